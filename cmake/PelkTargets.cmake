@@ -1,0 +1,52 @@
+# Shared compile settings and the helpers every folder uses.
+
+# Warnings apply to our own code only; third-party targets stay quiet.
+function(pelk_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wundef -Wformat=2 -Wnon-virtual-dtor
+    -Wold-style-cast -Woverloaded-virtual -Werror=format-security
+    # A missing return in a non-void function is undefined behaviour, not style.
+    -Werror=return-type
+    -fstack-protector-strong)
+  if(PELK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(CMAKE_BUILD_TYPE MATCHES "Rel")
+    target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+  endif()
+  if(PELK_ASAN)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# pelk_add_library(NAME SOURCES ... DEPS ...): one static library per area.
+function(pelk_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(pelk::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  pelk_warnings(${name})
+endfunction()
+
+# pelk_add_test(NAME SOURCES ... DEPS ... [KEYRING]): one executable per test
+# file, discovered by CTest. KEYRING marks tests that talk to the real Secret
+# Service; the test script provides a private bus for them.
+function(pelk_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} pelk_test_support GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin)
+  pelk_warnings(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC")
+endfunction()
+
+function(pelk_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  pelk_warnings(${name})
+endfunction()

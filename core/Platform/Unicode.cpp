@@ -1,0 +1,130 @@
+#include "core/Platform/Unicode.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+namespace pelk::Unicode {
+
+namespace {
+
+// Grapheme boundaries as byte offsets into the UTF-8 text.
+std::vector<std::size_t> boundaries(std::string_view text)
+{
+    std::vector<std::size_t> out;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) {
+        utext_close(ut);
+        // Fall back to code points; ICU data is linked in, so this is not expected.
+        for (std::size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                out.push_back(i);
+        return out;
+    }
+    it->setText(ut, status);
+    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
+        out.push_back(static_cast<std::size_t>(p));
+    utext_close(ut);
+    if (out.empty())
+        out.push_back(0);
+    return out;
+}
+
+} // namespace
+
+std::size_t characterCount(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    return boundaries(text).size() - 1;
+}
+
+std::vector<std::string_view> characters(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    if (text.empty())
+        return out;
+    auto b = boundaries(text);
+    for (std::size_t i = 0; i + 1 < b.size(); ++i)
+        out.push_back(text.substr(b[i], b[i + 1] - b[i]));
+    return out;
+}
+
+std::string_view lastCharacters(std::string_view text, std::size_t n)
+{
+    if (text.empty())
+        return text;
+    auto b = boundaries(text);
+    const std::size_t count = b.size() - 1;
+    if (n >= count)
+        return text;
+    return text.substr(b[count - n]);
+}
+
+std::string_view firstCharacters(std::string_view text, std::size_t n)
+{
+    if (text.empty())
+        return text;
+    auto b = boundaries(text);
+    const std::size_t count = b.size() - 1;
+    if (n >= count)
+        return text;
+    return text.substr(0, b[n]);
+}
+
+std::size_t utf16Length(std::string_view text)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return units;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
+    return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+}
+
+std::string nfc(std::string_view text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    if (n->isNormalized(s, status) && U_SUCCESS(status))
+        return std::string(text);
+    status = U_ZERO_ERROR;
+    icu::UnicodeString out = n->normalize(s, status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::string result;
+    out.toUTF8String(result);
+    return result;
+}
+
+std::string foldCase(std::string_view text)
+{
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.foldCase(U_FOLD_CASE_DEFAULT);
+    std::string result;
+    s.toUTF8String(result);
+    return result;
+}
+
+} // namespace pelk::Unicode

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelk::Unicode {
+
+// Text is UTF-8 throughout. A "character" is an extended grapheme cluster,
+// as users perceive it; never a byte or a code unit.
+
+std::size_t characterCount(std::string_view text);
+// The text split into grapheme clusters.
+std::vector<std::string_view> characters(std::string_view text);
+// The last `n` characters (all of them when the text is shorter).
+std::string_view lastCharacters(std::string_view text, std::size_t n);
+// The first `n` characters.
+std::string_view firstCharacters(std::string_view text, std::size_t n);
+
+std::size_t utf16Length(std::string_view text);
+bool isValidUtf8(std::string_view text);
+
+// Canonical composition (NFC): canonically equivalent texts compare equal
+// after it.
+std::string nfc(std::string_view text);
+
+// Full Unicode case folding.
+std::string foldCase(std::string_view text);
+
+} // namespace pelk::Unicode

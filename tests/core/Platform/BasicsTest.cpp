@@ -1,0 +1,76 @@
+#include "core/Platform/Error.h"
+#include "core/Platform/SerialQueue.h"
+#include "core/Platform/SystemError.h"
+#include "core/Platform/Time.h"
+#include "core/Platform/Unicode.h"
+#include "core/Platform/Uuid.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <cerrno>
+
+using namespace pelk;
+
+TEST(UuidTest, ParsesEitherCaseAndRejectsMalformedText)
+{
+    auto u = Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->upper(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    EXPECT_EQ(Uuid::parse(u->upper()), u);
+    for (const char* bad : {"", "E621E1F8C36C495A93FC0C247A3E6E5F", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}",
+                            "E621E1F8-C36C-495A-93FC-0C247A3E6E5G", "E621E1F8-C36C-495A-93FC-0C247A3E6E5",
+                            "E621E1F8-C36C-495A-93FC_0C247A3E6E5F"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Uuid::parse(bad));
+    }
+    const Uuid r = Uuid::random();
+    EXPECT_EQ(r.upper()[14], '4');
+    EXPECT_NE(r, Uuid::random());
+}
+
+TEST(DateTest, MillisecondsRoundHalfAwayFromZero)
+{
+    struct Case {
+        double seconds;
+        std::int64_t millis;
+    } cases[] = {{1.0005, 1001}, {1.0004, 1000}, {-1.0005, -1001}, {0.0, 0}, {1700000000.123, 1700000000123}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(Date{c.seconds}.toMillis(), c.millis);
+    }
+    EXPECT_DOUBLE_EQ(Date::fromReference(0).secondsSince1970, 978307200.0);
+}
+
+TEST(UnicodeTest, CountsGraphemeClustersNotBytes)
+{
+    EXPECT_EQ(Unicode::characterCount(""), 0u);
+    EXPECT_EQ(Unicode::characterCount("abc"), 3u);
+    EXPECT_EQ(Unicode::characterCount("e\xCC\x81"), 1u);                         // e + combining acute
+    EXPECT_EQ(Unicode::characterCount("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"), 1u); // flag: two regional indicators
+    EXPECT_EQ(Unicode::lastCharacters("12345e\xCC\x81", 2), "5e\xCC\x81");
+    EXPECT_EQ(Unicode::nfc("e\xCC\x81"), "\xC3\xA9");
+    EXPECT_EQ(Unicode::utf16Length("a\xF0\x9F\x98\x80"), 3u);
+    EXPECT_EQ(Unicode::foldCase("Stra\xC3\x9F" "E"), "strasse");
+}
+
+TEST(ErrorTest, CauseChainKeepsNoSuchFileRecognisable)
+{
+    Error inner = posixError(ENOENT, "open", "/x");
+    Error outer = Error(GenericError("could not read"), inner);
+    EXPECT_TRUE(isNoSuchFile(outer));
+    EXPECT_EQ(posixCode(outer), ENOENT);
+    EXPECT_FALSE(isNoSuchFile(posixError(EACCES, "open")));
+    Result<int> r = GenericError("x");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error().description(), "x");
+}
+
+TEST(SerialQueueTest, RunsInOrderAndInlineFromItsOwnThread)
+{
+    SerialQueue q("test");
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i)
+        q.async([&order, i] { order.push_back(i); });
+    int nested = q.sync([&] { return q.sync([] { return 7; }); });
+    EXPECT_EQ(nested, 7);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Platform/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace pelk::test {
+
+// A fresh folder per test, removed afterwards (links inside are removed, not
+// followed).
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, std::string_view contents);
+
+} // namespace pelk::test
+
+// Assert that a Result succeeded, printing its error's description otherwise.
+#define ASSERT_OK(expr)                                                                            \
+    do {                                                                                           \
+        const auto& pelk_ok_ = (expr);                                                             \
+        ASSERT_TRUE(pelk_ok_.ok()) << pelk_ok_.error().description();                              \
+    } while (0)
+#define EXPECT_OK(expr)                                                                            \
+    do {                                                                                           \
+        const auto& pelk_ok_ = (expr);                                                             \
+        EXPECT_TRUE(pelk_ok_.ok()) << pelk_ok_.error().description();                              \
+    } while (0)
