@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/Platform/Bytes.h"
+#include "core/Platform/Error.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace pelk {
+
+// The one way a small file is replaced so that after a crash it is entirely
+// old or entirely new, and a finished write is on the disk. Streaming writers
+// of large files use the flush operations directly.
+namespace DurableFile {
+
+using AfterRename = std::function<Status()>;
+
+// Writes `data` to a ".partial-<UUID>" file beside `path` (mode 0600),
+// flushes it, renames it over `path`, calls `afterRename`, then flushes the
+// folder. The work file is removed on every path that returns.
+Status write(ByteView data, const std::filesystem::path& path, const AfterRename& afterRename = {});
+
+// Flushes an open descriptor's data to stable storage.
+Status synchronize(int fd);
+// Opens the file for writing, flushes it and closes it.
+Status synchronizeFile(const std::filesystem::path& path);
+// Flushes a folder's entries, making a rename or a new file inside durable.
+Status synchronizeDirectory(const std::filesystem::path& path);
+
+} // namespace DurableFile
+
+} // namespace pelk
