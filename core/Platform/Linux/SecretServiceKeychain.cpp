@@ -1,5 +1,8 @@
 #include "core/Platform/Linux/SecretServiceKeychain.h"
 
+// Opening a collection by its object path lives in the part of libsecret
+// marked unstable; it has not changed since libsecret 0.7.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 #include <memory>
@@ -85,18 +88,26 @@ TablePtr attributes(const std::string& service, const std::string& account, cons
 // The collection to work in, unlocked. A locked or missing collection is a
 // failure: reading "nothing there" from it would make callers create a new
 // root key beside the real one.
-Result<CollectionPtr> openCollection(const std::string& alias)
+Result<CollectionPtr> openCollection(const std::string& name, bool isPath)
 {
     GError* error = nullptr;
     ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!service)
         return fromGError(error);
     CollectionPtr collection(
-        secret_collection_for_alias_sync(service.get(), alias.c_str(), SECRET_COLLECTION_NONE, nullptr, &error));
-    if (error)
-        return fromGError(error);
-    if (!collection)
-        return KeychainError(KeychainStatus::notAvailable, "the keyring has no collection \"" + alias + "\"");
+        isPath ? secret_collection_new_for_dbus_path_sync(service.get(), name.c_str(), SECRET_COLLECTION_NONE,
+                                                          nullptr, &error)
+               : secret_collection_for_alias_sync(service.get(), name.c_str(), SECRET_COLLECTION_NONE, nullptr,
+                                                  &error));
+    if (error || !collection) {
+        std::string detail = "the keyring has no collection \"" + name + "\"";
+        if (error) {
+            detail += ": ";
+            detail += error->message;
+            g_error_free(error);
+        }
+        return KeychainError(KeychainStatus::notAvailable, detail);
+    }
     if (secret_collection_get_locked(collection.get()))
         return KeychainError::withStatus(KeychainStatus::interactionNotAllowed);
     return collection;
@@ -162,14 +173,21 @@ Bytes genericOf(SecretItem* item)
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(std::string collectionAlias)
-    : m_alias(std::move(collectionAlias))
+    : m_collection(std::move(collectionAlias))
 {
+}
+
+SecretServiceKeychain SecretServiceKeychain::atPath(std::string collectionPath)
+{
+    SecretServiceKeychain keychain(std::move(collectionPath));
+    keychain.m_isPath = true;
+    return keychain;
 }
 
 Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::string& service,
                                                                 const std::string& account)
 {
-    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_alias));
+    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (items.empty())
         return std::optional<KeychainItem>();
@@ -188,7 +206,7 @@ Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::strin
 Status SecretServiceKeychain::update(const std::string& service, const std::string& account,
                                      const KeychainItem& item)
 {
-    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_alias));
+    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (items.empty())
         return KeychainError::withStatus(KeychainStatus::itemNotFound);
@@ -209,7 +227,7 @@ Status SecretServiceKeychain::update(const std::string& service, const std::stri
 
 Status SecretServiceKeychain::add(const std::string& service, const std::string& account, const KeychainItem& item)
 {
-    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_alias));
+    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (!items.empty())
         return KeychainError::withStatus(KeychainStatus::duplicateItem);

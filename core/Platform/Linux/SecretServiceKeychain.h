@@ -17,13 +17,17 @@ public:
 
     // `collectionAlias` names the collection by its Secret Service alias.
     explicit SecretServiceKeychain(std::string collectionAlias = "default");
+    // A collection named by its D-Bus object path (keyrings other than the
+    // default one, which some daemons cannot alias).
+    static SecretServiceKeychain atPath(std::string collectionPath);
 
     Result<std::optional<KeychainItem>> find(const std::string& service, const std::string& account) override;
     Status update(const std::string& service, const std::string& account, const KeychainItem& item) override;
     Status add(const std::string& service, const std::string& account, const KeychainItem& item) override;
 
 private:
-    std::string m_alias;
+    std::string m_collection; // an alias, or an object path when m_isPath
+    bool m_isPath = false;
 };
 
 } // namespace pelk
