@@ -14,8 +14,8 @@ namespace pelk {
 // An attachment the store has taken in: its metadata and its content key
 // wrapped under the drawer's attachment key, both for the attachment row.
 struct KeptAttachment {
-    StashAttachment attachment;
-    Bytes wrappedKey;
+    StashAttachment attachment{};
+    Bytes wrappedKey{};
 
     friend bool operator==(const KeptAttachment&, const KeptAttachment&) = default;
 };

@@ -242,6 +242,14 @@ std::optional<ContentType> ContentType::forMimeType(std::string_view mimeType)
     return std::nullopt;
 }
 
+std::vector<ContentType> ContentType::all()
+{
+    std::vector<ContentType> out;
+    for (std::size_t i = 0; i < entries().size(); ++i)
+        out.push_back(ContentType(static_cast<std::uint16_t>(i)));
+    return out;
+}
+
 ContentType ContentType::item() { return fromIdentifier("public.item"); }
 ContentType ContentType::content() { return fromIdentifier("public.content"); }
 ContentType ContentType::data() { return ContentType(); }

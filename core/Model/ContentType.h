@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelk {
 
@@ -37,6 +38,9 @@ public:
     static std::optional<ContentType> forExtension(std::string_view extension);
     // The type of a MIME type (parameters and letter case ignored), or none.
     static std::optional<ContentType> forMimeType(std::string_view mimeType);
+
+    // Every type of the table, in table order.
+    static std::vector<ContentType> all();
 
     // A few types callers name directly.
     static ContentType item();

@@ -17,10 +17,10 @@ namespace pelk {
 // is gone.
 struct PendingAttachment {
     // Null when the platform refused access.
-    std::shared_ptr<const SecurityScopedAccess> access;
-    std::filesystem::path sourceURL;
-    std::string fileName; // last path component of `sourceURL` when made
-    ContentType contentType;
+    std::shared_ptr<const SecurityScopedAccess> access{};
+    std::filesystem::path sourceURL{};
+    std::string fileName{}; // last path component of `sourceURL` when made
+    ContentType contentType{};
     std::int64_t byteSize = 0; // 0 when the file system reports no size (a folder)
 
     // Takes the facts of the file at `sourceURL`, holding `access` or, when

@@ -14,9 +14,9 @@ namespace pelk {
 // store, in a sealed blob named after `id`. Equal when every member is.
 struct StashAttachment {
     Uuid id = Uuid::random();
-    std::string title;
-    std::string fileName; // as taken in, with its extension
-    ContentType contentType;
+    std::string title{};
+    std::string fileName{}; // as taken in, with its extension
+    ContentType contentType{};
     std::int64_t byteSize = 0; // of the plain content
 
     bool isImage() const { return contentType.isImage(); }

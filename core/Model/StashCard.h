@@ -15,12 +15,12 @@ namespace pelk {
 // repository and views compare only the members they care about.
 struct StashCard {
     Uuid id = Uuid::random();
-    std::string title;
-    std::optional<std::string> subtitle;
+    std::string title{};
+    std::optional<std::string> subtitle{};
     bool isFavorite = false;
-    std::vector<std::string> aliases; // other names search finds the card by
-    std::vector<StashField> fields;   // in display order
-    std::vector<StashAttachment> attachments; // in display order
+    std::vector<std::string> aliases{}; // other names search finds the card by
+    std::vector<StashField> fields{};   // in display order
+    std::vector<StashAttachment> attachments{}; // in display order
     Date createdAt = SystemClock::shared().now();
 
     // The fixed identifier of the scratch card,

@@ -13,12 +13,12 @@ namespace pelk {
 // One named value on a card. Identified by `id`; equal when every member is.
 struct StashField {
     Uuid id = Uuid::random();
-    std::string name;
-    std::string value; // in clear
+    std::string name{};
+    std::string value{}; // in clear
     FieldType type = FieldType::text;
     bool isSensitive = false; // masked on screen, copied as concealed
     bool isFavorite = false;
-    std::optional<Uuid> sourceAttachmentID; // the attachment the value was read out of
+    std::optional<Uuid> sourceAttachmentID{}; // the attachment the value was read out of
 
     // The value, or when it is sensitive and not revealed, its masked form:
     // one bullet per hidden character, the last 4 characters shown when the

@@ -8,8 +8,8 @@ namespace pelk {
 
 // A card in the trash, moved there at `deletedAt`.
 struct TrashedCard {
-    StashCard card;
-    Date deletedAt;
+    StashCard card{};
+    Date deletedAt{};
 
     const Uuid& id() const { return card.id; }
 
