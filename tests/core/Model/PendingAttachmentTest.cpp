@@ -1,25 +1,22 @@
 #include "core/Model/PendingAttachment.h"
 #include "tests/doubles/TestSupport.h"
 
-#include <set>
-
 using namespace pelk;
 
 namespace {
 
 class CountingScope final : public SecurityScope {
 public:
-    bool startAccessing(const std::filesystem::path& url) override
+    bool startAccessing(const std::filesystem::path&) override
     {
         ++starts;
-        return !refuseAll && url.native() != refusedURL;
+        return !refuseAll;
     }
     void stopAccessing(const std::filesystem::path&) override { ++stops; }
 
     int starts = 0;
     int stops = 0;
     bool refuseAll = false;
-    std::string refusedURL;
 };
 
 struct Fixture {
@@ -130,7 +127,6 @@ TEST(PendingAttachmentTest, EqualityComparesAccessesByUrl)
     EXPECT_EQ(held, heldToo); // two shares of one URL
     EXPECT_EQ(std::hash<PendingAttachment>{}(held), std::hash<PendingAttachment>{}(heldToo));
 
-    f.scope->refusedURL = path.native();
     Fixture other;
     other.scope->refuseAll = true;
     const PendingAttachment unheld = other.make(path);
