@@ -1,4 +1,5 @@
 #include "core/Repository/CardRepository.h"
+#include "core/Vault/Database.h"
 #include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/VaultSchema.h"
 
@@ -6,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -63,18 +65,48 @@ struct Drawer {
 
 } // namespace
 
-// The unlock path's full load: four statements over every card row.
+static double threadCpuMillis()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The unlock path's full load: four statements over every card row. The
+// work runs on the database queue's thread, so the time is wall-clock time;
+// `queueCpuMs` is the CPU time the queue's thread spent per load, which
+// stays meaningful on a busy machine.
 static void BM_LoadCards(benchmark::State& state)
 {
     Drawer drawer(static_cast<int>(state.range(0)));
+    double cpu = 0;
     for (auto _ : state) {
-        auto cards = drawer.repo->loadCards();
+        auto cards = drawer.queue->read([&](Database& db) -> Result<std::vector<StashCard>> {
+            const double start = threadCpuMillis();
+            auto all = CardRepository::cards(db);
+            cpu += threadCpuMillis() - start;
+            return all;
+        });
         if (!cards || cards->size() != static_cast<std::size_t>(state.range(0)))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(cards);
     }
+    state.counters["queueCpuMs"] = cpu / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_LoadCards)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCards)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same through the entry point, live cards only.
+static void BM_LoadCardsEntryPoint(benchmark::State& state)
+{
+    Drawer drawer(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto cards = drawer.repo->loadCards();
+        if (!cards)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(cards);
+    }
+}
+BENCHMARK(BM_LoadCardsEntryPoint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

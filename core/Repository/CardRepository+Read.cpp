@@ -6,9 +6,11 @@
 #include "core/Repository/VaultDataError.h"
 #include "core/Sync/SyncValue.h"
 #include "core/Vault/Database.h"
+#include "core/Vault/DatabaseQueue.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace pelk {
 
@@ -49,18 +51,22 @@ namespace {
         AliasMap map;
         ColumnIndexes<2> columns(sql, {"ownerId", "alias"});
         OwnerParser owner(table, "ownerId");
-        PELK_TRY(db.query(sql, [&](Row& row) -> Status {
+        if (Status read = db.query(sql, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(const Uuid id, owner(row.text(columns[0])));
             map[id].push_back(row.text(columns[1]));
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
         return map;
     }
 
 } // namespace
 
-Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Database& db)
+// Every card row in card order with its aliases, fields and attachments,
+// handed to `emit` with its deletion time: four statements in all, the owned
+// rows grouped by owner in memory and attached in one pass.
+static Status readCards(Database& db, const std::function<void(StashCard&&, std::optional<Date>)>& emit)
 {
     PELK_TRY_ASSIGN(AliasMap aliasMap, aliases(db, "cardAlias", Sql::selectAliases));
 
@@ -72,7 +78,7 @@ Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Databas
         OwnerParser owner("field", "cardId");
         std::vector<StashField>* list = nullptr;
         Uuid listOwner;
-        PELK_TRY(db.query(Sql::selectFields, [&](Row& row) -> Status {
+        if (Status read = db.query(Sql::selectFields, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(const Uuid ownerID, owner(row.text(columns[cardId])));
             PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(row.text(columns[id]), "field", "id"));
@@ -99,7 +105,8 @@ Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Databas
                 .sourceAttachmentID = source,
             });
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
     }
 
     std::unordered_map<Uuid, std::vector<StashAttachment>> attachmentMap;
@@ -108,7 +115,7 @@ Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Databas
         ColumnIndexes<6> columns(Sql::selectAttachments,
                                  {"cardId", "id", "title", "fileName", "contentType", "byteSize"});
         OwnerParser owner("attachment", "cardId");
-        PELK_TRY(db.query(Sql::selectAttachments, [&](Row& row) -> Status {
+        if (Status read = db.query(Sql::selectAttachments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(const Uuid ownerID, owner(row.text(columns[cardId])));
             PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.text(columns[id]), "attachment", "id"));
@@ -121,45 +128,50 @@ Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Databas
                 .byteSize = row.int64(columns[byteSize]),
             });
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
     }
 
-    std::vector<StoredCard> result;
     {
         enum { id, title, subtitle, isFavorite, createdAt, deletedAt };
         ColumnIndexes<6> columns(Sql::selectCards, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt"});
-        PELK_TRY(db.query(Sql::selectCards, [&](Row& row) -> Status {
+        if (Status read = db.query(Sql::selectCards, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(row.text(columns[id]), "card", "id"));
-            StoredCard stored{
-                .card = StashCard{
-                    .id = cardID,
-                    .title = row.text(columns[title]),
-                    .subtitle = row.optionalText(columns[subtitle]),
-                    .isFavorite = row.boolean(columns[isFavorite]),
-                    .aliases = takeList(aliasMap, cardID),
-                    .fields = takeList(fieldMap, cardID),
-                    .attachments = takeList(attachmentMap, cardID),
-                    .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
-                },
-                .deletedAt = std::nullopt,
-            };
+            std::optional<Date> deleted;
             if (auto ms = row.optionalInt64(columns[deletedAt]))
-                stored.deletedAt = Date::fromMillis(*ms);
-            result.push_back(std::move(stored));
+                deleted = Date::fromMillis(*ms);
+            emit(StashCard{
+                     .id = cardID,
+                     .title = row.text(columns[title]),
+                     .subtitle = row.optionalText(columns[subtitle]),
+                     .isFavorite = row.boolean(columns[isFavorite]),
+                     .aliases = takeList(aliasMap, cardID),
+                     .fields = takeList(fieldMap, cardID),
+                     .attachments = takeList(attachmentMap, cardID),
+                     .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
+                 },
+                 deleted);
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
     }
+    return success();
+}
+
+Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Database& db)
+{
+    std::vector<StoredCard> result;
+    PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+        result.push_back(StoredCard{.card = std::move(card), .deletedAt = deletedAt});
+    }));
     return result;
 }
 
 Result<std::vector<StashCard>> CardRepository::cards(Database& db)
 {
-    PELK_TRY_ASSIGN(auto stored, allCards(db));
     std::vector<StashCard> out;
-    out.reserve(stored.size());
-    for (auto& s : stored)
-        out.push_back(std::move(s.card));
+    PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date>) { out.push_back(std::move(card)); }));
     return out;
 }
 
@@ -216,13 +228,11 @@ Result<std::int64_t> CardRepository::attachmentBytes()
 Result<std::vector<StashCard>> CardRepository::loadCards()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<StashCard>> {
-        PELK_TRY_ASSIGN(auto stored, allCards(db));
         std::vector<StashCard> live;
-        live.reserve(stored.size());
-        for (auto& s : stored) {
-            if (!s.deletedAt)
-                live.push_back(std::move(s.card));
-        }
+        PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+            if (!deletedAt)
+                live.push_back(std::move(card));
+        }));
         return live;
     });
 }
@@ -230,12 +240,11 @@ Result<std::vector<StashCard>> CardRepository::loadCards()
 Result<std::vector<TrashedCard>> CardRepository::loadTrashed()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<TrashedCard>> {
-        PELK_TRY_ASSIGN(auto stored, allCards(db));
         std::vector<TrashedCard> trashed;
-        for (auto& s : stored) {
-            if (s.deletedAt)
-                trashed.push_back(TrashedCard{.card = std::move(s.card), .deletedAt = *s.deletedAt});
-        }
+        PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+            if (deletedAt)
+                trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
+        }));
         // Stable: cards trashed in the same millisecond keep their card order.
         std::stable_sort(trashed.begin(), trashed.end(),
                          [](const TrashedCard& a, const TrashedCard& b) { return a.deletedAt > b.deletedAt; });
@@ -248,12 +257,13 @@ Result<std::unordered_map<Uuid, FieldUsage>> CardRepository::loadUsage()
     return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, FieldUsage>> {
         std::unordered_map<Uuid, FieldUsage> usage;
         ColumnIndexes<3> columns(Sql::selectUsage, {"fieldId", "count", "lastUsed"});
-        PELK_TRY(db.query(Sql::selectUsage, [&](Row& row) -> Status {
+        if (Status read = db.query(Sql::selectUsage, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(columns[0]), "fieldUsage", "fieldId"));
             usage[id] = FieldUsage{.count = row.int64(columns[1]), .lastUsed = Date::fromMillis(row.int64(columns[2]))};
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
         return usage;
     });
 }
@@ -267,11 +277,12 @@ Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::loadFavoriteOrder
             {"field", Sql::selectFieldFavorites},
         }};
         for (const auto& [table, sql] : sources) {
-            PELK_TRY(db.query(sql, [&, table = table](Row& row) -> Status {
+            if (Status read = db.query(sql, [&, table = table](Row& row) -> Status {
                 PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), table, "id"));
                 order[id] = row.int64(1);
                 return success();
-            }));
+            }); !read)
+                return std::move(read).error();
         }
         return order;
     });
@@ -281,11 +292,12 @@ Result<std::vector<Uuid>> CardRepository::loadScratchOrder()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
         std::vector<Uuid> ids;
-        PELK_TRY(db.query(Sql::selectScratchOrder, StashCard::scratchID().upper(), [&](Row& row) -> Status {
+        if (Status read = db.query(Sql::selectScratchOrder, StashCard::scratchID().upper(), [&](Row& row) -> Status {
             PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "scratch", "id"));
             ids.push_back(id);
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
         return ids;
     });
 }
@@ -331,11 +343,12 @@ Result<std::unordered_set<Uuid>> CardRepository::attachmentIDs()
 {
     return m_queue->read([](Database& db) -> Result<std::unordered_set<Uuid>> {
         std::unordered_set<Uuid> ids;
-        PELK_TRY(db.query(Sql::selectAttachmentIDs, [&](Row& row) -> Status {
+        if (Status read = db.query(Sql::selectAttachmentIDs, [&](Row& row) -> Status {
             PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
             ids.insert(id);
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
         return ids;
     });
 }
@@ -344,11 +357,12 @@ Result<std::unordered_map<Uuid, std::optional<Bytes>>> CardRepository::attachmen
 {
     return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, std::optional<Bytes>>> {
         std::unordered_map<Uuid, std::optional<Bytes>> digests;
-        PELK_TRY(db.query(Sql::selectAttachmentDigests, [&](Row& row) -> Status {
+        if (Status read = db.query(Sql::selectAttachmentDigests, [&](Row& row) -> Status {
             PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
             digests[id] = row.optionalBlob(1);
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
         return digests;
     });
 }
@@ -357,11 +371,12 @@ Result<std::vector<Uuid>> CardRepository::attachmentsWithoutDigest()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
         std::vector<Uuid> ids;
-        PELK_TRY(db.query(Sql::selectAttachmentsWithoutDigest, [&](Row& row) -> Status {
+        if (Status read = db.query(Sql::selectAttachmentsWithoutDigest, [&](Row& row) -> Status {
             PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
             ids.push_back(id);
             return success();
-        }));
+        }); !read)
+            return std::move(read).error();
         return ids;
     });
 }

@@ -67,39 +67,60 @@ Result<std::int64_t> CardRepository::nextScratchPosition(Database& db, const Uui
 
 Status CardRepository::insert(const StashCard& card, const WrappedKeys& wrappedKeys, Database& db, const Clock& clock)
 {
-    PELK_TRY(VaultTextLimits::validate(card));
-    PELK_TRY_ASSIGN(const std::int64_t position, nextCardPosition(db));
-    // Card and field rows carry the card's own creation time, so a card
-    // restored or imported keeps its history.
-    const std::int64_t t = card.createdAt.toMillis();
-    PELK_TRY_ASSIGN(std::int64_t favorite, nextFavoritePosition(db));
-    const std::string cardID = card.id.upper();
+    return insertCards(std::span<const StashCard>(&card, 1), wrappedKeys, db, clock);
+}
 
-    DatabaseValue cardFavorite;
-    if (card.isFavorite)
-        cardFavorite = favorite++;
-    PELK_TRY(db.execute(Sql::insertCard, cardID, card.title, card.subtitle, card.isFavorite, position, cardFavorite, t, t));
+Status CardRepository::insertCards(std::span<const StashCard> cards, const WrappedKeys& wrappedKeys, Database& db,
+                                   const Clock& clock)
+{
+    if (cards.empty())
+        return success();
+    // Each card goes after the largest position and takes favourite numbers
+    // above the largest one. The maxima are read once: within the
+    // transaction they only move by what these inserts hand out, and reading
+    // them per card would scan both tables once per card.
+    std::int64_t position = 0;
+    std::int64_t favorite = 0;
+    bool countersRead = false;
+    for (const StashCard& card : cards) {
+        PELK_TRY(VaultTextLimits::validate(card));
+        if (!countersRead) {
+            PELK_TRY_ASSIGN(position, nextCardPosition(db));
+            PELK_TRY_ASSIGN(favorite, nextFavoritePosition(db));
+            countersRead = true;
+        }
+        // Card and field rows carry the card's own creation time, so a card
+        // restored or imported keeps its history.
+        const std::int64_t t = card.createdAt.toMillis();
+        const std::string cardID = card.id.upper();
 
-    for (std::size_t i = 0; i < card.aliases.size(); ++i)
-        PELK_TRY(db.execute(Sql::insertAlias, cardID, card.aliases[i], i));
+        DatabaseValue cardFavorite;
+        if (card.isFavorite)
+            cardFavorite = favorite++;
+        PELK_TRY(db.execute(Sql::insertCard, cardID, card.title, card.subtitle, card.isFavorite, position++,
+                            cardFavorite, t, t));
 
-    for (std::size_t i = 0; i < card.fields.size(); ++i) {
-        const StashField& field = card.fields[i];
-        DatabaseValue fieldFavorite;
-        if (field.isFavorite)
-            fieldFavorite = favorite++;
-        PELK_TRY(db.execute(Sql::insertField, field.id.upper(), cardID, field.name, field.value, rawValue(field.type),
-                            field.isSensitive, field.isFavorite, optionalID(field.sourceAttachmentID), i,
-                            fieldFavorite, t, t));
-    }
+        for (std::size_t i = 0; i < card.aliases.size(); ++i)
+            PELK_TRY(db.execute(Sql::insertAlias, cardID, card.aliases[i], i));
 
-    for (std::size_t i = 0; i < card.attachments.size(); ++i) {
-        const StashAttachment& attachment = card.attachments[i];
-        auto key = wrappedKeys.find(attachment.id);
-        if (key == wrappedKeys.end())
-            return AttachmentStoreError::missingKey(attachment.id);
-        PELK_TRY(insert(KeptAttachment{.attachment = attachment, .wrappedKey = key->second}, card.id,
-                        static_cast<std::int64_t>(i), db, clock));
+        for (std::size_t i = 0; i < card.fields.size(); ++i) {
+            const StashField& field = card.fields[i];
+            DatabaseValue fieldFavorite;
+            if (field.isFavorite)
+                fieldFavorite = favorite++;
+            PELK_TRY(db.execute(Sql::insertField, field.id.upper(), cardID, field.name, field.value,
+                                rawValue(field.type), field.isSensitive, field.isFavorite,
+                                optionalID(field.sourceAttachmentID), i, fieldFavorite, t, t));
+        }
+
+        for (std::size_t i = 0; i < card.attachments.size(); ++i) {
+            const StashAttachment& attachment = card.attachments[i];
+            auto key = wrappedKeys.find(attachment.id);
+            if (key == wrappedKeys.end())
+                return AttachmentStoreError::missingKey(attachment.id);
+            PELK_TRY(insert(KeptAttachment{.attachment = attachment, .wrappedKey = key->second}, card.id,
+                            static_cast<std::int64_t>(i), db, clock));
+        }
     }
     return success();
 }

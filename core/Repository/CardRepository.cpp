@@ -8,7 +8,7 @@
 #include "core/Repository/VaultDataError.h"
 #include "core/Vault/Database.h"
 #include "core/Vault/DatabaseQueue.h"
-#include "core/Vault/VaultRetention.h"
+#include "core/Vault/PreMigration.h"
 
 #include <algorithm>
 
@@ -33,9 +33,14 @@ Result<std::shared_ptr<CardRepository>> CardRepository::create(std::shared_ptr<D
                                                                std::optional<VaultMigration::Options> migration,
                                                                const Clock& clock)
 {
-    VaultMigration::Options options = migration ? std::move(*migration) : VaultMigration::Options{.now = clock.now()};
+    VaultMigration::Options options = migration ? std::move(*migration) : VaultMigration::Options{.now = clock.now(), .checkpoint = {}};
     const Date migrationDate = options.now;
     PELK_TRY_ASSIGN(auto copy, VaultMigration::run(*queue, schema, options));
+    // The full load reads the field and attachment tables through their card
+    // index, in no page order; with SQLite's default 2 MiB page cache a large
+    // drawer then decrypts most pages again for every row it reads. Pages
+    // are only allocated as they are used.
+    PELK_TRY(queue->inDatabase([](Database& db) { return db.execute(Sql::pageCache); }));
     return std::shared_ptr<CardRepository>(new CardRepository(std::move(queue), std::move(copy), migrationDate, clock));
 }
 
@@ -63,11 +68,7 @@ Status CardRepository::insert(const StashCard& card, const WrappedKeys& wrappedK
 
 Status CardRepository::insert(const std::vector<StashCard>& cards, const WrappedKeys& wrappedKeys)
 {
-    return m_queue->write([&](Database& db) -> Status {
-        for (const auto& card : cards)
-            PELK_TRY(insert(card, wrappedKeys, db, m_clock));
-        return success();
-    });
+    return m_queue->write([&](Database& db) { return insertCards(cards, wrappedKeys, db, m_clock); });
 }
 
 Result<std::int64_t> CardRepository::update(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -200,6 +201,10 @@ public:
     [[nodiscard]] static Status validateScratchText(const std::string& text, const Clock& clock = SystemClock::shared());
 
 private:
+    // The card insertion for each card in order, stopping at the first failure.
+    static Status insertCards(std::span<const StashCard> cards, const WrappedKeys& wrappedKeys, Database& db,
+                              const Clock& clock);
+
     CardRepository(std::shared_ptr<DatabaseQueue> queue, std::optional<std::filesystem::path> migrationCopy,
                    Date migrationDate, const Clock& clock);
 

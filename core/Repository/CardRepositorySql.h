@@ -18,6 +18,7 @@ inline constexpr const char* upsertMeta = "INSERT INTO meta (key, value) VALUES 
                                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 inline constexpr const char* upsertCardOpened
     = "INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+inline constexpr const char* pageCache = "PRAGMA cache_size = -65536"; // KiB, so 64 MiB
 inline constexpr const char* countCards = "SELECT count(*) FROM card";
 
 // Position spaces.
