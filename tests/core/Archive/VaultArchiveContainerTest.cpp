@@ -243,6 +243,13 @@ TEST(VaultArchiveContainerTest, HeaderAndManifestAreCheckedWithoutAKey)
         {"manifest cut short", prefixOf(full.size() - 1), damaged + "its manifest is not there"},
         {"manifest not JSON", header(1, toBytes("not json")), damaged + "its manifest cannot be read"},
         {"header 1, manifest 2", header(1, snapshotBytes), damaged + "its header and manifest disagree about the format"},
+        {"too many rounds", header(1, toBytes([] {
+             auto m = wholeDrawerManifest();
+             m.rounds = 6000001;
+             return m.encoded();
+         }())),
+         "this backup requests 6000001 password derivation rounds; this build supports up to 6000000. Update pelk "
+         "to read backups using a newer policy."},
         {"whole drawer", header(1, good), ""},
         {"snapshot", header(2, snapshotBytes), ""},
         {"portable", header(3, portable("")), ""},
