@@ -3,6 +3,7 @@
 #include "core/Platform/Base64.h"
 #include "core/Platform/Json.h"
 
+#include <exception>
 #include <limits>
 
 namespace pelk::VaultArchive {
@@ -104,9 +105,26 @@ Result<Uuid> uuidValue(const Json& value, std::string_view key)
     return *id;
 }
 
+// Nesting the standard reader accepts; far beyond anything our objects hold,
+// and it keeps a hostile payload from building a tree of millions of levels.
+constexpr int maximumDepth = 512;
+
+struct TooDeep final : std::exception {
+    const char* what() const noexcept override { return "too deeply nested"; }
+};
+
 Result<Json> parseObject(ByteView bytes)
 {
-    PELK_TRY_ASSIGN(Json value, parseJson(asText(bytes)));
+    Json value;
+    try {
+        value = Json::parse(bytes.begin(), bytes.end(), [](int depth, Json::parse_event_t, Json&) {
+            if (depth > maximumDepth)
+                throw TooDeep();
+            return true;
+        });
+    } catch (const std::exception& e) {
+        return JsonError(e.what());
+    }
     if (!value.is_object())
         return JsonError("expected an object at the top level");
     return value;

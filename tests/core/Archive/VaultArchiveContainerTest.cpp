@@ -343,6 +343,8 @@ TEST(VaultArchiveContainerTest, PayloadAndEntriesAreChecked)
         {"index of 0", &drawer, zeroIndex, damaged + "its index is not a sensible size"},
         {"index cut short", &drawer, cutIndex, damaged + "it is missing files it says it has"},
         {"index not JSON", &drawer, stream("{\"rootKey\":", ""), "invalid JSON"},
+        {"index nested deeply", &drawer, stream("{\"x\":" + std::string(200000, '[') + std::string(200000, ']') + "}", ""),
+         "invalid JSON: too deeply nested", 1048576},
         {"entry size not a number", &drawer, stream(payload({"{\"name\":\"vault.sqlite\",\"size\":\"1\",\"digest\":\"\"}"}, rootKey), ""),
          "invalid JSON"},
         {"refs.json in a whole drawer", &drawer, plain({entry("refs.json", 0, emptyDigest)}, "", rootKey),
@@ -380,8 +382,10 @@ TEST(VaultArchiveContainerTest, PayloadAndEntriesAreChecked)
         SCOPED_TRACE(c.name);
         const std::string tag = "p" + std::to_string(n++);
         const std::string outcome = openOutcome(dir, archiveBytes(*c.manifest, key, c.plain, c.chunk), key, tag);
-        if (c.error == "invalid JSON")
-            EXPECT_EQ(outcome.rfind("invalid JSON", 0), 0u) << outcome;
+        // The JSON reader's own errors pass through; their texts are the
+        // library's, so only the start is compared.
+        if (c.error.rfind("invalid JSON", 0) == 0)
+            EXPECT_EQ(outcome.rfind(c.error, 0), 0u) << outcome;
         else
             EXPECT_EQ(outcome, c.error);
     }
