@@ -1,15 +1,11 @@
 #include "core/Attachments/VaultAttachmentStore.h"
 
+#include "core/Archive/VaultArchiveError.h"
 #include "core/Attachments/AttachmentLimits.h"
 #include "core/Attachments/VaultAttachmentStore+Internal.h"
 #include "core/Backup/BackupError.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/SystemError.h"
-
-#if __has_include("core/Archive/VaultArchiveError.h")
-#include "core/Archive/VaultArchiveError.h"
-#define PELK_HAS_ARCHIVE_ERROR 1
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,12 +22,7 @@ namespace {
 
 Error cannotWriteCopy(const std::filesystem::path& copy, Error cause)
 {
-#ifdef PELK_HAS_ARCHIVE_ERROR
     return Error(VaultArchiveError::cannotWrite(copy), std::move(cause));
-#else
-    (void)copy;
-    return cause;
-#endif
 }
 
 Status writeAll(int fd, ByteView data, const std::filesystem::path& path)
