@@ -166,7 +166,7 @@ Status Database::executeWith(std::string_view sql, const Arguments& arguments)
         const char* next = nullptr;
         const int rc = sqlite3_prepare_v2(d->db, cursor, static_cast<int>(end - cursor), &stmt, &next);
         if (rc != SQLITE_OK)
-            return databaseError(d->db, rc, trimmedStatement(cursor, next ? next : end));
+            return databaseError(d->db, rc, trimmedStatement(cursor, end));
         if (!stmt)
             break; // only blanks or comments remain
         StatementHandle handle(stmt, d.get(), trimmedStatement(cursor, next));
