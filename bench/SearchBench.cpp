@@ -69,9 +69,6 @@ Drawer makeDrawer(std::size_t cardCount)
             default: field.value = randomText(rng, 24); break;
             }
             field.isFavorite = rng() % 40 == 0;
-            if (rng() % 10 == 0)
-                d.usage[field.id] = FieldUsage{static_cast<std::int64_t>(rng() % 30),
-                                               now.addingSeconds(-static_cast<double>(rng() % (10 * 86400)))};
             c.fields.push_back(std::move(field));
         }
         if (i % 5 == 0) {
@@ -83,6 +80,13 @@ Drawer makeDrawer(std::size_t cardCount)
         }
         d.cards.push_back(std::move(c));
     }
+    // Usage on a tenth of the fields, loaded in one go as the repository
+    // reads it from its table.
+    for (const StashCard& c : d.cards)
+        for (const StashField& f : c.fields)
+            if (rng() % 10 == 0)
+                d.usage[f.id] = FieldUsage{static_cast<std::int64_t>(rng() % 30),
+                                           now.addingSeconds(-static_cast<double>(rng() % (10 * 86400)))};
     return d;
 }
 

@@ -5,8 +5,11 @@
 #include "core/Search/SearchTextTable.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace pelk {
 
@@ -51,6 +54,24 @@ constexpr double recentUseSeconds = 86400;
 constexpr std::uint8_t holds = SearchTextTable::holdsBit;
 constexpr std::uint8_t begins = SearchTextTable::beginsBit;
 
+// What one token adds to a field, by the match flags of its name (low two
+// bits) and its value (high two bits): the best line of the table.
+constexpr std::array<std::int64_t, 16> makeFieldTable()
+{
+    std::array<std::int64_t, 16> t{};
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned name = i & 3, value = i >> 2;
+        const std::int64_t best = (name & begins) ? nameBegins
+            : (name & holds)                      ? nameHolds
+            : (value & begins)                    ? valueBegins
+            : (value & holds)                     ? valueHolds
+                                                  : 0;
+        t[i] = best ? perMatchedToken + best : 0;
+    }
+    return t;
+}
+constexpr std::array<std::int64_t, 16> fieldTable = makeFieldTable();
+
 // Per entry, across tokens: some token is held by the title / by an alias.
 constexpr std::uint8_t titleHeld = 1, aliasHeld = 2;
 
@@ -61,6 +82,14 @@ std::uint64_t idHash(const Uuid& id)
     std::memcpy(&b, id.bytes().data() + 8, 8);
     std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
     return h ^ (h >> 31);
+}
+
+bool sameId(const Uuid& x, const Uuid& y)
+{
+    std::uint64_t a[2], b[2];
+    std::memcpy(a, x.bytes().data(), 16);
+    std::memcpy(b, y.bytes().data(), 16);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
 }
 
 std::int64_t usageExtra(const FieldUsage& u, Date recentFrom)
@@ -74,16 +103,22 @@ struct Scored {
     std::uint32_t item;
 };
 
+struct Extra {
+    std::uint32_t stamp;
+    std::int32_t extra;
+};
+
 // Working memory of one search, kept per thread so that a search per
 // keystroke does not allocate and fault in the same buffers again.
 struct Scratch {
     std::vector<std::uint8_t> flags;
     std::vector<std::uint8_t> entryFlags;
     std::vector<std::int64_t> fieldAcc, attachmentAcc, cardAcc;
+    // Hits as found; only the first `...Count` are live.
     std::vector<Scored> fields, attachments, cards, ranked;
+    std::size_t fieldCount = 0, attachmentCount = 0, cardCount = 0;
     std::vector<std::uint32_t> counts;
-    std::vector<std::uint32_t> stamps;
-    std::vector<std::int64_t> extras;
+    std::vector<Extra> extras;
     std::uint32_t generation = 0;
 };
 
@@ -95,37 +130,47 @@ Scratch& scratch()
 
 template <class T> void zeroed(std::vector<T>& v, std::size_t n)
 {
-    v.resize(n);
-    std::fill(v.begin(), v.end(), T{});
+    if (v.size() < n)
+        v.resize(n);
+    std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), T{});
 }
 
-// Best first; equal scores keep their order. Scores of one search sit in a
-// narrow band, so a counting sort beats a comparison sort on large lists.
-void rank(std::vector<Scored>& v, Scratch& s)
+template <class T> void atLeast(std::vector<T>& v, std::size_t n)
 {
-    if (v.size() < 2)
+    if (v.size() < n)
+        v.resize(n);
+}
+
+// Best first; equal scores keep their order. Writes the ranked items to
+// `out`. Scores of one search sit in a narrow band, so a counting sort beats
+// a comparison sort on large lists.
+void rank(const Scored* v, std::size_t n, std::vector<std::uint32_t>& out, Scratch& s)
+{
+    out.resize(n);
+    if (n == 0)
         return;
-    auto [lo, hi] = std::minmax_element(v.begin(), v.end(),
-                                        [](const Scored& a, const Scored& b) { return a.score < b.score; });
+    auto [lo, hi] = std::minmax_element(v, v + n, [](const Scored& a, const Scored& b) { return a.score < b.score; });
     const std::uint64_t range = static_cast<std::uint64_t>(hi->score - lo->score) + 1;
-    if (v.size() < 64 || range > 4 * v.size() + 4096) {
-        std::stable_sort(v.begin(), v.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    if (n < 64 || range > 4 * n + 4096) {
+        s.ranked.assign(v, v + n);
+        std::stable_sort(s.ranked.begin(), s.ranked.end(),
+                         [](const Scored& a, const Scored& b) { return a.score > b.score; });
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = s.ranked[i].item;
         return;
     }
     const std::int64_t top = hi->score;
     s.counts.assign(range, 0);
-    for (const Scored& x : v)
-        ++s.counts[static_cast<std::size_t>(top - x.score)];
+    for (std::size_t i = 0; i < n; ++i)
+        ++s.counts[static_cast<std::size_t>(top - v[i].score)];
     std::uint32_t sum = 0;
     for (auto& c : s.counts) {
-        const std::uint32_t n = c;
+        const std::uint32_t k = c;
         c = sum;
-        sum += n;
+        sum += k;
     }
-    s.ranked.resize(v.size());
-    for (const Scored& x : v)
-        s.ranked[s.counts[static_cast<std::size_t>(top - x.score)]++] = x;
-    v.swap(s.ranked);
+    for (std::size_t i = 0; i < n; ++i)
+        out[s.counts[static_cast<std::size_t>(top - v[i].score)]++] = v[i].item;
 }
 
 } // namespace
@@ -135,37 +180,34 @@ struct Index::Data {
         CardRef card;
         Uuid cardID;
         bool isFavorite;
-        std::uint32_t title;          // text index; the aliases follow, then the subtitle
+        std::uint32_t title;           // text index; the aliases follow
         std::uint32_t aliasCount;
-        std::uint32_t subtitle;       // text index, or `none`
-        std::uint32_t fieldTexts;     // name of the first field; each field takes two texts
+        std::uint32_t subtitle;        // text index, or `none`
+        std::uint32_t fieldTexts;      // name of the first field; each field takes two texts
         std::uint32_t attachmentTexts; // file name of the first attachment; two texts each
-        std::uint32_t firstField;     // into the per-field arrays
+        std::uint32_t firstField;      // into the per-field arrays
         std::uint32_t fieldCount;
-        std::uint32_t firstAttachment;
+        std::uint32_t firstAttachment; // into attachmentEntries
         std::uint32_t attachmentCount;
     };
     static constexpr std::uint32_t none = ~std::uint32_t{0};
 
+    // A field id lookup slot: the field's position + 1 (0 for an empty
+    // slot) and the high half of its id's hash, so that a probe touches the
+    // id itself only when the hashes agree.
+    struct Slot {
+        std::uint32_t field;
+        std::uint32_t tag;
+    };
+
     SearchTextTable texts;
     std::vector<Entry> entries;
-    std::vector<Uuid> fieldIds;               // every field of every card, in index order
-    std::vector<std::uint32_t> fieldEntries;  // entry of each field
-    std::vector<std::int64_t> fieldFavorites; // favourite extras of each field (field and card)
+    std::vector<Uuid> fieldIds;                   // every field of every card, in index order
+    std::vector<std::uint32_t> fieldEntries;      // entry of each field
+    std::vector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
     std::vector<std::uint32_t> attachmentEntries; // entry of each attachment
-    std::vector<std::uint32_t> idSlots;       // field id lookup: open addressing, index + 1, 0 empty
+    std::vector<Slot> idSlots;                    // open addressing, linear probing
 
-    template <class F> void forEachField(const Uuid& id, F&& f) const
-    {
-        if (idSlots.empty())
-            return;
-        const std::size_t mask = idSlots.size() - 1;
-        for (std::size_t i = idHash(id) & mask; idSlots[i] != 0; i = (i + 1) & mask) {
-            const std::uint32_t g = idSlots[i] - 1;
-            if (fieldIds[g] == id)
-                f(g);
-        }
-    }
 };
 
 Index::Index()
@@ -197,6 +239,7 @@ Index::Index(std::vector<StashCard> cards)
     for (StashCard& c : cards) {
         CardRef card = std::make_shared<const StashCard>(std::move(c));
         Data::Entry e{};
+        const auto entry = static_cast<std::uint32_t>(d->entries.size());
         e.title = static_cast<std::uint32_t>(d->texts.add(card->title));
         for (const auto& alias : card->aliases)
             d->texts.add(alias);
@@ -205,13 +248,13 @@ Index::Index(std::vector<StashCard> cards)
         e.fieldTexts = static_cast<std::uint32_t>(d->texts.size());
         e.firstField = static_cast<std::uint32_t>(d->fieldIds.size());
         e.fieldCount = static_cast<std::uint32_t>(card->fields.size());
-        const auto entry = static_cast<std::uint32_t>(d->entries.size());
         for (const StashField& f : card->fields) {
             d->texts.add(f.name);
             d->texts.add(f.value);
             d->fieldIds.push_back(f.id);
             d->fieldEntries.push_back(entry);
-            d->fieldFavorites.push_back((f.isFavorite ? favoriteExtra : 0) + (card->isFavorite ? favoriteExtra : 0));
+            d->fieldFavorites.push_back(
+                static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card->isFavorite ? favoriteExtra : 0)));
         }
         e.attachmentTexts = static_cast<std::uint32_t>(d->texts.size());
         e.firstAttachment = static_cast<std::uint32_t>(d->attachmentEntries.size());
@@ -231,13 +274,14 @@ Index::Index(std::vector<StashCard> cards)
         std::size_t capacity = 16;
         while (capacity < 2 * d->fieldIds.size())
             capacity *= 2;
-        d->idSlots.assign(capacity, 0);
+        d->idSlots.assign(capacity, Data::Slot{0, 0});
         const std::size_t mask = capacity - 1;
         for (std::size_t g = 0; g < d->fieldIds.size(); ++g) {
-            std::size_t i = idHash(d->fieldIds[g]) & mask;
-            while (d->idSlots[i] != 0)
+            const std::uint64_t h = idHash(d->fieldIds[g]);
+            std::size_t i = h & mask;
+            while (d->idSlots[i].field != 0)
                 i = (i + 1) & mask;
-            d->idSlots[i] = static_cast<std::uint32_t>(g + 1);
+            d->idSlots[i] = {static_cast<std::uint32_t>(g + 1), static_cast<std::uint32_t>(h >> 32)};
         }
     }
     m_data = std::move(d);
@@ -253,33 +297,72 @@ const StashCard& Index::card(std::size_t entry) const
     return *m_data->entries[entry].card;
 }
 
-Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage, const Clock& clock)
+namespace {
+
+FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHit>)
 {
-    return results(query, Index(std::move(cards)), usage, clock);
+    const Index::Data::Entry& e = d.entries[d.fieldEntries[g]];
+    return FieldHit(e.cardID, std::shared_ptr<const StashField>(e.card, &e.card->fields[g - e.firstField]));
 }
+
+AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<AttachmentHit>)
+{
+    const Index::Data::Entry& e = d.entries[d.attachmentEntries[g]];
+    return AttachmentHit(e.cardID,
+                         std::shared_ptr<const StashAttachment>(e.card, &e.card->attachments[g - e.firstAttachment]));
+}
+
+CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>)
+{
+    return d.entries[entry].card;
+}
+
+} // namespace
+
+template <class Hit> Hit HitList<Hit>::operator[](std::size_t i) const
+{
+    return hitAt(*m_index, m_items[i], std::type_identity<Hit>{});
+}
+
+template class HitList<FieldHit>;
+template class HitList<AttachmentHit>;
+template class HitList<CardRef>;
 
 namespace {
 
-// Scores every item for the query and leaves the hits ranked in the
+// Scores every item for the query and leaves the hits, unranked, in the
 // scratch lists; false when the query has no tokens.
-bool rankHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
+bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
 {
     const std::string folded = SearchText::normalized(query);
     const std::vector<std::string_view> tokens = SearchText::tokens(folded);
     if (tokens.empty())
         return false;
     const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
+
     const std::size_t entryCount = d.entries.size();
-    zeroed(s.entryFlags, entryCount);
-    zeroed(s.cardAcc, entryCount);
-    zeroed(s.fieldAcc, d.fieldIds.size());
-    zeroed(s.attachmentAcc, d.attachmentEntries.size());
+    const std::size_t fieldCount = d.fieldIds.size();
+    const std::size_t attachmentCount = d.attachmentEntries.size();
+    const bool several = tokens.size() > 1;
+    if (several) {
+        zeroed(s.entryFlags, entryCount);
+        zeroed(s.cardAcc, entryCount);
+        zeroed(s.fieldAcc, fieldCount);
+        zeroed(s.attachmentAcc, attachmentCount);
+    }
+    atLeast(s.fields, fieldCount);
+    atLeast(s.attachments, attachmentCount);
+    atLeast(s.cards, entryCount);
+    std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
 
     // Each token on its own: every matched token adds 1,000 and the best
-    // line of its table to the item's sum.
-    for (std::string_view token : tokens) {
+    // line of its table to the item's sum. Sums run across tokens; the last
+    // token's pass also settles each entry, since by then its card bonus is
+    // known.
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const bool last = t + 1 == tokens.size();
         zeroed(s.flags, d.texts.size());
-        d.texts.match(token, s.flags.data());
+        d.texts.match(tokens[t], s.flags.data());
         const std::uint8_t* flags = s.flags.data();
 
         for (std::size_t ei = 0; ei < entryCount; ++ei) {
@@ -289,149 +372,195 @@ bool rankHits(std::string_view query, const Index::Data& d, const UsageMap& usag
             bool inAlias = false;
             for (std::uint32_t a = 1; a <= e.aliasCount && !inAlias; ++a)
                 inAlias = (flags[e.title + a] & holds) != 0;
-            s.entryFlags[ei] |= ((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0);
-
             std::int64_t card = (title & begins) ? titleBegins : (title & holds) ? titleHolds : 0;
             if (inAlias)
                 card = std::max(card, aliasHolds);
             if (e.subtitle != Index::Data::none && (flags[e.subtitle] & holds))
                 card = std::max(card, subtitleHolds);
-            if (card > 0)
-                s.cardAcc[ei] += perMatchedToken + card;
 
+            std::uint8_t entryFlags = static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
+            std::int64_t cardSum = card > 0 ? perMatchedToken + card : 0;
+            if (several) {
+                entryFlags |= s.entryFlags[ei];
+                cardSum += s.cardAcc[ei];
+            }
             const std::uint8_t* f = flags + e.fieldTexts;
-            std::int64_t* acc = s.fieldAcc.data() + e.firstField;
-            for (std::uint32_t k = 0; k < e.fieldCount; ++k) {
-                const std::uint8_t name = f[2 * k], value = f[2 * k + 1];
-                if ((name | value) == 0)
-                    continue;
-                acc[k] += perMatchedToken
-                    + ((name & begins)    ? nameBegins
-                       : (name & holds)   ? nameHolds
-                       : (value & begins) ? valueBegins
-                                          : valueHolds);
-            }
-
             const std::uint8_t* a = flags + e.attachmentTexts;
-            std::int64_t* aacc = s.attachmentAcc.data() + e.firstAttachment;
+
+            if (!last) {
+                s.entryFlags[ei] = entryFlags;
+                s.cardAcc[ei] = cardSum;
+                std::int64_t* acc = s.fieldAcc.data() + e.firstField;
+                for (std::uint32_t k = 0; k < e.fieldCount; ++k)
+                    acc[k] += fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                std::int64_t* aacc = s.attachmentAcc.data() + e.firstAttachment;
+                for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
+                    const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                    if (names)
+                        aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
+                }
+                continue;
+            }
+
+            const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
+            const std::int64_t cardFavorite = e.isFavorite ? favoriteExtra : 0;
+
+            // Written unconditionally and kept only when matched, so the
+            // loop has no branch on the match itself.
+            Scored* out = s.fields.data();
+            const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
+            for (std::uint32_t k = 0; k < e.fieldCount; ++k) {
+                const std::uint32_t g = e.firstField + k;
+                std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                if (acc)
+                    sum += acc[k];
+                out[fieldHits] = {sum + bonus + d.fieldFavorites[g], g};
+                fieldHits += sum != 0;
+            }
             for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
+                const std::uint32_t g = e.firstAttachment + k;
                 const std::uint8_t names = a[2 * k] | a[2 * k + 1];
-                if (names)
-                    aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
+                std::int64_t sum = names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
+                if (several)
+                    sum += s.attachmentAcc[g];
+                if (sum)
+                    s.attachments[attachmentHits++] = {sum + bonus + cardFavorite, g};
             }
+            s.cards[cardHits] = {cardSum + cardFavorite, static_cast<std::uint32_t>(ei)};
+            cardHits += cardSum != 0;
         }
     }
+    s.fieldCount = fieldHits;
+    s.attachmentCount = attachmentHits;
+    s.cardCount = cardHits;
 
-    s.fields.clear();
-    s.attachments.clear();
-    s.cards.clear();
-    for (std::size_t ei = 0; ei < entryCount; ++ei) {
-        const Index::Data::Entry& e = d.entries[ei];
-        const std::int64_t cardFavorite = e.isFavorite ? favoriteExtra : 0;
-        const std::int64_t bonus = (s.entryFlags[ei] & titleHeld) ? titleBonus
-            : (s.entryFlags[ei] & aliasHeld)                       ? aliasBonus
-                                                                   : 0;
-        for (std::uint32_t k = 0; k < e.fieldCount; ++k) {
-            const std::uint32_t g = e.firstField + k;
-            if (const std::int64_t acc = s.fieldAcc[g])
-                s.fields.push_back({acc + bonus + d.fieldFavorites[g], g});
+    // Usage extras. With few hits, look each one up; otherwise walk the
+    // usage map once through the index's own id table, which is cheaper per
+    // entry than a lookup in the map.
+    if (usage.empty() || fieldHits == 0)
+        return true;
+    Scored* hits = s.fields.data();
+    if (4 * fieldHits <= usage.size()) {
+        for (std::size_t i = 0; i < fieldHits; ++i) {
+            const auto it = usage.find(d.fieldIds[hits[i].item]);
+            if (it != usage.end())
+                hits[i].score += usageExtra(it->second, recentFrom);
         }
-        for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
-            const std::uint32_t g = e.firstAttachment + k;
-            if (const std::int64_t acc = s.attachmentAcc[g])
-                s.attachments.push_back({acc + bonus + cardFavorite, g});
-        }
-        if (s.cardAcc[ei] > 0)
-            s.cards.push_back({s.cardAcc[ei] + cardFavorite, static_cast<std::uint32_t>(ei)});
+        return true;
     }
-
-    // Usage extras. With few hits, look each one up; with many, walk the
-    // usage map once through the index's own id table instead.
-    if (!usage.empty() && !s.fields.empty()) {
-        if (s.fields.size() <= usage.size()) {
-            for (Scored& x : s.fields) {
-                const auto it = usage.find(d.fieldIds[x.item]);
-                if (it != usage.end())
-                    x.score += usageExtra(it->second, recentFrom);
-            }
-        } else {
-            if (s.stamps.size() < d.fieldIds.size()) {
-                s.stamps.resize(d.fieldIds.size(), 0);
-                s.extras.resize(d.fieldIds.size(), 0);
-            }
-            if (++s.generation == 0) {
-                std::fill(s.stamps.begin(), s.stamps.end(), 0);
-                s.generation = 1;
-            }
-            for (const auto& [id, u] : usage) {
-                const std::int64_t extra = usageExtra(u, recentFrom);
-                d.forEachField(id, [&](std::uint32_t g) {
-                    s.stamps[g] = s.generation;
-                    s.extras[g] = extra;
-                });
-            }
-            for (Scored& x : s.fields)
-                if (s.stamps[x.item] == s.generation)
-                    x.score += s.extras[x.item];
-        }
+    if (s.extras.size() < fieldCount)
+        s.extras.resize(fieldCount, Extra{0, 0});
+    if (++s.generation == 0) {
+        std::fill(s.extras.begin(), s.extras.end(), Extra{0, 0});
+        s.generation = 1;
     }
-
-    rank(s.fields, s);
-    rank(s.attachments, s);
-    rank(s.cards, s);
+    // In batches, prefetching each step's memory for the whole batch before
+    // the step reads it: on a large drawer every lookup is a cache miss, and
+    // a batch lets the misses overlap.
+    constexpr std::size_t batch = 32;
+    struct Pending {
+        const Uuid* id;
+        std::uint64_t hash;
+        std::int32_t extra;
+    };
+    std::array<Pending, batch> pending;
+    std::array<std::uint32_t, batch> found;
+    std::array<std::int32_t, batch> foundExtra;
+    std::array<const Uuid*, batch> foundId;
+    std::size_t waiting = 0;
+    const std::size_t mask = d.idSlots.size() - 1;
+    auto settle = [&] {
+        std::size_t matches = 0;
+        for (std::size_t p = 0; p < waiting; ++p) {
+            const auto tag = static_cast<std::uint32_t>(pending[p].hash >> 32);
+            for (std::size_t i = pending[p].hash & mask; d.idSlots[i].field != 0; i = (i + 1) & mask) {
+                if (d.idSlots[i].tag != tag)
+                    continue;
+                const std::uint32_t g = d.idSlots[i].field - 1;
+                if (matches == batch) {
+                    // More tag matches than room (repeated ids): settle
+                    // this one at once.
+                    if (sameId(d.fieldIds[g], *pending[p].id))
+                        s.extras[g] = {s.generation, pending[p].extra};
+                    continue;
+                }
+                __builtin_prefetch(&d.fieldIds[g]);
+                __builtin_prefetch(&s.extras[g], 1);
+                found[matches] = g;
+                foundExtra[matches] = pending[p].extra;
+                foundId[matches] = pending[p].id;
+                ++matches;
+            }
+        }
+        for (std::size_t m = 0; m < matches; ++m)
+            if (sameId(d.fieldIds[found[m]], *foundId[m]))
+                s.extras[found[m]] = {s.generation, foundExtra[m]};
+        waiting = 0;
+    };
+    for (const auto& [id, u] : usage) {
+        const std::uint64_t h = idHash(id);
+        __builtin_prefetch(&d.idSlots[h & mask]);
+        pending[waiting++] = {&id, h, static_cast<std::int32_t>(usageExtra(u, recentFrom))};
+        if (waiting == batch)
+            settle();
+    }
+    settle();
+    for (std::size_t i = 0; i < fieldHits; ++i) {
+        const Extra x = s.extras[hits[i].item];
+        if (x.stamp == s.generation)
+            hits[i].score += x.extra;
+    }
     return true;
 }
-
-// Hands out the ranked hits, sharing the index's cards.
-template <class Out> void emit(const Index::Data& d, const Scratch& s, Out& out)
-{
-    out.fields.reserve(s.fields.size());
-    for (const Scored& x : s.fields) {
-        const Index::Data::Entry& e = d.entries[d.fieldEntries[x.item]];
-        out.add(x.score, FieldHit(e.cardID, std::shared_ptr<const StashField>(
-                                                e.card, &e.card->fields[x.item - e.firstField])));
-    }
-    out.attachments.reserve(s.attachments.size());
-    for (const Scored& x : s.attachments) {
-        const Index::Data::Entry& e = d.entries[d.attachmentEntries[x.item]];
-        out.add(x.score, AttachmentHit(e.cardID, std::shared_ptr<const StashAttachment>(
-                                                     e.card, &e.card->attachments[x.item - e.firstAttachment])));
-    }
-    out.cards.reserve(s.cards.size());
-    for (const Scored& x : s.cards)
-        out.add(x.score, d.entries[x.item].card);
-}
-
-struct PlainOut : Results {
-    void add(std::int64_t, FieldHit&& h) { fields.push_back(std::move(h)); }
-    void add(std::int64_t, AttachmentHit&& h) { attachments.push_back(std::move(h)); }
-    void add(std::int64_t, const CardRef& c) { cards.push_back(c); }
-};
-
-struct ScoredOut : ScoredResults {
-    void add(std::int64_t score, FieldHit&& h) { fields.emplace_back(score, std::move(h)); }
-    void add(std::int64_t score, AttachmentHit&& h) { attachments.emplace_back(score, std::move(h)); }
-    void add(std::int64_t score, const CardRef& c) { cards.emplace_back(score, c); }
-};
 
 } // namespace
 
 Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
 {
     Scratch& s = scratch();
-    PlainOut out;
-    if (rankHits(query, index.data(), usage, clock, s))
-        emit(index.data(), s, out);
-    return std::move(static_cast<Results&>(out));
+    if (!scoreHits(query, *index.data(), usage, clock, s))
+        return {};
+    std::vector<std::uint32_t> fields, attachments, cards;
+    rank(s.fields.data(), s.fieldCount, fields, s);
+    rank(s.attachments.data(), s.attachmentCount, attachments, s);
+    rank(s.cards.data(), s.cardCount, cards, s);
+    return Results{HitList<FieldHit>(index.data(), std::move(fields)),
+                   HitList<AttachmentHit>(index.data(), std::move(attachments)),
+                   HitList<CardRef>(index.data(), std::move(cards))};
+}
+
+Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage, const Clock& clock)
+{
+    return results(query, Index(std::move(cards)), usage, clock);
 }
 
 ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
 {
     Scratch& s = scratch();
-    ScoredOut out;
-    if (rankHits(query, index.data(), usage, clock, s))
-        emit(index.data(), s, out);
-    return std::move(static_cast<ScoredResults&>(out));
+    ScoredResults out;
+    if (!scoreHits(query, *index.data(), usage, clock, s))
+        return out;
+    // Scores by item, read back after ranking.
+    auto ranked = [&](const std::vector<Scored>& v, std::size_t n, auto&& add) {
+        std::vector<Scored> copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+        std::vector<std::uint32_t> order;
+        rank(copy.data(), n, order, s);
+        std::unordered_map<std::uint32_t, std::int64_t> score;
+        for (const Scored& x : copy)
+            score[x.item] = x.score;
+        for (std::uint32_t item : order)
+            add(score[item], item);
+    };
+    ranked(s.fields, s.fieldCount, [&](std::int64_t sc, std::uint32_t item) {
+        out.fields.emplace_back(sc, HitList<FieldHit>(index.data(), {item})[0]);
+    });
+    ranked(s.attachments, s.attachmentCount, [&](std::int64_t sc, std::uint32_t item) {
+        out.attachments.emplace_back(sc, HitList<AttachmentHit>(index.data(), {item})[0]);
+    });
+    ranked(s.cards, s.cardCount, [&](std::int64_t sc, std::uint32_t item) {
+        out.cards.emplace_back(sc, HitList<CardRef>(index.data(), {item})[0]);
+    });
+    return out;
 }
 
 } // namespace CardSearch

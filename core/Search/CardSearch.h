@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -84,16 +86,80 @@ public:
 
     // The packed form the scoring reads; defined with the search itself.
     struct Data;
-    const Data& data() const { return *m_data; }
+    const std::shared_ptr<const Data>& data() const { return m_data; }
 
 private:
     std::shared_ptr<const Data> m_data;
 };
 
+// Hits in rank order, best first. A one-letter query can hit most of a
+// drawer while the HUD shows a screenful, so the list keeps only positions
+// into the index it came from (keeping that index alive) and makes each hit
+// when it is read. `Hit` is `FieldHit`, `AttachmentHit` or `CardRef`.
+template <class Hit> class HitList {
+public:
+    using value_type = Hit;
+
+    class const_iterator {
+    public:
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = Hit;
+        using difference_type = std::ptrdiff_t;
+        using reference = Hit;
+
+        const_iterator() = default;
+        Hit operator*() const { return (*m_list)[m_at]; }
+        Hit operator[](difference_type n) const { return (*m_list)[m_at + static_cast<std::size_t>(n)]; }
+        const_iterator& operator++() { ++m_at; return *this; }
+        const_iterator operator++(int) { auto t = *this; ++m_at; return t; }
+        const_iterator& operator--() { --m_at; return *this; }
+        const_iterator operator--(int) { auto t = *this; --m_at; return t; }
+        const_iterator& operator+=(difference_type n) { m_at += static_cast<std::size_t>(n); return *this; }
+        const_iterator& operator-=(difference_type n) { m_at -= static_cast<std::size_t>(n); return *this; }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_at <=> b.m_at; }
+
+    private:
+        friend class HitList;
+        const_iterator(const HitList* list, std::size_t at) : m_list(list), m_at(at) {}
+        const HitList* m_list = nullptr;
+        std::size_t m_at = 0;
+    };
+
+    HitList() = default;
+    HitList(std::shared_ptr<const Index::Data> index, std::vector<std::uint32_t> items)
+        : m_index(std::move(index)), m_items(std::move(items))
+    {
+    }
+
+    std::size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    // The hit at a rank; `i` is below `size()`.
+    Hit operator[](std::size_t i) const;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_items.size()}; }
+    std::vector<Hit> toVector() const { return std::vector<Hit>(begin(), end()); }
+
+    // Equal when they hold equal hits in the same order (cards by value).
+    template <class H> friend bool operator==(const HitList<H>& a, const HitList<H>& b);
+
+private:
+    std::shared_ptr<const Index::Data> m_index;
+    std::vector<std::uint32_t> m_items;
+};
+
 struct Results {
-    std::vector<FieldHit> fields;
-    std::vector<AttachmentHit> attachments;
-    std::vector<CardRef> cards;
+    HitList<FieldHit> fields;
+    HitList<AttachmentHit> attachments;
+    HitList<CardRef> cards;
 
     bool isEmpty() const { return fields.empty() && attachments.empty() && cards.empty(); }
 };
@@ -153,6 +219,25 @@ struct Listing {
 Listing listing(const std::vector<StashCard>& cards, const UsageMap& usage,
                 const std::unordered_map<Uuid, Date>& opened = {}, std::int64_t recentLimit = 6,
                 const std::unordered_map<Uuid, std::int64_t>& favoriteOrder = {});
+
+template <class H> bool operator==(const HitList<H>& a, const HitList<H>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if constexpr (std::is_same_v<H, CardRef>) {
+            if (*a[i] != *b[i])
+                return false;
+        } else if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+extern template class HitList<FieldHit>;
+extern template class HitList<AttachmentHit>;
+extern template class HitList<CardRef>;
 
 } // namespace CardSearch
 } // namespace pelk

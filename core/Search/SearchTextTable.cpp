@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string.h> // memmem
 
@@ -44,6 +45,19 @@ std::uint64_t signatureOf(std::string_view s)
     return sig;
 }
 
+// One of 64 bits for each pair of adjacent bytes: a text can hold a token of
+// two bytes or more only if it has every pair bit of the token.
+std::uint64_t pairsOf(std::string_view s)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        const std::uint32_t h = static_cast<std::uint32_t>(static_cast<unsigned char>(s[i - 1])) * 0x9E3779B1u
+            ^ static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) * 0x85EBCA77u;
+        bits |= std::uint64_t{1} << (h >> 26);
+    }
+    return bits;
+}
+
 // First occurrence of the needle (non-empty) in the haystack. Texts are
 // mostly short, where a scan for the first byte beats memmem's set-up; long
 // ones go to memmem, which stays linear on any input.
@@ -64,11 +78,71 @@ const char* findBytes(const char* h, std::size_t hl, const char* n, std::size_t 
     return nullptr;
 }
 
+// High bit of each byte of `v` that is zero, exactly (no borrow between bytes).
+inline std::uint64_t zeroBytes(std::uint64_t v)
+{
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((v & low7) + low7) | v | low7);
+}
+
+inline std::uint64_t load8(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Match flags of a token of two bytes or more in a text that has a boundary
+// at every code point. Most texts are a few words, where a library call per
+// text costs more than the scan itself; eight starting positions are tested
+// at once for the token's first two bytes, and only those are compared
+// further. `end` is the end of the whole buffer, which the word reads must
+// not pass.
+std::uint8_t scanShort(const char* t, std::size_t len, std::string_view token, const char* end)
+{
+    const std::size_t tl = token.size();
+    if (len < tl)
+        return 0;
+    const char* k = token.data();
+    const char k0 = k[0], k1 = k[1];
+    auto rest = [&](const char* p) {
+        for (std::size_t j = 2; j < tl; ++j)
+            if (p[j] != k[j])
+                return false;
+        return true;
+    };
+    const char* last = t + (len - tl); // the last possible start
+    const char* p = t;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t b0 = 0x0101010101010101ULL * static_cast<unsigned char>(k0);
+        const std::uint64_t b1 = 0x0101010101010101ULL * static_cast<unsigned char>(k1);
+        for (; p <= last && p + 9 <= end; p += 8) {
+            std::uint64_t m = zeroBytes(load8(p) ^ b0) & zeroBytes(load8(p + 1) ^ b1);
+            while (m) {
+                const char* at = p + (std::countr_zero(m) >> 3);
+                if (at > last)
+                    return 0;
+                if (rest(at))
+                    return at == t ? SearchTextTable::holdsBit | SearchTextTable::beginsBit
+                                   : SearchTextTable::holdsBit;
+                m &= m - 1;
+            }
+        }
+    }
+    for (; p <= last; ++p)
+        if (p[0] == k0 && p[1] == k1 && rest(p))
+            return p == t ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
+    return 0;
+}
+
 } // namespace
 
 void SearchTextTable::reserve(std::size_t texts, std::size_t bytes)
 {
-    m_refs.reserve(texts + 1);
+    m_signatures.reserve(texts);
+    m_pairs.reserve(texts);
+    m_firsts.reserve(texts);
+    m_starts.reserve(texts + 1);
     m_bytes.reserve(bytes + texts);
 }
 
@@ -90,15 +164,17 @@ std::size_t SearchTextTable::add(std::string_view text)
     }
 
     m_bytes.push_back('\0');
-    m_refs.back() = Ref{sig, start};
-    m_refs.push_back(Ref{0, m_bytes.size()});
+    m_signatures.push_back(sig);
+    m_pairs.push_back(pairsOf(folded));
+    m_firsts.push_back(folded.empty() ? '\0' : folded[0]);
+    m_starts.push_back(m_bytes.size());
     return index;
 }
 
 std::string_view SearchTextTable::text(std::size_t i) const
 {
-    const std::size_t start = m_refs[i].start;
-    return {m_bytes.data() + start, m_refs[i + 1].start - start - 1};
+    const std::size_t start = m_starts[i];
+    return {m_bytes.data() + start, m_starts[i + 1] - start - 1};
 }
 
 bool SearchTextTable::isBoundary(const Clusters& c, std::size_t offset) const
@@ -129,40 +205,47 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
         return;
     const std::uint64_t tsig = signatureOf(token);
     const char* base = m_bytes.data();
-    const Ref* refs = m_refs.data();
+    const std::uint64_t* sigs = m_signatures.data();
+    const std::uint64_t* starts = m_starts.data();
+    const char* end = m_bytes.data() + m_bytes.size();
     const char t0 = token[0];
 
     if (tl == 1 && hasOwnBit(static_cast<unsigned char>(t0))) {
-        // The signature already says whether the letter is there.
+        // The signature already says whether the letter is there, and the
+        // first byte whether the text begins with it.
         for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t sig = refs[i].signature;
-            if ((sig & tsig) == 0)
+            const std::uint64_t sig = sigs[i];
+            if (sig & joinsBit) {
+                if (sig & tsig)
+                    flags[i] = matchJoined(i, text(i), token);
                 continue;
-            const char* t = base + refs[i].start;
-            if (sig & joinsBit)
-                flags[i] = matchJoined(i, text(i), token);
-            else
-                flags[i] = t[0] == t0 ? holdsBit | beginsBit : holdsBit;
+            }
+            const unsigned has = (sig & tsig) != 0;
+            const unsigned first = m_firsts[i] == t0;
+            flags[i] = static_cast<std::uint8_t>(has * (holdsBit | (first << 1)));
         }
         return;
     }
 
+    const std::uint64_t tpairs = pairsOf(token);
+    const std::uint64_t* pairs = m_pairs.data();
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t sig = refs[i].signature;
-        if ((sig & tsig) != tsig)
+        const std::uint64_t sig = sigs[i];
+        if ((sig & tsig) != tsig || (pairs[i] & tpairs) != tpairs)
             continue;
-        const std::size_t start = refs[i].start;
-        const std::size_t len = refs[i + 1].start - start - 1;
+        const std::size_t start = starts[i];
+        const std::size_t len = starts[i + 1] - start - 1;
         if (len < tl)
             continue;
         const char* t = base + start;
-        if (sig & joinsBit) {
+        if (sig & joinsBit)
             flags[i] = matchJoined(i, {t, len}, token);
-        } else if (t[0] == t0 && std::memcmp(t, token.data(), tl) == 0) {
+        else if (tl >= 2 && len <= 256)
+            flags[i] = scanShort(t, len, token, end);
+        else if (t[0] == t0 && std::memcmp(t, token.data(), tl) == 0)
             flags[i] = holdsBit | beginsBit;
-        } else if (findBytes(t + 1, len - 1, token.data(), tl)) {
+        else if (findBytes(t + 1, len - 1, token.data(), tl))
             flags[i] = holdsBit;
-        }
     }
 }
 

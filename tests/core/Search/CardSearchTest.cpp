@@ -316,6 +316,6 @@ TEST(CardSearchTest, OneOffSearchMatchesTheIndexedOneAndHitsAreValues)
     EXPECT_EQ(set.count(FieldHit(a.id, a.fields[1])), 1u);
 
     // Hits outlive the index they came from.
-    FieldHit kept = CardSearch::results("number", Index(cards), {}, testClock).fields.at(0);
+    FieldHit kept = CardSearch::results("number", Index(cards), {}, testClock).fields[0];
     EXPECT_EQ(kept.field().value, "4111 visa");
 }
