@@ -33,9 +33,9 @@ public:
     std::string_view text(std::size_t i) const;
 
     // For each text i, sets flags[i] to `holdsBit` when the text holds the
-    // token, plus `beginsBit` when it also begins with it, and leaves
-    // flags[i] alone otherwise. `flags` has room for `size()` entries; the
-    // token is normalised, non-empty UTF-8.
+    // token, plus `beginsBit` when it also begins with it; the other entries
+    // stay 0. `flags` holds `size()` entries, all 0 on entry; the token is
+    // normalised, non-empty UTF-8.
     void match(std::string_view token, std::uint8_t* flags) const;
 
 private:
