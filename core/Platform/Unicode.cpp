@@ -127,4 +127,13 @@ std::string foldCase(std::string_view text)
     return result;
 }
 
+std::string upperCase(std::string_view text)
+{
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.toUpper(icu::Locale::getRoot());
+    std::string result;
+    s.toUTF8String(result);
+    return result;
+}
+
 } // namespace pelk::Unicode

@@ -28,4 +28,7 @@ std::string nfc(std::string_view text);
 // Full Unicode case folding.
 std::string foldCase(std::string_view text);
 
+// Full Unicode upper-casing under the root locale ("straße" gives "STRASSE").
+std::string upperCase(std::string_view text);
+
 } // namespace pelk::Unicode

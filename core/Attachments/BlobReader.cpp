@@ -1,0 +1,189 @@
+#include "core/Attachments/BlobReader.h"
+
+#include "core/Attachments/AttachmentLimits.h"
+#include "core/Attachments/BlobWriter.h"
+#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Backup/BackupError.h"
+#include "core/Platform/SystemError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelk::BlobReader {
+
+namespace {
+
+constexpr std::int64_t headerSize = BlobWriter::headerBytes;
+constexpr std::int64_t recordSize = BlobWriter::recordBytes;
+constexpr std::int64_t tagSize = static_cast<std::int64_t>(Crypto::tagSize);
+
+struct Layout {
+    std::int64_t records = 0;
+    std::int64_t lastRecord = 0;
+    std::int64_t plaintext = 0;
+};
+
+// The record layout follows from the file size alone, so a wrong, cut or
+// padded file is refused before any record is decrypted.
+Result<Layout> layoutFor(std::int64_t fileSize)
+{
+    if (fileSize < headerSize + tagSize)
+        return ChunkedBlobError::invalid();
+    Layout layout;
+    layout.records = (fileSize + recordSize - 1 - headerSize) / recordSize;
+    layout.lastRecord = (fileSize - headerSize) - (layout.records - 1) * recordSize;
+    if (layout.lastRecord < tagSize || layout.lastRecord > recordSize)
+        return ChunkedBlobError::invalid();
+    // An empty final chunk is written only for an empty plaintext.
+    if (layout.lastRecord == tagSize && layout.records > 1)
+        return ChunkedBlobError::invalid();
+    layout.plaintext = fileSize - headerSize - tagSize * layout.records;
+    if (layout.plaintext > AttachmentLimits::singleBytes)
+        return ChunkedBlobError::tooLarge();
+    return layout;
+}
+
+// Closes the descriptor on every way out; a close error is of no interest
+// to a reader.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Repeats short reads; an end of file before `count` bytes means the file is
+// shorter than its layout promised.
+Status exact(int fd, std::uint8_t* out, std::int64_t count, const std::filesystem::path& path)
+{
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, out + done, static_cast<std::size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return posixError("read", path.string());
+        }
+        if (n == 0)
+            return ChunkedBlobError::invalid();
+        done += n;
+    }
+    return success();
+}
+
+// Opens without following a final link, and without blocking on a FIFO or
+// device planted at the path: what was opened is judged by fstat, so a link
+// swapped in after any earlier check cannot redirect the read.
+Result<int> openRegular(const std::filesystem::path& path, std::int64_t& size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return ChunkedBlobError::invalid();
+        return posixError("open", path.string());
+    }
+    Descriptor guard{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return posixError("fstat", path.string());
+    if (!S_ISREG(info.st_mode))
+        return ChunkedBlobError::invalid();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return posixError("fcntl", path.string());
+    size = static_cast<std::int64_t>(info.st_size);
+    guard.fd = -1;
+    return fd;
+}
+
+} // namespace
+
+Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std::optional<std::int64_t> expectedSize,
+                            const CancellationPoll& isCancelled, const ChunkHandler& onChunk)
+{
+    std::int64_t fileSize = 0;
+    PELK_TRY_ASSIGN(const int fd, openRegular(path, fileSize));
+    Descriptor guard{fd};
+    if (fileSize < headerSize + tagSize)
+        return ChunkedBlobError::invalid();
+
+    std::uint8_t head[headerSize];
+    PELK_TRY(exact(fd, head, headerSize, path));
+    if (std::memcmp(head, BlobWriter::header.data(), sizeof head) != 0)
+        return ChunkedBlobError::invalid();
+
+    PELK_TRY_ASSIGN(const Layout layout, layoutFor(fileSize));
+    if (expectedSize && *expectedSize != layout.plaintext)
+        return ChunkedBlobError::invalid();
+
+    PELK_TRY_ASSIGN(AesGcm cipher, AesGcm::create(key));
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    const Digest prefix = Crypto::sha256(BlobWriter::header);
+    Sha256 fileDigest;
+    fileDigest.update(head, sizeof head);
+
+    // One record's room, reused: each record is digested as read, then
+    // opened in place.
+    const std::int64_t bufferSize = std::min(recordSize, fileSize - headerSize);
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[static_cast<std::size_t>(bufferSize)]);
+    struct Wipe {
+        std::uint8_t* data;
+        std::size_t size;
+        ~Wipe() { secureWipe(data, size); }
+    } wipe{buffer.get(), static_cast<std::size_t>(bufferSize)};
+
+    const auto cancelled = [&] { return isCancelled && isCancelled(); };
+    for (std::int64_t i = 0; i < layout.records; ++i) {
+        if (cancelled())
+            return BackupError::cancelled();
+        const bool final = i == layout.records - 1;
+        const std::int64_t size = final ? layout.lastRecord : recordSize;
+        PELK_TRY(exact(fd, buffer.get(), size, path));
+        // The digest names the bytes as stored, so it is taken before the
+        // record is authenticated and before it is decrypted over.
+        fileDigest.update(buffer.get(), static_cast<std::size_t>(size));
+        const auto index = static_cast<std::uint64_t>(i);
+        const Bytes aad = ChunkedAEAD::aad(prefix, index, final);
+        const ByteView record(buffer.get(), static_cast<std::size_t>(size));
+        PELK_TRY(ChunkedAEAD::openInto(cipher, record, ChunkedAEAD::nonce(index), aad, buffer.get()));
+        if (onChunk)
+            PELK_TRY(onChunk(ByteView(buffer.get(), static_cast<std::size_t>(size - tagSize))));
+    }
+    if (cancelled())
+        return BackupError::cancelled();
+
+    // The size was taken when the file was opened; a file that grew since
+    // holds bytes no record accounts for.
+    std::uint8_t extra = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, &extra, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return posixError("read", path.string());
+        if (n > 0)
+            return ChunkedBlobError::invalid();
+        break;
+    }
+
+    BlobReadResult result;
+    result.size = layout.plaintext;
+    result.digest = fileDigest.finish();
+    return result;
+}
+
+Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std::optional<std::int64_t> expectedSize,
+                            const ChunkHandler& onChunk)
+{
+    return read(path, key, expectedSize, CancellationPoll{}, onChunk);
+}
+
+} // namespace pelk::BlobReader

@@ -1,0 +1,191 @@
+#include "core/Attachments/BlobWriter.h"
+
+#include "core/Attachments/AttachmentLimits.h"
+#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Platform/DurableFile.h"
+#include "core/Platform/SystemError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace pelk {
+
+namespace {
+
+constexpr std::size_t chunkSize = static_cast<std::size_t>(ChunkedAEAD::chunkBytes);
+
+// The blob file could not be created at all. Kept as the creation's POSIX
+// error so a missing folder stays recognisable as no-such-file and an
+// existing entry as EEXIST.
+Error cannotWrite(int code, const std::filesystem::path& path) { return posixError(code, "open", path.string()); }
+
+Status writeAll(int fd, const std::uint8_t* data, std::size_t size, const std::filesystem::path& path)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return posixError("write", path.string());
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return success();
+}
+
+} // namespace
+
+Result<BlobWriter> BlobWriter::create(const std::filesystem::path& path, ByteView key)
+{
+    // A key the cipher refuses must not leave an empty file behind.
+    PELK_TRY_ASSIGN(AesGcm cipher, AesGcm::create(key));
+
+    // Blobs are written into folders that backups and sync also reach: a
+    // link planted at the target must never redirect the write, and an
+    // existing file is never replaced.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return cannotWrite(errno, path);
+    BlobWriter writer(fd, path, std::move(cipher));
+    // The umask may have narrowed the mode; nothing may widen it.
+    if (::fchmod(fd, 0600) != 0)
+        return posixError("fchmod", path.string());
+    PELK_TRY(writeAll(fd, header.data(), header.size(), path));
+    return writer;
+}
+
+BlobWriter::BlobWriter(int fd, std::filesystem::path path, AesGcm cipher)
+    : m_output(fd)
+    , m_path(std::move(path))
+    , m_cipher(std::move(cipher))
+    , m_prefix(Crypto::sha256(header))
+    , m_buffer(new std::uint8_t[chunkSize + Crypto::tagSize])
+{
+}
+
+BlobWriter::BlobWriter(BlobWriter&& other) noexcept
+    : m_output(std::exchange(other.m_output, -1))
+    , m_path(std::move(other.m_path))
+    , m_cipher(std::move(other.m_cipher))
+    , m_prefix(other.m_prefix)
+    , m_buffer(std::move(other.m_buffer))
+    , m_pending(std::exchange(other.m_pending, 0))
+    , m_index(other.m_index)
+    , m_finished(other.m_finished)
+    , m_broken(other.m_broken)
+    , m_byteSize(other.m_byteSize)
+{
+}
+
+BlobWriter& BlobWriter::operator=(BlobWriter&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_output = std::exchange(other.m_output, -1);
+        m_path = std::move(other.m_path);
+        m_cipher = std::move(other.m_cipher);
+        m_prefix = other.m_prefix;
+        m_buffer = std::move(other.m_buffer);
+        m_pending = std::exchange(other.m_pending, 0);
+        m_index = other.m_index;
+        m_finished = other.m_finished;
+        m_broken = other.m_broken;
+        m_byteSize = other.m_byteSize;
+    }
+    return *this;
+}
+
+BlobWriter::~BlobWriter() { release(); }
+
+void BlobWriter::release()
+{
+    if (m_output >= 0) {
+        ::close(m_output);
+        m_output = -1;
+    }
+    if (m_buffer && m_pending > 0)
+        secureWipe(m_buffer.get(), m_pending);
+    m_pending = 0;
+}
+
+Status BlobWriter::append(ByteView data)
+{
+    if (m_finished || m_broken || !m_buffer)
+        return ChunkedBlobError::invalid();
+    const auto room = static_cast<std::uint64_t>(AttachmentLimits::singleBytes - m_byteSize);
+    if (data.size() > room)
+        return ChunkedBlobError::tooLarge();
+    m_byteSize += static_cast<std::int64_t>(data.size());
+
+    std::size_t offset = 0;
+    while (offset < data.size()) {
+        // A full chunk is sealed only once more plaintext follows it, so the
+        // last chunk always waits for finish() and is marked final there.
+        if (m_pending == chunkSize) {
+            PELK_TRY(emit({m_buffer.get(), chunkSize}, false));
+            m_pending = 0;
+        }
+        const std::size_t remaining = data.size() - offset;
+        if (m_pending == 0 && remaining > chunkSize) {
+            // Seal straight from the caller's bytes into the record buffer:
+            // no staging copy for chunks that are whole in the input.
+            PELK_TRY(emit(data.subspan(offset, chunkSize), false));
+            offset += chunkSize;
+            continue;
+        }
+        const std::size_t take = std::min(chunkSize - m_pending, remaining);
+        std::memcpy(m_buffer.get() + m_pending, data.data() + offset, take);
+        m_pending += take;
+        offset += take;
+    }
+    return success();
+}
+
+Status BlobWriter::emit(ByteView chunk, bool final)
+{
+    const Bytes aad = ChunkedAEAD::aad(m_prefix, m_index, final);
+    // The chunk is either the pending plaintext (sealed in place) or a slice
+    // of the caller's data; either way the record lands in m_buffer.
+    if (Status s = ChunkedAEAD::sealInto(m_cipher, chunk, ChunkedAEAD::nonce(m_index), aad, m_buffer.get()); !s) {
+        m_broken = true;
+        return s;
+    }
+    if (Status s = writeRecord(chunk.size() + Crypto::tagSize); !s) {
+        m_broken = true;
+        return s;
+    }
+    ++m_index;
+    return success();
+}
+
+Status BlobWriter::writeRecord(std::size_t size) { return writeAll(m_output, m_buffer.get(), size, m_path); }
+
+Status BlobWriter::finish()
+{
+    if (m_finished || m_broken || !m_buffer)
+        return ChunkedBlobError::invalid();
+    // An empty plaintext still gets one record: the tag of an empty chunk.
+    PELK_TRY(emit({m_buffer.get(), m_pending}, true));
+    m_pending = 0;
+    if (Status s = DurableFile::synchronize(m_output); !s) {
+        m_broken = true;
+        return s;
+    }
+    const int fd = std::exchange(m_output, -1);
+    // Linux releases the descriptor even when close reports an error, so it
+    // is never closed twice.
+    if (::close(fd) != 0 && errno != EINTR) {
+        m_broken = true;
+        return posixError("close", m_path.string());
+    }
+    m_finished = true;
+    return success();
+}
+
+} // namespace pelk

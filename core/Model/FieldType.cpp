@@ -1,0 +1,50 @@
+#include "core/Model/FieldType.h"
+
+#include <string>
+
+namespace pelk {
+
+std::string_view rawValue(FieldType type)
+{
+    switch (type) {
+    case FieldType::text:
+        return "text";
+    case FieldType::multilineText:
+        return "multilineText";
+    case FieldType::date:
+        return "date";
+    case FieldType::email:
+        return "email";
+    case FieldType::phone:
+        return "phone";
+    case FieldType::url:
+        return "url";
+    case FieldType::accountNumber:
+        return "accountNumber";
+    case FieldType::identifier:
+        return "identifier";
+    }
+    return "text";
+}
+
+std::optional<FieldType> parseFieldType(std::string_view text)
+{
+    for (FieldType type : allFieldTypes)
+        if (rawValue(type) == text)
+            return type;
+    return std::nullopt;
+}
+
+void to_json(Json& json, FieldType type) { json = std::string(rawValue(type)); }
+
+void from_json(const Json& json, FieldType& type)
+{
+    if (!json.is_string())
+        throw Json::type_error::create(302, "a field type must be a string", &json);
+    const auto parsed = parseFieldType(json.get_ref<const std::string&>());
+    if (!parsed)
+        throw Json::type_error::create(302, "unknown field type \"" + json.get<std::string>() + "\"", &json);
+    type = *parsed;
+}
+
+} // namespace pelk

@@ -1,0 +1,245 @@
+#include "core/Platform/Linux/SecretServiceKeychain.h"
+
+// Opening a collection by its object path lives in the part of libsecret
+// marked unstable; it has not changed since libsecret 0.7.
+#define SECRET_API_SUBJECT_TO_CHANGE
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <vector>
+
+namespace pelk {
+
+namespace {
+
+const SecretSchema& schema()
+{
+    static const SecretSchema s = {
+        SecretServiceKeychain::schemaName,
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"generic", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return s;
+}
+
+struct GObjectUnref {
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct HashTableUnref {
+    void operator()(GHashTable* p) const { g_hash_table_unref(p); }
+};
+struct ValueUnref {
+    void operator()(SecretValue* p) const { secret_value_unref(p); }
+};
+struct ErrorFree {
+    void operator()(GError* p) const { g_error_free(p); }
+};
+
+using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
+using CollectionPtr = std::unique_ptr<SecretCollection, GObjectUnref>;
+using ItemPtr = std::unique_ptr<SecretItem, GObjectUnref>;
+using TablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
+using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+Error fromGError(GError* raw)
+{
+    ErrorPtr error(raw);
+    if (!error)
+        return KeychainError::withStatus(KeychainStatus::internal);
+    std::int32_t status = KeychainStatus::internal;
+    if (error->domain == SECRET_ERROR) {
+        switch (error->code) {
+        case SECRET_ERROR_IS_LOCKED:
+            status = KeychainStatus::interactionNotAllowed;
+            break;
+        case SECRET_ERROR_NO_SUCH_OBJECT:
+            status = KeychainStatus::itemNotFound;
+            break;
+        case SECRET_ERROR_ALREADY_EXISTS:
+            status = KeychainStatus::duplicateItem;
+            break;
+        default:
+            break;
+        }
+    } else if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR) {
+        // No session bus, no keyring daemon, or a daemon that went away.
+        status = KeychainStatus::notAvailable;
+    }
+    return KeychainError(status, error->message ? error->message : "");
+}
+
+TablePtr attributes(const std::string& service, const std::string& account, const Bytes* generic)
+{
+    TablePtr table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    g_hash_table_insert(table.get(), g_strdup("service"), g_strdup(service.c_str()));
+    g_hash_table_insert(table.get(), g_strdup("account"), g_strdup(account.c_str()));
+    if (generic)
+        g_hash_table_insert(table.get(), g_strdup("generic"), g_strdup(hexEncode(*generic).c_str()));
+    return table;
+}
+
+// The collection to work in, unlocked. A locked or missing collection is a
+// failure: reading "nothing there" from it would make callers create a new
+// root key beside the real one.
+Result<CollectionPtr> openCollection(const std::string& name, bool isPath)
+{
+    GError* error = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+    if (!service)
+        return fromGError(error);
+    CollectionPtr collection(
+        isPath ? secret_collection_new_for_dbus_path_sync(service.get(), name.c_str(), SECRET_COLLECTION_NONE,
+                                                          nullptr, &error)
+               : secret_collection_for_alias_sync(service.get(), name.c_str(), SECRET_COLLECTION_NONE, nullptr,
+                                                  &error));
+    if (error || !collection) {
+        std::string detail = "the keyring has no collection \"" + name + "\"";
+        if (error) {
+            detail += ": ";
+            detail += error->message;
+            g_error_free(error);
+        }
+        return KeychainError(KeychainStatus::notAvailable, detail);
+    }
+    if (secret_collection_get_locked(collection.get()))
+        return KeychainError::withStatus(KeychainStatus::interactionNotAllowed);
+    return collection;
+}
+
+Result<std::vector<ItemPtr>> search(SecretCollection* collection, const std::string& service,
+                                    const std::string& account)
+{
+    TablePtr query = attributes(service, account, nullptr);
+    GError* error = nullptr;
+    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+    GList* found = secret_collection_search_sync(collection, &schema(), query.get(), flags, nullptr, &error);
+    std::vector<ItemPtr> items;
+    for (GList* l = found; l; l = l->next)
+        items.emplace_back(static_cast<SecretItem*>(l->data));
+    g_list_free(found);
+    if (error)
+        return fromGError(error);
+    for (const ItemPtr& item : items) {
+        if (secret_item_get_locked(item.get()))
+            return KeychainError::withStatus(KeychainStatus::interactionNotAllowed);
+    }
+    return items;
+}
+
+ValuePtr secretValue(const SecretBytes& value)
+{
+    return ValuePtr(secret_value_new(reinterpret_cast<const gchar*>(value.data()),
+                                     static_cast<gssize>(value.size()), "application/octet-stream"));
+}
+
+Status setValue(SecretItem* item, const SecretBytes& value)
+{
+    ValuePtr secret = secretValue(value);
+    GError* error = nullptr;
+    if (!secret_item_set_secret_sync(item, secret.get(), nullptr, &error))
+        return fromGError(error);
+    return success();
+}
+
+Status setAttributes(SecretItem* item, const std::string& service, const std::string& account, const Bytes& generic)
+{
+    TablePtr table = attributes(service, account, &generic);
+    GError* error = nullptr;
+    if (!secret_item_set_attributes_sync(item, &schema(), table.get(), nullptr, &error))
+        return fromGError(error);
+    return success();
+}
+
+// The item's generic attribute; absent or unreadable reads as empty.
+Bytes genericOf(SecretItem* item)
+{
+    TablePtr table(secret_item_get_attributes(item));
+    Bytes out;
+    if (!table)
+        return out;
+    const auto* hex = static_cast<const char*>(g_hash_table_lookup(table.get(), "generic"));
+    if (!hex || !hexDecode(hex, out))
+        out.clear();
+    return out;
+}
+
+} // namespace
+
+SecretServiceKeychain::SecretServiceKeychain(std::string collectionAlias)
+    : m_collection(std::move(collectionAlias))
+{
+}
+
+SecretServiceKeychain SecretServiceKeychain::atPath(std::string collectionPath)
+{
+    SecretServiceKeychain keychain(std::move(collectionPath));
+    keychain.m_isPath = true;
+    return keychain;
+}
+
+Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::string& service,
+                                                                const std::string& account)
+{
+    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
+    PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
+    if (items.empty())
+        return std::optional<KeychainItem>();
+    SecretItem* item = items.front().get();
+    ValuePtr secret(secret_item_get_secret(item));
+    if (!secret)
+        return KeychainError::withStatus(KeychainStatus::decode);
+    gsize length = 0;
+    const gchar* data = secret_value_get(secret.get(), &length);
+    KeychainItem result;
+    result.value = SecretBytes(ByteView(reinterpret_cast<const std::uint8_t*>(data), length));
+    result.generic = genericOf(item);
+    return std::optional<KeychainItem>(std::move(result));
+}
+
+Status SecretServiceKeychain::update(const std::string& service, const std::string& account,
+                                     const KeychainItem& item)
+{
+    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
+    PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
+    if (items.empty())
+        return KeychainError::withStatus(KeychainStatus::itemNotFound);
+    // Value and attributes are two calls. Order them so that an interruption
+    // between them leaves an item that reads as absent, never one that reads
+    // as live with the wrong value: a marker goes on before the value is
+    // cleared, and comes off only after the new value is in place.
+    for (const ItemPtr& existing : items) {
+        const bool genericChanges = genericOf(existing.get()) != item.generic;
+        if (genericChanges && !item.generic.empty())
+            PELK_TRY(setAttributes(existing.get(), service, account, item.generic));
+        PELK_TRY(setValue(existing.get(), item.value));
+        if (genericChanges && item.generic.empty())
+            PELK_TRY(setAttributes(existing.get(), service, account, item.generic));
+    }
+    return success();
+}
+
+Status SecretServiceKeychain::add(const std::string& service, const std::string& account, const KeychainItem& item)
+{
+    PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
+    PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
+    if (!items.empty())
+        return KeychainError::withStatus(KeychainStatus::duplicateItem);
+    TablePtr table = attributes(service, account, &item.generic);
+    ValuePtr secret = secretValue(item.value);
+    const std::string label = service + " " + account;
+    GError* error = nullptr;
+    ItemPtr created(secret_item_create_sync(collection.get(), &schema(), table.get(), label.c_str(), secret.get(),
+                                            SECRET_ITEM_CREATE_NONE, nullptr, &error));
+    if (!created)
+        return fromGError(error);
+    return success();
+}
+
+} // namespace pelk

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Platform/Keychain.h"
+
+#include <string>
+
+namespace pelk {
+
+// The keychain on the Secret Service (gnome-keyring, KWallet's bridge, ...)
+// through libsecret. Items carry one schema with the attributes `service`,
+// `account` and `generic` (the generic attribute in lower-case hexadecimal)
+// and live in one collection, the user's default keyring unless told
+// otherwise. Calls block on D-Bus; any thread may make them.
+class SecretServiceKeychain final : public Keychain {
+public:
+    static constexpr const char* schemaName = "co.brenvale.pelk.GenericPassword";
+
+    // `collectionAlias` names the collection by its Secret Service alias.
+    explicit SecretServiceKeychain(std::string collectionAlias = "default");
+    // A collection named by its D-Bus object path (keyrings other than the
+    // default one, which some daemons cannot alias).
+    static SecretServiceKeychain atPath(std::string collectionPath);
+
+    Result<std::optional<KeychainItem>> find(const std::string& service, const std::string& account) override;
+    Status update(const std::string& service, const std::string& account, const KeychainItem& item) override;
+    Status add(const std::string& service, const std::string& account, const KeychainItem& item) override;
+
+private:
+    std::string m_collection; // an alias, or an object path when m_isPath
+    bool m_isPath = false;
+};
+
+} // namespace pelk

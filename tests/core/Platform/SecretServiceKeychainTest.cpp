@@ -1,0 +1,230 @@
+// The real Secret Service backend, run against the private gnome-keyring that
+// scripts/run-tests starts (it sets PELK_TEST_KEYRING=1). Each test works
+// under a service name of its own, so tests may run side by side.
+#include "core/Platform/Crypto.h"
+#include "core/Platform/Linux/SecretServiceKeychain.h"
+#include "core/Platform/Uuid.h"
+#include "core/Vault/KeyManager.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+
+using namespace pelk;
+
+namespace {
+
+constexpr const char* secretsName = "org.freedesktop.secrets";
+constexpr const char* secretsPath = "/org/freedesktop/secrets";
+constexpr const char* serviceInterface = "org.freedesktop.Secret.Service";
+
+bool keyringAvailable()
+{
+    const char* flag = std::getenv("PELK_TEST_KEYRING");
+    return flag && std::string(flag) == "1";
+}
+
+#define REQUIRE_KEYRING()                                                                          \
+    if (!keyringAvailable())                                                                       \
+    GTEST_SKIP() << "PELK_TEST_KEYRING is unset: the Secret Service tests run under scripts/run-tests"
+
+// The session bus, held for the whole process: a keyring session (and so a
+// secret sent through it) lives only as long as the connection that opened it.
+GDBusConnection* sessionBus()
+{
+    static GDBusConnection* bus = [] {
+        GError* error = nullptr;
+        GDBusConnection* b = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        if (!b) {
+            ADD_FAILURE() << "no session bus: " << error->message;
+            g_error_free(error);
+        }
+        return b;
+    }();
+    return bus;
+}
+
+// A D-Bus call to the keyring daemon; fails the test on error.
+GVariant* callSecrets(const char* interface, const char* method, GVariant* args, const char* replyType)
+{
+    GDBusConnection* bus = sessionBus();
+    if (!bus) {
+        g_variant_unref(g_variant_ref_sink(args));
+        return nullptr;
+    }
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, secretsName, secretsPath, interface, method, args,
+                                                  G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                                                  &error);
+    if (!reply) {
+        ADD_FAILURE() << method << " failed: " << error->message;
+        g_error_free(error);
+    }
+    return reply;
+}
+
+// Creates a collection through gnome-keyring's own interface (the public one
+// would ask the user for a password in a prompt); returns its object path.
+std::string createCollection(const std::string& label)
+{
+    GVariant* opened = callSecrets(serviceInterface, "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")),
+                                   "(vo)");
+    if (!opened)
+        return {};
+    GVariant* output = nullptr;
+    const gchar* session = nullptr;
+    g_variant_get(opened, "(v&o)", &output, &session);
+    const std::string sessionPath = session;
+    g_variant_unref(output);
+    g_variant_unref(opened);
+
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label",
+                          g_variant_new_string(label.c_str()));
+    static const char password[] = "pelk-test";
+    GVariant* master = g_variant_new("(o@ay@ays)", sessionPath.c_str(),
+                                     g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+                                     g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1),
+                                     "text/plain");
+    GVariant* created = callSecrets("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                                    "CreateWithMasterPassword", g_variant_new("(a{sv}@(oayays))", &properties, master),
+                                    "(o)");
+    if (!created)
+        return {};
+    const gchar* path = nullptr;
+    g_variant_get(created, "(&o)", &path);
+    const std::string collection = path;
+    g_variant_unref(created);
+    return collection;
+}
+
+void lockCollection(const std::string& collection)
+{
+    const gchar* paths[] = {collection.c_str(), nullptr};
+    if (GVariant* r = callSecrets(serviceInterface, "Lock", g_variant_new("(^ao)", paths), "(aoo)"))
+        g_variant_unref(r);
+}
+
+SecretBytes secretOf(std::string_view text)
+{
+    return SecretBytes(asBytes(text));
+}
+
+std::int32_t statusOf(const Error& e)
+{
+    const auto* k = e.as<KeychainError>();
+    return k ? k->status : 0;
+}
+
+} // namespace
+
+TEST(SecretServiceKeychainTest, ItemsRoundTripThroughTheDefaultKeyring)
+{
+    REQUIRE_KEYRING();
+    SecretServiceKeychain keychain;
+    const std::string service = "co.brenvale.pelk.test." + Uuid::random().upper();
+
+    auto found = keychain.find(service, "a");
+    ASSERT_OK(found);
+    EXPECT_FALSE(found->has_value());
+    Status missing = keychain.update(service, "a", {secretOf("x"), {}});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(statusOf(missing.error()), KeychainStatus::itemNotFound);
+
+    // Binary secrets survive whole, NUL and high bytes included.
+    const Bytes binary = {0x00, 0xff, 0x10, 0x00, 0x80, 0x7f, 0x00};
+    ASSERT_OK(keychain.add(service, "a", {SecretBytes(binary), {}}));
+    ASSERT_OK(keychain.add(service, "b", {secretOf("other"), {}}));
+    Status duplicate = keychain.add(service, "a", {secretOf("y"), {}});
+    ASSERT_FALSE(duplicate.ok());
+    EXPECT_EQ(statusOf(duplicate.error()), KeychainStatus::duplicateItem);
+
+    found = keychain.find(service, "a");
+    ASSERT_OK(found);
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ((*found)->value.copyBytes(), binary);
+    EXPECT_TRUE((*found)->generic.empty());
+
+    // Marking and reviving: generic attribute and value change together.
+    const Bytes generic = toBytes("mark\x01");
+    ASSERT_OK(keychain.update(service, "a", {SecretBytes(), generic}));
+    found = keychain.find(service, "a");
+    ASSERT_OK(found);
+    ASSERT_TRUE(found->has_value());
+    EXPECT_TRUE((*found)->value.empty());
+    EXPECT_EQ((*found)->generic, generic);
+    ASSERT_OK(keychain.update(service, "a", {secretOf("back"), {}}));
+    found = keychain.find(service, "a");
+    ASSERT_OK(found);
+    EXPECT_EQ((*found)->value, secretOf("back"));
+    EXPECT_TRUE((*found)->generic.empty());
+
+    found = keychain.find(service, "b");
+    ASSERT_OK(found);
+    EXPECT_EQ((*found)->value, secretOf("other"));
+}
+
+TEST(SecretServiceKeychainTest, KeyManagerLifecycleOnTheRealKeyring)
+{
+    REQUIRE_KEYRING();
+    SecretServiceKeychain keychain;
+    KeyManager manager(keychain, "co.brenvale.pelk.test." + Uuid::random().upper());
+    const SecretBytes key = Crypto::randomKey();
+
+    ASSERT_OK(manager.deleteRootKey());
+    auto read = manager.rootKey();
+    ASSERT_OK(read);
+    EXPECT_FALSE(read->has_value());
+    ASSERT_OK(manager.store(key));
+    read = manager.rootKey();
+    ASSERT_OK(read);
+    ASSERT_TRUE(read->has_value());
+    EXPECT_EQ(**read, key);
+
+    ASSERT_OK(manager.setAsideRootKey(key, "aside"));
+    ASSERT_OK(manager.deleteRootKey());
+    read = manager.rootKey();
+    ASSERT_OK(read);
+    EXPECT_FALSE(read->has_value());
+    auto aside = manager.setAsideKey("aside");
+    ASSERT_OK(aside);
+    ASSERT_TRUE(aside->has_value());
+    EXPECT_EQ(**aside, key);
+}
+
+TEST(SecretServiceKeychainTest, LockedOrMissingCollectionIsAnErrorNotAnAbsentItem)
+{
+    REQUIRE_KEYRING();
+    const std::string collection = createCollection("pelk test " + Uuid::random().upper());
+    ASSERT_FALSE(collection.empty());
+    SecretServiceKeychain keychain = SecretServiceKeychain::atPath(collection);
+    const std::string service = "co.brenvale.pelk.test." + Uuid::random().upper();
+    ASSERT_OK(keychain.add(service, "a", {secretOf("kept"), {}}));
+
+    lockCollection(collection);
+    auto found = keychain.find(service, "a");
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(statusOf(found.error()), KeychainStatus::interactionNotAllowed);
+    found = keychain.find(service, "never-added");
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(statusOf(found.error()), KeychainStatus::interactionNotAllowed);
+    Status added = keychain.add(service, "b", {secretOf("x"), {}});
+    ASSERT_FALSE(added.ok());
+    EXPECT_EQ(statusOf(added.error()), KeychainStatus::interactionNotAllowed);
+
+    KeyManager manager(keychain, service, "a");
+    auto key = manager.rootKey();
+    ASSERT_FALSE(key.ok());
+    EXPECT_TRUE(key.error().is<VaultKeyError>(VaultKeyError::Code::keychain));
+
+    SecretServiceKeychain unaliased("pelk-no-such-alias");
+    found = unaliased.find(service, "a");
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(statusOf(found.error()), KeychainStatus::notAvailable);
+    SecretServiceKeychain gone = SecretServiceKeychain::atPath("/org/freedesktop/secrets/collection/pelk_none");
+    Status addedNowhere = gone.add(service, "a", {secretOf("x"), {}});
+    ASSERT_FALSE(addedNowhere.ok());
+    EXPECT_EQ(statusOf(addedNowhere.error()), KeychainStatus::notAvailable);
+}
