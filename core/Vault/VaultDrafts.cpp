@@ -4,6 +4,7 @@
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
+#include "core/Vault/KeyManager.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bound into every draft; also the derivation label of the draft-stash key.
-// Never changes once drafts exist.
-constexpr std::string_view stashLabel = "pelk draft stash v1";
 constexpr std::string_view formatVersion = "1";
 
 Result<Bytes> readWholeFile(const fs::path& path)
@@ -59,6 +57,9 @@ VaultDrafts::VaultDrafts(const fs::path& vault, SecretBytes key, const Clock& cl
 
 Bytes VaultDrafts::additionalData(std::string_view fileName)
 {
+    // The draft-stash key's own derivation label, so the data names the
+    // purpose as well as the file.
+    const std::string_view stashLabel = label(VaultKeyPurpose::draftStash);
     Bytes aad;
     aad.reserve(stashLabel.size() + formatVersion.size() + 2 + fileName.size());
     for (std::string_view part : {stashLabel, std::string_view("|"), formatVersion, std::string_view("|"), fileName}) {

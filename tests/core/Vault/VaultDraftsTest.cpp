@@ -1,6 +1,7 @@
 #include "core/Platform/Crypto.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
+#include "core/Vault/KeyManager.h"
 #include "core/Vault/VaultDrafts.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -204,4 +205,12 @@ TEST(VaultDraftsTest, WriteFailsWhenTheDraftsFolderCannotBeMade)
     VaultDrafts drafts(dir / "pelk", keyOf(1));
     Result<fs::path> draft = drafts.write(asBytes("x"));
     EXPECT_FALSE(draft.ok());
+}
+
+TEST(VaultDraftsTest, AdditionalDataBindsPurposeVersionAndName)
+{
+    const std::string name = "00001700000000123456-" + Uuid::random().upper() + ".sealed";
+    const Bytes aad = VaultDrafts::additionalData(name);
+    EXPECT_EQ(aad.size(), 22 + name.size());
+    EXPECT_EQ(asText(aad), std::string(label(VaultKeyPurpose::draftStash)) + "|1|" + name);
 }
