@@ -82,10 +82,13 @@ static void BM_VaultOpenExisting(benchmark::State& state)
         auto queue = vault.open();
         if (!queue.ok())
             Fixture::fail(queue.error());
+        // Closing checkpoints the log with full flushes: not the opening.
+        state.PauseTiming();
         vault.shut(*queue);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_VaultOpenExisting)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VaultOpenExisting)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Keying and probing alone: what SQLCipher's key derivation costs. The
 // opening's own share is the difference to the benchmark above.
@@ -96,10 +99,13 @@ static void BM_OpenDatabaseKeyAndProbe(benchmark::State& state)
         auto queue = Vault::openDatabase(f.folder / Vault::databaseName, f.root);
         if (!queue.ok())
             Fixture::fail(queue.error());
+        state.PauseTiming();
         (void)(*queue)->close();
+        queue = Result<std::shared_ptr<DatabaseQueue>>(nullptr);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenDatabaseKeyAndProbe)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDatabaseKeyAndProbe)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The raw SQLCipher cost of deriving the page key: a connection keyed and
 // probed with nothing else configured.
@@ -116,8 +122,11 @@ static void BM_SqlCipherKeyDerivation(benchmark::State& state)
         auto count = (*db)->scalarInt64("SELECT count(*) FROM sqlite_master");
         if (!count.ok())
             Fixture::fail(count.error());
+        state.PauseTiming();
+        db = Result<std::unique_ptr<Database>>(nullptr);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SqlCipherKeyDerivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqlCipherKeyDerivation)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 BENCHMARK_MAIN();

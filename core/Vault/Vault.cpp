@@ -197,7 +197,7 @@ Status Vault::checkSetAside() const
     if (asides.empty())
         return success();
     std::sort(asides.begin(), asides.end(), std::greater<>());
-    return VaultError::legacyRestoreAside(m_directory.parent_path() / asides.front());
+    return VaultError::legacyRestoreAside(parent / asides.front());
 }
 
 Result<SecretBytes> Vault::obtainRootKey(const fs::path& databaseURL) const
