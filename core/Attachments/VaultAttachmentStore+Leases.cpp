@@ -6,6 +6,7 @@
 #include "core/Backup/BackupError.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/SystemError.h"
+#include "core/Vault/ProcessScratch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,13 +67,9 @@ Status VaultAttachmentStore::makeLeaseDirectory(const std::filesystem::path& dir
 {
     // Decrypted bytes go only below the per-user temporary root, and only
     // into folders of this user that nobody else can enter, list or replace.
-    const std::filesystem::path scratch = m_materialized.parent_path();
-    std::error_code ec;
-    if (!m_temporaryRoot.parent_path().empty())
-        std::filesystem::create_directories(m_temporaryRoot.parent_path(), ec);
-    for (const auto& path : {m_temporaryRoot, scratch, m_materialized, directory})
-        PELK_TRY(makePrivateDirectory(path));
-    return success();
+    PELK_TRY(ProcessScratch(m_temporaryRoot).ensureRoot());
+    PELK_TRY(makePrivateDirectory(m_materialized));
+    return makePrivateDirectory(directory);
 }
 
 Result<std::shared_ptr<AttachmentLease>> VaultAttachmentStore::leaseIn(const StashAttachment& attachment,

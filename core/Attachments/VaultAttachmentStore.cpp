@@ -8,6 +8,7 @@
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/SystemError.h"
 #include "core/Portable/PortableError.h"
+#include "core/Vault/ProcessScratch.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -103,7 +104,7 @@ VaultAttachmentStore::VaultAttachmentStore(Passkey, const std::filesystem::path&
                                            std::filesystem::path temporaryRoot, TransferSpace::CapacityProbe capacity)
     : m_root(directory / "attachments")
     , m_temporaryRoot(std::move(temporaryRoot))
-    , m_materialized(m_temporaryRoot / ("pelk-" + processIDText()) / Uuid::random().upper())
+    , m_materialized(ProcessScratch(m_temporaryRoot).root() / Uuid::random().upper())
     , m_wrappingKey(std::move(wrappingKey))
     , m_keyring(std::move(keyring))
     , m_capacity(std::move(capacity))
