@@ -77,33 +77,4 @@ std::string encode(const Entries& entries)
 
 } // namespace CardOpenedRecord
 
-std::optional<std::int64_t> parseDecimalInt64(std::string_view text)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    // Accumulate as a negative number so the minimum fits.
-    std::int64_t value = 0;
-    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (value < (min + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == min)
-        return std::nullopt;
-    return -value;
-}
-
 } // namespace pelk

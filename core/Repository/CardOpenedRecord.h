@@ -28,8 +28,4 @@ std::string encode(const Entries& entries);
 
 } // namespace CardOpenedRecord
 
-// The drawer's counters in meta are decimal text: an optional sign, at least
-// one digit, nothing else, within the signed 64-bit range.
-std::optional<std::int64_t> parseDecimalInt64(std::string_view text);
-
 } // namespace pelk

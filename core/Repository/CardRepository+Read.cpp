@@ -7,6 +7,7 @@
 #include "core/Sync/SyncValue.h"
 #include "core/Vault/Database.h"
 #include "core/Vault/DatabaseQueue.h"
+#include "core/Vault/VaultSchema.h"
 
 #include <algorithm>
 #include <array>
@@ -180,7 +181,7 @@ Result<std::int64_t> CardRepository::revision(Database& db)
     PELK_TRY_ASSIGN(const auto text, db.scalarText(Sql::selectRevision));
     if (!text)
         return VaultDataError::missingRevision();
-    const auto value = parseDecimalInt64(*text);
+    const auto value = VaultSchema::parseDecimal(*text);
     if (!value)
         return VaultDataError::missingRevision();
     return *value;

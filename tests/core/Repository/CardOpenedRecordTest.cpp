@@ -47,36 +47,6 @@ TEST(CardOpenedRecordTest, PruneKeepsLatestLiveEntries)
     EXPECT_TRUE(kept.contains("card38"));
 }
 
-TEST(CardOpenedRecordTest, DecimalCounterParsing)
-{
-    struct Case {
-        const char* text;
-        std::optional<std::int64_t> value;
-    };
-    const Case cases[] = {
-        {"0", 0},
-        {"+12", 12},
-        {"-3", -3},
-        {"007", 7},
-        {"9223372036854775807", INT64_MAX},
-        {"-9223372036854775808", INT64_MIN},
-        {"9223372036854775808", std::nullopt},
-        {"-9223372036854775809", std::nullopt},
-        {"", std::nullopt},
-        {"+", std::nullopt},
-        {"-", std::nullopt},
-        {" 1", std::nullopt},
-        {"1 ", std::nullopt},
-        {"1.0", std::nullopt},
-        {"1e3", std::nullopt},
-        {"0x10", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseDecimalInt64(c.text), c.value);
-    }
-}
-
 TEST(VaultDataErrorTest, Descriptions)
 {
     const Uuid id = *Uuid::parse("b1e5b1e5-0000-4000-8000-5c2a7c400001");

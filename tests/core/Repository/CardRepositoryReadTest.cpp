@@ -245,6 +245,8 @@ TEST_F(CardRepositoryReadTest, RevisionParsing)
         {"", std::nullopt},
         {" 1", std::nullopt},
         {"1.5", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"-", std::nullopt},
         {"9223372036854775808", std::nullopt},
     };
     for (const auto& c : cases) {
