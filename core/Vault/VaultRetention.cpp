@@ -6,6 +6,7 @@
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/SourceConnections.h"
+#include "core/Vault/UseLock.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 constexpr off_t smallestRecord = 1;
 constexpr off_t largestRecord = 4095;
 constexpr std::string_view recordExtension = ".json";
-constexpr const char* useLockName = ".pelk-use";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -278,20 +278,9 @@ bool removeDrawerFolder(int parentFd, const std::string& name)
     struct stat st{};
     if (::fstat(folder.get(), &st) != 0 || !isOwnDirectory(st))
         return false;
-    if (!emptyFolder(folder.get(), useLockName))
+    if (!emptyFolder(folder.get(), useLockFileName))
         return false;
     return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
-}
-
-// An exclusive, non-blocking flock on a drawer's use-lock file: refused while
-// any process has the drawer open (it holds the lock shared).
-std::optional<FileDescriptor> takeExclusiveUse(const fs::path& folder)
-{
-    FileDescriptor fd(
-        ::open((folder / useLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return std::nullopt;
-    return std::optional<FileDescriptor>(std::move(fd));
 }
 
 enum class EntryOutcome { next, endSweep };
@@ -375,7 +364,7 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
     ReopenOnExit reopen(connections);
 
     if (state == FolderState::ownFolder) {
-        auto use = takeExclusiveUse(aside);
+        auto use = UseLock::acquire(aside, true);
         if (!use)
             return EntryOutcome::next; // open in some process
         if (isCancelled && isCancelled())

@@ -3,14 +3,12 @@
 #include "core/Platform/SystemError.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/SourceConnections.h"
+#include "core/Vault/UseLock.h"
 #include "core/Vault/VaultRetention.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -85,20 +83,6 @@ struct SetAside {
     }
 
     void sweep(const SecretBytes& current) { VaultRetention::sweep(vault, keys, current); }
-};
-
-// A non-blocking flock held on a drawer's use-lock file, as an opened
-// set-aside drawer holds it.
-struct SharedUse {
-    int fd;
-    explicit SharedUse(const fs::path& drawer)
-        : fd(::open((drawer / ".pelk-use").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        EXPECT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
-    }
-    ~SharedUse() { ::close(fd); }
-    SharedUse(const SharedUse&) = delete;
-    SharedUse& operator=(const SharedUse&) = delete;
 };
 
 } // namespace
@@ -256,7 +240,8 @@ TEST(VaultRetentionTest, SweepNeverTouchesADrawerInUse)
         SetAside s;
         ASSERT_OK(s.record());
         {
-            SharedUse use(s.aside);
+            auto use = VaultRetention::UseLock::acquire(s.aside);
+            ASSERT_OK(use);
             s.sweep(s.newKey);
             EXPECT_TRUE(fs::exists(s.aside / "vault.sqlite"));
             EXPECT_TRUE(s.hasSetAsideKey());
