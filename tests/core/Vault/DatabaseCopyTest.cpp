@@ -4,7 +4,9 @@
 #include "core/Vault/DatabaseError.h"
 #include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/SourceConnections.h"
+#include "core/Vault/Vault.h"
 #include "core/Vault/VaultSchema.h"
+#include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <atomic>
@@ -283,4 +285,37 @@ TEST(DatabaseCopyTest, RemoveDatabaseTakesItsSiblingsAndNotWhatLinksPointTo)
     EXPECT_EQ(test::readFile(tmp / "target"), "keep");
     EXPECT_TRUE(fs::exists(tmp / "x.sqlite-other"));
     removeDatabase(tmp / "missing.sqlite"); // nothing to remove is no failure
+}
+
+TEST(DatabaseCopyTest, CopyOfAnOpenDrawerOpensWithTheDrawerPassphraseOnly)
+{
+    test::TempDir tmp;
+    test::MemoryKeychain keychain;
+    Vault vault(tmp / "pelk", KeyManager(keychain), VaultSchema::Plan::current());
+    auto queue = vault.open();
+    ASSERT_OK(queue);
+    ASSERT_OK(VaultSchema::migrator().migrate(**queue));
+    auto passphrase = Vault::databasePassphrase(*vault.rootKey());
+    ASSERT_OK(passphrase);
+
+    const fs::path destination = tmp / "snapshot.sqlite";
+    auto copy = Vault::copyDatabase(vault.directory(), *passphrase, destination, DatabaseCopy::defaultPagesPerStep, {});
+    ASSERT_OK(copy);
+    EXPECT_EQ(SourceConnections::forFolder(vault.directory())->count(), 1); // only the drawer's own
+    EXPECT_FALSE(test::readFile(destination).starts_with("SQLite format 3"));
+    // The drawer's own opening path reads the copy with the root key, and
+    // the raw root key is not the passphrase.
+    auto reopened = Vault::openDatabase(destination, *vault.rootKey());
+    ASSERT_OK(reopened);
+    EXPECT_OK(VaultSchema::checkCompatibility(**reopened, false));
+    ASSERT_OK((*reopened)->close());
+    DatabaseConfiguration raw;
+    raw.passphrase = *vault.rootKey();
+    auto rawDb = Database::open(destination, raw);
+    ASSERT_OK(rawDb);
+    EXPECT_FALSE((*rawDb)->scalarInt64("SELECT count(*) FROM sqlite_master").ok());
+
+    vault.shut(*queue);
+    Vault::removeDatabase(destination);
+    EXPECT_FALSE(fs::exists(destination));
 }
