@@ -3,6 +3,7 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
+#include "core/Vault/DatabaseCopy.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/SourceConnections.h"
 #include "core/Vault/UseLock.h"
@@ -90,6 +91,12 @@ public:
     static Result<SecretBytes> databasePassphrase(const SecretBytes& root);
     // "yyyy-MM-dd-HHmmss" in the local time zone, Gregorian, Western digits.
     static std::string stamp(Date date);
+    // An online copy of the database of the drawer folder `directory`, and
+    // the removal of a database file with its siblings (DatabaseCopy.h).
+    static Result<DatabaseCopy> copyDatabase(const std::filesystem::path& directory, const SecretBytes& passphrase,
+                                             const std::filesystem::path& destination, std::int32_t pagesPerStep,
+                                             const CopyCancellationTest& isCancelled);
+    static void removeDatabase(const std::filesystem::path& url);
 
 private:
     struct Opened;
