@@ -355,14 +355,14 @@ TEST(DatabaseTest, CloseFailsWhileAStatementLivesAndLaterAccessFails)
 }
 
 // The engine closes a dropped connection only once its last statement goes,
-// and rolls back the read that statement held open: that late rollback must
-// not reach into the connection object already destroyed.
-TEST(DatabaseTest, StatementMidReadMayOutliveItsDatabase)
+// and then rolls back the transaction left open: that late rollback must not
+// reach into the connection object already destroyed.
+TEST(DatabaseTest, StatementMayOutliveItsDatabaseInsideATransaction)
 {
     TempDir dir;
     auto db = Database::open(dir / "t.sqlite", DatabaseConfiguration::drawer(passphrase()));
     ASSERT_OK(db);
-    ASSERT_OK(db.value()->execute("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2)"));
+    ASSERT_OK(db.value()->execute("CREATE TABLE t (x INTEGER); BEGIN; INSERT INTO t VALUES (1), (2)"));
     auto statement = db.value()->prepare("SELECT x FROM t");
     ASSERT_OK(statement);
     auto stepped = statement->step();
