@@ -14,10 +14,21 @@ namespace pelk {
 
 Result<FileHandle> FileHandle::openForReading(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO or device at the path cannot stall the open;
+    // only regular files are archives.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return posixError("open", path.string());
-    return FileHandle(fd, path);
+    FileHandle handle(fd, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return posixError("fstat", path.string());
+    if (!S_ISREG(st.st_mode))
+        return FileError(FileError::Code::fileReadUnknown, path.string());
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return posixError("fcntl", path.string());
+    return std::move(handle);
 }
 
 Result<FileHandle> FileHandle::openForWriting(const std::filesystem::path& path)

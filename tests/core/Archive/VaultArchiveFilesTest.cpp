@@ -348,3 +348,17 @@ TEST(VaultArchiveFilesTest, SizeAndDigestOfFiles)
     ASSERT_FALSE(folder.ok());
     EXPECT_TRUE(folder.error().is<VaultArchiveError>(VaultArchiveError::Code::cannotRead));
 }
+
+TEST(VaultArchiveFilesTest, OnlyRegularFilesAreOpenedAsArchives)
+{
+    TempDir dir;
+    // A FIFO with no writer would block a plain open for ever.
+    const auto fifo = dir / "chosen.pelk";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto fromFifo = VaultArchive::inspect(fifo);
+    ASSERT_FALSE(fromFifo.ok());
+    EXPECT_TRUE(fromFifo.error().is<FileError>(FileError::Code::fileReadUnknown));
+
+    auto fromFolder = VaultArchive::inspect(dir.path());
+    ASSERT_FALSE(fromFolder.ok());
+}
