@@ -166,6 +166,12 @@ Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Ma
         payload.entries.push_back({file.name, fileSize, std::move(fileDigest)});
     }
     std::string payloadText = payload.encoded();
+    // The reader refuses a manifest or payload past these sizes; writing one
+    // would report success for an archive nobody can open.
+    if (manifestBytes.size() > maximumManifestBytes || payloadText.size() > maximumPayloadBytes) {
+        secureWipe(payloadText.data(), payloadText.size());
+        return VaultArchiveError::cannotWrite(destination);
+    }
 
     PELK_TRY_ASSIGN(const PartialFile partial, partialFile(destination));
     std::optional<FileHandle> output;

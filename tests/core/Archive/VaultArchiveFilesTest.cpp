@@ -362,3 +362,15 @@ TEST(VaultArchiveFilesTest, OnlyRegularFilesAreOpenedAsArchives)
     auto fromFolder = VaultArchive::inspect(dir.path());
     ASSERT_FALSE(fromFolder.ok());
 }
+
+TEST(VaultArchiveFilesTest, ManifestTheReaderWouldRefuseIsNotWritten)
+{
+    TempDir dir;
+    const Drawer d = makeDrawer(dir);
+    auto manifest = wholeDrawerManifest();
+    manifest.reason = std::string(VaultArchive::maximumManifestBytes, 'r');
+    auto r = VaultArchive::write(drawerFiles(d), Bytes(32, 1), manifest, passwordKey(manifest, "pw"),
+                                 VaultArchive::neverCancelled, dir / "drawer.pelk");
+    ASSERT_FALSE(r.ok());
+    EXPECT_FALSE(std::filesystem::exists(dir / "drawer.pelk"));
+}
