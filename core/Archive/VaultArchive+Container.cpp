@@ -298,6 +298,17 @@ struct Unsealer::State {
             pendingStart = pendingEnd = 0;
     }
     bool remainingEmpty() const { return nextEntry >= entries.size(); }
+
+    // The payload, root key included, passes through `pending`: wipe it on
+    // growth and at the end rather than leave it in freed memory.
+    void growPending(std::size_t size)
+    {
+        Bytes grown(size);
+        std::memcpy(grown.data(), pending.data(), pendingEnd);
+        secureWipe(pending.data(), pending.size());
+        pending.swap(grown);
+    }
+    ~State() { secureWipe(pending.data(), pending.size()); }
 };
 
 Unsealer::Unsealer(std::unique_ptr<State> state) : d(std::move(state)) {}
@@ -334,7 +345,7 @@ Status Unsealer::consume(ByteView record)
         s.pendingStart = 0;
     }
     if (s.pending.size() < s.pendingEnd + plainSize)
-        s.pending.resize(s.pendingEnd + plainSize);
+        s.growPending(s.pendingEnd + plainSize);
     std::uint8_t* out = s.pending.data() + s.pendingEnd;
 
     // The final flag is not stored: the additional data that authenticates
