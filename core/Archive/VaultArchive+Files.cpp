@@ -1,0 +1,293 @@
+#include "core/Archive/VaultArchive.h"
+#include "core/Archive/VaultArchiveTesting.h"
+
+#include "core/Backup/BackupError.h"
+#include "core/Platform/DurableFile.h"
+#include "core/Platform/SystemError.h"
+#include "core/Portable/PortableError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelk::VaultArchive {
+
+namespace {
+
+testing::RenameFunction& renameOverride()
+{
+    static testing::RenameFunction function;
+    return function;
+}
+
+bool& replacementDirectoryAvailable()
+{
+    static bool available = true;
+    return available;
+}
+
+int renameIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (const auto& override = renameOverride())
+        return override(from.c_str(), to.c_str());
+    return ::rename(from.c_str(), to.c_str());
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path)
+{
+    return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+void removeQuietly(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+// A hidden folder beside `near`, on its volume, for files that are moved
+// into place by a rename: the stand-in for an item-replacement directory.
+Result<std::filesystem::path> makeReplacementDirectory(const std::filesystem::path& near)
+{
+    const std::filesystem::path directory = folderOf(near) / (".pelk-replace-" + Uuid::random().upper());
+    if (::mkdir(directory.c_str(), 0700) != 0)
+        return posixError("mkdir", directory.string());
+    return directory;
+}
+
+// The rename could not cross volumes: copy beside the destination, flush,
+// and rename there, so the destination is still replaced in one step.
+Status moveAcrossVolumes(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    const std::filesystem::path copy =
+        folderOf(to) / ("." + to.filename().string() + ".partial-" + Uuid::random().upper());
+    bool renamed = false;
+    auto body = [&]() -> Status {
+        PELK_TRY_ASSIGN(FileHandle source, FileHandle::openForReading(from));
+        PELK_TRY_ASSIGN(FileHandle target, FileHandle::createExclusive(copy, 0600));
+        Bytes piece(chunkBytes);
+        for (;;) {
+            PELK_TRY_ASSIGN(const std::size_t n, source.read(piece.data(), piece.size()));
+            if (n == 0)
+                break;
+            PELK_TRY(target.write(ByteView(piece).first(n)));
+        }
+        PELK_TRY(target.synchronize());
+        PELK_TRY(target.close());
+        if (::rename(copy.c_str(), to.c_str()) != 0)
+            return posixError("rename", to.string());
+        renamed = true;
+        ::unlink(from.c_str());
+        return success();
+    };
+    Status result = body();
+    if (!renamed)
+        ::unlink(copy.c_str());
+    return result;
+}
+
+} // namespace
+
+namespace testing {
+
+void setRename(RenameFunction rename) { renameOverride() = std::move(rename); }
+void setReplacementDirectoryAvailable(bool available) { replacementDirectoryAvailable() = available; }
+
+} // namespace testing
+
+Result<PartialFile> partialFile(const std::filesystem::path& destination)
+{
+    const std::string name = destination.filename().string();
+    std::vector<PartialFile> candidates;
+    if (replacementDirectoryAvailable()) {
+        if (auto directory = makeReplacementDirectory(destination))
+            candidates.push_back({*directory / name, *directory});
+    }
+    candidates.push_back({folderOf(destination) / ("." + name + ".partial"), std::nullopt});
+
+    for (const PartialFile& candidate : candidates) {
+        // A stale partial file from a crash is replaced.
+        removeQuietly(candidate.file);
+        if (FileHandle::createExclusive(candidate.file, 0600).ok())
+            return candidate;
+        if (candidate.directory)
+            removeQuietly(*candidate.directory);
+    }
+    return VaultArchiveError::cannotWrite(destination);
+}
+
+Result<std::int64_t> size(const std::filesystem::path& url)
+{
+    struct stat st{};
+    if (::stat(url.c_str(), &st) != 0)
+        return posixError("stat", url.string());
+    // Only a regular file has a byte size to archive.
+    if (!S_ISREG(st.st_mode))
+        return VaultArchiveError::cannotRead(url);
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+Result<std::string> digest(const std::filesystem::path& url, const IsCancelled& isCancelled)
+{
+    PELK_TRY_ASSIGN(FileHandle file, FileHandle::openForReading(url));
+    Sha256 hash;
+    Bytes piece(chunkBytes);
+    for (;;) {
+        PELK_TRY_ASSIGN(const std::size_t n, file.read(piece.data(), piece.size()));
+        if (n == 0)
+            break;
+        if (isCancelled())
+            return BackupError::cancelled();
+        hash.update(piece.data(), n);
+    }
+    return hexEncode(hash.finish());
+}
+
+Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Manifest& manifest, ByteView key,
+             const IsCancelled& isCancelled, const std::filesystem::path& destination)
+{
+    if (isCancelled())
+        return BackupError::cancelled();
+    if (!manifest.schemaVersion || manifest.isPortable())
+        return VaultArchiveError::damaged("legacy archive schema is absent");
+    std::vector<std::string> names;
+    for (const FileToArchive& file : files) {
+        if (!isAllowedName(file.name, manifest))
+            return VaultArchiveError::unexpectedContent(file.name);
+        names.push_back(file.name);
+    }
+    PELK_TRY(validate(names, manifest));
+
+    const Bytes manifestBytes = toBytes(manifest.encoded());
+    Payload payload{SecretBytes(rootKey), {}};
+    for (const FileToArchive& file : files) {
+        PELK_TRY_ASSIGN(const std::int64_t fileSize, size(file.url));
+        PELK_TRY_ASSIGN(std::string fileDigest, digest(file.url, isCancelled));
+        payload.entries.push_back({file.name, fileSize, std::move(fileDigest)});
+    }
+    std::string payloadText = payload.encoded();
+
+    PELK_TRY_ASSIGN(const PartialFile partial, partialFile(destination));
+    std::optional<FileHandle> output;
+    bool placed = false;
+    auto body = [&]() -> Status {
+        PELK_TRY_ASSIGN(output, FileHandle::openForWriting(partial.file));
+        Bytes header(magic.begin(), magic.end());
+        header.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(manifest.format) >> 8));
+        header.push_back(static_cast<std::uint8_t>(manifest.format & 0xFF));
+        appendBigEndian32(header, static_cast<std::uint32_t>(manifestBytes.size()));
+        header.insert(header.end(), manifestBytes.begin(), manifestBytes.end());
+        PELK_TRY(output->write(header));
+
+        PELK_TRY_ASSIGN(Sealer sealer, Sealer::create(key, manifestBytes, *output));
+        Bytes length;
+        appendBigEndian32(length, static_cast<std::uint32_t>(payloadText.size()));
+        PELK_TRY(sealer.append(length));
+        PELK_TRY(sealer.append(asBytes(payloadText)));
+
+        Bytes piece(chunkBytes);
+        for (const FileToArchive& file : files) {
+            PELK_TRY_ASSIGN(FileHandle input, FileHandle::openForReading(file.url));
+            for (;;) {
+                PELK_TRY_ASSIGN(const std::size_t n, input.read(piece.data(), piece.size()));
+                if (n == 0)
+                    break;
+                if (isCancelled())
+                    return BackupError::cancelled();
+                PELK_TRY(sealer.append(ByteView(piece).first(n)));
+            }
+        }
+        if (isCancelled())
+            return BackupError::cancelled();
+        PELK_TRY(sealer.finish());
+        PELK_TRY(output->synchronize());
+        if (isCancelled())
+            return BackupError::cancelled();
+
+        if (renameIntoPlace(partial.file, destination) != 0) {
+            if (errno != EXDEV)
+                return VaultArchiveError::cannotWrite(destination);
+            if (!moveAcrossVolumes(partial.file, destination).ok()
+                || !DurableFile::synchronizeFile(destination).ok())
+                return VaultArchiveError::cannotWrite(destination);
+        }
+        placed = true;
+        return DurableFile::synchronizeDirectory(folderOf(destination));
+    };
+
+    Status result = body();
+    secureWipe(payloadText.data(), payloadText.size());
+    if (output)
+        (void)output->close();
+    if (!placed)
+        ::unlink(partial.file.c_str());
+    if (partial.directory)
+        removeQuietly(*partial.directory);
+    return result;
+}
+
+Result<Manifest> inspect(const std::filesystem::path& archive)
+{
+    PELK_TRY_ASSIGN(FileHandle file, FileHandle::openForReading(archive));
+    PELK_TRY_ASSIGN(ManifestRead header, readManifest(file));
+    return std::move(header.manifest);
+}
+
+Result<Restored> open(const std::filesystem::path& archive, const std::filesystem::path& directory,
+                      const CreateDirectory& createDirectory, const IsCancelled& isCancelled,
+                      const KeyChooser& key)
+{
+    PELK_TRY_ASSIGN(FileHandle file, FileHandle::openForReading(archive));
+    if (isCancelled())
+        return BackupError::cancelled();
+    PELK_TRY_ASSIGN(ManifestRead header, readManifest(file));
+    // The key is chosen before anything is created, so a wrong kind of
+    // archive is refused with the destination untouched.
+    PELK_TRY_ASSIGN(const SecretBytes chosen, key(header.manifest));
+    PELK_TRY(createDirectory(directory));
+    PELK_TRY_ASSIGN(Unsealer unsealer, Unsealer::create(chosen, header.manifest, header.bytes, directory));
+
+    auto body = [&]() -> Result<Restored> {
+        Bytes record;
+        for (;;) {
+            PELK_TRY_ASSIGN(const bool more, readChunk(file, record));
+            if (!more)
+                break;
+            if (isCancelled())
+                return BackupError::cancelled();
+            PELK_TRY(unsealer.consume(record));
+        }
+        PELK_TRY_ASSIGN(Payload payload, unsealer.finish());
+        if (payload.rootKey.size() != keyBytes)
+            return VaultArchiveError::damaged("the key in it is not 32 bytes");
+        return Restored{std::move(payload.rootKey), std::move(header.manifest), std::move(payload.entries)};
+    };
+
+    auto result = body();
+    if (!result) {
+        // Nothing of a failed opening stays behind: what it unpacked may be
+        // partial, and the caller's directory is left as it found it.
+        const auto& files = unsealer.createdFiles();
+        for (auto it = files.rbegin(); it != files.rend(); ++it)
+            ::unlink(it->c_str());
+        const auto& folders = unsealer.createdDirectories();
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            ::rmdir(it->c_str());
+    }
+    return result;
+}
+
+Result<Restored> read(const std::filesystem::path& archive, std::string_view password,
+                      const std::filesystem::path& directory, const CreateDirectory& createDirectory,
+                      const IsCancelled& isCancelled)
+{
+    return open(archive, directory, createDirectory, isCancelled, [&](const Manifest& m) -> Result<SecretBytes> {
+        if (m.isSnapshot())
+            return VaultArchiveError::isSnapshot();
+        if (m.isPortable())
+            return PortableError::invalid("use the portable importer");
+        return derive(password, m.salt, m.rounds);
+    });
+}
+
+} // namespace pelk::VaultArchive

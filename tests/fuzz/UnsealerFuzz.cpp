@@ -1,0 +1,116 @@
+#include "core/Archive/VaultArchive.h"
+#include "core/Platform/Json.h"
+
+#include <filesystem>
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace pelk;
+
+namespace {
+
+const std::filesystem::path& scratch()
+{
+    static const std::filesystem::path path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pelk-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return path;
+}
+
+const SecretBytes& fuzzKey()
+{
+    static const SecretBytes key(Bytes(32, 0x42));
+    return key;
+}
+
+VaultArchive::Manifest manifest(bool snapshot)
+{
+    VaultArchive::Manifest m;
+    m.format = snapshot ? 2 : 1;
+    m.createdAt = 0;
+    m.schemaVersion = 1;
+    m.salt = Bytes(32, 1);
+    m.rounds = 100000;
+    if (snapshot) {
+        m.kind = VaultArchive::Manifest::Kind::snapshot;
+        m.snapshotID = Uuid();
+        m.revision = 1;
+        m.keyGeneration = 1;
+        m.snapshotSalt = Bytes(32, 2);
+    }
+    return m;
+}
+
+struct MemoryOutput final : ArchiveOutput {
+    Bytes bytes;
+    Status write(ByteView data) override
+    {
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return success();
+    }
+};
+
+void unseal(ArchiveInput& input)
+{
+    const auto into = scratch() / "out";
+    std::error_code ec;
+    std::filesystem::remove_all(into, ec);
+    auto header = VaultArchive::readManifest(input);
+    if (!header)
+        return;
+    if (!VaultArchive::createDirectories(into).ok())
+        std::abort();
+    auto unsealer = VaultArchive::Unsealer::create(fuzzKey(), header->manifest, header->bytes, into);
+    if (!unsealer)
+        return;
+    Bytes record;
+    for (;;) {
+        auto more = VaultArchive::readChunk(input, record);
+        if (!more || !*more)
+            break;
+        if (!unsealer->consume(record).ok())
+            return;
+    }
+    (void)unsealer->finish();
+}
+
+} // namespace
+
+// The first byte picks the mode. Even: the rest is an archive file as found
+// on disk. Odd: the rest is a plaintext stream that the harness seals with
+// the fuzzing key (cut into chunks of a size the second byte picks), so the
+// payload and file logic behind the authentication is reached.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const ByteView rest(data + 2, size - 2);
+    if ((data[0] & 1) == 0) {
+        MemoryInput input(ByteView(data + 1, size - 1));
+        unseal(input);
+        return 0;
+    }
+    const VaultArchive::Manifest m = manifest((data[0] & 2) != 0);
+    const Bytes manifestBytes = toBytes(m.encoded());
+    MemoryOutput out;
+    Bytes file(VaultArchive::magic.begin(), VaultArchive::magic.end());
+    file.push_back(0);
+    file.push_back(static_cast<std::uint8_t>(m.format));
+    appendBigEndian32(file, static_cast<std::uint32_t>(manifestBytes.size()));
+    file.insert(file.end(), manifestBytes.begin(), manifestBytes.end());
+    auto sealer = VaultArchive::Sealer::create(fuzzKey(), manifestBytes, out);
+    const std::size_t chunk = 1 + data[1];
+    std::size_t at = 0;
+    while (rest.size() - at > chunk) {
+        (void)sealer->emit(rest.subspan(at, chunk), false);
+        at += chunk;
+    }
+    (void)sealer->emit(rest.subspan(at), true);
+    file.insert(file.end(), out.bytes.begin(), out.bytes.end());
+    MemoryInput input(file);
+    unseal(input);
+    return 0;
+}
