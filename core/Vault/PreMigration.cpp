@@ -1,0 +1,250 @@
+#include "core/Vault/PreMigration.h"
+
+#include "core/Platform/Bytes.h"
+#include "core/Platform/Crypto.h"
+#include "core/Platform/DurableFile.h"
+#include "core/Platform/Json.h"
+#include "core/Platform/SystemError.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pelk::VaultRetention {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexOrHyphen(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
+}
+
+// A path as the platform standardises it: no "." or ".." components and no
+// trailing separator.
+fs::path standardized(const fs::path& path)
+{
+    fs::path p = path.lexically_normal();
+    std::string text = p.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return fs::path(text);
+}
+
+// Where the drawer's restore journal would lie: beside the drawer as passed
+// in, named after a digest of its standardised path.
+fs::path restoreIntentLocation(const fs::path& vault)
+{
+    const std::string path = standardized(vault).string();
+    const Digest digest = Crypto::sha256(asBytes(path));
+    const std::string hex = hexEncode(ByteView(digest.data(), 12));
+    fs::path trimmed = vault;
+    while (!trimmed.empty() && !trimmed.has_filename() && trimmed.has_parent_path() && trimmed != trimmed.root_path())
+        trimmed = trimmed.parent_path();
+    return trimmed.parent_path() / (".vuzi-vozerer-intent-" + hex + ".json");
+}
+
+bool pathExists(const fs::path& path)
+{
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isOwnDirectory(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == ::getuid(); }
+bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
+
+struct Record {
+    std::string name;
+    double created = 0;
+    bool succeeded = false;
+};
+
+std::optional<Record> decodeRecord(std::string_view text)
+{
+    auto parsed = parseJson(text);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    const Json& j = parsed.value();
+    auto name = j.find("name");
+    auto created = j.find("created");
+    auto succeeded = j.find("succeeded");
+    if (name == j.end() || !name->is_string() || created == j.end() || !created->is_number() || succeeded == j.end()
+        || !succeeded->is_boolean())
+        return std::nullopt;
+    return Record{name->get<std::string>(), created->get<double>(), succeeded->get<bool>()};
+}
+
+// Reads a record under an exclusive lock of its own file, so two sweeps never
+// work on one record at once. The descriptor stays open (and locked) while
+// the entry is handled; -1 when the record is not acceptable.
+class LockedRecord {
+public:
+    LockedRecord(int directoryFd, const std::string& name)
+    {
+        m_fd = ::openat(directoryFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        struct stat st{};
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(m_fd, &st) != 0 || !isOwnRegularFile(st)
+            || st.st_size < minimumRecordBytes || st.st_size > maximumRecordBytes)
+            return;
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::pread(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            done += static_cast<std::size_t>(n);
+        }
+        m_record = decodeRecord(text);
+    }
+    ~LockedRecord()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LockedRecord(const LockedRecord&) = delete;
+    LockedRecord& operator=(const LockedRecord&) = delete;
+
+    const std::optional<Record>& record() const { return m_record; }
+
+private:
+    int m_fd = -1;
+    std::optional<Record> m_record;
+};
+
+std::vector<std::string> listNames(int directoryFd)
+{
+    std::vector<std::string> names;
+    const int fd = ::dup(directoryFd);
+    if (fd < 0)
+        return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+bool isMigrationCopyName(std::string_view name)
+{
+    constexpr std::string_view prefix = "schema";
+    constexpr std::string_view suffix = ".sqlite";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix))
+        return false;
+    std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    auto digits = [&rest]() {
+        std::size_t n = 0;
+        while (n < rest.size() && isDigit(rest[n]))
+            ++n;
+        rest.remove_prefix(n);
+        return n > 0;
+    };
+    if (!digits() || rest.empty() || rest.front() != '-')
+        return false;
+    rest.remove_prefix(1);
+    if (!digits() || rest.empty() || rest.front() != '-')
+        return false;
+    rest.remove_prefix(1);
+    if (rest.size() != 36)
+        return false;
+    for (char c : rest) {
+        if (!isHexOrHyphen(c))
+            return false;
+    }
+    return true;
+}
+
+Status prepareMigrationDirectory(const std::filesystem::path& directory)
+{
+    struct stat st{};
+    if (::lstat(directory.c_str(), &st) == 0) {
+        if (isOwnDirectory(st))
+            return success();
+        return FileError(FileError::Code::fileWriteNoPermission);
+    }
+    if (errno != ENOENT)
+        return PosixError(EIO);
+    if (::mkdir(directory.c_str(), 0700) != 0)
+        return posixError("mkdir", directory.string());
+    const fs::path parent = directory.parent_path().empty() ? fs::path(".") : directory.parent_path();
+    return DurableFile::synchronizeDirectory(parent);
+}
+
+Status recordMigration(const std::filesystem::path& copy, Date created, bool succeeded)
+{
+    Json record = {
+        {"name", copy.filename().string()},
+        {"created", created.toReference()},
+        {"succeeded", succeeded},
+    };
+    const std::string text = dumpJson(record);
+    fs::path target = copy;
+    target += ".json";
+    return DurableFile::write(asBytes(text), target);
+}
+
+void sweepMigrations(const std::filesystem::path& vault, Date now, const std::optional<std::filesystem::path>& excluding)
+{
+    if (pathExists(restoreIntentLocation(vault)))
+        return;
+    const fs::path directory = vault / migrationDirectoryName;
+    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directoryFd < 0)
+        return;
+    struct stat dirStat{};
+    if (::fstat(directoryFd, &dirStat) != 0 || !isOwnDirectory(dirStat)) {
+        ::close(directoryFd);
+        return;
+    }
+    const std::optional<fs::path> spared = excluding ? std::optional<fs::path>(standardized(*excluding)) : std::nullopt;
+
+    for (const std::string& entry : listNames(directoryFd)) {
+        constexpr std::string_view recordSuffix = ".sqlite.json";
+        if (!std::string_view(entry).ends_with(recordSuffix))
+            continue;
+        LockedRecord locked(directoryFd, entry);
+        const auto& record = locked.record();
+        if (!record || !record->succeeded || now.toReference() - record->created < migrationRetention)
+            continue;
+        const std::string copyName = entry.substr(0, entry.size() - std::string_view(".json").size());
+        if (copyName != record->name || !isMigrationCopyName(record->name))
+            continue;
+        if (spared && standardized(directory / record->name) == *spared)
+            continue;
+
+        struct stat copyStat{};
+        if (::fstatat(directoryFd, copyName.c_str(), &copyStat, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!isOwnRegularFile(copyStat) || ::unlinkat(directoryFd, copyName.c_str(), 0) != 0)
+                continue;
+        }
+        // The copy is gone before its record, so a crash in between leaves a
+        // record that the next sweep finishes.
+        if (!DurableFile::synchronizeDirectory(directory).ok())
+            continue;
+        if (::unlinkat(directoryFd, entry.c_str(), 0) != 0)
+            continue;
+        (void)DurableFile::synchronizeDirectory(directory);
+    }
+    ::close(directoryFd);
+}
+
+} // namespace pelk::VaultRetention
