@@ -7,14 +7,12 @@
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultKeyError.h"
 
-// TEMPORARY until the retention records and migration errors land on main.
+#include "core/Vault/VaultMigration.h"
+
+// TEMPORARY until the retention records land on main.
 #if __has_include("core/Vault/VaultRetention.h")
 #include "core/Vault/VaultRetention.h"
 #define PELK_HAS_RETENTION 1
-#endif
-#if __has_include("core/Vault/VaultMigration.h")
-#include "core/Vault/VaultMigration.h"
-#define PELK_HAS_MIGRATION 1
 #endif
 
 #include <cerrno>
@@ -41,7 +39,6 @@ Error inconsistent(const std::string& what)
 // drawer was moved to; any other error is reported unchanged.
 Error rebuiltUpgradeError(const Error& error, const fs::path& failed, bool hadOriginal)
 {
-#ifdef PELK_HAS_MIGRATION
     if (const VaultMigrationError* migration = error.as<VaultMigrationError>()) {
         VaultMigrationError copy = *migration;
         copy.backup = failed / "pre-migration" / migration->backup.filename();
@@ -51,10 +48,6 @@ Error rebuiltUpgradeError(const Error& error, const fs::path& failed, bool hadOr
             return Error(std::move(copy), *cause);
         return copy;
     }
-#else
-    (void)failed;
-    (void)hadOriginal;
-#endif
     return error;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Platform/Uuid.h"
 #include "core/Vault/RestoreJournal.h"
 #include "core/Vault/SourceConnections.h"
+#include "core/Vault/VaultMigration.h"
 #include "core/Vault/VaultError.h"
 #include "tests/core/Vault/RestoreTestSupport.h"
 
@@ -463,10 +464,11 @@ TEST(RestoreJournalTest, FailedUpgradeUndoesTheRestoreAndKeepsTheFailedDrawerAsi
     i.validateUpgradeOnOpen = true;
     s.put(i);
 
+    const VaultMigrationError failure(s.drawer / "pre-migration" / "copy-1.sqlite", GenericError("no space"),
+                                      VaultMigrationError::Stage::receiptFailed, true);
     std::optional<RestoreResolution> resolution;
-    auto reported = s.journal().rollbackSchemaOpening(GenericError("upgrade failed"), resolution);
+    auto reported = s.journal().rollbackSchemaOpening(failure, resolution);
     ASSERT_OK(reported);
-    EXPECT_EQ(reported->error.description(), "upgrade failed");
     ASSERT_TRUE(resolution.has_value());
     EXPECT_FALSE(resolution->completed);
 
@@ -482,6 +484,14 @@ TEST(RestoreJournalTest, FailedUpgradeUndoesTheRestoreAndKeepsTheFailedDrawerAsi
     ASSERT_FALSE(failedName.empty());
     EXPECT_TRUE(Uuid::parse(failedName.substr(std::string("pelk-upgrade-failed-").size())).has_value());
     EXPECT_EQ(drawerAt(s.temp / failedName), "new");
+    const VaultMigrationError* rebuilt = reported->error.as<VaultMigrationError>();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->backup, s.temp / failedName / "pre-migration" / "copy-1.sqlite");
+    EXPECT_EQ(rebuilt->preservedRestore, s.temp / failedName);
+    EXPECT_TRUE(rebuilt->hadOriginalDrawer);
+    EXPECT_EQ(rebuilt->stage, VaultMigrationError::Stage::receiptFailed);
+    EXPECT_TRUE(rebuilt->previousStepsCompleted);
+    EXPECT_EQ(rebuilt->underlying.description(), "no space");
     EXPECT_EQ(s.keys.setAsideKey(failedName.substr(5)).valueOr(std::nullopt), s.newKey);
     EXPECT_EQ(SourceConnections::forFolder(s.drawer)->isOpen(), true);
 }
