@@ -16,7 +16,7 @@ std::string hexEncode(ByteView bytes)
     return out;
 }
 
-static int hexValue(char c)
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -34,8 +34,8 @@ bool hexDecode(std::string_view hex, Bytes& out)
     Bytes result;
     result.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int hi = hexValue(hex[i]);
-        int lo = hexValue(hex[i + 1]);
+        int hi = hexDigitValue(hex[i]);
+        int lo = hexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         result.push_back(static_cast<std::uint8_t>((hi << 4) | lo));

@@ -26,6 +26,9 @@ inline Bytes toBytes(std::string_view text)
     return Bytes(v.begin(), v.end());
 }
 
+// The value of one hexadecimal digit of either case, or -1.
+int hexDigitValue(char c);
+
 // Lower-case hexadecimal, two digits per byte.
 std::string hexEncode(ByteView bytes);
 // Accepts either case; false on odd length or a non-hex digit.

@@ -8,6 +8,7 @@
 #include <unicode/utext.h>
 
 #include <memory>
+#include <optional>
 
 namespace pelk::Unicode {
 
@@ -58,26 +59,29 @@ std::vector<std::string_view> characters(std::string_view text)
     return out;
 }
 
-std::string_view lastCharacters(std::string_view text, std::size_t n)
+// The byte offset after the first `n` characters, or none when the text has
+// no more than `n` characters.
+static std::optional<std::size_t> offsetAfter(std::string_view text, std::size_t n, bool fromEnd)
 {
     if (text.empty())
-        return text;
-    auto b = boundaries(text);
+        return std::nullopt;
+    const auto b = boundaries(text);
     const std::size_t count = b.size() - 1;
     if (n >= count)
-        return text;
-    return text.substr(b[count - n]);
+        return std::nullopt;
+    return b[fromEnd ? count - n : n];
+}
+
+std::string_view lastCharacters(std::string_view text, std::size_t n)
+{
+    const auto at = offsetAfter(text, n, true);
+    return at ? text.substr(*at) : text;
 }
 
 std::string_view firstCharacters(std::string_view text, std::size_t n)
 {
-    if (text.empty())
-        return text;
-    auto b = boundaries(text);
-    const std::size_t count = b.size() - 1;
-    if (n >= count)
-        return text;
-    return text.substr(0, b[n]);
+    const auto at = offsetAfter(text, n, false);
+    return at ? text.substr(0, *at) : text;
 }
 
 std::size_t utf16Length(std::string_view text)

@@ -1,5 +1,6 @@
 #include "core/Platform/Uuid.h"
 
+#include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 
 namespace pelk {
@@ -11,17 +12,6 @@ Uuid Uuid::random()
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
     return Uuid(b);
-}
-
-static int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::optional<Uuid> Uuid::parse(std::string_view text)
@@ -37,8 +27,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
             ++i;
             continue;
         }
-        int hi = hexDigit(text[i]);
-        int lo = hexDigit(text[i + 1]);
+        int hi = hexDigitValue(text[i]);
+        int lo = hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         b[out++] = static_cast<std::uint8_t>((hi << 4) | lo);

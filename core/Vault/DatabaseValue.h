@@ -45,8 +45,8 @@ public:
     Type type() const { return static_cast<Type>(m_value.index()); }
     bool isNull() const { return type() == Type::null; }
 
-    // The value under SQLite's own conversions: NULL reads as 0, "" or an
-    // empty blob, a text read as a number is parsed as SQLite would.
+    // The value converted on request: NULL reads as 0, "" or an empty blob;
+    // a text read as a number yields its leading decimal number (0 if none).
     std::int64_t int64() const;
     double real() const;
     std::string text() const;

@@ -1,0 +1,581 @@
+#include "core/Search/CardSearch.h"
+
+#include "core/Model/Hashing.h"
+#include "core/Search/SearchText.h"
+#include "core/Search/SearchTextTable.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace pelk {
+
+FieldHit::FieldHit(Uuid cardID, StashField field)
+    : m_cardID(cardID)
+    , m_field(std::make_shared<const StashField>(std::move(field)))
+{
+}
+
+FieldHit::FieldHit(Uuid cardID, std::shared_ptr<const StashField> field)
+    : m_cardID(cardID)
+    , m_field(std::move(field))
+{
+}
+
+AttachmentHit::AttachmentHit(Uuid cardID, StashAttachment attachment)
+    : m_cardID(cardID)
+    , m_attachment(std::make_shared<const StashAttachment>(std::move(attachment)))
+{
+}
+
+AttachmentHit::AttachmentHit(Uuid cardID, std::shared_ptr<const StashAttachment> attachment)
+    : m_cardID(cardID)
+    , m_attachment(std::move(attachment))
+{
+}
+
+namespace CardSearch {
+
+namespace {
+
+// Score table.
+constexpr std::int64_t perMatchedToken = 1000;
+constexpr std::int64_t nameBegins = 500, nameHolds = 200, valueBegins = 90, valueHolds = 40;
+constexpr std::int64_t attachmentBegins = 500, attachmentHolds = 200;
+constexpr std::int64_t titleBegins = 500, titleHolds = 200, aliasHolds = 150, subtitleHolds = 80;
+constexpr std::int64_t titleBonus = 60, aliasBonus = 40;
+constexpr std::int64_t favoriteExtra = 10;
+constexpr std::int64_t perUse = 5, usesCounted = 20, recentUseExtra = 15;
+constexpr double recentUseSeconds = 86400;
+
+constexpr std::uint8_t holds = SearchTextTable::holdsBit;
+constexpr std::uint8_t begins = SearchTextTable::beginsBit;
+
+// What one token adds to a field, by the match flags of its name (low two
+// bits) and its value (high two bits): the best line of the table.
+constexpr std::array<std::int64_t, 16> makeFieldTable()
+{
+    std::array<std::int64_t, 16> t{};
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned name = i & 3, value = i >> 2;
+        const std::int64_t best = (name & begins) ? nameBegins
+            : (name & holds)                      ? nameHolds
+            : (value & begins)                    ? valueBegins
+            : (value & holds)                     ? valueHolds
+                                                  : 0;
+        t[i] = best ? perMatchedToken + best : 0;
+    }
+    return t;
+}
+constexpr std::array<std::int64_t, 16> fieldTable = makeFieldTable();
+
+// Per entry, across tokens: some token is held by the title / by an alias.
+constexpr std::uint8_t titleHeld = 1, aliasHeld = 2;
+
+std::uint64_t idHash(const Uuid& id)
+{
+    std::uint64_t a, b;
+    std::memcpy(&a, id.bytes().data(), 8);
+    std::memcpy(&b, id.bytes().data() + 8, 8);
+    std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 31);
+}
+
+bool sameId(const Uuid& x, const Uuid& y)
+{
+    std::uint64_t a[2], b[2];
+    std::memcpy(a, x.bytes().data(), 16);
+    std::memcpy(b, y.bytes().data(), 16);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+
+std::int64_t usageExtra(const FieldUsage& u, Date recentFrom)
+{
+    return perUse * std::clamp<std::int64_t>(u.count, 0, usesCounted)
+        + (u.lastUsed > recentFrom ? recentUseExtra : 0);
+}
+
+struct Scored {
+    std::int64_t score;
+    std::uint32_t item;
+};
+
+struct Extra {
+    std::uint32_t stamp;
+    std::int32_t extra;
+};
+
+// Working memory of one search, kept per thread so that a search per
+// keystroke does not allocate and fault in the same buffers again.
+struct Scratch {
+    std::vector<std::uint8_t> flags;
+    std::vector<std::uint8_t> entryFlags;
+    std::vector<std::int64_t> fieldAcc, attachmentAcc, cardAcc;
+    // Hits as found; only the first `...Count` are live.
+    std::vector<Scored> fields, attachments, cards, ranked;
+    std::size_t fieldCount = 0, attachmentCount = 0, cardCount = 0;
+    std::vector<std::uint32_t> counts;
+    std::vector<Extra> extras;
+    std::uint32_t generation = 0;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+template <class T> void zeroed(std::vector<T>& v, std::size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+    std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), T{});
+}
+
+template <class T> void atLeast(std::vector<T>& v, std::size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+}
+
+// Best first; equal scores keep their order. Writes the ranked items to
+// `out`. Scores of one search sit in a narrow band, so a counting sort beats
+// a comparison sort on large lists.
+void rank(const Scored* v, std::size_t n, std::vector<std::uint32_t>& out, Scratch& s)
+{
+    out.resize(n);
+    if (n == 0)
+        return;
+    auto [lo, hi] = std::minmax_element(v, v + n, [](const Scored& a, const Scored& b) { return a.score < b.score; });
+    const std::uint64_t range = static_cast<std::uint64_t>(hi->score - lo->score) + 1;
+    if (n < 64 || range > 4 * n + 4096) {
+        s.ranked.assign(v, v + n);
+        std::stable_sort(s.ranked.begin(), s.ranked.end(),
+                         [](const Scored& a, const Scored& b) { return a.score > b.score; });
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = s.ranked[i].item;
+        return;
+    }
+    const std::int64_t top = hi->score;
+    s.counts.assign(range, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++s.counts[static_cast<std::size_t>(top - v[i].score)];
+    std::uint32_t sum = 0;
+    for (auto& c : s.counts) {
+        const std::uint32_t k = c;
+        c = sum;
+        sum += k;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[s.counts[static_cast<std::size_t>(top - v[i].score)]++] = v[i].item;
+}
+
+} // namespace
+
+struct Index::Data {
+    struct Entry {
+        CardRef card;
+        Uuid cardID;
+        bool isFavorite;
+        std::uint32_t title;           // text index; the aliases follow
+        std::uint32_t aliasCount;
+        std::uint32_t subtitle;        // text index, or `none`
+        std::uint32_t fieldTexts;      // name of the first field; each field takes two texts
+        std::uint32_t attachmentTexts; // file name of the first attachment; two texts each
+        std::uint32_t firstField;      // into the per-field arrays
+        std::uint32_t fieldCount;
+        std::uint32_t firstAttachment; // into attachmentEntries
+        std::uint32_t attachmentCount;
+    };
+    static constexpr std::uint32_t none = ~std::uint32_t{0};
+
+    // A field id lookup slot: the field's position + 1 (0 for an empty
+    // slot) and the high half of its id's hash, so that a probe touches the
+    // id itself only when the hashes agree.
+    struct Slot {
+        std::uint32_t field;
+        std::uint32_t tag;
+    };
+
+    SearchTextTable texts;
+    std::vector<Entry> entries;
+    std::vector<Uuid> fieldIds;                   // every field of every card, in index order
+    std::vector<std::uint32_t> fieldEntries;      // entry of each field
+    std::vector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
+    std::vector<std::uint32_t> attachmentEntries; // entry of each attachment
+    std::vector<Slot> idSlots;                    // open addressing, linear probing
+
+};
+
+Index::Index()
+    : m_data(std::make_shared<const Data>())
+{
+}
+
+Index::Index(std::vector<StashCard> cards)
+{
+    auto d = std::make_shared<Data>();
+    std::size_t texts = 0, bytes = 0, fields = 0;
+    for (const StashCard& c : cards) {
+        texts += 1 + c.aliases.size() + (c.subtitle ? 1 : 0) + 2 * c.fields.size() + 2 * c.attachments.size();
+        bytes += c.title.size() + (c.subtitle ? c.subtitle->size() : 0);
+        for (const auto& a : c.aliases)
+            bytes += a.size();
+        for (const auto& f : c.fields)
+            bytes += f.name.size() + f.value.size();
+        for (const auto& a : c.attachments)
+            bytes += a.fileName.size() + a.title.size();
+        fields += c.fields.size();
+    }
+    d->texts.reserve(texts, bytes);
+    d->entries.reserve(cards.size());
+    d->fieldIds.reserve(fields);
+    d->fieldEntries.reserve(fields);
+    d->fieldFavorites.reserve(fields);
+
+    for (StashCard& c : cards) {
+        CardRef card = std::make_shared<const StashCard>(std::move(c));
+        Data::Entry e{};
+        const auto entry = static_cast<std::uint32_t>(d->entries.size());
+        e.title = static_cast<std::uint32_t>(d->texts.add(card->title));
+        for (const auto& alias : card->aliases)
+            d->texts.add(alias);
+        e.aliasCount = static_cast<std::uint32_t>(card->aliases.size());
+        e.subtitle = card->subtitle ? static_cast<std::uint32_t>(d->texts.add(*card->subtitle)) : Data::none;
+        e.fieldTexts = static_cast<std::uint32_t>(d->texts.size());
+        e.firstField = static_cast<std::uint32_t>(d->fieldIds.size());
+        e.fieldCount = static_cast<std::uint32_t>(card->fields.size());
+        for (const StashField& f : card->fields) {
+            d->texts.add(f.name);
+            d->texts.add(f.value);
+            d->fieldIds.push_back(f.id);
+            d->fieldEntries.push_back(entry);
+            d->fieldFavorites.push_back(
+                static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card->isFavorite ? favoriteExtra : 0)));
+        }
+        e.attachmentTexts = static_cast<std::uint32_t>(d->texts.size());
+        e.firstAttachment = static_cast<std::uint32_t>(d->attachmentEntries.size());
+        e.attachmentCount = static_cast<std::uint32_t>(card->attachments.size());
+        for (const StashAttachment& a : card->attachments) {
+            d->texts.add(a.fileName);
+            d->texts.add(a.title);
+            d->attachmentEntries.push_back(entry);
+        }
+        e.cardID = card->id;
+        e.isFavorite = card->isFavorite;
+        e.card = std::move(card);
+        d->entries.push_back(std::move(e));
+    }
+
+    if (!d->fieldIds.empty()) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * d->fieldIds.size())
+            capacity *= 2;
+        d->idSlots.assign(capacity, Data::Slot{0, 0});
+        const std::size_t mask = capacity - 1;
+        for (std::size_t g = 0; g < d->fieldIds.size(); ++g) {
+            const std::uint64_t h = idHash(d->fieldIds[g]);
+            std::size_t i = h & mask;
+            while (d->idSlots[i].field != 0)
+                i = (i + 1) & mask;
+            d->idSlots[i] = {static_cast<std::uint32_t>(g + 1), static_cast<std::uint32_t>(h >> 32)};
+        }
+    }
+    m_data = std::move(d);
+}
+
+std::size_t Index::size() const
+{
+    return m_data->entries.size();
+}
+
+const StashCard& Index::card(std::size_t entry) const
+{
+    return *m_data->entries[entry].card;
+}
+
+namespace {
+
+FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHit>)
+{
+    const Index::Data::Entry& e = d.entries[d.fieldEntries[g]];
+    return FieldHit(e.cardID, std::shared_ptr<const StashField>(e.card, &e.card->fields[g - e.firstField]));
+}
+
+AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<AttachmentHit>)
+{
+    const Index::Data::Entry& e = d.entries[d.attachmentEntries[g]];
+    return AttachmentHit(e.cardID,
+                         std::shared_ptr<const StashAttachment>(e.card, &e.card->attachments[g - e.firstAttachment]));
+}
+
+CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>)
+{
+    return d.entries[entry].card;
+}
+
+} // namespace
+
+template <class Hit> Hit HitList<Hit>::operator[](std::size_t i) const
+{
+    return hitAt(*m_index, m_items[i], std::type_identity<Hit>{});
+}
+
+template class HitList<FieldHit>;
+template class HitList<AttachmentHit>;
+template class HitList<CardRef>;
+
+namespace {
+
+// Scores every item for the query and leaves the hits, unranked, in the
+// scratch lists; false when the query has no tokens.
+bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
+{
+    const std::string folded = SearchText::normalized(query);
+    const std::vector<std::string_view> tokens = SearchText::tokens(folded);
+    if (tokens.empty())
+        return false;
+    const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
+
+    const std::size_t entryCount = d.entries.size();
+    const std::size_t fieldCount = d.fieldIds.size();
+    const std::size_t attachmentCount = d.attachmentEntries.size();
+    const bool several = tokens.size() > 1;
+    if (several) {
+        zeroed(s.entryFlags, entryCount);
+        zeroed(s.cardAcc, entryCount);
+        zeroed(s.fieldAcc, fieldCount);
+        zeroed(s.attachmentAcc, attachmentCount);
+    }
+    atLeast(s.fields, fieldCount);
+    atLeast(s.attachments, attachmentCount);
+    atLeast(s.cards, entryCount);
+    std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
+
+    // Each token on its own: every matched token adds 1,000 and the best
+    // line of its table to the item's sum. Sums run across tokens; the last
+    // token's pass also settles each entry, since by then its card bonus is
+    // known.
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const bool last = t + 1 == tokens.size();
+        zeroed(s.flags, d.texts.size());
+        d.texts.match(tokens[t], s.flags.data());
+        const std::uint8_t* flags = s.flags.data();
+
+        for (std::size_t ei = 0; ei < entryCount; ++ei) {
+            const Index::Data::Entry& e = d.entries[ei];
+
+            const std::uint8_t title = flags[e.title];
+            bool inAlias = false;
+            for (std::uint32_t a = 1; a <= e.aliasCount && !inAlias; ++a)
+                inAlias = (flags[e.title + a] & holds) != 0;
+            std::int64_t card = (title & begins) ? titleBegins : (title & holds) ? titleHolds : 0;
+            if (inAlias)
+                card = std::max(card, aliasHolds);
+            if (e.subtitle != Index::Data::none && (flags[e.subtitle] & holds))
+                card = std::max(card, subtitleHolds);
+
+            std::uint8_t entryFlags = static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
+            std::int64_t cardSum = card > 0 ? perMatchedToken + card : 0;
+            if (several) {
+                entryFlags |= s.entryFlags[ei];
+                cardSum += s.cardAcc[ei];
+            }
+            const std::uint8_t* f = flags + e.fieldTexts;
+            const std::uint8_t* a = flags + e.attachmentTexts;
+
+            if (!last) {
+                s.entryFlags[ei] = entryFlags;
+                s.cardAcc[ei] = cardSum;
+                std::int64_t* acc = s.fieldAcc.data() + e.firstField;
+                for (std::uint32_t k = 0; k < e.fieldCount; ++k)
+                    acc[k] += fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                std::int64_t* aacc = s.attachmentAcc.data() + e.firstAttachment;
+                for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
+                    const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                    if (names)
+                        aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
+                }
+                continue;
+            }
+
+            const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
+            const std::int64_t cardFavorite = e.isFavorite ? favoriteExtra : 0;
+
+            // Written unconditionally and kept only when matched, so the
+            // loop has no branch on the match itself.
+            Scored* out = s.fields.data();
+            const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
+            for (std::uint32_t k = 0; k < e.fieldCount; ++k) {
+                const std::uint32_t g = e.firstField + k;
+                std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                if (acc)
+                    sum += acc[k];
+                out[fieldHits] = {sum + bonus + d.fieldFavorites[g], g};
+                fieldHits += sum != 0;
+            }
+            for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
+                const std::uint32_t g = e.firstAttachment + k;
+                const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                std::int64_t sum = names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
+                if (several)
+                    sum += s.attachmentAcc[g];
+                if (sum)
+                    s.attachments[attachmentHits++] = {sum + bonus + cardFavorite, g};
+            }
+            s.cards[cardHits] = {cardSum + cardFavorite, static_cast<std::uint32_t>(ei)};
+            cardHits += cardSum != 0;
+        }
+    }
+    s.fieldCount = fieldHits;
+    s.attachmentCount = attachmentHits;
+    s.cardCount = cardHits;
+
+    // Usage extras. With few hits, look each one up; otherwise walk the
+    // usage map once through the index's own id table, which is cheaper per
+    // entry than a lookup in the map.
+    if (usage.empty() || fieldHits == 0)
+        return true;
+    Scored* hits = s.fields.data();
+    if (4 * fieldHits <= usage.size()) {
+        for (std::size_t i = 0; i < fieldHits; ++i) {
+            const auto it = usage.find(d.fieldIds[hits[i].item]);
+            if (it != usage.end())
+                hits[i].score += usageExtra(it->second, recentFrom);
+        }
+        return true;
+    }
+    if (s.extras.size() < fieldCount)
+        s.extras.resize(fieldCount, Extra{0, 0});
+    if (++s.generation == 0) {
+        std::fill(s.extras.begin(), s.extras.end(), Extra{0, 0});
+        s.generation = 1;
+    }
+    // In batches, prefetching each step's memory for the whole batch before
+    // the step reads it: on a large drawer every lookup is a cache miss, and
+    // a batch lets the misses overlap.
+    constexpr std::size_t batch = 32;
+    struct Pending {
+        const Uuid* id;
+        std::uint64_t hash;
+        std::int32_t extra;
+    };
+    std::array<Pending, batch> pending;
+    std::array<std::uint32_t, batch> found;
+    std::array<std::int32_t, batch> foundExtra;
+    std::array<const Uuid*, batch> foundId;
+    std::size_t waiting = 0;
+    const std::size_t mask = d.idSlots.size() - 1;
+    auto settle = [&] {
+        std::size_t matches = 0;
+        for (std::size_t p = 0; p < waiting; ++p) {
+            const auto tag = static_cast<std::uint32_t>(pending[p].hash >> 32);
+            for (std::size_t i = pending[p].hash & mask; d.idSlots[i].field != 0; i = (i + 1) & mask) {
+                if (d.idSlots[i].tag != tag)
+                    continue;
+                const std::uint32_t g = d.idSlots[i].field - 1;
+                if (matches == batch) {
+                    // More tag matches than room (repeated ids): settle
+                    // this one at once.
+                    if (sameId(d.fieldIds[g], *pending[p].id))
+                        s.extras[g] = {s.generation, pending[p].extra};
+                    continue;
+                }
+                __builtin_prefetch(&d.fieldIds[g]);
+                __builtin_prefetch(&s.extras[g], 1);
+                found[matches] = g;
+                foundExtra[matches] = pending[p].extra;
+                foundId[matches] = pending[p].id;
+                ++matches;
+            }
+        }
+        for (std::size_t m = 0; m < matches; ++m)
+            if (sameId(d.fieldIds[found[m]], *foundId[m]))
+                s.extras[found[m]] = {s.generation, foundExtra[m]};
+        waiting = 0;
+    };
+    for (const auto& [id, u] : usage) {
+        const std::uint64_t h = idHash(id);
+        __builtin_prefetch(&d.idSlots[h & mask]);
+        pending[waiting++] = {&id, h, static_cast<std::int32_t>(usageExtra(u, recentFrom))};
+        if (waiting == batch)
+            settle();
+    }
+    settle();
+    for (std::size_t i = 0; i < fieldHits; ++i) {
+        const Extra x = s.extras[hits[i].item];
+        if (x.stamp == s.generation)
+            hits[i].score += x.extra;
+    }
+    return true;
+}
+
+} // namespace
+
+Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
+{
+    Scratch& s = scratch();
+    if (!scoreHits(query, *index.data(), usage, clock, s))
+        return {};
+    std::vector<std::uint32_t> fields, attachments, cards;
+    rank(s.fields.data(), s.fieldCount, fields, s);
+    rank(s.attachments.data(), s.attachmentCount, attachments, s);
+    rank(s.cards.data(), s.cardCount, cards, s);
+    return Results{HitList<FieldHit>(index.data(), std::move(fields)),
+                   HitList<AttachmentHit>(index.data(), std::move(attachments)),
+                   HitList<CardRef>(index.data(), std::move(cards))};
+}
+
+Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage, const Clock& clock)
+{
+    return results(query, Index(std::move(cards)), usage, clock);
+}
+
+ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
+{
+    Scratch& s = scratch();
+    ScoredResults out;
+    if (!scoreHits(query, *index.data(), usage, clock, s))
+        return out;
+    // Scores by item, read back after ranking.
+    auto ranked = [&](const std::vector<Scored>& v, std::size_t n, auto&& add) {
+        std::vector<Scored> copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+        std::vector<std::uint32_t> order;
+        rank(copy.data(), n, order, s);
+        std::unordered_map<std::uint32_t, std::int64_t> score;
+        for (const Scored& x : copy)
+            score[x.item] = x.score;
+        for (std::uint32_t item : order)
+            add(score[item], item);
+    };
+    ranked(s.fields, s.fieldCount, [&](std::int64_t sc, std::uint32_t item) {
+        out.fields.emplace_back(sc, HitList<FieldHit>(index.data(), {item})[0]);
+    });
+    ranked(s.attachments, s.attachmentCount, [&](std::int64_t sc, std::uint32_t item) {
+        out.attachments.emplace_back(sc, HitList<AttachmentHit>(index.data(), {item})[0]);
+    });
+    ranked(s.cards, s.cardCount, [&](std::int64_t sc, std::uint32_t item) {
+        out.cards.emplace_back(sc, HitList<CardRef>(index.data(), {item})[0]);
+    });
+    return out;
+}
+
+} // namespace CardSearch
+} // namespace pelk
+
+std::size_t std::hash<pelk::FieldHit>::operator()(const pelk::FieldHit& hit) const noexcept
+{
+    std::size_t seed = std::hash<pelk::Uuid>()(hit.cardID());
+    pelk::hashCombine(seed, std::hash<pelk::StashField>()(hit.field()));
+    return seed;
+}
+
+std::size_t std::hash<pelk::AttachmentHit>::operator()(const pelk::AttachmentHit& hit) const noexcept
+{
+    std::size_t seed = std::hash<pelk::Uuid>()(hit.cardID());
+    pelk::hashCombine(seed, std::hash<pelk::StashAttachment>()(hit.attachment()));
+    return seed;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/Platform/Bytes.h"
+#include "core/Platform/Error.h"
+#include "core/Platform/Time.h"
+#include "core/Vault/KeyManager.h"
+#include "core/Vault/SourceConnections.h"
+#include "core/Vault/UseLock.h"
+#include "core/Vault/VaultDrafts.h"
+#include "core/Vault/VaultSchema.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pelk {
+
+class DatabaseQueue;
+
+// What resolving a restore journal found at an opening: whether the restored
+// drawer is in place (false when the restore was rolled back) and whether
+// its clean-up is still to do.
+struct RestoreResolution {
+    bool completed = false;
+    bool cleanupPending = false;
+};
+
+// One drawer: a folder holding the encrypted card database and everything
+// that belongs to it. `open()` is the only way in; opening a folder that
+// does not exist yet creates the drawer. One instance per opening attempt,
+// used by one owner at a time.
+class Vault {
+public:
+    using CheckpointHook = std::function<Status(const std::string& checkpoint)>;
+    using RootKeyReadHook = std::function<Result<std::optional<SecretBytes>>()>;
+
+    static constexpr const char* databaseName = "vault.sqlite";
+    static constexpr const char* markerName = "opened";
+
+    Vault(std::filesystem::path directory, KeyManager keys, VaultSchema::Plan schema,
+          const Clock& clock = SystemClock::shared());
+    ~Vault();
+    Vault(const Vault&) = delete;
+    Vault& operator=(const Vault&) = delete;
+
+    const std::filesystem::path& directory() const { return m_directory; }
+    const KeyManager& keys() const { return m_keys; }
+    const VaultSchema::Plan& schema() const { return m_schema; }
+    // What the last `open()` found in the restore journal, whether it
+    // succeeded or failed after resolving.
+    const std::optional<RestoreResolution>& restoreResolution() const { return m_restoreResolution; }
+    bool isOpen() const { return m_root.has_value(); }
+    // The root key while open (backups describe an open drawer by it).
+    const std::optional<SecretBytes>& rootKey() const { return m_root; }
+
+    // Hooks of the restore transaction; the application sets none.
+    CheckpointHook restoreCheckpoint;
+    RootKeyReadHook restoreRootKeyRead;
+
+    // Admission, opening lock, restore resolution, folder checks, use lock
+    // for a set-aside drawer, root key (created for a brand-new drawer),
+    // database. Returns the database queue, which the caller later passes to
+    // `shut`. A failure releases everything taken and leaves the drawer
+    // closed; files and a new root key written on the way stay.
+    Result<std::shared_ptr<DatabaseQueue>> open();
+
+    // Ends an opening: closes the queue (a failed close keeps the admission
+    // and the use lock, as the connection still counts as open), releases
+    // the admission and the use lock, and forgets the root key.
+    void shut(const std::shared_ptr<DatabaseQueue>& queue);
+
+    // The attachment-wrapping key; `notOpen` while no root key is held.
+    Result<SecretBytes> attachmentKey() const;
+    // A draft store over the drawer's "drafts" folder; `notOpen` while closed.
+    Result<VaultDrafts> draftStore() const;
+
+    // Finishes or rolls back a restore interrupted by a crash. The seam the
+    // restore journal fills in; none when there is no journal.
+    Result<std::optional<RestoreResolution>> resolveRestore();
+
+    // A keyed, configured and probed queue on a drawer database file
+    // (created when missing). Failures: `cannotDecrypt` for a wrong key or a
+    // file that is not a database, `corrupted`, else `databaseUnavailable`.
+    static Result<std::shared_ptr<DatabaseQueue>> openDatabase(const std::filesystem::path& url,
+                                                               const SecretBytes& root);
+    // The SQLCipher passphrase of every drawer database: the 32 raw bytes of
+    // the key derived for the purpose `database`.
+    static Result<SecretBytes> databasePassphrase(const SecretBytes& root);
+    // "yyyy-MM-dd-HHmmss" in the local time zone, Gregorian, Western digits.
+    static std::string stamp(Date date);
+
+private:
+    struct Opened;
+    Result<Opened> openAdmitted();
+    Result<SecretBytes> obtainRootKey(const std::filesystem::path& databaseURL) const;
+    Status checkSetAside() const;
+
+    std::filesystem::path m_directory;
+    KeyManager m_keys;
+    VaultSchema::Plan m_schema;
+    const Clock* m_clock;
+    std::optional<SecretBytes> m_root;
+    std::optional<RestoreResolution> m_restoreResolution;
+    std::shared_ptr<SourceConnections::Admission> m_admission;
+    std::optional<VaultRetention::UseLock> m_retainedUse;
+};
+
+} // namespace pelk

@@ -1,0 +1,225 @@
+#include "core/Vault/VaultTemporary.h"
+
+#include "core/Platform/DurableFile.h"
+#include "core/Platform/FileTree.h"
+#include "core/Platform/Json.h"
+#include "core/Platform/SystemError.h"
+#include "core/Platform/Uuid.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr off_t maxRecordBytes = 4095;
+
+// The drawer path written into records and compared by sweeps.
+std::string recordVaultPath(const fs::path& vault)
+{
+    std::error_code ec;
+    fs::path absolute = fs::absolute(vault, ec);
+    return FileTree::standardized(ec ? vault : absolute).string();
+}
+
+std::string recordName(const std::string& workName)
+{
+    return std::string(VaultTemporary::recordPrefix) + workName + ".json";
+}
+
+Status writeAll(int fd, const std::string& text, const fs::path& path)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return posixError("write", path.string());
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return success();
+}
+
+// The record's content when `fd` is a regular file of ours, 1 to 4,095 bytes
+// long, holding a work record; otherwise nothing.
+struct Record {
+    std::string vault;
+    std::string name;
+};
+
+std::optional<Record> readRecord(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_size < 1
+        || st.st_size > maxRecordBytes)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    Result<Json> json = parseJson(text);
+    if (!json || !json->is_object())
+        return std::nullopt;
+    const auto vault = json->find("vault");
+    const auto name = json->find("name");
+    if (vault == json->end() || name == json->end() || !vault->is_string() || !name->is_string())
+        return std::nullopt;
+    return Record{vault->get<std::string>(), name->get<std::string>()};
+}
+
+void sweepEntry(const fs::path& parent, const std::string& entryName, const std::string& vaultPath)
+{
+    const fs::path recordPath = parent / entryName;
+    const int fd = ::open(recordPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Holding the lock ourselves is the proof that the owner is gone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    const std::optional<Record> record = readRecord(fd);
+    const bool acceptable = record && record->vault == vaultPath && entryName == recordName(record->name)
+        && VaultTemporary::isValidName(record->name);
+    if (acceptable) {
+        const fs::path work = parent / record->name;
+        struct stat st {};
+        const bool exists = ::lstat(work.c_str(), &st) == 0;
+        const bool ours = exists && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+        const bool absent = !exists && errno == ENOENT;
+        if ((ours && FileTree::removeTree(work).ok()) || absent)
+            ::unlink(recordPath.c_str());
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+Result<VaultTemporary> VaultTemporary::create(const fs::path& vault, const fs::path& parent, const std::string& prefix)
+{
+    VaultTemporary work;
+    const std::string name = prefix + Uuid::random().upper();
+    work.m_directory = parent / name;
+    work.m_recordURL = parent / recordName(name);
+
+    std::error_code ec;
+    fs::create_directories(work.m_directory, ec);
+    if (ec)
+        return posixError(ec.value(), "mkdir", work.m_directory.string());
+
+    const int fd = ::open(work.m_recordURL.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        // Without a record no sweep would ever find the directory, so it
+        // must not outlive this failure. It is new and empty: rmdir needs no
+        // descriptor, which may be what ran out.
+        (void)::rmdir(work.m_directory.c_str());
+        work.m_directory.clear();
+        return FileError(FileError::Code::fileWriteUnknown);
+    }
+    work.m_descriptor = fd;
+
+    const std::string text = dumpJson(Json{{"vault", recordVaultPath(vault)}, {"name", name}});
+    Status written = writeAll(fd, text, work.m_recordURL);
+    if (written)
+        written = DurableFile::synchronize(fd);
+    if (written)
+        written = DurableFile::synchronizeDirectory(parent);
+    if (!written) {
+        work.discard();
+        return std::move(written).error();
+    }
+    return work;
+}
+
+VaultTemporary::VaultTemporary(VaultTemporary&& other) noexcept
+    : m_directory(std::move(other.m_directory))
+    , m_recordURL(std::move(other.m_recordURL))
+    , m_descriptor(other.m_descriptor)
+{
+    other.m_descriptor = -1;
+}
+
+VaultTemporary& VaultTemporary::operator=(VaultTemporary&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_directory = std::move(other.m_directory);
+        m_recordURL = std::move(other.m_recordURL);
+        m_descriptor = other.m_descriptor;
+        other.m_descriptor = -1;
+    }
+    return *this;
+}
+
+VaultTemporary::~VaultTemporary()
+{
+    discard();
+}
+
+void VaultTemporary::discard()
+{
+    if (m_descriptor < 0)
+        return;
+    if (!FileTree::removeTree(m_directory)) {
+        // The record stays, now unlocked, so the next sweep finishes the job.
+        abandon();
+        return;
+    }
+    ::unlink(m_recordURL.c_str());
+    abandon();
+}
+
+void VaultTemporary::abandon()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+}
+
+bool VaultTemporary::isValidName(const std::string& name)
+{
+    for (const std::string_view prefix : {std::string_view(restorePrefix), std::string_view(portablePrefix)}) {
+        if (name.starts_with(prefix))
+            return Uuid::parse(std::string_view(name).substr(prefix.size())).has_value();
+    }
+    return false;
+}
+
+std::vector<fs::path> VaultTemporary::defaultParents(const fs::path& vault, const fs::path& temporaryRoot)
+{
+    return {FileTree::standardized(vault).parent_path(), temporaryRoot};
+}
+
+void VaultTemporary::sweep(const fs::path& vault, const std::vector<fs::path>& parents)
+{
+    const std::string vaultPath = recordVaultPath(vault);
+    for (const fs::path& parent : parents) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (name.starts_with(recordPrefix))
+                names.push_back(std::move(name));
+        }
+        for (const std::string& name : names)
+            sweepEntry(parent, name, vaultPath);
+    }
+}
+
+} // namespace pelk

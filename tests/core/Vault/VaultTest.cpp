@@ -1,0 +1,487 @@
+#include "core/Platform/Crypto.h"
+#include "core/Platform/SystemError.h"
+#include "core/Vault/Database.h"
+#include "core/Vault/DatabaseError.h"
+#include "core/Vault/DatabaseQueue.h"
+#include "core/Vault/Vault.h"
+#include "core/Vault/VaultError.h"
+#include "core/Vault/UseLock.h"
+#include "tests/doubles/MemoryKeychain.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace pelk;
+using pelk::test::MemoryKeychain;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string service(KeyManager::defaultService);
+const std::string account(KeyManager::defaultAccount);
+
+// A drawer over a fresh folder "pelk" with an in-memory keychain.
+struct Drawer {
+    test::TempDir dir;
+    MemoryKeychain keychain;
+    fs::path folder = dir / "pelk";
+
+    std::unique_ptr<Vault> vault(const fs::path& at = {})
+    {
+        return std::make_unique<Vault>(at.empty() ? folder : at, KeyManager(keychain), VaultSchema::Plan::current());
+    }
+    std::optional<SecretBytes> storedKey()
+    {
+        auto item = keychain.item(service, account);
+        if (!item || !item->generic.empty())
+            return std::nullopt;
+        return item->value;
+    }
+    void putKey(const SecretBytes& key) { keychain.put(service, account, KeychainItem{key, {}}); }
+    std::int64_t admitted() { return SourceConnections::forFolder(folder)->count(); }
+};
+
+// Opens and shuts once, leaving a drawer with a database, a marker and a key.
+void openAndShut(Drawer& d)
+{
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_OK(queue);
+    vault->shut(*queue);
+}
+
+bool isVaultError(const Error& e, VaultError::Code code)
+{
+    return e.is<VaultError>(code);
+}
+
+std::string pragma(DatabaseQueue& queue, const std::string& name)
+{
+    Result<std::optional<std::string>> value =
+        queue.inDatabase([&](Database& db) { return db.scalarText("PRAGMA " + name); });
+    return value.ok() && value->has_value() ? **value : "<failed>";
+}
+
+} // namespace
+
+TEST(VaultTest, OpeningAMissingFolderCreatesKeyFolderEmptyDatabaseAndMarker)
+{
+    Drawer d;
+    auto vault = d.vault();
+    EXPECT_FALSE(vault->isOpen());
+    Result<std::shared_ptr<DatabaseQueue>> queue = vault->open();
+    ASSERT_OK(queue);
+
+    const std::optional<SecretBytes> key = d.storedKey();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->size(), 32u);
+    EXPECT_TRUE(vault->isOpen());
+    EXPECT_FALSE(vault->restoreResolution().has_value());
+    EXPECT_TRUE(fs::is_regular_file(d.folder / "vault.sqlite"));
+    EXPECT_TRUE(fs::is_regular_file(d.folder / "opened"));
+    EXPECT_EQ(fs::file_size(d.folder / "opened"), 0u);
+    EXPECT_EQ(d.admitted(), 1);
+
+    // Keyed, WAL, foreign keys, full synchronous writes; no table yet.
+    EXPECT_EQ(pragma(**queue, "journal_mode"), "wal");
+    EXPECT_EQ(pragma(**queue, "foreign_keys"), "1");
+    EXPECT_EQ(pragma(**queue, "synchronous"), "2");
+    Result<std::optional<std::int64_t>> tables =
+        (*queue)->read([](Database& db) { return db.scalarInt64("SELECT count(*) FROM sqlite_master"); });
+    ASSERT_OK(tables);
+    EXPECT_EQ(tables->value_or(-1), 0);
+
+    // The file is the drawer's: it opens with the database passphrase of the
+    // stored key and nothing else.
+    vault->shut(*queue);
+    EXPECT_FALSE(vault->isOpen());
+    EXPECT_EQ(d.admitted(), 0);
+    Result<std::shared_ptr<DatabaseQueue>> again = Vault::openDatabase(d.folder / "vault.sqlite", *key);
+    ASSERT_OK(again);
+    EXPECT_OK((*again)->close());
+    Result<SecretBytes> passphrase = Vault::databasePassphrase(*key);
+    ASSERT_OK(passphrase);
+    Result<SecretBytes> expected = KeyManager::derive(VaultKeyPurpose::database, *key);
+    ASSERT_OK(expected);
+    EXPECT_EQ(*passphrase, *expected);
+    EXPECT_FALSE(*passphrase == *key);
+}
+
+TEST(VaultTest, ReopeningReusesTheKeyAndLeavesTheMarkerAlone)
+{
+    Drawer d;
+    openAndShut(d);
+    const std::optional<SecretBytes> key = d.storedKey();
+    ASSERT_TRUE(key.has_value());
+    struct stat before {};
+    ::stat((d.folder / "opened").c_str(), &before);
+
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_OK(queue);
+    EXPECT_EQ(*d.storedKey(), *key);
+    struct stat after {};
+    ::stat((d.folder / "opened").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the marker is written only once";
+    vault->shut(*queue);
+}
+
+TEST(VaultTest, KeyInKeychainWithoutDatabaseIsReusedForTheNewDrawer)
+{
+    Drawer d;
+    const SecretBytes key = Crypto::randomKey();
+    d.putKey(key);
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_OK(queue);
+    EXPECT_EQ(*d.storedKey(), key);
+    EXPECT_EQ(*vault->rootKey(), key);
+    vault->shut(*queue);
+}
+
+TEST(VaultTest, PurposeKeysAndDraftsAreAvailableOnlyWhileOpen)
+{
+    Drawer d;
+    auto vault = d.vault();
+    EXPECT_TRUE(isVaultError(vault->attachmentKey().error(), VaultError::Code::notOpen));
+    EXPECT_TRUE(isVaultError(vault->draftStore().error(), VaultError::Code::notOpen));
+
+    auto queue = vault->open();
+    ASSERT_OK(queue);
+    const SecretBytes root = *d.storedKey();
+    Result<SecretBytes> wrapping = vault->attachmentKey();
+    ASSERT_OK(wrapping);
+    EXPECT_EQ(*wrapping, *KeyManager::derive(VaultKeyPurpose::attachmentWrapping, root));
+
+    Result<VaultDrafts> drafts = vault->draftStore();
+    ASSERT_OK(drafts);
+    EXPECT_EQ(drafts->directory(), d.folder / "drafts");
+    Result<fs::path> draft = drafts->write(asBytes("unsaved"));
+    ASSERT_OK(draft);
+    VaultDrafts byKey(d.folder, *KeyManager::derive(VaultKeyPurpose::draftStash, root));
+    Result<Bytes> payload = byKey.read(*draft);
+    ASSERT_OK(payload);
+    EXPECT_EQ(asText(*payload), "unsaved");
+
+    vault->shut(*queue);
+    EXPECT_TRUE(isVaultError(vault->attachmentKey().error(), VaultError::Code::notOpen));
+    EXPECT_TRUE(isVaultError(vault->draftStore().error(), VaultError::Code::notOpen));
+}
+
+TEST(VaultTest, DrawerContentsWithoutDatabaseAreRefusedWithoutCreatingAKey)
+{
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path&)> make;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"marker", [](const fs::path& f) { test::writeFile(f / "opened", ""); }, true},
+        {"attachment file",
+         [](const fs::path& f) {
+             fs::create_directory(f / "attachments");
+             test::writeFile(f / "attachments" / "A.blob", "x");
+         },
+         true},
+        {"draft file",
+         [](const fs::path& f) {
+             fs::create_directory(f / "drafts");
+             test::writeFile(f / "drafts" / "1-A.sealed", "x");
+         },
+         true},
+        {"pre-migration folder", [](const fs::path& f) { fs::create_directory(f / "pre-migration"); }, true},
+        {"write-ahead log", [](const fs::path& f) { test::writeFile(f / "vault.sqlite-wal", ""); }, true},
+        {"hidden names only",
+         [](const fs::path& f) {
+             fs::create_directory(f / "attachments");
+             fs::create_directory(f / "drafts");
+             test::writeFile(f / "attachments" / ".tmp", "x");
+             test::writeFile(f / "drafts" / ".partial-1", "x");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Drawer d;
+        fs::create_directory(d.folder);
+        c.make(d.folder);
+        auto vault = d.vault();
+        auto queue = vault->open();
+        if (!c.refused) {
+            ASSERT_OK(queue);
+            vault->shut(*queue);
+            continue;
+        }
+        ASSERT_FALSE(queue.ok());
+        ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::databaseMissingForExistingVault))
+            << queue.error().description();
+        EXPECT_EQ(queue.error().as<VaultError>()->url, d.folder / "vault.sqlite");
+        EXPECT_EQ(queue.error().description(),
+                  "the drawer next to " + (d.folder / "vault.sqlite").string()
+                      + " has files in it but the database itself is missing");
+        EXPECT_EQ(d.keychain.itemCount(), 0u);
+        EXPECT_EQ(d.admitted(), 0);
+        EXPECT_FALSE(vault->isOpen());
+    }
+}
+
+TEST(VaultTest, DatabaseWithoutLiveKeyIsRefused)
+{
+    Drawer d;
+    openAndShut(d);
+    ASSERT_OK(KeyManager(d.keychain).deleteRootKey()); // a deleted item counts as no key
+
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_FALSE(queue.ok());
+    ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::keyMissingForExistingVault))
+        << queue.error().description();
+    EXPECT_EQ(queue.error().description(),
+              "the vault at " + (d.folder / "vault.sqlite").string() + " exists but its key is not in the keychain");
+    EXPECT_FALSE(d.storedKey().has_value()) << "no new key for an existing database";
+    EXPECT_EQ(d.admitted(), 0);
+}
+
+TEST(VaultTest, KeychainFailuresBecomeKeyErrors)
+{
+    Drawer d;
+    d.keychain.setLocked(true);
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_FALSE(queue.ok());
+    ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::key)) << queue.error().description();
+    EXPECT_FALSE(fs::exists(d.folder));
+
+    d.keychain.setLocked(false);
+    d.keychain.failOperation(MemoryKeychain::Operation::add, -25293);
+    queue = vault->open();
+    ASSERT_FALSE(queue.ok());
+    ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::key)) << queue.error().description();
+    EXPECT_EQ(queue.error().as<VaultError>()->keyError->status, -25293);
+    EXPECT_EQ(d.admitted(), 0);
+}
+
+TEST(VaultTest, WrongKeyOrForeignFileCannotBeDecrypted)
+{
+    Drawer d;
+    openAndShut(d);
+    d.putKey(Crypto::randomKey());
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_FALSE(queue.ok());
+    ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::cannotDecrypt)) << queue.error().description();
+    const VaultError* error = queue.error().as<VaultError>();
+    ASSERT_TRUE(error->underlying.has_value());
+    EXPECT_TRUE(error->underlying->is<DatabaseError>(DatabaseError::Code::notADatabase));
+    EXPECT_TRUE(queue.error().description().starts_with("the vault could not be decrypted: "));
+    EXPECT_EQ(d.admitted(), 0);
+    EXPECT_FALSE(vault->isOpen());
+
+    Drawer other;
+    fs::create_directory(other.folder);
+    test::writeFile(other.folder / "vault.sqlite", std::string(8192, 'x'));
+    other.putKey(Crypto::randomKey());
+    auto foreign = other.vault()->open();
+    ASSERT_FALSE(foreign.ok());
+    EXPECT_TRUE(isVaultError(foreign.error(), VaultError::Code::cannotDecrypt)) << foreign.error().description();
+}
+
+TEST(VaultTest, DamagedDatabaseIsCorrupted)
+{
+    Drawer d;
+    {
+        auto vault = d.vault();
+        auto queue = vault->open();
+        ASSERT_OK(queue);
+        // Enough tables that the schema spans several pages, then a clean
+        // checkpoint so everything lives in the main file.
+        ASSERT_OK((*queue)->write([](Database& db) -> Status {
+            for (int i = 0; i < 200; ++i)
+                PELK_TRY(db.execute("CREATE TABLE t" + std::to_string(i)
+                                    + " (id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT, d TEXT)"));
+            return success();
+        }));
+        ASSERT_OK((*queue)->inDatabase([](Database& db) { return db.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+        vault->shut(*queue);
+    }
+    const fs::path file = d.folder / "vault.sqlite";
+    ASSERT_GT(fs::file_size(file), 4u * 4096u);
+    {
+        // Overwrite every page but the first, whose key check still passes.
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096);
+        const std::string junk(fs::file_size(file) - 4096, '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_FALSE(queue.ok());
+    ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::corrupted)) << queue.error().description();
+    EXPECT_TRUE(queue.error().description().starts_with("the vault is corrupted: "));
+    EXPECT_EQ(d.admitted(), 0);
+}
+
+TEST(VaultTest, FolderThatIsAFileCannotBeCreated)
+{
+    Drawer d;
+    test::writeFile(d.folder, "not a folder");
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_FALSE(queue.ok());
+    ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::directoryCreation)) << queue.error().description();
+    const VaultError* error = queue.error().as<VaultError>();
+    EXPECT_EQ(error->url, d.folder);
+    EXPECT_TRUE(queue.error().description().starts_with("cannot create vault directory at " + d.folder.string() + ": "));
+    EXPECT_EQ(d.admitted(), 0);
+}
+
+TEST(VaultTest, OpeningDuringAnotherOpeningOrARestoreFailsAtOnce)
+{
+    Drawer d;
+    const std::shared_ptr<SourceConnections> connections = SourceConnections::forFolder(d.folder);
+
+    // Another opening holds the lock (from its own thread).
+    std::promise<void> held;
+    std::promise<void> done;
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> lock = connections->tryOpeningLock();
+        EXPECT_TRUE(lock.owns_lock());
+        held.set_value();
+        done.get_future().wait();
+    });
+    held.get_future().wait();
+    auto vault = d.vault();
+    auto queue = vault->open();
+    done.set_value();
+    holder.join();
+    ASSERT_FALSE(queue.ok());
+    EXPECT_TRUE(isVaultError(queue.error(), VaultError::Code::restoreInProgress)) << queue.error().description();
+    EXPECT_EQ(queue.error().description(), "a restore is in progress");
+    EXPECT_EQ(d.admitted(), 0);
+    EXPECT_FALSE(fs::exists(d.folder));
+
+    // A restore has closed admissions.
+    ASSERT_TRUE(connections->closeAndDrain(0));
+    queue = vault->open();
+    connections->reopen();
+    ASSERT_FALSE(queue.ok());
+    EXPECT_TRUE(isVaultError(queue.error(), VaultError::Code::restoreInProgress));
+
+    // Once both are gone the same object opens.
+    queue = vault->open();
+    ASSERT_OK(queue);
+    vault->shut(*queue);
+}
+
+TEST(VaultTest, MissingDrawerWithKeyPointsAtTheNewestSetAsideCopy)
+{
+    Drawer d;
+    d.putKey(Crypto::randomKey());
+    fs::create_directory(d.dir / "pelk-replaced-2024-01-02-030405");
+    fs::create_directory(d.dir / "pelk-replaced-2025-06-07-080910");
+    test::writeFile(d.dir / "pelk-replaced-2026-01-01-000000", "a file is no drawer");
+    fs::create_directory_symlink(d.dir / "pelk-replaced-2024-01-02-030405", d.dir / "pelk-replaced-2027-01-01-000000");
+
+    auto queue = d.vault()->open();
+    ASSERT_FALSE(queue.ok());
+    ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::legacyRestoreAside)) << queue.error().description();
+    EXPECT_EQ(queue.error().as<VaultError>()->url, d.dir / "pelk-replaced-2025-06-07-080910");
+    EXPECT_EQ(d.admitted(), 0);
+
+    // Without a key nothing points at a copy: a new drawer starts.
+    Drawer fresh;
+    fs::create_directory(fresh.dir / "pelk-replaced-2024-01-02-030405");
+    auto vault = fresh.vault();
+    auto opened = vault->open();
+    ASSERT_OK(opened);
+    vault->shut(*opened);
+}
+
+TEST(VaultTest, SetAsideDrawerIsHeldOpenWithASharedUseLock)
+{
+    Drawer d;
+    const fs::path aside = d.dir / "pelk-replaced-2024-01-02-030405";
+    fs::create_directory(aside); // a set-aside drawer is never missing: the lock needs its folder
+    auto vault = d.vault(aside);
+    auto queue = vault->open();
+    ASSERT_OK(queue);
+
+    auto exclusive = VaultRetention::UseLock::acquire(aside, true);
+    ASSERT_FALSE(exclusive.ok());
+    EXPECT_TRUE(isVaultError(exclusive.error(), VaultError::Code::restoreInProgress));
+
+    vault->shut(*queue);
+    exclusive = VaultRetention::UseLock::acquire(aside, true);
+    ASSERT_OK(exclusive);
+
+    // While the retention sweep holds it exclusively, the set-aside drawer
+    // cannot be opened; the drawer "pelk" never takes the use lock.
+    auto refused = vault->open();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(isVaultError(refused.error(), VaultError::Code::restoreInProgress));
+    EXPECT_EQ(SourceConnections::forFolder(aside)->count(), 0);
+
+    fs::create_directory(d.folder); // else the aside beside it would be reported
+    auto plain = d.vault();
+    auto plainQueue = plain->open();
+    ASSERT_OK(plainQueue);
+    EXPECT_FALSE(fs::exists(d.folder / ".pelk-use"));
+    plain->shut(*plainQueue);
+}
+
+TEST(VaultTest, ShutKeepsTheAdmissionWhenTheQueueCannotClose)
+{
+    Drawer d;
+    auto vault = d.vault();
+    auto queue = vault->open();
+    ASSERT_OK(queue);
+    // A statement still alive keeps the connection from closing.
+    Result<Statement> statement =
+        (*queue)->inDatabase([](Database& db) { return db.prepare("SELECT count(*) FROM sqlite_master"); });
+    ASSERT_OK(statement);
+
+    vault->shut(*queue);
+    EXPECT_FALSE(vault->isOpen());
+    EXPECT_EQ(d.admitted(), 1);
+
+    (*queue)->inDatabase([&](Database&) { Statement gone = std::move(*statement); });
+    vault->shut(nullptr);
+    EXPECT_EQ(d.admitted(), 0);
+}
+
+TEST(VaultTest, OpenDatabaseMapsOtherFailuresToUnavailable)
+{
+    test::TempDir dir;
+    auto queue = Vault::openDatabase(dir / "missing" / "vault.sqlite", Crypto::randomKey());
+    ASSERT_FALSE(queue.ok());
+    EXPECT_TRUE(isVaultError(queue.error(), VaultError::Code::databaseUnavailable)) << queue.error().description();
+    EXPECT_TRUE(queue.error().description().starts_with("the database is temporarily unavailable: "));
+}
+
+TEST(VaultTest, StampIsFixedFormatInTheLocalZone)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    struct Case {
+        const char* zone;
+        double seconds;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"UTC0", 0, "1970-01-01-000000"}, Case{"UTC0", 1718000000.9, "2024-06-10-061320"},
+                          Case{"JST-9", 1718000000, "2024-06-10-151320"},
+                          Case{"EST5", 1704085199, "2023-12-31-235959"}}) {
+        SCOPED_TRACE(c.zone);
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        EXPECT_EQ(Vault::stamp(Date{c.seconds}), c.expected);
+    }
+    if (saved)
+        ::setenv("TZ", previous.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
