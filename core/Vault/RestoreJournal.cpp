@@ -1,6 +1,7 @@
 #include "core/Vault/RestoreJournal.h"
 
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/SourceConnections.h"
@@ -126,16 +127,6 @@ Status RestoreJournal::move(const fs::path& from, const fs::path& to)
     return success();
 }
 
-Status RestoreJournal::removeTree(const fs::path& path)
-{
-    // remove_all removes a symbolic link as a link and never enters it.
-    std::error_code error;
-    fs::remove_all(path, error);
-    if (error)
-        return posixError(error.value(), "remove", path.string());
-    return success();
-}
-
 Status RestoreJournal::syncParent() const
 {
     return DurableFile::synchronizeDirectory(parent());
@@ -241,7 +232,7 @@ Result<RestoreResolution> RestoreJournal::rollBack(const RestoreIntent& intent,
     auto clearDrawer = [&]() -> Status {
         if (intent.failedUpgradeName)
             return move(m_directory, folder / *intent.failedUpgradeName);
-        return removeTree(m_directory);
+        return FileTree::removeTree(m_directory);
     };
     if (exists(replaced)) {
         if (exists(m_directory)) {

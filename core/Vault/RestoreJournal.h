@@ -84,7 +84,6 @@ public:
     static bool exists(const std::filesystem::path& path);
     // Renames `from` to `to`, failing rather than replacing anything at `to`.
     static Status move(const std::filesystem::path& from, const std::filesystem::path& to);
-    static Status removeTree(const std::filesystem::path& path);
 
 private:
     Result<RestoreResolution> resolveIntent(const RestoreIntent& intent) const;

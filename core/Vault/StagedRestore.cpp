@@ -1,5 +1,6 @@
 #include "core/Vault/StagedRestore.h"
 
+#include "core/Platform/FileTree.h"
 #include "core/Portable/TransferSpace.h"
 #include "core/Vault/RestoreJournal.h"
 
@@ -41,7 +42,7 @@ void StagedRestore::discard()
             return;
         m_state = State::spent;
     }
-    (void)RestoreJournal::removeTree(m_directory);
+    (void)FileTree::removeTree(m_directory);
     // The work record goes with it (the folder is gone already).
     std::optional<VaultTemporary> temporary;
     {

@@ -3,6 +3,7 @@
 #include "core/Archive/VaultArchive.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
 #include "core/Portable/PortableError.h"
 #include "core/Portable/TransferSpace.h"
@@ -151,7 +152,7 @@ Result<std::shared_ptr<StagedRestore>> Vault::prepareRestore(const fs::path& arc
     Result<std::shared_ptr<StagedRestore>> staged = stage();
     if (!staged) {
         closeQuietly(queue);
-        (void)RestoreJournal::removeTree(staging);
+        (void)FileTree::removeTree(staging);
         temporary.discard();
     }
     return staged;
@@ -187,7 +188,7 @@ Result<std::shared_ptr<StagedRestore>> Vault::prepareEmpty()
     Result<std::shared_ptr<StagedRestore>> staged = stage();
     if (!staged) {
         closeQuietly(queue);
-        (void)RestoreJournal::removeTree(staging);
+        (void)FileTree::removeTree(staging);
         temporary.discard();
     }
     return staged;
