@@ -1,5 +1,6 @@
 #include "core/Attachments/BlobWriter.h"
 
+#include "core/Archive/VaultArchiveError.h"
 #include "core/Attachments/AttachmentLimits.h"
 #include "core/Attachments/ChunkedAEAD.h"
 #include "core/Platform/DurableFile.h"
@@ -19,10 +20,13 @@ namespace {
 
 constexpr std::size_t chunkSize = static_cast<std::size_t>(ChunkedAEAD::chunkBytes);
 
-// The blob file could not be created at all. Kept as the creation's POSIX
-// error so a missing folder stays recognisable as no-such-file and an
-// existing entry as EEXIST.
-Error cannotWrite(int code, const std::filesystem::path& path) { return posixError(code, "open", path.string()); }
+// The blob file could not be created at all. The creation's POSIX error is
+// kept as the cause, so a missing folder stays recognisable as no-such-file
+// and an existing entry as EEXIST.
+Error cannotWrite(int code, const std::filesystem::path& path)
+{
+    return Error(VaultArchiveError::cannotWrite(path), posixError(code, "open", path.string()));
+}
 
 Status writeAll(int fd, const std::uint8_t* data, std::size_t size, const std::filesystem::path& path)
 {

@@ -32,7 +32,8 @@ public:
 
     // Creates a new file (mode 0600) at `path` and writes the header. An
     // existing file or link at `path` is never followed or replaced: the
-    // creation fails instead, with the POSIX error of the creation.
+    // creation fails instead, with VaultArchiveError::cannotWrite(path)
+    // carrying the creation's POSIX error as its cause.
     static Result<BlobWriter> create(const std::filesystem::path& path, ByteView key);
 
     BlobWriter(BlobWriter&& other) noexcept;
