@@ -35,7 +35,10 @@ Result<Layout> layoutFor(std::int64_t fileSize)
     if (fileSize < headerSize + tagSize)
         return ChunkedBlobError::invalid();
     Layout layout;
-    layout.records = (fileSize + recordSize - 1 - headerSize) / recordSize;
+    // Rounded up without adding to the size first: a file system may report
+    // sizes up to the largest 64-bit value.
+    const std::int64_t body = fileSize - headerSize;
+    layout.records = body / recordSize + (body % recordSize != 0 ? 1 : 0);
     layout.lastRecord = (fileSize - headerSize) - (layout.records - 1) * recordSize;
     if (layout.lastRecord < tagSize || layout.lastRecord > recordSize)
         return ChunkedBlobError::invalid();

@@ -110,16 +110,17 @@ SecretBytes hkdfSha256(ByteView inputKey, ByteView salt, ByteView info, std::siz
     char digestName[] = "SHA256";
     // An empty salt means "HashLen zero bytes" (RFC 5869 2.2), which is what
     // leaving the parameter out gives.
+    // The library refuses a parameter without data, which an empty span may
+    // carry; an empty key or info is valid HKDF input all the same.
+    static const std::uint8_t none = 0;
+    const auto bytesOf = [](ByteView v) { return const_cast<std::uint8_t*>(v.empty() ? &none : v.data()); };
     OSSL_PARAM params[5];
     int i = 0;
     params[i++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digestName, 0);
-    params[i++] = OSSL_PARAM_construct_octet_string(
-        OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(inputKey.data()), inputKey.size());
+    params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, bytesOf(inputKey), inputKey.size());
     if (!salt.empty())
-        params[i++] = OSSL_PARAM_construct_octet_string(
-            OSSL_KDF_PARAM_SALT, const_cast<std::uint8_t*>(salt.data()), salt.size());
-    params[i++] = OSSL_PARAM_construct_octet_string(
-        OSSL_KDF_PARAM_INFO, const_cast<std::uint8_t*>(info.data()), info.size());
+        params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, bytesOf(salt), salt.size());
+    params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, bytesOf(info), info.size());
     params[i] = OSSL_PARAM_construct_end();
     if (EVP_KDF_derive(ctx, out.data(), out.size(), params) != 1)
         std::abort(); // only reachable with an impossible length (> 255 * 32)

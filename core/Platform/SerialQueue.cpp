@@ -2,41 +2,50 @@
 
 namespace pelk {
 
-SerialQueue::SerialQueue(std::string label) : m_label(std::move(label)), m_thread([this] { run(); }) {}
+SerialQueue::SerialQueue(std::string label)
+    : m_label(std::move(label))
+    , m_state(std::make_shared<State>())
+    , m_thread([state = m_state] { run(state); })
+{
+}
 
 SerialQueue::~SerialQueue()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
+    m_state->wake.notify_all();
+    if (!m_thread.joinable())
+        return;
+    if (isCurrent())
+        m_thread.detach(); // the job that destroys us is still running on this thread
+    else
         m_thread.join();
 }
 
 void SerialQueue::async(std::function<void()> job)
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        std::lock_guard lock(m_state->mutex);
+        m_state->jobs.push_back(std::move(job));
     }
-    m_wake.notify_one();
+    m_state->wake.notify_one();
 }
 
 bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
-void SerialQueue::run()
+void SerialQueue::run(const std::shared_ptr<State>& state)
 {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
+            if (state->jobs.empty())
                 return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            job = std::move(state->jobs.front());
+            state->jobs.pop_front();
         }
         job();
     }

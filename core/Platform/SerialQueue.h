@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,7 +18,10 @@ namespace pelk {
 class SerialQueue {
 public:
     explicit SerialQueue(std::string label = {});
-    ~SerialQueue(); // runs the jobs already queued, then joins
+    // Runs the jobs already queued, then joins. Destroyed by one of its own
+    // jobs, it cannot join itself: the thread then finishes the queued jobs
+    // and ends on its own.
+    ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
@@ -38,13 +42,17 @@ public:
     const std::string& label() const { return m_label; }
 
 private:
-    void run();
+    // Shared with the thread, which may outlive the queue object.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        bool stopping = false;
+    };
+    static void run(const std::shared_ptr<State>& state);
 
     std::string m_label;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
+    std::shared_ptr<State> m_state;
     std::thread m_thread;
 };
 

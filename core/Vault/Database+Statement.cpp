@@ -1,7 +1,9 @@
 #include "core/Vault/DatabasePrivate.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace pelk {
 
@@ -40,8 +42,18 @@ std::int64_t DatabaseValue::int64() const
         return 0;
     case Type::integer:
         return std::get<std::int64_t>(m_value);
-    case Type::real:
-        return static_cast<std::int64_t>(std::get<double>(m_value));
+    case Type::real: {
+        // As the engine converts: saturated at the ends of the range (a cast
+        // of a double out of range is undefined), NaN as 0.
+        const double r = std::get<double>(m_value);
+        if (std::isnan(r))
+            return 0;
+        if (r <= static_cast<double>(std::numeric_limits<std::int64_t>::min()))
+            return std::numeric_limits<std::int64_t>::min();
+        if (r >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
+            return std::numeric_limits<std::int64_t>::max();
+        return static_cast<std::int64_t>(r);
+    }
     case Type::text:
         return std::strtoll(std::get<std::string>(m_value).c_str(), nullptr, 10);
     case Type::blob:

@@ -77,7 +77,11 @@ Database::~Database()
 {
     if (d && d->db) {
         // close_v2 so a statement still alive cannot keep the handle from
-        // being released: the engine frees it once the last one goes.
+        // being released: the engine frees it once the last one goes. It
+        // may then roll back an open read, after `d` is gone: the hooks
+        // that point into `d` must not outlive it.
+        sqlite3_commit_hook(d->db, nullptr, nullptr);
+        sqlite3_rollback_hook(d->db, nullptr, nullptr);
         sqlite3_close_v2(d->db);
         d->db = nullptr;
     }

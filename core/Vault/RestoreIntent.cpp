@@ -7,6 +7,7 @@
 #include "core/Platform/Uuid.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/SourceConnections.h"
+#include "core/Vault/VaultRetention.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -117,15 +118,6 @@ Result<std::string> readWhole(const std::filesystem::path& path)
     return text;
 }
 
-bool allDigits(std::string_view text)
-{
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
 std::string folderName(const std::filesystem::path& vault)
 {
     return std::filesystem::path(SourceConnections::standardizedPath(vault)).filename().string();
@@ -163,24 +155,12 @@ std::filesystem::path RestoreIntent::location(const std::filesystem::path& drawe
 
 bool RestoreIntent::isSuffix(std::string_view suffix)
 {
-    // "^replaced-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}$"
-    constexpr std::string_view head = "replaced-";
-    if (suffix.size() != head.size() + 4 + 1 + 2 + 1 + 2 + 1 + 6 || suffix.substr(0, head.size()) != head)
-        return false;
-    const std::string_view rest = suffix.substr(head.size());
-    return allDigits(rest.substr(0, 4)) && rest[4] == '-' && allDigits(rest.substr(5, 2)) && rest[7] == '-'
-        && allDigits(rest.substr(8, 2)) && rest[10] == '-' && allDigits(rest.substr(11, 6));
+    return VaultRetention::isReplacedSuffix(suffix);
 }
 
 std::string RestoreIntent::fingerprint(const SecretBytes& rootKey)
 {
-    // Same construction as the retention records use, so both name a key
-    // alike: SHA-256 of the key derived for this purpose, never of the key.
-    auto derived = KeyManager::derive(VaultKeyPurpose::restoreCleanupFingerprint, rootKey);
-    if (!derived)
-        return {};
-    const Digest digest = Crypto::sha256(derived->view());
-    return hexEncode(ByteView(digest.data(), digest.size()));
+    return VaultRetention::fingerprint(rootKey);
 }
 
 std::string RestoreIntent::encode() const

@@ -9,12 +9,7 @@
 #include "core/Vault/VaultKeyError.h"
 
 #include "core/Vault/VaultMigration.h"
-
-// TEMPORARY until the retention records land on main.
-#if __has_include("core/Vault/VaultRetention.h")
 #include "core/Vault/VaultRetention.h"
-#define PELK_HAS_RETENTION 1
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -277,10 +272,8 @@ Status RestoreJournal::finish(const RestoreIntent& intent) const
 {
     if (intent.replacedWasOpen && intent.hadOriginal && intent.previousKey) {
         PELK_TRY(checkpoint("cleanup.beforeReceipt"));
-#ifdef PELK_HAS_RETENTION
         PELK_TRY(VaultRetention::record(m_directory, parent() / intent.replacedName, intent.suffix, m_keys,
                                         *intent.previousKey, intent.restoredKey, m_clock->now()));
-#endif
         PELK_TRY(checkpoint("step8"));
     }
     return removeIntent(intent);

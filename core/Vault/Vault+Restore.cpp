@@ -13,12 +13,7 @@
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultSchema.h"
 #include "core/Vault/VaultTemporary.h"
-
-// TEMPORARY until the retention records land on main.
-#if __has_include("core/Vault/VaultRetention.h")
 #include "core/Vault/VaultRetention.h"
-#define PELK_HAS_RETENTION 1
-#endif
 
 #include <cerrno>
 #include <cstring>
@@ -376,9 +371,7 @@ std::function<void()> Vault::cleanupTask(std::function<bool()> isCancelled) cons
         if (isCancelled && isCancelled())
             return;
         VaultTemporary::sweep(directory, {parent});
-#ifdef PELK_HAS_RETENTION
         VaultRetention::sweep(directory, keys, root, isCancelled);
-#endif
     };
 }
 

@@ -4,6 +4,7 @@
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
+#include "core/Vault/DatabaseCopy.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/RestoreIntent.h"
 #include "core/Vault/RestoreJournal.h"
@@ -88,6 +89,12 @@ public:
     static Result<SecretBytes> databasePassphrase(const SecretBytes& root);
     // "yyyy-MM-dd-HHmmss" in the local time zone, Gregorian, Western digits.
     static std::string stamp(Date date);
+    // An online copy of the database of the drawer folder `directory`, and
+    // the removal of a database file with its siblings (DatabaseCopy.h).
+    static Result<DatabaseCopy> copyDatabase(const std::filesystem::path& directory, const SecretBytes& passphrase,
+                                             const std::filesystem::path& destination, std::int32_t pagesPerStep,
+                                             const CopyCancellationTest& isCancelled);
+    static void removeDatabase(const std::filesystem::path& url);
 
     // ---- Restore: staging and commit (Vault+Restore.cpp) ----
 

@@ -3,10 +3,12 @@
 #include "core/Attachments/ChunkedAEAD.h"
 #include "core/Backup/BackupError.h"
 #include "core/Platform/SystemError.h"
+#include "core/Platform/Uuid.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <atomic>
 #include <fstream>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -195,6 +197,28 @@ TEST(BlobReaderTest, JudgesSizeAndLimitBeforeDecrypting)
         ASSERT_FALSE(result.ok());
         EXPECT_TRUE(c.expected(result.error())) << result.error().description();
     }
+}
+
+// Some file systems (tmpfs among them) take sizes up to the largest 64-bit
+// value; the layout arithmetic must not overflow on such a size.
+TEST(BlobReaderTest, LargestReportableSizeIsTooLarge)
+{
+    const std::filesystem::path shm = "/dev/shm";
+    if (!std::filesystem::is_directory(shm))
+        GTEST_SKIP() << "no /dev/shm";
+    const auto path = shm / ("pelk-blob-" + Uuid::random().upper());
+    putBytes(path, BlobWriter::header);
+    const int truncated = ::truncate(path.c_str(), std::numeric_limits<off_t>::max());
+    if (truncated != 0) {
+        std::filesystem::remove(path);
+        GTEST_SKIP() << "this file system refuses the size";
+    }
+    Collected got;
+    auto result = BlobReader::read(path, Crypto::randomKey(), std::nullopt, got.handler());
+    std::filesystem::remove(path);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().is<ChunkedBlobError>(ChunkedBlobError::Code::tooLarge)) << result.error().description();
+    EXPECT_TRUE(got.chunks.empty());
 }
 
 TEST(BlobReaderTest, RefusesLinksAndNonRegularFilesWithoutBlocking)

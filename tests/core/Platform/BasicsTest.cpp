@@ -7,6 +7,9 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
 
 using namespace pelk;
 
@@ -73,4 +76,26 @@ TEST(SerialQueueTest, RunsInOrderAndInlineFromItsOwnThread)
     int nested = q.sync([&] { return q.sync([] { return 7; }); });
     EXPECT_EQ(nested, 7);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(SerialQueueTest, MayBeDestroyedByOneOfItsOwnJobs)
+{
+    auto queue = std::make_unique<SerialQueue>("self");
+    std::promise<bool> destroyed;
+    std::promise<void> later;
+    std::promise<void> go;
+    std::shared_future<void> gate = go.get_future().share();
+    SerialQueue* q = queue.get();
+    q->async([&, gate] {
+        gate.wait();
+        queue.reset();
+        destroyed.set_value(true);
+    });
+    // Queued behind the job that destroys the queue: still run.
+    q->async([&] { later.set_value(); });
+    go.set_value();
+    auto done = destroyed.get_future();
+    auto ran = later.get_future();
+    EXPECT_TRUE(done.get());
+    EXPECT_EQ(ran.wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }

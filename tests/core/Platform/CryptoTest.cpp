@@ -29,6 +29,18 @@ TEST(CryptoTest, DigestsMatchPublishedVectors)
     EXPECT_EQ(streaming.finish(), Crypto::sha256(asBytes("abc")));
 }
 
+// Empty input key material and empty info are valid HKDF input: a key read
+// from a damaged store may be empty, and that must be an answer, not an abort.
+TEST(CryptoTest, HkdfTakesEmptyKeyAndEmptyInfo)
+{
+    // RFC 5869 case 3: no salt, no info.
+    auto noInfo = Crypto::hkdfSha256(hex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b"), {}, {}, 42);
+    EXPECT_EQ(hexEncode(noInfo.view()),
+              "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8");
+    auto noKey = Crypto::hkdfSha256({}, {}, asBytes("pelk snapshot v1"), 32);
+    EXPECT_EQ(hexEncode(noKey.view()), "020122853572a61bcdb1c29d683b72a9705a59b8e10dcc74e482f732bddf3999");
+}
+
 TEST(CryptoTest, Pbkdf2MatchesPublishedVector)
 {
     // RFC 7914 section 11: PBKDF2-HMAC-SHA256("passwd", "salt", 1, 64).

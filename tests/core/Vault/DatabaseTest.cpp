@@ -94,6 +94,23 @@ TEST(DatabaseTest, ScalarsAndSplicedArgumentLists)
     EXPECT_EQ(textValue.value(), std::optional<std::string>("b"));
 }
 
+// A REAL read as an integer converts as the engine's own CAST does, also
+// where the value lies outside the 64-bit range (a file's content decides).
+TEST(DatabaseTest, RealReadAsIntegerConvertsAsTheEngineDoes)
+{
+    TempDir dir;
+    auto db = Database::open(dir / "t.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(db);
+    for (const char* literal : {"2.9", "-2.9", "1e300", "-1e300", "9.3e18", "-9.3e18", "9223372036854775807.0"}) {
+        SCOPED_TRACE(literal);
+        auto read = db.value()->scalarInt64(std::string("SELECT ") + literal);
+        auto cast = db.value()->scalarInt64(std::string("SELECT CAST(") + literal + " AS INTEGER)");
+        ASSERT_OK(read);
+        ASSERT_OK(cast);
+        EXPECT_EQ(read.value(), cast.value());
+    }
+}
+
 TEST(DatabaseTest, MistakesBecomeTypedErrors)
 {
     TempDir dir;
@@ -335,6 +352,25 @@ TEST(DatabaseTest, CloseFailsWhileAStatementLivesAndLaterAccessFails)
     Status after = queue->write([](Database& d) { return d.execute("SELECT 1"); });
     ASSERT_FALSE(after.ok());
     EXPECT_TRUE(after.error().is<DatabaseError>(DatabaseError::Code::misuse));
+}
+
+// The engine closes a dropped connection only once its last statement goes,
+// and rolls back the read that statement held open: that late rollback must
+// not reach into the connection object already destroyed.
+TEST(DatabaseTest, StatementMidReadMayOutliveItsDatabase)
+{
+    TempDir dir;
+    auto db = Database::open(dir / "t.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(db);
+    ASSERT_OK(db.value()->execute("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2)"));
+    auto statement = db.value()->prepare("SELECT x FROM t");
+    ASSERT_OK(statement);
+    auto stepped = statement->step();
+    ASSERT_OK(stepped);
+    ASSERT_TRUE(stepped.value());
+    db.value().reset();
+    auto kept = std::make_unique<Statement>(std::move(statement).value());
+    kept.reset();
 }
 
 TEST(DatabaseTest, OnlineBackupAndRekeyKeepTheContent)

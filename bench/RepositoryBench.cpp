@@ -1,0 +1,112 @@
+#include "core/Repository/CardRepository.h"
+#include "core/Vault/Database.h"
+#include "core/Vault/DatabaseQueue.h"
+#include "core/Vault/VaultSchema.h"
+
+#include "tests/doubles/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace pelk;
+
+namespace {
+
+// A keyed drawer of `cardCount` cards with six fields each, opened once: the
+// SQLCipher key derivation happens at opening, outside the measured loop.
+struct Drawer {
+    test::TempDir dir;
+    std::shared_ptr<DatabaseQueue> queue;
+    std::shared_ptr<CardRepository> repo;
+
+    explicit Drawer(int cardCount)
+    {
+        auto q = DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 3))));
+        if (!q)
+            fail(q.error());
+        queue = *q;
+        auto r = CardRepository::create(queue);
+        if (!r)
+            fail(r.error());
+        repo = *r;
+
+        std::vector<StashCard> cards;
+        cards.reserve(static_cast<std::size_t>(cardCount));
+        for (int i = 0; i < cardCount; ++i) {
+            StashCard card{.id = Uuid::random(), .title = "Card number " + std::to_string(i),
+                           .subtitle = i % 3 == 0 ? std::optional<std::string>("subtitle") : std::nullopt,
+                           .isFavorite = i % 50 == 0, .aliases = {}, .fields = {}, .attachments = {},
+                           .createdAt = SystemClock::shared().now()};
+            if (i % 4 == 0)
+                card.aliases = {"alias " + std::to_string(i)};
+            for (int f = 0; f < 6; ++f) {
+                card.fields.push_back(StashField{
+                    .id = Uuid::random(), .name = "Field " + std::to_string(f),
+                    .value = "a value of moderate length for field " + std::to_string(f) + " of card " + std::to_string(i),
+                    .type = allFieldTypes[static_cast<std::size_t>(f) % allFieldTypes.size()],
+                    .isSensitive = f == 2, .isFavorite = false, .sourceAttachmentID = std::nullopt});
+            }
+            cards.push_back(std::move(card));
+        }
+        if (auto s = repo->insert(cards, {}); !s)
+            fail(s.error());
+    }
+
+    [[noreturn]] static void fail(const Error& error)
+    {
+        std::fprintf(stderr, "pelk: bench setup failed — %s\n", error.description().c_str());
+        std::abort();
+    }
+};
+
+} // namespace
+
+static double threadCpuMillis()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The unlock path's full load: four statements over every card row. The
+// work runs on the database queue's thread, so the time is wall-clock time;
+// `queueCpuMs` is the CPU time the queue's thread spent per load, which
+// stays meaningful on a busy machine.
+static void BM_LoadCards(benchmark::State& state)
+{
+    Drawer drawer(static_cast<int>(state.range(0)));
+    double cpu = 0;
+    for (auto _ : state) {
+        auto cards = drawer.queue->read([&](Database& db) -> Result<std::vector<StashCard>> {
+            const double start = threadCpuMillis();
+            auto all = CardRepository::cards(db);
+            cpu += threadCpuMillis() - start;
+            return all;
+        });
+        if (!cards || cards->size() != static_cast<std::size_t>(state.range(0)))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(cards);
+    }
+    state.counters["queueCpuMs"] = cpu / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LoadCards)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same through the entry point, live cards only.
+static void BM_LoadCardsEntryPoint(benchmark::State& state)
+{
+    Drawer drawer(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto cards = drawer.repo->loadCards();
+        if (!cards)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(cards);
+    }
+}
+BENCHMARK(BM_LoadCardsEntryPoint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,399 @@
+#include "core/Repository/CardRepository.h"
+
+#include "core/Repository/CardOpenedRecord.h"
+#include "core/Repository/CardRepositorySql.h"
+#include "core/Repository/CardRepositoryRows.h"
+#include "core/Repository/VaultDataError.h"
+#include "core/Sync/SyncValue.h"
+#include "core/Vault/Database.h"
+#include "core/Vault/DatabaseQueue.h"
+#include "core/Vault/VaultSchema.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace pelk {
+
+using namespace CardRepositoryRows;
+namespace Sql = CardRepositorySql;
+
+namespace {
+
+    // Owner identifier text to parsed UUID. The rows come grouped by owner,
+    // so one cached parse serves a whole run of rows.
+    class OwnerParser {
+    public:
+        OwnerParser(const char* table, const char* column) : m_table(table), m_column(column) {}
+        Result<Uuid> operator()(std::string text)
+        {
+            if (m_valid && text == m_text)
+                return m_id;
+            PELK_TRY_ASSIGN(m_id, parseStoredID(text, m_table, m_column));
+            m_text = std::move(text);
+            m_valid = true;
+            return m_id;
+        }
+
+    private:
+        const char* m_table;
+        const char* m_column;
+        std::string m_text;
+        Uuid m_id;
+        bool m_valid = false;
+    };
+
+    using AliasMap = std::unordered_map<Uuid, std::vector<std::string>>;
+
+    // Runs an SQL that yields `ownerId` and `alias`; `table` only names the
+    // table in errors.
+    Result<AliasMap> aliases(Database& db, const char* table, const char* sql)
+    {
+        AliasMap map;
+        ColumnIndexes<2> columns(sql, {"ownerId", "alias"});
+        OwnerParser owner(table, "ownerId");
+        if (Status read = db.query(sql, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(const Uuid id, owner(row.text(columns[0])));
+            map[id].push_back(row.text(columns[1]));
+            return success();
+        }); !read)
+            return std::move(read).error();
+        return map;
+    }
+
+} // namespace
+
+// Every card row in card order with its aliases, fields and attachments,
+// handed to `emit` with its deletion time: four statements in all, the owned
+// rows grouped by owner in memory and attached in one pass.
+static Status readCards(Database& db, const std::function<void(StashCard&&, std::optional<Date>)>& emit)
+{
+    PELK_TRY_ASSIGN(AliasMap aliasMap, aliases(db, "cardAlias", Sql::selectAliases));
+
+    std::unordered_map<Uuid, std::vector<StashField>> fieldMap;
+    {
+        enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId };
+        ColumnIndexes<8> columns(Sql::selectFields, {"cardId", "id", "name", "value", "type", "isSensitive",
+                                                     "isFavorite", "sourceAttachmentId"});
+        OwnerParser owner("field", "cardId");
+        std::vector<StashField>* list = nullptr;
+        Uuid listOwner;
+        if (Status read = db.query(Sql::selectFields, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(const Uuid ownerID, owner(row.text(columns[cardId])));
+            PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(row.text(columns[id]), "field", "id"));
+            std::string typeText = row.text(columns[type]);
+            const auto fieldType = parseFieldType(typeText);
+            if (!fieldType)
+                return VaultDataError::unknownFieldType(std::move(typeText));
+            std::optional<Uuid> source;
+            if (!row.isNull(columns[sourceAttachmentId])) {
+                PELK_TRY_ASSIGN(source, parseStoredID(row.text(columns[sourceAttachmentId]), "field",
+                                                      "sourceAttachmentId"));
+            }
+            if (!list || listOwner != ownerID) {
+                list = &fieldMap[ownerID];
+                listOwner = ownerID;
+            }
+            list->push_back(StashField{
+                .id = fieldID,
+                .name = row.text(columns[name]),
+                .value = row.text(columns[value]),
+                .type = *fieldType,
+                .isSensitive = row.boolean(columns[isSensitive]),
+                .isFavorite = row.boolean(columns[isFavorite]),
+                .sourceAttachmentID = source,
+            });
+            return success();
+        }); !read)
+            return std::move(read).error();
+    }
+
+    std::unordered_map<Uuid, std::vector<StashAttachment>> attachmentMap;
+    {
+        enum { cardId, id, title, fileName, contentType, byteSize };
+        ColumnIndexes<6> columns(Sql::selectAttachments,
+                                 {"cardId", "id", "title", "fileName", "contentType", "byteSize"});
+        OwnerParser owner("attachment", "cardId");
+        if (Status read = db.query(Sql::selectAttachments, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(const Uuid ownerID, owner(row.text(columns[cardId])));
+            PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.text(columns[id]), "attachment", "id"));
+            attachmentMap[ownerID].push_back(StashAttachment{
+                .id = attachmentID,
+                .title = row.text(columns[title]),
+                .fileName = row.text(columns[fileName]),
+                // An identifier this build does not know reads as generic data.
+                .contentType = ContentType::fromIdentifier(row.text(columns[contentType])),
+                .byteSize = row.int64(columns[byteSize]),
+            });
+            return success();
+        }); !read)
+            return std::move(read).error();
+    }
+
+    {
+        enum { id, title, subtitle, isFavorite, createdAt, deletedAt };
+        ColumnIndexes<6> columns(Sql::selectCards, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt"});
+        if (Status read = db.query(Sql::selectCards, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(row.text(columns[id]), "card", "id"));
+            std::optional<Date> deleted;
+            if (auto ms = row.optionalInt64(columns[deletedAt]))
+                deleted = Date::fromMillis(*ms);
+            emit(StashCard{
+                     .id = cardID,
+                     .title = row.text(columns[title]),
+                     .subtitle = row.optionalText(columns[subtitle]),
+                     .isFavorite = row.boolean(columns[isFavorite]),
+                     .aliases = takeList(aliasMap, cardID),
+                     .fields = takeList(fieldMap, cardID),
+                     .attachments = takeList(attachmentMap, cardID),
+                     .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
+                 },
+                 deleted);
+            return success();
+        }); !read)
+            return std::move(read).error();
+    }
+    return success();
+}
+
+Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Database& db)
+{
+    std::vector<StoredCard> result;
+    PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+        result.push_back(StoredCard{.card = std::move(card), .deletedAt = deletedAt});
+    }));
+    return result;
+}
+
+Result<std::vector<StashCard>> CardRepository::cards(Database& db)
+{
+    std::vector<StashCard> out;
+    PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date>) { out.push_back(std::move(card)); }));
+    return out;
+}
+
+Result<std::int64_t> CardRepository::revision(Database& db)
+{
+    PELK_TRY_ASSIGN(const auto text, db.scalarText(Sql::selectRevision));
+    if (!text)
+        return VaultDataError::missingRevision();
+    const auto value = VaultSchema::parseDecimal(*text);
+    if (!value)
+        return VaultDataError::missingRevision();
+    return *value;
+}
+
+// --- Entry points that read ---
+
+Result<bool> CardRepository::isEmpty()
+{
+    return m_queue->read([](Database& db) -> Result<bool> {
+        PELK_TRY_ASSIGN(const auto count, db.scalarInt64(Sql::countCards));
+        return count.value_or(0) == 0;
+    });
+}
+
+Result<bool> CardRepository::wasCreatedHere()
+{
+    return m_queue->read([](Database& db) -> Result<bool> {
+        PELK_TRY_ASSIGN(const auto value, db.scalarText(Sql::selectMeta, "created"));
+        return value.has_value();
+    });
+}
+
+Result<bool> CardRepository::hasBeenSeeded()
+{
+    return m_queue->read([](Database& db) -> Result<bool> {
+        PELK_TRY_ASSIGN(const auto value, db.scalarText(Sql::selectMeta, "seeded"));
+        return value.has_value();
+    });
+}
+
+Result<std::int64_t> CardRepository::revision()
+{
+    return m_queue->read([](Database& db) { return revision(db); });
+}
+
+Result<std::int64_t> CardRepository::attachmentBytes()
+{
+    return m_queue->read([](Database& db) -> Result<std::int64_t> {
+        PELK_TRY_ASSIGN(const auto sum, db.scalarInt64(Sql::sumAttachmentBytes));
+        return sum.value_or(0);
+    });
+}
+
+Result<std::vector<StashCard>> CardRepository::loadCards()
+{
+    return m_queue->read([](Database& db) -> Result<std::vector<StashCard>> {
+        std::vector<StashCard> live;
+        PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+            if (!deletedAt)
+                live.push_back(std::move(card));
+        }));
+        return live;
+    });
+}
+
+Result<std::vector<TrashedCard>> CardRepository::loadTrashed()
+{
+    return m_queue->read([](Database& db) -> Result<std::vector<TrashedCard>> {
+        std::vector<TrashedCard> trashed;
+        PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+            if (deletedAt)
+                trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
+        }));
+        // Stable: cards trashed in the same millisecond keep their card order.
+        std::stable_sort(trashed.begin(), trashed.end(),
+                         [](const TrashedCard& a, const TrashedCard& b) { return a.deletedAt > b.deletedAt; });
+        return trashed;
+    });
+}
+
+Result<std::unordered_map<Uuid, FieldUsage>> CardRepository::loadUsage()
+{
+    return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, FieldUsage>> {
+        std::unordered_map<Uuid, FieldUsage> usage;
+        ColumnIndexes<3> columns(Sql::selectUsage, {"fieldId", "count", "lastUsed"});
+        if (Status read = db.query(Sql::selectUsage, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(columns[0]), "fieldUsage", "fieldId"));
+            usage[id] = FieldUsage{.count = row.int64(columns[1]), .lastUsed = Date::fromMillis(row.int64(columns[2]))};
+            return success();
+        }); !read)
+            return std::move(read).error();
+        return usage;
+    });
+}
+
+Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::loadFavoriteOrder()
+{
+    return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, std::int64_t>> {
+        std::unordered_map<Uuid, std::int64_t> order;
+        const std::array<std::pair<const char*, const char*>, 2> sources{{
+            {"card", Sql::selectCardFavorites},
+            {"field", Sql::selectFieldFavorites},
+        }};
+        for (const auto& [table, sql] : sources) {
+            if (Status read = db.query(sql, [&, table = table](Row& row) -> Status {
+                PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), table, "id"));
+                order[id] = row.int64(1);
+                return success();
+            }); !read)
+                return std::move(read).error();
+        }
+        return order;
+    });
+}
+
+Result<std::vector<Uuid>> CardRepository::loadScratchOrder()
+{
+    return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
+        std::vector<Uuid> ids;
+        if (Status read = db.query(Sql::selectScratchOrder, StashCard::scratchID().upper(), [&](Row& row) -> Status {
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "scratch", "id"));
+            ids.push_back(id);
+            return success();
+        }); !read)
+            return std::move(read).error();
+        return ids;
+    });
+}
+
+Result<std::unordered_map<Uuid, Date>> CardRepository::loadCardOpened()
+{
+    return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, Date>> {
+        std::unordered_map<Uuid, Date> opened;
+        PELK_TRY_ASSIGN(const auto text, db.scalarText(Sql::selectMeta, cardOpenedKey));
+        if (!text)
+            return opened;
+        // A record this build cannot read is as good as none: it is only a
+        // convenience list and the next opening rewrites it.
+        const auto entries = CardOpenedRecord::decode(*text);
+        if (!entries)
+            return opened;
+        for (const auto& [name, ms] : *entries) {
+            if (auto id = Uuid::parse(name))
+                opened[*id] = Date::fromMillis(ms);
+        }
+        return opened;
+    });
+}
+
+Result<std::vector<CardRepository::OverwrittenValue>> CardRepository::overwrittenFieldValues(Date since)
+{
+    return m_queue->read([since](Database& db) -> Result<std::vector<OverwrittenValue>> {
+        std::vector<OverwrittenValue> values;
+        PELK_TRY(db.query(Sql::selectOverwritten, since.toMillis(), [&](Row& row) {
+            auto id = Uuid::parse(row.text(0));
+            if (!id)
+                return;
+            auto decoded = SyncValue::decode(row.text(2));
+            if (!decoded || !decoded->asString())
+                return;
+            values.push_back(OverwrittenValue{.field = *id, .name = row.text(1), .value = *decoded->asString()});
+        }));
+        return values;
+    });
+}
+
+Result<std::unordered_set<Uuid>> CardRepository::attachmentIDs()
+{
+    return m_queue->read([](Database& db) -> Result<std::unordered_set<Uuid>> {
+        std::unordered_set<Uuid> ids;
+        if (Status read = db.query(Sql::selectAttachmentIDs, [&](Row& row) -> Status {
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            ids.insert(id);
+            return success();
+        }); !read)
+            return std::move(read).error();
+        return ids;
+    });
+}
+
+Result<std::unordered_map<Uuid, std::optional<Bytes>>> CardRepository::attachmentDigests()
+{
+    return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, std::optional<Bytes>>> {
+        std::unordered_map<Uuid, std::optional<Bytes>> digests;
+        if (Status read = db.query(Sql::selectAttachmentDigests, [&](Row& row) -> Status {
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            digests[id] = row.optionalBlob(1);
+            return success();
+        }); !read)
+            return std::move(read).error();
+        return digests;
+    });
+}
+
+Result<std::vector<Uuid>> CardRepository::attachmentsWithoutDigest()
+{
+    return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
+        std::vector<Uuid> ids;
+        if (Status read = db.query(Sql::selectAttachmentsWithoutDigest, [&](Row& row) -> Status {
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            ids.push_back(id);
+            return success();
+        }); !read)
+            return std::move(read).error();
+        return ids;
+    });
+}
+
+Result<std::optional<Bytes>> CardRepository::wrappedKey(const Uuid& attachmentID)
+{
+    return m_queue->read([&](Database& db) -> Result<std::optional<Bytes>> {
+        std::optional<Bytes> key;
+        PELK_TRY(db.query(Sql::selectWrappedKey, attachmentID.upper(), [&](Row& row) { key = row.blob(0); }));
+        return key;
+    });
+}
+
+Result<std::optional<std::int64_t>> CardRepository::attachmentByteSize(const Uuid& attachmentID)
+{
+    return m_queue->read([&](Database& db) { return db.scalarInt64(Sql::selectByteSize, attachmentID.upper()); });
+}
+
+} // namespace pelk

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "core/Attachments/AttachmentKeyring.h"
+#include "core/Model/FieldType.h"
+#include "core/Model/FieldUsage.h"
+#include "core/Model/StashCard.h"
+#include "core/Model/TrashedCard.h"
+#include "core/Platform/Bytes.h"
+#include "core/Platform/Error.h"
+#include "core/Platform/Time.h"
+#include "core/Platform/Uuid.h"
+#include "core/Vault/VaultMigration.h"
+#include "core/Vault/VaultSchema.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace pelk {
+
+class Database;
+class DatabaseQueue;
+
+// The only code that reads and writes the card tables of a drawer: cards,
+// aliases, fields, attachment rows, usage counts and the application's meta
+// rows ("seeded", "cardOpened").
+//
+// Every entry point runs as exactly one read access or one write transaction
+// on the drawer's database queue, synchronously, so a change made of several
+// statements is atomic and a failure leaves the drawer as it was. Checks that
+// need no database (text limits of scratch texts and of `update`) run before
+// the transaction. The static operations taking a `Database&` are the
+// building blocks; they run inside a transaction the caller already holds.
+//
+// Identifiers are bound as upper-case UUID text and read in either case;
+// times are stored as milliseconds since 1970.
+class CardRepository final : public AttachmentKeyring {
+public:
+    using WrappedKeys = std::unordered_map<Uuid, Bytes>;
+    using FieldIDs = std::unordered_set<Uuid>;
+    // Turns the stored card into the card to store; may fail, which ends the
+    // write without a change.
+    using CardTransform = std::function<Result<StashCard>(StashCard stored)>;
+
+    // A card row as read back, with its deletion time (none for a live card).
+    struct StoredCard {
+        StashCard card;
+        std::optional<Date> deletedAt;
+    };
+
+    // One field text that sync replaced with another device's text.
+    struct OverwrittenValue {
+        Uuid field;
+        std::string name; // "name" or "value"
+        std::string value;
+        friend bool operator==(const OverwrittenValue&, const OverwrittenValue&) = default;
+    };
+
+    static constexpr std::string_view cardOpenedKey = "cardOpened";
+    static constexpr std::size_t cardOpenedLimit = 32;
+
+    // Runs the schema migration on the queue (making pre-migration copies of
+    // a drawer that needs them) and returns the repository over it. The queue
+    // stays its owner's: the repository never closes it. A failed migration
+    // leaves no repository and its error reaches the caller unchanged.
+    static Result<std::shared_ptr<CardRepository>> create(std::shared_ptr<DatabaseQueue> queue,
+                                                          VaultSchema::Plan schema = VaultSchema::Plan::current(),
+                                                          std::optional<VaultMigration::Options> migration = std::nullopt,
+                                                          const Clock& clock = SystemClock::shared());
+
+    ~CardRepository() override;
+    CardRepository(const CardRepository&) = delete;
+    CardRepository& operator=(const CardRepository&) = delete;
+
+    const std::shared_ptr<DatabaseQueue>& queue() const { return m_queue; }
+    const std::optional<std::filesystem::path>& migrationCopy() const { return m_migrationCopy; }
+    Date migrationDate() const { return m_migrationDate; }
+
+    // Sweeps old pre-migration copies beside a file database (never the copy
+    // this repository's migration made); nothing for an in-memory one.
+    void confirmOpening();
+
+    // --- Meta and counters (read unless noted) ---
+    [[nodiscard]] Result<bool> isEmpty();
+    [[nodiscard]] Result<bool> wasCreatedHere();
+    [[nodiscard]] Result<bool> hasBeenSeeded();
+    [[nodiscard]] Status markSeeded(); // write
+    [[nodiscard]] Result<std::int64_t> revision();
+    // The total `byteSize` of every attachment row.
+    [[nodiscard]] Result<std::int64_t> attachmentBytes();
+
+    // --- Loading (read) ---
+    // Live cards in card order.
+    [[nodiscard]] Result<std::vector<StashCard>> loadCards();
+    // Trashed cards, latest deletion first; equal times keep card order.
+    [[nodiscard]] Result<std::vector<TrashedCard>> loadTrashed();
+    [[nodiscard]] Result<std::unordered_map<Uuid, FieldUsage>> loadUsage();
+    // Card and field identifiers to their place among the favourites.
+    [[nodiscard]] Result<std::unordered_map<Uuid, std::int64_t>> loadFavoriteOrder();
+    // The scratch card's fields and attachments, top first.
+    [[nodiscard]] Result<std::vector<Uuid>> loadScratchOrder();
+    // Card to its last opening; an unreadable record reads as empty.
+    [[nodiscard]] Result<std::unordered_map<Uuid, Date>> loadCardOpened();
+    // Field texts sync overwrote at or after `since`, oldest first; entries
+    // that cannot be read back are skipped.
+    [[nodiscard]] Result<std::vector<OverwrittenValue>> overwrittenFieldValues(Date since);
+    [[nodiscard]] Result<std::unordered_set<Uuid>> attachmentIDs();
+    [[nodiscard]] Result<std::unordered_map<Uuid, std::optional<Bytes>>> attachmentDigests();
+    // Oldest first.
+    [[nodiscard]] Result<std::vector<Uuid>> attachmentsWithoutDigest();
+
+    // AttachmentKeyring: none when there is no such row.
+    [[nodiscard]] Result<std::optional<Bytes>> wrappedKey(const Uuid& attachmentID) override;
+    [[nodiscard]] Result<std::optional<std::int64_t>> attachmentByteSize(const Uuid& attachmentID) override;
+
+    // --- Writing (each one write transaction) ---
+    // Appends the card(s) at the end of the card list; the list form stores
+    // all or none. An attachment without an entry in `wrappedKeys` fails with
+    // `AttachmentStoreError::missingKey`.
+    [[nodiscard]] Status insert(const StashCard& card, const WrappedKeys& wrappedKeys = {});
+    [[nodiscard]] Status insert(const std::vector<StashCard>& cards, const WrappedKeys& wrappedKeys);
+    // Rewrites a card's own columns, aliases and fields (never its
+    // attachments); deletes the fields in `deletingFieldIDs`, or when absent
+    // every stored field the card no longer holds. Returns the number of card
+    // rows changed: 0 when the card is not stored.
+    [[nodiscard]] Result<std::int64_t> update(const StashCard& card,
+                                              const std::optional<FieldIDs>& deletingFieldIDs = std::nullopt);
+    // Reads the stored card (live or trashed), transforms it and rewrites it,
+    // all in one write; `VaultDataError::missingCard` when it is not stored.
+    [[nodiscard]] Result<StashCard> update(const Uuid& merging, const std::optional<FieldIDs>& deletingFieldIDs,
+                                           const CardTransform& transform);
+
+    // The favourite flag; a new favourite goes last in the shared numbering
+    // of cards and fields, an existing one keeps its place. Return the number
+    // of rows changed (0 for an identifier that is not stored).
+    [[nodiscard]] Result<std::int64_t> setFavorite(bool isFavorite, const Uuid& cardID);
+    [[nodiscard]] Result<std::int64_t> setFieldFavorite(bool isFavorite, const Uuid& fieldID);
+    // Listed cards first, in order, then every other card in its old order.
+    [[nodiscard]] Status setPositions(const std::vector<Uuid>& cardIDs);
+    // Listed cards and fields first, then the other favourites in order.
+    [[nodiscard]] Status setFavoritePositions(const std::vector<Uuid>& ids);
+
+    // Return the number of card rows changed (0 for a card that is not stored).
+    [[nodiscard]] Result<std::int64_t> trash(const Uuid& cardID);
+    [[nodiscard]] Result<std::int64_t> restore(const Uuid& cardID);
+    // Delete card rows with everything hanging on them; return the
+    // identifiers of the attachments that went, whose blobs are the caller's
+    // to delete.
+    [[nodiscard]] Result<std::vector<Uuid>> purge(const Uuid& cardID);
+    [[nodiscard]] Result<std::vector<Uuid>> purgeTrashed();
+
+    [[nodiscard]] Status recordUse(const Uuid& fieldID, std::optional<Date> at = std::nullopt);
+    [[nodiscard]] Status recordCardOpened(const Uuid& cardID, std::optional<Date> at = std::nullopt);
+    [[nodiscard]] Status recordBlobDigest(ByteView digest, const Uuid& attachmentID);
+    [[nodiscard]] Status forgetOverwritten(const Uuid& fieldID, std::string_view name);
+
+    // Attachment rows.
+    [[nodiscard]] Status append(const KeptAttachment& attachment, const Uuid& toCardID);
+    [[nodiscard]] Status move(const Uuid& attachmentID, const Uuid& toCardID);
+    [[nodiscard]] Status remove(const Uuid& attachmentID);
+
+    // The scratch card's texts; the scratch card's row must exist.
+    [[nodiscard]] Status insertScratchText(const StashField& field);
+    [[nodiscard]] Status updateScratchText(const Uuid& id, const std::string& value, FieldType type);
+    [[nodiscard]] Status removeScratchText(const Uuid& id);
+    [[nodiscard]] Status setScratchOrder(const std::vector<Uuid>& ids);
+
+    // --- Building blocks on a connection the caller holds ---
+    // Every card row with its aliases, fields and attachments, in card order.
+    [[nodiscard]] static Result<std::vector<StoredCard>> allCards(Database& db);
+    // The same cards without their deletion times, trashed ones included.
+    [[nodiscard]] static Result<std::vector<StashCard>> cards(Database& db);
+    [[nodiscard]] static Result<std::int64_t> revision(Database& db);
+
+    [[nodiscard]] static Result<std::int64_t> nextCardPosition(Database& db);
+    [[nodiscard]] static Result<std::int64_t> nextFavoritePosition(Database& db);
+    // The next item position of a card: its fields and attachments together.
+    [[nodiscard]] static Result<std::int64_t> nextScratchPosition(Database& db, const Uuid& cardID);
+
+    [[nodiscard]] static Status insert(const StashCard& card, const WrappedKeys& wrappedKeys, Database& db,
+                                       const Clock& clock = SystemClock::shared());
+    // Returns the number of card rows the card's own update changed.
+    [[nodiscard]] static Result<std::int64_t> write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
+                                                    Database& db, const Clock& clock = SystemClock::shared());
+    // One attachment row after the 4 GiB and 256 GiB checks
+    // (`ChunkedBlobError::tooLarge`).
+    [[nodiscard]] static Status insert(const KeptAttachment& attachment, const Uuid& cardID, std::int64_t position,
+                                       Database& db, const Clock& clock = SystemClock::shared());
+    // Attachment identifiers of the cards with these stored identifier texts,
+    // in the order the database yields them; unreadable ones are skipped.
+    [[nodiscard]] static Result<std::vector<Uuid>> attachmentIDs(Database& db, const std::vector<std::string>& cardIDs);
+    // A scratch text within the text limits, checked as a throwaway card.
+    [[nodiscard]] static Status validateScratchText(const std::string& text, const Clock& clock = SystemClock::shared());
+
+private:
+    // The card insertion for each card in order, stopping at the first failure.
+    static Status insertCards(std::span<const StashCard> cards, const WrappedKeys& wrappedKeys, Database& db,
+                              const Clock& clock);
+
+    CardRepository(std::shared_ptr<DatabaseQueue> queue, std::optional<std::filesystem::path> migrationCopy,
+                   Date migrationDate, const Clock& clock);
+
+    std::shared_ptr<DatabaseQueue> m_queue;
+    std::optional<std::filesystem::path> m_migrationCopy;
+    Date m_migrationDate;
+    const Clock& m_clock;
+};
+
+} // namespace pelk

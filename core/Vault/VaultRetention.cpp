@@ -1,0 +1,489 @@
+#include "core/Vault/VaultRetention.h"
+
+#include "core/Platform/Crypto.h"
+#include "core/Platform/DurableFile.h"
+#include "core/Platform/Json.h"
+#include "core/Platform/SystemError.h"
+#include "core/Platform/Uuid.h"
+#include "core/Vault/SourceConnections.h"
+#include "core/Vault/UseLock.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <utility>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pelk::VaultRetention {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr off_t smallestRecord = 1;
+constexpr off_t largestRecord = 4095;
+constexpr std::string_view recordExtension = ".json";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
+bool isOwnDirectory(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == ::getuid(); }
+
+// A descriptor closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+struct Record {
+    std::string vault;
+    std::string account;
+    std::string name;
+    std::string suffix;
+    double created = 0;
+    std::int64_t fingerprintVersion = 0;
+    std::string previousKey;
+    std::string restoredKey;
+    bool confirmed = false;
+
+    // The same set-aside drawer under the same keys; when the record was
+    // written and whether it was confirmed do not matter.
+    bool describesSameDrawer(const Record& other) const
+    {
+        return vault == other.vault && account == other.account && name == other.name && suffix == other.suffix
+            && fingerprintVersion == other.fingerprintVersion && previousKey == other.previousKey
+            && restoredKey == other.restoredKey;
+    }
+};
+
+std::string encode(const Record& record)
+{
+    Json j = Json::object();
+    j["vault"] = record.vault;
+    j["account"] = record.account;
+    j["name"] = record.name;
+    j["suffix"] = record.suffix;
+    j["created"] = record.created;
+    j["fingerprintVersion"] = record.fingerprintVersion;
+    j["previousKey"] = record.previousKey;
+    j["restoredKey"] = record.restoredKey;
+    j["confirmed"] = record.confirmed;
+    return dumpJson(j);
+}
+
+std::optional<Record> decode(std::string_view text)
+{
+    auto parsed = parseJson(text);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    const Json& j = parsed.value();
+    Record record;
+    for (auto [key, field] : {std::pair{"vault", &record.vault}, {"account", &record.account}, {"name", &record.name},
+                              {"suffix", &record.suffix}, {"previousKey", &record.previousKey},
+                              {"restoredKey", &record.restoredKey}}) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_string())
+            return std::nullopt;
+        *field = it->get<std::string>();
+    }
+    auto created = j.find("created");
+    auto version = j.find("fingerprintVersion");
+    auto confirmed = j.find("confirmed");
+    if (created == j.end() || !created->is_number() || version == j.end() || !version->is_number_integer()
+        || confirmed == j.end() || !confirmed->is_boolean())
+        return std::nullopt;
+    record.created = created->get<double>();
+    if (version->is_number_unsigned()) {
+        // A version too large for a signed count is no version we know.
+        if (version->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+            return std::nullopt;
+        record.fingerprintVersion = static_cast<std::int64_t>(version->get<std::uint64_t>());
+    } else {
+        record.fingerprintVersion = version->get<std::int64_t>();
+    }
+    record.confirmed = confirmed->get<bool>();
+    return record;
+}
+
+// The whole of a record file already open on `fd`, when it is a regular file
+// of the current user within the record size bounds and decodes.
+std::optional<Record> readRecord(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !isOwnRegularFile(st) || st.st_size < smallestRecord || st.st_size > largestRecord)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    return decode(text);
+}
+
+Status writeAll(int fd, std::string_view text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return posixError(n < 0 ? errno : EIO, "write");
+        done += static_cast<std::size_t>(n);
+    }
+    return success();
+}
+
+// The drawer as the records name it, with the folder they lie in.
+struct Drawer {
+    std::string path; // absolute, standardised
+    fs::path parent;
+    std::string name;
+};
+
+Drawer drawerOf(const fs::path& vault)
+{
+    Drawer drawer;
+    drawer.path = SourceConnections::standardizedPath(vault);
+    const fs::path standard(drawer.path);
+    drawer.parent = standard.parent_path();
+    drawer.name = standard.filename().string();
+    return drawer;
+}
+
+// Where the drawer's restore journal would lie: in the parent of the drawer
+// path as given, named after a digest of the standardised path.
+fs::path restoreJournal(const fs::path& vault)
+{
+    const std::string standard = SourceConnections::standardizedPath(vault);
+    const Digest digest = Crypto::sha256(asBytes(standard));
+    fs::path given = vault;
+    while (!given.has_filename() && given.has_relative_path())
+        given = given.parent_path();
+    return given.parent_path() / (".vuzi-vozerer-intent-" + hexEncode(ByteView(digest.data(), 12)) + ".json");
+}
+
+bool pathExists(const fs::path& path)
+{
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Names in a folder, hidden ones included, in the order the system lists
+// them; none when it cannot be listed.
+Result<std::vector<std::string>> listNames(const fs::path& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return posixError("opendir", folder.string());
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+        errno = 0;
+    }
+    const int failure = errno;
+    ::closedir(dir);
+    if (failure != 0)
+        return posixError(failure, "readdir", folder.string());
+    return names;
+}
+
+bool isRecordName(std::string_view name) { return name.starts_with(replacedRecordPrefix); }
+
+// Removes everything inside the open folder `dirFd` without following a
+// link: links and files are unlinked, folders emptied first. `keepLast`
+// names an entry removed only after all the others.
+bool emptyFolder(int dirFd, std::string_view keepLast = {})
+{
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return false;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return false;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+        errno = 0;
+    }
+    const bool listed = errno == 0;
+    ::closedir(dir);
+    if (!listed)
+        return false;
+
+    bool ok = true;
+    std::optional<std::string> last;
+    for (const std::string& name : names) {
+        if (!keepLast.empty() && name == keepLast) {
+            last = name;
+            continue;
+        }
+        struct stat st{};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = ok && errno == ENOENT;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            FileDescriptor child(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child.valid() || !emptyFolder(child.get()) || ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+                ok = false;
+        } else if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+            ok = false;
+        }
+    }
+    if (ok && last && ::unlinkat(dirFd, last->c_str(), 0) != 0 && errno != ENOENT)
+        ok = false;
+    return ok;
+}
+
+// Removes the set-aside drawer `name` from the parent folder, provided it is
+// still a real folder of the current user. The use-lock file goes last, so a
+// process that opens the drawer meanwhile finds the lock still held.
+bool removeDrawerFolder(int parentFd, const std::string& name)
+{
+    FileDescriptor folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid())
+        return false;
+    struct stat st{};
+    if (::fstat(folder.get(), &st) != 0 || !isOwnDirectory(st))
+        return false;
+    if (!emptyFolder(folder.get(), useLockFileName))
+        return false;
+    return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+enum class EntryOutcome { next, endSweep };
+
+// The state of the set-aside folder as the sweep sees it.
+enum class FolderState { missing, ownFolder, unacceptable };
+
+FolderState folderState(const fs::path& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? FolderState::missing : FolderState::unacceptable;
+    return isOwnDirectory(st) ? FolderState::ownFolder : FolderState::unacceptable;
+}
+
+// Reopens a set-aside drawer's admissions however the entry ends.
+class ReopenOnExit {
+public:
+    explicit ReopenOnExit(std::shared_ptr<SourceConnections> connections) : m_connections(std::move(connections)) {}
+    ~ReopenOnExit() { m_connections->reopen(); }
+    ReopenOnExit(const ReopenOnExit&) = delete;
+    ReopenOnExit& operator=(const ReopenOnExit&) = delete;
+
+private:
+    std::shared_ptr<SourceConnections> m_connections;
+};
+
+EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& entry, const KeyManager& keys,
+                        const std::string& currentFingerprint, const CancellationTest& isCancelled)
+{
+    FileDescriptor fd(::openat(parentFd, entry.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return EntryOutcome::next;
+    // Another sweep or writer working on this record wins; never wait.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return EntryOutcome::next;
+    std::optional<Record> record = readRecord(fd.get());
+    if (!record || record->vault != drawer.path || record->account != keys.account()
+        || record->fingerprintVersion != fingerprintVersion || !isReplacedSuffix(record->suffix)
+        || record->name != drawer.name + "-" + record->suffix)
+        return EntryOutcome::next;
+
+    const fs::path aside = drawer.parent / record->name;
+    if (folderState(aside) == FolderState::unacceptable)
+        return EntryOutcome::next;
+
+    if (!record->confirmed) {
+        // Until the drawer in use holds the restored key, the restore may
+        // still prove bad and the set-aside drawer is the way back.
+        if (currentFingerprint.empty() || currentFingerprint != record->restoredKey)
+            return EntryOutcome::next;
+        record->confirmed = true;
+        const std::string text = encode(*record);
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || ::ftruncate(fd.get(), 0) != 0 || !writeAll(fd.get(), text)
+            || !DurableFile::synchronize(fd.get()))
+            return EntryOutcome::next;
+    }
+
+    auto setAsideKey = keys.setAsideKey(record->suffix);
+    if (!setAsideKey)
+        return EntryOutcome::next;
+    const FolderState state = folderState(aside);
+    if (state == FolderState::unacceptable)
+        return EntryOutcome::next;
+    if (state == FolderState::missing && !setAsideKey->has_value()) {
+        if (::unlinkat(parentFd, entry.c_str(), 0) == 0)
+            (void)DurableFile::synchronizeDirectory(drawer.parent);
+        return EntryOutcome::next;
+    }
+    if (!setAsideKey->has_value())
+        return EntryOutcome::next;
+    const std::string setAsideFingerprint = fingerprint(**setAsideKey);
+    if (setAsideFingerprint.empty() || setAsideFingerprint != record->previousKey)
+        return EntryOutcome::next;
+
+    // Nobody may be connected to the set-aside drawer at this instant, and
+    // nobody may connect while it goes.
+    auto connections = SourceConnections::forFolder(aside);
+    if (!connections->closeAndDrain(0))
+        return EntryOutcome::next;
+    ReopenOnExit reopen(connections);
+
+    if (state == FolderState::ownFolder) {
+        auto use = UseLock::acquire(aside, true);
+        if (!use)
+            return EntryOutcome::next; // open in some process
+        if (isCancelled && isCancelled())
+            return EntryOutcome::endSweep;
+        if (!removeDrawerFolder(parentFd, record->name))
+            return EntryOutcome::next;
+        (void)DurableFile::synchronizeDirectory(drawer.parent);
+    } else if (isCancelled && isCancelled()) {
+        return EntryOutcome::endSweep;
+    }
+
+    if (!keys.discardSetAsideRootKey(record->suffix))
+        return EntryOutcome::next;
+    if (::unlinkat(parentFd, entry.c_str(), 0) == 0)
+        (void)DurableFile::synchronizeDirectory(drawer.parent);
+    return EntryOutcome::next;
+}
+
+} // namespace
+
+std::string fingerprint(const SecretBytes& rootKey)
+{
+    auto derived = KeyManager::derive(VaultKeyPurpose::restoreCleanupFingerprint, rootKey);
+    if (!derived)
+        return {};
+    const Digest digest = Crypto::sha256(derived->view());
+    return hexEncode(ByteView(digest.data(), digest.size()));
+}
+
+bool isReplacedSuffix(std::string_view suffix)
+{
+    // "replaced-" yyyy "-" MM "-" dd "-" HHmmss
+    constexpr std::string_view prefix = "replaced-";
+    constexpr std::string_view shape = "dddd-dd-dd-dddddd";
+    if (suffix.size() != prefix.size() + shape.size() || !suffix.starts_with(prefix))
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = suffix[prefix.size() + i];
+        if (shape[i] == 'd' ? !isDigit(c) : c != shape[i])
+            return false;
+    }
+    return true;
+}
+
+Status record(const fs::path& vault, const fs::path& replaced, std::string_view suffix, const KeyManager& keys,
+              std::string_view previousFingerprint, std::string_view restoredFingerprint, Date now)
+{
+    const Drawer drawer = drawerOf(vault);
+    Record fresh;
+    fresh.vault = drawer.path;
+    fresh.account = keys.account();
+    fs::path replacedName = replaced;
+    while (!replacedName.has_filename() && replacedName.has_relative_path())
+        replacedName = replacedName.parent_path();
+    fresh.name = replacedName.filename().string();
+    fresh.suffix = std::string(suffix);
+    fresh.created = now.toReference();
+    fresh.fingerprintVersion = fingerprintVersion;
+    fresh.previousKey = std::string(previousFingerprint);
+    fresh.restoredKey = std::string(restoredFingerprint);
+    fresh.confirmed = false;
+
+    PELK_TRY_ASSIGN(const auto names, listNames(drawer.parent));
+    for (const std::string& name : names) {
+        if (!isRecordName(name))
+            continue;
+        const fs::path path = drawer.parent / name;
+        std::optional<Record> existing;
+        {
+            FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (fd.valid())
+                existing = readRecord(fd.get());
+        }
+        if (!existing || !existing->describesSameDrawer(fresh))
+            continue;
+        // A restore finished a second time after a crash: its record is
+        // there already and only has to be made durable.
+        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid())
+            return posixError("open", path.string());
+        PELK_TRY(DurableFile::synchronize(fd.get()));
+        return DurableFile::synchronizeDirectory(drawer.parent);
+    }
+
+    const fs::path path
+        = drawer.parent / (std::string(replacedRecordPrefix) + Uuid::random().upper() + std::string(recordExtension));
+    PELK_TRY(DurableFile::write(asBytes(encode(fresh)), path));
+    if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0)
+        return posixError("chmod", path.string());
+    return success();
+}
+
+void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& current,
+           const CancellationTest& isCancelled)
+{
+    const fs::path journal = restoreJournal(vault);
+    if (pathExists(journal))
+        return;
+    const Drawer drawer = drawerOf(vault);
+    // The journal is written before anything is moved; flushing the folder
+    // first means a journal written just now is seen by the second look.
+    if (!DurableFile::synchronizeDirectory(drawer.parent))
+        return;
+    if (pathExists(journal))
+        return;
+
+    FileDescriptor parentFd(::open(drawer.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd.valid())
+        return;
+    const std::vector<std::string> names = listNames(drawer.parent).valueOr({});
+    const std::string currentFingerprint = fingerprint(current);
+    for (const std::string& name : names) {
+        if (!isRecordName(name))
+            continue;
+        if ((isCancelled && isCancelled()) || pathExists(journal))
+            return;
+        if (sweepEntry(drawer, parentFd.get(), name, keys, currentFingerprint, isCancelled) == EntryOutcome::endSweep)
+            return;
+    }
+}
+
+} // namespace pelk::VaultRetention
