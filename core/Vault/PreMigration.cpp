@@ -1,5 +1,8 @@
 #include "core/Vault/PreMigration.h"
 
+#include "core/Platform/FileTree.h"
+#include "core/Vault/RestoreIntent.h"
+
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
@@ -25,30 +28,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHexOrHyphen(char c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
-}
-
-// A path as the platform standardises it: no "." or ".." components and no
-// trailing separator.
-fs::path standardized(const fs::path& path)
-{
-    fs::path p = path.lexically_normal();
-    std::string text = p.string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return fs::path(text);
-}
-
-// Where the drawer's restore journal would lie: beside the drawer as passed
-// in, named after a digest of its standardised path.
-fs::path restoreIntentLocation(const fs::path& vault)
-{
-    const std::string path = standardized(vault).string();
-    const Digest digest = Crypto::sha256(asBytes(path));
-    const std::string hex = hexEncode(ByteView(digest.data(), 12));
-    fs::path trimmed = vault;
-    while (!trimmed.empty() && !trimmed.has_filename() && trimmed.has_parent_path() && trimmed != trimmed.root_path())
-        trimmed = trimmed.parent_path();
-    return trimmed.parent_path() / (".vuzi-vozerer-intent-" + hex + ".json");
 }
 
 bool pathExists(const fs::path& path)
@@ -204,7 +183,7 @@ Status recordMigration(const std::filesystem::path& copy, Date created, bool suc
 
 void sweepMigrations(const std::filesystem::path& vault, Date now, const std::optional<std::filesystem::path>& excluding)
 {
-    if (pathExists(restoreIntentLocation(vault)))
+    if (pathExists(RestoreIntent::location(vault)))
         return;
     const fs::path directory = vault / migrationDirectoryName;
     const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -215,7 +194,7 @@ void sweepMigrations(const std::filesystem::path& vault, Date now, const std::op
         ::close(directoryFd);
         return;
     }
-    const std::optional<fs::path> spared = excluding ? std::optional<fs::path>(standardized(*excluding)) : std::nullopt;
+    const std::optional<fs::path> spared = excluding ? std::optional<fs::path>(FileTree::standardized(*excluding)) : std::nullopt;
 
     for (const std::string& entry : listNames(directoryFd)) {
         constexpr std::string_view recordSuffix = ".sqlite.json";
@@ -228,7 +207,7 @@ void sweepMigrations(const std::filesystem::path& vault, Date now, const std::op
         const std::string copyName = entry.substr(0, entry.size() - std::string_view(".json").size());
         if (copyName != record->name || !isMigrationCopyName(record->name))
             continue;
-        if (spared && standardized(directory / record->name) == *spared)
+        if (spared && FileTree::standardized(directory / record->name) == *spared)
             continue;
 
         struct stat copyStat{};

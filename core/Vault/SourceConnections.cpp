@@ -1,5 +1,7 @@
 #include "core/Vault/SourceConnections.h"
 
+#include "core/Platform/FileTree.h"
+
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -28,12 +30,7 @@ std::string SourceConnections::standardizedPath(const std::filesystem::path& fol
 {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-    if (error)
-        absolute = folder;
-    std::string text = absolute.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
+    return FileTree::standardized(error ? folder : absolute).string();
 }
 
 std::shared_ptr<SourceConnections> SourceConnections::forFolder(const std::filesystem::path& folder)

@@ -1,5 +1,7 @@
 #include "core/Vault/VaultTemporary.h"
 
+#include "core/Vault/SourceConnections.h"
+
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/Json.h"
@@ -23,9 +25,7 @@ constexpr off_t maxRecordBytes = 4095;
 // The drawer path written into records and compared by sweeps.
 std::string recordVaultPath(const fs::path& vault)
 {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(vault, ec);
-    return FileTree::standardized(ec ? vault : absolute).string();
+    return SourceConnections::standardizedPath(vault);
 }
 
 std::string recordName(const std::string& workName)
