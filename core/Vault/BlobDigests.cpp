@@ -3,6 +3,7 @@
 #include "core/Attachments/ChunkedAEAD.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/SystemError.h"
+#include "core/Repository/CardRepository.h"
 #include "core/Vault/DatabaseCopyError.h"
 
 namespace pelk::BlobDigests {
@@ -49,6 +50,15 @@ Result<BlobDigestReport> record(const Store& store, const Verify& verify, const 
         }
     }
     return report;
+}
+
+Result<BlobDigestReport> record(CardRepository& repository, const Verify& verify, const CancellationTest& isCancelled)
+{
+    const Store store{
+        [&repository] { return repository.attachmentsWithoutDigest(); },
+        [&repository](ByteView digest, const Uuid& id) { return repository.recordBlobDigest(digest, id); },
+    };
+    return record(store, verify, isCancelled);
 }
 
 } // namespace pelk::BlobDigests

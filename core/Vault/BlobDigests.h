@@ -9,6 +9,8 @@
 
 namespace pelk {
 
+class CardRepository;
+
 // What a digest run found: attachments whose blob digest is now stored, and
 // those left without one because their blob is missing or damaged.
 struct BlobDigestReport {
@@ -42,6 +44,10 @@ struct Store {
 // again by the next run. Cancellation fails with DatabaseCopyError::cancelled
 // (digests stored so far stay); any other failure ends the run.
 Result<BlobDigestReport> record(const Store& store, const Verify& verify, const CancellationTest& isCancelled = {});
+// The same over a card repository: each digest is stored in a write of the
+// repository's queue.
+Result<BlobDigestReport> record(CardRepository& repository, const Verify& verify,
+                                const CancellationTest& isCancelled = {});
 
 } // namespace BlobDigests
 

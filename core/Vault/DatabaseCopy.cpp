@@ -1,8 +1,9 @@
 #include "core/Vault/DatabaseCopy.h"
 
+#include "core/Repository/CardRepository.h"
+#include "core/Repository/VaultDataError.h"
 #include "core/Vault/Database.h"
 #include "core/Vault/SourceConnections.h"
-#include "core/Vault/VaultSchema.h"
 
 #include <chrono>
 #include <sys/stat.h>
@@ -62,16 +63,6 @@ BackupOutcome runBackup(const fs::path& sourcePath, const fs::path& destination,
     return {std::move(status), sourceClosed};
 }
 
-// TEMPORARY until the card repository lands: its revision read.
-Result<std::int64_t> readRevision(Database& db)
-{
-    PELK_TRY_ASSIGN(auto text, db.scalarText("SELECT value FROM meta WHERE key = 'revision'"));
-    auto value = text ? VaultSchema::parseDecimal(*text) : std::nullopt;
-    if (!value)
-        return GenericError("meta has no readable revision");
-    return *value;
-}
-
 Result<DatabaseCopy> readCopy(const fs::path& destination, const SecretBytes& passphrase)
 {
     DatabaseConfiguration configuration;
@@ -83,11 +74,11 @@ Result<DatabaseCopy> readCopy(const fs::path& destination, const SecretBytes& pa
             const std::string text = row.text(0);
             const std::optional<Uuid> id = Uuid::parse(text);
             if (!id)
-                return GenericError("malformed UUID in attachment.id: " + text);
+                return VaultDataError::malformedUUID("attachment", "id", text);
             copy.attachments[*id] = row.optionalBlob(1);
             return success();
         }));
-        PELK_TRY_ASSIGN(copy.revision, readRevision(d));
+        PELK_TRY_ASSIGN(copy.revision, CardRepository::revision(d));
         return success();
     });
     if (!read) {

@@ -4,7 +4,10 @@
 #include "core/Backup/BackupError.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/SystemError.h"
+#include "core/Repository/CardRepository.h"
 #include "core/Vault/BlobDigests.h"
+#include "core/Vault/Database.h"
+#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/DatabaseCopyError.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -165,4 +168,50 @@ TEST(BlobDigestsTest, StoreFailurePropagatesAndCancellationKeepsWhatWasStored)
         EXPECT_TRUE(db.digests[first]);
         EXPECT_FALSE(db.digests[second]);
     }
+}
+
+TEST(BlobDigestsTest, RecordsThroughTheRepositoryOldestFirst)
+{
+    Blobs blobs;
+    auto queue = DatabaseQueue::open(blobs.tmp / "vault.sqlite", DatabaseConfiguration::drawer(Crypto::randomKey()));
+    ASSERT_OK(queue);
+    auto repository = CardRepository::create(*queue);
+    ASSERT_OK(repository);
+    const Uuid card = Uuid::random();
+    const Uuid good = Uuid::random(), absent = Uuid::random(), corrupt = Uuid::random();
+    ASSERT_OK((*queue)->write([&](Database& db) -> Status {
+        PELK_TRY(db.execute("INSERT INTO card (id, title, position, createdAt, updatedAt) VALUES (?, 'c', 0, 0, 0)",
+                            card.upper()));
+        // Inserted newest first: the run must go by creation time.
+        std::int64_t createdAt = 3;
+        for (const Uuid& id : {corrupt, absent, good})
+            PELK_TRY(db.execute("INSERT INTO attachment (id, cardId, title, fileName, contentType, byteSize, wrappedKey,"
+                                " position, createdAt, updatedAt) VALUES (?, ?, '', 'f', 'public.data', 1, x'00', 0, ?, 0)",
+                                id.upper(), card.upper(), createdAt--));
+        return success();
+    }));
+    blobs.write(good, "first");
+    blobs.write(corrupt, "third");
+    flipLastByte(blobs.path(corrupt));
+
+    std::vector<Uuid> verified;
+    auto verify = blobs.verify();
+    auto report = BlobDigests::record(**repository, [&](const Uuid& id) {
+        verified.push_back(id);
+        return verify(id);
+    });
+    ASSERT_OK(report);
+    EXPECT_EQ(verified, (std::vector<Uuid>{good, absent, corrupt}));
+    EXPECT_EQ(report->recorded, std::vector<Uuid>{good});
+    EXPECT_EQ(report->missing, std::vector<Uuid>{absent});
+    EXPECT_EQ(report->damaged, std::vector<Uuid>{corrupt});
+
+    auto stored = (*repository)->attachmentDigests();
+    ASSERT_OK(stored);
+    const Digest expected = Crypto::sha256(asBytes(test::readFile(blobs.path(good))));
+    EXPECT_EQ(stored->at(good), Bytes(expected.begin(), expected.end()));
+    EXPECT_FALSE(stored->at(absent));
+    EXPECT_FALSE(stored->at(corrupt));
+    repository->reset();
+    ASSERT_OK((*queue)->close());
 }

@@ -1,4 +1,5 @@
 #include "core/Platform/Crypto.h"
+#include "core/Repository/VaultDataError.h"
 #include "core/Vault/Database.h"
 #include "core/Vault/DatabaseCopy.h"
 #include "core/Vault/DatabaseError.h"
@@ -237,7 +238,10 @@ TEST(DatabaseCopyTest, FailuresLeaveNothingAtTheDestination)
         }));
         auto copy = d.copy();
         ASSERT_FALSE(copy.ok());
-        EXPECT_NE(copy.error().description().find("not-a-uuid"), std::string::npos) << copy.error().description();
+        ASSERT_TRUE(copy.error().is<VaultDataError>(VaultDataError::Code::malformedUUID)) << copy.error().description();
+        EXPECT_EQ(copy.error().as<VaultDataError>()->table, "attachment");
+        EXPECT_EQ(copy.error().as<VaultDataError>()->column, "id");
+        EXPECT_EQ(copy.error().as<VaultDataError>()->value, "not-a-uuid");
         EXPECT_TRUE(leftNothing(d.destination));
     }
 }
