@@ -1,5 +1,7 @@
 #include "core/Vault/VaultRetention.h"
 
+#include "core/Vault/RestoreIntent.h"
+
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/Json.h"
@@ -172,18 +174,6 @@ Drawer drawerOf(const fs::path& vault)
     drawer.parent = standard.parent_path();
     drawer.name = standard.filename().string();
     return drawer;
-}
-
-// Where the drawer's restore journal would lie: in the parent of the drawer
-// path as given, named after a digest of the standardised path.
-fs::path restoreJournal(const fs::path& vault)
-{
-    const std::string standard = SourceConnections::standardizedPath(vault);
-    const Digest digest = Crypto::sha256(asBytes(standard));
-    fs::path given = vault;
-    while (!given.has_filename() && given.has_relative_path())
-        given = given.parent_path();
-    return given.parent_path() / (".vuzi-vozerer-intent-" + hexEncode(ByteView(digest.data(), 12)) + ".json");
 }
 
 bool pathExists(const fs::path& path)
@@ -460,7 +450,7 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
 void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& current,
            const CancellationTest& isCancelled)
 {
-    const fs::path journal = restoreJournal(vault);
+    const fs::path journal = RestoreIntent::location(vault);
     if (pathExists(journal))
         return;
     const Drawer drawer = drawerOf(vault);
