@@ -302,11 +302,21 @@ Status Database::backup(Database& source, Database& destination, int pagesPerSte
     if (!b)
         return databaseError(destination.d->db, sqlite3_extended_errcode(destination.d->db), "backup");
     Status result = success();
+    // A lock that stays taken fails the copy like the connections' own busy
+    // time-out would, instead of retrying for ever.
+    constexpr int retryPauseMs = 5;
+    constexpr auto busyLimit = std::chrono::seconds(5);
+    std::optional<std::chrono::steady_clock::time_point> busySince;
     for (;;) {
         const int rc = sqlite3_backup_step(b, pagesPerStep);
         const bool done = rc == SQLITE_DONE;
         const bool retry = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-        if (rc != SQLITE_OK && !done && !retry) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!retry)
+            busySince.reset();
+        else if (!busySince)
+            busySince = now;
+        if ((rc != SQLITE_OK && !done && !retry) || (busySince && now - *busySince > busyLimit)) {
             result = DatabaseError(rc, sqlite3_errstr(rc), "backup");
             break;
         }
@@ -320,7 +330,7 @@ Status Database::backup(Database& source, Database& destination, int pagesPerSte
         if (done)
             break;
         if (retry)
-            sqlite3_sleep(5);
+            sqlite3_sleep(retryPauseMs);
     }
     const int finished = sqlite3_backup_finish(b);
     if (result.ok() && finished != SQLITE_OK)

@@ -399,6 +399,26 @@ TEST(DatabaseTest, OnlineBackupAndRekeyKeepTheContent)
     EXPECT_NE(test::readFile(dir / "b.sqlite").substr(0, 15), "SQLite format 3");
 }
 
+TEST(DatabaseTest, OnlineBackupGivesUpOnALockThatStaysTaken)
+{
+    TempDir dir;
+    auto source = Database::open(dir / "a.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(source);
+    ASSERT_OK(source.value()->execute("CREATE TABLE t (x); INSERT INTO t VALUES (42)"));
+    auto destination = Database::open(dir / "b.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(destination);
+    ASSERT_OK(destination.value()->execute("CREATE TABLE u (y)"));
+    auto holder = Database::open(dir / "b.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(holder);
+    ASSERT_OK(holder.value()->execute("BEGIN EXCLUSIVE; INSERT INTO u VALUES (1)"));
+
+    // Without a limit this would retry for as long as the holder keeps its lock.
+    auto r = Database::backup(*source.value(), *destination.value(), 1, {});
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().is<DatabaseError>()) << r.error().description();
+    ASSERT_OK(holder.value()->execute("ROLLBACK"));
+}
+
 TEST(DatabaseMigratorTest, AppliesPendingStepsOnceInOrder)
 {
     TempDir dir;
