@@ -324,6 +324,9 @@ BENCHMARK(BM_BlobSealMemory)->Arg(static_cast<std::int64_t>(attachmentBytes))->A
 
 void BM_BlobOpenMemory(benchmark::State& state)
 {
+    // Arg 1 digests the sealed file as verification does; arg 0 reads the
+    // plaintext only, as in-memory reads and leases do.
+    const BlobDigest digest = state.range(0) ? BlobDigest::compute : BlobDigest::skip;
     Fixture& f = Fixture::shared();
     const auto path = f.shm / "open.blob";
     std::filesystem::remove(path);
@@ -332,11 +335,11 @@ void BM_BlobOpenMemory(benchmark::State& state)
     for (auto _ : state) {
         std::size_t at = 0;
         const auto start = Clock::now();
-        auto result = BlobReader::read(path, f.key, static_cast<std::int64_t>(attachmentBytes), [&](ByteView chunk) {
+        auto result = BlobReader::read(path, f.key, static_cast<std::int64_t>(attachmentBytes), {}, [&](ByteView chunk) -> Status {
             std::memcpy(f.output.get() + at, chunk.data(), chunk.size());
             at += chunk.size();
             return success();
-        });
+        }, digest);
         const double elapsed = seconds(start);
         total += elapsed;
         state.SetIterationTime(elapsed);
@@ -349,7 +352,7 @@ void BM_BlobOpenMemory(benchmark::State& state)
     state.counters["sha256_GBps"] = sha256BytesPerSecond() / 1e9;
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_BlobOpenMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlobOpenMemory)->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Intake: the plaintext is read from a file 1 MiB at a time into a reused
 // buffer; the blob goes to disk and is flushed.

@@ -109,8 +109,9 @@ Result<int> openRegular(const std::filesystem::path& path, std::int64_t& size)
 } // namespace
 
 Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std::optional<std::int64_t> expectedSize,
-                            const CancellationPoll& isCancelled, const ChunkHandler& onChunk)
+                            const CancellationPoll& isCancelled, const ChunkHandler& onChunk, BlobDigest digest)
 {
+    const bool digesting = digest == BlobDigest::compute;
     std::int64_t fileSize = 0;
     PELK_TRY_ASSIGN(const int fd, openRegular(path, fileSize));
     Descriptor guard{fd};
@@ -152,7 +153,8 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
         PELK_TRY(exact(fd, buffer.get(), size, path));
         // The digest names the bytes as stored, so it is taken before the
         // record is authenticated and before it is decrypted over.
-        fileDigest.update(buffer.get(), static_cast<std::size_t>(size));
+        if (digesting)
+            fileDigest.update(buffer.get(), static_cast<std::size_t>(size));
         const auto index = static_cast<std::uint64_t>(i);
         const Bytes aad = ChunkedAEAD::aad(prefix, index, final);
         const ByteView record(buffer.get(), static_cast<std::size_t>(size));
@@ -179,7 +181,8 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
 
     BlobReadResult result;
     result.size = layout.plaintext;
-    result.digest = fileDigest.finish();
+    if (digesting)
+        result.digest = fileDigest.finish();
     return result;
 }
 

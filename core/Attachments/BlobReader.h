@@ -13,8 +13,12 @@ namespace pelk {
 
 struct BlobReadResult {
     std::int64_t size = 0; // plaintext bytes
-    Digest digest{};       // SHA-256 of the sealed file as stored
+    Digest digest{};       // SHA-256 of the sealed file as stored (zero when not asked for)
 };
+
+// Whether a read digests the sealed bytes. Readers that only want the
+// plaintext skip it: hashing every byte costs more than decrypting it.
+enum class BlobDigest { compute, skip };
 
 // Checks and opens a sealed attachment blob in one pass.
 namespace BlobReader {
@@ -37,7 +41,8 @@ using CancellationPoll = std::function<bool()>;
 // damaged record or a wrong key; POSIX errors of open and read; whatever
 // `onChunk` returns. Chunks delivered before a failure must be discarded.
 Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std::optional<std::int64_t> expectedSize,
-                            const CancellationPoll& isCancelled, const ChunkHandler& onChunk);
+                            const CancellationPoll& isCancelled, const ChunkHandler& onChunk,
+                            BlobDigest digest = BlobDigest::compute);
 
 // The same with a poll that never cancels.
 Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std::optional<std::int64_t> expectedSize,

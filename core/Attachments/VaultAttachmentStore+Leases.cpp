@@ -125,7 +125,8 @@ Result<std::shared_ptr<AttachmentLease>> VaultAttachmentStore::leaseIn(const Sta
             if (progress)
                 progress(written);
             return success();
-        });
+        },
+        BlobDigest::skip);
     if (!read)
         return fail(read.error());
     if (::close(std::exchange(fd, -1)) != 0)

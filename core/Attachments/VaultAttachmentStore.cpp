@@ -314,7 +314,7 @@ Result<Bytes> VaultAttachmentStore::decryptedData(const StashAttachment& attachm
         [&plaintext](ByteView chunk) -> Status {
             plaintext.insert(plaintext.end(), chunk.begin(), chunk.end());
             return success();
-        });
+        }, BlobDigest::skip);
     if (!read)
         return read.error();
     return plaintext;

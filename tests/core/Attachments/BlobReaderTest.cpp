@@ -92,6 +92,15 @@ TEST(BlobReaderTest, RoundTripsAndDigestsTheSealedFile)
         EXPECT_TRUE(got.joined() == plain);
         EXPECT_EQ(got.chunks.size(), size == 0 ? 1 : (size + MiB - 1) / MiB);
         EXPECT_EQ(result->digest, Crypto::sha256(fileBytes(path)));
+
+        // Skipping the digest changes nothing else: same plaintext, same checks.
+        Collected plainOnly;
+        auto skipped = BlobReader::read(path, key, static_cast<std::int64_t>(size), {}, plainOnly.handler(),
+                                        BlobDigest::skip);
+        ASSERT_OK(skipped);
+        EXPECT_TRUE(plainOnly.joined() == plain);
+        EXPECT_EQ(skipped->digest, Digest{});
+        EXPECT_FALSE(BlobReader::read(path, Crypto::randomKey(), {}, {}, {}, BlobDigest::skip).ok());
     }
 }
 
