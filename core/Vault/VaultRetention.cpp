@@ -4,6 +4,7 @@
 
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
@@ -34,26 +35,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
 bool isOwnDirectory(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == ::getuid(); }
-
-// A descriptor closed when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 struct Record {
     std::string vault;
@@ -145,20 +126,6 @@ std::optional<Record> readRecord(int fd)
     return decode(text);
 }
 
-Status writeAll(int fd, std::string_view text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return posixError(n < 0 ? errno : EIO, "write");
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
-}
-
 // The drawer as the records name it, with the folder they lie in.
 struct Drawer {
     std::string path; // absolute, standardised
@@ -245,7 +212,7 @@ bool emptyFolder(int dirFd, std::string_view keepLast = {})
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            FileDescriptor child(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            FileIO::Descriptor child(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child.valid() || !emptyFolder(child.get()) || ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
                 ok = false;
         } else if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
@@ -262,7 +229,7 @@ bool emptyFolder(int dirFd, std::string_view keepLast = {})
 // process that opens the drawer meanwhile finds the lock still held.
 bool removeDrawerFolder(int parentFd, const std::string& name)
 {
-    FileDescriptor folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileIO::Descriptor folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return false;
     struct stat st{};
@@ -301,7 +268,7 @@ private:
 EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& entry, const KeyManager& keys,
                         const std::string& currentFingerprint, const CancellationTest& isCancelled)
 {
-    FileDescriptor fd(::openat(parentFd, entry.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileIO::Descriptor fd(::openat(parentFd, entry.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
         return EntryOutcome::next;
     // Another sweep or writer working on this record wins; never wait.
@@ -324,7 +291,7 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
             return EntryOutcome::next;
         record->confirmed = true;
         const std::string text = encode(*record);
-        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || ::ftruncate(fd.get(), 0) != 0 || !writeAll(fd.get(), text)
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || ::ftruncate(fd.get(), 0) != 0 || !FileIO::writeAll(fd.get(), asBytes(text), drawer.parent / entry)
             || !DurableFile::synchronize(fd.get()))
             return EntryOutcome::next;
     }
@@ -424,7 +391,7 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
         const fs::path path = drawer.parent / name;
         std::optional<Record> existing;
         {
-            FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             if (fd.valid())
                 existing = readRecord(fd.get());
         }
@@ -432,7 +399,7 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
             continue;
         // A restore finished a second time after a crash: its record is
         // there already and only has to be made durable.
-        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid())
             return posixError("open", path.string());
         PELK_TRY(DurableFile::synchronize(fd.get()));
@@ -461,7 +428,7 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
     if (pathExists(journal))
         return;
 
-    FileDescriptor parentFd(::open(drawer.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileIO::Descriptor parentFd(::open(drawer.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid())
         return;
     const std::vector<std::string> names = listNames(drawer.parent).valueOr({});

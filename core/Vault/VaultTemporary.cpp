@@ -3,6 +3,7 @@
 #include "core/Vault/SourceConnections.h"
 
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
@@ -31,21 +32,6 @@ std::string recordVaultPath(const fs::path& vault)
 std::string recordName(const std::string& workName)
 {
     return std::string(VaultTemporary::recordPrefix) + workName + ".json";
-}
-
-Status writeAll(int fd, const std::string& text, const fs::path& path)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return posixError("write", path.string());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
 }
 
 // The record's content when `fd` is a regular file of ours, 1 to 4,095 bytes
@@ -135,7 +121,7 @@ Result<VaultTemporary> VaultTemporary::create(const fs::path& vault, const fs::p
     work.m_descriptor = fd;
 
     const std::string text = dumpJson(Json{{"vault", recordVaultPath(vault)}, {"name", name}});
-    Status written = writeAll(fd, text, work.m_recordURL);
+    Status written = FileIO::writeAll(fd, asBytes(text), work.m_recordURL);
     if (written)
         written = DurableFile::synchronize(fd);
     if (written)
