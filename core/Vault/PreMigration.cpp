@@ -10,7 +10,6 @@
 #include "core/Platform/SystemError.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -101,26 +100,6 @@ private:
     std::optional<Record> m_record;
 };
 
-std::vector<std::string> listNames(int directoryFd)
-{
-    std::vector<std::string> names;
-    const int fd = ::dup(directoryFd);
-    if (fd < 0)
-        return names;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
 } // namespace
 
 bool isMigrationCopyName(std::string_view name)
@@ -196,7 +175,7 @@ void sweepMigrations(const std::filesystem::path& vault, Date now, const std::op
     }
     const std::optional<fs::path> spared = excluding ? std::optional<fs::path>(FileTree::standardized(*excluding)) : std::nullopt;
 
-    for (const std::string& entry : listNames(directoryFd)) {
+    for (const std::string& entry : FileTree::listNames(directoryFd, directory).valueOr({})) {
         constexpr std::string_view recordSuffix = ".sqlite.json";
         if (!std::string_view(entry).ends_with(recordSuffix))
             continue;

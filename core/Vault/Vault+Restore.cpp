@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,27 +44,7 @@ struct ReopenAdmissions {
 
 Status syncTree(int dirFd, const fs::path& shown)
 {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return posixError("dup", shown.string());
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        const int saved = errno;
-        ::close(listFd);
-        return posixError(saved, "opendir", shown.string());
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-        errno = 0;
-    }
-    const int readErrno = errno;
-    ::closedir(dir);
-    if (readErrno != 0)
-        return posixError(readErrno, "readdir", shown.string());
-
+    PELK_TRY_ASSIGN(const std::vector<std::string> names, FileTree::listNames(dirFd, shown));
     for (const std::string& name : names) {
         const fs::path child = shown / name;
         struct stat info {};

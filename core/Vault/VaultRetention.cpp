@@ -5,6 +5,7 @@
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
+#include "core/Platform/FileTree.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
@@ -12,7 +13,6 @@
 #include "core/Vault/UseLock.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <utility>
@@ -149,28 +149,6 @@ bool pathExists(const fs::path& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Names in a folder, hidden ones included, in the order the system lists
-// them; none when it cannot be listed.
-Result<std::vector<std::string>> listNames(const fs::path& folder)
-{
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return posixError("opendir", folder.string());
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-        errno = 0;
-    }
-    const int failure = errno;
-    ::closedir(dir);
-    if (failure != 0)
-        return posixError(failure, "readdir", folder.string());
-    return names;
-}
-
 bool isRecordName(std::string_view name) { return name.starts_with(replacedRecordPrefix); }
 
 // Removes everything inside the open folder `dirFd` without following a
@@ -178,30 +156,13 @@ bool isRecordName(std::string_view name) { return name.starts_with(replacedRecor
 // names an entry removed only after all the others.
 bool emptyFolder(int dirFd, std::string_view keepLast = {})
 {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return false;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return false;
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-        errno = 0;
-    }
-    const bool listed = errno == 0;
-    ::closedir(dir);
-    if (!listed)
+    const auto names = FileTree::listNames(dirFd, {});
+    if (!names)
         return false;
 
     bool ok = true;
     std::optional<std::string> last;
-    for (const std::string& name : names) {
+    for (const std::string& name : *names) {
         if (!keepLast.empty() && name == keepLast) {
             last = name;
             continue;
@@ -384,7 +345,7 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
     fresh.restoredKey = std::string(restoredFingerprint);
     fresh.confirmed = false;
 
-    PELK_TRY_ASSIGN(const auto names, listNames(drawer.parent));
+    PELK_TRY_ASSIGN(const auto names, FileTree::listNames(drawer.parent));
     for (const std::string& name : names) {
         if (!isRecordName(name))
             continue;
@@ -431,7 +392,7 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
     FileIO::Descriptor parentFd(::open(drawer.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid())
         return;
-    const std::vector<std::string> names = listNames(drawer.parent).valueOr({});
+    const std::vector<std::string> names = FileTree::listNames(drawer.parent).valueOr({});
     const std::string currentFingerprint = fingerprint(current);
     for (const std::string& name : names) {
         if (!isRecordName(name))
