@@ -1,5 +1,6 @@
 #include "core/Vault/VaultRetention.h"
 
+#include "core/Vault/BookkeepingFile.h"
 #include "core/Vault/RestoreIntent.h"
 
 #include "core/Platform/Crypto.h"
@@ -16,7 +17,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <utility>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,13 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr off_t smallestRecord = 1;
-constexpr off_t largestRecord = 4095;
 constexpr std::string_view recordExtension = ".json";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
 bool isOwnDirectory(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == ::getuid(); }
 
 struct Record {
@@ -106,24 +103,14 @@ std::optional<Record> decode(std::string_view text)
     return record;
 }
 
-// The whole of a record file already open on `fd`, when it is a regular file
-// of the current user within the record size bounds and decodes.
+// The record in the bookkeeping file open on `fd`, when it is acceptable as
+// one and decodes.
 std::optional<Record> readRecord(int fd)
 {
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !isOwnRegularFile(st) || st.st_size < smallestRecord || st.st_size > largestRecord)
+    const std::optional<std::string> text = BookkeepingFile::readText(fd);
+    if (!text)
         return std::nullopt;
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;
-        done += static_cast<std::size_t>(n);
-    }
-    return decode(text);
+    return decode(*text);
 }
 
 // The drawer as the records name it, with the folder they lie in.
@@ -229,11 +216,9 @@ private:
 EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& entry, const KeyManager& keys,
                         const std::string& currentFingerprint, const CancellationTest& isCancelled)
 {
-    FileIO::Descriptor fd(::openat(parentFd, entry.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid())
-        return EntryOutcome::next;
     // Another sweep or writer working on this record wins; never wait.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    const FileIO::Descriptor fd = BookkeepingFile::openLocked(parentFd, entry);
+    if (!fd.valid())
         return EntryOutcome::next;
     std::optional<Record> record = readRecord(fd.get());
     if (!record || record->vault != drawer.path || record->account != keys.account()
@@ -352,7 +337,7 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
         const fs::path path = drawer.parent / name;
         std::optional<Record> existing;
         {
-            FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            const FileIO::Descriptor fd = BookkeepingFile::openForReading(path);
             if (fd.valid())
                 existing = readRecord(fd.get());
         }
