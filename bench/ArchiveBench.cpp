@@ -1,3 +1,4 @@
+#include "bench/BenchSupport.h"
 #include "core/Archive/VaultArchive.h"
 #include "core/Platform/Crypto.h"
 #include "tests/doubles/TestSupport.h"
@@ -55,20 +56,7 @@ struct Corpus {
 
 } // namespace
 
-// The single-core AES-256-GCM ceiling, measured in the same run as the
-// archive figures below.
-static void BM_AesGcmSeal1MiB(benchmark::State& state)
-{
-    auto gcm = AesGcm::create(Crypto::randomKey());
-    Bytes plain(1 << 20, 7), out(1 << 20);
-    GcmTag tag{};
-    GcmNonce nonce{};
-    for (auto _ : state) {
-        (void)gcm->seal(nonce, {}, plain, out.data(), tag);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
-}
+// Measured in the same run as the archive figures below.
 BENCHMARK(BM_AesGcmSeal1MiB);
 
 // The sealing state machine alone: 256 MiB appended in 1 MiB pieces, records

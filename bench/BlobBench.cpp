@@ -11,6 +11,7 @@
 // figure; the reader also digests every byte with SHA-256, whose own speed
 // is reported as `sha256_GBps`.
 
+#include "bench/BenchSupport.h"
 #include "core/Attachments/BlobReader.h"
 #include "core/Attachments/BlobWriter.h"
 #include "core/Attachments/ChunkedAEAD.h"
@@ -230,18 +231,6 @@ void BM_BlobStreamingPeakMemory(benchmark::State& state)
 }
 BENCHMARK(BM_BlobStreamingPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_AesGcmSeal1MiB(benchmark::State& state)
-{
-    auto gcm = AesGcm::create(Crypto::randomKey());
-    Bytes plain(MiB, 7), out(MiB);
-    GcmTag tag{};
-    GcmNonce nonce{};
-    for (auto _ : state) {
-        (void)gcm->seal(nonce, {}, plain, out.data(), tag);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(MiB));
-}
 BENCHMARK(BM_AesGcmSeal1MiB);
 
 void BM_Sha256_1MiB(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
+#include "core/Platform/FileIO.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,22 +36,22 @@ public:
     // A new file with `mode`; fails when anything is at the path already.
     static Result<FileHandle> createExclusive(const std::filesystem::path& path, unsigned mode);
 
-    FileHandle(FileHandle&& other) noexcept;
-    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(FileHandle&& other) noexcept = default;
+    FileHandle& operator=(FileHandle&& other) noexcept = default;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() override;
+    ~FileHandle() override = default;
 
     Result<std::size_t> read(std::uint8_t* out, std::size_t size) override;
     Status write(ByteView data) override;
     Status synchronize();
     Status close();
-    bool isOpen() const { return m_fd >= 0; }
-    int descriptor() const { return m_fd; }
+    bool isOpen() const { return m_fd.valid(); }
+    int descriptor() const { return m_fd.get(); }
 
 private:
     FileHandle(int fd, std::filesystem::path path) : m_fd(fd), m_path(std::move(path)) {}
-    int m_fd = -1;
+    FileIO::Descriptor m_fd;
     std::filesystem::path m_path;
 };
 

@@ -4,6 +4,7 @@
 #include "core/Attachments/BlobWriter.h"
 #include "core/Attachments/ChunkedAEAD.h"
 #include "core/Backup/BackupError.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 
 #include <algorithm>
@@ -51,33 +52,14 @@ Result<Layout> layoutFor(std::int64_t fileSize)
     return layout;
 }
 
-// Closes the descriptor on every way out; a close error is of no interest
-// to a reader.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Repeats short reads; an end of file before `count` bytes means the file is
 // shorter than its layout promised.
 Status exact(int fd, std::uint8_t* out, std::int64_t count, const std::filesystem::path& path)
 {
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd, out + done, static_cast<std::size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return posixError("read", path.string());
-        }
-        if (n == 0)
-            return ChunkedBlobError::invalid();
-        done += n;
-    }
+    const auto wanted = static_cast<std::size_t>(count);
+    PELK_TRY_ASSIGN(const std::size_t done, FileIO::readUpTo(fd, out, wanted, path));
+    if (done < wanted)
+        return ChunkedBlobError::invalid();
     return success();
 }
 
@@ -92,7 +74,7 @@ Result<int> openRegular(const std::filesystem::path& path, std::int64_t& size)
             return ChunkedBlobError::invalid();
         return posixError("open", path.string());
     }
-    Descriptor guard{fd};
+    FileIO::Descriptor guard(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return posixError("fstat", path.string());
@@ -102,8 +84,7 @@ Result<int> openRegular(const std::filesystem::path& path, std::int64_t& size)
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return posixError("fcntl", path.string());
     size = static_cast<std::int64_t>(info.st_size);
-    guard.fd = -1;
-    return fd;
+    return guard.release();
 }
 
 } // namespace
@@ -114,7 +95,7 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
     const bool digesting = digest == BlobDigest::compute;
     std::int64_t fileSize = 0;
     PELK_TRY_ASSIGN(const int fd, openRegular(path, fileSize));
-    Descriptor guard{fd};
+    const FileIO::Descriptor guard(fd);
     if (fileSize < headerSize + tagSize)
         return ChunkedBlobError::invalid();
 

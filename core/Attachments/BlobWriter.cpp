@@ -4,6 +4,7 @@
 #include "core/Attachments/AttachmentLimits.h"
 #include "core/Attachments/ChunkedAEAD.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 
 #include <algorithm>
@@ -23,24 +24,9 @@ constexpr std::size_t chunkSize = static_cast<std::size_t>(ChunkedAEAD::chunkByt
 // The blob file could not be created at all. The creation's POSIX error is
 // kept as the cause, so a missing folder stays recognisable as no-such-file
 // and an existing entry as EEXIST.
-Error cannotWrite(int code, const std::filesystem::path& path)
+Error cannotWrite(const std::filesystem::path& path, Error creation)
 {
-    return Error(VaultArchiveError::cannotWrite(path), posixError(code, "open", path.string()));
-}
-
-Status writeAll(int fd, const std::uint8_t* data, std::size_t size, const std::filesystem::path& path)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return posixError("write", path.string());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
+    return Error(VaultArchiveError::cannotWrite(path), std::move(creation));
 }
 
 } // namespace
@@ -53,14 +39,14 @@ Result<BlobWriter> BlobWriter::create(const std::filesystem::path& path, ByteVie
     // Blobs are written into folders that backups and sync also reach: a
     // link planted at the target must never redirect the write, and an
     // existing file is never replaced.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return cannotWrite(errno, path);
-    BlobWriter writer(fd, path, std::move(cipher));
-    // The umask may have narrowed the mode; nothing may widen it.
-    if (::fchmod(fd, 0600) != 0)
-        return posixError("fchmod", path.string());
-    PELK_TRY(writeAll(fd, header.data(), header.size(), path));
+    auto created = FileIO::createExclusive(path, 0600);
+    if (!created) {
+        if (FileIO::notCreated(created.error()))
+            return cannotWrite(path, std::move(created).error());
+        return std::move(created).error();
+    }
+    BlobWriter writer(created->release(), path, std::move(cipher));
+    PELK_TRY(FileIO::writeAll(writer.m_output, header, path));
     return writer;
 }
 
@@ -168,7 +154,7 @@ Status BlobWriter::emit(ByteView chunk, bool final)
     return success();
 }
 
-Status BlobWriter::writeRecord(std::size_t size) { return writeAll(m_output, m_buffer.get(), size, m_path); }
+Status BlobWriter::writeRecord(std::size_t size) { return FileIO::writeAll(m_output, {m_buffer.get(), size}, m_path); }
 
 Status BlobWriter::finish()
 {

@@ -5,6 +5,7 @@
 #include "core/Attachments/VaultAttachmentStore+Internal.h"
 #include "core/Backup/BackupError.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 #include "core/Vault/ProcessScratch.h"
 
@@ -24,21 +25,6 @@ namespace {
 Error cannotWriteCopy(const std::filesystem::path& copy, Error cause)
 {
     return Error(VaultArchiveError::cannotWrite(copy), std::move(cause));
-}
-
-Status writeAll(int fd, ByteView data, const std::filesystem::path& path)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return posixError("write", path.string());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
 }
 
 } // namespace
@@ -89,12 +75,11 @@ Result<std::shared_ptr<AttachmentLease>> VaultAttachmentStore::leaseIn(const Sta
             store->discard(lease);
     });
 
-    int fd = -1;
+    FileIO::Descriptor fd;
     // Every failure from here on closes the copy and releases the lease,
     // which deletes its folder; ending the work would delete it as well.
     const auto fail = [&](Error error) -> Error {
-        if (fd >= 0)
-            ::close(std::exchange(fd, -1));
+        fd.reset();
         made->release();
         return error;
     };
@@ -103,10 +88,10 @@ Result<std::shared_ptr<AttachmentLease>> VaultAttachmentStore::leaseIn(const Sta
         m_leases[made.get()] = made;
         m_workPaths[work.id()].insert(directory);
         PELK_TRY(makeLeaseDirectory(directory));
-        fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return cannotWriteCopy(copy, posixError("open", copy.string()));
-        (void)::fchmod(fd, 0600);
+        auto opened = FileIO::createExclusive(copy, 0600, FileIO::ExactMode::bestEffort);
+        if (!opened)
+            return cannotWriteCopy(copy, std::move(opened).error());
+        fd = std::move(opened).value();
         return success();
     });
     if (!created)
@@ -118,7 +103,7 @@ Result<std::shared_ptr<AttachmentLease>> VaultAttachmentStore::leaseIn(const Sta
         [&](ByteView chunk) -> Status {
             if (work.isCancelled())
                 return BackupError::cancelled();
-            PELK_TRY(writeAll(fd, chunk, copy));
+            PELK_TRY(FileIO::writeAll(fd.get(), chunk, copy));
             if (work.isCancelled())
                 return BackupError::cancelled();
             written += static_cast<std::int64_t>(chunk.size());
@@ -129,8 +114,8 @@ Result<std::shared_ptr<AttachmentLease>> VaultAttachmentStore::leaseIn(const Sta
         BlobDigest::skip);
     if (!read)
         return fail(read.error());
-    if (::close(std::exchange(fd, -1)) != 0)
-        return fail(posixError("close", copy.string()));
+    if (Status closed = fd.close(copy); !closed)
+        return fail(std::move(closed).error());
 
     const Status kept = protect(work, [&]() -> Status {
         m_workPaths[work.id()].erase(directory);

@@ -6,6 +6,7 @@
 #include "core/Attachments/VaultAttachmentStore+Internal.h"
 #include "core/Backup/BackupError.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 #include "core/Portable/PortableError.h"
 #include "core/Vault/ProcessScratch.h"
@@ -34,56 +35,6 @@ struct FinishOnExit {
             work->finish();
     }
 };
-
-// Closes a descriptor on every path that does not close it explicitly.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Status close(const std::filesystem::path& path)
-    {
-        const int closing = ::close(std::exchange(fd, -1));
-        if (closing != 0)
-            return posixError("close", path.string());
-        return success();
-    }
-};
-
-// Reads until `buffer` is full or the file ends; the number of bytes read.
-Result<std::size_t> readPiece(int fd, Bytes& buffer, const std::filesystem::path& path)
-{
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return posixError("read", path.string());
-        }
-        if (n == 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    return filled;
-}
-
-Status writeAll(int fd, ByteView data, const std::filesystem::path& path)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return posixError("write", path.string());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
-}
 
 Error unsafeFileName() { return PortableError::invalid("unsafe attachment file name"); }
 
@@ -242,14 +193,13 @@ Result<PreparedAttachment> VaultAttachmentStore::prepare(const PendingAttachment
         return success();
     }));
 
-    Descriptor source;
-    source.fd = ::open(pending.sourceURL.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source.fd < 0)
+    const FileIO::Descriptor source(::open(pending.sourceURL.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid())
         return posixError("open", pending.sourceURL.string());
 
     Bytes piece(pieceBytes);
     for (;;) {
-        PELK_TRY_ASSIGN(const std::size_t count, readPiece(source.fd, piece, pending.sourceURL));
+        PELK_TRY_ASSIGN(const std::size_t count, FileIO::readUpTo(source.get(), piece.data(), piece.size(), pending.sourceURL));
         if (count == 0)
             break;
         if (work.isCancelled())
@@ -372,10 +322,10 @@ Status VaultAttachmentStore::installSealedBlob(const std::filesystem::path& sour
         return success();
 
     const std::filesystem::path temporary = temporaryBlobPath();
-    Descriptor output;
-    output.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (output.fd < 0)
+    auto created = FileIO::createExclusive(temporary, 0600, FileIO::ExactMode::bestEffort);
+    if (!created)
         return FileError(FileError::Code::fileWriteUnknown);
+    FileIO::Descriptor output = std::move(created).value();
     bool moved = false;
     struct RemoveUnlessMoved {
         const std::filesystem::path& path;
@@ -386,29 +336,27 @@ Status VaultAttachmentStore::installSealedBlob(const std::filesystem::path& sour
                 ::unlink(path.c_str());
         }
     } cleanup{temporary, moved};
-    (void)::fchmod(output.fd, 0600);
 
-    Descriptor input;
-    input.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input.fd < 0)
+    const FileIO::Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!input.valid())
         return posixError("open", source.string());
 
     Sha256 hash;
     Bytes piece(pieceBytes);
     for (;;) {
-        PELK_TRY_ASSIGN(const std::size_t count, readPiece(input.fd, piece, source));
+        PELK_TRY_ASSIGN(const std::size_t count, FileIO::readUpTo(input.get(), piece.data(), piece.size(), source));
         if (count == 0)
             break;
         if (isCancelled && isCancelled())
             return BackupError::cancelled();
         const ByteView bytes(piece.data(), count);
         hash.update(bytes);
-        PELK_TRY(writeAll(output.fd, bytes, temporary));
+        PELK_TRY(FileIO::writeAll(output.get(), bytes, temporary));
     }
     const Digest actual = hash.finish();
     if (digest.size() != actual.size() || !Crypto::constantTimeEqual(actual, digest))
         return ChunkedBlobError::invalid();
-    PELK_TRY(DurableFile::synchronize(output.fd));
+    PELK_TRY(DurableFile::synchronize(output.get()));
     PELK_TRY(output.close(temporary));
     PELK_TRY(moveNoReplace(temporary, destination));
     moved = true;

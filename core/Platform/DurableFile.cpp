@@ -1,5 +1,6 @@
 #include "core/Platform/DurableFile.h"
 
+#include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 
@@ -56,30 +57,19 @@ Status write(ByteView data, const std::filesystem::path& path, const AfterRename
     const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     const std::filesystem::path work = folder / (".partial-" + Uuid::random().upper());
 
-    int fd = -1;
+    FileIO::Descriptor fd;
     bool renamed = false;
     auto body = [&]() -> Status {
-        fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return FileError(FileError::Code::fileWriteUnknown, work.string());
-        // The umask must not widen or narrow what a drawer file may be.
-        if (::fchmod(fd, 0600) != 0)
-            return errnoError("fchmod", work);
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errnoError("write", work);
-            }
-            done += static_cast<std::size_t>(n);
+        auto created = FileIO::createExclusive(work, 0600);
+        if (!created) {
+            if (FileIO::notCreated(created.error()))
+                return FileError(FileError::Code::fileWriteUnknown, work.string());
+            return std::move(created).error();
         }
-        PELK_TRY(synchronize(fd));
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0)
-            return errnoError("close", work);
+        fd = std::move(created).value();
+        PELK_TRY(FileIO::writeAll(fd.get(), data, work));
+        PELK_TRY(synchronize(fd.get()));
+        PELK_TRY(fd.close(work));
         if (::rename(work.c_str(), path.c_str()) != 0)
             return errnoError("rename", path);
         renamed = true;
@@ -89,8 +79,7 @@ Status write(ByteView data, const std::filesystem::path& path, const AfterRename
     };
 
     Status result = body();
-    if (fd >= 0)
-        ::close(fd);
+    fd.reset();
     if (!renamed)
         ::unlink(work.c_str());
     return result;

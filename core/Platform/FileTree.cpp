@@ -34,20 +34,9 @@ bool isOwnDirectory(const fs::path& path)
 
 namespace {
 
-// Empties the directory open at `dirFd` (which stays open and owned by the
-// caller). Every step works relative to an open descriptor, so a name that is
-// swapped for a link while we work is never followed.
-Status removeContents(int dirFd, const fs::path& shown)
+// Reads every name from `dir` and closes it.
+Result<std::vector<std::string>> readNames(DIR* dir, const fs::path& shown)
 {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return posixError("dup", shown.string());
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        const int saved = errno;
-        ::close(listFd);
-        return posixError(saved, "opendir", shown.string());
-    }
     // Read the names first: unlinking while iterating may skip entries.
     std::vector<std::string> names;
     errno = 0;
@@ -60,7 +49,42 @@ Status removeContents(int dirFd, const fs::path& shown)
     ::closedir(dir);
     if (readErrno != 0)
         return posixError(readErrno, "readdir", shown.string());
+    return names;
+}
 
+} // namespace
+
+Result<std::vector<std::string>> listNames(const fs::path& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return posixError("opendir", folder.string());
+    return readNames(dir, folder);
+}
+
+Result<std::vector<std::string>> listNames(int directoryFd, const fs::path& shown)
+{
+    // The listing consumes a descriptor of its own.
+    const int listFd = ::dup(directoryFd);
+    if (listFd < 0)
+        return posixError("dup", shown.string());
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        const int saved = errno;
+        ::close(listFd);
+        return posixError(saved, "opendir", shown.string());
+    }
+    return readNames(dir, shown);
+}
+
+namespace {
+
+// Empties the directory open at `dirFd` (which stays open and owned by the
+// caller). Every step works relative to an open descriptor, so a name that is
+// swapped for a link while we work is never followed.
+Status removeContents(int dirFd, const fs::path& shown)
+{
+    PELK_TRY_ASSIGN(const std::vector<std::string> names, listNames(dirFd, shown));
     for (const std::string& name : names) {
         const fs::path child = shown / name;
         struct stat st {};

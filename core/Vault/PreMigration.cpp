@@ -1,6 +1,7 @@
 #include "core/Vault/PreMigration.h"
 
 #include "core/Platform/FileTree.h"
+#include "core/Vault/BookkeepingFile.h"
 #include "core/Vault/RestoreIntent.h"
 
 #include "core/Platform/Bytes.h"
@@ -10,10 +11,8 @@
 #include "core/Platform/SystemError.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,34 +61,15 @@ std::optional<Record> decodeRecord(std::string_view text)
 
 // Reads a record under an exclusive lock of its own file, so two sweeps never
 // work on one record at once. The descriptor stays open (and locked) while
-// the entry is handled; -1 when the record is not acceptable.
+// the entry is handled; no record when it is not acceptable.
 class LockedRecord {
 public:
-    LockedRecord(int directoryFd, const std::string& name)
+    LockedRecord(int directoryFd, const std::string& name) : m_fd(BookkeepingFile::openLocked(directoryFd, name))
     {
-        m_fd = ::openat(directoryFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (m_fd < 0)
+        if (!m_fd.valid())
             return;
-        struct stat st{};
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(m_fd, &st) != 0 || !isOwnRegularFile(st)
-            || st.st_size < minimumRecordBytes || st.st_size > maximumRecordBytes)
-            return;
-        std::string text(static_cast<std::size_t>(st.st_size), '\0');
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::pread(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            done += static_cast<std::size_t>(n);
-        }
-        m_record = decodeRecord(text);
-    }
-    ~LockedRecord()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (const std::optional<std::string> text = BookkeepingFile::readText(m_fd.get()))
+            m_record = decodeRecord(*text);
     }
     LockedRecord(const LockedRecord&) = delete;
     LockedRecord& operator=(const LockedRecord&) = delete;
@@ -97,29 +77,9 @@ public:
     const std::optional<Record>& record() const { return m_record; }
 
 private:
-    int m_fd = -1;
+    FileIO::Descriptor m_fd;
     std::optional<Record> m_record;
 };
-
-std::vector<std::string> listNames(int directoryFd)
-{
-    std::vector<std::string> names;
-    const int fd = ::dup(directoryFd);
-    if (fd < 0)
-        return names;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
 
 } // namespace
 
@@ -196,7 +156,7 @@ void sweepMigrations(const std::filesystem::path& vault, Date now, const std::op
     }
     const std::optional<fs::path> spared = excluding ? std::optional<fs::path>(FileTree::standardized(*excluding)) : std::nullopt;
 
-    for (const std::string& entry : listNames(directoryFd)) {
+    for (const std::string& entry : FileTree::listNames(directoryFd, directory).valueOr({})) {
         constexpr std::string_view recordSuffix = ".sqlite.json";
         if (!std::string_view(entry).ends_with(recordSuffix))
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
+#include "core/Vault/BookkeepingFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,8 +18,8 @@ namespace pelk {
 namespace VaultRetention {
 
 inline constexpr double migrationRetention = 1209600; // seconds: 14 days
-inline constexpr std::int64_t minimumRecordBytes = 1;
-inline constexpr std::int64_t maximumRecordBytes = 4095;
+inline constexpr std::int64_t minimumRecordBytes = BookkeepingFile::smallestBytes;
+inline constexpr std::int64_t maximumRecordBytes = BookkeepingFile::largestBytes;
 inline constexpr std::string_view migrationDirectoryName = "pre-migration";
 
 // Makes sure `directory` exists as a directory of the current user: created

@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,29 +42,30 @@ struct ReopenAdmissions {
     ~ReopenAdmissions() { connections.reopen(); }
 };
 
+using StagedResult = Result<std::shared_ptr<StagedRestore>>;
+
+// Runs `stage` in a new restore temporary folder beside the drawer (the
+// temporary is the step's to keep on success). On failure the queue the step
+// opened is closed and the folder removed with its record.
+StagedResult stageInTemporary(
+    const fs::path& vault, const fs::path& parent,
+    const std::function<StagedResult(VaultTemporary&, std::shared_ptr<DatabaseQueue>&)>& stage)
+{
+    PELK_TRY_ASSIGN(VaultTemporary temporary, VaultTemporary::create(vault, parent, VaultTemporary::restorePrefix));
+    const fs::path staging = temporary.directory();
+    std::shared_ptr<DatabaseQueue> queue;
+    StagedResult staged = stage(temporary, queue);
+    if (!staged) {
+        closeQuietly(queue);
+        (void)FileTree::removeTree(staging);
+        temporary.discard();
+    }
+    return staged;
+}
+
 Status syncTree(int dirFd, const fs::path& shown)
 {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return posixError("dup", shown.string());
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        const int saved = errno;
-        ::close(listFd);
-        return posixError(saved, "opendir", shown.string());
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-        errno = 0;
-    }
-    const int readErrno = errno;
-    ::closedir(dir);
-    if (readErrno != 0)
-        return posixError(readErrno, "readdir", shown.string());
-
+    PELK_TRY_ASSIGN(const std::vector<std::string> names, FileTree::listNames(dirFd, shown));
     for (const std::string& name : names) {
         const fs::path child = shown / name;
         struct stat info {};
@@ -115,11 +115,8 @@ Result<std::shared_ptr<StagedRestore>> Vault::prepareRestore(const fs::path& arc
     }
 
     const fs::path parent = RestoreJournal(m_directory, m_keys).parent();
-    PELK_TRY_ASSIGN(VaultTemporary temporary, VaultTemporary::create(m_directory, parent, VaultTemporary::restorePrefix));
-    const fs::path staging = temporary.directory();
-
-    std::shared_ptr<DatabaseQueue> queue;
-    auto stage = [&]() -> Result<std::shared_ptr<StagedRestore>> {
+    const auto stage = [&](VaultTemporary& temporary, std::shared_ptr<DatabaseQueue>& queue) -> StagedResult {
+        const fs::path staging = temporary.directory();
         std::error_code sizeError;
         const std::uintmax_t archiveSize = fs::file_size(archive, sizeError);
         const std::int64_t bytes = sizeError ? 0 : static_cast<std::int64_t>(archiveSize);
@@ -144,23 +141,14 @@ Result<std::shared_ptr<StagedRestore>> Vault::prepareRestore(const fs::path& arc
         return std::make_shared<StagedRestore>(count.value_or(0), manifest.created(), staging,
                                                std::move(restored.rootKey), std::move(temporary));
     };
-    Result<std::shared_ptr<StagedRestore>> staged = stage();
-    if (!staged) {
-        closeQuietly(queue);
-        (void)FileTree::removeTree(staging);
-        temporary.discard();
-    }
-    return staged;
+    return stageInTemporary(m_directory, parent, stage);
 }
 
 Result<std::shared_ptr<StagedRestore>> Vault::prepareEmpty()
 {
     const fs::path parent = RestoreJournal(m_directory, m_keys).parent();
-    PELK_TRY_ASSIGN(VaultTemporary temporary, VaultTemporary::create(m_directory, parent, VaultTemporary::restorePrefix));
-    const fs::path staging = temporary.directory();
-
-    std::shared_ptr<DatabaseQueue> queue;
-    auto stage = [&]() -> Result<std::shared_ptr<StagedRestore>> {
+    const auto stage = [&](VaultTemporary& temporary, std::shared_ptr<DatabaseQueue>& queue) -> StagedResult {
+        const fs::path staging = temporary.directory();
         std::error_code error;
         fs::create_directories(staging, error);
         if (error)
@@ -180,13 +168,7 @@ Result<std::shared_ptr<StagedRestore>> Vault::prepareEmpty()
 
         return std::make_shared<StagedRestore>(0, m_clock->now(), staging, std::move(key), std::move(temporary));
     };
-    Result<std::shared_ptr<StagedRestore>> staged = stage();
-    if (!staged) {
-        closeQuietly(queue);
-        (void)FileTree::removeTree(staging);
-        temporary.discard();
-    }
-    return staged;
+    return stageInTemporary(m_directory, parent, stage);
 }
 
 Status Vault::syncStaged(const fs::path& directory)

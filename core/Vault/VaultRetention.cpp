@@ -1,9 +1,12 @@
 #include "core/Vault/VaultRetention.h"
 
+#include "core/Vault/BookkeepingFile.h"
 #include "core/Vault/RestoreIntent.h"
 
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
+#include "core/Platform/FileTree.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
@@ -11,11 +14,9 @@
 #include "core/Vault/UseLock.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <utility>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,34 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr off_t smallestRecord = 1;
-constexpr off_t largestRecord = 4095;
 constexpr std::string_view recordExtension = ".json";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
 bool isOwnDirectory(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == ::getuid(); }
-
-// A descriptor closed when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 struct Record {
     std::string vault;
@@ -125,38 +103,14 @@ std::optional<Record> decode(std::string_view text)
     return record;
 }
 
-// The whole of a record file already open on `fd`, when it is a regular file
-// of the current user within the record size bounds and decodes.
+// The record in the bookkeeping file open on `fd`, when it is acceptable as
+// one and decodes.
 std::optional<Record> readRecord(int fd)
 {
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !isOwnRegularFile(st) || st.st_size < smallestRecord || st.st_size > largestRecord)
+    const std::optional<std::string> text = BookkeepingFile::readText(fd);
+    if (!text)
         return std::nullopt;
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;
-        done += static_cast<std::size_t>(n);
-    }
-    return decode(text);
-}
-
-Status writeAll(int fd, std::string_view text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return posixError(n < 0 ? errno : EIO, "write");
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
+    return decode(*text);
 }
 
 // The drawer as the records name it, with the folder they lie in.
@@ -182,28 +136,6 @@ bool pathExists(const fs::path& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Names in a folder, hidden ones included, in the order the system lists
-// them; none when it cannot be listed.
-Result<std::vector<std::string>> listNames(const fs::path& folder)
-{
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return posixError("opendir", folder.string());
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-        errno = 0;
-    }
-    const int failure = errno;
-    ::closedir(dir);
-    if (failure != 0)
-        return posixError(failure, "readdir", folder.string());
-    return names;
-}
-
 bool isRecordName(std::string_view name) { return name.starts_with(replacedRecordPrefix); }
 
 // Removes everything inside the open folder `dirFd` without following a
@@ -211,30 +143,13 @@ bool isRecordName(std::string_view name) { return name.starts_with(replacedRecor
 // names an entry removed only after all the others.
 bool emptyFolder(int dirFd, std::string_view keepLast = {})
 {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return false;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return false;
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-        errno = 0;
-    }
-    const bool listed = errno == 0;
-    ::closedir(dir);
-    if (!listed)
+    const auto names = FileTree::listNames(dirFd, {});
+    if (!names)
         return false;
 
     bool ok = true;
     std::optional<std::string> last;
-    for (const std::string& name : names) {
+    for (const std::string& name : *names) {
         if (!keepLast.empty() && name == keepLast) {
             last = name;
             continue;
@@ -245,7 +160,7 @@ bool emptyFolder(int dirFd, std::string_view keepLast = {})
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            FileDescriptor child(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            FileIO::Descriptor child(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child.valid() || !emptyFolder(child.get()) || ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
                 ok = false;
         } else if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
@@ -262,7 +177,7 @@ bool emptyFolder(int dirFd, std::string_view keepLast = {})
 // process that opens the drawer meanwhile finds the lock still held.
 bool removeDrawerFolder(int parentFd, const std::string& name)
 {
-    FileDescriptor folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileIO::Descriptor folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return false;
     struct stat st{};
@@ -301,11 +216,9 @@ private:
 EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& entry, const KeyManager& keys,
                         const std::string& currentFingerprint, const CancellationTest& isCancelled)
 {
-    FileDescriptor fd(::openat(parentFd, entry.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid())
-        return EntryOutcome::next;
     // Another sweep or writer working on this record wins; never wait.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    const FileIO::Descriptor fd = BookkeepingFile::openLocked(parentFd, entry);
+    if (!fd.valid())
         return EntryOutcome::next;
     std::optional<Record> record = readRecord(fd.get());
     if (!record || record->vault != drawer.path || record->account != keys.account()
@@ -324,7 +237,7 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
             return EntryOutcome::next;
         record->confirmed = true;
         const std::string text = encode(*record);
-        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || ::ftruncate(fd.get(), 0) != 0 || !writeAll(fd.get(), text)
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || ::ftruncate(fd.get(), 0) != 0 || !FileIO::writeAll(fd.get(), asBytes(text), drawer.parent / entry)
             || !DurableFile::synchronize(fd.get()))
             return EntryOutcome::next;
     }
@@ -417,14 +330,14 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
     fresh.restoredKey = std::string(restoredFingerprint);
     fresh.confirmed = false;
 
-    PELK_TRY_ASSIGN(const auto names, listNames(drawer.parent));
+    PELK_TRY_ASSIGN(const auto names, FileTree::listNames(drawer.parent));
     for (const std::string& name : names) {
         if (!isRecordName(name))
             continue;
         const fs::path path = drawer.parent / name;
         std::optional<Record> existing;
         {
-            FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            const FileIO::Descriptor fd = BookkeepingFile::openForReading(path);
             if (fd.valid())
                 existing = readRecord(fd.get());
         }
@@ -432,7 +345,7 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
             continue;
         // A restore finished a second time after a crash: its record is
         // there already and only has to be made durable.
-        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid())
             return posixError("open", path.string());
         PELK_TRY(DurableFile::synchronize(fd.get()));
@@ -461,10 +374,10 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
     if (pathExists(journal))
         return;
 
-    FileDescriptor parentFd(::open(drawer.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileIO::Descriptor parentFd(::open(drawer.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid())
         return;
-    const std::vector<std::string> names = listNames(drawer.parent).valueOr({});
+    const std::vector<std::string> names = FileTree::listNames(drawer.parent).valueOr({});
     const std::string currentFingerprint = fingerprint(current);
     for (const std::string& name : names) {
         if (!isRecordName(name))

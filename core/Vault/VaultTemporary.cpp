@@ -1,8 +1,10 @@
 #include "core/Vault/VaultTemporary.h"
 
+#include "core/Vault/BookkeepingFile.h"
 #include "core/Vault/SourceConnections.h"
 
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
@@ -20,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr off_t maxRecordBytes = 4095;
-
 // The drawer path written into records and compared by sweeps.
 std::string recordVaultPath(const fs::path& vault)
 {
@@ -33,21 +33,6 @@ std::string recordName(const std::string& workName)
     return std::string(VaultTemporary::recordPrefix) + workName + ".json";
 }
 
-Status writeAll(int fd, const std::string& text, const fs::path& path)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return posixError("write", path.string());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
-}
-
 // The record's content when `fd` is a regular file of ours, 1 to 4,095 bytes
 // long, holding a work record; otherwise nothing.
 struct Record {
@@ -57,21 +42,10 @@ struct Record {
 
 std::optional<Record> readRecord(int fd)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_size < 1
-        || st.st_size > maxRecordBytes)
+    const std::optional<std::string> text = BookkeepingFile::readText(fd);
+    if (!text)
         return std::nullopt;
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;
-        done += static_cast<std::size_t>(n);
-    }
-    Result<Json> json = parseJson(text);
+    Result<Json> json = parseJson(*text);
     if (!json || !json->is_object())
         return std::nullopt;
     const auto vault = json->find("vault");
@@ -84,15 +58,11 @@ std::optional<Record> readRecord(int fd)
 void sweepEntry(const fs::path& parent, const std::string& entryName, const std::string& vaultPath)
 {
     const fs::path recordPath = parent / entryName;
-    const int fd = ::open(recordPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
     // Holding the lock ourselves is the proof that the owner is gone.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    const FileIO::Descriptor fd = BookkeepingFile::openLocked(recordPath);
+    if (!fd.valid())
         return;
-    }
-    const std::optional<Record> record = readRecord(fd);
+    const std::optional<Record> record = readRecord(fd.get());
     const bool acceptable = record && record->vault == vaultPath && entryName == recordName(record->name)
         && VaultTemporary::isValidName(record->name);
     if (acceptable) {
@@ -104,7 +74,6 @@ void sweepEntry(const fs::path& parent, const std::string& entryName, const std:
         if ((ours && FileTree::removeTree(work).ok()) || absent)
             ::unlink(recordPath.c_str());
     }
-    ::close(fd);
 }
 
 } // namespace
@@ -135,7 +104,7 @@ Result<VaultTemporary> VaultTemporary::create(const fs::path& vault, const fs::p
     work.m_descriptor = fd;
 
     const std::string text = dumpJson(Json{{"vault", recordVaultPath(vault)}, {"name", name}});
-    Status written = writeAll(fd, text, work.m_recordURL);
+    Status written = FileIO::writeAll(fd, asBytes(text), work.m_recordURL);
     if (written)
         written = DurableFile::synchronize(fd);
     if (written)

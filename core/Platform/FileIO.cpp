@@ -1,0 +1,96 @@
+#include "core/Platform/FileIO.h"
+
+#include "core/Platform/SystemError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace pelk::FileIO {
+
+namespace {
+
+constexpr const char* createOperation = "open";
+
+} // namespace
+
+Descriptor::Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
+{
+    if (this != &other)
+        reset(std::exchange(other.m_fd, -1));
+    return *this;
+}
+
+int Descriptor::release() noexcept { return std::exchange(m_fd, -1); }
+
+void Descriptor::reset(int fd) noexcept
+{
+    const int old = std::exchange(m_fd, fd);
+    if (old >= 0)
+        ::close(old);
+}
+
+Status Descriptor::close(const std::filesystem::path& path)
+{
+    if (m_fd < 0)
+        return success();
+    // Linux releases the descriptor even when close fails: never close twice.
+    if (::close(std::exchange(m_fd, -1)) != 0)
+        return posixError("close", path.string());
+    return success();
+}
+
+Status writeAll(int fd, ByteView data, const std::filesystem::path& path)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return posixError("write", path.string());
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return success();
+}
+
+Result<std::size_t> readUpTo(int fd, std::uint8_t* out, std::size_t size, const std::filesystem::path& path)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, out + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return posixError("read", path.string());
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+Result<Descriptor> createExclusive(const std::filesystem::path& path, unsigned mode, ExactMode exact)
+{
+    const auto creationMode = static_cast<mode_t>(mode);
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creationMode));
+    if (!fd.valid())
+        return posixError(createOperation, path.string());
+    if (::fchmod(fd.get(), creationMode) != 0 && exact == ExactMode::required)
+        return posixError("fchmod", path.string());
+    return fd;
+}
+
+bool notCreated(const Error& error)
+{
+    const auto* posix = error.as<PosixError>();
+    return posix && posix->operation == createOperation;
+}
+
+} // namespace pelk::FileIO

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/Platform/Bytes.h"
+#include "core/Platform/Error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace pelk::FileIO {
+
+// An open file descriptor, closed when it dies (a close error is then
+// ignored; call `close()` to see it).
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) noexcept : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Hands the descriptor over; this one no longer closes it.
+    int release() noexcept;
+    // Closes what is held (ignoring a close error) and takes `fd`.
+    void reset(int fd = -1) noexcept;
+    // Closes now; a failure is posixError("close", path). Nothing held is
+    // success.
+    [[nodiscard]] Status close(const std::filesystem::path& path);
+
+private:
+    int m_fd = -1;
+};
+
+// Writes all of `data`, repeating short and interrupted writes. A failure is
+// posixError("write", path).
+[[nodiscard]] Status writeAll(int fd, ByteView data, const std::filesystem::path& path);
+
+// Reads until `size` bytes are in `out` or the file ends, repeating short and
+// interrupted reads; the number of bytes read. A failure is
+// posixError("read", path).
+[[nodiscard]] Result<std::size_t> readUpTo(int fd, std::uint8_t* out, std::size_t size,
+                                           const std::filesystem::path& path);
+
+// What a file system that cannot hold the exact mode (FAT) means for
+// createExclusive: a failure, or only that the mode it was created with
+// stands.
+enum class ExactMode { required, bestEffort };
+
+// Creates `path` for writing with `mode`, never replacing anything at the
+// path and never following a link planted there, then sets `mode` exactly:
+// the umask must not change what the owner alone may do. Failing to create
+// is posixError("open", path) (errno kept: EEXIST, ENOENT, ...); failing to
+// set a required mode is posixError("fchmod", path) and leaves the new file
+// in place.
+[[nodiscard]] Result<Descriptor> createExclusive(const std::filesystem::path& path, unsigned mode,
+                                                 ExactMode exact = ExactMode::required);
+
+// True when `error` from createExclusive says the file could not be created
+// at all, as opposed to its mode not being set.
+bool notCreated(const Error& error);
+
+} // namespace pelk::FileIO
