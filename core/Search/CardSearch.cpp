@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <unordered_map>
 #include <cstring>
 #include <string>
@@ -103,11 +104,6 @@ struct Scored {
     std::uint32_t item;
 };
 
-struct Extra {
-    std::uint32_t stamp;
-    std::int32_t extra;
-};
-
 // Working memory of one search, kept per thread so that a search per
 // keystroke does not allocate and fault in the same buffers again.
 struct Scratch {
@@ -118,8 +114,16 @@ struct Scratch {
     std::vector<Scored> fields, attachments, cards, ranked;
     std::size_t fieldCount = 0, attachmentCount = 0, cardCount = 0;
     std::vector<std::uint32_t> counts;
-    std::vector<Extra> extras;
-    std::uint32_t generation = 0;
+
+    // The usage map as last seen with the index `usageIndex`, in the map's
+    // own order, and where each of its entries lands in that index. A map
+    // that still holds exactly these entries in this order needs no new
+    // join with the index: comparing it costs one walk in step with a plain
+    // array, where the join costs several cache misses per entry.
+    std::uint64_t usageIndex = 0;
+    std::vector<std::pair<Uuid, FieldUsage>> usageSeen;
+    std::vector<std::uint32_t> usageOf;  // per field of the index: 1 + its place in usageSeen, or 0
+    std::vector<std::int32_t> usageExtras; // per place in usageSeen, + 1; [0] is 0
 };
 
 Scratch& scratch()
@@ -175,6 +179,16 @@ void rank(const Scored* v, std::size_t n, std::vector<std::uint32_t>& out, Scrat
 
 } // namespace
 
+namespace {
+
+std::uint64_t nextSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+} // namespace
+
 struct Index::Data {
     struct Entry {
         CardRef card;
@@ -207,6 +221,9 @@ struct Index::Data {
     std::vector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
     std::vector<std::uint32_t> attachmentEntries; // entry of each attachment
     std::vector<Slot> idSlots;                    // open addressing, linear probing
+    // Tells indexes apart for working memory kept across searches; never 0
+    // and never reused, unlike an address.
+    std::uint64_t serial = nextSerial();
 
 };
 
@@ -330,6 +347,81 @@ template class HitList<CardRef>;
 
 namespace {
 
+// Whether the usage map holds exactly what the scratch last joined with this
+// index, in the same order.
+bool usageStillSeen(const UsageMap& usage, const Index::Data& d, const Scratch& s)
+{
+    if (s.usageIndex != d.serial || usage.size() != s.usageSeen.size())
+        return false;
+    const std::pair<Uuid, FieldUsage>* seen = s.usageSeen.data();
+    for (const auto& [id, u] : usage) {
+        if (!sameId(id, seen->first) || !(u == seen->second))
+            return false;
+        ++seen;
+    }
+    return true;
+}
+
+// Finds the fields of the index that each usage entry belongs to, through
+// the index's own id table, which is cheaper per entry than a lookup in the
+// map per field.
+void joinUsage(const UsageMap& usage, const Index::Data& d, Scratch& s)
+{
+    s.usageIndex = d.serial;
+    s.usageSeen.assign(usage.begin(), usage.end());
+    s.usageOf.assign(d.fieldIds.size(), 0);
+    if (d.idSlots.empty())
+        return;
+    // In batches, prefetching each step's memory for the whole batch before
+    // the step reads it: on a large drawer every lookup is a cache miss, and
+    // a batch lets the misses overlap.
+    constexpr std::size_t batch = 32;
+    struct Pending {
+        std::uint32_t seen;
+        std::uint64_t hash;
+    };
+    std::array<Pending, batch> pending;
+    std::array<std::uint32_t, batch> found;
+    std::array<std::uint32_t, batch> foundSeen;
+    std::size_t waiting = 0;
+    const std::size_t mask = d.idSlots.size() - 1;
+    auto settle = [&] {
+        std::size_t matches = 0;
+        for (std::size_t p = 0; p < waiting; ++p) {
+            const auto tag = static_cast<std::uint32_t>(pending[p].hash >> 32);
+            for (std::size_t i = pending[p].hash & mask; d.idSlots[i].field != 0; i = (i + 1) & mask) {
+                if (d.idSlots[i].tag != tag)
+                    continue;
+                const std::uint32_t g = d.idSlots[i].field - 1;
+                if (matches == batch) {
+                    // More tag matches than room (repeated ids): settle
+                    // this one at once.
+                    if (sameId(d.fieldIds[g], s.usageSeen[pending[p].seen].first))
+                        s.usageOf[g] = pending[p].seen + 1;
+                    continue;
+                }
+                __builtin_prefetch(&d.fieldIds[g]);
+                __builtin_prefetch(&s.usageOf[g], 1);
+                found[matches] = g;
+                foundSeen[matches] = pending[p].seen;
+                ++matches;
+            }
+        }
+        for (std::size_t m = 0; m < matches; ++m)
+            if (sameId(d.fieldIds[found[m]], s.usageSeen[foundSeen[m]].first))
+                s.usageOf[found[m]] = foundSeen[m] + 1;
+        waiting = 0;
+    };
+    for (std::size_t k = 0; k < s.usageSeen.size(); ++k) {
+        const std::uint64_t h = idHash(s.usageSeen[k].first);
+        __builtin_prefetch(&d.idSlots[h & mask]);
+        pending[waiting++] = {static_cast<std::uint32_t>(k), h};
+        if (waiting == batch)
+            settle();
+    }
+    settle();
+}
+
 // Scores every item for the query and leaves the hits, unranked, in the
 // scratch lists; false when the query has no tokens.
 bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
@@ -434,9 +526,8 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
     s.attachmentCount = attachmentHits;
     s.cardCount = cardHits;
 
-    // Usage extras. With few hits, look each one up; otherwise walk the
-    // usage map once through the index's own id table, which is cheaper per
-    // entry than a lookup in the map.
+    // Usage extras. With few hits, look each one up; otherwise join the map
+    // with the index once and reuse the join while the map stays the same.
     if (usage.empty() || fieldHits == 0)
         return true;
     Scored* hits = s.fields.data();
@@ -448,68 +539,17 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
         }
         return true;
     }
-    if (s.extras.size() < fieldCount)
-        s.extras.resize(fieldCount, Extra{0, 0});
-    if (++s.generation == 0) {
-        std::fill(s.extras.begin(), s.extras.end(), Extra{0, 0});
-        s.generation = 1;
-    }
-    // In batches, prefetching each step's memory for the whole batch before
-    // the step reads it: on a large drawer every lookup is a cache miss, and
-    // a batch lets the misses overlap.
-    constexpr std::size_t batch = 32;
-    struct Pending {
-        const Uuid* id;
-        std::uint64_t hash;
-        std::int32_t extra;
-    };
-    std::array<Pending, batch> pending;
-    std::array<std::uint32_t, batch> found;
-    std::array<std::int32_t, batch> foundExtra;
-    std::array<const Uuid*, batch> foundId;
-    std::size_t waiting = 0;
-    const std::size_t mask = d.idSlots.size() - 1;
-    auto settle = [&] {
-        std::size_t matches = 0;
-        for (std::size_t p = 0; p < waiting; ++p) {
-            const auto tag = static_cast<std::uint32_t>(pending[p].hash >> 32);
-            for (std::size_t i = pending[p].hash & mask; d.idSlots[i].field != 0; i = (i + 1) & mask) {
-                if (d.idSlots[i].tag != tag)
-                    continue;
-                const std::uint32_t g = d.idSlots[i].field - 1;
-                if (matches == batch) {
-                    // More tag matches than room (repeated ids): settle
-                    // this one at once.
-                    if (sameId(d.fieldIds[g], *pending[p].id))
-                        s.extras[g] = {s.generation, pending[p].extra};
-                    continue;
-                }
-                __builtin_prefetch(&d.fieldIds[g]);
-                __builtin_prefetch(&s.extras[g], 1);
-                found[matches] = g;
-                foundExtra[matches] = pending[p].extra;
-                foundId[matches] = pending[p].id;
-                ++matches;
-            }
-        }
-        for (std::size_t m = 0; m < matches; ++m)
-            if (sameId(d.fieldIds[found[m]], *foundId[m]))
-                s.extras[found[m]] = {s.generation, foundExtra[m]};
-        waiting = 0;
-    };
-    for (const auto& [id, u] : usage) {
-        const std::uint64_t h = idHash(id);
-        __builtin_prefetch(&d.idSlots[h & mask]);
-        pending[waiting++] = {&id, h, static_cast<std::int32_t>(usageExtra(u, recentFrom))};
-        if (waiting == batch)
-            settle();
-    }
-    settle();
-    for (std::size_t i = 0; i < fieldHits; ++i) {
-        const Extra x = s.extras[hits[i].item];
-        if (x.stamp == s.generation)
-            hits[i].score += x.extra;
-    }
+    if (!usageStillSeen(usage, d, s))
+        joinUsage(usage, d, s);
+    // The extras depend on the time of this search; the join does not.
+    s.usageExtras.resize(s.usageSeen.size() + 1);
+    s.usageExtras[0] = 0;
+    for (std::size_t k = 0; k < s.usageSeen.size(); ++k)
+        s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(s.usageSeen[k].second, recentFrom));
+    const std::uint32_t* usageOf = s.usageOf.data();
+    const std::int32_t* extras = s.usageExtras.data();
+    for (std::size_t i = 0; i < fieldHits; ++i)
+        hits[i].score += extras[usageOf[hits[i].item]];
     return true;
 }
 
