@@ -261,6 +261,7 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
     // A block of candidate words at a time, each slice read in one stream.
     constexpr std::size_t block = 256;
     std::array<std::uint64_t, block> candidates;
+    thread_local std::vector<std::uint32_t> ids(block * 64);
     for (std::size_t w0 = 0; w0 < words; w0 += block) {
         const std::size_t count = std::min(block, words - w0);
         std::copy_n(slices[0] + w0, count, candidates.data());
@@ -269,14 +270,23 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
             for (std::size_t w = 0; w < count; ++w)
                 candidates[w] &= sl[w];
         }
-        for (std::size_t w = 0; w < count; ++w) {
-            for (std::uint64_t m = candidates[w]; m; m &= m - 1) {
-                const std::size_t i = (w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m));
-                if ((joined[w0 + w] >> (i % 64)) & 1)
-                    flags[i] = matchJoined(i, text(i), token);
-                else
-                    flags[i] = matchPlain(i, token);
-            }
+        // The candidates' texts lie far apart: fetch them ahead so that
+        // their cache misses overlap instead of following one another.
+        std::size_t found = 0;
+        for (std::size_t w = 0; w < count; ++w)
+            for (std::uint64_t m = candidates[w]; m; m &= m - 1)
+                ids[found++] = static_cast<std::uint32_t>((w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m)));
+        constexpr std::size_t startsAhead = 32, bytesAhead = 16;
+        for (std::size_t j = 0; j < found; ++j) {
+            if (j + startsAhead < found)
+                __builtin_prefetch(&m_starts[ids[j + startsAhead]]);
+            if (j + bytesAhead < found)
+                __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
+            const std::size_t i = ids[j];
+            if ((joined[i / 64] >> (i % 64)) & 1)
+                flags[i] = matchJoined(i, text(i), token);
+            else
+                flags[i] = matchPlain(i, token);
         }
     }
 }
