@@ -190,21 +190,25 @@ std::uint64_t nextSerial()
 } // namespace
 
 struct Index::Data {
+    // What hits are made from, read only for the hits shown.
     struct Entry {
         CardRef card;
         Uuid cardID;
-        bool isFavorite;
-        std::uint32_t title;           // text index; the aliases follow
-        std::uint32_t aliasCount;
-        std::uint32_t subtitle;        // text index, or `none`
-        std::uint32_t fieldTexts;      // name of the first field; each field takes two texts
-        std::uint32_t attachmentTexts; // file name of the first attachment; two texts each
         std::uint32_t firstField;      // into the per-field arrays
-        std::uint32_t fieldCount;
         std::uint32_t firstAttachment; // into attachmentEntries
-        std::uint32_t attachmentCount;
     };
-    static constexpr std::uint32_t none = ~std::uint32_t{0};
+    // What scoring reads of each entry, packed small: a scan reads it for
+    // every card on every keystroke. The texts of an entry run from its
+    // title to the next entry's title: title, aliases, subtitle when there
+    // is one, name and value of each field, file name and title of each
+    // attachment. One more closes the last entry.
+    struct Shape {
+        std::uint32_t title;           // text index
+        std::uint32_t firstField;
+        std::uint32_t firstAttachment;
+        std::uint32_t bits;            // alias count << 2 | has subtitle << 1 | is favourite
+    };
+    static constexpr std::uint32_t hasSubtitle = 2, isFavorite = 1;
 
     // A field id lookup slot: the field's position + 1 (0 for an empty
     // slot) and the high half of its id's hash, so that a probe touches the
@@ -216,6 +220,7 @@ struct Index::Data {
 
     SearchTextTable texts;
     std::vector<Entry> entries;
+    std::vector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
     std::vector<Uuid> fieldIds;                   // every field of every card, in index order
     std::vector<std::uint32_t> fieldEntries;      // entry of each field
     std::vector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
@@ -224,7 +229,6 @@ struct Index::Data {
     // Tells indexes apart for working memory kept across searches; never 0
     // and never reused, unlike an address.
     std::uint64_t serial = nextSerial();
-
 };
 
 Index::Index()
@@ -253,18 +257,18 @@ Index::Index(std::vector<StashCard> cards)
     d->fieldEntries.reserve(fields);
     d->fieldFavorites.reserve(fields);
 
+    d->shapes.reserve(cards.size() + 1);
     for (StashCard& c : cards) {
         CardRef card = std::make_shared<const StashCard>(std::move(c));
-        Data::Entry e{};
         const auto entry = static_cast<std::uint32_t>(d->entries.size());
-        e.title = static_cast<std::uint32_t>(d->texts.add(card->title));
+        Data::Shape& shape = d->shapes.back(); // opened by the previous entry
+        shape.title = static_cast<std::uint32_t>(d->texts.add(card->title));
         for (const auto& alias : card->aliases)
             d->texts.add(alias);
-        e.aliasCount = static_cast<std::uint32_t>(card->aliases.size());
-        e.subtitle = card->subtitle ? static_cast<std::uint32_t>(d->texts.add(*card->subtitle)) : Data::none;
-        e.fieldTexts = static_cast<std::uint32_t>(d->texts.size());
-        e.firstField = static_cast<std::uint32_t>(d->fieldIds.size());
-        e.fieldCount = static_cast<std::uint32_t>(card->fields.size());
+        if (card->subtitle)
+            d->texts.add(*card->subtitle);
+        shape.bits = static_cast<std::uint32_t>(card->aliases.size() << 2)
+            | (card->subtitle ? Data::hasSubtitle : 0) | (card->isFavorite ? Data::isFavorite : 0);
         for (const StashField& f : card->fields) {
             d->texts.add(f.name);
             d->texts.add(f.value);
@@ -273,18 +277,14 @@ Index::Index(std::vector<StashCard> cards)
             d->fieldFavorites.push_back(
                 static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card->isFavorite ? favoriteExtra : 0)));
         }
-        e.attachmentTexts = static_cast<std::uint32_t>(d->texts.size());
-        e.firstAttachment = static_cast<std::uint32_t>(d->attachmentEntries.size());
-        e.attachmentCount = static_cast<std::uint32_t>(card->attachments.size());
         for (const StashAttachment& a : card->attachments) {
             d->texts.add(a.fileName);
             d->texts.add(a.title);
             d->attachmentEntries.push_back(entry);
         }
-        e.cardID = card->id;
-        e.isFavorite = card->isFavorite;
-        e.card = std::move(card);
-        d->entries.push_back(std::move(e));
+        d->entries.push_back({card, card->id, shape.firstField, shape.firstAttachment});
+        d->shapes.push_back({static_cast<std::uint32_t>(d->texts.size()), static_cast<std::uint32_t>(d->fieldIds.size()),
+                             static_cast<std::uint32_t>(d->attachmentEntries.size()), 0});
     }
 
     if (!d->fieldIds.empty()) {
@@ -422,6 +422,18 @@ void joinUsage(const UsageMap& usage, const Index::Data& d, Scratch& s)
     settle();
 }
 
+// Makes the scratch's usage join fit this index and map, and works out
+// each used field's extra at this search's moment.
+void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, Scratch& s)
+{
+    if (!usageStillSeen(usage, d, s))
+        joinUsage(usage, d, s);
+    s.usageExtras.resize(s.usageSeen.size() + 1);
+    s.usageExtras[0] = 0;
+    for (std::size_t k = 0; k < s.usageSeen.size(); ++k)
+        s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(s.usageSeen[k].second, recentFrom));
+}
+
 // Scores every item for the query and leaves the hits, unranked, in the
 // scratch lists; false when the query has no tokens.
 bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
@@ -431,6 +443,9 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
     if (tokens.empty())
         return false;
     const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
+    prepareUsage(usage, d, recentFrom, s);
+    const std::uint32_t* usageOf = s.usageOf.data();
+    const std::int32_t* usageExtras = s.usageExtras.data();
 
     const std::size_t entryCount = d.entries.size();
     const std::size_t fieldCount = d.fieldIds.size();
@@ -446,6 +461,8 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
     atLeast(s.attachments, attachmentCount);
     atLeast(s.cards, entryCount);
     std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
+    const Index::Data::Shape* shapes = d.shapes.data();
+    const std::uint8_t* fieldFavorites = d.fieldFavorites.data();
 
     // Each token on its own: every matched token adds 1,000 and the best
     // line of its table to the item's sum. Sums run across tokens; the last
@@ -458,16 +475,23 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
         const std::uint8_t* flags = s.flags.data();
 
         for (std::size_t ei = 0; ei < entryCount; ++ei) {
-            const Index::Data::Entry& e = d.entries[ei];
+            const Index::Data::Shape e = shapes[ei];
+            const Index::Data::Shape& next = shapes[ei + 1];
+            const std::uint32_t aliasCount = e.bits >> 2;
+            const std::uint32_t subtitle = e.title + 1 + aliasCount;
+            const std::uint32_t fieldTexts = subtitle + ((e.bits & Index::Data::hasSubtitle) ? 1 : 0);
+            const std::uint32_t fieldsHere = next.firstField - e.firstField;
+            const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
 
             const std::uint8_t title = flags[e.title];
-            bool inAlias = false;
-            for (std::uint32_t a = 1; a <= e.aliasCount && !inAlias; ++a)
-                inAlias = (flags[e.title + a] & holds) != 0;
+            std::uint8_t aliases = 0;
+            for (std::uint32_t a = 1; a <= aliasCount; ++a)
+                aliases |= flags[e.title + a];
+            const bool inAlias = (aliases & holds) != 0;
             std::int64_t card = (title & begins) ? titleBegins : (title & holds) ? titleHolds : 0;
             if (inAlias)
                 card = std::max(card, aliasHolds);
-            if (e.subtitle != Index::Data::none && (flags[e.subtitle] & holds))
+            if ((e.bits & Index::Data::hasSubtitle) && (flags[subtitle] & holds))
                 card = std::max(card, subtitleHolds);
 
             std::uint8_t entryFlags = static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
@@ -476,17 +500,17 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
                 entryFlags |= s.entryFlags[ei];
                 cardSum += s.cardAcc[ei];
             }
-            const std::uint8_t* f = flags + e.fieldTexts;
-            const std::uint8_t* a = flags + e.attachmentTexts;
+            const std::uint8_t* f = flags + fieldTexts;
+            const std::uint8_t* a = f + 2 * fieldsHere;
 
             if (!last) {
                 s.entryFlags[ei] = entryFlags;
                 s.cardAcc[ei] = cardSum;
                 std::int64_t* acc = s.fieldAcc.data() + e.firstField;
-                for (std::uint32_t k = 0; k < e.fieldCount; ++k)
+                for (std::uint32_t k = 0; k < fieldsHere; ++k)
                     acc[k] += fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
                 std::int64_t* aacc = s.attachmentAcc.data() + e.firstAttachment;
-                for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
+                for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
                     const std::uint8_t names = a[2 * k] | a[2 * k + 1];
                     if (names)
                         aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
@@ -495,21 +519,21 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
             }
 
             const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
-            const std::int64_t cardFavorite = e.isFavorite ? favoriteExtra : 0;
+            const std::int64_t cardFavorite = (e.bits & Index::Data::isFavorite) ? favoriteExtra : 0;
 
             // Written unconditionally and kept only when matched, so the
             // loop has no branch on the match itself.
             Scored* out = s.fields.data();
             const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
-            for (std::uint32_t k = 0; k < e.fieldCount; ++k) {
+            for (std::uint32_t k = 0; k < fieldsHere; ++k) {
                 const std::uint32_t g = e.firstField + k;
                 std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
                 if (acc)
                     sum += acc[k];
-                out[fieldHits] = {sum + bonus + d.fieldFavorites[g], g};
+                out[fieldHits] = {sum + bonus + fieldFavorites[g] + usageExtras[usageOf[g]], g};
                 fieldHits += sum != 0;
             }
-            for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
+            for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
                 const std::uint32_t g = e.firstAttachment + k;
                 const std::uint8_t names = a[2 * k] | a[2 * k + 1];
                 std::int64_t sum = names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
@@ -525,31 +549,6 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
     s.fieldCount = fieldHits;
     s.attachmentCount = attachmentHits;
     s.cardCount = cardHits;
-
-    // Usage extras. With few hits, look each one up; otherwise join the map
-    // with the index once and reuse the join while the map stays the same.
-    if (usage.empty() || fieldHits == 0)
-        return true;
-    Scored* hits = s.fields.data();
-    if (4 * fieldHits <= usage.size()) {
-        for (std::size_t i = 0; i < fieldHits; ++i) {
-            const auto it = usage.find(d.fieldIds[hits[i].item]);
-            if (it != usage.end())
-                hits[i].score += usageExtra(it->second, recentFrom);
-        }
-        return true;
-    }
-    if (!usageStillSeen(usage, d, s))
-        joinUsage(usage, d, s);
-    // The extras depend on the time of this search; the join does not.
-    s.usageExtras.resize(s.usageSeen.size() + 1);
-    s.usageExtras[0] = 0;
-    for (std::size_t k = 0; k < s.usageSeen.size(); ++k)
-        s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(s.usageSeen[k].second, recentFrom));
-    const std::uint32_t* usageOf = s.usageOf.data();
-    const std::int32_t* extras = s.usageExtras.data();
-    for (std::size_t i = 0; i < fieldHits; ++i)
-        hits[i].score += extras[usageOf[hits[i].item]];
     return true;
 }
 
