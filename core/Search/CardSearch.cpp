@@ -122,6 +122,9 @@ struct Scratch {
     // array, where the join costs several cache misses per entry.
     std::uint64_t usageIndex = 0;
     std::vector<std::pair<Uuid, FieldUsage>> usageSeen;
+    // Where each of those entries sat in memory: only a hint for fetching
+    // ahead along the map's chain, never read through.
+    std::vector<const void*> usageNodes;
     std::vector<std::uint32_t> usageOf;  // per field of the index: 1 + its place in usageSeen, or 0
     std::vector<std::int32_t> usageExtras; // per place in usageSeen, + 1; [0] is 0
 };
@@ -353,11 +356,17 @@ bool usageStillSeen(const UsageMap& usage, const Index::Data& d, const Scratch& 
 {
     if (s.usageIndex != d.serial || usage.size() != s.usageSeen.size())
         return false;
-    const std::pair<Uuid, FieldUsage>* seen = s.usageSeen.data();
-    for (const auto& [id, u] : usage) {
-        if (!sameId(id, seen->first) || !(u == seen->second))
+    // The map is a chain of nodes, each found only through the one before;
+    // the addresses of the last walk let the walk fetch ahead.
+    constexpr std::size_t ahead = 16;
+    const std::size_t n = s.usageSeen.size();
+    std::size_t k = 0;
+    for (const auto& entry : usage) {
+        if (k + ahead < n)
+            __builtin_prefetch(s.usageNodes[k + ahead]);
+        if (!sameId(entry.first, s.usageSeen[k].first) || !(entry.second == s.usageSeen[k].second))
             return false;
-        ++seen;
+        ++k;
     }
     return true;
 }
@@ -369,6 +378,9 @@ void joinUsage(const UsageMap& usage, const Index::Data& d, Scratch& s)
 {
     s.usageIndex = d.serial;
     s.usageSeen.assign(usage.begin(), usage.end());
+    s.usageNodes.clear();
+    for (const auto& entry : usage)
+        s.usageNodes.push_back(&entry);
     s.usageOf.assign(d.fieldIds.size(), 0);
     if (d.idSlots.empty())
         return;
