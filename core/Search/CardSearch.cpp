@@ -99,9 +99,23 @@ std::int64_t usageExtra(const FieldUsage& u, Date recentFrom)
         + (u.lastUsed > recentFrom ? recentUseExtra : 0);
 }
 
-struct Scored {
-    std::int64_t score;
+// The lowest score any hit can have: one token held by a field's value.
+constexpr std::int64_t lowestHit = perMatchedToken + valueHolds;
+// What a single token, its bonus and every extra can add at most.
+constexpr std::int64_t mostPerToken = perMatchedToken + nameBegins;
+constexpr std::int64_t mostBesides = titleBonus + 2 * favoriteExtra + perUse * usesCounted + recentUseExtra;
+
+// A hit as scoring finds it. `key` is its score counted down from the
+// highest score the query can reach, so that keys ascend from the best hit
+// and fit 32 bits for any query short of millions of tokens.
+template <class Key> struct Scored {
+    Key key;
     std::uint32_t item;
+};
+
+// Hits as found; only the first `...Count` of each list are live.
+template <class Key> struct Found {
+    std::vector<Scored<Key>> fields, attachments, cards, ranked;
 };
 
 // Working memory of one search, kept per thread so that a search per
@@ -110,9 +124,19 @@ struct Scratch {
     std::vector<std::uint8_t> flags;
     std::vector<std::uint8_t> entryFlags;
     std::vector<std::int64_t> fieldAcc, attachmentAcc, cardAcc;
-    // Hits as found; only the first `...Count` are live.
-    std::vector<Scored> fields, attachments, cards, ranked;
+    Found<std::uint32_t> narrow;
+    Found<std::uint64_t> wide; // for queries whose scores outgrow 32 bits
     std::size_t fieldCount = 0, attachmentCount = 0, cardCount = 0;
+    std::uint64_t top = 0; // the highest score the last query could reach
+    bool wideKeys = false;
+
+    template <class Key> Found<Key>& found()
+    {
+        if constexpr (std::is_same_v<Key, std::uint32_t>)
+            return narrow;
+        else
+            return wide;
+    }
     std::vector<std::uint32_t> counts;
 
     // The usage map as last seen with the index `usageIndex`, in the map's
@@ -151,33 +175,35 @@ template <class T> void atLeast(std::vector<T>& v, std::size_t n)
 // Best first; equal scores keep their order. Writes the ranked items to
 // `out`. Scores of one search sit in a narrow band, so a counting sort beats
 // a comparison sort on large lists.
-void rank(const Scored* v, std::size_t n, std::vector<std::uint32_t>& out, Scratch& s)
+template <class Key>
+void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, std::vector<std::uint32_t>& out, Scratch& s)
 {
     out.resize(n);
     if (n == 0)
         return;
-    auto [lo, hi] = std::minmax_element(v, v + n, [](const Scored& a, const Scored& b) { return a.score < b.score; });
-    const std::uint64_t range = static_cast<std::uint64_t>(hi->score - lo->score) + 1;
+    const std::uint64_t range = top - static_cast<std::uint64_t>(lowestHit) + 1;
     if (n < 64 || range > 4 * n + 4096) {
-        s.ranked.assign(v, v + n);
-        std::stable_sort(s.ranked.begin(), s.ranked.end(),
-                         [](const Scored& a, const Scored& b) { return a.score > b.score; });
+        auto& ranked = s.found<Key>().ranked;
+        ranked.assign(v, v + n);
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const Scored<Key>& a, const Scored<Key>& b) { return a.key < b.key; });
         for (std::size_t i = 0; i < n; ++i)
-            out[i] = s.ranked[i].item;
+            out[i] = ranked[i].item;
         return;
     }
-    const std::int64_t top = hi->score;
     s.counts.assign(range, 0);
+    std::uint32_t* counts = s.counts.data();
     for (std::size_t i = 0; i < n; ++i)
-        ++s.counts[static_cast<std::size_t>(top - v[i].score)];
+        ++counts[v[i].key];
     std::uint32_t sum = 0;
-    for (auto& c : s.counts) {
-        const std::uint32_t k = c;
-        c = sum;
-        sum += k;
+    for (std::size_t k = 0; k < range; ++k) {
+        const std::uint32_t c = counts[k];
+        counts[k] = sum;
+        sum += c;
     }
+    std::uint32_t* o = out.data();
     for (std::size_t i = 0; i < n; ++i)
-        out[s.counts[static_cast<std::size_t>(top - v[i].score)]++] = v[i].item;
+        o[counts[v[i].key]++] = v[i].item;
 }
 
 } // namespace
@@ -446,19 +472,25 @@ void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, 
         s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(s.usageSeen[k].second, recentFrom));
 }
 
-// Scores every item for the query and leaves the hits, unranked, in the
-// scratch lists; false when the query has no tokens.
-bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
+// Whether any of the `n` match flags from `p` is set.
+bool anyFlag(const std::uint8_t* p, std::size_t n)
 {
-    const std::string folded = SearchText::normalized(query);
-    const std::vector<std::string_view> tokens = SearchText::tokens(folded);
-    if (tokens.empty())
-        return false;
-    const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
-    prepareUsage(usage, d, recentFrom, s);
-    const std::uint32_t* usageOf = s.usageOf.data();
-    const std::int32_t* usageExtras = s.usageExtras.data();
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i)
+        any |= p[i];
+    return any != 0;
+}
 
+// Scores every item for the tokens and leaves the hits, unranked, in the
+// scratch lists.
+template <class Key> void scoreTokens(const std::vector<std::string_view>& tokens, const Index::Data& d, Scratch& s)
+{
     const std::size_t entryCount = d.entries.size();
     const std::size_t fieldCount = d.fieldIds.size();
     const std::size_t attachmentCount = d.attachmentEntries.size();
@@ -469,12 +501,16 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
         zeroed(s.fieldAcc, fieldCount);
         zeroed(s.attachmentAcc, attachmentCount);
     }
-    atLeast(s.fields, fieldCount);
-    atLeast(s.attachments, attachmentCount);
-    atLeast(s.cards, entryCount);
+    Found<Key>& found = s.found<Key>();
+    atLeast(found.fields, fieldCount);
+    atLeast(found.attachments, attachmentCount);
+    atLeast(found.cards, entryCount);
     std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
+    const std::int64_t top = static_cast<std::int64_t>(s.top);
     const Index::Data::Shape* shapes = d.shapes.data();
     const std::uint8_t* fieldFavorites = d.fieldFavorites.data();
+    const std::uint32_t* usageOf = s.usageOf.data();
+    const std::int32_t* usageExtras = s.usageExtras.data();
 
     // Each token on its own: every matched token adds 1,000 and the best
     // line of its table to the item's sum. Sums run across tokens; the last
@@ -489,6 +525,10 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
         for (std::size_t ei = 0; ei < entryCount; ++ei) {
             const Index::Data::Shape e = shapes[ei];
             const Index::Data::Shape& next = shapes[ei + 1];
+            // With one token, an entry none of whose texts matches adds
+            // nothing anywhere.
+            if (!several && !anyFlag(flags + e.title, next.title - e.title))
+                continue;
             const std::uint32_t aliasCount = e.bits >> 2;
             const std::uint32_t subtitle = e.title + 1 + aliasCount;
             const std::uint32_t fieldTexts = subtitle + ((e.bits & Index::Data::hasSubtitle) ? 1 : 0);
@@ -535,14 +575,15 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
 
             // Written unconditionally and kept only when matched, so the
             // loop has no branch on the match itself.
-            Scored* out = s.fields.data();
+            Scored<Key>* out = found.fields.data();
             const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
             for (std::uint32_t k = 0; k < fieldsHere; ++k) {
                 const std::uint32_t g = e.firstField + k;
                 std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
                 if (acc)
                     sum += acc[k];
-                out[fieldHits] = {sum + bonus + fieldFavorites[g] + usageExtras[usageOf[g]], g};
+                const std::int64_t score = sum + bonus + fieldFavorites[g] + usageExtras[usageOf[g]];
+                out[fieldHits] = {static_cast<Key>(top - score), g};
                 fieldHits += sum != 0;
             }
             for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
@@ -552,16 +593,51 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
                 if (several)
                     sum += s.attachmentAcc[g];
                 if (sum)
-                    s.attachments[attachmentHits++] = {sum + bonus + cardFavorite, g};
+                    found.attachments[attachmentHits++] = {static_cast<Key>(top - (sum + bonus + cardFavorite)), g};
             }
-            s.cards[cardHits] = {cardSum + cardFavorite, static_cast<std::uint32_t>(ei)};
+            found.cards[cardHits] = {static_cast<Key>(top - (cardSum + cardFavorite)), static_cast<std::uint32_t>(ei)};
             cardHits += cardSum != 0;
         }
     }
     s.fieldCount = fieldHits;
     s.attachmentCount = attachmentHits;
     s.cardCount = cardHits;
+}
+
+// Scores every item for the query and leaves the hits, unranked, in the
+// scratch lists; false when the query has no tokens.
+bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
+{
+    const std::string folded = SearchText::normalized(query);
+    const std::vector<std::string_view> tokens = SearchText::tokens(folded);
+    if (tokens.empty())
+        return false;
+    const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
+    prepareUsage(usage, d, recentFrom, s);
+    s.top = tokens.size() * static_cast<std::uint64_t>(mostPerToken) + mostBesides;
+    s.wideKeys = s.top > std::numeric_limits<std::uint32_t>::max();
+    if (s.wideKeys)
+        scoreTokens<std::uint64_t>(tokens, d, s);
+    else
+        scoreTokens<std::uint32_t>(tokens, d, s);
     return true;
+}
+
+// The three lists of the last scoring, ranked, each handed to `take` with
+// the ranked items and the scratch's unranked hits (for their scores).
+template <class F> void rankAll(Scratch& s, F&& take)
+{
+    auto with = [&](auto& found) {
+        std::vector<std::uint32_t> fields, attachments, cards;
+        rank(found.fields.data(), s.fieldCount, s.top, fields, s);
+        rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
+        rank(found.cards.data(), s.cardCount, s.top, cards, s);
+        take(found, std::move(fields), std::move(attachments), std::move(cards));
+    };
+    if (s.wideKeys)
+        with(s.wide);
+    else
+        with(s.narrow);
 }
 
 } // namespace
@@ -571,13 +647,14 @@ Results results(std::string_view query, const Index& index, const UsageMap& usag
     Scratch& s = scratch();
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return {};
-    std::vector<std::uint32_t> fields, attachments, cards;
-    rank(s.fields.data(), s.fieldCount, fields, s);
-    rank(s.attachments.data(), s.attachmentCount, attachments, s);
-    rank(s.cards.data(), s.cardCount, cards, s);
-    return Results{HitList<FieldHit>(index.data(), std::move(fields)),
-                   HitList<AttachmentHit>(index.data(), std::move(attachments)),
-                   HitList<CardRef>(index.data(), std::move(cards))};
+    Results r;
+    rankAll(s, [&](auto&, std::vector<std::uint32_t> fields, std::vector<std::uint32_t> attachments,
+                   std::vector<std::uint32_t> cards) {
+        r = Results{HitList<FieldHit>(index.data(), std::move(fields)),
+                    HitList<AttachmentHit>(index.data(), std::move(attachments)),
+                    HitList<CardRef>(index.data(), std::move(cards))};
+    });
+    return r;
 }
 
 Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage, const Clock& clock)
@@ -591,25 +668,24 @@ ScoredResults scoredResults(std::string_view query, const Index& index, const Us
     ScoredResults out;
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return out;
-    // Scores by item, read back after ranking.
-    auto ranked = [&](const std::vector<Scored>& v, std::size_t n, auto&& add) {
-        std::vector<Scored> copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
-        std::vector<std::uint32_t> order;
-        rank(copy.data(), n, order, s);
-        std::unordered_map<std::uint32_t, std::int64_t> score;
-        for (const Scored& x : copy)
-            score[x.item] = x.score;
-        for (std::uint32_t item : order)
-            add(score[item], item);
-    };
-    ranked(s.fields, s.fieldCount, [&](std::int64_t sc, std::uint32_t item) {
-        out.fields.emplace_back(sc, HitList<FieldHit>(index.data(), {item})[0]);
-    });
-    ranked(s.attachments, s.attachmentCount, [&](std::int64_t sc, std::uint32_t item) {
-        out.attachments.emplace_back(sc, HitList<AttachmentHit>(index.data(), {item})[0]);
-    });
-    ranked(s.cards, s.cardCount, [&](std::int64_t sc, std::uint32_t item) {
-        out.cards.emplace_back(sc, HitList<CardRef>(index.data(), {item})[0]);
+    rankAll(s, [&](auto& found, std::vector<std::uint32_t> fields, std::vector<std::uint32_t> attachments,
+                   std::vector<std::uint32_t> cards) {
+        // Scores by item, read back in rank order.
+        auto scores = [&](const auto& hits, std::size_t n) {
+            std::unordered_map<std::uint32_t, std::int64_t> score;
+            for (std::size_t i = 0; i < n; ++i)
+                score[hits[i].item] = static_cast<std::int64_t>(s.top - hits[i].key);
+            return score;
+        };
+        auto fieldScores = scores(found.fields, s.fieldCount);
+        for (std::uint32_t item : fields)
+            out.fields.emplace_back(fieldScores[item], HitList<FieldHit>(index.data(), {item})[0]);
+        auto attachmentScores = scores(found.attachments, s.attachmentCount);
+        for (std::uint32_t item : attachments)
+            out.attachments.emplace_back(attachmentScores[item], HitList<AttachmentHit>(index.data(), {item})[0]);
+        auto cardScores = scores(found.cards, s.cardCount);
+        for (std::uint32_t item : cards)
+            out.cards.emplace_back(cardScores[item], HitList<CardRef>(index.data(), {item})[0]);
     });
     return out;
 }
