@@ -191,19 +191,42 @@ void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, std::vector<st
             out[i] = ranked[i].item;
         return;
     }
-    s.counts.assign(range, 0);
-    std::uint32_t* counts = s.counts.data();
-    for (std::size_t i = 0; i < n; ++i)
-        ++counts[v[i].key];
+    // Four quarters of the list, each with counts of its own, so that the
+    // increments of runs of equal keys (the common case) form four chains
+    // instead of one; each quarter's places for a key follow those of the
+    // quarters before it, which keeps the sort stable.
+    constexpr std::size_t ways = 4;
+    const std::size_t quarter = (n + ways - 1) / ways;
+    s.counts.assign(ways * range, 0);
+    std::array<std::uint32_t*, ways> counts;
+    std::array<const Scored<Key>*, ways> from;
+    std::array<std::size_t, ways> length;
+    for (std::size_t q = 0; q < ways; ++q) {
+        counts[q] = s.counts.data() + q * range;
+        from[q] = v + std::min(n, q * quarter);
+        length[q] = std::min(n, (q + 1) * quarter) - std::min(n, q * quarter);
+    }
+    for (std::size_t i = 0; i < length[ways - 1]; ++i)
+        for (std::size_t q = 0; q < ways; ++q)
+            ++counts[q][from[q][i].key];
+    for (std::size_t q = 0; q + 1 < ways; ++q)
+        for (std::size_t i = length[ways - 1]; i < length[q]; ++i)
+            ++counts[q][from[q][i].key];
     std::uint32_t sum = 0;
     for (std::size_t k = 0; k < range; ++k) {
-        const std::uint32_t c = counts[k];
-        counts[k] = sum;
-        sum += c;
+        for (std::size_t q = 0; q < ways; ++q) {
+            const std::uint32_t c = counts[q][k];
+            counts[q][k] = sum;
+            sum += c;
+        }
     }
     std::uint32_t* o = out.data();
-    for (std::size_t i = 0; i < n; ++i)
-        o[counts[v[i].key]++] = v[i].item;
+    for (std::size_t i = 0; i < length[ways - 1]; ++i)
+        for (std::size_t q = 0; q < ways; ++q)
+            o[counts[q][from[q][i].key]++] = from[q][i].item;
+    for (std::size_t q = 0; q + 1 < ways; ++q)
+        for (std::size_t i = length[ways - 1]; i < length[q]; ++i)
+            o[counts[q][from[q][i].key]++] = from[q][i].item;
 }
 
 } // namespace
