@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <unordered_map>
 #include <cstring>
 #include <string>
@@ -98,14 +99,23 @@ std::int64_t usageExtra(const FieldUsage& u, Date recentFrom)
         + (u.lastUsed > recentFrom ? recentUseExtra : 0);
 }
 
-struct Scored {
-    std::int64_t score;
+// The lowest score any hit can have: one token held by a field's value.
+constexpr std::int64_t lowestHit = perMatchedToken + valueHolds;
+// What a single token, its bonus and every extra can add at most.
+constexpr std::int64_t mostPerToken = perMatchedToken + nameBegins;
+constexpr std::int64_t mostBesides = titleBonus + 2 * favoriteExtra + perUse * usesCounted + recentUseExtra;
+
+// A hit as scoring finds it. `key` is its score counted down from the
+// highest score the query can reach, so that keys ascend from the best hit
+// and fit 32 bits for any query short of millions of tokens.
+template <class Key> struct Scored {
+    Key key;
     std::uint32_t item;
 };
 
-struct Extra {
-    std::uint32_t stamp;
-    std::int32_t extra;
+// Hits as found; only the first `...Count` of each list are live.
+template <class Key> struct Found {
+    std::vector<Scored<Key>> fields, attachments, cards, ranked;
 };
 
 // Working memory of one search, kept per thread so that a search per
@@ -114,12 +124,33 @@ struct Scratch {
     std::vector<std::uint8_t> flags;
     std::vector<std::uint8_t> entryFlags;
     std::vector<std::int64_t> fieldAcc, attachmentAcc, cardAcc;
-    // Hits as found; only the first `...Count` are live.
-    std::vector<Scored> fields, attachments, cards, ranked;
+    Found<std::uint32_t> narrow;
+    Found<std::uint64_t> wide; // for queries whose scores outgrow 32 bits
     std::size_t fieldCount = 0, attachmentCount = 0, cardCount = 0;
+    std::uint64_t top = 0; // the highest score the last query could reach
+    bool wideKeys = false;
+
+    template <class Key> Found<Key>& found()
+    {
+        if constexpr (std::is_same_v<Key, std::uint32_t>)
+            return narrow;
+        else
+            return wide;
+    }
     std::vector<std::uint32_t> counts;
-    std::vector<Extra> extras;
-    std::uint32_t generation = 0;
+
+    // The usage map as last seen with the index `usageIndex`, in the map's
+    // own order, and where each of its entries lands in that index. A map
+    // that still holds exactly these entries in this order needs no new
+    // join with the index: comparing it costs one walk in step with a plain
+    // array, where the join costs several cache misses per entry.
+    std::uint64_t usageIndex = 0;
+    std::vector<std::pair<Uuid, FieldUsage>> usageSeen;
+    // Where each of those entries sat in memory: only a hint for fetching
+    // ahead along the map's chain, never read through.
+    std::vector<const void*> usageNodes;
+    std::vector<std::uint32_t> usageOf;  // per field of the index: 1 + its place in usageSeen, or 0
+    std::vector<std::int32_t> usageExtras; // per place in usageSeen, + 1; [0] is 0
 };
 
 Scratch& scratch()
@@ -144,53 +175,92 @@ template <class T> void atLeast(std::vector<T>& v, std::size_t n)
 // Best first; equal scores keep their order. Writes the ranked items to
 // `out`. Scores of one search sit in a narrow band, so a counting sort beats
 // a comparison sort on large lists.
-void rank(const Scored* v, std::size_t n, std::vector<std::uint32_t>& out, Scratch& s)
+template <class Key>
+void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, std::vector<std::uint32_t>& out, Scratch& s)
 {
     out.resize(n);
     if (n == 0)
         return;
-    auto [lo, hi] = std::minmax_element(v, v + n, [](const Scored& a, const Scored& b) { return a.score < b.score; });
-    const std::uint64_t range = static_cast<std::uint64_t>(hi->score - lo->score) + 1;
+    const std::uint64_t range = top - static_cast<std::uint64_t>(lowestHit) + 1;
     if (n < 64 || range > 4 * n + 4096) {
-        s.ranked.assign(v, v + n);
-        std::stable_sort(s.ranked.begin(), s.ranked.end(),
-                         [](const Scored& a, const Scored& b) { return a.score > b.score; });
+        auto& ranked = s.found<Key>().ranked;
+        ranked.assign(v, v + n);
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const Scored<Key>& a, const Scored<Key>& b) { return a.key < b.key; });
         for (std::size_t i = 0; i < n; ++i)
-            out[i] = s.ranked[i].item;
+            out[i] = ranked[i].item;
         return;
     }
-    const std::int64_t top = hi->score;
-    s.counts.assign(range, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++s.counts[static_cast<std::size_t>(top - v[i].score)];
-    std::uint32_t sum = 0;
-    for (auto& c : s.counts) {
-        const std::uint32_t k = c;
-        c = sum;
-        sum += k;
+    // Four quarters of the list, each with counts of its own, so that the
+    // increments of runs of equal keys (the common case) form four chains
+    // instead of one; each quarter's places for a key follow those of the
+    // quarters before it, which keeps the sort stable.
+    constexpr std::size_t ways = 4;
+    const std::size_t quarter = (n + ways - 1) / ways;
+    s.counts.assign(ways * range, 0);
+    std::array<std::uint32_t*, ways> counts;
+    std::array<const Scored<Key>*, ways> from;
+    std::array<std::size_t, ways> length;
+    for (std::size_t q = 0; q < ways; ++q) {
+        counts[q] = s.counts.data() + q * range;
+        from[q] = v + std::min(n, q * quarter);
+        length[q] = std::min(n, (q + 1) * quarter) - std::min(n, q * quarter);
     }
-    for (std::size_t i = 0; i < n; ++i)
-        out[s.counts[static_cast<std::size_t>(top - v[i].score)]++] = v[i].item;
+    for (std::size_t i = 0; i < length[ways - 1]; ++i)
+        for (std::size_t q = 0; q < ways; ++q)
+            ++counts[q][from[q][i].key];
+    for (std::size_t q = 0; q + 1 < ways; ++q)
+        for (std::size_t i = length[ways - 1]; i < length[q]; ++i)
+            ++counts[q][from[q][i].key];
+    std::uint32_t sum = 0;
+    for (std::size_t k = 0; k < range; ++k) {
+        for (std::size_t q = 0; q < ways; ++q) {
+            const std::uint32_t c = counts[q][k];
+            counts[q][k] = sum;
+            sum += c;
+        }
+    }
+    std::uint32_t* o = out.data();
+    for (std::size_t i = 0; i < length[ways - 1]; ++i)
+        for (std::size_t q = 0; q < ways; ++q)
+            o[counts[q][from[q][i].key]++] = from[q][i].item;
+    for (std::size_t q = 0; q + 1 < ways; ++q)
+        for (std::size_t i = length[ways - 1]; i < length[q]; ++i)
+            o[counts[q][from[q][i].key]++] = from[q][i].item;
+}
+
+} // namespace
+
+namespace {
+
+std::uint64_t nextSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 } // namespace
 
 struct Index::Data {
+    // What hits are made from, read only for the hits shown.
     struct Entry {
         CardRef card;
         Uuid cardID;
-        bool isFavorite;
-        std::uint32_t title;           // text index; the aliases follow
-        std::uint32_t aliasCount;
-        std::uint32_t subtitle;        // text index, or `none`
-        std::uint32_t fieldTexts;      // name of the first field; each field takes two texts
-        std::uint32_t attachmentTexts; // file name of the first attachment; two texts each
         std::uint32_t firstField;      // into the per-field arrays
-        std::uint32_t fieldCount;
         std::uint32_t firstAttachment; // into attachmentEntries
-        std::uint32_t attachmentCount;
     };
-    static constexpr std::uint32_t none = ~std::uint32_t{0};
+    // What scoring reads of each entry, packed small: a scan reads it for
+    // every card on every keystroke. The texts of an entry run from its
+    // title to the next entry's title: title, aliases, subtitle when there
+    // is one, name and value of each field, file name and title of each
+    // attachment. One more closes the last entry.
+    struct Shape {
+        std::uint32_t title;           // text index
+        std::uint32_t firstField;
+        std::uint32_t firstAttachment;
+        std::uint32_t bits;            // alias count << 2 | has subtitle << 1 | is favourite
+    };
+    static constexpr std::uint32_t hasSubtitle = 2, isFavorite = 1;
 
     // A field id lookup slot: the field's position + 1 (0 for an empty
     // slot) and the high half of its id's hash, so that a probe touches the
@@ -202,12 +272,15 @@ struct Index::Data {
 
     SearchTextTable texts;
     std::vector<Entry> entries;
+    std::vector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
     std::vector<Uuid> fieldIds;                   // every field of every card, in index order
     std::vector<std::uint32_t> fieldEntries;      // entry of each field
     std::vector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
     std::vector<std::uint32_t> attachmentEntries; // entry of each attachment
     std::vector<Slot> idSlots;                    // open addressing, linear probing
-
+    // Tells indexes apart for working memory kept across searches; never 0
+    // and never reused, unlike an address.
+    std::uint64_t serial = nextSerial();
 };
 
 Index::Index()
@@ -236,18 +309,18 @@ Index::Index(std::vector<StashCard> cards)
     d->fieldEntries.reserve(fields);
     d->fieldFavorites.reserve(fields);
 
+    d->shapes.reserve(cards.size() + 1);
     for (StashCard& c : cards) {
         CardRef card = std::make_shared<const StashCard>(std::move(c));
-        Data::Entry e{};
         const auto entry = static_cast<std::uint32_t>(d->entries.size());
-        e.title = static_cast<std::uint32_t>(d->texts.add(card->title));
+        Data::Shape& shape = d->shapes.back(); // opened by the previous entry
+        shape.title = static_cast<std::uint32_t>(d->texts.add(card->title));
         for (const auto& alias : card->aliases)
             d->texts.add(alias);
-        e.aliasCount = static_cast<std::uint32_t>(card->aliases.size());
-        e.subtitle = card->subtitle ? static_cast<std::uint32_t>(d->texts.add(*card->subtitle)) : Data::none;
-        e.fieldTexts = static_cast<std::uint32_t>(d->texts.size());
-        e.firstField = static_cast<std::uint32_t>(d->fieldIds.size());
-        e.fieldCount = static_cast<std::uint32_t>(card->fields.size());
+        if (card->subtitle)
+            d->texts.add(*card->subtitle);
+        shape.bits = static_cast<std::uint32_t>(card->aliases.size() << 2)
+            | (card->subtitle ? Data::hasSubtitle : 0) | (card->isFavorite ? Data::isFavorite : 0);
         for (const StashField& f : card->fields) {
             d->texts.add(f.name);
             d->texts.add(f.value);
@@ -256,18 +329,14 @@ Index::Index(std::vector<StashCard> cards)
             d->fieldFavorites.push_back(
                 static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card->isFavorite ? favoriteExtra : 0)));
         }
-        e.attachmentTexts = static_cast<std::uint32_t>(d->texts.size());
-        e.firstAttachment = static_cast<std::uint32_t>(d->attachmentEntries.size());
-        e.attachmentCount = static_cast<std::uint32_t>(card->attachments.size());
         for (const StashAttachment& a : card->attachments) {
             d->texts.add(a.fileName);
             d->texts.add(a.title);
             d->attachmentEntries.push_back(entry);
         }
-        e.cardID = card->id;
-        e.isFavorite = card->isFavorite;
-        e.card = std::move(card);
-        d->entries.push_back(std::move(e));
+        d->entries.push_back({card, card->id, shape.firstField, shape.firstAttachment});
+        d->shapes.push_back({static_cast<std::uint32_t>(d->texts.size()), static_cast<std::uint32_t>(d->fieldIds.size()),
+                             static_cast<std::uint32_t>(d->attachmentEntries.size()), 0});
     }
 
     if (!d->fieldIds.empty()) {
@@ -330,143 +399,51 @@ template class HitList<CardRef>;
 
 namespace {
 
-// Scores every item for the query and leaves the hits, unranked, in the
-// scratch lists; false when the query has no tokens.
-bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
+// Whether the usage map holds exactly what the scratch last joined with this
+// index, in the same order.
+bool usageStillSeen(const UsageMap& usage, const Index::Data& d, const Scratch& s)
 {
-    const std::string folded = SearchText::normalized(query);
-    const std::vector<std::string_view> tokens = SearchText::tokens(folded);
-    if (tokens.empty())
+    if (s.usageIndex != d.serial || usage.size() != s.usageSeen.size())
         return false;
-    const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
-
-    const std::size_t entryCount = d.entries.size();
-    const std::size_t fieldCount = d.fieldIds.size();
-    const std::size_t attachmentCount = d.attachmentEntries.size();
-    const bool several = tokens.size() > 1;
-    if (several) {
-        zeroed(s.entryFlags, entryCount);
-        zeroed(s.cardAcc, entryCount);
-        zeroed(s.fieldAcc, fieldCount);
-        zeroed(s.attachmentAcc, attachmentCount);
+    // The map is a chain of nodes, each found only through the one before;
+    // the addresses of the last walk let the walk fetch ahead.
+    constexpr std::size_t ahead = 16;
+    const std::size_t n = s.usageSeen.size();
+    std::size_t k = 0;
+    for (const auto& entry : usage) {
+        if (k + ahead < n)
+            __builtin_prefetch(s.usageNodes[k + ahead]);
+        if (!sameId(entry.first, s.usageSeen[k].first) || !(entry.second == s.usageSeen[k].second))
+            return false;
+        ++k;
     }
-    atLeast(s.fields, fieldCount);
-    atLeast(s.attachments, attachmentCount);
-    atLeast(s.cards, entryCount);
-    std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
+    return true;
+}
 
-    // Each token on its own: every matched token adds 1,000 and the best
-    // line of its table to the item's sum. Sums run across tokens; the last
-    // token's pass also settles each entry, since by then its card bonus is
-    // known.
-    for (std::size_t t = 0; t < tokens.size(); ++t) {
-        const bool last = t + 1 == tokens.size();
-        zeroed(s.flags, d.texts.size());
-        d.texts.match(tokens[t], s.flags.data());
-        const std::uint8_t* flags = s.flags.data();
-
-        for (std::size_t ei = 0; ei < entryCount; ++ei) {
-            const Index::Data::Entry& e = d.entries[ei];
-
-            const std::uint8_t title = flags[e.title];
-            bool inAlias = false;
-            for (std::uint32_t a = 1; a <= e.aliasCount && !inAlias; ++a)
-                inAlias = (flags[e.title + a] & holds) != 0;
-            std::int64_t card = (title & begins) ? titleBegins : (title & holds) ? titleHolds : 0;
-            if (inAlias)
-                card = std::max(card, aliasHolds);
-            if (e.subtitle != Index::Data::none && (flags[e.subtitle] & holds))
-                card = std::max(card, subtitleHolds);
-
-            std::uint8_t entryFlags = static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
-            std::int64_t cardSum = card > 0 ? perMatchedToken + card : 0;
-            if (several) {
-                entryFlags |= s.entryFlags[ei];
-                cardSum += s.cardAcc[ei];
-            }
-            const std::uint8_t* f = flags + e.fieldTexts;
-            const std::uint8_t* a = flags + e.attachmentTexts;
-
-            if (!last) {
-                s.entryFlags[ei] = entryFlags;
-                s.cardAcc[ei] = cardSum;
-                std::int64_t* acc = s.fieldAcc.data() + e.firstField;
-                for (std::uint32_t k = 0; k < e.fieldCount; ++k)
-                    acc[k] += fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
-                std::int64_t* aacc = s.attachmentAcc.data() + e.firstAttachment;
-                for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
-                    const std::uint8_t names = a[2 * k] | a[2 * k + 1];
-                    if (names)
-                        aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
-                }
-                continue;
-            }
-
-            const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
-            const std::int64_t cardFavorite = e.isFavorite ? favoriteExtra : 0;
-
-            // Written unconditionally and kept only when matched, so the
-            // loop has no branch on the match itself.
-            Scored* out = s.fields.data();
-            const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
-            for (std::uint32_t k = 0; k < e.fieldCount; ++k) {
-                const std::uint32_t g = e.firstField + k;
-                std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
-                if (acc)
-                    sum += acc[k];
-                out[fieldHits] = {sum + bonus + d.fieldFavorites[g], g};
-                fieldHits += sum != 0;
-            }
-            for (std::uint32_t k = 0; k < e.attachmentCount; ++k) {
-                const std::uint32_t g = e.firstAttachment + k;
-                const std::uint8_t names = a[2 * k] | a[2 * k + 1];
-                std::int64_t sum = names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
-                if (several)
-                    sum += s.attachmentAcc[g];
-                if (sum)
-                    s.attachments[attachmentHits++] = {sum + bonus + cardFavorite, g};
-            }
-            s.cards[cardHits] = {cardSum + cardFavorite, static_cast<std::uint32_t>(ei)};
-            cardHits += cardSum != 0;
-        }
-    }
-    s.fieldCount = fieldHits;
-    s.attachmentCount = attachmentHits;
-    s.cardCount = cardHits;
-
-    // Usage extras. With few hits, look each one up; otherwise walk the
-    // usage map once through the index's own id table, which is cheaper per
-    // entry than a lookup in the map.
-    if (usage.empty() || fieldHits == 0)
-        return true;
-    Scored* hits = s.fields.data();
-    if (4 * fieldHits <= usage.size()) {
-        for (std::size_t i = 0; i < fieldHits; ++i) {
-            const auto it = usage.find(d.fieldIds[hits[i].item]);
-            if (it != usage.end())
-                hits[i].score += usageExtra(it->second, recentFrom);
-        }
-        return true;
-    }
-    if (s.extras.size() < fieldCount)
-        s.extras.resize(fieldCount, Extra{0, 0});
-    if (++s.generation == 0) {
-        std::fill(s.extras.begin(), s.extras.end(), Extra{0, 0});
-        s.generation = 1;
-    }
+// Finds the fields of the index that each usage entry belongs to, through
+// the index's own id table, which is cheaper per entry than a lookup in the
+// map per field.
+void joinUsage(const UsageMap& usage, const Index::Data& d, Scratch& s)
+{
+    s.usageIndex = d.serial;
+    s.usageSeen.assign(usage.begin(), usage.end());
+    s.usageNodes.clear();
+    for (const auto& entry : usage)
+        s.usageNodes.push_back(&entry);
+    s.usageOf.assign(d.fieldIds.size(), 0);
+    if (d.idSlots.empty())
+        return;
     // In batches, prefetching each step's memory for the whole batch before
     // the step reads it: on a large drawer every lookup is a cache miss, and
     // a batch lets the misses overlap.
     constexpr std::size_t batch = 32;
     struct Pending {
-        const Uuid* id;
+        std::uint32_t seen;
         std::uint64_t hash;
-        std::int32_t extra;
     };
     std::array<Pending, batch> pending;
     std::array<std::uint32_t, batch> found;
-    std::array<std::int32_t, batch> foundExtra;
-    std::array<const Uuid*, batch> foundId;
+    std::array<std::uint32_t, batch> foundSeen;
     std::size_t waiting = 0;
     const std::size_t mask = d.idSlots.size() - 1;
     auto settle = [&] {
@@ -480,37 +457,210 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
                 if (matches == batch) {
                     // More tag matches than room (repeated ids): settle
                     // this one at once.
-                    if (sameId(d.fieldIds[g], *pending[p].id))
-                        s.extras[g] = {s.generation, pending[p].extra};
+                    if (sameId(d.fieldIds[g], s.usageSeen[pending[p].seen].first))
+                        s.usageOf[g] = pending[p].seen + 1;
                     continue;
                 }
                 __builtin_prefetch(&d.fieldIds[g]);
-                __builtin_prefetch(&s.extras[g], 1);
+                __builtin_prefetch(&s.usageOf[g], 1);
                 found[matches] = g;
-                foundExtra[matches] = pending[p].extra;
-                foundId[matches] = pending[p].id;
+                foundSeen[matches] = pending[p].seen;
                 ++matches;
             }
         }
         for (std::size_t m = 0; m < matches; ++m)
-            if (sameId(d.fieldIds[found[m]], *foundId[m]))
-                s.extras[found[m]] = {s.generation, foundExtra[m]};
+            if (sameId(d.fieldIds[found[m]], s.usageSeen[foundSeen[m]].first))
+                s.usageOf[found[m]] = foundSeen[m] + 1;
         waiting = 0;
     };
-    for (const auto& [id, u] : usage) {
-        const std::uint64_t h = idHash(id);
+    for (std::size_t k = 0; k < s.usageSeen.size(); ++k) {
+        const std::uint64_t h = idHash(s.usageSeen[k].first);
         __builtin_prefetch(&d.idSlots[h & mask]);
-        pending[waiting++] = {&id, h, static_cast<std::int32_t>(usageExtra(u, recentFrom))};
+        pending[waiting++] = {static_cast<std::uint32_t>(k), h};
         if (waiting == batch)
             settle();
     }
     settle();
-    for (std::size_t i = 0; i < fieldHits; ++i) {
-        const Extra x = s.extras[hits[i].item];
-        if (x.stamp == s.generation)
-            hits[i].score += x.extra;
+}
+
+// Makes the scratch's usage join fit this index and map, and works out
+// each used field's extra at this search's moment.
+void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, Scratch& s)
+{
+    if (!usageStillSeen(usage, d, s))
+        joinUsage(usage, d, s);
+    s.usageExtras.resize(s.usageSeen.size() + 1);
+    s.usageExtras[0] = 0;
+    for (std::size_t k = 0; k < s.usageSeen.size(); ++k)
+        s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(s.usageSeen[k].second, recentFrom));
+}
+
+// Whether any of the `n` match flags from `p` is set.
+bool anyFlag(const std::uint8_t* p, std::size_t n)
+{
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
     }
+    for (; i < n; ++i)
+        any |= p[i];
+    return any != 0;
+}
+
+// Scores every item for the tokens and leaves the hits, unranked, in the
+// scratch lists.
+template <class Key> void scoreTokens(const std::vector<std::string_view>& tokens, const Index::Data& d, Scratch& s)
+{
+    const std::size_t entryCount = d.entries.size();
+    const std::size_t fieldCount = d.fieldIds.size();
+    const std::size_t attachmentCount = d.attachmentEntries.size();
+    const bool several = tokens.size() > 1;
+    if (several) {
+        zeroed(s.entryFlags, entryCount);
+        zeroed(s.cardAcc, entryCount);
+        zeroed(s.fieldAcc, fieldCount);
+        zeroed(s.attachmentAcc, attachmentCount);
+    }
+    Found<Key>& found = s.found<Key>();
+    atLeast(found.fields, fieldCount);
+    atLeast(found.attachments, attachmentCount);
+    atLeast(found.cards, entryCount);
+    std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
+    const std::int64_t top = static_cast<std::int64_t>(s.top);
+    const Index::Data::Shape* shapes = d.shapes.data();
+    const std::uint8_t* fieldFavorites = d.fieldFavorites.data();
+    const std::uint32_t* usageOf = s.usageOf.data();
+    const std::int32_t* usageExtras = s.usageExtras.data();
+
+    // Each token on its own: every matched token adds 1,000 and the best
+    // line of its table to the item's sum. Sums run across tokens; the last
+    // token's pass also settles each entry, since by then its card bonus is
+    // known.
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const bool last = t + 1 == tokens.size();
+        zeroed(s.flags, d.texts.size());
+        d.texts.match(tokens[t], s.flags.data());
+        const std::uint8_t* flags = s.flags.data();
+
+        for (std::size_t ei = 0; ei < entryCount; ++ei) {
+            const Index::Data::Shape e = shapes[ei];
+            const Index::Data::Shape& next = shapes[ei + 1];
+            // With one token, an entry none of whose texts matches adds
+            // nothing anywhere.
+            if (!several && !anyFlag(flags + e.title, next.title - e.title))
+                continue;
+            const std::uint32_t aliasCount = e.bits >> 2;
+            const std::uint32_t subtitle = e.title + 1 + aliasCount;
+            const std::uint32_t fieldTexts = subtitle + ((e.bits & Index::Data::hasSubtitle) ? 1 : 0);
+            const std::uint32_t fieldsHere = next.firstField - e.firstField;
+            const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
+
+            const std::uint8_t title = flags[e.title];
+            std::uint8_t aliases = 0;
+            for (std::uint32_t a = 1; a <= aliasCount; ++a)
+                aliases |= flags[e.title + a];
+            const bool inAlias = (aliases & holds) != 0;
+            std::int64_t card = (title & begins) ? titleBegins : (title & holds) ? titleHolds : 0;
+            if (inAlias)
+                card = std::max(card, aliasHolds);
+            if ((e.bits & Index::Data::hasSubtitle) && (flags[subtitle] & holds))
+                card = std::max(card, subtitleHolds);
+
+            std::uint8_t entryFlags = static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
+            std::int64_t cardSum = card > 0 ? perMatchedToken + card : 0;
+            if (several) {
+                entryFlags |= s.entryFlags[ei];
+                cardSum += s.cardAcc[ei];
+            }
+            const std::uint8_t* f = flags + fieldTexts;
+            const std::uint8_t* a = f + 2 * fieldsHere;
+
+            if (!last) {
+                s.entryFlags[ei] = entryFlags;
+                s.cardAcc[ei] = cardSum;
+                std::int64_t* acc = s.fieldAcc.data() + e.firstField;
+                for (std::uint32_t k = 0; k < fieldsHere; ++k)
+                    acc[k] += fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                std::int64_t* aacc = s.attachmentAcc.data() + e.firstAttachment;
+                for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
+                    const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                    if (names)
+                        aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
+                }
+                continue;
+            }
+
+            const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
+            const std::int64_t cardFavorite = (e.bits & Index::Data::isFavorite) ? favoriteExtra : 0;
+
+            // Written unconditionally and kept only when matched, so the
+            // loop has no branch on the match itself.
+            Scored<Key>* out = found.fields.data();
+            const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
+            for (std::uint32_t k = 0; k < fieldsHere; ++k) {
+                const std::uint32_t g = e.firstField + k;
+                std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                if (acc)
+                    sum += acc[k];
+                const std::int64_t score = sum + bonus + fieldFavorites[g] + usageExtras[usageOf[g]];
+                out[fieldHits] = {static_cast<Key>(top - score), g};
+                fieldHits += sum != 0;
+            }
+            for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
+                const std::uint32_t g = e.firstAttachment + k;
+                const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                std::int64_t sum = names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
+                if (several)
+                    sum += s.attachmentAcc[g];
+                if (sum)
+                    found.attachments[attachmentHits++] = {static_cast<Key>(top - (sum + bonus + cardFavorite)), g};
+            }
+            found.cards[cardHits] = {static_cast<Key>(top - (cardSum + cardFavorite)), static_cast<std::uint32_t>(ei)};
+            cardHits += cardSum != 0;
+        }
+    }
+    s.fieldCount = fieldHits;
+    s.attachmentCount = attachmentHits;
+    s.cardCount = cardHits;
+}
+
+// Scores every item for the query and leaves the hits, unranked, in the
+// scratch lists; false when the query has no tokens.
+bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
+{
+    const std::string folded = SearchText::normalized(query);
+    const std::vector<std::string_view> tokens = SearchText::tokens(folded);
+    if (tokens.empty())
+        return false;
+    const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
+    prepareUsage(usage, d, recentFrom, s);
+    s.top = tokens.size() * static_cast<std::uint64_t>(mostPerToken) + mostBesides;
+    s.wideKeys = s.top > std::numeric_limits<std::uint32_t>::max();
+    if (s.wideKeys)
+        scoreTokens<std::uint64_t>(tokens, d, s);
+    else
+        scoreTokens<std::uint32_t>(tokens, d, s);
     return true;
+}
+
+// The three lists of the last scoring, ranked, each handed to `take` with
+// the ranked items and the scratch's unranked hits (for their scores).
+template <class F> void rankAll(Scratch& s, F&& take)
+{
+    auto with = [&](auto& found) {
+        std::vector<std::uint32_t> fields, attachments, cards;
+        rank(found.fields.data(), s.fieldCount, s.top, fields, s);
+        rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
+        rank(found.cards.data(), s.cardCount, s.top, cards, s);
+        take(found, std::move(fields), std::move(attachments), std::move(cards));
+    };
+    if (s.wideKeys)
+        with(s.wide);
+    else
+        with(s.narrow);
 }
 
 } // namespace
@@ -520,13 +670,14 @@ Results results(std::string_view query, const Index& index, const UsageMap& usag
     Scratch& s = scratch();
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return {};
-    std::vector<std::uint32_t> fields, attachments, cards;
-    rank(s.fields.data(), s.fieldCount, fields, s);
-    rank(s.attachments.data(), s.attachmentCount, attachments, s);
-    rank(s.cards.data(), s.cardCount, cards, s);
-    return Results{HitList<FieldHit>(index.data(), std::move(fields)),
-                   HitList<AttachmentHit>(index.data(), std::move(attachments)),
-                   HitList<CardRef>(index.data(), std::move(cards))};
+    Results r;
+    rankAll(s, [&](auto&, std::vector<std::uint32_t> fields, std::vector<std::uint32_t> attachments,
+                   std::vector<std::uint32_t> cards) {
+        r = Results{HitList<FieldHit>(index.data(), std::move(fields)),
+                    HitList<AttachmentHit>(index.data(), std::move(attachments)),
+                    HitList<CardRef>(index.data(), std::move(cards))};
+    });
+    return r;
 }
 
 Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage, const Clock& clock)
@@ -540,25 +691,24 @@ ScoredResults scoredResults(std::string_view query, const Index& index, const Us
     ScoredResults out;
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return out;
-    // Scores by item, read back after ranking.
-    auto ranked = [&](const std::vector<Scored>& v, std::size_t n, auto&& add) {
-        std::vector<Scored> copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
-        std::vector<std::uint32_t> order;
-        rank(copy.data(), n, order, s);
-        std::unordered_map<std::uint32_t, std::int64_t> score;
-        for (const Scored& x : copy)
-            score[x.item] = x.score;
-        for (std::uint32_t item : order)
-            add(score[item], item);
-    };
-    ranked(s.fields, s.fieldCount, [&](std::int64_t sc, std::uint32_t item) {
-        out.fields.emplace_back(sc, HitList<FieldHit>(index.data(), {item})[0]);
-    });
-    ranked(s.attachments, s.attachmentCount, [&](std::int64_t sc, std::uint32_t item) {
-        out.attachments.emplace_back(sc, HitList<AttachmentHit>(index.data(), {item})[0]);
-    });
-    ranked(s.cards, s.cardCount, [&](std::int64_t sc, std::uint32_t item) {
-        out.cards.emplace_back(sc, HitList<CardRef>(index.data(), {item})[0]);
+    rankAll(s, [&](auto& found, std::vector<std::uint32_t> fields, std::vector<std::uint32_t> attachments,
+                   std::vector<std::uint32_t> cards) {
+        // Scores by item, read back in rank order.
+        auto scores = [&](const auto& hits, std::size_t n) {
+            std::unordered_map<std::uint32_t, std::int64_t> score;
+            for (std::size_t i = 0; i < n; ++i)
+                score[hits[i].item] = static_cast<std::int64_t>(s.top - hits[i].key);
+            return score;
+        };
+        auto fieldScores = scores(found.fields, s.fieldCount);
+        for (std::uint32_t item : fields)
+            out.fields.emplace_back(fieldScores[item], HitList<FieldHit>(index.data(), {item})[0]);
+        auto attachmentScores = scores(found.attachments, s.attachmentCount);
+        for (std::uint32_t item : attachments)
+            out.attachments.emplace_back(attachmentScores[item], HitList<AttachmentHit>(index.data(), {item})[0]);
+        auto cardScores = scores(found.cards, s.cardCount);
+        for (std::uint32_t item : cards)
+            out.cards.emplace_back(cardScores[item], HitList<CardRef>(index.data(), {item})[0]);
     });
     return out;
 }

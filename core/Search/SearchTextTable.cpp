@@ -37,25 +37,16 @@ bool hasOwnBit(unsigned char b)
     return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
 }
 
-std::uint64_t signatureOf(std::string_view s)
+// One of the pair bits for each pair of adjacent bytes: a text can hold a
+// token of two bytes or more only if it has every pair bit of the token.
+template <class F> void forEachPair(std::string_view s, F&& f)
 {
-    std::uint64_t sig = 0;
-    for (char c : s)
-        sig |= std::uint64_t{1} << signatureBits[static_cast<unsigned char>(c)];
-    return sig;
-}
-
-// One of 64 bits for each pair of adjacent bytes: a text can hold a token of
-// two bytes or more only if it has every pair bit of the token.
-std::uint64_t pairsOf(std::string_view s)
-{
-    std::uint64_t bits = 0;
+    static_assert(SearchTextTable::pairBits == 128);
     for (std::size_t i = 1; i < s.size(); ++i) {
         const std::uint32_t h = static_cast<std::uint32_t>(static_cast<unsigned char>(s[i - 1])) * 0x9E3779B1u
             ^ static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) * 0x85EBCA77u;
-        bits |= std::uint64_t{1} << (h >> 26);
+        f(static_cast<std::size_t>(h >> 25));
     }
-    return bits;
 }
 
 // First occurrence of the needle (non-empty) in the haystack. Texts are
@@ -139,11 +130,21 @@ std::uint8_t scanShort(const char* t, std::size_t len, std::string_view token, c
 
 void SearchTextTable::reserve(std::size_t texts, std::size_t bytes)
 {
-    m_signatures.reserve(texts);
-    m_pairs.reserve(texts);
     m_firsts.reserve(texts);
     m_starts.reserve(texts + 1);
     m_bytes.reserve(bytes + texts);
+    if (texts > m_sliceWords * 64)
+        growFilter(texts);
+}
+
+void SearchTextTable::growFilter(std::size_t texts)
+{
+    const std::size_t words = (texts + 63) / 64;
+    std::vector<std::uint64_t> grown(filterBits * words, 0);
+    for (std::size_t b = 0; b < filterBits && m_sliceWords; ++b)
+        std::copy_n(slice(b), m_sliceWords, grown.data() + b * words);
+    m_filter = std::move(grown);
+    m_sliceWords = words;
 }
 
 std::size_t SearchTextTable::add(std::string_view text)
@@ -153,19 +154,28 @@ std::size_t SearchTextTable::add(std::string_view text)
     const std::size_t start = m_bytes.size();
     const bool ascii = folder.append(text, m_bytes);
     const std::string_view folded(m_bytes.data() + start, m_bytes.size() - start);
-    std::uint64_t sig = signatureOf(folded);
+
+    if (index >= m_sliceWords * 64)
+        growFilter(std::max<std::size_t>(64, 2 * index));
+    const std::size_t word = index / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    auto set = [&](std::size_t b) { m_filter[b * m_sliceWords + word] |= bit; };
+    std::uint64_t bytes = 0;
+    for (char c : folded)
+        bytes |= std::uint64_t{1} << signatureBits[static_cast<unsigned char>(c)];
+    for (; bytes; bytes &= bytes - 1)
+        set(static_cast<std::size_t>(std::countr_zero(bytes)));
+    forEachPair(folded, [&](std::size_t b) { set(byteBits + b); });
 
     const bool joins = ascii ? folded.find("\r\n") != std::string_view::npos : folder.lastMayJoin();
     if (joins) {
         const auto b = SearchText::boundaries(folded);
         m_clusters.push_back({index, m_boundaries.size(), b.size()});
         m_boundaries.insert(m_boundaries.end(), b.begin(), b.end());
-        sig |= joinsBit;
+        set(joinsBit);
     }
 
     m_bytes.push_back('\0');
-    m_signatures.push_back(sig);
-    m_pairs.push_back(pairsOf(folded));
     m_firsts.push_back(folded.empty() ? '\0' : folded[0]);
     m_starts.push_back(m_bytes.size());
     return index;
@@ -197,55 +207,87 @@ std::uint8_t SearchTextTable::matchJoined(std::size_t i, std::string_view text, 
     return 0;
 }
 
+std::uint8_t SearchTextTable::matchPlain(std::size_t i, std::string_view token) const
+{
+    const std::size_t start = m_starts[i];
+    const std::size_t len = m_starts[i + 1] - start - 1;
+    const std::size_t tl = token.size();
+    if (len < tl)
+        return 0;
+    const char* t = m_bytes.data() + start;
+    if (tl >= 2 && len <= 256)
+        return scanShort(t, len, token, m_bytes.data() + m_bytes.size());
+    if (t[0] == token[0] && std::memcmp(t, token.data(), tl) == 0)
+        return holdsBit | beginsBit;
+    return findBytes(t + 1, len - 1, token.data(), tl) ? holdsBit : 0;
+}
+
 void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
 {
     const std::size_t n = size();
-    const std::size_t tl = token.size();
-    if (tl == 0)
+    if (token.empty() || n == 0)
         return;
-    const std::uint64_t tsig = signatureOf(token);
-    const char* base = m_bytes.data();
-    const std::uint64_t* sigs = m_signatures.data();
-    const std::uint64_t* starts = m_starts.data();
-    const char* end = m_bytes.data() + m_bytes.size();
+    const std::size_t words = (n + 63) / 64;
+    const std::uint64_t* joined = slice(joinsBit);
     const char t0 = token[0];
 
-    if (tl == 1 && hasOwnBit(static_cast<unsigned char>(t0))) {
-        // The signature already says whether the letter is there, and the
+    if (token.size() == 1 && hasOwnBit(static_cast<unsigned char>(t0))) {
+        // The letter's slice already says whether a text holds it, and the
         // first byte whether the text begins with it.
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t sig = sigs[i];
-            if (sig & joinsBit) {
-                if (sig & tsig)
+        const std::uint64_t* has = slice(signatureBits[static_cast<unsigned char>(t0)]);
+        for (std::size_t w = 0; w < words; ++w) {
+            for (std::uint64_t m = has[w]; m; m &= m - 1) {
+                const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
+                if ((joined[w] >> (i % 64)) & 1)
                     flags[i] = matchJoined(i, text(i), token);
-                continue;
+                else
+                    flags[i] = static_cast<std::uint8_t>(holdsBit | (m_firsts[i] == t0 ? beginsBit : 0));
             }
-            const unsigned has = (sig & tsig) != 0;
-            const unsigned first = m_firsts[i] == t0;
-            flags[i] = static_cast<std::uint8_t>(has * (holdsBit | (first << 1)));
         }
         return;
     }
 
-    const std::uint64_t tpairs = pairsOf(token);
-    const std::uint64_t* pairs = m_pairs.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t sig = sigs[i];
-        if ((sig & tsig) != tsig || (pairs[i] & tpairs) != tpairs)
-            continue;
-        const std::size_t start = starts[i];
-        const std::size_t len = starts[i + 1] - start - 1;
-        if (len < tl)
-            continue;
-        const char* t = base + start;
-        if (sig & joinsBit)
-            flags[i] = matchJoined(i, {t, len}, token);
-        else if (tl >= 2 && len <= 256)
-            flags[i] = scanShort(t, len, token, end);
-        else if (t[0] == t0 && std::memcmp(t, token.data(), tl) == 0)
-            flags[i] = holdsBit | beginsBit;
-        else if (findBytes(t + 1, len - 1, token.data(), tl))
-            flags[i] = holdsBit;
+    // The slices every candidate must have, each once.
+    std::array<bool, filterBits> wanted{};
+    for (char c : token)
+        wanted[signatureBits[static_cast<unsigned char>(c)]] = true;
+    forEachPair(token, [&](std::size_t b) { wanted[byteBits + b] = true; });
+    std::array<const std::uint64_t*, filterBits> slices;
+    std::size_t sliceCount = 0;
+    for (std::size_t b = 0; b < filterBits; ++b)
+        if (wanted[b])
+            slices[sliceCount++] = slice(b);
+
+    // A block of candidate words at a time, each slice read in one stream.
+    constexpr std::size_t block = 256;
+    std::array<std::uint64_t, block> candidates;
+    thread_local std::vector<std::uint32_t> ids(block * 64);
+    for (std::size_t w0 = 0; w0 < words; w0 += block) {
+        const std::size_t count = std::min(block, words - w0);
+        std::copy_n(slices[0] + w0, count, candidates.data());
+        for (std::size_t k = 1; k < sliceCount; ++k) {
+            const std::uint64_t* sl = slices[k] + w0;
+            for (std::size_t w = 0; w < count; ++w)
+                candidates[w] &= sl[w];
+        }
+        // The candidates' texts lie far apart: fetch them ahead so that
+        // their cache misses overlap instead of following one another.
+        std::size_t found = 0;
+        for (std::size_t w = 0; w < count; ++w)
+            for (std::uint64_t m = candidates[w]; m; m &= m - 1)
+                ids[found++] = static_cast<std::uint32_t>((w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m)));
+        constexpr std::size_t startsAhead = 32, bytesAhead = 16;
+        for (std::size_t j = 0; j < found; ++j) {
+            if (j + startsAhead < found)
+                __builtin_prefetch(&m_starts[ids[j + startsAhead]]);
+            if (j + bytesAhead < found)
+                __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
+            const std::size_t i = ids[j];
+            if ((joined[i / 64] >> (i % 64)) & 1)
+                flags[i] = matchJoined(i, text(i), token);
+            else
+                flags[i] = matchPlain(i, token);
+        }
     }
 }
 

@@ -9,15 +9,16 @@
 namespace pelk {
 
 // Every normalised text of a search index, packed for the per-keystroke scan.
-// Texts sit back to back in one buffer, each followed by a NUL, so a scan walks
-// memory in order. Beside each text a 64-bit signature records which bytes it
-// contains (one bit per letter and digit, the rest shared) and another which
-// pairs of adjacent bytes, so most texts that cannot hold a token are passed
-// over without touching their bytes. Texts in
-// which some character joins the next into one grapheme cluster (combining
-// marks, emoji sequences, CR LF) keep their cluster boundaries; every other
-// text has a boundary at each code point, so a byte occurrence of a
-// well-formed token is always whole characters there.
+// Texts sit back to back in one buffer, each followed by a NUL. Beside them,
+// a filter records for each text which bytes it contains (one bit per letter
+// and digit, the rest shared) and which pairs of adjacent bytes (hashed to a
+// fixed number of bits). The filter is stored bit-sliced: one bitmap over all
+// texts per bit, so a token reads only the few bitmaps of its own bytes and
+// pairs, and only the texts that pass all of them have their bytes compared.
+// Texts in which some character joins the next into one grapheme cluster
+// (combining marks, emoji sequences, CR LF) keep their cluster boundaries;
+// every other text has a boundary at each code point, so a byte occurrence of
+// a well-formed token is always whole characters there.
 class SearchTextTable {
 public:
     // Bits of `match` results.
@@ -29,7 +30,7 @@ public:
     // Normalises the text and adds it; returns its index.
     std::size_t add(std::string_view text);
 
-    std::size_t size() const { return m_signatures.size(); }
+    std::size_t size() const { return m_firsts.size(); }
     std::string_view text(std::size_t i) const;
 
     // For each text i, sets flags[i] to `holdsBit` when the text holds the
@@ -38,8 +39,14 @@ public:
     // normalised, non-empty UTF-8.
     void match(std::string_view token, std::uint8_t* flags) const;
 
+    // Bits of the filter: 64 for bytes (the last marks texts with joining
+    // characters), then the pair bits.
+    static constexpr std::size_t byteBits = 64;
+    static constexpr std::size_t pairBits = 128;
+    static constexpr std::size_t filterBits = byteBits + pairBits;
+
 private:
-    static constexpr std::uint64_t joinsBit = std::uint64_t{1} << 63;
+    static constexpr std::size_t joinsBit = 63;
 
     struct Clusters {
         std::size_t text;
@@ -48,16 +55,20 @@ private:
     };
 
     std::uint8_t matchJoined(std::size_t i, std::string_view text, std::string_view token) const;
+    std::uint8_t matchPlain(std::size_t i, std::string_view token) const;
     bool isBoundary(const Clusters& c, std::size_t offset) const;
+    void growFilter(std::size_t texts);
+    const std::uint64_t* slice(std::size_t bit) const { return m_filter.data() + bit * m_sliceWords; }
+    bool joins(std::size_t i) const { return (slice(joinsBit)[i / 64] >> (i % 64)) & 1; }
 
-    // Apart, so that a scan reads only what it needs: a one-letter token
-    // needs only the signature and the first byte of each text.
     std::string m_bytes;
-    std::vector<std::uint64_t> m_signatures; // byte bits, and `joinsBit`
-    std::vector<std::uint64_t> m_pairs;      // bits of adjacent byte pairs
-    std::vector<char> m_firsts;              // first byte of each text, 0 when empty
-    std::vector<std::uint64_t> m_starts{0};  // of each text in m_bytes, and one past the last
-    std::vector<Clusters> m_clusters;   // by text index
+    // Slice b holds bit b of every text's filter, text i at bit i % 64 of
+    // word i / 64; each slice has room for `m_sliceWords * 64` texts.
+    std::vector<std::uint64_t> m_filter;
+    std::size_t m_sliceWords = 0;
+    std::vector<char> m_firsts;             // first byte of each text, 0 when empty
+    std::vector<std::uint64_t> m_starts{0}; // of each text in m_bytes, and one past the last
+    std::vector<Clusters> m_clusters;       // by text index
     std::vector<std::size_t> m_boundaries;
 };
 
