@@ -258,7 +258,7 @@ Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::loadFavoriteOrder
         }};
         for (const auto& [table, sql] : sources) {
             if (Status read = db.query(sql, [&, table = table](Row& row) -> Status {
-                PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), table, "id"));
+                PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), table, "id"));
                 order[id] = row.int64(1);
                 return success();
             }); !read)
@@ -273,7 +273,7 @@ Result<std::vector<Uuid>> CardRepository::loadScratchOrder()
     return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
         std::vector<Uuid> ids;
         if (Status read = db.query(Sql::selectScratchOrder, StashCard::scratchID().upper(), [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "scratch", "id"));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "scratch", "id"));
             ids.push_back(id);
             return success();
         }); !read)
@@ -307,7 +307,7 @@ Result<std::vector<CardRepository::OverwrittenValue>> CardRepository::overwritte
     return m_queue->read([since](Database& db) -> Result<std::vector<OverwrittenValue>> {
         std::vector<OverwrittenValue> values;
         PELK_TRY(db.query(Sql::selectOverwritten, since.toMillis(), [&](Row& row) {
-            auto id = Uuid::parse(row.text(0));
+            auto id = Uuid::parse(row.textView(0));
             if (!id)
                 return;
             auto decoded = SyncValue::decode(row.text(2));
@@ -324,7 +324,7 @@ Result<std::unordered_set<Uuid>> CardRepository::attachmentIDs()
     return m_queue->read([](Database& db) -> Result<std::unordered_set<Uuid>> {
         std::unordered_set<Uuid> ids;
         if (Status read = db.query(Sql::selectAttachmentIDs, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
             ids.insert(id);
             return success();
         }); !read)
@@ -338,7 +338,7 @@ Result<std::unordered_map<Uuid, std::optional<Bytes>>> CardRepository::attachmen
     return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, std::optional<Bytes>>> {
         std::unordered_map<Uuid, std::optional<Bytes>> digests;
         if (Status read = db.query(Sql::selectAttachmentDigests, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
             digests[id] = row.optionalBlob(1);
             return success();
         }); !read)
@@ -352,7 +352,7 @@ Result<std::vector<Uuid>> CardRepository::attachmentsWithoutDigest()
     return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
         std::vector<Uuid> ids;
         if (Status read = db.query(Sql::selectAttachmentsWithoutDigest, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
             ids.push_back(id);
             return success();
         }); !read)

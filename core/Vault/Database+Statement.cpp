@@ -208,8 +208,6 @@ Statement::~Statement() = default;
 
 const std::string& Statement::sql() const { return m_handle->sql; }
 int Statement::parameterCount() const { return sqlite3_bind_parameter_count(m_handle->stmt); }
-int Statement::columnCount() const { return Row(*m_handle).columnCount(); }
-std::optional<int> Statement::columnIndex(std::string_view name) const { return Row(*m_handle).columnIndex(name); }
 
 Status Statement::bind(const Arguments& arguments)
 {

@@ -136,11 +136,6 @@ public:
 
     const std::string& sql() const;
     int parameterCount() const;
-    // The result's columns, known once prepared: resolve names here once
-    // rather than on every row.
-    int columnCount() const;
-    // The index of the first column with that name (ASCII case-insensitive).
-    std::optional<int> columnIndex(std::string_view name) const;
 
     // Resets the statement and binds exactly `parameterCount()` values.
     Status bind(const Arguments& arguments);

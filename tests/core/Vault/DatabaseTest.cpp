@@ -71,9 +71,8 @@ TEST(DatabaseTest, BindsAndReadsEveryTypeByIndexAndName)
                                                std::numeric_limits<std::int64_t>::max()}));
 }
 
-// Text read in place matches the copying reads, NULL included; the columns
-// of a prepared statement are known before its first step.
-TEST(DatabaseTest, TextViewsAndColumnsKnownBeforeStepping)
+// Text read in place matches the copying reads, NULL included.
+TEST(DatabaseTest, TextViewsReadWhatTextReads)
 {
     TempDir dir;
     auto db = Database::open(dir / "t.sqlite", DatabaseConfiguration::drawer(passphrase()));
@@ -82,11 +81,8 @@ TEST(DatabaseTest, TextViewsAndColumnsKnownBeforeStepping)
     ASSERT_OK(db.value()->execute("CREATE TABLE t (k INTEGER, s TEXT, n INTEGER)"));
     ASSERT_OK(db.value()->execute("INSERT INTO t VALUES (1, ?, 42), (2, '', NULL), (3, NULL, NULL)", withNul));
 
-    auto statement = db.value()->prepare("SELECT k, s AS Said, n FROM t ORDER BY k");
+    auto statement = db.value()->prepare("SELECT k, s, n FROM t ORDER BY k");
     ASSERT_OK(statement);
-    EXPECT_EQ(statement->columnCount(), 3);
-    EXPECT_EQ(statement->columnIndex("said"), 1);
-    EXPECT_EQ(statement->columnIndex("s"), std::nullopt);
 
     struct Seen {
         std::string said;
