@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +20,10 @@ namespace {
 
 // A keyed drawer of `cardCount` cards with six fields each, opened once: the
 // SQLCipher key derivation happens at opening, outside the measured loop.
+//
+// With PELK_BENCH_DRAWERS set to a folder, the drawers are kept there and
+// reused by later runs: a profiler (valgrind --tool=callgrind) then spends
+// its time on the loads rather than on building the drawer.
 struct Drawer {
     test::TempDir dir;
     std::shared_ptr<DatabaseQueue> queue;
@@ -25,7 +31,12 @@ struct Drawer {
 
     explicit Drawer(int cardCount)
     {
-        auto q = DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 3))));
+        std::filesystem::path file = dir / "vault.sqlite";
+        if (const char* kept = std::getenv("PELK_BENCH_DRAWERS"); kept && *kept)
+            file = std::filesystem::path(kept) / ("cards-" + std::to_string(cardCount) + ".sqlite");
+        std::error_code ignored;
+        const bool existing = std::filesystem::exists(file, ignored);
+        auto q = DatabaseQueue::open(file, DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 3))));
         if (!q)
             fail(q.error());
         queue = *q;
@@ -33,7 +44,12 @@ struct Drawer {
         if (!r)
             fail(r.error());
         repo = *r;
+        if (!existing)
+            fill(cardCount);
+    }
 
+    void fill(int cardCount)
+    {
         std::vector<StashCard> cards;
         cards.reserve(static_cast<std::size_t>(cardCount));
         for (int i = 0; i < cardCount; ++i) {
@@ -63,6 +79,19 @@ struct Drawer {
     }
 };
 
+// One drawer per size for the whole run: building one (10,000 inserts and a
+// key derivation) costs far more than the loads, and Google Benchmark calls
+// each benchmark function several times while it settles on an iteration
+// count.
+Drawer& drawerOf(int cardCount)
+{
+    static std::map<int, std::unique_ptr<Drawer>> drawers;
+    auto& slot = drawers[cardCount];
+    if (!slot)
+        slot = std::make_unique<Drawer>(cardCount);
+    return *slot;
+}
+
 } // namespace
 
 static double threadCpuMillis()
@@ -78,7 +107,11 @@ static double threadCpuMillis()
 // stays meaningful on a busy machine.
 static void BM_LoadCards(benchmark::State& state)
 {
-    Drawer drawer(static_cast<int>(state.range(0)));
+    Drawer& drawer = drawerOf(static_cast<int>(state.range(0)));
+    // Every iteration alike: the first load after opening reads and decrypts
+    // the pages, the later ones find them in the page cache.
+    if (!drawer.repo->loadCards())
+        state.SkipWithError("warm-up load failed");
     double cpu = 0;
     for (auto _ : state) {
         auto cards = drawer.queue->read([&](Database& db) -> Result<std::vector<StashCard>> {
@@ -99,7 +132,7 @@ BENCHMARK(BM_LoadCards)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->U
 // The same through the entry point, live cards only.
 static void BM_LoadCardsEntryPoint(benchmark::State& state)
 {
-    Drawer drawer(static_cast<int>(state.range(0)));
+    Drawer& drawer = drawerOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto cards = drawer.repo->loadCards();
         if (!cards)
@@ -108,5 +141,24 @@ static void BM_LoadCardsEntryPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadCardsEntryPoint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first load after unlocking: every page still to be read from the file
+// and decrypted (the file itself is in the system's cache). The connection's
+// page cache is emptied between loads, outside the measured time.
+static void BM_LoadCardsColdCache(benchmark::State& state)
+{
+    Drawer& drawer = drawerOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (auto s = drawer.queue->inDatabase([](Database& db) { return db.execute("PRAGMA shrink_memory"); }); !s)
+            state.SkipWithError("shrink failed");
+        state.ResumeTiming();
+        auto cards = drawer.repo->loadCards();
+        if (!cards)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(cards);
+    }
+}
+BENCHMARK(BM_LoadCardsColdCache)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

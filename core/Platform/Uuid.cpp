@@ -3,6 +3,8 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 
+#include <array>
+
 namespace pelk {
 
 Uuid Uuid::random()
@@ -14,26 +16,42 @@ Uuid Uuid::random()
     return Uuid(b);
 }
 
+namespace {
+
+// Hex digit values by byte, 0xff for anything else: one load per digit, the
+// same cost for either case, so a drawer's whole set of stored identifiers
+// parses in a few table lookups each.
+constexpr std::array<std::uint8_t, 256> hexTable = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(0xff);
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+    return t;
+}();
+
+// Where each of the 16 bytes starts in the 8-4-4-4-12 text.
+constexpr std::array<std::uint8_t, 16> byteOffsets{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+
+} // namespace
+
 std::optional<Uuid> Uuid::parse(std::string_view text)
 {
-    if (text.size() != 36)
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return std::nullopt;
     std::array<std::uint8_t, 16> b{};
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-')
-                return std::nullopt;
-            ++i;
-            continue;
-        }
-        int hi = hexDigitValue(text[i]);
-        int lo = hexDigitValue(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        b[out++] = static_cast<std::uint8_t>((hi << 4) | lo);
-        i += 2;
+    unsigned invalid = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint8_t hi = hexTable[static_cast<unsigned char>(text[byteOffsets[i]])];
+        const std::uint8_t lo = hexTable[static_cast<unsigned char>(text[byteOffsets[i] + 1u])];
+        invalid |= hi | lo; // only a non-digit sets a bit above the low four
+        b[i] = static_cast<std::uint8_t>((hi << 4) | (lo & 0x0f));
     }
+    if (invalid & 0xf0u)
+        return std::nullopt;
     return Uuid(b);
 }
 

@@ -20,42 +20,18 @@ namespace Sql = CardRepositorySql;
 
 namespace {
 
-    // Owner identifier text to parsed UUID. The rows come grouped by owner,
-    // so one cached parse serves a whole run of rows.
-    class OwnerParser {
-    public:
-        OwnerParser(const char* table, const char* column) : m_table(table), m_column(column) {}
-        Result<Uuid> operator()(std::string text)
-        {
-            if (m_valid && text == m_text)
-                return m_id;
-            PELK_TRY_ASSIGN(m_id, parseStoredID(text, m_table, m_column));
-            m_text = std::move(text);
-            m_valid = true;
-            return m_id;
-        }
-
-    private:
-        const char* m_table;
-        const char* m_column;
-        std::string m_text;
-        Uuid m_id;
-        bool m_valid = false;
-    };
-
-    using AliasMap = std::unordered_map<Uuid, std::vector<std::string>>;
+    using AliasRows = OwnedRows<std::string>;
 
     // Runs an SQL that yields `ownerId` and `alias`; `table` only names the
     // table in errors.
-    Result<AliasMap> aliases(Database& db, const char* table, const char* sql)
+    Result<AliasRows> aliases(Database& db, const char* table, const char* sql)
     {
-        AliasMap map;
+        AliasRows map(table, "ownerId");
         ColumnIndexes<2> columns(sql, {"ownerId", "alias"});
-        OwnerParser owner(table, "ownerId");
         if (Status read = db.query(sql, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(const Uuid id, owner(row.text(columns[0])));
-            map[id].push_back(row.text(columns[1]));
+            PELK_TRY_ASSIGN(auto* list, map.listFor(row.textView(columns[0])));
+            list->emplace_back(row.textView(columns[1]));
             return success();
         }); !read)
             return std::move(read).error();
@@ -66,40 +42,36 @@ namespace {
 
 // Every card row in card order with its aliases, fields and attachments,
 // handed to `emit` with its deletion time: four statements in all, the owned
-// rows grouped by owner in memory and attached in one pass.
-static Status readCards(Database& db, const std::function<void(StashCard&&, std::optional<Date>)>& emit)
+// rows grouped by owner in memory and attached in one pass. Texts are read in
+// place and copied once, into the value that keeps them. Before the first
+// card, `expect` learns a lower bound of the number of cards (every owner of
+// a row is a card), so a caller can size its list once.
+using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
+static Status readCards(Database& db, const std::function<void(std::size_t)>& expect, const CardSink& emit)
 {
-    PELK_TRY_ASSIGN(AliasMap aliasMap, aliases(db, "cardAlias", Sql::selectAliases));
+    PELK_TRY_ASSIGN(AliasRows aliasRows, aliases(db, "cardAlias", Sql::selectAliases));
 
-    std::unordered_map<Uuid, std::vector<StashField>> fieldMap;
+    OwnedRows<StashField> fieldRows("field", "cardId");
     {
         enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId };
         ColumnIndexes<8> columns(Sql::selectFields, {"cardId", "id", "name", "value", "type", "isSensitive",
                                                      "isFavorite", "sourceAttachmentId"});
-        OwnerParser owner("field", "cardId");
-        std::vector<StashField>* list = nullptr;
-        Uuid listOwner;
         if (Status read = db.query(Sql::selectFields, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(const Uuid ownerID, owner(row.text(columns[cardId])));
-            PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(row.text(columns[id]), "field", "id"));
-            std::string typeText = row.text(columns[type]);
+            PELK_TRY_ASSIGN(auto* list, fieldRows.listFor(row.textView(columns[cardId])));
+            PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(row.textView(columns[id]), "field", "id"));
+            const std::string_view typeText = row.textView(columns[type]);
             const auto fieldType = parseFieldType(typeText);
             if (!fieldType)
-                return VaultDataError::unknownFieldType(std::move(typeText));
+                return VaultDataError::unknownFieldType(std::string(typeText));
             std::optional<Uuid> source;
-            if (!row.isNull(columns[sourceAttachmentId])) {
-                PELK_TRY_ASSIGN(source, parseStoredID(row.text(columns[sourceAttachmentId]), "field",
-                                                      "sourceAttachmentId"));
-            }
-            if (!list || listOwner != ownerID) {
-                list = &fieldMap[ownerID];
-                listOwner = ownerID;
+            if (const auto sourceText = row.optionalTextView(columns[sourceAttachmentId])) {
+                PELK_TRY_ASSIGN(source, parseStoredID(*sourceText, "field", "sourceAttachmentId"));
             }
             list->push_back(StashField{
                 .id = fieldID,
-                .name = row.text(columns[name]),
-                .value = row.text(columns[value]),
+                .name = std::string(row.textView(columns[name])),
+                .value = std::string(row.textView(columns[value])),
                 .type = *fieldType,
                 .isSensitive = row.boolean(columns[isSensitive]),
                 .isFavorite = row.boolean(columns[isFavorite]),
@@ -110,22 +82,21 @@ static Status readCards(Database& db, const std::function<void(StashCard&&, std:
             return std::move(read).error();
     }
 
-    std::unordered_map<Uuid, std::vector<StashAttachment>> attachmentMap;
+    OwnedRows<StashAttachment> attachmentRows("attachment", "cardId");
     {
         enum { cardId, id, title, fileName, contentType, byteSize };
         ColumnIndexes<6> columns(Sql::selectAttachments,
                                  {"cardId", "id", "title", "fileName", "contentType", "byteSize"});
-        OwnerParser owner("attachment", "cardId");
         if (Status read = db.query(Sql::selectAttachments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(const Uuid ownerID, owner(row.text(columns[cardId])));
-            PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.text(columns[id]), "attachment", "id"));
-            attachmentMap[ownerID].push_back(StashAttachment{
+            PELK_TRY_ASSIGN(auto* list, attachmentRows.listFor(row.textView(columns[cardId])));
+            PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
+            list->push_back(StashAttachment{
                 .id = attachmentID,
-                .title = row.text(columns[title]),
-                .fileName = row.text(columns[fileName]),
+                .title = std::string(row.textView(columns[title])),
+                .fileName = std::string(row.textView(columns[fileName])),
                 // An identifier this build does not know reads as generic data.
-                .contentType = ContentType::fromIdentifier(row.text(columns[contentType])),
+                .contentType = ContentType::fromIdentifier(row.textView(columns[contentType])),
                 .byteSize = row.int64(columns[byteSize]),
             });
             return success();
@@ -133,23 +104,27 @@ static Status readCards(Database& db, const std::function<void(StashCard&&, std:
             return std::move(read).error();
     }
 
+    expect(std::max({aliasRows.ownerCount(), fieldRows.ownerCount(), attachmentRows.ownerCount()}));
     {
         enum { id, title, subtitle, isFavorite, createdAt, deletedAt };
         ColumnIndexes<6> columns(Sql::selectCards, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt"});
         if (Status read = db.query(Sql::selectCards, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(row.text(columns[id]), "card", "id"));
+            PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(row.textView(columns[id]), "card", "id"));
             std::optional<Date> deleted;
             if (auto ms = row.optionalInt64(columns[deletedAt]))
                 deleted = Date::fromMillis(*ms);
+            std::optional<std::string> subtitleText;
+            if (const auto text = row.optionalTextView(columns[subtitle]))
+                subtitleText.emplace(*text);
             emit(StashCard{
                      .id = cardID,
-                     .title = row.text(columns[title]),
-                     .subtitle = row.optionalText(columns[subtitle]),
+                     .title = std::string(row.textView(columns[title])),
+                     .subtitle = std::move(subtitleText),
                      .isFavorite = row.boolean(columns[isFavorite]),
-                     .aliases = takeList(aliasMap, cardID),
-                     .fields = takeList(fieldMap, cardID),
-                     .attachments = takeList(attachmentMap, cardID),
+                     .aliases = aliasRows.take(cardID),
+                     .fields = fieldRows.take(cardID),
+                     .attachments = attachmentRows.take(cardID),
                      .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
                  },
                  deleted);
@@ -163,7 +138,8 @@ static Status readCards(Database& db, const std::function<void(StashCard&&, std:
 Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Database& db)
 {
     std::vector<StoredCard> result;
-    PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+    const auto reserve = [&](std::size_t n) { result.reserve(n); };
+    PELK_TRY(readCards(db, reserve, [&](StashCard&& card, std::optional<Date> deletedAt) {
         result.push_back(StoredCard{.card = std::move(card), .deletedAt = deletedAt});
     }));
     return result;
@@ -172,7 +148,8 @@ Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Databas
 Result<std::vector<StashCard>> CardRepository::cards(Database& db)
 {
     std::vector<StashCard> out;
-    PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date>) { out.push_back(std::move(card)); }));
+    const auto reserve = [&](std::size_t n) { out.reserve(n); };
+    PELK_TRY(readCards(db, reserve, [&](StashCard&& card, std::optional<Date>) { out.push_back(std::move(card)); }));
     return out;
 }
 
@@ -230,7 +207,8 @@ Result<std::vector<StashCard>> CardRepository::loadCards()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<StashCard>> {
         std::vector<StashCard> live;
-        PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+        const auto reserve = [&](std::size_t n) { live.reserve(n); };
+        PELK_TRY(readCards(db, reserve, [&](StashCard&& card, std::optional<Date> deletedAt) {
             if (!deletedAt)
                 live.push_back(std::move(card));
         }));
@@ -242,7 +220,8 @@ Result<std::vector<TrashedCard>> CardRepository::loadTrashed()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<TrashedCard>> {
         std::vector<TrashedCard> trashed;
-        PELK_TRY(readCards(db, [&](StashCard&& card, std::optional<Date> deletedAt) {
+        // The trash is usually a small part: no point in sizing for all.
+        PELK_TRY(readCards(db, [](std::size_t) {}, [&](StashCard&& card, std::optional<Date> deletedAt) {
             if (deletedAt)
                 trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
         }));
@@ -279,7 +258,7 @@ Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::loadFavoriteOrder
         }};
         for (const auto& [table, sql] : sources) {
             if (Status read = db.query(sql, [&, table = table](Row& row) -> Status {
-                PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), table, "id"));
+                PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), table, "id"));
                 order[id] = row.int64(1);
                 return success();
             }); !read)
@@ -294,7 +273,7 @@ Result<std::vector<Uuid>> CardRepository::loadScratchOrder()
     return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
         std::vector<Uuid> ids;
         if (Status read = db.query(Sql::selectScratchOrder, StashCard::scratchID().upper(), [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "scratch", "id"));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "scratch", "id"));
             ids.push_back(id);
             return success();
         }); !read)
@@ -328,7 +307,7 @@ Result<std::vector<CardRepository::OverwrittenValue>> CardRepository::overwritte
     return m_queue->read([since](Database& db) -> Result<std::vector<OverwrittenValue>> {
         std::vector<OverwrittenValue> values;
         PELK_TRY(db.query(Sql::selectOverwritten, since.toMillis(), [&](Row& row) {
-            auto id = Uuid::parse(row.text(0));
+            auto id = Uuid::parse(row.textView(0));
             if (!id)
                 return;
             auto decoded = SyncValue::decode(row.text(2));
@@ -345,7 +324,7 @@ Result<std::unordered_set<Uuid>> CardRepository::attachmentIDs()
     return m_queue->read([](Database& db) -> Result<std::unordered_set<Uuid>> {
         std::unordered_set<Uuid> ids;
         if (Status read = db.query(Sql::selectAttachmentIDs, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
             ids.insert(id);
             return success();
         }); !read)
@@ -359,7 +338,7 @@ Result<std::unordered_map<Uuid, std::optional<Bytes>>> CardRepository::attachmen
     return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, std::optional<Bytes>>> {
         std::unordered_map<Uuid, std::optional<Bytes>> digests;
         if (Status read = db.query(Sql::selectAttachmentDigests, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
             digests[id] = row.optionalBlob(1);
             return success();
         }); !read)
@@ -373,7 +352,7 @@ Result<std::vector<Uuid>> CardRepository::attachmentsWithoutDigest()
     return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
         std::vector<Uuid> ids;
         if (Status read = db.query(Sql::selectAttachmentsWithoutDigest, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(0), "attachment", "id"));
+            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
             ids.push_back(id);
             return success();
         }); !read)

@@ -20,11 +20,11 @@ namespace pelk::CardRepositoryRows {
 
 // A stored identifier: any text standard UUID parsing accepts, in either
 // case; anything else names the table and column it came from.
-inline Result<Uuid> parseStoredID(std::string text, const char* table, const char* column)
+inline Result<Uuid> parseStoredID(std::string_view text, const char* table, const char* column)
 {
     if (auto id = Uuid::parse(text))
         return *id;
-    return VaultDataError::malformedUUID(table, column, std::move(text));
+    return VaultDataError::malformedUUID(table, column, std::string(text));
 }
 
 // Column positions of a "SELECT *" looked up by name once, on the first row,
@@ -69,5 +69,42 @@ template <class T> std::vector<T> takeList(std::unordered_map<Uuid, std::vector<
         return {};
     return std::move(it->second);
 }
+
+// Rows owned by a card, gathered per owner as they stream in. The rows come
+// ordered by the owner's text, so a run of rows of one owner costs one text
+// comparison each and one parse and map lookup in all. Two texts of one
+// UUID (upper and lower case) are two runs that end in the same list.
+template <class T> class OwnedRows {
+public:
+    OwnedRows(const char* table, const char* column) : m_table(table), m_column(column) {}
+
+    // The list of the owner named by `ownerText`, parsed as a UUID.
+    Result<std::vector<T>*> listFor(std::string_view ownerText)
+    {
+        if (m_list && ownerText == m_ownerText)
+            return m_list;
+        PELK_TRY_ASSIGN(const Uuid owner, parseStoredID(ownerText, m_table, m_column));
+        if (m_list)
+            m_lastRun = m_list->size();
+        m_list = &m_map[owner];
+        // Cards tend to look alike: the last owner's count is a fair guess
+        // that saves the doublings of a growing list.
+        if (m_list->empty())
+            m_list->reserve(m_lastRun);
+        m_ownerText.assign(ownerText);
+        return m_list;
+    }
+
+    std::vector<T> take(const Uuid& owner) { return takeList(m_map, owner); }
+    std::size_t ownerCount() const { return m_map.size(); }
+
+private:
+    const char* m_table;
+    const char* m_column;
+    std::unordered_map<Uuid, std::vector<T>> m_map;
+    std::vector<T>* m_list = nullptr; // stable: the map's nodes never move
+    std::string m_ownerText;
+    std::size_t m_lastRun = 0;
+};
 
 } // namespace pelk::CardRepositoryRows

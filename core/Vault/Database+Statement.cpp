@@ -312,14 +312,22 @@ double Row::real(int index) const
     return i < 0 ? 0 : sqlite3_column_double(m_handle->stmt, i);
 }
 
-std::string Row::text(int index) const
+std::string Row::text(int index) const { return std::string(textView(index)); }
+
+std::string_view Row::textView(int index) const
 {
     const int i = checkedIndex(index);
     if (i < 0)
         return {};
+    // Text first, then its length: the order in which the pointer stays valid.
     const unsigned char* p = sqlite3_column_text(m_handle->stmt, i);
     const int n = sqlite3_column_bytes(m_handle->stmt, i);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+}
+
+std::optional<std::string_view> Row::optionalTextView(int index) const
+{
+    return isNull(index) ? std::nullopt : std::optional<std::string_view>(textView(index));
 }
 
 Bytes Row::blob(int index) const

@@ -29,6 +29,16 @@ int onCommit(void* p)
 
 void onRollback(void* p) { static_cast<Database::Private*>(p)->commitPending = false; }
 
+// The engine's memory statistics take a process-wide lock on every
+// allocation and free (a large sort makes one per row); nothing here reads
+// them. The setting only takes before the engine's first use; later it is
+// refused and the engine simply keeps counting.
+void configureEngineOnce()
+{
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+}
+
 } // namespace
 
 Error databaseError(sqlite3* db, int resultCode, std::string sql)
@@ -90,9 +100,11 @@ Database::~Database()
 Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& path,
                                                  DatabaseConfiguration configuration)
 {
+    configureEngineOnce();
     auto p = std::make_unique<Private>();
     p->path = path;
-    const int flags = configuration.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int flags = configuration.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    flags |= configuration.connectionMutex ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.c_str(), &p->db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = p->db ? sqlite3_errmsg(p->db) : sqlite3_errstr(rc);

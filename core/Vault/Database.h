@@ -32,6 +32,11 @@ struct DatabaseConfiguration {
     std::chrono::milliseconds busyTimeout{5000};
     // Run in order right after keying; the first failure fails the opening.
     std::vector<std::string> setupStatements;
+    // Whether the engine locks the connection on each call. Off
+    // (SQLITE_OPEN_NOMUTEX) only for a connection that one thread at a time
+    // uses, as behind a `DatabaseQueue`: it saves two lock operations per
+    // column read.
+    bool connectionMutex = true;
 
     // A drawer connection: keyed, write-ahead log, foreign keys, full
     // synchronous writes with full flushes, 5 s busy timeout.
@@ -65,6 +70,11 @@ public:
     std::optional<double> optionalReal(int index) const;
     std::optional<std::string> optionalText(int index) const;
     std::optional<Bytes> optionalBlob(int index) const;
+    // The text without a copy: valid until the statement steps, is reset or
+    // the same column is read in another type. For building the final
+    // string once, or parsing in place.
+    std::string_view textView(int index) const;
+    std::optional<std::string_view> optionalTextView(int index) const;
 
     DatabaseValue value(std::string_view name) const;
     bool isNull(std::string_view name) const;

@@ -17,6 +17,10 @@ Result<std::shared_ptr<DatabaseQueue>> DatabaseQueue::open(const std::filesystem
                                                            DatabaseConfiguration configuration)
 {
     std::shared_ptr<DatabaseQueue> queue(new DatabaseQueue(path, "pelk.database"));
+    // Only the queue's thread ever touches the connection (opening, every
+    // access, the commit observers, closing), so the engine's own lock on it
+    // is pure cost.
+    configuration.connectionMutex = false;
     auto opened = queue->m_queue.sync([&] { return Database::open(path, std::move(configuration)); });
     if (!opened)
         return std::move(opened).error();

@@ -14,6 +14,10 @@ namespace pelk {
 //
 // `body` takes `Database&` and returns a `Status` or `Result<T>`; what it
 // returns is returned. Drop the last reference from outside the queue.
+//
+// The connection is opened without the engine's own lock (the queue is the
+// lock), so neither the `Database&` nor a `Statement` or `Row` from it may be
+// kept past the body or handed to another thread.
 class DatabaseQueue {
 public:
     static Result<std::shared_ptr<DatabaseQueue>> open(const std::filesystem::path& path,

@@ -7,6 +7,7 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <cerrno>
+#include <cctype>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -28,6 +29,31 @@ TEST(UuidTest, ParsesEitherCaseAndRejectsMalformedText)
     const Uuid r = Uuid::random();
     EXPECT_EQ(r.upper()[14], '4');
     EXPECT_NE(r, Uuid::random());
+}
+
+// Every byte value in a digit position: only the 22 hex digits parse, and
+// each to its own value; a dash position takes nothing but a dash.
+TEST(UuidTest, ParsingAcceptsExactlyTheHexDigits)
+{
+    const std::string base = "00000000-0000-4000-8000-000000000000";
+    for (int c = 0; c < 256; ++c) {
+        const char ch = static_cast<char>(c);
+        const bool isHex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        for (const std::size_t at : {std::size_t{0}, std::size_t{19}, std::size_t{35}}) {
+            std::string text = base;
+            text[at] = ch;
+            SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
+            const auto parsed = Uuid::parse(text);
+            ASSERT_EQ(parsed.has_value(), isHex);
+            if (parsed) {
+                EXPECT_EQ(parsed->lower()[at], static_cast<char>(std::tolower(c)));
+            }
+        }
+        std::string dashless = base;
+        dashless[13] = ch;
+        EXPECT_EQ(Uuid::parse(dashless).has_value(), c == '-') << "byte " << c;
+    }
+    EXPECT_EQ(Uuid::parse("0123abCD-EF45-6789-aBcD-eF0123456789")->upper(), "0123ABCD-EF45-6789-ABCD-EF0123456789");
 }
 
 TEST(DateTest, MillisecondsRoundHalfAwayFromZero)

@@ -84,6 +84,45 @@ TEST_F(CardRepositoryReadTest, InsertedCardReadsBackWhole)
     EXPECT_EQ(*bytes, 30);
 }
 
+// Owned rows come ordered by owner text, not by card, and the cards' counts
+// differ from one to the next: every row still reaches its own card, in
+// position order, and cards without rows get empty lists.
+TEST_F(CardRepositoryReadTest, OwnedRowsReachTheirCardsWhateverTheirCounts)
+{
+    const std::vector<std::size_t> fieldCounts{6, 0, 2, 9, 1, 0, 6, 3};
+    std::vector<StashCard> cards;
+    CardRepository::WrappedKeys keys;
+    for (std::size_t i = 0; i < fieldCounts.size(); ++i) {
+        StashCard c = card("Card " + std::to_string(i));
+        for (std::size_t f = 0; f < fieldCounts[i]; ++f)
+            c.fields.push_back(field("f" + std::to_string(f), "value " + std::to_string(i) + "." + std::to_string(f)));
+        for (std::size_t a = 0; a < i % 3; ++a)
+            c.aliases.push_back("alias " + std::to_string(i) + "." + std::to_string(a));
+        if (i % 4 == 3) {
+            for (int a = 0; a < 2; ++a) {
+                c.attachments.push_back(attachment(a + 1, "f" + std::to_string(a) + ".pdf"));
+                keys[c.attachments.back().id] = Bytes(60, 1);
+            }
+        }
+        cards.push_back(std::move(c));
+    }
+    ASSERT_OK(repo->insert(cards, keys));
+    // A trashed card keeps its rows too and stays in card order in `cards`.
+    exec("UPDATE card SET deletedAt = 5 WHERE id = ?", cards[2].id.upper());
+
+    auto all = m_queue->read([](Database& db) { return CardRepository::cards(db); });
+    ASSERT_OK(all);
+    EXPECT_EQ(*all, cards);
+    auto live = repo->loadCards();
+    ASSERT_OK(live);
+    ASSERT_EQ(live->size(), cards.size() - 1);
+    EXPECT_EQ((*live)[2], cards[3]);
+    auto trashed = repo->loadTrashed();
+    ASSERT_OK(trashed);
+    ASSERT_EQ(trashed->size(), 1U);
+    EXPECT_EQ((*trashed)[0].card, cards[2]);
+}
+
 TEST_F(CardRepositoryReadTest, StoredFormsReadLeniently)
 {
     // Lower-case identifiers, any non-zero flag, an unknown content type.

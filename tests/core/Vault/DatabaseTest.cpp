@@ -71,6 +71,71 @@ TEST(DatabaseTest, BindsAndReadsEveryTypeByIndexAndName)
                                                std::numeric_limits<std::int64_t>::max()}));
 }
 
+// Text read in place matches the copying reads, NULL included.
+TEST(DatabaseTest, TextViewsReadWhatTextReads)
+{
+    TempDir dir;
+    auto db = Database::open(dir / "t.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(db);
+    const std::string withNul = std::string("a") + '\0' + "b\xC3\xA9";
+    ASSERT_OK(db.value()->execute("CREATE TABLE t (k INTEGER, s TEXT, n INTEGER)"));
+    ASSERT_OK(db.value()->execute("INSERT INTO t VALUES (1, ?, 42), (2, '', NULL), (3, NULL, NULL)", withNul));
+
+    auto statement = db.value()->prepare("SELECT k, s, n FROM t ORDER BY k");
+    ASSERT_OK(statement);
+
+    struct Seen {
+        std::string said;
+        std::optional<std::string> optionalSaid;
+        std::string number;
+    };
+    std::vector<Seen> seen;
+    ASSERT_OK(statement->query([&](Row& row) {
+        EXPECT_EQ(row.textView(1), row.text(1));
+        const auto optional = row.optionalTextView(1);
+        seen.push_back(Seen{std::string(row.textView(1)),
+                            optional ? std::optional<std::string>(*optional) : std::nullopt,
+                            std::string(row.textView(2))});
+    }));
+    ASSERT_EQ(seen.size(), 3U);
+    EXPECT_EQ(seen[0].said, withNul);
+    EXPECT_EQ(seen[0].optionalSaid, withNul);
+    EXPECT_EQ(seen[0].number, "42"); // an integer reads as its decimal text
+    EXPECT_EQ(seen[1].optionalSaid, std::optional<std::string>("")); // empty is not NULL
+    EXPECT_EQ(seen[2].said, "");
+    EXPECT_EQ(seen[2].optionalSaid, std::nullopt);
+    EXPECT_EQ(seen[2].number, "");
+
+    // A column out of range reads as empty and fails the query, as `text` does.
+    Status missing = db.value()->query("SELECT k FROM t", [](Row& row) { (void)row.textView(5); });
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().is<DatabaseError>(DatabaseError::Code::range));
+}
+
+// A connection opened without the engine's own lock works as any other when
+// one thread at a time uses it (the queue opens its connection so).
+TEST(DatabaseTest, ConnectionWithoutEngineLockReadsAndWrites)
+{
+    TempDir dir;
+    DatabaseConfiguration configuration = DatabaseConfiguration::drawer(passphrase());
+    configuration.connectionMutex = false;
+    {
+        auto db = Database::open(dir / "t.sqlite", configuration);
+        ASSERT_OK(db);
+        ASSERT_OK(db.value()->transaction([](Database& d) -> Status {
+            PELK_TRY(d.execute("CREATE TABLE t (v INTEGER)"));
+            return d.execute("INSERT INTO t VALUES (1), (2)");
+        }));
+    }
+    // Used from another thread after the first, never at once.
+    auto reopened = Database::open(dir / "t.sqlite", configuration);
+    ASSERT_OK(reopened);
+    Result<std::optional<std::int64_t>> sum = std::optional<std::int64_t>();
+    std::thread([&] { sum = reopened.value()->scalarInt64("SELECT sum(v) FROM t"); }).join();
+    ASSERT_OK(sum);
+    EXPECT_EQ(sum.value(), 3);
+}
+
 TEST(DatabaseTest, ScalarsAndSplicedArgumentLists)
 {
     TempDir dir;
