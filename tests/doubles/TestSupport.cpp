@@ -38,6 +38,23 @@ std::string readFile(const std::filesystem::path& path)
     return s.str();
 }
 
+Bytes readBytes(const std::filesystem::path& path)
+{
+    const std::string s = readFile(path);
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes patternBytes(std::size_t size, std::uint8_t seed)
+{
+    Bytes out(size);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : out) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    return out;
+}
+
 void writeFile(const std::filesystem::path& path, std::string_view contents)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& path);
+Bytes readBytes(const std::filesystem::path& path);
+// Deterministic bytes that do not compress or repeat, for round trips.
+Bytes patternBytes(std::size_t size, std::uint8_t seed = 1);
 void writeFile(const std::filesystem::path& path, std::string_view contents);
 
 } // namespace pelk::test

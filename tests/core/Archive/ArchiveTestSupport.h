@@ -29,7 +29,6 @@ struct MemoryOutput final : ArchiveOutput {
     }
 };
 
-inline Bytes readBytes(const std::filesystem::path& path) { return toBytes(readFile(path)); }
 inline void writeBytes(const std::filesystem::path& path, ByteView bytes) { writeFile(path, asText(bytes)); }
 
 inline Bytes saltOf(std::uint8_t fill) { return Bytes(VaultArchive::saltBytes, fill); }

@@ -17,25 +17,13 @@ using namespace pelk;
 
 namespace {
 
+using test::patternBytes;
+
+Bytes pattern(std::size_t size, std::uint8_t seed = 1) { return patternBytes(size, seed); }
+Bytes fileBytes(const std::filesystem::path& path) { return test::readBytes(path); }
+
 constexpr std::size_t MiB = 1048576;
 constexpr std::size_t record = MiB + 16;
-
-Bytes pattern(std::size_t size)
-{
-    Bytes out(size);
-    std::uint32_t x = 12345;
-    for (auto& b : out) {
-        x = x * 1664525u + 1013904223u;
-        b = static_cast<std::uint8_t>(x >> 24);
-    }
-    return out;
-}
-
-Bytes fileBytes(const std::filesystem::path& path)
-{
-    const std::string s = test::readFile(path);
-    return Bytes(s.begin(), s.end());
-}
 
 void putBytes(const std::filesystem::path& path, ByteView bytes)
 {
