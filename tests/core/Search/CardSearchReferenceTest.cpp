@@ -1,4 +1,5 @@
 #include "core/Search/CardSearch.h"
+#include "tests/doubles/ManualClock.h"
 #include "core/Search/SearchText.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,8 @@ using CardSearch::UsageMap;
 // enough for the bulk paths (many ties, many hits, usage on many fields).
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(Date at) : m_at(at) {}
-    Date now() const override { return m_at; }
-    double uptime() const override { return 0; }
-
-private:
-    Date m_at;
-};
-
 const Date now{1'700'000'000.0};
-const FixedClock testClock(now);
+const test::ManualClock testClock(now);
 
 template <class Hit> struct Expected {
     std::int64_t score;

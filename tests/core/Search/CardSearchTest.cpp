@@ -1,4 +1,5 @@
 #include "core/Search/CardSearch.h"
+#include "tests/doubles/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,8 @@ using CardSearch::UsageMap;
 
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(Date at) : m_at(at) {}
-    Date now() const override { return m_at; }
-    double uptime() const override { return 0; }
-
-private:
-    Date m_at;
-};
-
 const Date now{1'700'000'000.0};
-const FixedClock testClock(now);
+const test::ManualClock testClock(now);
 
 StashField field(std::string name, std::string value = "", bool favorite = false)
 {

@@ -11,6 +11,7 @@
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultSchema.h"
 #include "tests/core/Vault/RestoreTestSupport.h"
+#include "tests/doubles/ManualClock.h"
 
 #include <sys/stat.h>
 
@@ -20,19 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    Date at{1'710'000'000};
-    Date now() const override { return at; }
-    double uptime() const override { return 0; }
-};
-
 struct Drawer {
     TempDir temp;
     fs::path drawer = temp / "pelk";
     MemoryKeychain keychain;
     KeyManager keys{keychain};
-    FixedClock clock;
+    test::ManualClock clock{Date{1'710'000'000}};
 
     std::unique_ptr<Vault> vault(VaultSchema::Plan plan = VaultSchema::Plan::current())
     {
@@ -101,7 +95,7 @@ TEST(RestoreCommitTest, CommitSwapsDrawersAndKeysAndReportsTheSwap)
     auto report = v->commit(staged);
     ASSERT_OK(report);
 
-    const std::string suffix = "replaced-" + Vault::stamp(d.clock.at);
+    const std::string suffix = "replaced-" + Vault::stamp(d.clock.now());
     EXPECT_EQ(report->replaced, d.temp / ("pelk-" + suffix));
     EXPECT_TRUE(report->replacedKeyKept);
     EXPECT_FALSE(report->replacedPreserved);
@@ -282,11 +276,11 @@ TEST(RestoreCommitTest, TwoCommitsInOneSecondTakeTheNextStamp)
     d.create();
     ASSERT_OK(d.vault()->commit(d.stageEmpty("first")));
     // A key left under the next second's suffix moves the stamp on as well.
-    ASSERT_OK(d.keys.setAsideRootKey(keyOf(5), "replaced-" + Vault::stamp(d.clock.at.addingSeconds(1))));
+    ASSERT_OK(d.keys.setAsideRootKey(keyOf(5), "replaced-" + Vault::stamp(d.clock.now().addingSeconds(1))));
     auto second = d.vault()->commit(d.stageEmpty("second"));
     ASSERT_OK(second);
-    EXPECT_EQ(second->replaced, d.temp / ("pelk-replaced-" + Vault::stamp(d.clock.at.addingSeconds(2))));
-    EXPECT_EQ(drawerAt(d.temp / ("pelk-replaced-" + Vault::stamp(d.clock.at))), "old");
+    EXPECT_EQ(second->replaced, d.temp / ("pelk-replaced-" + Vault::stamp(d.clock.now().addingSeconds(2))));
+    EXPECT_EQ(drawerAt(d.temp / ("pelk-replaced-" + Vault::stamp(d.clock.now()))), "old");
     EXPECT_EQ(drawerAt(*second->replaced), "first");
     EXPECT_EQ(drawerAt(d.drawer), "second");
 }
@@ -422,7 +416,7 @@ TEST(RestoreCommitTest, EmptyStagingIsAPrivateBaselineDrawer)
     ASSERT_EQ(::stat(dir.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "the staged folder becomes the drawer and keeps its mode";
     EXPECT_EQ((*staged)->cardCount(), 0);
-    EXPECT_EQ((*staged)->created(), d.clock.at);
+    EXPECT_EQ((*staged)->created(), d.clock.now());
     EXPECT_GT((*staged)->stagingBytes(), 0);
 
     // Dropping it removes the folder and its work record.
@@ -503,7 +497,7 @@ TEST(RestoreCommitTest, CleanupTaskExistsOnlyForAnOpenDrawerAndHonoursCancellati
     d.create();
     EXPECT_FALSE(d.vault()->cleanupTask([] { return false; }));
     ASSERT_OK(d.vault()->commit(d.stageEmpty()));
-    const fs::path replaced = d.temp / ("pelk-replaced-" + Vault::stamp(d.clock.at));
+    const fs::path replaced = d.temp / ("pelk-replaced-" + Vault::stamp(d.clock.now()));
     ASSERT_TRUE(fs::exists(replaced));
     auto live = d.stageEmpty();
 
