@@ -1,5 +1,6 @@
 #include "core/Archive/VaultArchive.h"
 #include "core/Backup/BackupError.h"
+#include "tests/doubles/ManualClock.h"
 #include "tests/core/Archive/ArchiveTestSupport.h"
 
 using namespace pelk;
@@ -8,13 +9,6 @@ using namespace pelk::test::archive;
 using VaultArchive::BackupKey;
 
 namespace {
-
-struct FixedClock final : Clock {
-    Date at;
-    explicit FixedClock(Date d) : at(d) {}
-    Date now() const override { return at; }
-    double uptime() const override { return 0; }
-};
 
 // Backup keys as the key store rebuilds them; a password is stretched with
 // the lowest accepted rounds to keep the tests quick.
@@ -156,7 +150,7 @@ TEST(SnapshotArchiveTest, RewrapKeepsIdentityAndContentUnderTheNewKey)
                                           VaultArchive::neverCancelled, path));
     const auto before = VaultArchive::inspect(path).value();
 
-    const FixedClock clock(Date{1800000000.0004});
+    const test::ManualClock clock(Date{1800000000.0004});
     ASSERT_OK(VaultArchive::rewrapSnapshot(path, first, second, VaultArchive::neverCancelled, clock));
     EXPECT_EQ(folderEntriesOf(dir / "backups"), std::vector<std::string>{"snap.pelksnap"});
 

@@ -17,10 +17,7 @@ using namespace pelk;
 
 namespace {
 
-using test::patternBytes;
-
-Bytes pattern(std::size_t size, std::uint8_t seed = 1) { return patternBytes(size, seed); }
-Bytes fileBytes(const std::filesystem::path& path) { return test::readBytes(path); }
+using test::readBytes;
 
 constexpr std::size_t MiB = 1048576;
 constexpr std::size_t record = MiB + 16;
@@ -70,7 +67,7 @@ TEST(BlobReaderTest, RoundTripsAndDigestsTheSealedFile)
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, MiB, MiB + 1, 2 * MiB}) {
         SCOPED_TRACE(size);
         const auto path = dir / std::to_string(size);
-        const Bytes plain = pattern(size);
+        const Bytes plain = test::patternBytes(size);
         writeBlob(path, key, plain);
 
         Collected got;
@@ -79,7 +76,7 @@ TEST(BlobReaderTest, RoundTripsAndDigestsTheSealedFile)
         EXPECT_EQ(result->size, static_cast<std::int64_t>(size));
         EXPECT_TRUE(got.joined() == plain);
         EXPECT_EQ(got.chunks.size(), size == 0 ? 1 : (size + MiB - 1) / MiB);
-        EXPECT_EQ(result->digest, Crypto::sha256(fileBytes(path)));
+        EXPECT_EQ(result->digest, Crypto::sha256(readBytes(path)));
 
         // Skipping the digest changes nothing else: same plaintext, same checks.
         Collected plainOnly;
@@ -100,11 +97,11 @@ TEST(BlobReaderTest, RefusesDamagedTruncatedAndPaddedFiles)
     test::TempDir dir;
     const SecretBytes key = Crypto::randomKey();
     writeBlob(dir / "small", key, asBytes("hello"));
-    writeBlob(dir / "one", key, pattern(MiB));
-    writeBlob(dir / "three", key, pattern(2 * MiB + 100));
-    const Bytes small = fileBytes(dir / "small");
-    const Bytes one = fileBytes(dir / "one");
-    const Bytes three = fileBytes(dir / "three");
+    writeBlob(dir / "one", key, test::patternBytes(MiB));
+    writeBlob(dir / "three", key, test::patternBytes(2 * MiB + 100));
+    const Bytes small = readBytes(dir / "small");
+    const Bytes one = readBytes(dir / "one");
+    const Bytes three = readBytes(dir / "three");
 
     auto with = [](Bytes b, std::size_t at, std::uint8_t value) {
         b[at] = value;
@@ -163,7 +160,7 @@ TEST(BlobReaderTest, JudgesSizeAndLimitBeforeDecrypting)
     test::TempDir dir;
     const SecretBytes key = Crypto::randomKey();
     const SecretBytes wrongKey = Crypto::randomKey();
-    writeBlob(dir / "blob", key, pattern(3000));
+    writeBlob(dir / "blob", key, test::patternBytes(3000));
 
     Collected got;
     auto wrongSize = BlobReader::read(dir / "blob", wrongKey, 2999, got.handler());
@@ -287,7 +284,7 @@ TEST(BlobReaderTest, CancellationStopsBeforeTheNextRecordAndAfterTheLast)
 {
     test::TempDir dir;
     const SecretBytes key = Crypto::randomKey();
-    writeBlob(dir / "blob", key, pattern(3 * MiB));
+    writeBlob(dir / "blob", key, test::patternBytes(3 * MiB));
 
     struct Case {
         std::size_t cancelDuringChunk;
@@ -318,7 +315,7 @@ TEST(BlobReaderTest, ChunkHandlerErrorEndsTheRead)
 {
     test::TempDir dir;
     const SecretBytes key = Crypto::randomKey();
-    writeBlob(dir / "blob", key, pattern(2 * MiB));
+    writeBlob(dir / "blob", key, test::patternBytes(2 * MiB));
     int calls = 0;
     auto result = BlobReader::read(dir / "blob", key, std::nullopt, [&](ByteView) -> Status {
         ++calls;
@@ -335,7 +332,7 @@ TEST(BlobReaderTest, FileThatGrowsDuringTheReadIsRefused)
 {
     test::TempDir dir;
     const SecretBytes key = Crypto::randomKey();
-    writeBlob(dir / "blob", key, pattern(MiB + 10));
+    writeBlob(dir / "blob", key, test::patternBytes(MiB + 10));
     int calls = 0;
     auto result = BlobReader::read(dir / "blob", key, std::nullopt, [&](ByteView) {
         if (calls++ == 1) {

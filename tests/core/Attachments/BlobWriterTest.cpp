@@ -12,10 +12,7 @@ using namespace pelk;
 
 namespace {
 
-using test::patternBytes;
-
-Bytes pattern(std::size_t size, std::uint8_t seed = 1) { return patternBytes(size, seed); }
-Bytes fileBytes(const std::filesystem::path& path) { return test::readBytes(path); }
+using test::readBytes;
 
 constexpr std::size_t MiB = 1048576;
 
@@ -56,11 +53,11 @@ TEST(BlobWriterTest, RecordsFollowTheChunkLayoutForEveryLength)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plaintext);
-        const Bytes plain = pattern(c.plaintext);
+        const Bytes plain = test::patternBytes(c.plaintext);
         const auto path = dir / ("blob-" + std::to_string(c.plaintext));
         ASSERT_OK(writeBlob(path, key, {plain}));
 
-        const Bytes file = fileBytes(path);
+        const Bytes file = readBytes(path);
         ASSERT_EQ(file.size(), 16 + c.plaintext + 16 * c.records.size());
         EXPECT_TRUE(std::equal(BlobWriter::header.begin(), BlobWriter::header.end(), file.begin()));
         std::size_t offset = 16, plainOffset = 0;
@@ -81,10 +78,10 @@ TEST(BlobWriterTest, RecordBoundariesDoNotDependOnHowThePlaintextWasSplit)
 {
     test::TempDir dir;
     const SecretBytes key = Crypto::randomKey();
-    const Bytes plain = pattern(2 * MiB + 8);
+    const Bytes plain = test::patternBytes(2 * MiB + 8);
     const ByteView all(plain);
     ASSERT_OK(writeBlob(dir / "whole", key, {all}));
-    const Bytes whole = fileBytes(dir / "whole");
+    const Bytes whole = readBytes(dir / "whole");
 
     struct Case {
         const char* name;
@@ -110,7 +107,7 @@ TEST(BlobWriterTest, RecordBoundariesDoNotDependOnHowThePlaintextWasSplit)
         pieces.push_back(all.subspan(at));
         const auto path = dir / c.name;
         ASSERT_OK(writeBlob(path, key, pieces));
-        EXPECT_TRUE(fileBytes(path) == whole);
+        EXPECT_TRUE(readBytes(path) == whole);
     }
 }
 
@@ -220,7 +217,7 @@ TEST(BlobWriterTest, ReleasedUnfinishedWriterLeavesItsFileBehind)
     {
         auto writer = BlobWriter::create(dir / "blob", key);
         ASSERT_OK(writer);
-        ASSERT_OK(writer->append(pattern(MiB + 5)));
+        ASSERT_OK(writer->append(test::patternBytes(MiB + 5)));
     }
     // Header plus the one record sealed so far; the rest was never written.
     EXPECT_EQ(std::filesystem::file_size(dir / "blob"), 16u + MiB + 16u);

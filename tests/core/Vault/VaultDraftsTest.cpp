@@ -3,6 +3,7 @@
 #include "core/Platform/Uuid.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/VaultDrafts.h"
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <sys/stat.h>
@@ -11,12 +12,6 @@ using namespace pelk;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ManualClock final : Clock {
-    Date current{1700000000.123456};
-    Date now() const override { return current; }
-    double uptime() const override { return 0; }
-};
 
 mode_t modeOf(const fs::path& p)
 {
@@ -51,12 +46,12 @@ TEST(VaultDraftsTest, ListingANeverUsedDrawerFindsNothingAndCreatesNothing)
 TEST(VaultDraftsTest, WritesSealedDraftsListedInWritingOrderAndReadBack)
 {
     test::TempDir dir;
-    ManualClock clock;
+    test::ManualClock clock{Date{1700000000.123456}};
     VaultDrafts drafts(dir / "pelk", keyOf(1), clock);
 
     Result<fs::path> first = drafts.write(asBytes("first payload"));
     ASSERT_OK(first);
-    clock.current = clock.current.addingSeconds(0.000001);
+    clock.advance(0.000001);
     Result<fs::path> second = drafts.write(asBytes("second"));
     ASSERT_OK(second);
 

@@ -4,19 +4,13 @@
 #include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/VaultTimestamp.h"
 
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/TestSupport.h"
 
 using namespace pelk;
 using pelk::test::TempDir;
 
 namespace {
-
-struct FixedClock final : Clock {
-    Date at;
-    explicit FixedClock(Date d) : at(d) {}
-    Date now() const override { return at; }
-    double uptime() const override { return 0; }
-};
 
 std::shared_ptr<DatabaseQueue> openQueue(const std::filesystem::path& path)
 {
@@ -64,7 +58,7 @@ TEST(VaultSchemaTest, BaselineCreatesTheLayoutAndStampsLast)
     TempDir dir;
     auto queue = openQueue(dir / "vault.sqlite");
     ASSERT_TRUE(queue);
-    FixedClock clock(Date{1700000000.1234});
+    test::ManualClock clock(Date{1700000000.1234});
     const auto plan = VaultSchema::Plan::current(clock);
     ASSERT_OK(plan.migrator.migrate(*queue));
 
