@@ -18,11 +18,29 @@ namespace {
 std::vector<std::size_t> boundaries(std::string_view text)
 {
     std::vector<std::size_t> out;
+    // ASCII needs no break iterator: every byte is a character, except that
+    // CR LF is one.
+    bool ascii = true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        out.reserve(text.size() + 1);
+        for (std::size_t i = 0; i <= text.size(); ++i)
+            if (i == 0 || i == text.size() || !(text[i - 1] == '\r' && text[i] == '\n'))
+                out.push_back(i);
+        return out;
+    }
+
+    // Creating a break iterator loads rules; each thread keeps one.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator;
     UErrorCode status = U_ZERO_ERROR;
+    if (!iterator)
+        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) {
+    if (U_FAILURE(status) || !iterator) {
         utext_close(ut);
         // Fall back to code points; ICU data is linked in, so this is not expected.
         for (std::size_t i = 0; i <= text.size(); ++i)
@@ -30,9 +48,14 @@ std::vector<std::size_t> boundaries(std::string_view text)
                 out.push_back(i);
         return out;
     }
-    it->setText(ut, status);
-    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
+    iterator->setText(ut, status);
+    for (int32_t p = iterator->first(); p != icu::BreakIterator::DONE; p = iterator->next())
         out.push_back(static_cast<std::size_t>(p));
+    // The iterator keeps a reference to the text; detach it before closing.
+    UErrorCode ignored = U_ZERO_ERROR;
+    UText* empty = utext_openUTF8(nullptr, "", 0, &ignored);
+    iterator->setText(empty, ignored);
+    utext_close(empty);
     utext_close(ut);
     if (out.empty())
         out.push_back(0);

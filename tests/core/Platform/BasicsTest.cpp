@@ -76,6 +76,10 @@ TEST(UnicodeTest, CountsGraphemeClustersNotBytes)
     EXPECT_EQ(Unicode::characterCount("e\xCC\x81"), 1u);                         // e + combining acute
     EXPECT_EQ(Unicode::characterCount("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"), 1u); // flag: two regional indicators
     EXPECT_EQ(Unicode::lastCharacters("12345e\xCC\x81", 2), "5e\xCC\x81");
+    // CR LF is one character, on the ASCII path and through ICU alike.
+    EXPECT_EQ(Unicode::characterCount("a\r\nb\n\r"), 5u);
+    EXPECT_EQ(Unicode::characterCount("a\r\nb\n\r\xC3\xA9"), 6u);
+    EXPECT_EQ(Unicode::lastCharacters("x\r\n", 1), "\r\n");
     EXPECT_EQ(Unicode::nfc("e\xCC\x81"), "\xC3\xA9");
     EXPECT_EQ(Unicode::utf16Length("a\xF0\x9F\x98\x80"), 3u);
     EXPECT_EQ(Unicode::foldCase("Stra\xC3\x9F" "E"), "strasse");
