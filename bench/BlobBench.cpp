@@ -14,7 +14,7 @@
 #include "bench/BenchSupport.h"
 #include "core/Attachments/BlobReader.h"
 #include "core/Attachments/BlobWriter.h"
-#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/Crypto.h"
 #include "tests/doubles/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/Vault/DatabaseQueue.h"
+#include "core/Database/DatabaseQueue.h"
 #include "core/Vault/VaultSchema.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
 #include "core/Repository/CardRepository.h"
-#include "core/Vault/Database.h"
-#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/VaultSchema.h"
 
 #include "tests/doubles/TestSupport.h"

@@ -1,9 +1,9 @@
 #include "core/Archive/VaultArchive.h"
 
-#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Model/StrictJSON.h"
 #include "core/Platform/Base64.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/SystemError.h"
-#include "core/Portable/StrictJSON.h"
 
 #include <algorithm>
 #include <cerrno>

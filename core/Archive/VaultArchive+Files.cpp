@@ -1,10 +1,10 @@
 #include "core/Archive/VaultArchive.h"
 #include "core/Archive/VaultArchiveTesting.h"
 
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
+#include "core/Model/PortableError.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/SystemError.h"
-#include "core/Portable/PortableError.h"
 
 #include <cerrno>
 #include <cstdio>

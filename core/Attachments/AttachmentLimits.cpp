@@ -1,7 +1,7 @@
 #include "core/Attachments/AttachmentLimits.h"
 
+#include "core/Model/PortableError.h"
 #include "core/Platform/Unicode.h"
-#include "core/Portable/PortableError.h"
 
 #include <unicode/unistr.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Attachments/AttachmentKeyring.h"
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Uuid.h"
-#include "core/Vault/SourceConnections.h"
 
 #include <cstdint>
 #include <filesystem>

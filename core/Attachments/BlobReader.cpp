@@ -2,8 +2,8 @@
 
 #include "core/Attachments/AttachmentLimits.h"
 #include "core/Attachments/BlobWriter.h"
-#include "core/Attachments/ChunkedAEAD.h"
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 

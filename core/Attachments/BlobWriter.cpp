@@ -2,7 +2,7 @@
 
 #include "core/Archive/VaultArchiveError.h"
 #include "core/Attachments/AttachmentLimits.h"
-#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"

@@ -3,7 +3,7 @@
 #include "core/Archive/VaultArchiveError.h"
 #include "core/Attachments/AttachmentLimits.h"
 #include "core/Attachments/VaultAttachmentStore+Internal.h"
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"

@@ -1,7 +1,7 @@
 #include "core/Attachments/VaultAttachmentStore.h"
 
 #include "core/Attachments/VaultAttachmentStore+Internal.h"
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
 
 namespace pelk {
 

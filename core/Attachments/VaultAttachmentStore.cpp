@@ -2,13 +2,13 @@
 
 #include "core/Attachments/AttachmentLimits.h"
 #include "core/Attachments/BlobWriter.h"
-#include "core/Attachments/ChunkedAEAD.h"
 #include "core/Attachments/VaultAttachmentStore+Internal.h"
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
+#include "core/Model/PortableError.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
-#include "core/Portable/PortableError.h"
 #include "core/Vault/ProcessScratch.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "core/Attachments/AttachmentStore.h"
 #include "core/Attachments/BlobReader.h"
-#include "core/Portable/TransferSpace.h"
+#include "core/Platform/TransferSpace.h"
 
 #include <cstdint>
 #include <filesystem>

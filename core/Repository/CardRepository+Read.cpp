@@ -1,12 +1,12 @@
 #include "core/Repository/CardRepository.h"
 
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
+#include "core/Model/SyncValue.h"
 #include "core/Repository/CardOpenedRecord.h"
-#include "core/Repository/CardRepositorySql.h"
 #include "core/Repository/CardRepositoryRows.h"
+#include "core/Repository/CardRepositorySql.h"
 #include "core/Repository/VaultDataError.h"
-#include "core/Sync/SyncValue.h"
-#include "core/Vault/Database.h"
-#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/VaultSchema.h"
 
 #include <algorithm>

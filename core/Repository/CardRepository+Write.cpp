@@ -1,13 +1,13 @@
 #include "core/Repository/CardRepository.h"
 
 #include "core/Attachments/AttachmentLimits.h"
-#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Database/Database.h"
 #include "core/Model/VaultTextLimits.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/Unicode.h"
 #include "core/Repository/CardRepositoryRows.h"
 #include "core/Repository/CardRepositorySql.h"
 #include "core/Repository/VaultDataError.h"
-#include "core/Vault/Database.h"
 
 #include <algorithm>
 

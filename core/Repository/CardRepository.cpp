@@ -1,13 +1,13 @@
 #include "core/Repository/CardRepository.h"
 
 #include "core/Attachments/AttachmentKeyring.h"
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
 #include "core/Model/VaultTextLimits.h"
 #include "core/Repository/CardOpenedRecord.h"
 #include "core/Repository/CardRepositoryRows.h"
 #include "core/Repository/CardRepositorySql.h"
 #include "core/Repository/VaultDataError.h"
-#include "core/Vault/Database.h"
-#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/PreMigration.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 // Row-reading helpers shared by the repository's sources; not part of its
 // interface.
 
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseError.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Uuid.h"
 #include "core/Repository/VaultDataError.h"
-#include "core/Vault/Database.h"
-#include "core/Vault/DatabaseError.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 #include "core/Vault/PreMigration.h"
 
+#include "core/Platform/BookkeepingFile.h"
 #include "core/Platform/FileTree.h"
-#include "core/Vault/BookkeepingFile.h"
 #include "core/Vault/RestoreIntent.h"
 
 #include "core/Platform/Bytes.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Platform/BookkeepingFile.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
-#include "core/Vault/BookkeepingFile.h"
 
 #include <cstdint>
 #include <filesystem>

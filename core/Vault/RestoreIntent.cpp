@@ -1,12 +1,12 @@
 #include "core/Vault/RestoreIntent.h"
 
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/KeyManager.h"
-#include "core/Vault/SourceConnections.h"
 #include "core/Vault/VaultRetention.h"
 
 #include <cerrno>

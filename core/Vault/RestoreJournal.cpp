@@ -1,10 +1,10 @@
 #include "core/Vault/RestoreJournal.h"
 
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
-#include "core/Vault/SourceConnections.h"
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultKeyError.h"
 

@@ -1,12 +1,14 @@
 #include "core/Vault/Vault.h"
 
+#include "core/Database/DatabaseError.h"
+#include "core/Database/DatabaseQueue.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
-#include "core/Vault/DatabaseError.h"
-#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/VaultError.h"
+#include "core/Vault/VaultRetention.h"
+#include "core/Vault/VaultTemporary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -281,5 +283,22 @@ std::string Vault::stamp(Date date)
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return text;
 }
+
+std::function<void()> Vault::cleanupTask(std::function<bool()> isCancelled) const
+{
+    if (!m_root)
+        return {};
+    const fs::path directory = m_directory;
+    const KeyManager keys = m_keys;
+    const SecretBytes root = *m_root;
+    const fs::path parent = RestoreJournal(m_directory, m_keys).parent();
+    return [isCancelled = std::move(isCancelled), directory, keys, root, parent]() {
+        if (isCancelled && isCancelled())
+            return;
+        VaultTemporary::sweep(directory, {parent});
+        VaultRetention::sweep(directory, keys, root, isCancelled);
+    };
+}
+
 
 } // namespace pelk

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
-#include "core/Vault/DatabaseCopy.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/RestoreIntent.h"
 #include "core/Vault/RestoreJournal.h"
-#include "core/Vault/SourceConnections.h"
-#include "core/Vault/StagedRestore.h"
 #include "core/Vault/UseLock.h"
 #include "core/Vault/VaultDrafts.h"
 #include "core/Vault/VaultSchema.h"
@@ -89,41 +87,9 @@ public:
     static Result<SecretBytes> databasePassphrase(const SecretBytes& root);
     // "yyyy-MM-dd-HHmmss" in the local time zone, Gregorian, Western digits.
     static std::string stamp(Date date);
-    // An online copy of the database of the drawer folder `directory`, and
-    // the removal of a database file with its siblings (DatabaseCopy.h).
-    static Result<DatabaseCopy> copyDatabase(const std::filesystem::path& directory, const SecretBytes& passphrase,
-                                             const std::filesystem::path& destination, std::int32_t pagesPerStep,
-                                             const CopyCancellationTest& isCancelled);
-    static void removeDatabase(const std::filesystem::path& url);
-
-    // ---- Restore: staging and commit (Vault+Restore.cpp) ----
-
-    using StagedRestore = pelk::StagedRestore;
-    using RestoreReport = pelk::RestoreReport;
-    // Receives the staged drawer's open queue before the swap.
-    using PrepareStaged = std::function<Status(DatabaseQueue&)>;
-    using IsCancelled = std::function<bool()>;
-    using Progress = std::function<void(std::int64_t, std::int64_t)>;
-
-    // Stages the drawer of an archive file beside this one, without touching
-    // this drawer. `avoiding` and `progress` serve portable documents only.
-    Result<std::shared_ptr<StagedRestore>> prepareRestore(const std::filesystem::path& archive,
-                                                          std::string_view password,
-                                                          const std::set<Uuid>& avoiding = {},
-                                                          const IsCancelled& isCancelled = {},
-                                                          const Progress& progress = {});
-    // Stages an empty drawer with a new root key, for starting over.
-    Result<std::shared_ptr<StagedRestore>> prepareEmpty();
-    // Swaps the staged drawer and its key in under the restore journal. Only
-    // on a `Vault` that holds no root key; blocks up to `drainTimeout`
-    // seconds for the drawer's connections to end, so run it off the main
-    // thread. Fails with nothing changed before the old drawer moves; after
-    // that the next `open()` finishes or rolls back.
-    Result<RestoreReport> commit(const std::shared_ptr<StagedRestore>& staged, bool replacedWasOpen = true,
-                                 double drainTimeout = 10, const PrepareStaged& prepare = {});
     // The background clean-up after an opening: abandoned work directories,
     // then replaced drawers that are done with. Empty while no key is held.
-    std::function<void()> cleanupTask(IsCancelled isCancelled) const;
+    std::function<void()> cleanupTask(std::function<bool()> isCancelled) const;
 
     // ---- Restore journal (Vault+RestoreJournal.cpp) ----
 
@@ -134,6 +100,9 @@ public:
     Status finishRestore(const RestoreIntent& intent) const;
     Status removeIntent(const std::optional<RestoreIntent>& intent) const;
     bool awaitsSchemaOpening() const;
+    // The journal of this drawer, with the restore hooks and the clock.
+    RestoreJournal restoreJournal() const;
+    const Clock& clock() const { return *m_clock; }
     // After a restored drawer has opened and upgraded. Never fails.
     void confirmSchemaOpening();
     // After the opening of a restored drawer failed (its upgrade, say) with
@@ -143,13 +112,6 @@ public:
     Status restoreLegacyAside(const std::filesystem::path& aside) const;
 
 private:
-    RestoreJournal restoreJournal() const;
-    Result<RestoreReport> commitDrained(StagedRestore& staged, bool replacedWasOpen, const PrepareStaged& prepare,
-                                        bool& swapping);
-    // Flushes every file and folder of a staged tree; a symbolic link (or
-    // anything but files and folders) fails it.
-    static Status syncStaged(const std::filesystem::path& directory);
-
     struct Opened;
     Result<Opened> openAdmitted();
     Result<SecretBytes> obtainRootKey(const std::filesystem::path& databaseURL) const;

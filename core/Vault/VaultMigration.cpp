@@ -1,9 +1,9 @@
 #include "core/Vault/VaultMigration.h"
 
+#include "core/Database/DatabaseQueue.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
-#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/PreMigration.h"
 
 #include <cmath>

@@ -1,8 +1,9 @@
 #include "core/Vault/VaultRetention.h"
 
-#include "core/Vault/BookkeepingFile.h"
+#include "core/Platform/BookkeepingFile.h"
 #include "core/Vault/RestoreIntent.h"
 
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
@@ -10,7 +11,6 @@
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
-#include "core/Vault/SourceConnections.h"
 #include "core/Vault/UseLock.h"
 
 #include <cerrno>

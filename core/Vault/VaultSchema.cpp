@@ -1,8 +1,8 @@
 #include "core/Vault/VaultSchema.h"
 
-#include "core/Sync/SyncSchema.h"
-#include "core/Vault/Database.h"
-#include "core/Vault/DatabaseQueue.h"
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
+#include "core/Vault/SyncSchema.h"
 #include "core/Vault/VaultTimestamp.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Database/DatabaseMigrator.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
-#include "core/Vault/DatabaseMigrator.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/Vault/VaultTemporary.h"
 
-#include "core/Vault/BookkeepingFile.h"
-#include "core/Vault/SourceConnections.h"
+#include "core/Database/SourceConnections.h"
+#include "core/Platform/BookkeepingFile.h"
 
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"

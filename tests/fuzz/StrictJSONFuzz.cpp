@@ -1,5 +1,5 @@
-#include "core/Portable/PortableError.h"
-#include "core/Portable/StrictJSON.h"
+#include "core/Model/PortableError.h"
+#include "core/Model/StrictJSON.h"
 
 #include <cstdlib>
 

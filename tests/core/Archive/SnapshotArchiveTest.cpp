@@ -1,7 +1,7 @@
 #include "core/Archive/VaultArchive.h"
-#include "core/Backup/BackupError.h"
-#include "tests/doubles/ManualClock.h"
+#include "core/Model/BackupError.h"
 #include "tests/core/Archive/ArchiveTestSupport.h"
+#include "tests/doubles/ManualClock.h"
 
 using namespace pelk;
 using namespace pelk::test;

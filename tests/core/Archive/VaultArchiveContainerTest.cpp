@@ -1,8 +1,8 @@
 #include "core/Archive/VaultArchive.h"
-#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Model/PortableError.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
-#include "core/Portable/PortableError.h"
 #include "tests/core/Archive/ArchiveTestSupport.h"
 
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #include "core/Archive/VaultArchive.h"
 #include "core/Archive/VaultArchiveTesting.h"
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
+#include "core/Model/PortableError.h"
 #include "core/Platform/SystemError.h"
-#include "core/Portable/PortableError.h"
 #include "tests/core/Archive/ArchiveTestSupport.h"
 
 #include <cerrno>

@@ -2,8 +2,8 @@
 
 #include "core/Archive/VaultArchiveError.h"
 #include "core/Attachments/BlobWriter.h"
-#include "core/Attachments/ChunkedAEAD.h"
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/SystemError.h"
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
 

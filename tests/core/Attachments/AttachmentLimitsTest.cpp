@@ -1,6 +1,6 @@
 #include "core/Attachments/AttachmentLimits.h"
+#include "core/Model/PortableError.h"
 #include "core/Platform/Unicode.h"
-#include "core/Portable/PortableError.h"
 #include "tests/doubles/TestSupport.h"
 
 using namespace pelk;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Attachments/VaultAttachmentStore.h"
-#include "core/Vault/SourceConnections.h"
+#include "core/Database/SourceConnections.h"
 #include "tests/doubles/MemoryAttachmentKeyring.h"
 #include "tests/doubles/TestSupport.h"
 

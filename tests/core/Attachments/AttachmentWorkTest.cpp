@@ -1,6 +1,6 @@
 #include "core/Attachments/AttachmentWork.h"
 
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
 
 #include <atomic>

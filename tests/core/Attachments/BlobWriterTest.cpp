@@ -1,6 +1,6 @@
 #include "core/Attachments/BlobReader.h"
 #include "core/Attachments/BlobWriter.h"
-#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/SystemError.h"
 #include "tests/doubles/TestSupport.h"
 

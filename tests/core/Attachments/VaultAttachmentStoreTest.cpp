@@ -1,10 +1,10 @@
 #include "core/Attachments/VaultAttachmentStore.h"
 
 #include "core/Attachments/AttachmentLimits.h"
-#include "core/Attachments/ChunkedAEAD.h"
-#include "core/Backup/BackupError.h"
+#include "core/Model/BackupError.h"
+#include "core/Model/PortableError.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/SystemError.h"
-#include "core/Portable/PortableError.h"
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
 
 #include <csignal>

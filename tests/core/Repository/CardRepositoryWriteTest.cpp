@@ -1,9 +1,9 @@
 #include "tests/core/Repository/RepositoryTestSupport.h"
 
-#include "core/Attachments/ChunkedAEAD.h"
+#include "core/Database/DatabaseError.h"
 #include "core/Model/VaultTextLimits.h"
+#include "core/Platform/ChunkedAEAD.h"
 #include "core/Repository/VaultDataError.h"
-#include "core/Vault/DatabaseError.h"
 
 #include <thread>
 

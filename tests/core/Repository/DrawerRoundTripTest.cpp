@@ -3,10 +3,10 @@
 // the store under the drawer's attachment key, save a card with them, lock,
 // and read everything back after a fresh unlock.
 #include "core/Attachments/VaultAttachmentStore.h"
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
 #include "core/Model/ContentType.h"
 #include "core/Repository/CardRepository.h"
-#include "core/Vault/Database.h"
-#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/Vault.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"

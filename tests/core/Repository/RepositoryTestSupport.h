@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/Attachments/AttachmentKeyring.h"
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
 #include "core/Model/StashCard.h"
 #include "core/Platform/Time.h"
 #include "core/Repository/CardRepository.h"
-#include "core/Vault/Database.h"
-#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/VaultSchema.h"
 
 #include "tests/doubles/TestSupport.h"

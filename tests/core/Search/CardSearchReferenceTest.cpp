@@ -1,6 +1,6 @@
 #include "core/Search/CardSearch.h"
-#include "tests/doubles/ManualClock.h"
 #include "core/Search/SearchText.h"
+#include "tests/doubles/ManualClock.h"
 
 #include <gtest/gtest.h>
 

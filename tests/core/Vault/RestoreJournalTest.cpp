@@ -1,11 +1,11 @@
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/RestoreJournal.h"
-#include "core/Vault/SourceConnections.h"
-#include "core/Vault/VaultMigration.h"
 #include "core/Vault/VaultError.h"
-#include "tests/core/Vault/RestoreTestSupport.h"
+#include "core/Vault/VaultMigration.h"
+#include "tests/core/Restore/RestoreTestSupport.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #include "core/Vault/VaultMigration.h"
 
+#include "core/Database/DatabaseQueue.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
-#include "core/Vault/DatabaseQueue.h"
 #include "core/Vault/PreMigration.h"
 
 #include "tests/doubles/TestSupport.h"

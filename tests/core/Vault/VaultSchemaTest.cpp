@@ -1,7 +1,7 @@
 #include "core/Vault/VaultSchema.h"
 
-#include "core/Sync/SyncSchema.h"
-#include "core/Vault/DatabaseQueue.h"
+#include "core/Database/DatabaseQueue.h"
+#include "core/Vault/SyncSchema.h"
 #include "core/Vault/VaultTimestamp.h"
 
 #include "tests/doubles/ManualClock.h"

@@ -1,0 +1,59 @@
+#pragma once
+
+// Internal to the database access layer: the only place besides its sources
+// that sees the engine's header. Never include this from a public header.
+
+#include "core/Database/Database.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pelk {
+
+// A database error from a result code and the connection's message.
+Error databaseError(sqlite3* db, int resultCode, std::string sql);
+Error closedDatabaseError(std::string sql);
+
+class Database::Private {
+public:
+    sqlite3* db = nullptr;
+    std::filesystem::path path;
+    bool commitPending = false;
+    std::uint64_t nextObserver = 1;
+    std::vector<std::pair<std::uint64_t, CommitObserver>> observers;
+
+    // Tells the commit observers when the statement that just finished ended
+    // a transaction with a commit.
+    void afterStatement();
+};
+
+struct StatementHandle {
+    sqlite3_stmt* stmt = nullptr;
+    Database::Private* owner = nullptr;
+    std::string sql;
+    // A column a row handler asked for that the result does not have.
+    std::optional<std::string> missingColumn;
+
+    StatementHandle(sqlite3_stmt* s, Database::Private* o, std::string text)
+        : stmt(s), owner(o), sql(std::move(text))
+    {
+    }
+    ~StatementHandle()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
+    StatementHandle(const StatementHandle&) = delete;
+    StatementHandle& operator=(const StatementHandle&) = delete;
+
+    Status bind(const DatabaseValue* values, int count);
+    Result<bool> step();
+    Status run(const RowHandler* body); // steps to the end, rows to `body` when given
+};
+
+} // namespace pelk

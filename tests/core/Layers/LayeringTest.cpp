@@ -1,0 +1,127 @@
+// Holds core/ to its one-way layers: a file of an area includes only its own
+// area and the areas that area's library links (the build writes that reach
+// to a file, so CMake stays the one place the order is declared).
+#include "tests/doubles/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Layers = std::map<std::string, std::set<std::string>>;
+
+// "Area: Reached Areas ..." a line per area.
+Layers readLayers(const fs::path& file)
+{
+    Layers layers;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::set<std::string>& reach = layers[line.substr(0, colon)];
+        std::istringstream rest(line.substr(colon + 1));
+        for (std::string area; rest >> area;)
+            reach.insert(area);
+    }
+    return layers;
+}
+
+// Every include of another top folder ("core/X/", "app/") that the including
+// file's area may not reach, and every source folder the build does not know.
+std::vector<std::string> upwardIncludes(const fs::path& core, const Layers& layers)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& folder : fs::directory_iterator(core)) {
+        if (!folder.is_directory())
+            continue;
+        const std::string area = folder.path().filename().string();
+        const auto known = layers.find(area);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.path())) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
+                continue;
+            const std::string shown = fs::relative(entry.path(), core.parent_path()).string();
+            if (known == layers.end()) {
+                found.push_back(shown + ": area " + area + " is not declared in core/CMakeLists.txt");
+                continue;
+            }
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::string prefix = "#include \"";
+                const auto start = line.find(prefix);
+                if (start == std::string::npos)
+                    continue;
+                const std::string target = line.substr(start + prefix.size());
+                std::string reached;
+                if (target.rfind("app/", 0) == 0) {
+                    reached = "app";
+                } else if (target.rfind("core/", 0) == 0) {
+                    const auto slash = target.find('/', 5);
+                    if (slash == std::string::npos)
+                        continue;
+                    reached = target.substr(5, slash - 5);
+                    if (reached == area || known->second.count(reached) != 0)
+                        continue;
+                } else {
+                    continue;
+                }
+                found.push_back(shown + ":" + std::to_string(number) + ": " + area + " includes " + reached);
+            }
+        }
+    }
+    return found;
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+} // namespace
+
+TEST(LayeringTest, CoreIncludesOnlyLowerAreas)
+{
+    const Layers layers = readLayers(PELK_LAYERS_FILE);
+    ASSERT_FALSE(layers.empty()) << "no layers in " << PELK_LAYERS_FILE;
+    const std::vector<std::string> found = upwardIncludes(fs::path(PELK_SOURCE_DIR) / "core", layers);
+    std::string listed;
+    for (const std::string& f : found)
+        listed += f + "\n";
+    EXPECT_TRUE(found.empty()) << "includes that point up the layers:\n" << listed;
+}
+
+TEST(LayeringTest, CheckFindsUpwardIncludesAndUndeclaredAreas)
+{
+    pelk::test::TempDir dir;
+    const fs::path core = dir.path() / "core";
+    const Layers layers = {{"Platform", {}}, {"Vault", {"Platform"}}};
+    writeFile(core / "Platform/Clean.h", "#include \"core/Platform/Error.h\"\n#include <vector>\n");
+    writeFile(core / "Vault/Down.cpp", "#include \"core/Platform/Error.h\"\n#include \"core/Vault/Vault.h\"\n");
+    writeFile(core / "Platform/Linux/Up.cpp", "// top\n#include \"core/Vault/Vault.h\"\n");
+    writeFile(core / "Vault/App.h", "#include \"app/Model/Store.h\"\n");
+    writeFile(core / "Stray/Thing.cpp", "int x;\n");
+    writeFile(core / "Platform/notes.txt", "#include \"core/Vault/Vault.h\"\n");
+
+    std::vector<std::string> found = upwardIncludes(core, layers);
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected = {
+        "core/Platform/Linux/Up.cpp:2: Platform includes Vault",
+        "core/Stray/Thing.cpp: area Stray is not declared in core/CMakeLists.txt",
+        "core/Vault/App.h:1: Vault includes app",
+    };
+    EXPECT_EQ(found, expected);
+}
