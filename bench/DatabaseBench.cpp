@@ -1,5 +1,6 @@
 #include "core/Database/DatabaseQueue.h"
 #include "core/Vault/VaultSchema.h"
+#include "tests/doubles/ManualClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,7 @@ struct Drawer {
         std::string pattern = (fs::temp_directory_path() / "pelk-bench-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         queue = DatabaseQueue::open(folder / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 1)))).value();
-        (void)VaultSchema::Plan::current().migrator.migrate(*queue);
+        (void)VaultSchema::Plan::current(pelk::test::systemClock()).migrator.migrate(*queue);
     }
     ~Drawer()
     {

@@ -3,6 +3,7 @@
 #include "core/Repository/CardRepository.h"
 #include "core/Vault/VaultSchema.h"
 
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ struct Drawer {
         if (!q)
             fail(q.error());
         queue = *q;
-        auto r = CardRepository::create(queue);
+        auto r = CardRepository::create(queue, VaultSchema::Plan::current(pelk::test::systemClock()), VaultMigration::Options{.now = SystemClock::shared().now(), .checkpoint = {}}, SystemClock::shared());
         if (!r)
             fail(r.error());
         repo = *r;

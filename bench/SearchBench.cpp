@@ -118,7 +118,7 @@ void BM_Query(benchmark::State& state)
     const auto& qs = queries(static_cast<std::size_t>(state.range(1)));
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {
-        const auto r = CardSearch::results(qs[i++ % qs.size()], index, d.usage);
+        const auto r = CardSearch::results(qs[i++ % qs.size()], index, d.usage, SystemClock::shared());
         hits += r.fields.size() + r.attachments.size() + r.cards.size();
         benchmark::DoNotOptimize(r);
     }

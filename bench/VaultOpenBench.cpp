@@ -3,6 +3,7 @@
 #include "core/Platform/Crypto.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/Vault.h"
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -28,13 +29,14 @@ struct Fixture {
 
     Fixture()
     {
-        Vault vault(folder, KeyManager(keychain), VaultSchema::Plan::current());
+        Vault vault(folder, KeyManager(keychain), VaultSchema::Plan::current(pelk::test::systemClock()),
+                    SourceConnections::Registry(), SystemClock::shared());
         auto queue = vault.open();
         if (!queue.ok())
             fail(queue.error());
-        if (Status migrated = vault.schema().migrator.migrate(**queue); !migrated)
+        if (Status migrated = vault.schema().migrator.migrate(*queue->queue()); !migrated)
             fail(migrated.error());
-        Status filled = (*queue)->write([](Database& db) -> Status {
+        Status filled = queue->queue()->write([](Database& db) -> Status {
             for (int i = 0; i < cardCount; ++i) {
                 const std::string id = Uuid::random().upper();
                 PELK_TRY(db.execute("INSERT INTO card (id, title, subtitle, isFavorite, position, createdAt, "
@@ -53,7 +55,7 @@ struct Fixture {
         });
         if (!filled)
             fail(filled.error());
-        vault.shut(*queue);
+        (void)queue->shut();
         root = *KeyManager(keychain).rootKey().value();
     }
 
@@ -78,13 +80,14 @@ static void BM_VaultOpenExisting(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        Vault vault(f.folder, KeyManager(f.keychain), VaultSchema::Plan::current());
+        Vault vault(f.folder, KeyManager(f.keychain), VaultSchema::Plan::current(pelk::test::systemClock()),
+                    SourceConnections::Registry(), SystemClock::shared());
         auto queue = vault.open();
         if (!queue.ok())
             Fixture::fail(queue.error());
         // Closing checkpoints the log with full flushes: not the opening.
         state.PauseTiming();
-        vault.shut(*queue);
+        (void)queue->shut();
         state.ResumeTiming();
     }
 }

@@ -276,7 +276,7 @@ Result<Restored> readSnapshot(const std::filesystem::path& snapshot, const Backu
 // Re-seals a snapshot under another key generation in place, keeping its
 // identity, content and file name.
 Status rewrapSnapshot(const std::filesystem::path& snapshot, const BackupKey& from, const BackupKey& to,
-                      const IsCancelled& isCancelled = neverCancelled, const Clock& clock = SystemClock::shared());
+                      const IsCancelled& isCancelled, const Clock& clock);
 
 } // namespace VaultArchive
 

@@ -9,7 +9,7 @@ Result<std::shared_ptr<AttachmentWork>> VaultAttachmentStore::beginWork(Attachme
 {
     // The drawer folder's admission, so a restore that replaces the drawer
     // waits for this work and refuses new work while it drains.
-    auto admission = SourceConnections::forFolder(m_root.parent_path())->admit();
+    auto admission = m_connections.forFolder(m_root.parent_path())->admit();
     if (!admission)
         return BackupError::cancelled();
 

@@ -41,19 +41,23 @@ Error unsafeFileName() { return PortableError::invalid("unsafe attachment file n
 } // namespace
 
 std::shared_ptr<VaultAttachmentStore> VaultAttachmentStore::make(const std::filesystem::path& directory,
+                                                                 SourceConnections::Registry connections,
                                                                  SecretBytes wrappingKey,
                                                                  std::shared_ptr<AttachmentKeyring> keyring,
                                                                  std::filesystem::path temporaryRoot,
                                                                  TransferSpace::CapacityProbe capacity)
 {
-    return std::make_shared<VaultAttachmentStore>(Passkey{}, directory, std::move(wrappingKey), std::move(keyring),
+    return std::make_shared<VaultAttachmentStore>(Passkey{}, directory, std::move(connections), std::move(wrappingKey),
+                                                  std::move(keyring),
                                                   std::move(temporaryRoot), std::move(capacity));
 }
 
-VaultAttachmentStore::VaultAttachmentStore(Passkey, const std::filesystem::path& directory, SecretBytes wrappingKey,
+VaultAttachmentStore::VaultAttachmentStore(Passkey, const std::filesystem::path& directory,
+                                           SourceConnections::Registry connections, SecretBytes wrappingKey,
                                            std::shared_ptr<AttachmentKeyring> keyring,
                                            std::filesystem::path temporaryRoot, TransferSpace::CapacityProbe capacity)
     : m_root(directory / "attachments")
+    , m_connections(std::move(connections))
     , m_temporaryRoot(std::move(temporaryRoot))
     , m_materialized(ProcessScratch(m_temporaryRoot).root() / Uuid::random().upper())
     , m_wrappingKey(std::move(wrappingKey))

@@ -31,14 +31,16 @@ class VaultAttachmentStore final : public AttachmentStore,
                                    public SyncBlobs,
                                    public std::enable_shared_from_this<VaultAttachmentStore> {
 public:
-    // `directory` is the drawer folder, `wrappingKey` its attachment key,
+    // `directory` is the drawer folder, whose admissions `connections` counts;
+    // `wrappingKey` its attachment key,
     // `keyring` the way into its database; `temporaryRoot` is the per-user
     // temporary root (a private folder of this user), whose "pelk-<pid>"
     // scratch folder holds the plaintext folder. `capacity` replaces the
     // volume's free-space probe (tests). Never fails: creates the blob
     // folder, sweeps abandoned scratch folders and partial blobs of dead
     // processes.
-    static std::shared_ptr<VaultAttachmentStore> make(const std::filesystem::path& directory, SecretBytes wrappingKey,
+    static std::shared_ptr<VaultAttachmentStore> make(const std::filesystem::path& directory,
+                                                      SourceConnections::Registry connections, SecretBytes wrappingKey,
                                                       std::shared_ptr<AttachmentKeyring> keyring,
                                                       std::filesystem::path temporaryRoot,
                                                       TransferSpace::CapacityProbe capacity = {});
@@ -101,7 +103,8 @@ private:
     struct Passkey {};
 
 public:
-    VaultAttachmentStore(Passkey, const std::filesystem::path& directory, SecretBytes wrappingKey,
+    VaultAttachmentStore(Passkey, const std::filesystem::path& directory, SourceConnections::Registry connections,
+                         SecretBytes wrappingKey,
                          std::shared_ptr<AttachmentKeyring> keyring, std::filesystem::path temporaryRoot,
                          TransferSpace::CapacityProbe capacity);
 
@@ -128,6 +131,7 @@ private:
     void update(const AttachmentHold& hold, std::optional<AttachmentHold::Coverage> coverage);
 
     const std::filesystem::path m_root;
+    const SourceConnections::Registry m_connections;
     std::uint64_t m_epoch = 0;
     std::uint64_t m_plaintextEpoch = 0;
     std::map<Uuid, AttachmentWork::Kind> m_workKinds;

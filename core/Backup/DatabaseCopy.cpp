@@ -112,10 +112,11 @@ void removeDatabase(const fs::path& database)
         ::unlink(sibling(database, suffix).c_str());
 }
 
-Result<DatabaseCopy> copyDatabase(const fs::path& vault, const SecretBytes& passphrase, const fs::path& destination,
-                                  std::int32_t pagesPerStep, const CopyCancellationTest& isCancelled)
+Result<DatabaseCopy> copyDatabase(const SourceConnections::Registry& connections, const fs::path& vault,
+                                  const SecretBytes& passphrase, const fs::path& destination, std::int32_t pagesPerStep,
+                                  const CopyCancellationTest& isCancelled)
 {
-    std::shared_ptr<SourceConnections::Admission> admission = SourceConnections::forFolder(vault)->admit();
+    std::shared_ptr<SourceConnections::Admission> admission = connections.forFolder(vault)->admit();
     if (!admission)
         return DatabaseCopyError::restoring();
     removeDatabase(destination);

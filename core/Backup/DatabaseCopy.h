@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Backup/DatabaseCopyError.h"
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Uuid.h"
@@ -57,12 +58,14 @@ private:
 // Copies "vault.sqlite" of the drawer folder `vault` to `destination` through
 // SQLite's online backup, `pagesPerStep` pages per step, from one read
 // snapshot of a read-only connection, into a file keyed with the same
-// `passphrase`. Holds an admission of the drawer folder for the copy, so a
+// `passphrase`. Holds an admission of the drawer folder (from `connections`)
+// for the copy, so a
 // restore cannot swap the drawer underneath. Without an admission fails with
 // DatabaseCopyError::restoring and touches nothing; on any other failure
 // nothing is left at the destination. `isCancelled` is polled after each
 // step that did not finish the copy.
-Result<DatabaseCopy> copyDatabase(const std::filesystem::path& vault, const SecretBytes& passphrase,
+Result<DatabaseCopy> copyDatabase(const SourceConnections::Registry& connections, const std::filesystem::path& vault,
+                                  const SecretBytes& passphrase,
                                   const std::filesystem::path& destination,
                                   std::int32_t pagesPerStep = DatabaseCopy::defaultPagesPerStep,
                                   const CopyCancellationTest& isCancelled = {});

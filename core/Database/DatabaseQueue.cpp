@@ -9,8 +9,11 @@ DatabaseQueue::DatabaseQueue(std::filesystem::path path, std::string label)
 
 DatabaseQueue::~DatabaseQueue()
 {
-    // The connection is released on its own queue, like every other use.
-    m_queue.sync([this] { m_db.reset(); });
+    // The connection is released on its own queue, like every other use, and
+    // only after the job that may be running there (one that dropped the last
+    // reference, say) has let go of it. The queue runs what is queued before
+    // it ends, whichever thread destroys it.
+    m_queue.async([db = std::move(m_db)]() mutable { db.reset(); });
 }
 
 Result<std::shared_ptr<DatabaseQueue>> DatabaseQueue::open(const std::filesystem::path& path,
@@ -30,22 +33,28 @@ Result<std::shared_ptr<DatabaseQueue>> DatabaseQueue::open(const std::filesystem
 
 std::uint64_t DatabaseQueue::addCommitObserver(Database::CommitObserver observer)
 {
-    return m_queue.sync([&] { return m_db->addCommitObserver(std::move(observer)); });
+    return m_queue.sync([&, db = m_db] { return db->addCommitObserver(std::move(observer)); });
 }
 
 void DatabaseQueue::removeCommitObserver(std::uint64_t token)
 {
-    m_queue.sync([&] { m_db->removeCommitObserver(token); });
+    m_queue.sync([&, db = m_db] { db->removeCommitObserver(token); });
 }
 
 Status DatabaseQueue::close()
 {
-    return m_queue.sync([&] { return m_db->close(); });
+    return m_queue.sync([&, db = m_db] { return db->close(); });
+}
+
+void DatabaseQueue::retainUntilDestroyed(std::shared_ptr<void> resource)
+{
+    std::lock_guard lock(m_retainedLock);
+    m_retained.push_back(std::move(resource));
 }
 
 bool DatabaseQueue::isOpen()
 {
-    return m_queue.sync([&] { return m_db->isOpen(); });
+    return m_queue.sync([&, db = m_db] { return db->isOpen(); });
 }
 
 } // namespace pelk

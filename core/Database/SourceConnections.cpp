@@ -33,14 +33,18 @@ std::string SourceConnections::standardizedPath(const std::filesystem::path& fol
     return FileTree::standardized(error ? folder : absolute).string();
 }
 
-std::shared_ptr<SourceConnections> SourceConnections::forFolder(const std::filesystem::path& folder)
+struct SourceConnections::Registry::Table {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<SourceConnections>> entries;
+};
+
+SourceConnections::Registry::Registry() : m_table(std::make_shared<Table>()) {}
+
+std::shared_ptr<SourceConnections> SourceConnections::Registry::forFolder(const std::filesystem::path& folder) const
 {
     const std::string key = standardizedPath(folder);
-    // Never destroyed: admissions and openings may outlive static teardown.
-    static auto* registryLock = new std::mutex;
-    static auto* registry = new std::map<std::string, std::shared_ptr<SourceConnections>>;
-    std::lock_guard lock(*registryLock);
-    std::shared_ptr<SourceConnections>& entry = (*registry)[key];
+    std::lock_guard lock(m_table->lock);
+    std::shared_ptr<SourceConnections>& entry = m_table->entries[key];
     if (!entry)
         entry = std::make_shared<SourceConnections>();
     return entry;

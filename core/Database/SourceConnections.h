@@ -15,18 +15,17 @@ namespace pelk {
 // restore stop new admissions and wait until none are left. Also carries the
 // opening lock that keeps two openings of one drawer from running at once.
 //
-// One instance per folder per process, shared through `forFolder`; entries
-// live as long as the process, so a folder replaced by a restore keeps its
-// instance and its open or closed state. Every member may be called from any
-// thread.
+// One instance per folder, shared through a `Registry` that the application
+// owns and hands to everything that touches a drawer; entries live as long as
+// the registry, so a folder replaced by a restore keeps its instance and its
+// open or closed state. Every member may be called from any thread.
 class SourceConnections : public std::enable_shared_from_this<SourceConnections> {
 public:
-    // One granted admission. Dropping it without `release()` keeps the count
-    // raised: every holder releases explicitly, and a holder that never does
-    // makes every later drain of the folder time out.
+    // One granted admission, released by `release()` or when dropped.
     class Admission {
     public:
         explicit Admission(std::shared_ptr<SourceConnections> owner) : m_owner(std::move(owner)) {}
+        ~Admission() { release(); }
         Admission(const Admission&) = delete;
         Admission& operator=(const Admission&) = delete;
 
@@ -39,10 +38,22 @@ public:
         std::shared_ptr<SourceConnections> m_owner;
     };
 
-    // The shared instance of a drawer folder. Paths that name the same folder
-    // lexically (a trailing slash, "." or ".." components, relative to the
-    // current directory) share one instance; links are not resolved.
-    static std::shared_ptr<SourceConnections> forFolder(const std::filesystem::path& folder);
+    // The instances of the drawer folders one process uses. A handle: copies
+    // share one table, which lives as long as its last copy.
+    class Registry {
+    public:
+        Registry();
+        // The shared instance of a drawer folder. Paths that name the same
+        // folder lexically (a trailing slash, "." or ".." components,
+        // relative to the current directory) share one instance; links are
+        // not resolved.
+        std::shared_ptr<SourceConnections> forFolder(const std::filesystem::path& folder) const;
+
+    private:
+        struct Table;
+        std::shared_ptr<Table> m_table;
+    };
+
     // The registry's key of a folder: absolute, lexically normal, without a
     // trailing separator.
     static std::string standardizedPath(const std::filesystem::path& folder);

@@ -21,7 +21,7 @@ struct StashCard {
     std::vector<std::string> aliases{}; // other names search finds the card by
     std::vector<StashField> fields{};   // in display order
     std::vector<StashAttachment> attachments{}; // in display order
-    Date createdAt = SystemClock::shared().now();
+    Date createdAt{}; // set by whoever makes the card, from its clock
 
     // The fixed identifier of the scratch card,
     // "B1E5B1E5-0000-4000-8000-5C2A7C400001".

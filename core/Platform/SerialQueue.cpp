@@ -1,12 +1,17 @@
 #include "core/Platform/SerialQueue.h"
 
+#include "core/Platform/Log.h"
+
+#include <exception>
+
 namespace pelk {
 
 SerialQueue::SerialQueue(std::string label)
     : m_label(std::move(label))
     , m_state(std::make_shared<State>())
-    , m_thread([state = m_state] { run(state); })
 {
+    m_state->label = m_label;
+    m_thread = std::thread([state = m_state] { run(state); });
 }
 
 SerialQueue::~SerialQueue()
@@ -47,7 +52,15 @@ void SerialQueue::run(const std::shared_ptr<State>& state)
             job = std::move(state->jobs.front());
             state->jobs.pop_front();
         }
-        job();
+        // An exception must not leave the thread (that would end the
+        // process); `sync` hands it to its caller through the task instead.
+        try {
+            job();
+        } catch (const std::exception& e) {
+            logLine("a job on queue " + state->label + " threw: " + e.what());
+        } catch (...) {
+            logLine("a job on queue " + state->label + " threw");
+        }
     }
 }
 

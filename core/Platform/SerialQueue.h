@@ -48,6 +48,7 @@ private:
         std::condition_variable wake;
         std::deque<std::function<void()>> jobs;
         bool stopping = false;
+        std::string label;
     };
     static void run(const std::shared_ptr<State>& state);
 

@@ -72,9 +72,9 @@ public:
     // stays its owner's: the repository never closes it. A failed migration
     // leaves no repository and its error reaches the caller unchanged.
     static Result<std::shared_ptr<CardRepository>> create(std::shared_ptr<DatabaseQueue> queue,
-                                                          VaultSchema::Plan schema = VaultSchema::Plan::current(),
-                                                          std::optional<VaultMigration::Options> migration = std::nullopt,
-                                                          const Clock& clock = SystemClock::shared());
+                                                          VaultSchema::Plan schema,
+                                                          std::optional<VaultMigration::Options> migration,
+                                                          const Clock& clock);
 
     ~CardRepository() override;
     CardRepository(const CardRepository&) = delete;
@@ -189,16 +189,16 @@ public:
                                        const Clock& clock = SystemClock::shared());
     // Returns the number of card rows the card's own update changed.
     [[nodiscard]] static Result<std::int64_t> write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
-                                                    Database& db, const Clock& clock = SystemClock::shared());
+                                                    Database& db, const Clock& clock);
     // One attachment row after the 4 GiB and 256 GiB checks
     // (`ChunkedBlobError::tooLarge`).
     [[nodiscard]] static Status insert(const KeptAttachment& attachment, const Uuid& cardID, std::int64_t position,
-                                       Database& db, const Clock& clock = SystemClock::shared());
+                                       Database& db, const Clock& clock);
     // Attachment identifiers of the cards with these stored identifier texts,
     // in the order the database yields them; unreadable ones are skipped.
     [[nodiscard]] static Result<std::vector<Uuid>> attachmentIDs(Database& db, const std::vector<std::string>& cardIDs);
     // A scratch text within the text limits, checked as a throwaway card.
-    [[nodiscard]] static Status validateScratchText(const std::string& text, const Clock& clock = SystemClock::shared());
+    [[nodiscard]] static Status validateScratchText(const std::string& text, const Clock& clock);
 
 private:
     // The card insertion for each card in order, stopping at the first failure.
@@ -211,7 +211,7 @@ private:
     std::shared_ptr<DatabaseQueue> m_queue;
     std::optional<std::filesystem::path> m_migrationCopy;
     Date m_migrationDate;
-    const Clock& m_clock;
+    const Clock& m_clock; // outlives the repository
 };
 
 } // namespace pelk

@@ -7,6 +7,7 @@
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileTree.h"
+#include "core/Platform/ScopeExit.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/TransferSpace.h"
 #include "core/Vault/RestoreJournal.h"
@@ -34,12 +35,6 @@ void closeQuietly(const std::shared_ptr<DatabaseQueue>& queue)
     if (queue)
         (void)queue->close();
 }
-
-// Reopens a drawer folder's admissions on every way out of a commit.
-struct ReopenAdmissions {
-    SourceConnections& connections;
-    ~ReopenAdmissions() { connections.reopen(); }
-};
 
 using StagedResult = Result<std::shared_ptr<StagedRestore>>;
 
@@ -113,7 +108,7 @@ Result<std::shared_ptr<StagedRestore>> VaultRestore::prepareRestore(const fs::pa
         return PortableError::invalid("use the portable importer");
     }
 
-    const fs::path parent = RestoreJournal(m_vault.directory(), m_vault.keys()).parent();
+    const fs::path parent = m_vault.restoreJournal().parent();
     const auto stage = [&](VaultTemporary& temporary, std::shared_ptr<DatabaseQueue>& queue) -> StagedResult {
         const fs::path staging = temporary.directory();
         std::error_code sizeError;
@@ -145,7 +140,7 @@ Result<std::shared_ptr<StagedRestore>> VaultRestore::prepareRestore(const fs::pa
 
 Result<std::shared_ptr<StagedRestore>> VaultRestore::prepareEmpty()
 {
-    const fs::path parent = RestoreJournal(m_vault.directory(), m_vault.keys()).parent();
+    const fs::path parent = m_vault.restoreJournal().parent();
     const auto stage = [&](VaultTemporary& temporary, std::shared_ptr<DatabaseQueue>& queue) -> StagedResult {
         const fs::path staging = temporary.directory();
         std::error_code error;
@@ -195,10 +190,10 @@ Result<RestoreReport> VaultRestore::commit(const std::shared_ptr<StagedRestore>&
 
     // From the drain on, no connection, job or opening reaches the drawer
     // until the commit returns.
-    std::shared_ptr<SourceConnections> connections = SourceConnections::forFolder(m_vault.directory());
+    std::shared_ptr<SourceConnections> connections = m_vault.connections().forFolder(m_vault.directory());
     if (!connections->closeAndDrain(drainTimeout))
         return VaultError::restorePostponed(connections->count());
-    ReopenAdmissions reopen{*connections};
+    const ScopeExit reopen([&] { connections->reopen(); });
 
     if (!staged->beginCommit())
         return VaultError::restoreAlreadyUsed();
@@ -287,7 +282,7 @@ Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool re
     // these two and leaves everything as it was.
     PELK_TRY(journal.checkpoint("step1"));
     auto prepareSwap = [&]() -> Status {
-        PELK_TRY(intent.write(m_vault.directory(), m_vault.restoreCheckpoint));
+        PELK_TRY(journal.writeIntent(intent));
         PELK_TRY(journal.checkpoint("step2"));
         if (previous)
             PELK_TRY(m_vault.keys().setAsideRootKey(*previous, suffix));
@@ -327,7 +322,7 @@ Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool re
 
     intent.phase = RestoreIntent::Phase::committed;
     PELK_TRY(journal.checkpoint("step7.before"));
-    PELK_TRY(intent.write(m_vault.directory(), m_vault.restoreCheckpoint));
+    PELK_TRY(journal.writeIntent(intent));
     PELK_TRY(journal.checkpoint("step7"));
 
     RestoreReport report = intent.report();

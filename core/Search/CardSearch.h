@@ -168,10 +168,10 @@ struct Results {
 // taken as typed; `usage` maps a field id to how it has been copied (a field
 // without an entry counts as never used); "now" is read once from `clock`.
 Results results(std::string_view query, const Index& index, const UsageMap& usage,
-                const Clock& clock = SystemClock::shared());
+                const Clock& clock);
 // The same for a one-off search without a cached index.
 Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage,
-                const Clock& clock = SystemClock::shared());
+                const Clock& clock);
 
 // The same search with each hit's score, as the ranking saw it; for tests
 // and diagnostics.
@@ -181,7 +181,7 @@ struct ScoredResults {
     std::vector<std::pair<std::int64_t, CardRef>> cards;
 };
 ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage,
-                            const Clock& clock = SystemClock::shared());
+                            const Clock& clock);
 
 // One entry of the home list: a field (with its card's id) or a whole card.
 class Pinned {

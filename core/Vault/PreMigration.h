@@ -36,7 +36,7 @@ Status recordMigration(const std::filesystem::path& copy, Date created, bool suc
 // `excluding`, copies without a readable record and everything while a
 // restore journal lies beside the drawer. Never fails: what it cannot do is
 // left for the next sweep.
-void sweepMigrations(const std::filesystem::path& vault, Date now = SystemClock::shared().now(),
+void sweepMigrations(const std::filesystem::path& vault, Date now,
                      const std::optional<std::filesystem::path>& excluding = std::nullopt);
 
 // Whether a file name has the form of a pre-migration copy:

@@ -3,6 +3,7 @@
 #include "core/Database/SourceConnections.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileTree.h"
+#include "core/Platform/ScopeExit.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/VaultError.h"
@@ -49,14 +50,19 @@ Error rebuiltUpgradeError(const Error& error, const fs::path& failed, bool hadOr
 
 } // namespace
 
-RestoreJournal::RestoreJournal(fs::path directory, KeyManager keys, RestoreCheckpoint checkpoint,
-                               RestoreRootKeyRead rootKeyRead, const Clock& clock)
+RestoreJournal::RestoreJournal(fs::path directory, KeyManager keys, SourceConnections::Registry connections,
+                               const Clock& clock, RestoreHooks hooks)
     : m_directory(std::move(directory))
     , m_keys(std::move(keys))
-    , m_checkpoint(std::move(checkpoint))
-    , m_rootKeyRead(std::move(rootKeyRead))
+    , m_connections(std::move(connections))
     , m_clock(&clock)
+    , m_hooks(std::move(hooks))
 {
+}
+
+Status RestoreJournal::writeIntent(const RestoreIntent& intent) const
+{
+    return intent.write(m_directory, m_hooks.checkpoint);
 }
 
 fs::path RestoreJournal::parent() const
@@ -79,14 +85,14 @@ fs::path RestoreJournal::unknownAside() const
 
 Status RestoreJournal::checkpoint(const std::string& name) const
 {
-    if (m_checkpoint)
-        return m_checkpoint(name);
+    if (m_hooks.checkpoint)
+        return m_hooks.checkpoint(name);
     return success();
 }
 
 Result<std::optional<SecretBytes>> RestoreJournal::readRootKey() const
 {
-    Result<std::optional<SecretBytes>> key = m_rootKeyRead ? m_rootKeyRead() : m_keys.rootKey();
+    Result<std::optional<SecretBytes>> key = m_hooks.rootKeyRead ? m_hooks.rootKeyRead() : m_keys.rootKey();
     if (!key && key.error().is<VaultKeyError>(VaultKeyError::Code::malformedKey))
         return std::optional<SecretBytes>();
     return key;
@@ -168,7 +174,7 @@ Result<RestoreResolution> RestoreJournal::resolveIntent(const RestoreIntent& int
         RestoreIntent copy = intent;
         copy.phase = RestoreIntent::Phase::rollingBack;
         PELK_TRY(checkpoint("rollback.beforePhase"));
-        PELK_TRY(copy.write(m_directory, m_checkpoint));
+        PELK_TRY(writeIntent(copy));
         PELK_TRY_ASSIGN(std::optional<RestoreIntent> reread, RestoreIntent::load(m_directory, m_keys));
         if (!reread || reread->phase != RestoreIntent::Phase::rollingBack)
             return inconsistent("the rollback phase did not stick");
@@ -294,7 +300,7 @@ Status RestoreJournal::removeIntent(const std::optional<RestoreIntent>& intent) 
     if (!removed) {
         // The journal on disk never disappears because of a reported failure.
         if (intent && !exists(path))
-            (void)intent->write(m_directory, m_checkpoint);
+            (void)writeIntent(*intent);
         return removed;
     }
     return success();
@@ -333,13 +339,10 @@ Result<ReportedError> RestoreJournal::rollbackSchemaOpening(const Error& error,
     RestoreIntent intent = std::move(*loaded);
 
     // Act only when nobody is connected at this instant.
-    std::shared_ptr<SourceConnections> connections = SourceConnections::forFolder(m_directory);
+    std::shared_ptr<SourceConnections> connections = m_connections.forFolder(m_directory);
     if (!connections->closeAndDrain(0))
         return VaultError::restoreInProgress();
-    struct Reopen {
-        SourceConnections& c;
-        ~Reopen() { c.reopen(); }
-    } reopen{*connections};
+    const ScopeExit reopen([&] { connections->reopen(); });
 
     PELK_TRY_ASSIGN(std::optional<SecretBytes> key, m_keys.rootKey());
     if (!key || RestoreIntent::fingerprint(*key) != intent.restoredKey)
@@ -350,7 +353,7 @@ Result<ReportedError> RestoreJournal::rollbackSchemaOpening(const Error& error,
     PELK_TRY(m_keys.setAsideRootKey(*key, name));
     intent.failedUpgradeName = drawerName() + "-" + name;
     intent.phase = RestoreIntent::Phase::rollingBack;
-    PELK_TRY(intent.write(m_directory, m_checkpoint));
+    PELK_TRY(writeIntent(intent));
 
     PELK_TRY_ASSIGN(resolution, resolve());
     return ReportedError(ReportedError::Tag{},

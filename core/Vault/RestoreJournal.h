@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
@@ -15,6 +16,15 @@ namespace pelk {
 
 // Feeds the restore code the current root key in place of the keychain.
 using RestoreRootKeyRead = std::function<Result<std::optional<SecretBytes>>()>;
+
+// The test seams of the restore transaction, given at construction; the
+// application passes none.
+struct RestoreHooks {
+    // Called at every named step of a commit or resolution.
+    RestoreCheckpoint checkpoint;
+    // Stands in for the keychain read of the current root key.
+    RestoreRootKeyRead rootKeyRead;
+};
 
 // The error an opening should report after a failed upgrade was undone. A
 // wrapper, because a result that holds an error as its value would read as a
@@ -35,8 +45,9 @@ struct ReportedError {
 // crash between any two steps leaves a state the journal can resolve.
 class RestoreJournal {
 public:
-    RestoreJournal(std::filesystem::path directory, KeyManager keys, RestoreCheckpoint checkpoint = {},
-                   RestoreRootKeyRead rootKeyRead = {}, const Clock& clock = SystemClock::shared());
+    // `clock` outlives the journal.
+    RestoreJournal(std::filesystem::path directory, KeyManager keys, SourceConnections::Registry connections,
+                   const Clock& clock, RestoreHooks hooks = {});
 
     const std::filesystem::path& directory() const { return m_directory; }
     // The folder that holds the drawer, its journal and its set-aside copies.
@@ -49,6 +60,8 @@ public:
 
     // Calls the hook with `name` when one is set.
     Status checkpoint(const std::string& name) const;
+    // Writes `intent` as this drawer's journal, passing the checkpoint hook.
+    Status writeIntent(const RestoreIntent& intent) const;
 
     // The current root key; a stored key of the wrong length counts as none.
     Result<std::optional<SecretBytes>> readRootKey() const;
@@ -94,9 +107,9 @@ private:
 
     std::filesystem::path m_directory;
     KeyManager m_keys;
-    RestoreCheckpoint m_checkpoint;
-    RestoreRootKeyRead m_rootKeyRead;
+    SourceConnections::Registry m_connections;
     const Clock* m_clock;
+    RestoreHooks m_hooks;
 };
 
 } // namespace pelk

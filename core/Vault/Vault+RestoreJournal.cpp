@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 RestoreJournal Vault::restoreJournal() const
 {
-    return RestoreJournal(m_directory, m_keys, restoreCheckpoint, restoreRootKeyRead, *m_clock);
+    return RestoreJournal(m_directory, m_keys, m_connections, *m_clock, m_hooks);
 }
 
 fs::path Vault::restoreIntentURL() const

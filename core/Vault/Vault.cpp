@@ -96,40 +96,53 @@ struct Vault::Opened {
     std::optional<VaultRetention::UseLock> useLock;
 };
 
-Vault::Vault(fs::path directory, KeyManager keys, VaultSchema::Plan schema, const Clock& clock)
+struct OpenedVault::State {
+    std::filesystem::path directory;
+    KeyManager keys;
+    SourceConnections::Registry connections;
+    const Clock* clock;
+    std::filesystem::path journalParent;
+    std::shared_ptr<DatabaseQueue> queue;
+    std::optional<SecretBytes> root;
+    std::shared_ptr<SourceConnections::Admission> admission;
+    std::optional<VaultRetention::UseLock> useLock;
+};
+
+Vault::Vault(fs::path directory, KeyManager keys, VaultSchema::Plan schema, SourceConnections::Registry connections,
+             const Clock& clock, RestoreHooks hooks)
     : m_directory(std::move(directory))
     , m_keys(std::move(keys))
     , m_schema(std::move(schema))
+    , m_connections(std::move(connections))
     , m_clock(&clock)
+    , m_hooks(std::move(hooks))
 {
 }
 
 Vault::~Vault() = default;
 
-Result<std::shared_ptr<DatabaseQueue>> Vault::open()
+bool Vault::isOpen() const
 {
-    const std::shared_ptr<SourceConnections> connections = SourceConnections::forFolder(m_directory);
+    const std::shared_ptr<const void> opening = m_lastOpening.lock();
+    return opening && static_cast<const OpenedVault::State*>(opening.get())->root.has_value();
+}
+
+Result<OpenedVault> Vault::open()
+{
+    const std::shared_ptr<SourceConnections> connections = m_connections.forFolder(m_directory);
     std::shared_ptr<SourceConnections::Admission> admission = connections->admit();
     if (!admission)
         return VaultError::restoreInProgress();
     std::unique_lock<std::mutex> openingLock = connections->tryOpeningLock();
-    if (!openingLock.owns_lock()) {
-        admission->release();
+    if (!openingLock.owns_lock())
         return VaultError::restoreInProgress();
-    }
 
-    Result<Opened> opened = openAdmitted();
-    if (!opened) {
-        admission->release();
-        return std::move(opened).error();
-    }
-
-    if (m_admission)
-        m_admission->release();
-    m_admission = std::move(admission);
-    m_root = std::move(opened->root);
-    m_retainedUse = std::move(opened->useLock);
-    return std::move(opened->queue);
+    PELK_TRY_ASSIGN(Opened opened, openAdmitted());
+    auto state = std::make_shared<OpenedVault::State>(OpenedVault::State{
+        m_directory, m_keys, m_connections, m_clock, restoreJournal().parent(), std::move(opened.queue),
+        std::move(opened.root), std::move(admission), std::move(opened.useLock)});
+    m_lastOpening = state;
+    return OpenedVault(std::move(state));
 }
 
 Result<Vault::Opened> Vault::openAdmitted()
@@ -219,33 +232,6 @@ Result<SecretBytes> Vault::obtainRootKey(const fs::path& databaseURL) const
     return fresh;
 }
 
-void Vault::shut(const std::shared_ptr<DatabaseQueue>& queue)
-{
-    const bool closed = !queue || queue->close().ok();
-    if (closed) {
-        if (m_admission)
-            m_admission->release();
-        m_admission.reset();
-        m_retainedUse.reset();
-    }
-    m_root.reset();
-}
-
-Result<SecretBytes> Vault::attachmentKey() const
-{
-    if (!m_root)
-        return VaultError::notOpen();
-    return KeyManager::derive(VaultKeyPurpose::attachmentWrapping, *m_root);
-}
-
-Result<VaultDrafts> Vault::draftStore() const
-{
-    if (!m_root)
-        return VaultError::notOpen();
-    PELK_TRY_ASSIGN(SecretBytes key, KeyManager::derive(VaultKeyPurpose::draftStash, *m_root));
-    return VaultDrafts(m_directory, std::move(key), *m_clock);
-}
-
 Result<SecretBytes> Vault::databasePassphrase(const SecretBytes& root)
 {
     return KeyManager::derive(VaultKeyPurpose::database, root);
@@ -284,21 +270,80 @@ std::string Vault::stamp(Date date)
     return text;
 }
 
-std::function<void()> Vault::cleanupTask(std::function<bool()> isCancelled) const
+// MARK: - OpenedVault
+
+OpenedVault::OpenedVault(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+OpenedVault::OpenedVault(OpenedVault&&) noexcept = default;
+
+OpenedVault& OpenedVault::operator=(OpenedVault&& other) noexcept
 {
-    if (!m_root)
+    if (this != &other) {
+        (void)shut();
+        m_state = std::move(other.m_state);
+    }
+    return *this;
+}
+
+OpenedVault::~OpenedVault()
+{
+    if (!m_state)
+        return;
+    if (!shut().ok() && m_state->queue) {
+        // Still connected: what counts the connection goes with the queue.
+        struct Held {
+            std::shared_ptr<SourceConnections::Admission> admission;
+            std::optional<VaultRetention::UseLock> useLock;
+        };
+        m_state->queue->retainUntilDestroyed(
+            std::make_shared<Held>(Held{std::move(m_state->admission), std::move(m_state->useLock)}));
+    }
+}
+
+const std::shared_ptr<DatabaseQueue>& OpenedVault::queue() const { return m_state->queue; }
+const fs::path& OpenedVault::directory() const { return m_state->directory; }
+const std::optional<SecretBytes>& OpenedVault::rootKey() const { return m_state->root; }
+
+Status OpenedVault::shut()
+{
+    if (!m_state)
+        return success();
+    State& s = *m_state;
+    s.root.reset();
+    if (s.queue && s.queue->isOpen())
+        PELK_TRY(s.queue->close());
+    if (s.admission)
+        s.admission->release();
+    s.admission.reset();
+    s.useLock.reset();
+    return success();
+}
+
+Result<SecretBytes> OpenedVault::attachmentKey() const
+{
+    if (!m_state->root)
+        return VaultError::notOpen();
+    return KeyManager::derive(VaultKeyPurpose::attachmentWrapping, *m_state->root);
+}
+
+Result<VaultDrafts> OpenedVault::draftStore() const
+{
+    if (!m_state->root)
+        return VaultError::notOpen();
+    PELK_TRY_ASSIGN(SecretBytes key, KeyManager::derive(VaultKeyPurpose::draftStash, *m_state->root));
+    return VaultDrafts(m_state->directory, std::move(key), *m_state->clock);
+}
+
+std::function<void()> OpenedVault::cleanupTask(std::function<bool()> isCancelled) const
+{
+    if (!m_state->root)
         return {};
-    const fs::path directory = m_directory;
-    const KeyManager keys = m_keys;
-    const SecretBytes root = *m_root;
-    const fs::path parent = RestoreJournal(m_directory, m_keys).parent();
-    return [isCancelled = std::move(isCancelled), directory, keys, root, parent]() {
+    return [isCancelled = std::move(isCancelled), directory = m_state->directory, keys = m_state->keys,
+            root = *m_state->root, parent = m_state->journalParent, connections = m_state->connections]() {
         if (isCancelled && isCancelled())
             return;
         VaultTemporary::sweep(directory, {parent});
-        VaultRetention::sweep(directory, keys, root, isCancelled);
+        VaultRetention::sweep(directory, keys, root, connections, isCancelled);
     };
 }
-
 
 } // namespace pelk

@@ -24,20 +24,19 @@ namespace pelk {
 
 class DatabaseQueue;
 
+class OpenedVault;
+
 // One drawer: a folder holding the encrypted card database and everything
 // that belongs to it. `open()` is the only way in; opening a folder that
 // does not exist yet creates the drawer. One instance per opening attempt,
-// used by one owner at a time.
+// used by one owner at a time. The clock outlives the instance.
 class Vault {
 public:
-    using CheckpointHook = std::function<Status(const std::string& checkpoint)>;
-    using RootKeyReadHook = std::function<Result<std::optional<SecretBytes>>()>;
-
     static constexpr const char* databaseName = "vault.sqlite";
     static constexpr const char* markerName = "opened";
 
     Vault(std::filesystem::path directory, KeyManager keys, VaultSchema::Plan schema,
-          const Clock& clock = SystemClock::shared());
+          SourceConnections::Registry connections, const Clock& clock, RestoreHooks hooks = {});
     ~Vault();
     Vault(const Vault&) = delete;
     Vault& operator=(const Vault&) = delete;
@@ -45,33 +44,22 @@ public:
     const std::filesystem::path& directory() const { return m_directory; }
     const KeyManager& keys() const { return m_keys; }
     const VaultSchema::Plan& schema() const { return m_schema; }
+    const SourceConnections::Registry& connections() const { return m_connections; }
+    const Clock& clock() const { return *m_clock; }
+    const RestoreHooks& hooks() const { return m_hooks; }
     // What the last `open()` found in the restore journal, whether it
     // succeeded or failed after resolving.
     const std::optional<RestoreResolution>& restoreResolution() const { return m_restoreResolution; }
-    bool isOpen() const { return m_root.has_value(); }
-    // The root key while open (backups describe an open drawer by it).
-    const std::optional<SecretBytes>& rootKey() const { return m_root; }
-
-    // Hooks of the restore transaction; the application sets none.
-    CheckpointHook restoreCheckpoint;
-    RootKeyReadHook restoreRootKeyRead;
+    // Whether the last opening still holds its root key.
+    bool isOpen() const;
 
     // Admission, opening lock, restore resolution, folder checks, use lock
     // for a set-aside drawer, root key (created for a brand-new drawer),
-    // database. Returns the database queue, which the caller later passes to
-    // `shut`. A failure releases everything taken and leaves the drawer
+    // database. Returns the opened drawer, which owns the queue, the
+    // admission, the use lock and the root key and gives them back when shut
+    // or dropped. A failure releases everything taken and leaves the drawer
     // closed; files and a new root key written on the way stay.
-    Result<std::shared_ptr<DatabaseQueue>> open();
-
-    // Ends an opening: closes the queue (a failed close keeps the admission
-    // and the use lock, as the connection still counts as open), releases
-    // the admission and the use lock, and forgets the root key.
-    void shut(const std::shared_ptr<DatabaseQueue>& queue);
-
-    // The attachment-wrapping key; `notOpen` while no root key is held.
-    Result<SecretBytes> attachmentKey() const;
-    // A draft store over the drawer's "drafts" folder; `notOpen` while closed.
-    Result<VaultDrafts> draftStore() const;
+    Result<OpenedVault> open();
 
     // Finishes or rolls back a restore interrupted by a crash. The seam the
     // restore journal fills in; none when there is no journal.
@@ -87,22 +75,18 @@ public:
     static Result<SecretBytes> databasePassphrase(const SecretBytes& root);
     // "yyyy-MM-dd-HHmmss" in the local time zone, Gregorian, Western digits.
     static std::string stamp(Date date);
-    // The background clean-up after an opening: abandoned work directories,
-    // then replaced drawers that are done with. Empty while no key is held.
-    std::function<void()> cleanupTask(std::function<bool()> isCancelled) const;
 
     // ---- Restore journal (Vault+RestoreJournal.cpp) ----
 
     std::filesystem::path restoreIntentURL() const;
+    // The journal of this drawer, with its hooks, connections and clock.
+    RestoreJournal restoreJournal() const;
     // The current root key for the restore code; a malformed key is none.
     Result<std::optional<SecretBytes>> readRestoreRootKey() const;
     // Retention record of the replaced drawer, then the journal's removal.
     Status finishRestore(const RestoreIntent& intent) const;
     Status removeIntent(const std::optional<RestoreIntent>& intent) const;
     bool awaitsSchemaOpening() const;
-    // The journal of this drawer, with the restore hooks and the clock.
-    RestoreJournal restoreJournal() const;
-    const Clock& clock() const { return *m_clock; }
     // After a restored drawer has opened and upgraded. Never fails.
     void confirmSchemaOpening();
     // After the opening of a restored drawer failed (its upgrade, say) with
@@ -120,11 +104,49 @@ private:
     std::filesystem::path m_directory;
     KeyManager m_keys;
     VaultSchema::Plan m_schema;
+    SourceConnections::Registry m_connections;
     const Clock* m_clock;
-    std::optional<SecretBytes> m_root;
+    RestoreHooks m_hooks;
     std::optional<RestoreResolution> m_restoreResolution;
-    std::shared_ptr<SourceConnections::Admission> m_admission;
-    std::optional<VaultRetention::UseLock> m_retainedUse;
+    // The state of the last opening, to answer `isOpen` without owning it.
+    std::weak_ptr<const void> m_lastOpening;
+};
+
+// An open drawer: owns the database queue, the admission, the use lock of a
+// set-aside drawer and the root key, and gives them back when shut or
+// dropped. Move-only; one owner at a time.
+class OpenedVault {
+public:
+    OpenedVault(OpenedVault&&) noexcept;
+    OpenedVault& operator=(OpenedVault&&) noexcept;
+    ~OpenedVault();
+
+    const std::shared_ptr<DatabaseQueue>& queue() const;
+    const std::filesystem::path& directory() const;
+    // The root key while open (backups describe an open drawer by it).
+    const std::optional<SecretBytes>& rootKey() const;
+    bool isOpen() const { return rootKey().has_value(); }
+
+    // The attachment-wrapping key; `notOpen` after `shut`.
+    Result<SecretBytes> attachmentKey() const;
+    // A draft store over the drawer's "drafts" folder; `notOpen` after `shut`.
+    Result<VaultDrafts> draftStore() const;
+    // The background clean-up after an opening: abandoned work directories,
+    // then replaced drawers that are done with. Empty after `shut`.
+    std::function<void()> cleanupTask(std::function<bool()> isCancelled) const;
+
+    // Closes the queue, gives back the admission and the use lock, and
+    // forgets the root key. A failed close keeps the admission and the use
+    // lock (the connection still counts as open) until a later `shut`
+    // succeeds, or, when dropped, until the queue's last user lets it go.
+    Status shut();
+
+private:
+    friend class Vault;
+    struct State;
+    explicit OpenedVault(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace pelk

@@ -20,7 +20,7 @@ public:
 
     // `vault` is the drawer folder; `key` the 32-byte draft-stash key. Touches
     // no file.
-    VaultDrafts(const std::filesystem::path& vault, SecretBytes key, const Clock& clock = SystemClock::shared());
+    VaultDrafts(const std::filesystem::path& vault, SecretBytes key, const Clock& clock);
 
     const std::filesystem::path& directory() const { return m_directory; }
 

@@ -46,7 +46,7 @@ namespace VaultMigration {
 using Checkpoint = std::function<Status(std::string_view)>;
 
 struct Options {
-    Date now = SystemClock::shared().now(); // names and records every copy of the run
+    Date now; // names and records every copy of the run
     Checkpoint checkpoint;
 };
 
@@ -55,7 +55,7 @@ struct Options {
 // copy come as `VaultMigrationError` (the underlying error is also its
 // cause).
 Result<std::optional<std::filesystem::path>> run(DatabaseQueue& queue, const VaultSchema::Plan& plan,
-                                                 const Options& options = {});
+                                                 const Options& options);
 
 } // namespace VaultMigration
 

@@ -9,6 +9,7 @@
 #include "core/Platform/FileIO.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/Json.h"
+#include "core/Platform/ScopeExit.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/UseLock.h"
@@ -201,19 +202,8 @@ FolderState folderState(const fs::path& path)
     return isOwnDirectory(st) ? FolderState::ownFolder : FolderState::unacceptable;
 }
 
-// Reopens a set-aside drawer's admissions however the entry ends.
-class ReopenOnExit {
-public:
-    explicit ReopenOnExit(std::shared_ptr<SourceConnections> connections) : m_connections(std::move(connections)) {}
-    ~ReopenOnExit() { m_connections->reopen(); }
-    ReopenOnExit(const ReopenOnExit&) = delete;
-    ReopenOnExit& operator=(const ReopenOnExit&) = delete;
-
-private:
-    std::shared_ptr<SourceConnections> m_connections;
-};
-
 EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& entry, const KeyManager& keys,
+                        const SourceConnections::Registry& registry,
                         const std::string& currentFingerprint, const CancellationTest& isCancelled)
 {
     // Another sweep or writer working on this record wins; never wait.
@@ -261,10 +251,10 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
 
     // Nobody may be connected to the set-aside drawer at this instant, and
     // nobody may connect while it goes.
-    auto connections = SourceConnections::forFolder(aside);
+    auto connections = registry.forFolder(aside);
     if (!connections->closeAndDrain(0))
         return EntryOutcome::next;
-    ReopenOnExit reopen(connections);
+    const ScopeExit reopen([&] { connections->reopen(); });
 
     if (state == FolderState::ownFolder) {
         auto use = UseLock::acquire(aside, true);
@@ -361,6 +351,7 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
 }
 
 void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& current,
+           const SourceConnections::Registry& connections,
            const CancellationTest& isCancelled)
 {
     const fs::path journal = RestoreIntent::location(vault);
@@ -384,7 +375,7 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
             continue;
         if ((isCancelled && isCancelled()) || pathExists(journal))
             return;
-        if (sweepEntry(drawer, parentFd.get(), name, keys, currentFingerprint, isCancelled) == EntryOutcome::endSweep)
+        if (sweepEntry(drawer, parentFd.get(), name, keys, connections, currentFingerprint, isCancelled) == EntryOutcome::endSweep)
             return;
     }
 }

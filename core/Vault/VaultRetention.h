@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
@@ -53,7 +54,7 @@ Status record(const std::filesystem::path& vault, const std::filesystem::path& r
 // opening. Does nothing while a restore journal lies beside the drawer.
 // Never fails: whatever it cannot do now is left for the next sweep.
 void sweep(const std::filesystem::path& vault, const KeyManager& keys, const SecretBytes& current,
-           const CancellationTest& isCancelled = {});
+           const SourceConnections::Registry& connections, const CancellationTest& isCancelled = {});
 
 } // namespace VaultRetention
 

@@ -270,14 +270,14 @@ Status createBaseline(Database& db, const Clock& clock)
     return stamp(db, 1);
 }
 
-DatabaseMigrator migrator(const Clock& clock)
+DatabaseMigrator migrator(std::shared_ptr<const Clock> clock)
 {
     DatabaseMigrator m;
-    m.registerMigration(std::string(baselineMigration), [&clock](Database& db) { return createBaseline(db, clock); });
+    m.registerMigration(std::string(baselineMigration), [clock = std::move(clock)](Database& db) { return createBaseline(db, *clock); });
     return m;
 }
 
-Plan Plan::current(const Clock& clock) { return Plan{version, VaultSchema::migrator(clock)}; }
+Plan Plan::current(std::shared_ptr<const Clock> clock) { return Plan{version, VaultSchema::migrator(std::move(clock))}; }
 
 Status Plan::validate() const
 {

@@ -56,8 +56,9 @@ struct Plan {
     DatabaseMigrator migrator;
 
     // This build's plan: version 1 and the single migration "schema1".
-    // The clock gives the baseline its "created" time.
-    static Plan current(const Clock& clock = SystemClock::shared());
+    // The clock gives the baseline its "created" time; the plan shares it, so
+    // a copy of the plan never outlives its clock.
+    static Plan current(std::shared_ptr<const Clock> clock);
 
     // Fails with `invalidMigrationName` when the migration names break the
     // naming rule: "schema1" first, then "schema<V>" with V rising, plain
@@ -67,11 +68,11 @@ struct Plan {
 
 // The baseline, inside the migration's transaction; the version is stamped
 // last, so a baseline that failed half-way never carries the marker.
-Status createBaseline(Database& db, const Clock& clock = SystemClock::shared());
+Status createBaseline(Database& db, const Clock& clock);
 Status stamp(Database& db, std::int64_t version);
 std::string revisionTriggerName(std::string_view table, std::string_view operation);
 // A migrator holding the single migration "schema1".
-DatabaseMigrator migrator(const Clock& clock = SystemClock::shared());
+DatabaseMigrator migrator(std::shared_ptr<const Clock> clock);
 
 // The stored schema version, or nullopt for an empty database when
 // `allowEmpty`. Refuses a development, newer, unreadable or unmarked

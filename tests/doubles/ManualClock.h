@@ -3,6 +3,7 @@
 #include "core/Platform/Time.h"
 
 #include <atomic>
+#include <memory>
 
 namespace pelk::test {
 
@@ -18,5 +19,15 @@ public:
 private:
     std::atomic<double> m_seconds;
 };
+
+// A handle on a clock that the test keeps alive for as long as anything
+// holds the handle (a plan made in the test, say).
+inline std::shared_ptr<const Clock> sharedClock(const Clock& clock)
+{
+    return std::shared_ptr<const Clock>(&clock, [](const Clock*) {});
+}
+
+// The real clock, shared, for tests that only need time to move on.
+inline std::shared_ptr<const Clock> systemClock() { return sharedClock(SystemClock::shared()); }
 
 } // namespace pelk::test

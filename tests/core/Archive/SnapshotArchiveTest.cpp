@@ -195,7 +195,7 @@ TEST(SnapshotArchiveTest, CancelledRewrapLeavesTheOldSnapshot)
     for (int cancelAt : {2, 6}) {
         SCOPED_TRACE(cancelAt);
         int polls = 0;
-        Status s = VaultArchive::rewrapSnapshot(path, first, second, [&] { return ++polls == cancelAt; });
+        Status s = VaultArchive::rewrapSnapshot(path, first, second, [&] { return ++polls == cancelAt; }, SystemClock::shared());
         ASSERT_FALSE(s.ok());
         EXPECT_TRUE(isCancellation(s.error()));
         EXPECT_EQ(readBytes(path), bytes);

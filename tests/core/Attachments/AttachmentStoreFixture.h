@@ -23,6 +23,7 @@ struct AttachmentStoreFixture {
     SecretBytes wrappingKey = Crypto::randomKey();
     std::shared_ptr<MemoryAttachmentKeyring> keyring = std::make_shared<MemoryAttachmentKeyring>();
     std::optional<std::int64_t> freeBytes = std::numeric_limits<std::int64_t>::max() / 2;
+    SourceConnections::Registry connections;
     std::shared_ptr<VaultAttachmentStore> store;
 
     AttachmentStoreFixture()
@@ -33,7 +34,7 @@ struct AttachmentStoreFixture {
 
     std::shared_ptr<VaultAttachmentStore> makeStore()
     {
-        return VaultAttachmentStore::make(drawer, wrappingKey, keyring, temporaryRoot,
+        return VaultAttachmentStore::make(drawer, connections, wrappingKey, keyring, temporaryRoot,
                                           [this](const std::filesystem::path&) {
                                               return std::optional<TransferSpace::VolumeCapacity>(
                                                   TransferSpace::VolumeCapacity{std::nullopt, freeBytes});
@@ -62,7 +63,7 @@ struct AttachmentStoreFixture {
         return names;
     }
 
-    std::int64_t admissions() const { return SourceConnections::forFolder(drawer)->count(); }
+    std::int64_t admissions() const { return connections.forFolder(drawer)->count(); }
 
     // Keeps bytes and records the row, as the application's intake does.
     Result<KeptAttachment> keepText(std::string_view text, const std::string& fileName = "note.txt")

@@ -28,7 +28,7 @@ TEST(AttachmentWorkTest, FinishingReleasesTheAdmissionAndPathsOnce)
 
     // Another holder's admission shows that the second finish releases
     // nothing more.
-    auto other = SourceConnections::forFolder(f.drawer)->admit();
+    auto other = f.connections.forFolder(f.drawer)->admit();
     ASSERT_NE(other, nullptr);
     (*work)->finish();
     (*work)->finish();
@@ -90,7 +90,7 @@ TEST(AttachmentWorkTest, PurgesEndEarlierWorkOfTheirKind)
 TEST(AttachmentWorkTest, WorkIsRefusedWhileARestoreDrainsTheDrawer)
 {
     AttachmentStoreFixture f;
-    auto connections = SourceConnections::forFolder(f.drawer);
+    auto connections = f.connections.forFolder(f.drawer);
     ASSERT_TRUE(connections->closeAndDrain(0));
     for (auto kind : {AttachmentWork::Kind::intake, AttachmentWork::Kind::plaintext}) {
         auto work = f.store->beginWork(kind);

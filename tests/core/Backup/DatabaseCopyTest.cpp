@@ -7,6 +7,7 @@
 #include "core/Repository/VaultDataError.h"
 #include "core/Vault/Vault.h"
 #include "core/Vault/VaultSchema.h"
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -25,6 +26,7 @@ struct Drawer {
     fs::path destination = tmp / "copy.sqlite";
     SecretBytes passphrase = Crypto::randomKey();
     std::shared_ptr<DatabaseQueue> queue;
+    SourceConnections::Registry connections;
 
     Drawer()
     {
@@ -32,7 +34,7 @@ struct Drawer {
         auto opened = DatabaseQueue::open(vault / "vault.sqlite", DatabaseConfiguration::drawer(passphrase));
         EXPECT_OK(opened);
         queue = opened.value();
-        EXPECT_OK(VaultSchema::migrator().migrate(*queue));
+        EXPECT_OK(VaultSchema::migrator(pelk::test::systemClock()).migrate(*queue));
         EXPECT_OK(queue->write([](Database& db) {
             return db.execute("INSERT INTO card (id, title, position, createdAt, updatedAt) VALUES (?, 'c', 0, 0, 0)",
                               cardID.upper());
@@ -68,7 +70,7 @@ struct Drawer {
 
     Result<DatabaseCopy> copy(std::int32_t pagesPerStep = 256, CopyCancellationTest isCancelled = {})
     {
-        return copyDatabase(vault, passphrase, destination, pagesPerStep, isCancelled);
+        return copyDatabase(connections, vault, passphrase, destination, pagesPerStep, isCancelled);
     }
 };
 
@@ -127,7 +129,7 @@ TEST(DatabaseCopyTest, CopyIsEncryptedConsistentAndLeavesNoLog)
         EXPECT_TRUE(isDatabaseError(probe.error(), DatabaseError::Code::notADatabase));
     }
     // The admission taken for the copy was given back.
-    EXPECT_EQ(SourceConnections::forFolder(d.vault)->count(), 0);
+    EXPECT_EQ(d.connections.forFolder(d.vault)->count(), 0);
 }
 
 TEST(DatabaseCopyTest, CopyOfAClosedDrawerWithoutAttachments)
@@ -147,7 +149,7 @@ TEST(DatabaseCopyTest, CopyHoldsTheStateItStartedFromWhileTheDrawerWrites)
     Drawer d;
     d.addAttachment(std::nullopt, 8000);
     const std::int64_t before = d.revision();
-    auto connections = SourceConnections::forFolder(d.vault);
+    auto connections = d.connections.forFolder(d.vault);
     std::int64_t admittedDuringCopy = 0;
     int writes = 0;
     auto copy = d.copy(1, [&] {
@@ -188,7 +190,7 @@ TEST(DatabaseCopyTest, CancellationBetweenStepsLeavesNothing)
     ASSERT_FALSE(copy.ok());
     EXPECT_TRUE(copy.error().is<DatabaseCopyError>(DatabaseCopyError::Code::cancelled));
     EXPECT_TRUE(leftNothing(d.destination));
-    EXPECT_EQ(SourceConnections::forFolder(d.vault)->count(), 0);
+    EXPECT_EQ(d.connections.forFolder(d.vault)->count(), 0);
 
     // A test that answers yes only once the last step is done cancels nothing.
     auto whole = d.copy(1 << 20, [] { return true; });
@@ -202,7 +204,7 @@ TEST(DatabaseCopyTest, FailuresLeaveNothingAtTheDestination)
         SCOPED_TRACE("restore in progress");
         Drawer d;
         test::writeFile(d.destination, "earlier copy");
-        auto connections = SourceConnections::forFolder(d.vault);
+        auto connections = d.connections.forFolder(d.vault);
         ASSERT_OK(d.queue->close());
         ASSERT_TRUE(connections->closeAndDrain(0));
         auto copy = d.copy();
@@ -215,15 +217,15 @@ TEST(DatabaseCopyTest, FailuresLeaveNothingAtTheDestination)
     {
         SCOPED_TRACE("wrong passphrase");
         Drawer d;
-        auto copy = copyDatabase(d.vault, Crypto::randomKey(), d.destination, 256, {});
+        auto copy = copyDatabase(d.connections, d.vault, Crypto::randomKey(), d.destination, 256, {});
         ASSERT_FALSE(copy.ok());
         EXPECT_TRUE(leftNothing(d.destination));
-        EXPECT_EQ(SourceConnections::forFolder(d.vault)->count(), 0);
+        EXPECT_EQ(d.connections.forFolder(d.vault)->count(), 0);
     }
     {
         SCOPED_TRACE("no database in the folder");
         test::TempDir tmp;
-        auto copy = copyDatabase(tmp / "pelk", Crypto::randomKey(), tmp / "copy.sqlite", 256, {});
+        auto copy = copyDatabase(SourceConnections::Registry(), tmp / "pelk", Crypto::randomKey(), tmp / "copy.sqlite", 256, {});
         ASSERT_FALSE(copy.ok());
         EXPECT_TRUE(leftNothing(tmp / "copy.sqlite"));
     }
@@ -295,31 +297,33 @@ TEST(DatabaseCopyTest, CopyOfAnOpenDrawerOpensWithTheDrawerPassphraseOnly)
 {
     test::TempDir tmp;
     test::MemoryKeychain keychain;
-    Vault vault(tmp / "pelk", KeyManager(keychain), VaultSchema::Plan::current());
+    SourceConnections::Registry connections;
+    Vault vault(tmp / "pelk", KeyManager(keychain), VaultSchema::Plan::current(pelk::test::systemClock()), connections,
+                SystemClock::shared());
     auto queue = vault.open();
     ASSERT_OK(queue);
-    ASSERT_OK(VaultSchema::migrator().migrate(**queue));
-    auto passphrase = Vault::databasePassphrase(*vault.rootKey());
+    ASSERT_OK(VaultSchema::migrator(pelk::test::systemClock()).migrate(*queue->queue()));
+    auto passphrase = Vault::databasePassphrase(*queue->rootKey());
     ASSERT_OK(passphrase);
 
     const fs::path destination = tmp / "snapshot.sqlite";
-    auto copy = copyDatabase(vault.directory(), *passphrase, destination, DatabaseCopy::defaultPagesPerStep, {});
+    auto copy = copyDatabase(connections, vault.directory(), *passphrase, destination, DatabaseCopy::defaultPagesPerStep, {});
     ASSERT_OK(copy);
-    EXPECT_EQ(SourceConnections::forFolder(vault.directory())->count(), 1); // only the drawer's own
+    EXPECT_EQ(connections.forFolder(vault.directory())->count(), 1); // only the drawer's own
     EXPECT_FALSE(test::readFile(destination).starts_with("SQLite format 3"));
     // The drawer's own opening path reads the copy with the root key, and
     // the raw root key is not the passphrase.
-    auto reopened = Vault::openDatabase(destination, *vault.rootKey());
+    auto reopened = Vault::openDatabase(destination, *queue->rootKey());
     ASSERT_OK(reopened);
     EXPECT_OK(VaultSchema::checkCompatibility(**reopened, false));
     ASSERT_OK((*reopened)->close());
     DatabaseConfiguration raw;
-    raw.passphrase = *vault.rootKey();
+    raw.passphrase = *queue->rootKey();
     auto rawDb = Database::open(destination, raw);
     ASSERT_OK(rawDb);
     EXPECT_FALSE((*rawDb)->scalarInt64("SELECT count(*) FROM sqlite_master").ok());
 
-    vault.shut(*queue);
+    (void)queue->shut();
     removeDatabase(destination);
     EXPECT_FALSE(fs::exists(destination));
 }

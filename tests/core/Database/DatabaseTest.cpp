@@ -345,6 +345,25 @@ TEST(DatabaseTest, CommitObserversSeeCommitsOnly)
     EXPECT_EQ(commits, 2);
 }
 
+TEST(DatabaseTest, LastReferenceDroppedByAnObserverLeavesTheConnectionToItsJob)
+{
+    TempDir dir;
+    auto queue = openDrawerQueue(dir / "t.sqlite");
+    ASSERT_TRUE(queue);
+    DatabaseQueue* raw = queue.get();
+    // The observer runs inside the commit, on the queue: dropping the last
+    // reference there must not close the connection under that commit.
+    raw->addCommitObserver([&] { queue.reset(); });
+    EXPECT_OK(raw->write([](Database& db) { return db.execute("CREATE TABLE t (x)"); }));
+    EXPECT_FALSE(queue);
+
+    auto reopened = openDrawerQueue(dir / "t.sqlite");
+    ASSERT_TRUE(reopened);
+    auto count = reopened->read([](Database& db) { return db.scalarInt64("SELECT count(*) FROM t"); });
+    ASSERT_OK(count);
+    EXPECT_EQ(count->value_or(-1), 0);
+}
+
 TEST(DatabaseTest, BusyDatabaseFailsWithBusyAfterTimeout)
 {
     TempDir dir;

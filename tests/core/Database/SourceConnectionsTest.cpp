@@ -19,21 +19,39 @@ std::filesystem::path uniqueFolder()
 
 TEST(SourceConnectionsTest, FolderWrittenDifferentlySharesOneInstance)
 {
+    const SourceConnections::Registry registry;
     const std::filesystem::path folder = uniqueFolder();
-    auto a = SourceConnections::forFolder(folder);
-    EXPECT_EQ(SourceConnections::forFolder(folder.string() + "/"), a);
-    EXPECT_EQ(SourceConnections::forFolder(folder.parent_path() / "." / "pelk"), a);
-    EXPECT_EQ(SourceConnections::forFolder(folder / ".." / "pelk"), a);
-    EXPECT_NE(SourceConnections::forFolder(folder.parent_path() / "other"), a);
+    auto a = registry.forFolder(folder);
+    EXPECT_EQ(registry.forFolder(folder.string() + "/"), a);
+    EXPECT_EQ(registry.forFolder(folder.parent_path() / "." / "pelk"), a);
+    EXPECT_EQ(registry.forFolder(folder / ".." / "pelk"), a);
+    EXPECT_NE(registry.forFolder(folder.parent_path() / "other"), a);
 
     const std::filesystem::path cwd = std::filesystem::current_path();
-    EXPECT_EQ(SourceConnections::forFolder(std::filesystem::path("rel") / "pelk"),
-              SourceConnections::forFolder(cwd / "rel" / "pelk/"));
+    EXPECT_EQ(registry.forFolder(std::filesystem::path("rel") / "pelk"),
+              registry.forFolder(cwd / "rel" / "pelk/"));
+
+    // Registries are apart; copies of one share its table.
+    EXPECT_NE(SourceConnections::Registry().forFolder(folder), a);
+    const SourceConnections::Registry copy = registry;
+    EXPECT_EQ(copy.forFolder(folder), a);
+}
+
+TEST(SourceConnectionsTest, DroppedAdmissionNoLongerBlocksADrain)
+{
+    auto connections = SourceConnections::Registry().forFolder(uniqueFolder());
+    {
+        auto admission = connections->admit();
+        ASSERT_TRUE(admission);
+        EXPECT_EQ(connections->count(), 1);
+    }
+    EXPECT_EQ(connections->count(), 0);
+    EXPECT_TRUE(connections->closeAndDrain(0));
 }
 
 TEST(SourceConnectionsTest, DrainedFolderRefusesAdmissionsUntilReopened)
 {
-    auto connections = SourceConnections::forFolder(uniqueFolder());
+    auto connections = SourceConnections::Registry().forFolder(uniqueFolder());
     auto admission = connections->admit();
     ASSERT_TRUE(admission);
     EXPECT_EQ(connections->count(), 1);
@@ -53,7 +71,7 @@ TEST(SourceConnectionsTest, DrainedFolderRefusesAdmissionsUntilReopened)
 
 TEST(SourceConnectionsTest, ZeroTimeoutWithAnOutstandingAdmissionFailsAndLeavesAdmissionsOpen)
 {
-    auto connections = SourceConnections::forFolder(uniqueFolder());
+    auto connections = SourceConnections::Registry().forFolder(uniqueFolder());
     auto held = connections->admit();
     ASSERT_TRUE(held);
     for (double timeout : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN()}) {
@@ -62,16 +80,16 @@ TEST(SourceConnectionsTest, ZeroTimeoutWithAnOutstandingAdmissionFailsAndLeavesA
         EXPECT_TRUE(connections->isOpen());
         EXPECT_EQ(connections->count(), 1);
     }
-    // A dropped admission is not a release: the count stays raised.
+    // A dropped admission releases itself; the held one still counts.
     connections->admit().reset();
-    EXPECT_EQ(connections->count(), 2);
+    EXPECT_EQ(connections->count(), 1);
     EXPECT_FALSE(connections->closeAndDrain(0));
     held->release();
 }
 
 TEST(SourceConnectionsTest, ReleaseCountsOnceAndWakesAWaitingDrain)
 {
-    auto connections = SourceConnections::forFolder(uniqueFolder());
+    auto connections = SourceConnections::Registry().forFolder(uniqueFolder());
     auto first = connections->admit();
     auto second = connections->admit();
     ASSERT_TRUE(first && second);
@@ -96,7 +114,7 @@ TEST(SourceConnectionsTest, ReleaseCountsOnceAndWakesAWaitingDrain)
 
 TEST(SourceConnectionsTest, ReleasesFromManyThreadsDrainToZero)
 {
-    auto connections = SourceConnections::forFolder(uniqueFolder());
+    auto connections = SourceConnections::Registry().forFolder(uniqueFolder());
     std::vector<std::shared_ptr<SourceConnections::Admission>> admissions;
     for (int i = 0; i < 64; ++i)
         admissions.push_back(connections->admit());
@@ -118,7 +136,7 @@ TEST(SourceConnectionsTest, ReleasesFromManyThreadsDrainToZero)
 
 TEST(SourceConnectionsTest, OpeningLockAdmitsOneOpeningAtATime)
 {
-    auto connections = SourceConnections::forFolder(uniqueFolder());
+    auto connections = SourceConnections::Registry().forFolder(uniqueFolder());
     auto first = connections->tryOpeningLock();
     ASSERT_TRUE(first.owns_lock());
     std::atomic<bool> secondOwned{true};

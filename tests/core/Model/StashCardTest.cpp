@@ -71,13 +71,11 @@ TEST(StashCardTest, FieldQueriesKeepFieldOrder)
 
 TEST(StashCardTest, DefaultsAndTrashedIdentity)
 {
-    const Date before = SystemClock::shared().now();
     const StashCard card{.title = "New"};
     EXPECT_FALSE(card.subtitle);
     EXPECT_FALSE(card.isFavorite);
     EXPECT_TRUE(card.aliases.empty() && card.fields.empty() && card.attachments.empty());
-    EXPECT_GE(card.createdAt, before);
-    EXPECT_LE(card.createdAt, SystemClock::shared().now());
+    EXPECT_EQ(card.createdAt, Date{}) << "the maker sets it from its clock";
 
     const TrashedCard trashed{.card = card, .deletedAt = Date{1000}};
     EXPECT_EQ(trashed.id(), card.id);

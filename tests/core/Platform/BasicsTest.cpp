@@ -6,6 +6,7 @@
 #include "core/Platform/Uuid.h"
 #include "tests/doubles/TestSupport.h"
 
+#include <stdexcept>
 #include <cerrno>
 #include <cctype>
 #include <chrono>
@@ -106,6 +107,16 @@ TEST(SerialQueueTest, RunsInOrderAndInlineFromItsOwnThread)
     int nested = q.sync([&] { return q.sync([] { return 7; }); });
     EXPECT_EQ(nested, 7);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(SerialQueueTest, AThrowingJobDoesNotEndTheProcess)
+{
+    SerialQueue q("throws");
+    q.async([] { throw std::runtime_error("lost"); });
+    q.async([] { throw 42; });
+    EXPECT_EQ(q.sync([] { return 7; }), 7);
+    // Through `sync` the exception reaches the caller, as a direct call would.
+    EXPECT_THROW(q.sync([]() -> int { throw std::runtime_error("mine"); }), std::runtime_error);
 }
 
 TEST(SerialQueueTest, MayBeDestroyedByOneOfItsOwnJobs)

@@ -4,6 +4,7 @@
 #include "core/Model/VaultTextLimits.h"
 #include "core/Platform/Json.h"
 #include "core/Repository/VaultDataError.h"
+#include "tests/doubles/ManualClock.h"
 
 #include <algorithm>
 
@@ -304,7 +305,7 @@ TEST_F(CardRepositoryTest, ScratchItems)
         EXPECT_TRUE(refused.error().is<VaultTextLimitError>());
     }
     EXPECT_EQ(revision(), before);
-    EXPECT_OK(CardRepository::validateScratchText(std::string(1048574, 'x')));
+    EXPECT_OK(CardRepository::validateScratchText(std::string(1048574, 'x'), clock));
 
     ASSERT_OK(repo->removeScratchText(first.id));
     order = repo->loadScratchOrder();
@@ -329,7 +330,7 @@ TEST_F(CardRepositoryTest, ReopeningTheDrawerKeepsItsCards)
 
     auto queue = DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
     ASSERT_OK(queue);
-    auto again = CardRepository::create(*queue, VaultSchema::Plan::current(clock),
+    auto again = CardRepository::create(*queue, VaultSchema::Plan::current(pelk::test::sharedClock(clock)),
                                         VaultMigration::Options{.now = clock.now(), .checkpoint = {}}, clock);
     ASSERT_OK(again);
     EXPECT_FALSE((*again)->migrationCopy().has_value());

@@ -8,6 +8,7 @@
 #include "core/Model/ContentType.h"
 #include "core/Repository/CardRepository.h"
 #include "core/Vault/Vault.h"
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -17,7 +18,9 @@ using pelk::test::MemoryKeychain;
 namespace {
 
 struct Unlocked {
+    SourceConnections::Registry connections;
     std::unique_ptr<Vault> vault;
+    std::optional<OpenedVault> opened;
     std::shared_ptr<DatabaseQueue> queue;
     std::shared_ptr<CardRepository> repository;
     std::shared_ptr<VaultAttachmentStore> store;
@@ -26,7 +29,8 @@ struct Unlocked {
     {
         store.reset();
         repository.reset();
-        vault->shut(queue);
+        (void)opened->shut();
+        opened.reset();
         queue.reset();
     }
 };
@@ -34,16 +38,19 @@ struct Unlocked {
 Unlocked unlock(MemoryKeychain& keychain, const test::TempDir& dir)
 {
     Unlocked u;
-    u.vault = std::make_unique<Vault>(dir / "pelk", KeyManager(keychain), VaultSchema::Plan::current());
-    auto queue = u.vault->open();
-    EXPECT_TRUE(queue.ok()) << queue.error().description();
-    u.queue = *queue;
-    auto repository = CardRepository::create(u.queue);
+    u.vault = std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
+                                      VaultSchema::Plan::current(pelk::test::systemClock()), u.connections,
+                                      SystemClock::shared());
+    auto opened = u.vault->open();
+    EXPECT_TRUE(opened.ok()) << opened.error().description();
+    u.opened.emplace(std::move(*opened));
+    u.queue = u.opened->queue();
+    auto repository = CardRepository::create(u.queue, VaultSchema::Plan::current(pelk::test::systemClock()), VaultMigration::Options{.now = SystemClock::shared().now(), .checkpoint = {}}, SystemClock::shared());
     EXPECT_TRUE(repository.ok()) << repository.error().description();
     u.repository = *repository;
-    auto key = u.vault->attachmentKey();
+    auto key = u.opened->attachmentKey();
     EXPECT_TRUE(key.ok());
-    u.store = VaultAttachmentStore::make(dir / "pelk", *key, u.repository, dir / "tmp");
+    u.store = VaultAttachmentStore::make(dir / "pelk", u.connections, *key, u.repository, dir / "tmp");
     return u;
 }
 

@@ -8,6 +8,7 @@
 #include "core/Repository/CardRepository.h"
 #include "core/Vault/VaultSchema.h"
 
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ public:
         auto queue = DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
         ASSERT_OK(queue);
         m_queue = *queue;
-        auto repository = CardRepository::create(m_queue, VaultSchema::Plan::current(clock),
+        auto repository = CardRepository::create(m_queue, VaultSchema::Plan::current(pelk::test::sharedClock(clock)),
                                                  VaultMigration::Options{.now = clock.now(), .checkpoint = {}}, clock);
         ASSERT_OK(repository);
         repo = *repository;

@@ -28,10 +28,12 @@ struct Drawer {
     MemoryKeychain keychain;
     KeyManager keys{keychain};
     test::ManualClock clock{Date{1'710'000'000}};
+    SourceConnections::Registry connections;
 
-    std::unique_ptr<Vault> vault(VaultSchema::Plan plan = VaultSchema::Plan::current())
+    std::unique_ptr<Vault> vault(VaultSchema::Plan plan = VaultSchema::Plan::current(pelk::test::systemClock()),
+                                 RestoreHooks hooks = {})
     {
-        return std::make_unique<Vault>(drawer, keys, std::move(plan), clock);
+        return std::make_unique<Vault>(drawer, keys, std::move(plan), connections, clock, std::move(hooks));
     }
 
     // Opens (creating) the drawer with its baseline schema and marks it.
@@ -40,8 +42,8 @@ struct Drawer {
         auto v = vault();
         auto queue = v->open();
         ASSERT_OK(queue);
-        ASSERT_OK(VaultSchema::Plan::current().migrator.migrate(**queue));
-        v->shut(*queue);
+        ASSERT_OK(VaultSchema::Plan::current(pelk::test::systemClock()).migrator.migrate(*queue->queue()));
+        (void)queue->shut();
         writeFile(drawer / "which", which);
     }
 
@@ -61,7 +63,7 @@ struct Drawer {
         auto queue = v->open();
         if (!queue)
             return "failed: " + queue.error().description();
-        v->shut(*queue);
+        (void)queue->shut();
         return drawerAt(drawer);
     }
 
@@ -91,8 +93,7 @@ TEST(RestoreCommitTest, CommitSwapsDrawersAndKeysAndReportsTheSwap)
     const SecretBytes oldKey = *d.keys.rootKey().value();
     auto staged = d.stageEmpty();
     CheckpointRecorder recorder;
-    auto v = d.vault();
-    v->restoreCheckpoint = recorder.hook();
+    auto v = d.vault(VaultSchema::Plan::current(pelk::test::systemClock()), RestoreHooks{recorder.hook(), {}});
     auto report = VaultRestore(*v).commit(staged);
     ASSERT_OK(report);
 
@@ -108,7 +109,7 @@ TEST(RestoreCommitTest, CommitSwapsDrawersAndKeysAndReportsTheSwap)
     EXPECT_NE(d.keys.rootKey().value(), oldKey);
     EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer)));
     EXPECT_EQ(staged->state(), StagedRestore::State::spent);
-    EXPECT_TRUE(SourceConnections::forFolder(d.drawer)->isOpen());
+    EXPECT_TRUE(d.connections.forFolder(d.drawer)->isOpen());
     const std::vector<std::string> expected = {
         "step1", "intent.pending.renamed", "intent.pending.synced", "step2", "step3", "step4.before",
         "step4.renamed", "step4", "step5.before", "step5.renamed", "step5", "step6.before", "step6",
@@ -156,7 +157,7 @@ TEST(RestoreCommitTest, OpenDrawerOrUsedStagingIsRefusedWithNothingChanged)
     auto refused = VaultRestore(*open).commit(staged);
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(isVaultError(refused.error(), VaultError::Code::openDuringRestore));
-    open->shut(*queue);
+    (void)queue->shut();
     EXPECT_EQ(staged->state(), StagedRestore::State::live);
 
     staged->discard();
@@ -173,7 +174,7 @@ TEST(RestoreCommitTest, AConnectionOutlastingTheDrainPostponesTheCommit)
     Drawer d;
     d.create();
     auto staged = d.stageEmpty();
-    auto connections = SourceConnections::forFolder(d.drawer);
+    auto connections = d.connections.forFolder(d.drawer);
     auto admission = connections->admit();
     ASSERT_TRUE(admission);
 
@@ -238,7 +239,7 @@ TEST(RestoreCommitTest, RefusalsBeforeTheJournalLeaveTheStagingLiveAndAdmissions
             EXPECT_TRUE(c.expected(result.error())) << result.error().description();
         }
         EXPECT_EQ(staged->state(), StagedRestore::State::live);
-        EXPECT_TRUE(SourceConnections::forFolder(d.drawer)->isOpen());
+        EXPECT_TRUE(d.connections.forFolder(d.drawer)->isOpen());
         EXPECT_EQ(drawerAt(d.drawer), "old");
         fs::remove(RestoreIntent::location(d.drawer));
         EXPECT_EQ(d.reopen(), "old");
@@ -262,13 +263,13 @@ TEST(RestoreCommitTest, StagingBesideAnotherFolderIsAnInvalidFileName)
     d.create();
     TempDir other;
     Drawer elsewhere;
-    auto foreign = [&] { Vault foreignVault(other / "pelk", d.keys, VaultSchema::Plan::current(), d.clock); return VaultRestore(foreignVault).prepareEmpty(); }();
+    auto foreign = [&] { Vault foreignVault(other / "pelk", d.keys, VaultSchema::Plan::current(pelk::test::systemClock()), d.connections, d.clock); return VaultRestore(foreignVault).prepareEmpty(); }();
     ASSERT_OK(foreign);
     auto result = VaultRestore(*d.vault()).commit(*foreign);
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().is<FileError>(FileError::Code::fileWriteInvalidFileName));
     EXPECT_EQ((*foreign)->state(), StagedRestore::State::live);
-    EXPECT_TRUE(SourceConnections::forFolder(d.drawer)->isOpen());
+    EXPECT_TRUE(d.connections.forFolder(d.drawer)->isOpen());
 }
 
 TEST(RestoreCommitTest, TwoCommitsInOneSecondTakeTheNextStamp)
@@ -291,8 +292,7 @@ TEST(RestoreCommitTest, NothingToReplaceMovesNothingAsideAndKeepsNoKey)
     Drawer d;
     auto staged = d.stageEmpty();
     CheckpointRecorder recorder;
-    auto v = d.vault();
-    v->restoreCheckpoint = recorder.hook();
+    auto v = d.vault(VaultSchema::Plan::current(pelk::test::systemClock()), RestoreHooks{recorder.hook(), {}});
     auto report = VaultRestore(*v).commit(staged);
     ASSERT_OK(report);
     EXPECT_FALSE(report->replaced.has_value());
@@ -331,8 +331,8 @@ TEST(RestoreCommitTest, AReplacedDrawerThatWasNotOpenIsPreservedWithoutRecord)
     auto v = d.vault();
     auto queue = v->open();
     ASSERT_OK(queue);
-    v->cleanupTask([] { return false; })();
-    v->shut(*queue);
+    queue->cleanupTask([] { return false; })();
+    (void)queue->shut();
     EXPECT_EQ(drawerAt(*report->replaced), "old");
 }
 
@@ -342,7 +342,7 @@ TEST(RestoreCommitTest, AnOlderStagedDrawerWaitsForItsUpgradedOpening)
     d.create();
     auto staged = d.stageEmpty();
     // This build knows a second schema step the staged drawer lacks.
-    VaultSchema::Plan newer = VaultSchema::Plan::current();
+    VaultSchema::Plan newer = VaultSchema::Plan::current(pelk::test::systemClock());
     newer.currentVersion = 2;
     newer.migrator.registerMigration("schema2", [](Database& db) -> Status {
         PELK_TRY(db.execute("CREATE TABLE extra (id INTEGER PRIMARY KEY)"));
@@ -365,11 +365,11 @@ TEST(RestoreCommitTest, AnOlderStagedDrawerWaitsForItsUpgradedOpening)
     ASSERT_OK(queue);
     ASSERT_TRUE(opener->restoreResolution().has_value());
     EXPECT_TRUE(opener->restoreResolution()->cleanupPending);
-    ASSERT_OK(newer.migrator.migrate(**queue));
+    ASSERT_OK(newer.migrator.migrate(*queue->queue()));
     opener->confirmSchemaOpening();
     EXPECT_FALSE(opener->restoreResolution()->cleanupPending);
     EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer)));
-    opener->shut(*queue);
+    (void)queue->shut();
 }
 
 TEST(RestoreCommitTest, AFailedUpgradeBringsTheOldDrawerAndKeyBack)
@@ -377,7 +377,7 @@ TEST(RestoreCommitTest, AFailedUpgradeBringsTheOldDrawerAndKeyBack)
     Drawer d;
     d.create();
     const SecretBytes oldKey = *d.keys.rootKey().value();
-    VaultSchema::Plan newer = VaultSchema::Plan::current();
+    VaultSchema::Plan newer = VaultSchema::Plan::current(pelk::test::systemClock());
     newer.currentVersion = 2;
     newer.migrator.registerMigration("schema2", [](Database&) -> Status { return GenericError("no"); });
     ASSERT_OK(VaultRestore(*d.vault(newer)).commit(d.stageEmpty()));
@@ -385,9 +385,9 @@ TEST(RestoreCommitTest, AFailedUpgradeBringsTheOldDrawerAndKeyBack)
     auto opener = d.vault(newer);
     auto queue = opener->open();
     ASSERT_OK(queue);
-    Status migrated = newer.migrator.migrate(**queue);
+    Status migrated = newer.migrator.migrate(*queue->queue());
     ASSERT_FALSE(migrated.ok());
-    opener->shut(*queue);
+    (void)queue->shut();
     auto reported = opener->rollbackSchemaOpening(migrated.error());
     ASSERT_OK(reported);
     ASSERT_TRUE(opener->restoreResolution().has_value());
@@ -435,13 +435,13 @@ TEST(RestoreCommitTest, ArchiveStagingCountsLiveCardsAndRemovesItselfOnEveryFail
         auto v = d.vault();
         auto queue = v->open();
         ASSERT_OK(queue);
-        ASSERT_OK((*queue)->write([](Database& db) -> Status {
+        ASSERT_OK(queue->queue()->write([](Database& db) -> Status {
             PELK_TRY(db.execute("INSERT INTO card (id, title, subtitle, isFavorite, position, createdAt, updatedAt) "
                                 "VALUES ('A', 'a', '', 0, 0, 0, 0)"));
             return db.execute("INSERT INTO card (id, title, subtitle, isFavorite, position, createdAt, updatedAt, "
                               "deletedAt) VALUES ('B', 'b', '', 0, 1, 0, 0, 5)");
         }));
-        v->shut(*queue);
+        (void)queue->shut();
     }
     const SecretBytes rootKey = *d.keys.rootKey().value();
     VaultArchive::Manifest manifest;
@@ -496,7 +496,6 @@ TEST(RestoreCommitTest, CleanupTaskExistsOnlyForAnOpenDrawerAndHonoursCancellati
 {
     Drawer d;
     d.create();
-    EXPECT_FALSE(d.vault()->cleanupTask([] { return false; }));
     ASSERT_OK(VaultRestore(*d.vault()).commit(d.stageEmpty()));
     const fs::path replaced = d.temp / ("pelk-replaced-" + Vault::stamp(d.clock.now()));
     ASSERT_TRUE(fs::exists(replaced));
@@ -505,13 +504,14 @@ TEST(RestoreCommitTest, CleanupTaskExistsOnlyForAnOpenDrawerAndHonoursCancellati
     auto v = d.vault();
     auto queue = v->open();
     ASSERT_OK(queue);
-    auto cancelled = v->cleanupTask([] { return true; });
+    auto cancelled = queue->cleanupTask([] { return true; });
     ASSERT_TRUE(cancelled);
     cancelled();
     EXPECT_TRUE(fs::exists(replaced));
 
-    v->cleanupTask([] { return false; })();
+    queue->cleanupTask([] { return false; })();
     EXPECT_FALSE(fs::exists(replaced)) << "the restored key is in use: the replaced drawer goes";
     EXPECT_TRUE(fs::exists(live->directory())) << "a live staging is never swept";
-    v->shut(*queue);
+    (void)queue->shut();
+    EXPECT_FALSE(queue->cleanupTask([] { return false; })) << "no clean-up once shut";
 }

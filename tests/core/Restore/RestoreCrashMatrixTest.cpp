@@ -5,6 +5,7 @@
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultSchema.h"
 #include "tests/core/Restore/RestoreTestSupport.h"
+#include "tests/doubles/ManualClock.h"
 
 using namespace pelk;
 using namespace pelk::test;
@@ -39,18 +40,24 @@ struct World {
     SecretBytes oldKey;
     SecretBytes newKey;
     std::shared_ptr<StagedRestore> staged;
+    SourceConnections::Registry connections;
+
+    Vault vault(RestoreCheckpoint checkpoint = {})
+    {
+        return Vault(drawer, keys, VaultSchema::Plan::current(pelk::test::systemClock()), connections,
+                     SystemClock::shared(), RestoreHooks{std::move(checkpoint), {}});
+    }
 
     World()
     {
-        Vault first(drawer, keys, VaultSchema::Plan::current());
-        auto queue = first.open();
+        auto queue = vault().open();
         EXPECT_OK(queue);
-        EXPECT_OK(VaultSchema::Plan::current().migrator.migrate(**queue));
-        first.shut(*queue);
+        EXPECT_OK(VaultSchema::Plan::current(pelk::test::systemClock()).migrator.migrate(*queue->queue()));
+        (void)queue->shut();
         writeFile(drawer / "which", "old");
         oldKey = *keys.rootKey().value();
 
-        Vault stager(drawer, keys, VaultSchema::Plan::current());
+        Vault stager = vault();
         auto prepared = VaultRestore(stager).prepareEmpty();
         EXPECT_OK(prepared);
         staged = *prepared;
@@ -70,9 +77,8 @@ struct World {
             }
             return hook ? hook(name) : success();
         };
-        Vault vault(drawer, keys, VaultSchema::Plan::current());
-        vault.restoreCheckpoint = watching;
-        auto report = VaultRestore(vault).commit(staged, true, 0);
+        Vault committing = vault(watching);
+        auto report = VaultRestore(committing).commit(staged, true, 0);
         if (report)
             newKey = *keys.rootKey().value();
         return report;
@@ -81,26 +87,24 @@ struct World {
     // Opens the drawer as the next launch would; returns which drawer it found.
     std::string reopen(std::optional<RestoreResolution>* resolution = nullptr, const RestoreCheckpoint& hook = {})
     {
-        Vault vault(drawer, keys, VaultSchema::Plan::current());
-        vault.restoreCheckpoint = hook;
-        auto queue = vault.open();
+        Vault opening = vault(hook);
+        auto queue = opening.open();
         if (resolution)
-            *resolution = vault.restoreResolution();
+            *resolution = opening.restoreResolution();
         if (!queue)
             return "failed: " + queue.error().description();
-        vault.shut(*queue);
+        (void)queue->shut();
         return drawerAt(drawer);
     }
 
     // What the application does after an opening: the clean-up task.
     void cleanUp()
     {
-        Vault vault(drawer, keys, VaultSchema::Plan::current());
-        auto queue = vault.open();
+        auto queue = vault().open();
         ASSERT_OK(queue);
-        if (auto task = vault.cleanupTask([] { return false; }))
+        if (auto task = queue->cleanupTask([] { return false; }))
             task();
-        vault.shut(*queue);
+        (void)queue->shut();
     }
 
     std::vector<std::string> foldersBeside() const

@@ -29,13 +29,14 @@ struct Scene {
     CheckpointRecorder checkpoints;
     std::optional<SecretBytes> fedKey; // fed through the root-key read hook when set
     bool feedKey = false;
+    SourceConnections::Registry connections;
 
     RestoreJournal journal()
     {
         RestoreRootKeyRead read;
         if (feedKey)
             read = [this]() -> Result<std::optional<SecretBytes>> { return fedKey; };
-        return RestoreJournal(drawer, keys, checkpoints.hook(), read);
+        return RestoreJournal(drawer, keys, connections, SystemClock::shared(), RestoreHooks{checkpoints.hook(), read});
     }
 
     RestoreIntent intent(RestoreIntent::Phase phase = RestoreIntent::Phase::pending)
@@ -493,7 +494,7 @@ TEST(RestoreJournalTest, FailedUpgradeUndoesTheRestoreAndKeepsTheFailedDrawerAsi
     EXPECT_TRUE(rebuilt->previousStepsCompleted);
     EXPECT_EQ(rebuilt->underlying.description(), "no space");
     EXPECT_EQ(s.keys.setAsideKey(failedName.substr(5)).valueOr(std::nullopt), s.newKey);
-    EXPECT_EQ(SourceConnections::forFolder(s.drawer)->isOpen(), true);
+    EXPECT_EQ(s.connections.forFolder(s.drawer)->isOpen(), true);
 }
 
 TEST(RestoreJournalTest, FailedUpgradeRollbackRefusesWhileConnectedOrWithAnotherKey)
@@ -506,20 +507,20 @@ TEST(RestoreJournalTest, FailedUpgradeRollbackRefusesWhileConnectedOrWithAnother
     i.validateUpgradeOnOpen = true;
     s.put(i);
 
-    auto admission = SourceConnections::forFolder(s.drawer)->admit();
+    auto admission = s.connections.forFolder(s.drawer)->admit();
     ASSERT_TRUE(admission);
     std::optional<RestoreResolution> resolution;
     auto busy = s.journal().rollbackSchemaOpening(GenericError("x"), resolution);
     ASSERT_FALSE(busy.ok());
     EXPECT_TRUE(busy.error().is<VaultError>(VaultError::Code::restoreInProgress));
     admission->release();
-    EXPECT_TRUE(SourceConnections::forFolder(s.drawer)->isOpen());
+    EXPECT_TRUE(s.connections.forFolder(s.drawer)->isOpen());
 
     ASSERT_OK(s.keys.store(keyOf(9)));
     auto other = s.journal().rollbackSchemaOpening(GenericError("x"), resolution);
     ASSERT_FALSE(other.ok());
     EXPECT_TRUE(isInterrupted(other.error(), s.temp / "pelk-replaced-unknown"));
-    EXPECT_TRUE(SourceConnections::forFolder(s.drawer)->isOpen());
+    EXPECT_TRUE(s.connections.forFolder(s.drawer)->isOpen());
     EXPECT_EQ(drawerAt(s.drawer), "new");
     EXPECT_EQ(RestoreIntent::load(s.drawer, s.keys).value()->phase, RestoreIntent::Phase::committed);
     EXPECT_FALSE(resolution.has_value());

@@ -3,6 +3,7 @@
 #include "core/Database/DatabaseQueue.h"
 #include "core/Vault/VaultSchema.h"
 
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <map>
@@ -26,7 +27,7 @@ protected:
         auto q = DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 5))));
         ASSERT_OK(q);
         queue = q.value();
-        ASSERT_OK(VaultSchema::Plan::current().migrator.migrate(*queue));
+        ASSERT_OK(VaultSchema::Plan::current(pelk::test::systemClock()).migrator.migrate(*queue));
     }
 
     void run(const std::string& sql)

@@ -35,7 +35,7 @@ bool isCryptoError(const Error& e)
 TEST(VaultDraftsTest, ListingANeverUsedDrawerFindsNothingAndCreatesNothing)
 {
     test::TempDir dir;
-    VaultDrafts drafts(dir / "pelk", keyOf(1));
+    VaultDrafts drafts(dir / "pelk", keyOf(1), SystemClock::shared());
     EXPECT_EQ(drafts.directory(), dir / "pelk" / "drafts");
     Result<std::vector<fs::path>> files = drafts.files();
     ASSERT_OK(files);
@@ -81,7 +81,7 @@ TEST(VaultDraftsTest, WritesSealedDraftsListedInWritingOrderAndReadBack)
 TEST(VaultDraftsTest, EmptyPayloadIsTwentyEightBytesAndReadsBackEmpty)
 {
     test::TempDir dir;
-    VaultDrafts drafts(dir / "pelk", keyOf(1));
+    VaultDrafts drafts(dir / "pelk", keyOf(1), SystemClock::shared());
     Result<fs::path> draft = drafts.write({});
     ASSERT_OK(draft);
     EXPECT_EQ(fs::file_size(*draft), 28u);
@@ -93,8 +93,8 @@ TEST(VaultDraftsTest, EmptyPayloadIsTwentyEightBytesAndReadsBackEmpty)
 TEST(VaultDraftsTest, DraftsThatAreNotThisDrawersOwnFailWithCryptoError)
 {
     test::TempDir dir;
-    VaultDrafts drafts(dir / "pelk", keyOf(1));
-    VaultDrafts foreign(dir / "other", keyOf(2));
+    VaultDrafts drafts(dir / "pelk", keyOf(1), SystemClock::shared());
+    VaultDrafts foreign(dir / "other", keyOf(2), SystemClock::shared());
     Result<fs::path> mine = drafts.write(asBytes("mine"));
     Result<fs::path> theirs = foreign.write(asBytes("theirs"));
     ASSERT_OK(mine);
@@ -139,7 +139,7 @@ TEST(VaultDraftsTest, DraftsThatAreNotThisDrawersOwnFailWithCryptoError)
 TEST(VaultDraftsTest, HiddenAndIsolatedFilesAreNeverListed)
 {
     test::TempDir dir;
-    VaultDrafts drafts(dir / "pelk", keyOf(1));
+    VaultDrafts drafts(dir / "pelk", keyOf(1), SystemClock::shared());
     Result<fs::path> draft = drafts.write(asBytes("x"));
     ASSERT_OK(draft);
     test::writeFile(drafts.directory() / ".partial-leftover.sealed", "x");
@@ -154,7 +154,7 @@ TEST(VaultDraftsTest, HiddenAndIsolatedFilesAreNeverListed)
 TEST(VaultDraftsTest, IsolatingOverAnExistingUnreadableNameFailsAndKeepsTheDraft)
 {
     test::TempDir dir;
-    VaultDrafts drafts(dir / "pelk", keyOf(1));
+    VaultDrafts drafts(dir / "pelk", keyOf(1), SystemClock::shared());
     Result<fs::path> draft = drafts.write(asBytes("x"));
     ASSERT_OK(draft);
     test::writeFile(draft->string() + ".unreadable", "earlier");
@@ -167,7 +167,7 @@ TEST(VaultDraftsTest, IsolatingOverAnExistingUnreadableNameFailsAndKeepsTheDraft
 TEST(VaultDraftsTest, ReadFailuresOtherThanCryptoPassThrough)
 {
     test::TempDir dir;
-    VaultDrafts drafts(dir / "pelk", keyOf(1));
+    VaultDrafts drafts(dir / "pelk", keyOf(1), SystemClock::shared());
     Result<Bytes> missing = drafts.read(drafts.directory() / "gone.sealed");
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(isNoSuchFile(missing.error())) << missing.error().description();
@@ -197,7 +197,7 @@ TEST(VaultDraftsTest, WriteFailsWhenTheDraftsFolderCannotBeMade)
     test::TempDir dir;
     fs::create_directory(dir / "pelk");
     test::writeFile(dir / "pelk" / "drafts", "a file in the way");
-    VaultDrafts drafts(dir / "pelk", keyOf(1));
+    VaultDrafts drafts(dir / "pelk", keyOf(1), SystemClock::shared());
     Result<fs::path> draft = drafts.write(asBytes("x"));
     EXPECT_FALSE(draft.ok());
 }

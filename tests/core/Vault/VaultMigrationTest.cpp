@@ -5,6 +5,7 @@
 #include "core/Platform/SystemError.h"
 #include "core/Vault/PreMigration.h"
 
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <sys/stat.h>
@@ -29,7 +30,7 @@ Status standardStep(Database& db, std::int64_t v)
 
 VaultSchema::Plan planTo(std::int64_t current, StepBody body = standardStep)
 {
-    VaultSchema::Plan plan = VaultSchema::Plan::current();
+    VaultSchema::Plan plan = VaultSchema::Plan::current(pelk::test::systemClock());
     plan.currentVersion = current;
     for (std::int64_t v = 2; v <= current; ++v)
         plan.migrator.registerMigration("schema" + std::to_string(v), [body, v](Database& db) { return body(db, v); });
@@ -48,7 +49,7 @@ protected:
     // A drawer at version 1 with one card.
     void makeBaseline()
     {
-        ASSERT_OK(VaultMigration::run(*queue, VaultSchema::Plan::current(), options));
+        ASSERT_OK(VaultMigration::run(*queue, VaultSchema::Plan::current(pelk::test::systemClock()), options));
         ASSERT_OK(queue->write([](Database& db) {
             return db.execute("INSERT INTO card (id, title, position, createdAt, updatedAt) VALUES ('C', 'kept', 0, 1, 1)");
         }));
@@ -86,14 +87,14 @@ protected:
 
 TEST_F(VaultMigrationTest, NewDrawerGetsItsSchemaWithoutACopy)
 {
-    auto result = VaultMigration::run(*queue, VaultSchema::Plan::current(), options);
+    auto result = VaultMigration::run(*queue, VaultSchema::Plan::current(pelk::test::systemClock()), options);
     ASSERT_OK(result);
     EXPECT_EQ(result.value(), std::nullopt);
     EXPECT_FALSE(fs::exists(preMigration));
     EXPECT_EQ(version(), "1");
 
     // Already current: nothing pending, nothing copied.
-    result = VaultMigration::run(*queue, VaultSchema::Plan::current(), options);
+    result = VaultMigration::run(*queue, VaultSchema::Plan::current(pelk::test::systemClock()), options);
     ASSERT_OK(result);
     EXPECT_EQ(result.value(), std::nullopt);
     EXPECT_FALSE(fs::exists(preMigration));
@@ -266,7 +267,7 @@ TEST_F(VaultMigrationTest, RefusalsAndUnstampedStepsPassAsSchemaErrors)
     // A newer drawer is refused untouched, without a copy.
     makeBaseline();
     ASSERT_OK(queue->write([](Database& db) { return VaultSchema::stamp(db, 5); }));
-    auto newer = VaultMigration::run(*queue, VaultSchema::Plan::current(), options);
+    auto newer = VaultMigration::run(*queue, VaultSchema::Plan::current(pelk::test::systemClock()), options);
     ASSERT_FALSE(newer.ok());
     EXPECT_TRUE(newer.error().is<VaultSchemaError>(VaultSchemaError::Code::tooNew));
     EXPECT_FALSE(fs::exists(preMigration));

@@ -82,7 +82,9 @@ struct SetAside {
         return tmp / (".vuzi-vozerer-intent-" + hexEncode(ByteView(digest.data(), 12)) + ".json");
     }
 
-    void sweep(const SecretBytes& current) { VaultRetention::sweep(vault, keys, current); }
+    SourceConnections::Registry connections;
+
+    void sweep(const SecretBytes& current) { VaultRetention::sweep(vault, keys, current, connections); }
 };
 
 } // namespace
@@ -176,7 +178,7 @@ TEST(VaultRetentionTest, SweepWaitsForTheRestoredKeyThenDeletesInOnePass)
     EXPECT_FALSE(s.hasSetAsideKey());
     EXPECT_TRUE(s.records().empty());
     EXPECT_TRUE(fs::exists(s.vault));
-    EXPECT_EQ(SourceConnections::forFolder(s.aside)->admit() != nullptr, true); // admissions reopened
+    EXPECT_EQ(s.connections.forFolder(s.aside)->admit() != nullptr, true); // admissions reopened
 }
 
 TEST(VaultRetentionTest, SweepLeavesWhatItCannotVerifyAndFinishesLater)
@@ -253,7 +255,7 @@ TEST(VaultRetentionTest, SweepNeverTouchesADrawerInUse)
         SCOPED_TRACE("a connection admitted to the set-aside drawer");
         SetAside s;
         ASSERT_OK(s.record());
-        auto connections = SourceConnections::forFolder(s.aside);
+        auto connections = s.connections.forFolder(s.aside);
         auto admission = connections->admit();
         ASSERT_TRUE(admission);
         s.sweep(s.newKey);
@@ -277,7 +279,7 @@ TEST(VaultRetentionTest, SweepNeverTouchesADrawerInUse)
         SCOPED_TRACE("cancelled before it starts");
         SetAside s;
         ASSERT_OK(s.record());
-        VaultRetention::sweep(s.vault, s.keys, s.newKey, [] { return true; });
+        VaultRetention::sweep(s.vault, s.keys, s.newKey, s.connections, [] { return true; });
         EXPECT_TRUE(fs::exists(s.aside / "vault.sqlite"));
         EXPECT_EQ(s.onlyRecord()["confirmed"], false);
     }

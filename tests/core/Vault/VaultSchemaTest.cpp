@@ -59,7 +59,7 @@ TEST(VaultSchemaTest, BaselineCreatesTheLayoutAndStampsLast)
     auto queue = openQueue(dir / "vault.sqlite");
     ASSERT_TRUE(queue);
     test::ManualClock clock(Date{1700000000.1234});
-    const auto plan = VaultSchema::Plan::current(clock);
+    const auto plan = VaultSchema::Plan::current(pelk::test::sharedClock(clock));
     ASSERT_OK(plan.migrator.migrate(*queue));
 
     const std::vector<Column> card = {
@@ -111,12 +111,12 @@ TEST(VaultSchemaTest, FailedBaselineLeavesAnEmptyDatabase)
     ASSERT_TRUE(queue);
     // A table in the way makes a late step of the baseline fail.
     ASSERT_OK(queue->write([](Database& db) { return db.execute("CREATE TABLE syncCursor (x)"); }));
-    ASSERT_FALSE(VaultSchema::Plan::current().migrator.migrate(*queue).ok());
+    ASSERT_FALSE(VaultSchema::Plan::current(pelk::test::systemClock()).migrator.migrate(*queue).ok());
     ASSERT_OK(queue->write([](Database& db) { return db.execute("DROP TABLE syncCursor"); }));
     auto version = VaultSchema::checkCompatibility(*queue, true);
     ASSERT_OK(version);
     EXPECT_EQ(version.value(), std::nullopt);
-    ASSERT_OK(VaultSchema::Plan::current().migrator.migrate(*queue));
+    ASSERT_OK(VaultSchema::Plan::current(pelk::test::systemClock()).migrator.migrate(*queue));
     EXPECT_EQ(metaValue(*queue, "schema_version"), "1");
 }
 
@@ -125,7 +125,7 @@ TEST(VaultSchemaTest, RevisionCountsContentRowChangesOnly)
     TempDir dir;
     auto queue = openQueue(dir / "vault.sqlite");
     ASSERT_TRUE(queue);
-    ASSERT_OK(VaultSchema::Plan::current().migrator.migrate(*queue));
+    ASSERT_OK(VaultSchema::Plan::current(pelk::test::systemClock()).migrator.migrate(*queue));
     ASSERT_OK(queue->write([](Database& db) -> Status {
         PELK_TRY(db.execute("INSERT INTO card (id, title, position, createdAt, updatedAt) VALUES ('C', 'A', 0, 1, 1)"));
         return db.execute("UPDATE card SET title = 'B' WHERE id = 'C'");
@@ -248,7 +248,7 @@ TEST(VaultSchemaTest, PlanValidationFollowsTheNamingRule)
         std::optional<std::string> invalid;
     };
     std::vector<Case> cases;
-    cases.push_back({"current", VaultSchema::Plan::current(), std::nullopt});
+    cases.push_back({"current", VaultSchema::Plan::current(pelk::test::systemClock()), std::nullopt});
     cases.push_back({"skipping a number", plan(3, {"schema1", "schema3"}), std::nullopt});
     cases.push_back({"no schema2", plan(2, {"schema1"}), "missing schema2"});
     cases.push_back({"starts at schema2", plan(2, {"schema2"}), "missing baseline"});

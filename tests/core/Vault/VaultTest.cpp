@@ -6,6 +6,7 @@
 #include "core/Vault/UseLock.h"
 #include "core/Vault/Vault.h"
 #include "core/Vault/VaultError.h"
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -29,10 +30,13 @@ struct Drawer {
     test::TempDir dir;
     MemoryKeychain keychain;
     fs::path folder = dir / "pelk";
+    SourceConnections::Registry connections;
 
     std::unique_ptr<Vault> vault(const fs::path& at = {})
     {
-        return std::make_unique<Vault>(at.empty() ? folder : at, KeyManager(keychain), VaultSchema::Plan::current());
+        return std::make_unique<Vault>(at.empty() ? folder : at, KeyManager(keychain),
+                                       VaultSchema::Plan::current(pelk::test::systemClock()), connections,
+                                       SystemClock::shared());
     }
     std::optional<SecretBytes> storedKey()
     {
@@ -42,7 +46,7 @@ struct Drawer {
         return item->value;
     }
     void putKey(const SecretBytes& key) { keychain.put(service, account, KeychainItem{key, {}}); }
-    std::int64_t admitted() { return SourceConnections::forFolder(folder)->count(); }
+    std::int64_t admitted() { return connections.forFolder(folder)->count(); }
 };
 
 // Opens and shuts once, leaving a drawer with a database, a marker and a key.
@@ -51,7 +55,7 @@ void openAndShut(Drawer& d)
     auto vault = d.vault();
     auto queue = vault->open();
     ASSERT_OK(queue);
-    vault->shut(*queue);
+    (void)queue->shut();
 }
 
 bool isVaultError(const Error& e, VaultError::Code code)
@@ -73,7 +77,7 @@ TEST(VaultTest, OpeningAMissingFolderCreatesKeyFolderEmptyDatabaseAndMarker)
     Drawer d;
     auto vault = d.vault();
     EXPECT_FALSE(vault->isOpen());
-    Result<std::shared_ptr<DatabaseQueue>> queue = vault->open();
+    Result<OpenedVault> queue = vault->open();
     ASSERT_OK(queue);
 
     const std::optional<SecretBytes> key = d.storedKey();
@@ -87,17 +91,17 @@ TEST(VaultTest, OpeningAMissingFolderCreatesKeyFolderEmptyDatabaseAndMarker)
     EXPECT_EQ(d.admitted(), 1);
 
     // Keyed, WAL, foreign keys, full synchronous writes; no table yet.
-    EXPECT_EQ(pragma(**queue, "journal_mode"), "wal");
-    EXPECT_EQ(pragma(**queue, "foreign_keys"), "1");
-    EXPECT_EQ(pragma(**queue, "synchronous"), "2");
+    EXPECT_EQ(pragma(*queue->queue(), "journal_mode"), "wal");
+    EXPECT_EQ(pragma(*queue->queue(), "foreign_keys"), "1");
+    EXPECT_EQ(pragma(*queue->queue(), "synchronous"), "2");
     Result<std::optional<std::int64_t>> tables =
-        (*queue)->read([](Database& db) { return db.scalarInt64("SELECT count(*) FROM sqlite_master"); });
+        queue->queue()->read([](Database& db) { return db.scalarInt64("SELECT count(*) FROM sqlite_master"); });
     ASSERT_OK(tables);
     EXPECT_EQ(tables->value_or(-1), 0);
 
     // The file is the drawer's: it opens with the database passphrase of the
     // stored key and nothing else.
-    vault->shut(*queue);
+    (void)queue->shut();
     EXPECT_FALSE(vault->isOpen());
     EXPECT_EQ(d.admitted(), 0);
     Result<std::shared_ptr<DatabaseQueue>> again = Vault::openDatabase(d.folder / "vault.sqlite", *key);
@@ -127,7 +131,7 @@ TEST(VaultTest, ReopeningReusesTheKeyAndLeavesTheMarkerAlone)
     struct stat after {};
     ::stat((d.folder / "opened").c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the marker is written only once";
-    vault->shut(*queue);
+    (void)queue->shut();
 }
 
 TEST(VaultTest, KeyInKeychainWithoutDatabaseIsReusedForTheNewDrawer)
@@ -139,37 +143,34 @@ TEST(VaultTest, KeyInKeychainWithoutDatabaseIsReusedForTheNewDrawer)
     auto queue = vault->open();
     ASSERT_OK(queue);
     EXPECT_EQ(*d.storedKey(), key);
-    EXPECT_EQ(*vault->rootKey(), key);
-    vault->shut(*queue);
+    EXPECT_EQ(*queue->rootKey(), key);
+    (void)queue->shut();
 }
 
 TEST(VaultTest, PurposeKeysAndDraftsAreAvailableOnlyWhileOpen)
 {
     Drawer d;
     auto vault = d.vault();
-    EXPECT_TRUE(isVaultError(vault->attachmentKey().error(), VaultError::Code::notOpen));
-    EXPECT_TRUE(isVaultError(vault->draftStore().error(), VaultError::Code::notOpen));
-
     auto queue = vault->open();
     ASSERT_OK(queue);
     const SecretBytes root = *d.storedKey();
-    Result<SecretBytes> wrapping = vault->attachmentKey();
+    Result<SecretBytes> wrapping = queue->attachmentKey();
     ASSERT_OK(wrapping);
     EXPECT_EQ(*wrapping, *KeyManager::derive(VaultKeyPurpose::attachmentWrapping, root));
 
-    Result<VaultDrafts> drafts = vault->draftStore();
+    Result<VaultDrafts> drafts = queue->draftStore();
     ASSERT_OK(drafts);
     EXPECT_EQ(drafts->directory(), d.folder / "drafts");
     Result<fs::path> draft = drafts->write(asBytes("unsaved"));
     ASSERT_OK(draft);
-    VaultDrafts byKey(d.folder, *KeyManager::derive(VaultKeyPurpose::draftStash, root));
+    VaultDrafts byKey(d.folder, *KeyManager::derive(VaultKeyPurpose::draftStash, root), SystemClock::shared());
     Result<Bytes> payload = byKey.read(*draft);
     ASSERT_OK(payload);
     EXPECT_EQ(asText(*payload), "unsaved");
 
-    vault->shut(*queue);
-    EXPECT_TRUE(isVaultError(vault->attachmentKey().error(), VaultError::Code::notOpen));
-    EXPECT_TRUE(isVaultError(vault->draftStore().error(), VaultError::Code::notOpen));
+    (void)queue->shut();
+    EXPECT_TRUE(isVaultError(queue->attachmentKey().error(), VaultError::Code::notOpen));
+    EXPECT_TRUE(isVaultError(queue->draftStore().error(), VaultError::Code::notOpen));
 }
 
 TEST(VaultTest, DrawerContentsWithoutDatabaseAreRefusedWithoutCreatingAKey)
@@ -213,7 +214,7 @@ TEST(VaultTest, DrawerContentsWithoutDatabaseAreRefusedWithoutCreatingAKey)
         auto queue = vault->open();
         if (!c.refused) {
             ASSERT_OK(queue);
-            vault->shut(*queue);
+            (void)queue->shut();
             continue;
         }
         ASSERT_FALSE(queue.ok());
@@ -299,14 +300,14 @@ TEST(VaultTest, DamagedDatabaseIsCorrupted)
         ASSERT_OK(queue);
         // Enough tables that the schema spans several pages, then a clean
         // checkpoint so everything lives in the main file.
-        ASSERT_OK((*queue)->write([](Database& db) -> Status {
+        ASSERT_OK(queue->queue()->write([](Database& db) -> Status {
             for (int i = 0; i < 200; ++i)
                 PELK_TRY(db.execute("CREATE TABLE t" + std::to_string(i)
                                     + " (id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT, d TEXT)"));
             return success();
         }));
-        ASSERT_OK((*queue)->inDatabase([](Database& db) { return db.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }));
-        vault->shut(*queue);
+        ASSERT_OK(queue->queue()->inDatabase([](Database& db) { return db.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+        (void)queue->shut();
     }
     const fs::path file = d.folder / "vault.sqlite";
     ASSERT_GT(fs::file_size(file), 4u * 4096u);
@@ -342,7 +343,7 @@ TEST(VaultTest, FolderThatIsAFileCannotBeCreated)
 TEST(VaultTest, OpeningDuringAnotherOpeningOrARestoreFailsAtOnce)
 {
     Drawer d;
-    const std::shared_ptr<SourceConnections> connections = SourceConnections::forFolder(d.folder);
+    const std::shared_ptr<SourceConnections> connections = d.connections.forFolder(d.folder);
 
     // Another opening holds the lock (from its own thread).
     std::promise<void> held;
@@ -374,7 +375,7 @@ TEST(VaultTest, OpeningDuringAnotherOpeningOrARestoreFailsAtOnce)
     // Once both are gone the same object opens.
     queue = vault->open();
     ASSERT_OK(queue);
-    vault->shut(*queue);
+    (void)queue->shut();
 }
 
 TEST(VaultTest, MissingDrawerWithKeyPointsAtTheNewestSetAsideCopy)
@@ -398,7 +399,7 @@ TEST(VaultTest, MissingDrawerWithKeyPointsAtTheNewestSetAsideCopy)
     auto vault = fresh.vault();
     auto opened = vault->open();
     ASSERT_OK(opened);
-    vault->shut(*opened);
+    (void)opened->shut();
 }
 
 TEST(VaultTest, SetAsideDrawerIsHeldOpenWithASharedUseLock)
@@ -414,7 +415,7 @@ TEST(VaultTest, SetAsideDrawerIsHeldOpenWithASharedUseLock)
     ASSERT_FALSE(exclusive.ok());
     EXPECT_TRUE(isVaultError(exclusive.error(), VaultError::Code::restoreInProgress));
 
-    vault->shut(*queue);
+    (void)queue->shut();
     exclusive = VaultRetention::UseLock::acquire(aside, true);
     ASSERT_OK(exclusive);
 
@@ -423,14 +424,14 @@ TEST(VaultTest, SetAsideDrawerIsHeldOpenWithASharedUseLock)
     auto refused = vault->open();
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(isVaultError(refused.error(), VaultError::Code::restoreInProgress));
-    EXPECT_EQ(SourceConnections::forFolder(aside)->count(), 0);
+    EXPECT_EQ(d.connections.forFolder(aside)->count(), 0);
 
     fs::create_directory(d.folder); // else the aside beside it would be reported
     auto plain = d.vault();
     auto plainQueue = plain->open();
     ASSERT_OK(plainQueue);
     EXPECT_FALSE(fs::exists(d.folder / ".pelk-use"));
-    plain->shut(*plainQueue);
+    (void)plainQueue->shut();
 }
 
 TEST(VaultTest, ShutKeepsTheAdmissionWhenTheQueueCannotClose)
@@ -441,16 +442,55 @@ TEST(VaultTest, ShutKeepsTheAdmissionWhenTheQueueCannotClose)
     ASSERT_OK(queue);
     // A statement still alive keeps the connection from closing.
     Result<Statement> statement =
-        (*queue)->inDatabase([](Database& db) { return db.prepare("SELECT count(*) FROM sqlite_master"); });
+        queue->queue()->inDatabase([](Database& db) { return db.prepare("SELECT count(*) FROM sqlite_master"); });
     ASSERT_OK(statement);
 
-    vault->shut(*queue);
+    EXPECT_FALSE(queue->shut().ok());
     EXPECT_FALSE(vault->isOpen());
     EXPECT_EQ(d.admitted(), 1);
 
-    (*queue)->inDatabase([&](Database&) { Statement gone = std::move(*statement); });
-    vault->shut(nullptr);
+    queue->queue()->inDatabase([&](Database&) { Statement gone = std::move(*statement); });
+    EXPECT_OK(queue->shut());
     EXPECT_EQ(d.admitted(), 0);
+}
+
+TEST(VaultTest, DroppedOpeningGivesBackAdmissionUseLockAndConnection)
+{
+    Drawer d;
+    const fs::path aside = d.dir / "pelk-replaced-2024-01-02-030405";
+    fs::create_directory(aside);
+    auto vault = d.vault(aside);
+    std::shared_ptr<DatabaseQueue> queue;
+    {
+        auto opened = vault->open();
+        ASSERT_OK(opened);
+        queue = opened->queue();
+        EXPECT_EQ(d.connections.forFolder(aside)->count(), 1);
+    }
+    EXPECT_FALSE(vault->isOpen());
+    EXPECT_EQ(d.connections.forFolder(aside)->count(), 0);
+    EXPECT_FALSE(queue->isOpen());
+    EXPECT_OK(VaultRetention::UseLock::acquire(aside, true));
+    EXPECT_TRUE(d.connections.forFolder(aside)->closeAndDrain(0));
+    d.connections.forFolder(aside)->reopen();
+
+    // Dropped while a statement keeps the connection open: what counts the
+    // connection stays with the queue until its last user lets it go.
+    {
+        auto opened = vault->open();
+        ASSERT_OK(opened);
+        queue = opened->queue();
+        Result<Statement> statement =
+            queue->inDatabase([](Database& db) { return db.prepare("SELECT count(*) FROM sqlite_master"); });
+        ASSERT_OK(statement);
+        opened = Result<OpenedVault>(VaultError::notOpen()); // drops the opening
+        EXPECT_EQ(d.connections.forFolder(aside)->count(), 1);
+        EXPECT_FALSE(VaultRetention::UseLock::acquire(aside, true).ok());
+        queue->inDatabase([&](Database&) { Statement gone = std::move(*statement); });
+    }
+    queue.reset();
+    EXPECT_EQ(d.connections.forFolder(aside)->count(), 0);
+    EXPECT_OK(VaultRetention::UseLock::acquire(aside, true));
 }
 
 TEST(VaultTest, OpenDatabaseMapsOtherFailuresToUnavailable)
