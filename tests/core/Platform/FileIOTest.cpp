@@ -3,11 +3,8 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace pelk;
@@ -25,20 +22,9 @@ constexpr std::size_t bound = 4096;
 TEST(FileIOTest, ReadRegularFileReadsOnlyRegularFilesWithinTheBound)
 {
     test::TempDir dir;
-    // A FIFO nobody writes to stalls a blocking open; one whose writer the
-    // test holds open lets the open through and stalls the read instead.
-    auto fifo = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
     std::vector<FileIO::Descriptor> writers;
-    auto fifoWithWriter = [&](const fs::path& p) {
-        fifo(p);
-        writers.emplace_back(::open(p.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-        ASSERT_TRUE(writers.back().valid());
-    };
-    auto sized = [](const fs::path& p, off_t size) {
-        FileIO::Descriptor fd(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        ASSERT_TRUE(fd.valid());
-        ASSERT_EQ(::ftruncate(fd.get(), size), 0);
-    };
+    auto fifo = [](const fs::path& p) { ASSERT_TRUE(test::makeFifo(p)); };
+    auto fifoWithWriter = [&](const fs::path& p) { ASSERT_TRUE(test::makeFifo(p, &writers.emplace_back())); };
     const std::string atBound = std::string(bound - 1, 'a') + "z";
 
     struct Case {
@@ -57,7 +43,8 @@ TEST(FileIOTest, ReadRegularFileReadsOnlyRegularFilesWithinTheBound)
         {"empty file", [](const fs::path& p) { test::writeFile(p, ""); }, refuse, "", {}},
         {"one byte over the bound", [&](const fs::path& p) { test::writeFile(p, atBound + "!"); }, refuse, {},
          fileError(FileError::Code::fileReadTooLarge)},
-        {"64 GiB sparse file", [&](const fs::path& p) { sized(p, off_t{64} << 30); }, refuse, {},
+        {"64 GiB sparse file", [](const fs::path& p) { ASSERT_TRUE(test::makeSparseFile(p, std::uintmax_t{64} << 30)); },
+         refuse, {},
          fileError(FileError::Code::fileReadTooLarge)},
         {"FIFO", fifo, follow, {}, fileError(FileError::Code::fileReadCorruptFile)},
         {"FIFO with a writer", fifoWithWriter, follow, {}, fileError(FileError::Code::fileReadCorruptFile)},

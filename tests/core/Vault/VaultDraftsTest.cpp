@@ -121,8 +121,7 @@ TEST(VaultDraftsTest, WriterAndReaderShareOneBound)
                                CryptoError::Code::incorrectParameterSize}}) {
         SCOPED_TRACE(c.label);
         const fs::path planted = drafts.directory() / ("00000000000000000001-" + Uuid::random().upper() + ".sealed");
-        test::writeFile(planted, "");
-        fs::resize_file(planted, c.size);
+        ASSERT_TRUE(test::makeSparseFile(planted, c.size));
         Result<Bytes> read = drafts.read(planted);
         ASSERT_FALSE(read.ok());
         EXPECT_TRUE(read.error().is<CryptoError>(c.code)) << read.error().description();

@@ -1,5 +1,4 @@
 #include "core/Platform/Crypto.h"
-#include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/Database.h"
@@ -12,7 +11,6 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <map>
@@ -521,19 +519,10 @@ TEST(VaultTest, HostileDraftsAndJournalsFailPromptlyAndLeaveTheDrawerAlone)
         std::function<void(const fs::path&)> plant;
         std::function<bool(const Error&)> draftError; // a journal always means an unknown set-aside drawer
     };
-    // A FIFO nobody writes to stalls a blocking open; one whose writer the
-    // test holds open lets the open through and stalls the read instead.
-    auto fifo = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
     std::vector<FileIO::Descriptor> writers;
-    auto fifoWithWriter = [&](const fs::path& p) {
-        fifo(p);
-        writers.emplace_back(::open(p.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-        ASSERT_TRUE(writers.back().valid());
-    };
-    auto sparse = [](const fs::path& p) {
-        test::writeFile(p, "");
-        fs::resize_file(p, std::uintmax_t{64} << 30);
-    };
+    auto fifo = [](const fs::path& p) { ASSERT_TRUE(test::makeFifo(p)); };
+    auto fifoWithWriter = [&](const fs::path& p) { ASSERT_TRUE(test::makeFifo(p, &writers.emplace_back())); };
+    auto sparse = [](const fs::path& p) { ASSERT_TRUE(test::makeSparseFile(p, std::uintmax_t{64} << 30)); };
     auto unreadableFile = [](const Error& e) { return e.is<FileError>(FileError::Code::fileReadCorruptFile); };
     auto malformedBox = [](const Error& e) { return e.is<CryptoError>(CryptoError::Code::incorrectParameterSize); };
 
