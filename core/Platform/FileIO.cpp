@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* createOperation = "open";
 
+constexpr std::size_t readStepBytes = 65536;
+
 } // namespace
 
 Descriptor::Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
@@ -74,6 +76,40 @@ Result<std::size_t> readUpTo(int fd, std::uint8_t* out, std::size_t size, const 
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t maximumBytes, Links links)
+{
+    // O_NOCTTY: a planted terminal must not become ours by being opened.
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
+    Descriptor fd(::open(path.c_str(), flags));
+    if (!fd.valid())
+        return posixError("open", path.string());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return posixError("fstat", path.string());
+    if (!S_ISREG(info.st_mode))
+        return FileError(FileError::Code::fileReadCorruptFile, path.string());
+    auto tooLarge = [&]() -> Error { return FileError(FileError::Code::fileReadTooLarge, path.string()); };
+    if (static_cast<std::uintmax_t>(info.st_size) > maximumBytes)
+        return tooLarge();
+
+    // The size can change while the file is read: read up to one byte past
+    // the bound rather than trusting it.
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(info.st_size));
+    for (;;) {
+        const std::size_t offset = out.size();
+        const std::size_t left = maximumBytes - offset;
+        const std::size_t step = left < readStepBytes ? left + 1 : readStepBytes;
+        out.resize(offset + step);
+        PELK_TRY_ASSIGN(const std::size_t n, readUpTo(fd.get(), out.data() + offset, step, path));
+        out.resize(offset + n);
+        if (out.size() > maximumBytes)
+            return tooLarge();
+        if (n < step)
+            return out;
+    }
 }
 
 Result<Descriptor> createExclusive(const std::filesystem::path& path, unsigned mode, ExactMode exact)

@@ -45,6 +45,20 @@ private:
 [[nodiscard]] Result<std::size_t> readUpTo(int fd, std::uint8_t* out, std::size_t size,
                                            const std::filesystem::path& path);
 
+// Whether readRegularFile follows a symbolic link at the path.
+enum class Links { follow, refuse };
+
+// The whole content of the file at `path`, for files that may have been
+// planted: opened without blocking (a FIFO or device never stalls the
+// caller) and read only when the opened file is a regular file of at most
+// `maximumBytes`, so a huge or endless file never fills memory. Fails with
+// posixError("open", path) when it cannot be opened (ELOOP for a link when
+// links are refused), FileError::fileReadCorruptFile when it is not a regular
+// file, FileError::fileReadTooLarge when it holds more than `maximumBytes`,
+// else the fstat or read error.
+[[nodiscard]] Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t maximumBytes,
+                                            Links links);
+
 // What a file system that cannot hold the exact mode (FAT) means for
 // createExclusive: a failure, or only that the mode it was created with
 // stands.

@@ -3,6 +3,7 @@
 #include "core/Database/SourceConnections.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
@@ -10,9 +11,7 @@
 #include "core/Vault/VaultRetention.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace pelk {
 
@@ -20,7 +19,7 @@ namespace {
 
 // A journal is a few hundred bytes; anything far larger is not one, and is
 // refused before it is read into memory.
-constexpr off_t maximumJournalBytes = 1 << 20;
+constexpr std::size_t maximumJournalBytes = 1 << 20;
 
 const char* const prefix = ".vuzi-vozerer-intent-";
 
@@ -74,48 +73,6 @@ Result<std::optional<bool>> optionalBool(const Json& object, const char* key)
     if (!it->is_boolean())
         return missing(key, "is not a Boolean");
     return std::optional<bool>(it->get<bool>());
-}
-
-Result<std::string> readWhole(const std::filesystem::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return posixError("open", path.string());
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        Error e = posixError("fstat", path.string());
-        ::close(fd);
-        return e;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return corrupt(path);
-    }
-    if (info.st_size > maximumJournalBytes) {
-        ::close(fd);
-        return FileError(FileError::Code::fileReadTooLarge, path.string());
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Error e = posixError("read", path.string());
-            ::close(fd);
-            return e;
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(maximumJournalBytes)) {
-            ::close(fd);
-            return FileError(FileError::Code::fileReadTooLarge, path.string());
-        }
-    }
-    ::close(fd);
-    return text;
 }
 
 std::string folderName(const std::filesystem::path& vault)
@@ -244,8 +201,10 @@ Result<std::optional<RestoreIntent>> RestoreIntent::load(const std::filesystem::
             return std::optional<RestoreIntent>();
         return posixError("lstat", path.string());
     }
-    PELK_TRY_ASSIGN(std::string text, readWhole(path));
-    PELK_TRY_ASSIGN(RestoreIntent intent, decode(text));
+    // Never follows a link, and a FIFO or device planted there fails at once
+    // instead of stalling the opening that resolves the journal.
+    PELK_TRY_ASSIGN(const Bytes text, FileIO::readRegularFile(path, maximumJournalBytes, FileIO::Links::refuse));
+    PELK_TRY_ASSIGN(RestoreIntent intent, decode(asText(text)));
 
     // Every reader checks the journal against this drawer before trusting it:
     // a journal of another drawer or account must never move folders here.

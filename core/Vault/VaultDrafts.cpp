@@ -2,6 +2,7 @@
 
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/KeyManager.h"
@@ -21,28 +22,15 @@ namespace {
 
 constexpr std::string_view formatVersion = "1";
 
-Result<Bytes> readWholeFile(const fs::path& path)
+// Drafts are read at every unlock, so a planted FIFO, device or huge file must
+// fail at once: a file longer than any draft is a malformed box, as is one
+// too short to be a box.
+Result<Bytes> readSealed(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return posixError("open", path.string());
-    Bytes out;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int saved = errno;
-            ::close(fd);
-            return posixError(saved, "read", path.string());
-        }
-        if (n == 0)
-            break;
-        out.insert(out.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return out;
+    Result<Bytes> box = FileIO::readRegularFile(path, VaultDrafts::largestSealedBytes, FileIO::Links::follow);
+    if (!box && box.error().is<FileError>(FileError::Code::fileReadTooLarge))
+        return CryptoError(CryptoError::Code::incorrectParameterSize);
+    return box;
 }
 
 } // namespace
@@ -71,6 +59,8 @@ Bytes VaultDrafts::additionalData(std::string_view fileName)
 
 Result<fs::path> VaultDrafts::write(ByteView payload)
 {
+    if (payload.size() > largestPayloadBytes)
+        return CryptoError(CryptoError::Code::incorrectParameterSize);
     std::error_code ec;
     fs::create_directories(m_vault, ec);
     if (ec)
@@ -115,7 +105,7 @@ Result<std::vector<fs::path>> VaultDrafts::files() const
 
 Result<Bytes> VaultDrafts::read(const fs::path& draft) const
 {
-    PELK_TRY_ASSIGN(const Bytes box, m_readOverride ? m_readOverride(draft) : readWholeFile(draft));
+    PELK_TRY_ASSIGN(const Bytes box, m_readOverride ? m_readOverride(draft) : readSealed(draft));
     return Crypto::open(m_key, box, additionalData(draft.filename().string()));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Platform/Bytes.h"
+#include "core/Platform/Crypto.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
 
@@ -18,6 +19,15 @@ class VaultDrafts {
 public:
     using ReadOverride = std::function<Result<Bytes>(const std::filesystem::path&)>;
 
+    // A payload is one unsaved item of the panel: one card's edit with its
+    // texts (each at most 1 MiB encoded) and a little more. 64 MiB, the bound
+    // of a whole drawer's cards as one portable JSON document, leaves room
+    // for any real item while keeping a read at unlock within memory.
+    static constexpr std::size_t largestPayloadBytes = 64 * 1024 * 1024;
+    // The largest file the writer makes: nonce, ciphertext and tag. Anything
+    // longer was never written here and is refused before it is read.
+    static constexpr std::size_t largestSealedBytes = largestPayloadBytes + Crypto::nonceSize + Crypto::tagSize;
+
     // `vault` is the drawer folder; `key` the 32-byte draft-stash key. Touches
     // no file.
     VaultDrafts(const std::filesystem::path& vault, SecretBytes key, const Clock& clock);
@@ -28,15 +38,19 @@ public:
     void setReadOverride(ReadOverride readOverride) { m_readOverride = std::move(readOverride); }
 
     // Seals `payload` into a new draft and returns its path. Fails with the
-    // folder's creation or flush error, the crypto error or the durable
-    // write's error; no draft is left on failure.
+    // folder's creation or flush error, the crypto error (a payload over
+    // largestPayloadBytes: `incorrectParameterSize`, nothing touched) or the
+    // durable write's error; no draft is left on failure.
     Result<std::filesystem::path> write(ByteView payload);
 
     // The drafts, oldest first; an empty list when the folder is missing.
     Result<std::vector<std::filesystem::path>> files() const;
 
     // The payload of a draft. A missing or unreadable file fails with its
-    // file error; a damaged, foreign or renamed draft with a CryptoError.
+    // file error (anything but a regular file, a FIFO or device included:
+    // `fileReadCorruptFile`, without waiting on it); a damaged, foreign or
+    // renamed draft with a CryptoError, a file longer than largestSealedBytes
+    // with `incorrectParameterSize`, as a box too short to be one.
     Result<Bytes> read(const std::filesystem::path& draft) const;
 
     // Deletes a draft whose payload has been taken.

@@ -1,10 +1,12 @@
 #include "tests/doubles/TestSupport.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelk::test {
 
@@ -59,6 +61,21 @@ void writeFile(const std::filesystem::path& path, std::string_view contents)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+bool makeFifo(const std::filesystem::path& path, FileIO::Descriptor* writer)
+{
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        return false;
+    if (writer)
+        writer->reset(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    return !writer || writer->valid();
+}
+
+bool makeSparseFile(const std::filesystem::path& path, std::uintmax_t size)
+{
+    FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    return fd.valid() && ::ftruncate(fd.get(), static_cast<off_t>(size)) == 0;
 }
 
 } // namespace pelk::test

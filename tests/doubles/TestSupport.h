@@ -2,6 +2,7 @@
 
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
+#include "core/Platform/FileIO.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,14 @@ Bytes readBytes(const std::filesystem::path& path);
 // Deterministic bytes that do not compress or repeat, for round trips.
 Bytes patternBytes(std::size_t size, std::uint8_t seed = 1);
 void writeFile(const std::filesystem::path& path, std::string_view contents);
+
+// Hostile files. A FIFO at `path`: while nobody writes to it a blocking open
+// waits for ever; with `writer` the caller holds a writer open on it, so a
+// blocking open passes and a blocking read waits instead. False on failure.
+bool makeFifo(const std::filesystem::path& path, FileIO::Descriptor* writer = nullptr);
+// A sparse file of `size` bytes with nothing written (ftruncate). False on
+// failure.
+bool makeSparseFile(const std::filesystem::path& path, std::uintmax_t size);
 
 } // namespace pelk::test
 

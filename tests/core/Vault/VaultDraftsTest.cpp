@@ -90,6 +90,44 @@ TEST(VaultDraftsTest, EmptyPayloadIsTwentyEightBytesAndReadsBackEmpty)
     EXPECT_TRUE(payload->empty());
 }
 
+TEST(VaultDraftsTest, WriterAndReaderShareOneBound)
+{
+    test::TempDir dir;
+    VaultDrafts drafts(dir / "pelk", keyOf(1), SystemClock::shared());
+
+    const Bytes largest = test::patternBytes(VaultDrafts::largestPayloadBytes);
+    Result<fs::path> draft = drafts.write(largest);
+    ASSERT_OK(draft);
+    EXPECT_EQ(fs::file_size(*draft), VaultDrafts::largestSealedBytes);
+    Result<Bytes> payload = drafts.read(*draft);
+    ASSERT_OK(payload);
+    EXPECT_TRUE(*payload == largest);
+
+    Result<fs::path> over = drafts.write(test::patternBytes(VaultDrafts::largestPayloadBytes + 1));
+    ASSERT_FALSE(over.ok());
+    EXPECT_TRUE(over.error().is<CryptoError>(CryptoError::Code::incorrectParameterSize)) << over.error().description();
+    EXPECT_EQ(*drafts.files(), std::vector<fs::path>{*draft});
+
+    // Files the writer could have made are read and fail to open; one byte
+    // more is refused as malformed, as a box too short is.
+    struct Case {
+        const char* label;
+        std::uintmax_t size;
+        CryptoError::Code code;
+    };
+    for (const Case& c : {Case{"largest sealed size", VaultDrafts::largestSealedBytes,
+                               CryptoError::Code::authenticationFailure},
+                          Case{"one byte more", VaultDrafts::largestSealedBytes + 1,
+                               CryptoError::Code::incorrectParameterSize}}) {
+        SCOPED_TRACE(c.label);
+        const fs::path planted = drafts.directory() / ("00000000000000000001-" + Uuid::random().upper() + ".sealed");
+        ASSERT_TRUE(test::makeSparseFile(planted, c.size));
+        Result<Bytes> read = drafts.read(planted);
+        ASSERT_FALSE(read.ok());
+        EXPECT_TRUE(read.error().is<CryptoError>(c.code)) << read.error().description();
+    }
+}
+
 TEST(VaultDraftsTest, DraftsThatAreNotThisDrawersOwnFailWithCryptoError)
 {
     test::TempDir dir;

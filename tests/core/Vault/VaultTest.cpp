@@ -3,6 +3,7 @@
 #include "core/Database/DatabaseQueue.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/SystemError.h"
+#include "core/Platform/Uuid.h"
 #include "core/Vault/UseLock.h"
 #include "core/Vault/Vault.h"
 #include "core/Vault/VaultError.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sys/stat.h>
 #include <thread>
 
@@ -524,4 +526,90 @@ TEST(VaultTest, StampIsFixedFormatInTheLocalZone)
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+namespace {
+
+// Every entry under `root`, links not followed: its type, and its size when
+// it is a regular file.
+std::map<std::string, std::string> tree(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::file_status status = entry.symlink_status();
+        std::string what = std::to_string(static_cast<int>(status.type()));
+        if (fs::is_regular_file(status))
+            what += ":" + std::to_string(entry.file_size());
+        entries[fs::relative(entry.path(), root).string()] = what;
+    }
+    return entries;
+}
+
+} // namespace
+
+// Drafts are read after every unlock and the journal at every opening: files
+// planted in their place must fail at once (a blocking read would hang this
+// test) and leave everything where it was.
+TEST(VaultTest, HostileDraftsAndJournalsFailPromptlyAndLeaveTheDrawerAlone)
+{
+    enum class Place { draft, journal };
+    struct Case {
+        const char* label;
+        Place place;
+        std::function<void(const fs::path&)> plant;
+        std::function<bool(const Error&)> draftError; // a journal always means an unknown set-aside drawer
+    };
+    std::vector<FileIO::Descriptor> writers;
+    auto fifo = [](const fs::path& p) { ASSERT_TRUE(test::makeFifo(p)); };
+    auto fifoWithWriter = [&](const fs::path& p) { ASSERT_TRUE(test::makeFifo(p, &writers.emplace_back())); };
+    auto sparse = [](const fs::path& p) { ASSERT_TRUE(test::makeSparseFile(p, std::uintmax_t{64} << 30)); };
+    auto unreadableFile = [](const Error& e) { return e.is<FileError>(FileError::Code::fileReadCorruptFile); };
+    auto malformedBox = [](const Error& e) { return e.is<CryptoError>(CryptoError::Code::incorrectParameterSize); };
+
+    const std::vector<Case> cases = {
+        {"64 GiB sparse draft", Place::draft, sparse, malformedBox},
+        {"link to /dev/zero as draft", Place::draft, [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         unreadableFile},
+        {"FIFO as draft", Place::draft, fifo, unreadableFile},
+        {"FIFO with a writer as draft", Place::draft, fifoWithWriter, unreadableFile},
+        {"FIFO as journal", Place::journal, fifo, {}},
+        {"FIFO with a writer as journal", Place::journal, fifoWithWriter, {}},
+        {"directory as journal", Place::journal, [](const fs::path& p) { fs::create_directory(p); }, {}},
+        {"link to /dev/zero as journal", Place::journal,
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Drawer d;
+        openAndShut(d);
+        const SecretBytes key = *d.storedKey();
+        const fs::path planted = c.place == Place::journal
+            ? RestoreIntent::location(d.folder)
+            : d.folder / "drafts" / ("00000000000000000001-" + Uuid::random().upper() + ".sealed");
+        fs::create_directories(planted.parent_path());
+        c.plant(planted);
+        const auto before = tree(d.dir.path());
+
+        auto vault = d.vault();
+        auto queue = vault->open();
+        if (c.place == Place::journal) {
+            ASSERT_FALSE(queue.ok());
+            ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::restoreInterrupted))
+                << queue.error().description();
+            EXPECT_EQ(queue.error().as<VaultError>()->url, d.dir / "pelk-replaced-unknown");
+            EXPECT_FALSE(vault->isOpen());
+            EXPECT_EQ(d.admitted(), 0);
+        } else {
+            ASSERT_OK(queue);
+            Result<VaultDrafts> drafts = queue->draftStore();
+            ASSERT_OK(drafts);
+            EXPECT_EQ(*drafts->files(), std::vector<fs::path>{planted});
+            Result<Bytes> read = drafts->read(planted);
+            ASSERT_FALSE(read.ok());
+            EXPECT_TRUE(c.draftError(read.error())) << read.error().description();
+            (void)queue->shut();
+        }
+        EXPECT_EQ(tree(d.dir.path()), before);
+        EXPECT_EQ(*d.storedKey(), key);
+    }
 }
