@@ -16,6 +16,8 @@ namespace pelk {
 // opens. Payloads are opaque bytes.
 class VaultDrafts {
 public:
+    static constexpr std::string_view folderName = "drafts";
+
     using ReadOverride = std::function<Result<Bytes>(const std::filesystem::path&)>;
 
     // `vault` is the drawer folder; `key` the 32-byte draft-stash key. Touches
