@@ -17,27 +17,26 @@ Result<FileHandle> FileHandle::openForReading(const std::filesystem::path& path)
 {
     // Non-blocking, so a FIFO or device at the path cannot stall the open;
     // only regular files are archives.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid())
         return posixError("open", path.string());
-    FileHandle handle(fd, path);
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd.get(), &st) != 0)
         return posixError("fstat", path.string());
     if (!S_ISREG(st.st_mode))
         return FileError(FileError::Code::fileReadUnknown, path.string());
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return posixError("fcntl", path.string());
-    return handle;
+    return FileHandle(std::move(fd), path);
 }
 
 Result<FileHandle> FileHandle::openForWriting(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
         return posixError("open", path.string());
-    return FileHandle(fd, path);
+    return FileHandle(std::move(fd), path);
 }
 
 Result<FileHandle> FileHandle::createExclusive(const std::filesystem::path& path, unsigned mode)
@@ -45,7 +44,7 @@ Result<FileHandle> FileHandle::createExclusive(const std::filesystem::path& path
     // An archive may be written where the exact mode cannot be held (a FAT
     // stick): the mode it was created with is the best there is.
     PELK_TRY_ASSIGN(FileIO::Descriptor fd, FileIO::createExclusive(path, mode, FileIO::ExactMode::bestEffort));
-    return FileHandle(fd.release(), path);
+    return FileHandle(std::move(fd), path);
 }
 
 Result<std::size_t> FileHandle::read(std::uint8_t* out, std::size_t size)

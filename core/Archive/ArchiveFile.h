@@ -50,7 +50,7 @@ public:
     int descriptor() const { return m_fd.get(); }
 
 private:
-    FileHandle(int fd, std::filesystem::path path) : m_fd(fd), m_path(std::move(path)) {}
+    FileHandle(FileIO::Descriptor fd, std::filesystem::path path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
     FileIO::Descriptor m_fd;
     std::filesystem::path m_path;
 };

@@ -1,5 +1,6 @@
 #include "core/Archive/VaultArchive.h"
 
+#include "core/Model/DrawerFiles.h"
 #include "core/Model/StrictJSON.h"
 #include "core/Platform/Base64.h"
 #include "core/Platform/ChunkedAEAD.h"
@@ -16,9 +17,9 @@ namespace pelk::VaultArchive {
 
 namespace {
 
-constexpr std::string_view databaseName = "vault.sqlite";
+constexpr std::string_view databaseName = DrawerFiles::database;
 constexpr std::string_view referencesName = "refs.json";
-constexpr std::string_view attachmentsFolder = "attachments";
+constexpr std::string_view attachmentsFolder = DrawerFiles::attachments;
 
 // The portable manifest of format 3 carries exactly these keys.
 Result<Manifest> decodePortableManifest(ByteView bytes)

@@ -1,9 +1,9 @@
 #include "core/Archive/VaultArchive.h"
-#include "core/Archive/VaultArchiveTesting.h"
 
 #include "core/Model/BackupError.h"
 #include "core/Model/PortableError.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
 
 #include <cerrno>
@@ -15,52 +15,23 @@ namespace pelk::VaultArchive {
 
 namespace {
 
-testing::RenameFunction& renameOverride()
-{
-    static testing::RenameFunction function;
-    return function;
-}
-
-bool& replacementDirectoryAvailable()
-{
-    static bool available = true;
-    return available;
-}
-
-int renameIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    if (const auto& override = renameOverride())
-        return override(from.c_str(), to.c_str());
-    return ::rename(from.c_str(), to.c_str());
-}
-
 std::filesystem::path folderOf(const std::filesystem::path& path)
 {
     return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
 }
 
-void removeQuietly(const std::filesystem::path& path)
+// ".<name>.partial": the hidden sibling a file is written to before it is
+// renamed into place.
+std::string partialName(const std::filesystem::path& destination)
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-// A hidden folder beside `near`, on its volume, for files that are moved
-// into place by a rename: the stand-in for an item-replacement directory.
-Result<std::filesystem::path> makeReplacementDirectory(const std::filesystem::path& near)
-{
-    const std::filesystem::path directory = folderOf(near) / (".pelk-replace-" + Uuid::random().upper());
-    if (::mkdir(directory.c_str(), 0700) != 0)
-        return posixError("mkdir", directory.string());
-    return directory;
+    return "." + destination.filename().string() + ".partial";
 }
 
 // The rename could not cross volumes: copy beside the destination, flush,
 // and rename there, so the destination is still replaced in one step.
 Status moveAcrossVolumes(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    const std::filesystem::path copy =
-        folderOf(to) / ("." + to.filename().string() + ".partial-" + Uuid::random().upper());
+    const std::filesystem::path copy = folderOf(to) / (partialName(to) + "-" + Uuid::random().upper());
     bool renamed = false;
     auto body = [&]() -> Status {
         PELK_TRY_ASSIGN(FileHandle source, FileHandle::openForReading(from));
@@ -74,8 +45,8 @@ Status moveAcrossVolumes(const std::filesystem::path& from, const std::filesyste
         }
         PELK_TRY(target.synchronize());
         PELK_TRY(target.close());
-        if (::rename(copy.c_str(), to.c_str()) != 0)
-            return posixError("rename", to.string());
+        // The copy lies beside the destination, on its volume.
+        PELK_TRY(FileMove::replacing(copy, to));
         renamed = true;
         ::unlink(from.c_str());
         return success();
@@ -88,30 +59,32 @@ Status moveAcrossVolumes(const std::filesystem::path& from, const std::filesyste
 
 } // namespace
 
-namespace testing {
-
-void setRename(RenameFunction rename) { renameOverride() = std::move(rename); }
-void setReplacementDirectoryAvailable(bool available) { replacementDirectoryAvailable() = available; }
-
-} // namespace testing
+Result<std::filesystem::path> makeReplacementDirectory(const std::filesystem::path& near, const FileMover& mover)
+{
+    const std::filesystem::path directory = folderOf(near) / (".pelk-replace-" + Uuid::random().upper());
+    PELK_TRY(mover.makeDirectory(directory));
+    return directory;
+}
 
 Result<PartialFile> partialFile(const std::filesystem::path& destination)
 {
-    const std::string name = destination.filename().string();
+    return partialFile(destination, FileMover::system());
+}
+
+Result<PartialFile> partialFile(const std::filesystem::path& destination, const FileMover& mover)
+{
     std::vector<PartialFile> candidates;
-    if (replacementDirectoryAvailable()) {
-        if (auto directory = makeReplacementDirectory(destination))
-            candidates.push_back({*directory / name, *directory});
-    }
-    candidates.push_back({folderOf(destination) / ("." + name + ".partial"), std::nullopt});
+    if (auto directory = makeReplacementDirectory(destination, mover))
+        candidates.push_back({*directory / destination.filename(), *directory});
+    candidates.push_back({folderOf(destination) / partialName(destination), std::nullopt});
 
     for (const PartialFile& candidate : candidates) {
         // A stale partial file from a crash is replaced.
-        removeQuietly(candidate.file);
+        (void)FileTree::removeTree(candidate.file);
         if (FileHandle::createExclusive(candidate.file, 0600).ok())
             return candidate;
         if (candidate.directory)
-            removeQuietly(*candidate.directory);
+            (void)FileTree::removeTree(*candidate.directory);
     }
     return VaultArchiveError::cannotWrite(destination);
 }
@@ -146,6 +119,12 @@ Result<std::string> digest(const std::filesystem::path& url, const IsCancelled& 
 Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Manifest& manifest, ByteView key,
              const IsCancelled& isCancelled, const std::filesystem::path& destination)
 {
+    return write(files, rootKey, manifest, key, isCancelled, destination, FileMover::system());
+}
+
+Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Manifest& manifest, ByteView key,
+             const IsCancelled& isCancelled, const std::filesystem::path& destination, const FileMover& mover)
+{
     if (isCancelled())
         return BackupError::cancelled();
     if (!manifest.schemaVersion || manifest.isPortable())
@@ -173,7 +152,7 @@ Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Ma
         return VaultArchiveError::cannotWrite(destination);
     }
 
-    PELK_TRY_ASSIGN(const PartialFile partial, partialFile(destination));
+    PELK_TRY_ASSIGN(const PartialFile partial, partialFile(destination, mover));
     std::optional<FileHandle> output;
     bool placed = false;
     auto body = [&]() -> Status {
@@ -210,8 +189,8 @@ Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Ma
         if (isCancelled())
             return BackupError::cancelled();
 
-        if (renameIntoPlace(partial.file, destination) != 0) {
-            if (errno != EXDEV)
+        if (Status moved = mover.replace(partial.file, destination); !moved) {
+            if (posixCode(moved.error()) != EXDEV)
                 return VaultArchiveError::cannotWrite(destination);
             if (!moveAcrossVolumes(partial.file, destination).ok()
                 || !DurableFile::synchronizeFile(destination).ok())
@@ -228,7 +207,7 @@ Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Ma
     if (!placed)
         ::unlink(partial.file.c_str());
     if (partial.directory)
-        removeQuietly(*partial.directory);
+        (void)FileTree::removeTree(*partial.directory);
     return result;
 }
 

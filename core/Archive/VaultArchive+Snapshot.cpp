@@ -1,8 +1,6 @@
 #include "core/Archive/VaultArchive.h"
 
-#include "core/Platform/SystemError.h"
-
-#include <sys/stat.h>
+#include "core/Platform/FileTree.h"
 
 namespace pelk::VaultArchive {
 
@@ -29,6 +27,15 @@ Status writeSnapshot(const std::vector<FileToArchive>& files, ByteView rootKey,
                      const BackupKey& backupKey, std::optional<Date> rewrappedAt, const IsCancelled& isCancelled,
                      const std::filesystem::path& destination)
 {
+    return writeSnapshot(files, rootKey, schemaVersion, identity, backupKey, rewrappedAt, isCancelled, destination,
+                         FileMover::system());
+}
+
+Status writeSnapshot(const std::vector<FileToArchive>& files, ByteView rootKey,
+                     std::optional<std::int64_t> schemaVersion, const SnapshotIdentity& identity,
+                     const BackupKey& backupKey, std::optional<Date> rewrappedAt, const IsCancelled& isCancelled,
+                     const std::filesystem::path& destination, const FileMover& mover)
+{
     Manifest manifest;
     manifest.format = snapshotFormat;
     manifest.createdAt = identity.createdAt;
@@ -44,7 +51,7 @@ Status writeSnapshot(const std::vector<FileToArchive>& files, ByteView rootKey,
     if (rewrappedAt)
         manifest.rewrappedAt = rewrappedAt->toMillis();
     const SecretBytes key = snapshotKey(backupKey.key, *manifest.snapshotSalt);
-    return write(files, rootKey, manifest, key, isCancelled, destination);
+    return write(files, rootKey, manifest, key, isCancelled, destination, mover);
 }
 
 Result<Restored> readSnapshot(const std::filesystem::path& snapshot, std::string_view password,
@@ -69,10 +76,7 @@ Status rewrapSnapshot(const std::filesystem::path& snapshot, const BackupKey& fr
 {
     // The unpacked copy lies in a private folder on the snapshot's volume,
     // beside it, and is removed whatever happens.
-    const std::filesystem::path folder = snapshot.parent_path().empty() ? "." : snapshot.parent_path();
-    const std::filesystem::path work = folder / (".pelk-replace-" + Uuid::random().upper());
-    if (::mkdir(work.c_str(), 0700) != 0)
-        return posixError("mkdir", work.string());
+    PELK_TRY_ASSIGN(const std::filesystem::path work, makeReplacementDirectory(snapshot, FileMover::system()));
 
     auto body = [&]() -> Status {
         const std::filesystem::path contents = work / "contents";
@@ -87,8 +91,7 @@ Status rewrapSnapshot(const std::filesystem::path& snapshot, const BackupKey& fr
                              isCancelled, snapshot);
     };
     Status result = body();
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
+    (void)FileTree::removeTree(work);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/Error.h"
+#include "core/Platform/FileMove.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
 
@@ -244,10 +245,20 @@ using CreateDirectory = std::function<Status(const std::filesystem::path&)>;
 Status createDirectories(const std::filesystem::path& path);
 
 // Writes a format 1 or 2 archive crash-safely: through a partial file that
-// replaces `destination` only once complete and flushed.
+// replaces `destination` only once complete and flushed. `mover` makes the
+// partial file's folder and renames the archive into place; without one, the
+// file system's own.
 Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Manifest& manifest, ByteView key,
              const IsCancelled& isCancelled, const std::filesystem::path& destination);
+Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Manifest& manifest, ByteView key,
+             const IsCancelled& isCancelled, const std::filesystem::path& destination, const FileMover& mover);
+// A new hidden folder ".pelk-replace-<UUID>" beside `near`, on its volume,
+// for files moved into place by a rename.
+Result<std::filesystem::path> makeReplacementDirectory(const std::filesystem::path& near, const FileMover& mover);
+// An empty file to write `destination`'s content to: in a replacement folder,
+// or where none can be made, in the hidden sibling ".<name>.partial".
 Result<PartialFile> partialFile(const std::filesystem::path& destination);
+Result<PartialFile> partialFile(const std::filesystem::path& destination, const FileMover& mover);
 Result<std::int64_t> size(const std::filesystem::path& url);
 Result<std::string> digest(const std::filesystem::path& url, const IsCancelled& isCancelled = neverCancelled);
 
@@ -269,6 +280,10 @@ Status writeSnapshot(const std::vector<FileToArchive>& files, ByteView rootKey,
                      std::optional<std::int64_t> schemaVersion, const SnapshotIdentity& identity,
                      const BackupKey& backupKey, std::optional<Date> rewrappedAt, const IsCancelled& isCancelled,
                      const std::filesystem::path& destination);
+Status writeSnapshot(const std::vector<FileToArchive>& files, ByteView rootKey,
+                     std::optional<std::int64_t> schemaVersion, const SnapshotIdentity& identity,
+                     const BackupKey& backupKey, std::optional<Date> rewrappedAt, const IsCancelled& isCancelled,
+                     const std::filesystem::path& destination, const FileMover& mover);
 Result<Restored> readSnapshot(const std::filesystem::path& snapshot, std::string_view password,
                               const std::filesystem::path& directory, const IsCancelled& isCancelled = neverCancelled);
 Result<Restored> readSnapshot(const std::filesystem::path& snapshot, const BackupKey& backupKey,

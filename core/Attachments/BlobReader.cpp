@@ -66,25 +66,24 @@ Status exact(int fd, std::uint8_t* out, std::int64_t count, const std::filesyste
 // Opens without following a final link, and without blocking on a FIFO or
 // device planted at the path: what was opened is judged by fstat, so a link
 // swapped in after any earlier check cannot redirect the read.
-Result<int> openRegular(const std::filesystem::path& path, std::int64_t& size)
+Result<FileIO::Descriptor> openRegular(const std::filesystem::path& path, std::int64_t& size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
         if (errno == ELOOP)
             return ChunkedBlobError::invalid();
         return posixError("open", path.string());
     }
-    FileIO::Descriptor guard(fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(fd.get(), &info) != 0)
         return posixError("fstat", path.string());
     if (!S_ISREG(info.st_mode))
         return ChunkedBlobError::invalid();
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return posixError("fcntl", path.string());
     size = static_cast<std::int64_t>(info.st_size);
-    return guard.release();
+    return fd;
 }
 
 } // namespace
@@ -94,8 +93,8 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
 {
     const bool digesting = digest == BlobDigest::compute;
     std::int64_t fileSize = 0;
-    PELK_TRY_ASSIGN(const int fd, openRegular(path, fileSize));
-    const FileIO::Descriptor guard(fd);
+    PELK_TRY_ASSIGN(const FileIO::Descriptor guard, openRegular(path, fileSize));
+    const int fd = guard.get();
     if (fileSize < headerSize + tagSize)
         return ChunkedBlobError::invalid();
 

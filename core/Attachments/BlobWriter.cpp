@@ -45,13 +45,13 @@ Result<BlobWriter> BlobWriter::create(const std::filesystem::path& path, ByteVie
             return cannotWrite(path, std::move(created).error());
         return std::move(created).error();
     }
-    BlobWriter writer(created->release(), path, std::move(cipher));
-    PELK_TRY(FileIO::writeAll(writer.m_output, header, path));
+    BlobWriter writer(std::move(created).value(), path, std::move(cipher));
+    PELK_TRY(FileIO::writeAll(writer.m_output.get(), header, path));
     return writer;
 }
 
-BlobWriter::BlobWriter(int fd, std::filesystem::path path, AesGcm cipher)
-    : m_output(fd)
+BlobWriter::BlobWriter(FileIO::Descriptor fd, std::filesystem::path path, AesGcm cipher)
+    : m_output(std::move(fd))
     , m_path(std::move(path))
     , m_cipher(std::move(cipher))
     , m_prefix(Crypto::sha256(header))
@@ -60,7 +60,7 @@ BlobWriter::BlobWriter(int fd, std::filesystem::path path, AesGcm cipher)
 }
 
 BlobWriter::BlobWriter(BlobWriter&& other) noexcept
-    : m_output(std::exchange(other.m_output, -1))
+    : m_output(std::move(other.m_output))
     , m_path(std::move(other.m_path))
     , m_cipher(std::move(other.m_cipher))
     , m_prefix(other.m_prefix)
@@ -77,7 +77,7 @@ BlobWriter& BlobWriter::operator=(BlobWriter&& other) noexcept
 {
     if (this != &other) {
         release();
-        m_output = std::exchange(other.m_output, -1);
+        m_output = std::move(other.m_output);
         m_path = std::move(other.m_path);
         m_cipher = std::move(other.m_cipher);
         m_prefix = other.m_prefix;
@@ -95,10 +95,7 @@ BlobWriter::~BlobWriter() { release(); }
 
 void BlobWriter::release()
 {
-    if (m_output >= 0) {
-        ::close(m_output);
-        m_output = -1;
-    }
+    m_output.reset();
     if (m_buffer && m_pending > 0)
         secureWipe(m_buffer.get(), m_pending);
     m_pending = 0;
@@ -154,7 +151,10 @@ Status BlobWriter::emit(ByteView chunk, bool final)
     return success();
 }
 
-Status BlobWriter::writeRecord(std::size_t size) { return FileIO::writeAll(m_output, {m_buffer.get(), size}, m_path); }
+Status BlobWriter::writeRecord(std::size_t size)
+{
+    return FileIO::writeAll(m_output.get(), {m_buffer.get(), size}, m_path);
+}
 
 Status BlobWriter::finish()
 {
@@ -163,16 +163,15 @@ Status BlobWriter::finish()
     // An empty plaintext still gets one record: the tag of an empty chunk.
     PELK_TRY(emit({m_buffer.get(), m_pending}, true));
     m_pending = 0;
-    if (Status s = DurableFile::synchronize(m_output); !s) {
+    if (Status s = DurableFile::synchronize(m_output.get()); !s) {
         m_broken = true;
         return s;
     }
-    const int fd = std::exchange(m_output, -1);
-    // Linux releases the descriptor even when close reports an error, so it
-    // is never closed twice.
-    if (::close(fd) != 0 && errno != EINTR) {
+    // An interrupted close has still released the descriptor, and the data
+    // is already flushed.
+    if (Status closed = m_output.close(m_path); !closed && posixCode(closed.error()) != EINTR) {
         m_broken = true;
-        return posixError("close", m_path.string());
+        return closed;
     }
     m_finished = true;
     return success();

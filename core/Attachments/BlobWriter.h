@@ -3,6 +3,7 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/Error.h"
+#include "core/Platform/FileIO.h"
 
 #include <array>
 #include <cstdint>
@@ -57,12 +58,12 @@ public:
     const std::filesystem::path& path() const { return m_path; }
 
 private:
-    BlobWriter(int fd, std::filesystem::path path, AesGcm cipher);
+    BlobWriter(FileIO::Descriptor fd, std::filesystem::path path, AesGcm cipher);
     Status emit(ByteView chunk, bool final);
     Status writeRecord(std::size_t size);
     void release();
 
-    int m_output = -1;
+    FileIO::Descriptor m_output;
     std::filesystem::path m_path;
     AesGcm m_cipher;
     Digest m_prefix{};

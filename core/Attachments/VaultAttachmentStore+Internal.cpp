@@ -39,26 +39,6 @@ bool processIsGone(std::int32_t pid)
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-void removeTree(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-}
-
-Status moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return success();
-    if (errno != EINVAL && errno != ENOSYS)
-        return posixError("rename", to.string());
-    // A file system without the flag: a hard link fails on an existing
-    // target just the same.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return posixError("link", to.string());
-    ::unlink(from.c_str());
-    return success();
-}
-
 Result<Bytes> wrapKey(ByteView contentKey, ByteView wrappingKey) { return Crypto::seal(wrappingKey, contentKey); }
 
 Result<SecretBytes> unwrapKey(ByteView wrappedKey, ByteView wrappingKey)

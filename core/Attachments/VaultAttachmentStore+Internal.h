@@ -22,13 +22,6 @@ std::optional<std::int32_t> readProcessID(std::string_view text);
 // True only when probing the process says it does not exist (ESRCH).
 bool processIsGone(std::int32_t pid);
 
-// Removes a file or a tree, ignoring every failure; links are removed, not
-// followed.
-void removeTree(const std::filesystem::path& path);
-
-// Renames without ever replacing an existing entry at `to`.
-Status moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // The content key sealed under the wrapping key: nonce, ciphertext, tag.
 Result<Bytes> wrapKey(ByteView contentKey, ByteView wrappingKey);
 Result<SecretBytes> unwrapKey(ByteView wrappedKey, ByteView wrappingKey);

@@ -6,6 +6,8 @@
 #include "core/Model/BackupError.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
+#include "core/Platform/FileMove.h"
+#include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
 #include "core/Vault/ProcessScratch.h"
 
@@ -137,7 +139,7 @@ void VaultAttachmentStore::discard(AttachmentLease& lease)
             m_leases.erase(it);
         }
     }
-    removeTree(lease.url().parent_path());
+    (void)FileTree::removeTree(lease.url().parent_path());
 }
 
 void VaultAttachmentStore::purgePlaintext()
@@ -156,11 +158,11 @@ void VaultAttachmentStore::purgePlaintext()
                 continue;
             }
             for (const auto& path : it->second)
-                removeTree(path);
+                (void)FileTree::removeTree(path);
             m_workKinds.erase(kind);
             it = m_workPaths.erase(it);
         }
-        removeTree(m_materialized);
+        (void)FileTree::removeTree(m_materialized);
     }
     // Their folders are gone; releasing only clears what is left of them.
     for (const auto& lease : taken)
@@ -180,7 +182,7 @@ std::shared_ptr<AttachmentHold> VaultAttachmentStore::holdAll()
 void VaultAttachmentStore::update(const AttachmentHold& hold, std::optional<AttachmentHold::Coverage> coverage)
 {
     std::vector<Uuid> released;
-    int directory = -1;
+    FileIO::Descriptor directory;
     {
         std::lock_guard guard(m_lock);
         auto entry = m_holds.find(hold.token());
@@ -206,15 +208,14 @@ void VaultAttachmentStore::update(const AttachmentHold& hold, std::optional<Atta
             return;
         // Opened under the lock so the deletions below act on the folder the
         // store knows, even if the path is swapped meanwhile.
-        directory = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        directory.reset(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     // When the folder cannot be opened the deletions are dropped: the next
     // reconciliation removes those blobs as orphans.
-    if (directory < 0)
+    if (!directory.valid())
         return;
     for (const Uuid& id : released)
-        (void)::unlinkat(directory, id.upper().c_str(), 0);
-    ::close(directory);
+        (void)::unlinkat(directory.get(), id.upper().c_str(), 0);
 }
 
 // MARK: reconciliation
@@ -225,9 +226,7 @@ std::set<Uuid> VaultAttachmentStore::storedBlobs(const std::set<Uuid>& knownIDs,
     // Every name that reads as a UUID, grouped by the id it names: another
     // letter case names the same attachment.
     std::map<Uuid, std::vector<std::string>> listed;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(m_root, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+    for (std::string& name : FileTree::listNames(m_root).valueOr({})) {
         if (const auto id = Uuid::parse(name))
             listed[*id].push_back(std::move(name));
     }
@@ -248,16 +247,15 @@ std::set<Uuid> VaultAttachmentStore::storedBlobs(const std::set<Uuid>& knownIDs,
             continue;
         }
         const std::string proper = id.upper();
-        struct stat st {};
         if (std::find(names.begin(), names.end(), proper) != names.end()
-            || ::lstat((m_root / proper).c_str(), &st) == 0) {
+            || FileTree::existsNoFollow(m_root / proper)) {
             stored.insert(id);
             continue;
         }
         // Reads and deletions use the upper-case name; on a case-sensitive
         // volume a blob under another spelling is unreachable until it is
         // given its proper name. If that fails it counts as missing.
-        if (moveNoReplace(m_root / names.front(), m_root / proper)) {
+        if (FileMove::withoutReplacing(m_root / names.front(), m_root / proper)) {
             stored.insert(id);
             renamed = true;
         }

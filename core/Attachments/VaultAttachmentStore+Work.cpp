@@ -2,6 +2,7 @@
 
 #include "core/Attachments/VaultAttachmentStore+Internal.h"
 #include "core/Model/BackupError.h"
+#include "core/Platform/FileTree.h"
 
 namespace pelk {
 
@@ -58,7 +59,7 @@ void VaultAttachmentStore::end(const AttachmentWork& work)
         m_workKinds.erase(work.id());
     }
     for (const auto& path : paths)
-        attachment_store::removeTree(path);
+        (void)FileTree::removeTree(path);
 }
 
 Status VaultAttachmentStore::protect(AttachmentWork& work, const std::function<Status()>& step)

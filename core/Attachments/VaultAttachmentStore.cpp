@@ -4,10 +4,13 @@
 #include "core/Attachments/BlobWriter.h"
 #include "core/Attachments/VaultAttachmentStore+Internal.h"
 #include "core/Model/BackupError.h"
+#include "core/Model/DrawerFiles.h"
 #include "core/Model/PortableError.h"
 #include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
+#include "core/Platform/FileMove.h"
+#include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
 #include "core/Vault/ProcessScratch.h"
 
@@ -56,7 +59,7 @@ VaultAttachmentStore::VaultAttachmentStore(Passkey, const std::filesystem::path&
                                            SourceConnections::Registry connections, SecretBytes wrappingKey,
                                            std::shared_ptr<AttachmentKeyring> keyring,
                                            std::filesystem::path temporaryRoot, TransferSpace::CapacityProbe capacity)
-    : m_root(directory / "attachments")
+    : m_root(directory / DrawerFiles::attachments)
     , m_connections(std::move(connections))
     , m_temporaryRoot(std::move(temporaryRoot))
     , m_materialized(ProcessScratch(m_temporaryRoot).root() / Uuid::random().upper())
@@ -74,26 +77,25 @@ VaultAttachmentStore::~VaultAttachmentStore() { purge(); }
 
 void VaultAttachmentStore::sweepAbandonedMaterializations(const std::filesystem::path& temporaryRoot)
 {
-    constexpr std::string_view prefix = "pelk-";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(temporaryRoot, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    constexpr std::string_view prefix = ProcessScratch::rootPrefix;
+    for (const std::string& name : FileTree::listNames(temporaryRoot).valueOr({})) {
         if (name.rfind(prefix, 0) != 0)
             continue;
         // "pelk-portable-<UUID>" and the like are no process folders.
         const auto pid = readProcessID(std::string_view(name).substr(prefix.size()));
         if (pid && processIsGone(*pid))
-            removeTree(it->path());
+            (void)FileTree::removeTree(temporaryRoot / name);
     }
 }
 
 void VaultAttachmentStore::removePartialsOfDeadProcesses()
 {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(m_root, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::vector<std::string_view> pieces;
+    for (const std::string& name : FileTree::listNames(m_root).valueOr({})) {
         std::string_view rest = name;
+        if (!rest.starts_with(DurableFile::partialPrefix))
+            continue;
+        rest.remove_prefix(DurableFile::partialPrefix.size());
+        std::vector<std::string_view> pieces;
         while (!rest.empty()) {
             const auto hyphen = rest.find('-');
             const std::string_view piece = rest.substr(0, hyphen);
@@ -101,20 +103,20 @@ void VaultAttachmentStore::removePartialsOfDeadProcesses()
                 pieces.push_back(piece);
             rest = hyphen == std::string_view::npos ? std::string_view() : rest.substr(hyphen + 1);
         }
-        if (pieces.size() < 3 || pieces[0] != ".partial")
+        if (pieces.size() < 2)
             continue;
         // The writer may still be running, this process included.
-        const auto pid = readProcessID(pieces[1]);
+        const auto pid = readProcessID(pieces[0]);
         if (pid && processIsGone(*pid)) {
             std::error_code removal;
-            std::filesystem::remove(it->path(), removal);
+            std::filesystem::remove(m_root / name, removal);
         }
     }
 }
 
 std::filesystem::path VaultAttachmentStore::temporaryBlobPath() const
 {
-    return m_root / (".partial-" + processIDText() + "-" + Uuid::random().upper());
+    return m_root / (std::string(DurableFile::partialPrefix) + processIDText() + "-" + Uuid::random().upper());
 }
 
 std::filesystem::path VaultAttachmentStore::blobPath(const Uuid& attachmentID) const
@@ -238,7 +240,7 @@ Result<KeptAttachment> VaultAttachmentStore::publishStep(const PreparedAttachmen
     const Status published = protect(work, [&]() -> Status {
         // Never over an existing blob: a second publish, or an id that is
         // already taken, fails instead of replacing sealed bytes.
-        PELK_TRY(moveNoReplace(prepared.temporary, blobPath(prepared.kept.attachment.id)));
+        PELK_TRY(FileMove::withoutReplacing(prepared.temporary, blobPath(prepared.kept.attachment.id)));
         // The blob keeps its final name even if this flush fails; without a
         // row naming it, the next reconciliation removes it.
         PELK_TRY(DurableFile::synchronizeDirectory(m_root));
@@ -321,8 +323,7 @@ Status VaultAttachmentStore::installSealedBlob(const std::filesystem::path& sour
                                                ByteView digest, const CancellationPoll& isCancelled)
 {
     const std::filesystem::path destination = blobPath(attachmentID);
-    struct stat st {};
-    if (::lstat(destination.c_str(), &st) == 0)
+    if (FileTree::existsNoFollow(destination))
         return success();
 
     const std::filesystem::path temporary = temporaryBlobPath();
@@ -362,7 +363,7 @@ Status VaultAttachmentStore::installSealedBlob(const std::filesystem::path& sour
         return ChunkedBlobError::invalid();
     PELK_TRY(DurableFile::synchronize(output.get()));
     PELK_TRY(output.close(temporary));
-    PELK_TRY(moveNoReplace(temporary, destination));
+    PELK_TRY(FileMove::withoutReplacing(temporary, destination));
     moved = true;
     PELK_TRY(DurableFile::synchronizeDirectory(m_root));
     std::lock_guard guard(m_lock);
@@ -401,9 +402,9 @@ void VaultAttachmentStore::purge()
         m_workKinds.clear();
         for (const auto& [id, set] : paths) {
             for (const auto& path : set)
-                removeTree(path);
+                (void)FileTree::removeTree(path);
         }
-        removeTree(m_materialized);
+        (void)FileTree::removeTree(m_materialized);
     }
     // A release action takes the store lock again.
     for (const auto& lease : taken)

@@ -2,10 +2,12 @@
 
 #include "core/Database/Database.h"
 #include "core/Database/SourceConnections.h"
+#include "core/Model/DrawerFiles.h"
 #include "core/Repository/CardRepository.h"
 #include "core/Repository/VaultDataError.h"
 
 #include <chrono>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path sibling(const fs::path& database, const char* suffix)
+fs::path sibling(const fs::path& database, std::string_view suffix)
 {
     fs::path path = database;
     path += suffix;
@@ -108,7 +110,8 @@ Status DatabaseCopyProgress::afterStep(int remaining, bool done)
 
 void removeDatabase(const fs::path& database)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    for (const std::string_view suffix : {std::string_view(), DrawerFiles::writeAheadLogSuffix,
+                                          DrawerFiles::sharedMemorySuffix, DrawerFiles::rollbackJournalSuffix})
         ::unlink(sibling(database, suffix).c_str());
 }
 
@@ -122,7 +125,7 @@ Result<DatabaseCopy> copyDatabase(const SourceConnections::Registry& connections
     removeDatabase(destination);
 
     DatabaseCopyProgress progress(isCancelled);
-    BackupOutcome backup = runBackup(vault / "vault.sqlite", destination, passphrase, pagesPerStep, progress);
+    BackupOutcome backup = runBackup(vault / DrawerFiles::database, destination, passphrase, pagesPerStep, progress);
     // A source connection that would not close still reads the drawer: its
     // admission stays counted so a restore does not swap the drawer away.
     if (backup.sourceClosed)
@@ -138,12 +141,12 @@ Result<DatabaseCopy> copyDatabase(const SourceConnections::Registry& connections
         return std::move(copy).error();
     }
     struct stat st{};
-    if (::stat(sibling(destination, "-wal").c_str(), &st) == 0 && st.st_size >= 1) {
+    if (::stat(sibling(destination, DrawerFiles::writeAheadLogSuffix).c_str(), &st) == 0 && st.st_size >= 1) {
         removeDatabase(destination);
         return DatabaseCopyError::leftAWriteAheadLog();
     }
-    ::unlink(sibling(destination, "-wal").c_str());
-    ::unlink(sibling(destination, "-shm").c_str());
+    ::unlink(sibling(destination, DrawerFiles::writeAheadLogSuffix).c_str());
+    ::unlink(sibling(destination, DrawerFiles::sharedMemorySuffix).c_str());
 
     copy->url = destination;
     copy->steps = progress.steps();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pelk {
 
@@ -18,6 +19,9 @@ namespace BookkeepingFile {
 
 inline constexpr std::int64_t smallestBytes = 1;
 inline constexpr std::int64_t largestBytes = 4095;
+// Every JSON record kept beside or inside a drawer (these, and the restore
+// journal) has a name ending so.
+inline constexpr std::string_view extension = ".json";
 
 // Opens `name` in the folder open at `directoryFd` for reading and writing
 // and takes its exclusive lock without waiting: another sweep or writer that

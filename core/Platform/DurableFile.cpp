@@ -1,6 +1,7 @@
 #include "core/Platform/DurableFile.h"
 
 #include "core/Platform/FileIO.h"
+#include "core/Platform/FileMove.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 
@@ -21,41 +22,35 @@ Error errnoError(const char* operation, const std::filesystem::path& path)
 
 } // namespace
 
-Status synchronize(int fd)
+Status synchronize(int fd, const std::filesystem::path& shown)
 {
     // Linux has no separate "full" flush: fsync asks the device to empty its
     // write cache as well.
     if (::fsync(fd) != 0)
-        return errnoError("fsync", {});
+        return errnoError("fsync", shown);
     return success();
 }
 
 Status synchronizeFile(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
+    const FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.valid())
         return errnoError("open", path);
-    Status s = synchronize(fd);
-    ::close(fd);
-    return s;
+    return synchronize(fd.get());
 }
 
 Status synchronizeDirectory(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
         return errnoError("open", path);
-    Status s = success();
-    if (::fsync(fd) != 0)
-        s = errnoError("fsync", path);
-    ::close(fd);
-    return s;
+    return synchronize(fd.get(), path);
 }
 
 Status write(ByteView data, const std::filesystem::path& path, const AfterRename& afterRename)
 {
     const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    const std::filesystem::path work = folder / (".partial-" + Uuid::random().upper());
+    const std::filesystem::path work = folder / (std::string(partialPrefix) + Uuid::random().upper());
 
     FileIO::Descriptor fd;
     bool renamed = false;
@@ -70,8 +65,7 @@ Status write(ByteView data, const std::filesystem::path& path, const AfterRename
         PELK_TRY(FileIO::writeAll(fd.get(), data, work));
         PELK_TRY(synchronize(fd.get()));
         PELK_TRY(fd.close(work));
-        if (::rename(work.c_str(), path.c_str()) != 0)
-            return errnoError("rename", path);
+        PELK_TRY(FileMove::replacing(work, path));
         renamed = true;
         if (afterRename)
             PELK_TRY(afterRename());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 namespace pelk {
 
@@ -15,13 +16,18 @@ namespace DurableFile {
 
 using AfterRename = std::function<Status()>;
 
+// How the work file of a writer that renames into place begins, so that
+// sweeps and listings know its leftovers.
+inline constexpr std::string_view partialPrefix = ".partial-";
+
 // Writes `data` to a ".partial-<UUID>" file beside `path` (mode 0600),
 // flushes it, renames it over `path`, calls `afterRename`, then flushes the
 // folder. The work file is removed on every path that returns.
 Status write(ByteView data, const std::filesystem::path& path, const AfterRename& afterRename = {});
 
-// Flushes an open descriptor's data to stable storage.
-Status synchronize(int fd);
+// Flushes an open descriptor's data to stable storage; `shown` names it in
+// the error.
+Status synchronize(int fd, const std::filesystem::path& shown = {});
 // Opens the file for writing, flushes it and closes it.
 Status synchronizeFile(const std::filesystem::path& path);
 // Flushes a folder's entries, making a rename or a new file inside durable.

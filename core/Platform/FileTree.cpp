@@ -15,6 +15,12 @@ namespace pelk::FileTree {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+} // namespace
+
 fs::path standardized(const fs::path& path)
 {
     fs::path normal = path.lexically_normal();
@@ -24,13 +30,29 @@ fs::path standardized(const fs::path& path)
     return fs::path(text);
 }
 
-bool isOwnDirectory(const fs::path& path)
+bool existsNoFollow(const fs::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isDirectoryNoFollow(const fs::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Standing standing(const fs::path& path)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+        return errno == ENOENT ? Standing::missing : Standing::other;
+    return isOwnDirectory(st) ? Standing::ownDirectory : Standing::other;
 }
+
+bool isOwnDirectory(const fs::path& path) { return standing(path) == Standing::ownDirectory; }
+
+bool isOwnDirectory(const struct stat& status) { return S_ISDIR(status.st_mode) && status.st_uid == ::getuid(); }
 
 namespace {
 
@@ -65,51 +87,74 @@ Result<std::vector<std::string>> listNames(const fs::path& folder)
 Result<std::vector<std::string>> listNames(int directoryFd, const fs::path& shown)
 {
     // The listing consumes a descriptor of its own.
-    const int listFd = ::dup(directoryFd);
-    if (listFd < 0)
+    FileIO::Descriptor listFd(::dup(directoryFd));
+    if (!listFd.valid())
         return posixError("dup", shown.string());
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        const int saved = errno;
-        ::close(listFd);
-        return posixError(saved, "opendir", shown.string());
-    }
+    DIR* dir = ::fdopendir(listFd.get());
+    if (!dir)
+        return posixError("opendir", shown.string());
+    listFd.release(); // the stream owns it now
     return readNames(dir, shown);
 }
 
-namespace {
-
-// Empties the directory open at `dirFd` (which stays open and owned by the
-// caller). Every step works relative to an open descriptor, so a name that is
-// swapped for a link while we work is never followed.
-Status removeContents(int dirFd, const fs::path& shown)
+Result<FileIO::Descriptor> openDirectory(const fs::path& path)
 {
-    PELK_TRY_ASSIGN(const std::vector<std::string> names, listNames(dirFd, shown));
-    for (const std::string& name : names) {
+    FileIO::Descriptor fd(::open(path.c_str(), directoryFlags));
+    if (!fd.valid())
+        return posixError("open", path.string());
+    return fd;
+}
+
+Result<FileIO::Descriptor> openDirectoryAt(int directoryFd, const std::string& name, const fs::path& shown)
+{
+    FileIO::Descriptor fd(::openat(directoryFd, name.c_str(), directoryFlags));
+    if (!fd.valid())
+        return posixError("openat", shown.string());
+    return fd;
+}
+
+Status walk(int directoryFd, const fs::path& shown, const Visitor& visit, Unreadable unreadable)
+{
+    const bool skip = unreadable == Unreadable::skip;
+    Result<std::vector<std::string>> names = listNames(directoryFd, shown);
+    if (!names)
+        return skip ? success() : std::move(names).error();
+    for (const std::string& name : *names) {
         const fs::path child = shown / name;
         struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
+        if (::fstatat(directoryFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT || skip)
                 continue;
             return posixError("fstatat", child.string());
         }
-        if (S_ISDIR(st.st_mode)) {
-            const int childFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (childFd < 0)
-                return posixError("openat", child.string());
-            Status inner = removeContents(childFd, child);
-            ::close(childFd);
-            PELK_TRY(inner);
-            if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-                return posixError("unlinkat", child.string());
-        } else if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
-            return posixError("unlinkat", child.string());
+        if (!S_ISDIR(st.st_mode)) {
+            PELK_TRY(visit(Entry{directoryFd, name, child, st, -1}));
+            continue;
         }
+        Result<FileIO::Descriptor> folder = openDirectoryAt(directoryFd, name, child);
+        if (!folder) {
+            if (skip)
+                continue;
+            return std::move(folder).error();
+        }
+        PELK_TRY(walk(folder->get(), child, visit, unreadable));
+        PELK_TRY(visit(Entry{directoryFd, name, child, st, folder->get()}));
     }
     return success();
 }
 
-} // namespace
+Status removeEntry(const Entry& entry)
+{
+    const int flags = S_ISDIR(entry.status.st_mode) ? AT_REMOVEDIR : 0;
+    if (::unlinkat(entry.directoryFd, entry.name.c_str(), flags) != 0 && errno != ENOENT)
+        return posixError("unlinkat", entry.path.string());
+    return success();
+}
+
+Status removeContents(int directoryFd, const fs::path& shown)
+{
+    return walk(directoryFd, shown, removeEntry);
+}
 
 Status removeTree(const fs::path& path)
 {
@@ -124,12 +169,8 @@ Status removeTree(const fs::path& path)
             return posixError("unlink", path.string());
         return success();
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return posixError("open", path.string());
-    Status contents = removeContents(fd, path);
-    ::close(fd);
-    PELK_TRY(contents);
+    PELK_TRY_ASSIGN(const FileIO::Descriptor fd, openDirectory(path));
+    PELK_TRY(removeContents(fd.get(), path));
     if (::rmdir(path.c_str()) != 0 && errno != ENOENT)
         return posixError("rmdir", path.string());
     return success();

@@ -1,5 +1,7 @@
 #include "core/Platform/TransferSpace.h"
 
+#include "core/Platform/FileTree.h"
+
 #include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -17,6 +19,8 @@ namespace TransferSpace {
 
 namespace {
 
+// Follows links on purpose: the space that counts is on the volume a link
+// leads to.
 bool entryExists(const std::filesystem::path& path)
 {
     struct stat info {};
@@ -89,25 +93,19 @@ std::optional<std::int64_t> usableBytes(std::optional<std::int64_t> important, s
 
 std::int64_t allocatedCopyBytes(const std::filesystem::path& directory)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied, ec);
-    if (ec)
+    Result<FileIO::Descriptor> folder = FileTree::openDirectory(directory);
+    if (!folder)
         return 0;
     std::int64_t total = 0;
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        std::error_code entryError;
-        // The entry itself, not what a link points at.
-        const fs::file_status status = it->symlink_status(entryError);
-        if (entryError || !fs::is_regular_file(status))
-            continue;
-        const std::uintmax_t size = it->file_size(entryError);
-        if (entryError)
-            continue;
-        total += static_cast<std::int64_t>(size);
-    }
+    // Regular files only: a link counts as nothing, whatever it points at.
+    (void)FileTree::walk(
+        folder->get(), directory,
+        [&total](const FileTree::Entry& entry) -> Status {
+            if (S_ISREG(entry.status.st_mode))
+                total += static_cast<std::int64_t>(entry.status.st_size);
+            return success();
+        },
+        FileTree::Unreadable::skip);
     return total;
 }
 

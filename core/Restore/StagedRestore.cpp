@@ -2,7 +2,6 @@
 
 #include "core/Platform/FileTree.h"
 #include "core/Platform/TransferSpace.h"
-#include "core/Vault/RestoreJournal.h"
 
 namespace pelk {
 
@@ -71,7 +70,7 @@ void StagedRestore::settle(bool committed)
         return;
     }
     if (m_temporary) {
-        if (RestoreJournal::exists(m_directory)) {
+        if (FileTree::existsNoFollow(m_directory)) {
             // The commit stopped before moving the folder in: keep it for the
             // next opening's resolution, and let the sweep remove it later.
             m_temporary->abandon();

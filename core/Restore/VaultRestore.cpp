@@ -6,6 +6,8 @@
 #include "core/Model/PortableError.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
+#include "core/Platform/FileMove.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/ScopeExit.h"
 #include "core/Platform/SystemError.h"
@@ -57,35 +59,22 @@ StagedResult stageInTemporary(
     return staged;
 }
 
-Status syncTree(int dirFd, const fs::path& shown)
+// Flushes one entry of a staged drawer: a folder once all it holds is
+// flushed, a regular file, and nothing else.
+Status syncEntry(const FileTree::Entry& entry)
 {
-    PELK_TRY_ASSIGN(const std::vector<std::string> names, FileTree::listNames(dirFd, shown));
-    for (const std::string& name : names) {
-        const fs::path child = shown / name;
-        struct stat info {};
-        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return posixError("fstatat", child.string());
-        if (S_ISDIR(info.st_mode)) {
-            const int childFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (childFd < 0)
-                return posixError("openat", child.string());
-            Status inner = syncTree(childFd, child);
-            ::close(childFd);
-            PELK_TRY(inner);
-        } else if (S_ISREG(info.st_mode)) {
-            const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0)
-                return posixError("openat", child.string());
-            Status flushed = DurableFile::synchronize(fd);
-            ::close(fd);
-            PELK_TRY(flushed);
-        } else {
-            // A link could lead the swapped-in drawer out of its folder; a
-            // pipe or device has no place in a drawer at all.
-            return FileError(FileError::Code::fileReadCorruptFile, child.string());
-        }
+    if (S_ISDIR(entry.status.st_mode))
+        return DurableFile::synchronize(entry.fd, entry.path);
+    if (!S_ISREG(entry.status.st_mode)) {
+        // A link could lead the swapped-in drawer out of its folder; a pipe
+        // or device has no place in a drawer at all.
+        return FileError(FileError::Code::fileReadCorruptFile, entry.path.string());
     }
-    return DurableFile::synchronizeDirectory(shown);
+    const FileIO::Descriptor fd(
+        ::openat(entry.directoryFd, entry.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return posixError("openat", entry.path.string());
+    return DurableFile::synchronize(fd.get());
 }
 
 } // namespace
@@ -121,7 +110,7 @@ Result<std::shared_ptr<StagedRestore>> VaultRestore::prepareRestore(const fs::pa
         if (cancelled())
             return BackupError::cancelled();
         const fs::path database = staging / Vault::databaseName;
-        if (!RestoreJournal::exists(database))
+        if (!FileTree::existsNoFollow(database))
             return VaultArchiveError::damaged("there is no database in it");
 
         PELK_TRY_ASSIGN(queue, Vault::openDatabase(database, restored.rootKey));
@@ -167,15 +156,15 @@ Result<std::shared_ptr<StagedRestore>> VaultRestore::prepareEmpty()
 
 Status VaultRestore::syncStaged(const fs::path& directory)
 {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP || errno == ENOTDIR)
+    Result<FileIO::Descriptor> folder = FileTree::openDirectory(directory);
+    if (!folder) {
+        const int code = posixCode(folder.error());
+        if (code == ELOOP || code == ENOTDIR)
             return FileError(FileError::Code::fileReadCorruptFile, directory.string());
-        return posixError("open", directory.string());
+        return std::move(folder).error();
     }
-    Status synced = syncTree(fd, directory);
-    ::close(fd);
-    return synced;
+    PELK_TRY(FileTree::walk(folder->get(), directory, syncEntry));
+    return DurableFile::synchronize(folder->get(), directory);
 }
 
 // MARK: - Commit
@@ -213,22 +202,22 @@ Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool re
     if (fs::path(SourceConnections::standardizedPath(staged.directory())).parent_path()
         != fs::path(SourceConnections::standardizedPath(m_vault.directory())).parent_path())
         return FileError(FileError::Code::fileWriteInvalidFileName);
-    if (RestoreJournal::exists(journal.intentURL()))
+    if (FileTree::existsNoFollow(journal.intentURL()))
         return VaultError::restoreInterrupted(journal.unknownAside());
 
     // A suffix that names neither a folder nor a key already there: two
     // restores within one second take the next second.
     Date date = m_vault.clock().now();
-    std::string suffix = "replaced-" + Vault::stamp(date);
+    std::string suffix = std::string(VaultRetention::replacedSuffixPrefix) + Vault::stamp(date);
     for (;;) {
         PELK_TRY_ASSIGN(std::optional<SecretBytes> taken, m_vault.keys().setAsideKey(suffix));
-        if (!RestoreJournal::exists(parent / (name + "-" + suffix)) && !taken)
+        if (!FileTree::existsNoFollow(parent / (name + "-" + suffix)) && !taken)
             break;
         date = date.addingSeconds(1);
-        suffix = "replaced-" + Vault::stamp(date);
+        suffix = std::string(VaultRetention::replacedSuffixPrefix) + Vault::stamp(date);
     }
 
-    const bool hadOriginal = RestoreJournal::exists(m_vault.directory());
+    const bool hadOriginal = FileTree::existsNoFollow(m_vault.directory());
     std::optional<SecretBytes> previous;
     if (hadOriginal && replacedWasOpen) {
         PELK_TRY_ASSIGN(previous, m_vault.keys().rootKey());
@@ -293,7 +282,7 @@ Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool re
         if (!prepared.error().is<RestoreSimulationCrash>()) {
             if (previous)
                 (void)m_vault.keys().discardSetAsideRootKey(suffix);
-            if (RestoreJournal::exists(journal.intentURL()))
+            if (FileTree::existsNoFollow(journal.intentURL()))
                 (void)journal.removeIntent(std::nullopt);
         }
         return std::move(prepared).error();
@@ -304,14 +293,14 @@ Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool re
     swapping = true;
     PELK_TRY(journal.checkpoint("step4.before"));
     if (hadOriginal) {
-        PELK_TRY(RestoreJournal::move(m_vault.directory(), parent / intent.replacedName));
+        PELK_TRY(FileMove::withoutReplacing(m_vault.directory(), parent / intent.replacedName));
         PELK_TRY(journal.checkpoint("step4.renamed"));
         PELK_TRY(DurableFile::synchronizeDirectory(parent));
     }
     PELK_TRY(journal.checkpoint("step4"));
 
     PELK_TRY(journal.checkpoint("step5.before"));
-    PELK_TRY(RestoreJournal::move(staged.directory(), m_vault.directory()));
+    PELK_TRY(FileMove::withoutReplacing(staged.directory(), m_vault.directory()));
     PELK_TRY(journal.checkpoint("step5.renamed"));
     PELK_TRY(DurableFile::synchronizeDirectory(parent));
     PELK_TRY(journal.checkpoint("step5"));

@@ -29,13 +29,6 @@ bool isHexOrHyphen(char c)
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
 }
 
-bool pathExists(const fs::path& path)
-{
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool isOwnDirectory(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == ::getuid(); }
 bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
 
 struct Record {
@@ -86,7 +79,7 @@ private:
 bool isMigrationCopyName(std::string_view name)
 {
     constexpr std::string_view prefix = "schema";
-    constexpr std::string_view suffix = ".sqlite";
+    constexpr std::string_view suffix = migrationCopyExtension;
     if (!name.starts_with(prefix) || !name.ends_with(suffix))
         return false;
     std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
@@ -116,7 +109,7 @@ Status prepareMigrationDirectory(const std::filesystem::path& directory)
 {
     struct stat st{};
     if (::lstat(directory.c_str(), &st) == 0) {
-        if (isOwnDirectory(st))
+        if (FileTree::isOwnDirectory(st))
             return success();
         return FileError(FileError::Code::fileWriteNoPermission);
     }
@@ -137,34 +130,37 @@ Status recordMigration(const std::filesystem::path& copy, Date created, bool suc
     };
     const std::string text = dumpJson(record);
     fs::path target = copy;
-    target += ".json";
+    target += BookkeepingFile::extension;
     return DurableFile::write(asBytes(text), target);
 }
 
 void sweepMigrations(const std::filesystem::path& vault, Date now, const std::optional<std::filesystem::path>& excluding)
 {
-    if (pathExists(RestoreIntent::location(vault)))
+    if (FileTree::existsNoFollow(RestoreIntent::location(vault)))
         return;
     const fs::path directory = vault / migrationDirectoryName;
-    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (directoryFd < 0)
+    const Result<FileIO::Descriptor> opened = FileTree::openDirectory(directory);
+    if (!opened)
         return;
+    const int directoryFd = opened->get();
     struct stat dirStat{};
-    if (::fstat(directoryFd, &dirStat) != 0 || !isOwnDirectory(dirStat)) {
-        ::close(directoryFd);
+    if (::fstat(directoryFd, &dirStat) != 0 || !FileTree::isOwnDirectory(dirStat))
         return;
-    }
     const std::optional<fs::path> spared = excluding ? std::optional<fs::path>(FileTree::standardized(*excluding)) : std::nullopt;
 
     for (const std::string& entry : FileTree::listNames(directoryFd, directory).valueOr({})) {
-        constexpr std::string_view recordSuffix = ".sqlite.json";
-        if (!std::string_view(entry).ends_with(recordSuffix))
+        // A copy's record is the copy's name with the record extension.
+        std::string_view copy = entry;
+        if (!copy.ends_with(BookkeepingFile::extension))
+            continue;
+        copy.remove_suffix(BookkeepingFile::extension.size());
+        if (!copy.ends_with(migrationCopyExtension))
             continue;
         LockedRecord locked(directoryFd, entry);
         const auto& record = locked.record();
         if (!record || !record->succeeded || now.toReference() - record->created < migrationRetention)
             continue;
-        const std::string copyName = entry.substr(0, entry.size() - std::string_view(".json").size());
+        const std::string copyName(copy);
         if (copyName != record->name || !isMigrationCopyName(record->name))
             continue;
         if (spared && FileTree::standardized(directory / record->name) == *spared)
@@ -183,7 +179,6 @@ void sweepMigrations(const std::filesystem::path& vault, Date now, const std::op
             continue;
         (void)DurableFile::synchronizeDirectory(directory);
     }
-    ::close(directoryFd);
 }
 
 } // namespace pelk::VaultRetention

@@ -21,6 +21,7 @@ inline constexpr double migrationRetention = 1209600; // seconds: 14 days
 inline constexpr std::int64_t minimumRecordBytes = BookkeepingFile::smallestBytes;
 inline constexpr std::int64_t maximumRecordBytes = BookkeepingFile::largestBytes;
 inline constexpr std::string_view migrationDirectoryName = "pre-migration";
+inline constexpr std::string_view migrationCopyExtension = ".sqlite";
 
 // Makes sure `directory` exists as a directory of the current user: created
 // with mode 0700 (its parent flushed) when missing. Something else in its

@@ -38,7 +38,7 @@ ProcessScratch::ProcessScratch(fs::path temporaryRoot)
 
 fs::path ProcessScratch::root() const
 {
-    return m_temporaryRoot / ("pelk-" + std::to_string(::getpid()));
+    return m_temporaryRoot / (std::string(rootPrefix) + std::to_string(::getpid()));
 }
 
 Result<fs::path> ProcessScratch::ensureRoot() const

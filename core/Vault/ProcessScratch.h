@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace pelk {
 
@@ -13,6 +14,8 @@ namespace pelk {
 // a shared folder, so no other user can guess, pre-create or read it.
 class ProcessScratch {
 public:
+    static constexpr std::string_view rootPrefix = "pelk-";
+
     explicit ProcessScratch(std::filesystem::path temporaryRoot);
 
     const std::filesystem::path& temporaryRoot() const { return m_temporaryRoot; }

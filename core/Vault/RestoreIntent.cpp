@@ -1,6 +1,7 @@
 #include "core/Vault/RestoreIntent.h"
 
 #include "core/Database/SourceConnections.h"
+#include "core/Platform/BookkeepingFile.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
@@ -106,7 +107,8 @@ std::filesystem::path RestoreIntent::location(const std::filesystem::path& drawe
 
     const std::string standardized = SourceConnections::standardizedPath(drawer);
     const Digest digest = Crypto::sha256(asBytes(standardized));
-    const std::string name = std::string(prefix) + hexEncode(ByteView(digest.data(), 12)) + ".json";
+    const std::string name
+        = std::string(prefix) + hexEncode(ByteView(digest.data(), 12)) + std::string(BookkeepingFile::extension);
     return parent / name;
 }
 
@@ -218,7 +220,7 @@ Result<std::optional<RestoreIntent>> RestoreIntent::load(const std::filesystem::
     if (!isSuffix(intent.suffix))
         return corrupt(path);
     if (intent.failedUpgradeName) {
-        const std::string head = name + "-upgrade-failed-";
+        const std::string head = name + "-" + std::string(failedUpgradePrefix);
         const std::string& failed = *intent.failedUpgradeName;
         if (failed.compare(0, head.size(), head) != 0 || failed.size() < head.size()
             || !Uuid::parse(std::string_view(failed).substr(head.size())))

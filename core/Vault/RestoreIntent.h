@@ -55,6 +55,10 @@ struct RestoreResolution {
 struct RestoreIntent {
     enum class Phase { pending, committed, rollingBack };
 
+    // A drawer whose upgrade failed after a restore is kept aside as
+    // "<drawer>-upgrade-failed-<UUID>".
+    static constexpr std::string_view failedUpgradePrefix = "upgrade-failed-";
+
     Phase phase = Phase::pending;
     std::string vault;        // standardised path of the drawer folder
     std::string account;      // the drawer key manager's account

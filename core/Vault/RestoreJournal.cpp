@@ -2,6 +2,7 @@
 
 #include "core/Database/SourceConnections.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileMove.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/ScopeExit.h"
 #include "core/Platform/SystemError.h"
@@ -9,6 +10,7 @@
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultKeyError.h"
 
+#include "core/Vault/PreMigration.h"
 #include "core/Vault/VaultMigration.h"
 #include "core/Vault/VaultRetention.h"
 
@@ -38,7 +40,7 @@ Error rebuiltUpgradeError(const Error& error, const fs::path& failed, bool hadOr
 {
     if (const VaultMigrationError* migration = error.as<VaultMigrationError>()) {
         VaultMigrationError copy = *migration;
-        copy.backup = failed / "pre-migration" / migration->backup.filename();
+        copy.backup = failed / VaultRetention::migrationDirectoryName / migration->backup.filename();
         copy.preservedRestore = failed;
         copy.hadOriginalDrawer = hadOriginal;
         if (const Error* cause = error.cause())
@@ -80,7 +82,7 @@ std::string RestoreJournal::drawerName() const
 
 fs::path RestoreJournal::unknownAside() const
 {
-    return parent() / (drawerName() + "-replaced-unknown");
+    return parent() / (drawerName() + std::string(VaultRetention::setAsideMarker) + "unknown");
 }
 
 Status RestoreJournal::checkpoint(const std::string& name) const
@@ -104,28 +106,6 @@ Result<std::optional<std::string>> RestoreJournal::currentFingerprint() const
     if (!key)
         return std::optional<std::string>();
     return std::optional<std::string>(RestoreIntent::fingerprint(*key));
-}
-
-bool RestoreJournal::exists(const fs::path& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-Status RestoreJournal::move(const fs::path& from, const fs::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return success();
-    if (errno != EINVAL && errno != ENOSYS)
-        return posixError("rename", from.string());
-    // A file system without the no-replace flag: test, then rename. Only this
-    // process moves drawer folders while the opening lock or the drained
-    // admissions keep everyone else out.
-    if (exists(to))
-        return posixError(EEXIST, "rename", to.string());
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return posixError("rename", from.string());
-    return success();
 }
 
 Status RestoreJournal::syncParent() const
@@ -188,7 +168,7 @@ Result<RestoreResolution> RestoreJournal::resolveIntent(const RestoreIntent& int
 
 Result<RestoreResolution> RestoreJournal::complete(const RestoreIntent& intent) const
 {
-    if (!exists(m_directory))
+    if (!FileTree::existsNoFollow(m_directory))
         return inconsistent("the restored drawer is missing");
     RestoreResolution resolution;
     resolution.completed = true;
@@ -232,23 +212,23 @@ Result<RestoreResolution> RestoreJournal::rollBack(const RestoreIntent& intent,
     // 2. The folders.
     auto clearDrawer = [&]() -> Status {
         if (intent.failedUpgradeName)
-            return move(m_directory, folder / *intent.failedUpgradeName);
+            return FileMove::withoutReplacing(m_directory, folder / *intent.failedUpgradeName);
         return FileTree::removeTree(m_directory);
     };
-    if (exists(replaced)) {
-        if (exists(m_directory)) {
+    if (FileTree::existsNoFollow(replaced)) {
+        if (FileTree::existsNoFollow(m_directory)) {
             PELK_TRY(clearDrawer());
             PELK_TRY(syncParent());
             PELK_TRY(checkpoint("rollback.removedNew"));
         }
-        PELK_TRY(move(replaced, m_directory));
+        PELK_TRY(FileMove::withoutReplacing(replaced, m_directory));
         PELK_TRY(syncParent());
         PELK_TRY(checkpoint("rollback.restoredOld"));
     } else if (intent.hadOriginal) {
         // Nothing was moved aside yet: the drawer in place is the old one.
-        if (!exists(m_directory))
+        if (!FileTree::existsNoFollow(m_directory))
             return inconsistent("both drawers are missing");
-    } else if (exists(m_directory)) {
+    } else if (FileTree::existsNoFollow(m_directory)) {
         PELK_TRY(clearDrawer());
         PELK_TRY(syncParent());
     }
@@ -299,7 +279,7 @@ Status RestoreJournal::removeIntent(const std::optional<RestoreIntent>& intent) 
     Status removed = removal();
     if (!removed) {
         // The journal on disk never disappears because of a reported failure.
-        if (intent && !exists(path))
+        if (intent && !FileTree::existsNoFollow(path))
             (void)writeIntent(*intent);
         return removed;
     }
@@ -349,7 +329,7 @@ Result<ReportedError> RestoreJournal::rollbackSchemaOpening(const Error& error,
         return VaultError::restoreInterrupted(unknownAside());
 
     // The restored key is kept, under the failed drawer's own suffix.
-    const std::string name = "upgrade-failed-" + Uuid::random().upper();
+    const std::string name = std::string(RestoreIntent::failedUpgradePrefix) + Uuid::random().upper();
     PELK_TRY(m_keys.setAsideRootKey(*key, name));
     intent.failedUpgradeName = drawerName() + "-" + name;
     intent.phase = RestoreIntent::Phase::rollingBack;
@@ -365,12 +345,12 @@ Result<ReportedError> RestoreJournal::rollbackSchemaOpening(const Error& error,
 Status RestoreJournal::restoreLegacyAside(const fs::path& aside) const
 {
     const std::string asideName = fs::path(SourceConnections::standardizedPath(aside)).filename().string();
-    const std::string head = drawerName() + "-replaced-";
+    const std::string head = drawerName() + std::string(VaultRetention::setAsideMarker);
     const bool sameParent = fs::path(SourceConnections::standardizedPath(aside)).parent_path()
         == fs::path(SourceConnections::standardizedPath(m_directory)).parent_path();
-    if (exists(m_directory) || !sameParent || asideName.compare(0, head.size(), head) != 0)
+    if (FileTree::existsNoFollow(m_directory) || !sameParent || asideName.compare(0, head.size(), head) != 0)
         return VaultError::restoreInterrupted(aside);
-    PELK_TRY(move(aside, m_directory));
+    PELK_TRY(FileMove::withoutReplacing(aside, m_directory));
     return syncParent();
 }
 

@@ -93,11 +93,6 @@ public:
     // Puts a set-aside drawer of this drawer back when the drawer is missing.
     Status restoreLegacyAside(const std::filesystem::path& aside) const;
 
-    // File steps shared with the commit.
-    static bool exists(const std::filesystem::path& path);
-    // Renames `from` to `to`, failing rather than replacing anything at `to`.
-    static Status move(const std::filesystem::path& from, const std::filesystem::path& to);
-
 private:
     Result<RestoreResolution> resolveIntent(const RestoreIntent& intent) const;
     Result<RestoreResolution> complete(const RestoreIntent& intent) const;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/Platform/Error.h"
+#include "core/Platform/FileIO.h"
 
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace pelk::VaultRetention {
 
@@ -21,18 +23,19 @@ public:
     // included, is `VaultError::restoreInProgress` (the cause attached).
     static Result<UseLock> acquire(const std::filesystem::path& directory, bool exclusive = false);
 
-    UseLock(UseLock&& other) noexcept;
-    UseLock& operator=(UseLock&& other) noexcept;
+    UseLock(UseLock&& other) noexcept = default;
+    UseLock& operator=(UseLock&& other) noexcept = default;
     UseLock(const UseLock&) = delete;
     UseLock& operator=(const UseLock&) = delete;
-    ~UseLock();
+    // Closing the descriptor releases the lock.
+    ~UseLock() = default;
 
     // The descriptor carrying the lock; -1 once moved from.
-    int descriptor() const { return m_descriptor; }
+    int descriptor() const { return m_descriptor.get(); }
 
 private:
-    explicit UseLock(int descriptor) : m_descriptor(descriptor) {}
-    int m_descriptor = -1;
+    explicit UseLock(FileIO::Descriptor descriptor) : m_descriptor(std::move(descriptor)) {}
+    FileIO::Descriptor m_descriptor;
 };
 
 } // namespace pelk::VaultRetention

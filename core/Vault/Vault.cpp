@@ -6,6 +6,7 @@
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
+#include "core/Vault/PreMigration.h"
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultRetention.h"
 #include "core/Vault/VaultTemporary.h"
@@ -23,43 +24,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool existsAt(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
 // A folder holds files when it exists and either cannot be listed or lists a
 // name that does not begin with a full stop.
 bool holdsFiles(const fs::path& folder)
 {
-    if (!existsAt(folder))
+    if (!FileTree::existsNoFollow(folder))
         return false;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec)
-        return true;
-    for (fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            return true;
-        if (!it->path().filename().string().starts_with("."))
-            return true;
-    }
-    return static_cast<bool>(ec);
+    const Result<std::vector<std::string>> names = FileTree::listNames(folder);
+    return !names || std::any_of(names->begin(), names->end(), [](const std::string& name) {
+        return !name.starts_with(".");
+    });
 }
 
 // Signs that the folder has been a drawer, cheapest first.
 bool hasDrawerContents(const fs::path& folder)
 {
-    return existsAt(folder / Vault::markerName) || holdsFiles(folder / "attachments")
-        || holdsFiles(folder / "drafts") || existsAt(folder / "pre-migration")
-        || existsAt(folder / (std::string(Vault::databaseName) + "-wal"));
+    fs::path writeAheadLog = folder / Vault::databaseName;
+    writeAheadLog += DrawerFiles::writeAheadLogSuffix;
+    return FileTree::existsNoFollow(folder / Vault::markerName) || holdsFiles(folder / DrawerFiles::attachments)
+        || holdsFiles(folder / VaultDrafts::folderName)
+        || FileTree::existsNoFollow(folder / VaultRetention::migrationDirectoryName)
+        || FileTree::existsNoFollow(writeAheadLog);
 }
 
 // "-replaced-" and a yyyy-MM-dd-HHmmss stamp at the end of the name.
 bool isSetAsideName(const std::string& name)
 {
-    static constexpr std::string_view marker = "-replaced-";
+    static constexpr std::string_view marker = VaultRetention::setAsideMarker;
     static constexpr std::string_view shape = "dddd-dd-dd-dddddd";
     if (name.size() < marker.size() + shape.size())
         return false;
@@ -150,11 +141,11 @@ Result<Vault::Opened> Vault::openAdmitted()
     PELK_TRY_ASSIGN(std::optional<RestoreResolution> resolution, resolveRestore());
     m_restoreResolution = resolution;
 
-    if (!existsAt(m_directory))
+    if (!FileTree::existsNoFollow(m_directory))
         PELK_TRY(checkSetAside());
 
     const fs::path databaseURL = m_directory / databaseName;
-    if (!existsAt(databaseURL) && hasDrawerContents(m_directory))
+    if (!FileTree::existsNoFollow(databaseURL) && hasDrawerContents(m_directory))
         return VaultError::databaseMissingForExistingVault(databaseURL);
 
     Opened opened;
@@ -173,7 +164,7 @@ Result<Vault::Opened> Vault::openAdmitted()
     PELK_TRY_ASSIGN(opened.queue, openDatabase(databaseURL, opened.root));
 
     const fs::path marker = m_directory / markerName;
-    if (!existsAt(marker)) {
+    if (!FileTree::existsNoFollow(marker)) {
         Status written = DurableFile::write({}, marker);
         if (!written) {
             (void)opened.queue->close();
@@ -194,21 +185,13 @@ Status Vault::checkSetAside() const
 
     const fs::path standardized = FileTree::standardized(m_directory);
     const fs::path parent = standardized.parent_path();
-    const std::string prefix = standardized.filename().string() + "-replaced-";
+    const std::string prefix = standardized.filename().string() + std::string(VaultRetention::setAsideMarker);
     std::vector<std::string> asides;
-    std::error_code ec;
-    fs::directory_iterator it(parent, ec);
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix))
-            continue;
-        std::error_code typeError;
-        const fs::file_status status = it->symlink_status(typeError);
-        if (!typeError && fs::is_directory(status))
+    PELK_TRY_ASSIGN(const std::vector<std::string> names, FileTree::listNames(parent));
+    for (const std::string& name : names) {
+        if (name.starts_with(prefix) && FileTree::isDirectoryNoFollow(parent / name))
             asides.push_back(name);
     }
-    if (ec)
-        return posixError(ec.value(), "opendir", parent.string());
     if (asides.empty())
         return success();
     std::sort(asides.begin(), asides.end(), std::greater<>());
@@ -222,7 +205,7 @@ Result<SecretBytes> Vault::obtainRootKey(const fs::path& databaseURL) const
         return asVaultKeyFailure(stored.error());
     if (stored->has_value())
         return std::move(**stored);
-    if (existsAt(databaseURL))
+    if (FileTree::existsNoFollow(databaseURL))
         return VaultError::keyMissingForExistingVault(databaseURL);
 
     SecretBytes fresh = Crypto::randomKey(KeyManager::keySize);

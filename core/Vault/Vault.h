@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database/SourceConnections.h"
+#include "core/Model/DrawerFiles.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
@@ -32,7 +33,7 @@ class OpenedVault;
 // used by one owner at a time. The clock outlives the instance.
 class Vault {
 public:
-    static constexpr const char* databaseName = "vault.sqlite";
+    static constexpr std::string_view databaseName = DrawerFiles::database;
     static constexpr const char* markerName = "opened";
 
     Vault(std::filesystem::path directory, KeyManager keys, VaultSchema::Plan schema,

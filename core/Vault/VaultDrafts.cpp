@@ -3,6 +3,7 @@
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
+#include "core/Platform/FileMove.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/KeyManager.h"
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view formatVersion = "1";
+constexpr std::string_view sealedExtension = ".sealed";
 
 // Drafts are read at every unlock, so a planted FIFO, device or huge file must
 // fail at once: a file longer than any draft is a malformed box, as is one
@@ -37,7 +39,7 @@ Result<Bytes> readSealed(const fs::path& path)
 
 VaultDrafts::VaultDrafts(const fs::path& vault, SecretBytes key, const Clock& clock)
     : m_vault(vault)
-    , m_directory(vault / "drafts")
+    , m_directory(vault / folderName)
     , m_key(std::move(key))
     , m_clock(&clock)
 {
@@ -72,7 +74,7 @@ Result<fs::path> VaultDrafts::write(ByteView payload)
     // Microseconds, zero-padded to 20 digits, so names sort by writing time.
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%020.0f", m_clock->now().secondsSince1970 * 1000000.0);
-    const std::string name = std::string(stamp) + "-" + Uuid::random().upper() + ".sealed";
+    const std::string name = std::string(stamp) + "-" + Uuid::random().upper() + std::string(sealedExtension);
 
     PELK_TRY_ASSIGN(const Bytes box, Crypto::seal(m_key, payload, additionalData(name)));
     const fs::path draft = m_directory / name;
@@ -93,7 +95,7 @@ Result<std::vector<fs::path>> VaultDrafts::files() const
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         // Skips the durable writer's ".partial-" leftovers and isolated drafts.
-        if (!name.starts_with(".") && it->path().extension() == ".sealed")
+        if (!name.starts_with(".") && it->path().extension() == sealedExtension)
             drafts.push_back(it->path());
     }
     if (ec)
@@ -119,8 +121,7 @@ Status VaultDrafts::consume(const fs::path& draft)
 Status VaultDrafts::isolate(const fs::path& draft)
 {
     const fs::path aside = fs::path(draft.string() + ".unreadable");
-    if (::renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0)
-        return posixError("rename", aside.string());
+    PELK_TRY(FileMove::withoutReplacing(draft, aside));
     return DurableFile::synchronizeDirectory(m_directory);
 }
 

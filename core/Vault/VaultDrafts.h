@@ -17,6 +17,8 @@ namespace pelk {
 // opens. Payloads are opaque bytes.
 class VaultDrafts {
 public:
+    static constexpr std::string_view folderName = "drafts";
+
     using ReadOverride = std::function<Result<Bytes>(const std::filesystem::path&)>;
 
     // A payload is one unsaved item of the panel: one card's edit with its

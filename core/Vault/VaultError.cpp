@@ -1,5 +1,7 @@
 #include "core/Vault/VaultError.h"
 
+#include "core/Vault/VaultRetention.h"
+
 namespace pelk {
 
 namespace {
@@ -105,7 +107,7 @@ std::filesystem::path VaultError::drawerOfAside(const std::filesystem::path& asi
     const std::filesystem::path trimmed = pathText(aside);
     const std::string name = trimmed.filename().string();
     const std::filesystem::path parent = trimmed.parent_path();
-    static constexpr std::string_view marker = "-replaced-";
+    static constexpr std::string_view marker = VaultRetention::setAsideMarker;
     const std::size_t last = name.rfind(marker);
     if (last == std::string::npos || last == 0)
         return parent;

@@ -2,6 +2,7 @@
 
 #include "core/Database/DatabaseQueue.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/PreMigration.h"
@@ -50,12 +51,11 @@ Status passCheckpoint(const Options& options, std::string_view name)
 
 bool isPlainDatabaseFile(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
         return false;
     char header[16] = {};
-    const ssize_t n = ::pread(fd, header, sizeof header, 0);
-    ::close(fd);
+    const ssize_t n = ::pread(fd.get(), header, sizeof header, 0);
     return n == static_cast<ssize_t>(sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
@@ -91,7 +91,7 @@ std::string copyName(std::int64_t version, Date now)
 {
     const auto seconds = static_cast<std::int64_t>(std::trunc(now.secondsSince1970));
     return "schema" + std::to_string(version) + "-" + std::to_string(seconds) + "-" + Uuid::random().upper()
-        + ".sqlite";
+        + std::string(VaultRetention::migrationCopyExtension);
 }
 
 } // namespace

@@ -28,11 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view recordExtension = ".json";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isOwnDirectory(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == ::getuid(); }
 
 struct Record {
     std::string vault;
@@ -131,76 +128,36 @@ Drawer drawerOf(const fs::path& vault)
     return drawer;
 }
 
-bool pathExists(const fs::path& path)
-{
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 bool isRecordName(std::string_view name) { return name.starts_with(replacedRecordPrefix); }
 
-// Removes everything inside the open folder `dirFd` without following a
-// link: links and files are unlinked, folders emptied first. `keepLast`
-// names an entry removed only after all the others.
-bool emptyFolder(int dirFd, std::string_view keepLast = {})
-{
-    const auto names = FileTree::listNames(dirFd, {});
-    if (!names)
-        return false;
-
-    bool ok = true;
-    std::optional<std::string> last;
-    for (const std::string& name : *names) {
-        if (!keepLast.empty() && name == keepLast) {
-            last = name;
-            continue;
-        }
-        struct stat st{};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = ok && errno == ENOENT;
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            FileIO::Descriptor child(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!child.valid() || !emptyFolder(child.get()) || ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
-                ok = false;
-        } else if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
-            ok = false;
-        }
-    }
-    if (ok && last && ::unlinkat(dirFd, last->c_str(), 0) != 0 && errno != ENOENT)
-        ok = false;
-    return ok;
-}
-
 // Removes the set-aside drawer `name` from the parent folder, provided it is
-// still a real folder of the current user. The use-lock file goes last, so a
-// process that opens the drawer meanwhile finds the lock still held.
-bool removeDrawerFolder(int parentFd, const std::string& name)
+// still a real folder of the current user, without following a link. The
+// use-lock file goes last, so a process that opens the drawer meanwhile finds
+// the lock still held.
+bool removeDrawerFolder(int parentFd, const fs::path& parent, const std::string& name)
 {
-    FileIO::Descriptor folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.valid())
+    const fs::path shown = parent / name;
+    const Result<FileIO::Descriptor> folder = FileTree::openDirectoryAt(parentFd, name, shown);
+    if (!folder)
         return false;
+    const int folderFd = folder->get();
     struct stat st{};
-    if (::fstat(folder.get(), &st) != 0 || !isOwnDirectory(st))
+    if (::fstat(folderFd, &st) != 0 || !FileTree::isOwnDirectory(st))
         return false;
-    if (!emptyFolder(folder.get(), useLockFileName))
+    const Status emptied = FileTree::walk(folderFd, shown, [folderFd](const FileTree::Entry& entry) -> Status {
+        if (entry.directoryFd == folderFd && entry.name == useLockFileName)
+            return success();
+        return FileTree::removeEntry(entry);
+    });
+    if (!emptied)
+        return false;
+    if (::unlinkat(folderFd, std::string(useLockFileName).c_str(), 0) != 0 && errno != ENOENT)
         return false;
     return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 enum class EntryOutcome { next, endSweep };
 
-// The state of the set-aside folder as the sweep sees it.
-enum class FolderState { missing, ownFolder, unacceptable };
-
-FolderState folderState(const fs::path& path)
-{
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? FolderState::missing : FolderState::unacceptable;
-    return isOwnDirectory(st) ? FolderState::ownFolder : FolderState::unacceptable;
-}
 
 EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& entry, const KeyManager& keys,
                         const SourceConnections::Registry& registry,
@@ -217,7 +174,7 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
         return EntryOutcome::next;
 
     const fs::path aside = drawer.parent / record->name;
-    if (folderState(aside) == FolderState::unacceptable)
+    if (FileTree::standing(aside) == FileTree::Standing::other)
         return EntryOutcome::next;
 
     if (!record->confirmed) {
@@ -235,10 +192,10 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
     auto setAsideKey = keys.setAsideKey(record->suffix);
     if (!setAsideKey)
         return EntryOutcome::next;
-    const FolderState state = folderState(aside);
-    if (state == FolderState::unacceptable)
+    const FileTree::Standing state = FileTree::standing(aside);
+    if (state == FileTree::Standing::other)
         return EntryOutcome::next;
-    if (state == FolderState::missing && !setAsideKey->has_value()) {
+    if (state == FileTree::Standing::missing && !setAsideKey->has_value()) {
         if (::unlinkat(parentFd, entry.c_str(), 0) == 0)
             (void)DurableFile::synchronizeDirectory(drawer.parent);
         return EntryOutcome::next;
@@ -256,13 +213,13 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
         return EntryOutcome::next;
     const ScopeExit reopen([&] { connections->reopen(); });
 
-    if (state == FolderState::ownFolder) {
+    if (state == FileTree::Standing::ownDirectory) {
         auto use = UseLock::acquire(aside, true);
         if (!use)
             return EntryOutcome::next; // open in some process
         if (isCancelled && isCancelled())
             return EntryOutcome::endSweep;
-        if (!removeDrawerFolder(parentFd, record->name))
+        if (!removeDrawerFolder(parentFd, drawer.parent, record->name))
             return EntryOutcome::next;
         (void)DurableFile::synchronizeDirectory(drawer.parent);
     } else if (isCancelled && isCancelled()) {
@@ -290,7 +247,7 @@ std::string fingerprint(const SecretBytes& rootKey)
 bool isReplacedSuffix(std::string_view suffix)
 {
     // "replaced-" yyyy "-" MM "-" dd "-" HHmmss
-    constexpr std::string_view prefix = "replaced-";
+    constexpr std::string_view prefix = replacedSuffixPrefix;
     constexpr std::string_view shape = "dddd-dd-dd-dddddd";
     if (suffix.size() != prefix.size() + shape.size() || !suffix.starts_with(prefix))
         return false;
@@ -343,7 +300,8 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
     }
 
     const fs::path path
-        = drawer.parent / (std::string(replacedRecordPrefix) + Uuid::random().upper() + std::string(recordExtension));
+        = drawer.parent
+        / (std::string(replacedRecordPrefix) + Uuid::random().upper() + std::string(BookkeepingFile::extension));
     PELK_TRY(DurableFile::write(asBytes(encode(fresh)), path));
     if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0)
         return posixError("chmod", path.string());
@@ -355,14 +313,14 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
            const CancellationTest& isCancelled)
 {
     const fs::path journal = RestoreIntent::location(vault);
-    if (pathExists(journal))
+    if (FileTree::existsNoFollow(journal))
         return;
     const Drawer drawer = drawerOf(vault);
     // The journal is written before anything is moved; flushing the folder
     // first means a journal written just now is seen by the second look.
     if (!DurableFile::synchronizeDirectory(drawer.parent))
         return;
-    if (pathExists(journal))
+    if (FileTree::existsNoFollow(journal))
         return;
 
     FileIO::Descriptor parentFd(::open(drawer.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -373,7 +331,7 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
     for (const std::string& name : names) {
         if (!isRecordName(name))
             continue;
-        if ((isCancelled && isCancelled()) || pathExists(journal))
+        if ((isCancelled && isCancelled()) || FileTree::existsNoFollow(journal))
             return;
         if (sweepEntry(drawer, parentFd.get(), name, keys, connections, currentFingerprint, isCancelled) == EntryOutcome::endSweep)
             return;

@@ -26,6 +26,10 @@ namespace VaultRetention {
 inline constexpr int fingerprintVersion = 1;
 // Records of set-aside drawers: ".pelk-replaced-<UUID>.json" in the parent.
 inline constexpr std::string_view replacedRecordPrefix = ".pelk-replaced-";
+// A set-aside drawer is named "<drawer>-<suffix>", the suffix
+// "replaced-<stamp>": this marker stands between the two.
+inline constexpr std::string_view setAsideMarker = "-replaced-";
+inline constexpr std::string_view replacedSuffixPrefix = setAsideMarker.substr(1);
 
 using CancellationTest = std::function<bool()>;
 

@@ -30,7 +30,7 @@ std::string recordVaultPath(const fs::path& vault)
 
 std::string recordName(const std::string& workName)
 {
-    return std::string(VaultTemporary::recordPrefix) + workName + ".json";
+    return std::string(VaultTemporary::recordPrefix) + workName + std::string(BookkeepingFile::extension);
 }
 
 // The record's content when `fd` is a regular file of ours, 1 to 4,095 bytes
@@ -67,10 +67,9 @@ void sweepEntry(const fs::path& parent, const std::string& entryName, const std:
         && VaultTemporary::isValidName(record->name);
     if (acceptable) {
         const fs::path work = parent / record->name;
-        struct stat st {};
-        const bool exists = ::lstat(work.c_str(), &st) == 0;
-        const bool ours = exists && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-        const bool absent = !exists && errno == ENOENT;
+        const FileTree::Standing standing = FileTree::standing(work);
+        const bool ours = standing == FileTree::Standing::ownDirectory;
+        const bool absent = standing == FileTree::Standing::missing;
         if ((ours && FileTree::removeTree(work).ok()) || absent)
             ::unlink(recordPath.c_str());
     }
@@ -90,10 +89,13 @@ Result<VaultTemporary> VaultTemporary::create(const fs::path& vault, const fs::p
     if (ec)
         return posixError(ec.value(), "mkdir", work.m_directory.string());
 
-    const int fd = ::open(work.m_recordURL.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    FileIO::Descriptor fd(::open(work.m_recordURL.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        // A sweep may hold the new record's lock for a moment: the empty
+        // record it then leaves is one no sweep would ever remove.
+        if (fd.valid())
+            (void)::unlink(work.m_recordURL.c_str());
+        fd.reset();
         // Without a record no sweep would ever find the directory, so it
         // must not outlive this failure. It is new and empty: rmdir needs no
         // descriptor, which may be what ran out.
@@ -101,12 +103,12 @@ Result<VaultTemporary> VaultTemporary::create(const fs::path& vault, const fs::p
         work.m_directory.clear();
         return FileError(FileError::Code::fileWriteUnknown);
     }
-    work.m_descriptor = fd;
+    work.m_descriptor = std::move(fd);
 
     const std::string text = dumpJson(Json{{"vault", recordVaultPath(vault)}, {"name", name}});
-    Status written = FileIO::writeAll(fd, asBytes(text), work.m_recordURL);
+    Status written = FileIO::writeAll(work.m_descriptor.get(), asBytes(text), work.m_recordURL);
     if (written)
-        written = DurableFile::synchronize(fd);
+        written = DurableFile::synchronize(work.m_descriptor.get());
     if (written)
         written = DurableFile::synchronizeDirectory(parent);
     if (!written) {
@@ -119,9 +121,8 @@ Result<VaultTemporary> VaultTemporary::create(const fs::path& vault, const fs::p
 VaultTemporary::VaultTemporary(VaultTemporary&& other) noexcept
     : m_directory(std::move(other.m_directory))
     , m_recordURL(std::move(other.m_recordURL))
-    , m_descriptor(other.m_descriptor)
+    , m_descriptor(std::move(other.m_descriptor))
 {
-    other.m_descriptor = -1;
 }
 
 VaultTemporary& VaultTemporary::operator=(VaultTemporary&& other) noexcept
@@ -130,8 +131,7 @@ VaultTemporary& VaultTemporary::operator=(VaultTemporary&& other) noexcept
         discard();
         m_directory = std::move(other.m_directory);
         m_recordURL = std::move(other.m_recordURL);
-        m_descriptor = other.m_descriptor;
-        other.m_descriptor = -1;
+        m_descriptor = std::move(other.m_descriptor);
     }
     return *this;
 }
@@ -143,7 +143,7 @@ VaultTemporary::~VaultTemporary()
 
 void VaultTemporary::discard()
 {
-    if (m_descriptor < 0)
+    if (!m_descriptor.valid())
         return;
     if (!FileTree::removeTree(m_directory)) {
         // The record stays, now unlocked, so the next sweep finishes the job.
@@ -156,9 +156,7 @@ void VaultTemporary::discard()
 
 void VaultTemporary::abandon()
 {
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-    m_descriptor = -1;
+    m_descriptor.reset();
 }
 
 bool VaultTemporary::isValidName(const std::string& name)
@@ -179,15 +177,10 @@ void VaultTemporary::sweep(const fs::path& vault, const std::vector<fs::path>& p
 {
     const std::string vaultPath = recordVaultPath(vault);
     for (const fs::path& parent : parents) {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string name = it->path().filename().string();
+        for (const std::string& name : FileTree::listNames(parent).valueOr({})) {
             if (name.starts_with(recordPrefix))
-                names.push_back(std::move(name));
+                sweepEntry(parent, name, vaultPath);
         }
-        for (const std::string& name : names)
-            sweepEntry(parent, name, vaultPath);
     }
 }
 

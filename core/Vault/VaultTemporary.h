@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Platform/Error.h"
+#include "core/Platform/FileIO.h"
 
 #include <filesystem>
 #include <string>
@@ -63,7 +64,7 @@ private:
 
     std::filesystem::path m_directory;
     std::filesystem::path m_recordURL;
-    int m_descriptor = -1;
+    FileIO::Descriptor m_descriptor;
 };
 
 } // namespace pelk

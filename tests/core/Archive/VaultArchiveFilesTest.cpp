@@ -1,9 +1,9 @@
 #include "core/Archive/VaultArchive.h"
-#include "core/Archive/VaultArchiveTesting.h"
 #include "core/Model/BackupError.h"
 #include "core/Model/PortableError.h"
 #include "core/Platform/SystemError.h"
 #include "tests/core/Archive/ArchiveTestSupport.h"
+#include "tests/doubles/FailingFileMover.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -59,15 +59,6 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Restores the platform stand-ins whatever a test does.
-struct HookGuard {
-    ~HookGuard()
-    {
-        VaultArchive::testing::setRename({});
-        VaultArchive::testing::setReplacementDirectoryAvailable(true);
-    }
-};
 
 } // namespace
 
@@ -192,7 +183,6 @@ TEST(VaultArchiveFilesTest, ExistingArchiveIsReplacedOnlyWhenTheNewOneIsComplete
 
 TEST(VaultArchiveFilesTest, PartialFileFallsBackToTheHiddenSibling)
 {
-    HookGuard guard;
     TempDir dir;
     const Drawer d = makeDrawer(dir);
     const auto destination = dir / "drawer.pelk";
@@ -206,9 +196,10 @@ TEST(VaultArchiveFilesTest, PartialFileFallsBackToTheHiddenSibling)
     EXPECT_EQ(candidate->directory->filename().string().front(), '.');
     std::filesystem::remove_all(*candidate->directory);
 
-    VaultArchive::testing::setReplacementDirectoryAvailable(false);
+    FailingFileMover noFolder;
+    noFolder.directoryFailure = EACCES;
     writeFile(dir / ".drawer.pelk.partial", "stale bytes from a crash");
-    auto sibling = VaultArchive::partialFile(destination);
+    auto sibling = VaultArchive::partialFile(destination, noFolder);
     ASSERT_OK(sibling);
     EXPECT_EQ(sibling->file, dir / ".drawer.pelk.partial");
     EXPECT_FALSE(sibling->directory);
@@ -219,18 +210,19 @@ TEST(VaultArchiveFilesTest, PartialFileFallsBackToTheHiddenSibling)
 
     // A whole write through the sibling leaves nothing of it behind.
     ASSERT_OK(VaultArchive::write(drawerFiles(d), Bytes(32), wholeDrawerManifest(), Crypto::randomKey(),
-                                  VaultArchive::neverCancelled, destination));
+                                  VaultArchive::neverCancelled, destination, noFolder));
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"drawer.pelk", "src"}));
 }
 
 TEST(VaultArchiveFilesTest, RenameAcrossVolumesFallsBackToACopy)
 {
-    HookGuard guard;
     TempDir dir;
     const Drawer d = makeDrawer(dir);
     const auto manifest = wholeDrawerManifest();
     const SecretBytes key = passwordKey(manifest, "pw");
     const auto destination = dir / "drawer.pelk";
+    FailingFileMover acrossVolumes;
+    acrossVolumes.renameFailure = EXDEV;
 
     for (bool existing : {false, true}) {
         SCOPED_TRACE(existing);
@@ -238,13 +230,8 @@ TEST(VaultArchiveFilesTest, RenameAcrossVolumesFallsBackToACopy)
             writeFile(destination, "older");
         else
             std::filesystem::remove(destination);
-        VaultArchive::testing::setRename([](const char*, const char*) {
-            errno = EXDEV;
-            return -1;
-        });
         ASSERT_OK(VaultArchive::write(drawerFiles(d), Bytes(32, 1), manifest, key, VaultArchive::neverCancelled,
-                                      destination));
-        VaultArchive::testing::setRename({});
+                                      destination, acrossVolumes));
         EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"drawer.pelk", "src"}));
         auto restored = VaultArchive::read(destination, "pw", dir / (existing ? "o1" : "o0"));
         ASSERT_OK(restored);
@@ -253,11 +240,10 @@ TEST(VaultArchiveFilesTest, RenameAcrossVolumesFallsBackToACopy)
 
     // Any other rename failure is reported and the old archive stays.
     const Bytes before = readBytes(destination);
-    VaultArchive::testing::setRename([](const char*, const char*) {
-        errno = EACCES;
-        return -1;
-    });
-    Status s = VaultArchive::write(drawerFiles(d), Bytes(32, 2), manifest, key, VaultArchive::neverCancelled, destination);
+    FailingFileMover refused;
+    refused.renameFailure = EACCES;
+    Status s = VaultArchive::write(drawerFiles(d), Bytes(32, 2), manifest, key, VaultArchive::neverCancelled,
+                                   destination, refused);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().description(), "cannot write drawer.pelk");
     EXPECT_EQ(readBytes(destination), before);
