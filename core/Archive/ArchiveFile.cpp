@@ -15,20 +15,15 @@ namespace pelk {
 
 Result<FileHandle> FileHandle::openForReading(const std::filesystem::path& path)
 {
-    // Non-blocking, so a FIFO or device at the path cannot stall the open;
-    // only regular files are archives.
-    FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid())
-        return posixError("open", path.string());
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return posixError("fstat", path.string());
-    if (!S_ISREG(st.st_mode))
-        return FileError(FileError::Code::fileReadUnknown, path.string());
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return posixError("fcntl", path.string());
-    return FileHandle(std::move(fd), path);
+    // Only regular files are archives; a FIFO or device at the path cannot
+    // stall the open.
+    Result<FileIO::RegularFile> file = FileIO::openRegularFile(path, FileIO::Links::follow);
+    if (!file) {
+        if (file.error().is<FileError>(FileError::Code::fileReadCorruptFile))
+            return FileError(FileError::Code::fileReadUnknown, path.string());
+        return std::move(file).error();
+    }
+    return FileHandle(std::move(file->fd), path);
 }
 
 Result<FileHandle> FileHandle::openForWriting(const std::filesystem::path& path)

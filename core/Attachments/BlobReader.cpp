@@ -68,22 +68,15 @@ Status exact(int fd, std::uint8_t* out, std::int64_t count, const std::filesyste
 // swapped in after any earlier check cannot redirect the read.
 Result<FileIO::Descriptor> openRegular(const std::filesystem::path& path, std::int64_t& size)
 {
-    FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) {
-        if (errno == ELOOP)
+    Result<FileIO::RegularFile> file = FileIO::openRegularFile(path, FileIO::Links::refuse);
+    if (!file) {
+        const PosixError* posix = file.error().as<PosixError>();
+        if ((posix && posix->code == ELOOP) || file.error().is<FileError>(FileError::Code::fileReadCorruptFile))
             return ChunkedBlobError::invalid();
-        return posixError("open", path.string());
+        return std::move(file).error();
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return posixError("fstat", path.string());
-    if (!S_ISREG(info.st_mode))
-        return ChunkedBlobError::invalid();
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return posixError("fcntl", path.string());
-    size = static_cast<std::int64_t>(info.st_size);
-    return fd;
+    size = file->size;
+    return std::move(file->fd);
 }
 
 } // namespace

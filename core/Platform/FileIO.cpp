@@ -78,7 +78,7 @@ Result<std::size_t> readUpTo(int fd, std::uint8_t* out, std::size_t size, const 
     return done;
 }
 
-Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t maximumBytes, Links links)
+Result<RegularFile> openRegularFile(const std::filesystem::path& path, Links links)
 {
     // O_NOCTTY: a planted terminal must not become ours by being opened.
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
@@ -90,14 +90,24 @@ Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t max
         return posixError("fstat", path.string());
     if (!S_ISREG(info.st_mode))
         return FileError(FileError::Code::fileReadCorruptFile, path.string());
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+        return posixError("fcntl", path.string());
+    return RegularFile{std::move(fd), static_cast<std::int64_t>(info.st_size)};
+}
+
+Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t maximumBytes, Links links)
+{
+    PELK_TRY_ASSIGN(RegularFile file, openRegularFile(path, links));
+    const Descriptor& fd = file.fd;
     auto tooLarge = [&]() -> Error { return FileError(FileError::Code::fileReadTooLarge, path.string()); };
-    if (static_cast<std::uintmax_t>(info.st_size) > maximumBytes)
+    if (static_cast<std::uintmax_t>(file.size) > maximumBytes)
         return tooLarge();
 
     // The size can change while the file is read: read up to one byte past
     // the bound rather than trusting it.
     Bytes out;
-    out.reserve(static_cast<std::size_t>(info.st_size));
+    out.reserve(static_cast<std::size_t>(file.size));
     for (;;) {
         const std::size_t offset = out.size();
         const std::size_t left = maximumBytes - offset;

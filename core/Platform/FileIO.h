@@ -45,8 +45,21 @@ private:
 [[nodiscard]] Result<std::size_t> readUpTo(int fd, std::uint8_t* out, std::size_t size,
                                            const std::filesystem::path& path);
 
-// Whether readRegularFile follows a symbolic link at the path.
+// Whether opening follows a symbolic link at the path.
 enum class Links { follow, refuse };
+
+struct RegularFile {
+    Descriptor fd;
+    std::int64_t size = 0; // when opened
+};
+
+// Opens a file that may have been planted for reading: without blocking (a
+// FIFO or device never stalls the caller), then judged on the opened
+// descriptor, so nothing swapped in after an earlier check is read. Reads
+// on the descriptor block as usual. Fails with posixError("open", path)
+// (ELOOP for a link when links are refused), FileError::fileReadCorruptFile
+// for anything but a regular file, else the fstat or fcntl error.
+[[nodiscard]] Result<RegularFile> openRegularFile(const std::filesystem::path& path, Links links);
 
 // The whole content of the file at `path`, for files that may have been
 // planted: opened without blocking (a FIFO or device never stalls the
