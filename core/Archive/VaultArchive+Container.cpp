@@ -304,7 +304,9 @@ struct Unsealer::State {
     void growPending(std::size_t size)
     {
         Bytes grown(size);
-        std::memcpy(grown.data(), pending.data(), pendingEnd);
+        // Not memcpy: the first growth copies from an empty buffer, whose
+        // null data pointer memcpy may not be given even for no bytes.
+        std::copy(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(pendingEnd), grown.begin());
         secureWipe(pending.data(), pending.size());
         pending.swap(grown);
     }
