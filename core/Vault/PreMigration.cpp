@@ -143,7 +143,9 @@ Status recordMigration(const std::filesystem::path& copy, Date created, bool suc
 
 void sweepMigrations(const std::filesystem::path& vault, Date now, const std::optional<std::filesystem::path>& excluding)
 {
-    if (pathExists(RestoreIntent::location(vault)))
+    // A journal that cannot be named may still be there: sweep nothing.
+    const Result<fs::path> journal = RestoreIntent::location(vault);
+    if (!journal || pathExists(*journal))
         return;
     const fs::path directory = vault / migrationDirectoryName;
     const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

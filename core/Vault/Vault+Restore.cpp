@@ -159,7 +159,7 @@ Result<std::shared_ptr<StagedRestore>> Vault::prepareEmpty()
         if (::chmod(staging.c_str(), 0700) != 0)
             return posixError("chmod", staging.string());
 
-        SecretBytes key = Crypto::randomKey();
+        PELK_TRY_ASSIGN(SecretBytes key, Crypto::randomKey());
         PELK_TRY_ASSIGN(queue, openDatabase(staging / databaseName, key));
         PELK_TRY(m_schema.validate());
         PELK_TRY(m_schema.migrator.migrate(*queue));
@@ -219,7 +219,8 @@ Result<RestoreReport> Vault::commitDrained(StagedRestore& staged, bool replacedW
     if (fs::path(SourceConnections::standardizedPath(staged.directory())).parent_path()
         != fs::path(SourceConnections::standardizedPath(m_directory)).parent_path())
         return FileError(FileError::Code::fileWriteInvalidFileName);
-    if (RestoreJournal::exists(journal.intentURL()))
+    PELK_TRY_ASSIGN(const fs::path intentURL, journal.intentURL());
+    if (RestoreJournal::exists(intentURL))
         return VaultError::restoreInterrupted(journal.unknownAside());
 
     // A suffix that names neither a folder nor a key already there: two
@@ -272,9 +273,10 @@ Result<RestoreReport> Vault::commitDrained(StagedRestore& staged, bool replacedW
     intent.account = m_keys.account();
     intent.replacedName = name + "-" + suffix;
     intent.suffix = suffix;
-    if (previous)
-        intent.previousKey = RestoreIntent::fingerprint(*previous);
-    intent.restoredKey = RestoreIntent::fingerprint(staged.rootKey());
+    if (previous) {
+        PELK_TRY_ASSIGN(intent.previousKey, RestoreIntent::fingerprint(*previous));
+    }
+    PELK_TRY_ASSIGN(intent.restoredKey, RestoreIntent::fingerprint(staged.rootKey()));
     intent.replacedWasOpen = replacedWasOpen;
     intent.hadOriginal = hadOriginal;
     intent.created = staged.created();
@@ -299,7 +301,7 @@ Result<RestoreReport> Vault::commitDrained(StagedRestore& staged, bool replacedW
         if (!prepared.error().is<RestoreSimulationCrash>()) {
             if (previous)
                 (void)m_keys.discardSetAsideRootKey(suffix);
-            if (RestoreJournal::exists(journal.intentURL()))
+            if (RestoreJournal::exists(intentURL))
                 (void)journal.removeIntent(std::nullopt);
         }
         return std::move(prepared).error();

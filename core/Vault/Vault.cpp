@@ -210,7 +210,7 @@ Result<SecretBytes> Vault::obtainRootKey(const fs::path& databaseURL) const
     if (existsAt(databaseURL))
         return VaultError::keyMissingForExistingVault(databaseURL);
 
-    SecretBytes fresh = Crypto::randomKey(KeyManager::keySize);
+    PELK_TRY_ASSIGN(SecretBytes fresh, Crypto::randomKey(KeyManager::keySize));
     Status kept = m_keys.store(fresh);
     if (!kept)
         return asVaultKeyFailure(kept.error());

@@ -127,7 +127,7 @@ public:
 
     // ---- Restore journal (Vault+RestoreJournal.cpp) ----
 
-    std::filesystem::path restoreIntentURL() const;
+    Result<std::filesystem::path> restoreIntentURL() const;
     // The current root key for the restore code; a malformed key is none.
     Result<std::optional<SecretBytes>> readRestoreRootKey() const;
     // Retention record of the replaced drawer, then the journal's removal.

@@ -23,7 +23,7 @@ struct Drawer {
     test::TempDir tmp;
     fs::path vault = tmp / "pelk";
     fs::path destination = tmp / "copy.sqlite";
-    SecretBytes passphrase = Crypto::randomKey();
+    SecretBytes passphrase = Crypto::randomKey().value();
     std::shared_ptr<DatabaseQueue> queue;
 
     Drawer()
@@ -119,7 +119,7 @@ TEST(DatabaseCopyTest, CopyIsEncryptedConsistentAndLeavesNoLog)
     }
     {
         DatabaseConfiguration wrong;
-        wrong.passphrase = Crypto::randomKey();
+        wrong.passphrase = Crypto::randomKey().value();
         auto db = Database::open(d.destination, wrong);
         ASSERT_OK(db);
         auto probe = (*db)->scalarInt64("SELECT count(*) FROM sqlite_master");
@@ -215,7 +215,7 @@ TEST(DatabaseCopyTest, FailuresLeaveNothingAtTheDestination)
     {
         SCOPED_TRACE("wrong passphrase");
         Drawer d;
-        auto copy = copyDatabase(d.vault, Crypto::randomKey(), d.destination, 256, {});
+        auto copy = copyDatabase(d.vault, Crypto::randomKey().value(), d.destination, 256, {});
         ASSERT_FALSE(copy.ok());
         EXPECT_TRUE(leftNothing(d.destination));
         EXPECT_EQ(SourceConnections::forFolder(d.vault)->count(), 0);
@@ -223,7 +223,7 @@ TEST(DatabaseCopyTest, FailuresLeaveNothingAtTheDestination)
     {
         SCOPED_TRACE("no database in the folder");
         test::TempDir tmp;
-        auto copy = copyDatabase(tmp / "pelk", Crypto::randomKey(), tmp / "copy.sqlite", 256, {});
+        auto copy = copyDatabase(tmp / "pelk", Crypto::randomKey().value(), tmp / "copy.sqlite", 256, {});
         ASSERT_FALSE(copy.ok());
         EXPECT_TRUE(leftNothing(tmp / "copy.sqlite"));
     }

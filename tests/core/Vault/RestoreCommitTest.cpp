@@ -105,7 +105,7 @@ TEST(RestoreCommitTest, CommitSwapsDrawersAndKeysAndReportsTheSwap)
     EXPECT_EQ(drawerAt(d.temp / ("pelk-" + suffix)), "old");
     EXPECT_EQ(d.keys.setAsideKey(suffix).value(), oldKey);
     EXPECT_NE(d.keys.rootKey().value(), oldKey);
-    EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer)));
+    EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer).value()));
     EXPECT_EQ(staged->state(), StagedRestore::State::spent);
     EXPECT_TRUE(SourceConnections::forFolder(d.drawer)->isOpen());
     const std::vector<std::string> expected = {
@@ -206,7 +206,7 @@ TEST(RestoreCommitTest, RefusalsBeforeTheJournalLeaveTheStagingLiveAndAdmissions
          },
          nullptr},
         {"leftover journal",
-         [](Drawer& d, StagedRestore&) { writeFile(RestoreIntent::location(d.drawer), "{}"); },
+         [](Drawer& d, StagedRestore&) { writeFile(RestoreIntent::location(d.drawer).value(), "{}"); },
          [](const Error& e) {
              return isVaultError(e, VaultError::Code::restoreInterrupted);
          }},
@@ -239,7 +239,7 @@ TEST(RestoreCommitTest, RefusalsBeforeTheJournalLeaveTheStagingLiveAndAdmissions
         EXPECT_EQ(staged->state(), StagedRestore::State::live);
         EXPECT_TRUE(SourceConnections::forFolder(d.drawer)->isOpen());
         EXPECT_EQ(drawerAt(d.drawer), "old");
-        fs::remove(RestoreIntent::location(d.drawer));
+        fs::remove(RestoreIntent::location(d.drawer).value());
         EXPECT_EQ(d.reopen(), "old");
     }
 }
@@ -249,7 +249,7 @@ TEST(RestoreCommitTest, LeftoverJournalNamesTheUnknownAside)
     Drawer d;
     d.create();
     auto staged = d.stageEmpty();
-    writeFile(RestoreIntent::location(d.drawer), "{}");
+    writeFile(RestoreIntent::location(d.drawer).value(), "{}");
     auto result = d.vault()->commit(staged);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().as<VaultError>()->url, d.temp / "pelk-replaced-unknown");
@@ -367,7 +367,7 @@ TEST(RestoreCommitTest, AnOlderStagedDrawerWaitsForItsUpgradedOpening)
     ASSERT_OK(newer.migrator.migrate(**queue));
     opener->confirmSchemaOpening();
     EXPECT_FALSE(opener->restoreResolution()->cleanupPending);
-    EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer)));
+    EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer).value()));
     opener->shut(*queue);
 }
 
