@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build test bench clean
+.PHONY: setup configure build test test-sanitize bench clean
 
 setup:
 	@scripts/setup
@@ -19,6 +19,16 @@ build: configure
 
 test: build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)
+
+# The whole suite again under AddressSanitizer and UBSan, in a build folder of
+# its own; benchmarks and fuzzers are left out. The options are applied on
+# every run, so a folder configured otherwise is brought in line.
+test-sanitize: BUILD_DIR = build-asan
+test-sanitize: setup
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
+	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; $$b; done

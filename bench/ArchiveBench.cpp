@@ -38,12 +38,12 @@ struct Corpus {
     test::TempDir dir;
     std::filesystem::path database = dir / "vault.sqlite";
     std::filesystem::path archive = dir / "drawer.pelk";
-    SecretBytes key = Crypto::randomKey();
+    SecretBytes key = Crypto::randomKey().value();
 
     Corpus()
     {
         std::ofstream out(database, std::ios::binary);
-        const Bytes piece = Crypto::randomBytes(1048576);
+        const Bytes piece = Crypto::randomBytes(1048576).value();
         for (std::int64_t i = 0; i < payloadBytes / 1048576; ++i)
             out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
     }
@@ -63,8 +63,8 @@ BENCHMARK(BM_AesGcmSeal1MiB);
 // discarded.
 static void BM_SealerStream256MiB(benchmark::State& state)
 {
-    const Bytes piece = Crypto::randomBytes(1048576);
-    const SecretBytes key = Crypto::randomKey();
+    const Bytes piece = Crypto::randomBytes(1048576).value();
+    const SecretBytes key = Crypto::randomKey().value();
     for (auto _ : state) {
         NullOutput out;
         auto sealer = VaultArchive::Sealer::create(key, toBytes(benchManifest().encoded()), out);

@@ -13,7 +13,7 @@
 inline void BM_AesGcmSeal1MiB(benchmark::State& state)
 {
     constexpr std::size_t bytes = 1 << 20;
-    auto gcm = pelk::AesGcm::create(pelk::Crypto::randomKey());
+    auto gcm = pelk::AesGcm::create(pelk::Crypto::randomKey().value());
     pelk::Bytes plain(bytes, 7), out(bytes);
     pelk::GcmTag tag{};
     pelk::GcmNonce nonce{};

@@ -64,7 +64,7 @@ void fillPattern(std::uint8_t* data, std::size_t size, std::uint64_t seed)
 double aesGcmBytesPerSecond()
 {
     static const double rate = [] {
-        auto gcm = AesGcm::create(Crypto::randomKey());
+        auto gcm = AesGcm::create(Crypto::randomKey().value());
         std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[MiB]);
         fillPattern(buffer.get(), MiB, 1);
         GcmTag tag{};
@@ -110,7 +110,7 @@ std::filesystem::path memoryFolder()
 struct Fixture {
     std::unique_ptr<test::TempDir> disk = std::make_unique<test::TempDir>();
     std::filesystem::path shm = memoryFolder() / ("pelk-blob-bench-" + std::to_string(::getpid()));
-    SecretBytes key = Crypto::randomKey();
+    SecretBytes key = Crypto::randomKey().value();
     std::unique_ptr<std::uint8_t[]> plaintext;
     std::unique_ptr<std::uint8_t[]> output;
 
@@ -167,7 +167,7 @@ int streamingChild(const char* folder, const char* reportPath)
 {
     // The key first: OpenSSL's initialisation is the process's cost, not
     // the stream's.
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     struct rusage before {};
     ::getrusage(RUSAGE_SELF, &before);
     const std::filesystem::path path = std::filesystem::path(folder) / "streaming.blob";
@@ -237,7 +237,7 @@ void BM_Sha256_1MiB(benchmark::State& state)
 {
     Bytes data(MiB, 7);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Crypto::sha256(data));
+        benchmark::DoNotOptimize(Crypto::sha256(data).value());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(MiB));
 }
 BENCHMARK(BM_Sha256_1MiB);
@@ -249,7 +249,7 @@ void BM_BlobRecordsWithoutFile(benchmark::State& state)
     Fixture& f = Fixture::shared();
     auto gcm = AesGcm::create(f.key);
     std::unique_ptr<std::uint8_t[]> record(new std::uint8_t[MiB + 16]);
-    const Digest prefix = Crypto::sha256(BlobWriter::header);
+    const Digest prefix = Crypto::sha256(BlobWriter::header).value();
     double total = 0;
     for (auto _ : state) {
         const auto start = Clock::now();

@@ -1,5 +1,15 @@
 # Shared compile settings and the helpers every folder uses.
 
+# The sanitizer build: our own code runs under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and any undefined behaviour stops the program
+# instead of printing and carrying on, so the test that reached it fails.
+# Third-party code (SQLCipher) stays uninstrumented; every executable links
+# the runtimes, whether or not it is one of ours.
+set(PELK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
+if(PELK_ASAN)
+  add_link_options(${PELK_SANITIZER_FLAGS})
+endif()
+
 # Warnings apply to our own code only; third-party targets stay quiet.
 function(pelk_warnings target)
   target_compile_options(${target} PRIVATE
@@ -11,12 +21,19 @@ function(pelk_warnings target)
   if(PELK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(CMAKE_BUILD_TYPE MATCHES "Rel")
+  # The fortified string functions bypass the sanitizers' own checks of the
+  # same calls, so the sanitizer build leaves them out.
+  if(CMAKE_BUILD_TYPE MATCHES "Rel" AND NOT PELK_ASAN)
     target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
   endif()
   if(PELK_ASAN)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    target_compile_options(${target} PRIVATE ${PELK_SANITIZER_FLAGS} -fno-omit-frame-pointer)
+    # GCC's flow analysis of instrumented code warns of uninitialised values
+    # that are not; the plain build keeps the warning.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+    # Lets a test that starves the process of what the sanitizer runtime
+    # itself needs say so and skip.
+    target_compile_definitions(${target} PRIVATE PELK_SANITIZED)
   endif()
 endfunction()
 

@@ -153,10 +153,10 @@ Result<bool> readChunk(ArchiveInput& input, Bytes& record)
 
 // ---- Sealer ---------------------------------------------------------------
 
-Sealer::Sealer(AesGcm cipher, Bytes manifest, ArchiveOutput& output)
+Sealer::Sealer(AesGcm cipher, Bytes manifest, const Digest& manifestDigest, ArchiveOutput& output)
     : m_cipher(std::move(cipher))
     , m_manifest(std::move(manifest))
-    , m_manifestDigest(Crypto::sha256(m_manifest))
+    , m_manifestDigest(manifestDigest)
     , m_output(&output)
 {
 }
@@ -164,7 +164,8 @@ Sealer::Sealer(AesGcm cipher, Bytes manifest, ArchiveOutput& output)
 Result<Sealer> Sealer::create(ByteView key, Bytes manifest, ArchiveOutput& output)
 {
     PELK_TRY_ASSIGN(AesGcm cipher, AesGcm::create(key));
-    return Sealer(std::move(cipher), std::move(manifest), output);
+    PELK_TRY_ASSIGN(const Digest manifestDigest, Crypto::sha256(manifest));
+    return Sealer(std::move(cipher), std::move(manifest), manifestDigest, output);
 }
 
 Status Sealer::append(ByteView data)
@@ -256,11 +257,11 @@ struct Unsealer::State {
         explicit OpenFile(FileHandle h, Entry e) : handle(std::move(h)), entry(std::move(e)) {}
     };
 
-    State(AesGcm c, Manifest p, Bytes m, std::filesystem::path dir)
+    State(AesGcm c, Manifest p, Bytes m, const Digest& digest, std::filesystem::path dir)
         : cipher(std::move(c))
         , parsed(std::move(p))
         , manifest(std::move(m))
-        , manifestDigest(Crypto::sha256(manifest))
+        , manifestDigest(digest)
         , directory(std::move(dir))
     {
     }
@@ -305,7 +306,9 @@ struct Unsealer::State {
     void growPending(std::size_t size)
     {
         Bytes grown(size);
-        std::memcpy(grown.data(), pending.data(), pendingEnd);
+        // Not memcpy: the first growth copies from an empty buffer, whose
+        // null data pointer memcpy may not be given even for no bytes.
+        std::copy(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(pendingEnd), grown.begin());
         secureWipe(pending.data(), pending.size());
         pending.swap(grown);
     }
@@ -320,8 +323,9 @@ Unsealer::~Unsealer() = default;
 Result<Unsealer> Unsealer::create(ByteView key, Manifest parsed, Bytes manifest, std::filesystem::path directory)
 {
     PELK_TRY_ASSIGN(AesGcm cipher, AesGcm::create(key));
-    return Unsealer(
-        std::make_unique<State>(std::move(cipher), std::move(parsed), std::move(manifest), std::move(directory)));
+    PELK_TRY_ASSIGN(const Digest manifestDigest, Crypto::sha256(manifest));
+    return Unsealer(std::make_unique<State>(std::move(cipher), std::move(parsed), std::move(manifest), manifestDigest,
+                                            std::move(directory)));
 }
 
 const std::vector<std::filesystem::path>& Unsealer::createdFiles() const { return d->createdFiles; }
@@ -433,7 +437,8 @@ Status Unsealer::drain()
         if (f.written < f.entry.size)
             return success();
         PELK_TRY(f.handle.close());
-        const std::string actual = hexEncode(f.hash.finish());
+        PELK_TRY_ASSIGN(const Digest digest, f.hash.finish());
+        const std::string actual = hexEncode(digest);
         if (actual != f.entry.digest)
             return VaultArchiveError::damaged(f.entry.name + " does not match its checksum");
         s.open.reset();

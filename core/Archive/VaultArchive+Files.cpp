@@ -113,7 +113,8 @@ Result<std::string> digest(const std::filesystem::path& url, const IsCancelled& 
             return BackupError::cancelled();
         hash.update(piece.data(), n);
     }
-    return hexEncode(hash.finish());
+    PELK_TRY_ASSIGN(const Digest sum, hash.finish());
+    return hexEncode(sum);
 }
 
 Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Manifest& manifest, ByteView key,

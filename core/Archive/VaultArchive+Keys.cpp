@@ -37,16 +37,16 @@ Result<BackupKey> BackupKey::stretch(std::string_view password, std::int64_t gen
 {
     if (password.empty())
         return VaultArchiveError::emptyPassword();
-    Bytes salt = random(saltBytes);
+    PELK_TRY_ASSIGN(Bytes salt, random(saltBytes));
     PELK_TRY_ASSIGN(SecretBytes key, derive(password, salt, VaultArchive::rounds));
     return BackupKey{std::move(key), std::move(salt), VaultArchive::rounds, generation};
 }
 
-SecretBytes snapshotKey(ByteView backupKey, ByteView salt)
+Result<SecretBytes> snapshotKey(ByteView backupKey, ByteView salt)
 {
     return Crypto::hkdfSha256(backupKey, salt, asBytes(snapshotKeyLabel), keyBytes);
 }
 
-Bytes random(std::size_t count) { return Crypto::randomBytes(count); }
+Result<Bytes> random(std::size_t count) { return Crypto::randomBytes(count); }
 
 } // namespace pelk::VaultArchive

@@ -47,10 +47,10 @@ Status writeSnapshot(const std::vector<FileToArchive>& files, ByteView rootKey,
     manifest.revision = identity.revision;
     manifest.reason = identity.reason;
     manifest.keyGeneration = backupKey.generation;
-    manifest.snapshotSalt = random(saltBytes);
+    PELK_TRY_ASSIGN(manifest.snapshotSalt, random(saltBytes));
     if (rewrappedAt)
         manifest.rewrappedAt = rewrappedAt->toMillis();
-    const SecretBytes key = snapshotKey(backupKey.key, *manifest.snapshotSalt);
+    PELK_TRY_ASSIGN(const SecretBytes key, snapshotKey(backupKey.key, *manifest.snapshotSalt));
     return write(files, rootKey, manifest, key, isCancelled, destination, mover);
 }
 

@@ -124,8 +124,8 @@ struct BackupKey {
 Result<SecretBytes> derive(std::string_view password, ByteView salt, std::uint32_t rounds);
 Status validateKDF(ByteView salt, std::uint32_t rounds);
 // HKDF-SHA256 of a backup key with a snapshot's own salt.
-SecretBytes snapshotKey(ByteView backupKey, ByteView salt);
-Bytes random(std::size_t count);
+Result<SecretBytes> snapshotKey(ByteView backupKey, ByteView salt);
+Result<Bytes> random(std::size_t count);
 
 // ---- Container ------------------------------------------------------------
 
@@ -186,7 +186,7 @@ public:
     std::uint64_t index() const { return m_index; }
 
 private:
-    Sealer(AesGcm cipher, Bytes manifest, ArchiveOutput& output);
+    Sealer(AesGcm cipher, Bytes manifest, const Digest& manifestDigest, ArchiveOutput& output);
 
     AesGcm m_cipher;
     Bytes m_manifest;

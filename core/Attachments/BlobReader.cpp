@@ -103,7 +103,7 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
     PELK_TRY_ASSIGN(AesGcm cipher, AesGcm::create(key));
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    const Digest prefix = Crypto::sha256(BlobWriter::header);
+    PELK_TRY_ASSIGN(const Digest prefix, Crypto::sha256(BlobWriter::header));
     Sha256 fileDigest;
     fileDigest.update(head, sizeof head);
 
@@ -154,8 +154,9 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
 
     BlobReadResult result;
     result.size = layout.plaintext;
-    if (digesting)
-        result.digest = fileDigest.finish();
+    if (digesting) {
+        PELK_TRY_ASSIGN(result.digest, fileDigest.finish());
+    }
     return result;
 }
 

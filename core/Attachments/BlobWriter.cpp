@@ -35,6 +35,7 @@ Result<BlobWriter> BlobWriter::create(const std::filesystem::path& path, ByteVie
 {
     // A key the cipher refuses must not leave an empty file behind.
     PELK_TRY_ASSIGN(AesGcm cipher, AesGcm::create(key));
+    PELK_TRY_ASSIGN(const Digest prefix, Crypto::sha256(header));
 
     // Blobs are written into folders that backups and sync also reach: a
     // link planted at the target must never redirect the write, and an
@@ -45,16 +46,16 @@ Result<BlobWriter> BlobWriter::create(const std::filesystem::path& path, ByteVie
             return cannotWrite(path, std::move(created).error());
         return std::move(created).error();
     }
-    BlobWriter writer(std::move(created).value(), path, std::move(cipher));
+    BlobWriter writer(std::move(created).value(), path, std::move(cipher), prefix);
     PELK_TRY(FileIO::writeAll(writer.m_output.get(), header, path));
     return writer;
 }
 
-BlobWriter::BlobWriter(FileIO::Descriptor fd, std::filesystem::path path, AesGcm cipher)
+BlobWriter::BlobWriter(FileIO::Descriptor fd, std::filesystem::path path, AesGcm cipher, const Digest& prefix)
     : m_output(std::move(fd))
     , m_path(std::move(path))
     , m_cipher(std::move(cipher))
-    , m_prefix(Crypto::sha256(header))
+    , m_prefix(prefix)
     , m_buffer(new std::uint8_t[chunkSize + Crypto::tagSize])
 {
 }

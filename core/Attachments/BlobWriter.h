@@ -58,7 +58,7 @@ public:
     const std::filesystem::path& path() const { return m_path; }
 
 private:
-    BlobWriter(FileIO::Descriptor fd, std::filesystem::path path, AesGcm cipher);
+    BlobWriter(FileIO::Descriptor fd, std::filesystem::path path, AesGcm cipher, const Digest& prefix);
     Status emit(ByteView chunk, bool final);
     Status writeRecord(std::size_t size);
     void release();

@@ -144,7 +144,7 @@ Result<KeptAttachment> VaultAttachmentStore::keep(ByteView data, const std::stri
     PELK_TRY_ASSIGN(std::shared_ptr<AttachmentWork> work, beginWork(AttachmentWork::Kind::intake));
     FinishOnExit finishing{work};
 
-    const SecretBytes key = Crypto::randomKey();
+    PELK_TRY_ASSIGN(const SecretBytes key, Crypto::randomKey());
     StashAttachment attachment;
     attachment.title = title;
     attachment.fileName = fileName;
@@ -189,7 +189,7 @@ Result<PreparedAttachment> VaultAttachmentStore::prepare(const PendingAttachment
     else
         PELK_TRY(TransferSpace::require(allowance, m_root));
 
-    const SecretBytes key = Crypto::randomKey();
+    PELK_TRY_ASSIGN(const SecretBytes key, Crypto::randomKey());
     const std::filesystem::path temporary = temporaryBlobPath();
     std::optional<BlobWriter> writer;
     PELK_TRY(protect(work, [&]() -> Status {
@@ -358,7 +358,7 @@ Status VaultAttachmentStore::installSealedBlob(const std::filesystem::path& sour
         hash.update(bytes);
         PELK_TRY(FileIO::writeAll(output.get(), bytes, temporary));
     }
-    const Digest actual = hash.finish();
+    PELK_TRY_ASSIGN(const Digest actual, hash.finish());
     if (digest.size() != actual.size() || !Crypto::constantTimeEqual(actual, digest))
         return ChunkedBlobError::invalid();
     PELK_TRY(DurableFile::synchronize(output.get()));

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace pelk {
 
@@ -31,101 +31,104 @@ std::string CryptoError::description() const
 
 namespace {
 
-// Random bytes are not optional: a failure of the system generator leaves no
-// safe way to continue.
-[[noreturn]] void randomFailure() { std::abort(); }
+CryptoError libraryFailure() { return CryptoError(CryptoError::Code::underlyingCoreCryptoError); }
 
 int toInt(std::size_t n)
 {
     return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n);
 }
 
+// Owners for the library's fetched algorithms and their contexts.
+template <auto release> struct Releasing {
+    template <class T> void operator()(T* p) const { release(p); }
+};
+using Mac = std::unique_ptr<EVP_MAC, Releasing<EVP_MAC_free>>;
+using MacContext = std::unique_ptr<EVP_MAC_CTX, Releasing<EVP_MAC_CTX_free>>;
+using Kdf = std::unique_ptr<EVP_KDF, Releasing<EVP_KDF_free>>;
+using KdfContext = std::unique_ptr<EVP_KDF_CTX, Releasing<EVP_KDF_CTX_free>>;
+
+// The library refuses a parameter without data, which an empty span may
+// carry; empty input is valid all the same.
+const std::uint8_t noBytes = 0;
+const std::uint8_t* bytesOf(ByteView v) { return v.empty() ? &noBytes : v.data(); }
+
+template <class Buffer> Result<Buffer> filledRandom(Buffer buffer)
+{
+    PELK_TRY(Crypto::fillRandom(buffer.data(), buffer.size()));
+    return buffer;
+}
+
 } // namespace
 
 namespace Crypto {
 
-void fillRandom(std::uint8_t* out, std::size_t size)
+Status fillRandom(std::uint8_t* out, std::size_t size)
 {
     while (size > 0) {
-        const std::size_t chunk = size > (1u << 20) ? (1u << 20) : size;
+        const std::size_t chunk = std::min<std::size_t>(size, 1u << 20);
         if (RAND_bytes(out, static_cast<int>(chunk)) != 1)
-            randomFailure();
+            return libraryFailure();
         out += chunk;
         size -= chunk;
     }
+    return success();
 }
 
-Bytes randomBytes(std::size_t size)
-{
-    Bytes b(size);
-    fillRandom(b.data(), b.size());
-    return b;
-}
+Result<Bytes> randomBytes(std::size_t size) { return filledRandom(Bytes(size)); }
 
-SecretBytes randomKey(std::size_t size)
-{
-    SecretBytes key(size);
-    fillRandom(key.data(), key.size());
-    return key;
-}
+Result<SecretBytes> randomKey(std::size_t size) { return filledRandom(SecretBytes(size)); }
 
-GcmNonce randomNonce()
-{
-    GcmNonce n{};
-    fillRandom(n.data(), n.size());
-    return n;
-}
+Result<GcmNonce> randomNonce() { return filledRandom(GcmNonce{}); }
 
-Digest sha256(ByteView data)
+Result<Digest> sha256(ByteView data)
 {
     Digest out{};
     unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), out.data(), &len, EVP_sha256(), nullptr);
+    if (EVP_Digest(data.data(), data.size(), out.data(), &len, EVP_sha256(), nullptr) != 1 || len != out.size())
+        return libraryFailure();
     return out;
 }
 
-Digest hmacSha256(ByteView key, ByteView data)
+Result<Digest> hmacSha256(ByteView key, ByteView data)
 {
+    const Mac mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    const MacContext ctx(mac ? EVP_MAC_CTX_new(mac.get()) : nullptr);
+    char digestName[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+                                 OSSL_PARAM_construct_end()};
     Digest out{};
-    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    EVP_MAC_CTX* ctx = EVP_MAC_CTX_new(mac);
-    char digestName[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
-                           OSSL_PARAM_construct_end()};
-    static const std::uint8_t emptyKey = 0;
     std::size_t len = 0;
-    EVP_MAC_init(ctx, key.empty() ? &emptyKey : key.data(), key.size(), params);
-    EVP_MAC_update(ctx, data.data(), data.size());
-    EVP_MAC_final(ctx, out.data(), &len, out.size());
-    EVP_MAC_CTX_free(ctx);
-    EVP_MAC_free(mac);
+    if (!ctx || EVP_MAC_init(ctx.get(), bytesOf(key), key.size(), params) != 1
+        || (!data.empty() && EVP_MAC_update(ctx.get(), data.data(), data.size()) != 1)
+        || EVP_MAC_final(ctx.get(), out.data(), &len, out.size()) != 1 || len != out.size())
+        return libraryFailure();
     return out;
 }
 
-SecretBytes hkdfSha256(ByteView inputKey, ByteView salt, ByteView info, std::size_t length)
+Result<SecretBytes> hkdfSha256(ByteView inputKey, ByteView salt, ByteView info, std::size_t length)
 {
-    SecretBytes out(length);
-    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
-    EVP_KDF_CTX* ctx = EVP_KDF_CTX_new(kdf);
+    // RFC 5869 2.3: at most 255 blocks of output.
+    if (length == 0 || length > 255 * std::tuple_size_v<Digest>)
+        return CryptoError(CryptoError::Code::incorrectParameterSize);
+    const Kdf kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
+    const KdfContext ctx(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr);
     char digestName[] = "SHA256";
-    // An empty salt means "HashLen zero bytes" (RFC 5869 2.2), which is what
-    // leaving the parameter out gives.
-    // The library refuses a parameter without data, which an empty span may
-    // carry; an empty key or info is valid HKDF input all the same.
-    static const std::uint8_t none = 0;
-    const auto bytesOf = [](ByteView v) { return const_cast<std::uint8_t*>(v.empty() ? &none : v.data()); };
+    const auto octets = [](const char* name, ByteView v) {
+        return OSSL_PARAM_construct_octet_string(name, const_cast<std::uint8_t*>(bytesOf(v)), v.size());
+    };
     OSSL_PARAM params[5];
     int i = 0;
     params[i++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digestName, 0);
-    params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, bytesOf(inputKey), inputKey.size());
+    params[i++] = octets(OSSL_KDF_PARAM_KEY, inputKey);
+    // An empty salt means "HashLen zero bytes" (RFC 5869 2.2), which is what
+    // leaving the parameter out gives.
     if (!salt.empty())
-        params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, bytesOf(salt), salt.size());
-    params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, bytesOf(info), info.size());
+        params[i++] = octets(OSSL_KDF_PARAM_SALT, salt);
+    params[i++] = octets(OSSL_KDF_PARAM_INFO, info);
     params[i] = OSSL_PARAM_construct_end();
-    if (EVP_KDF_derive(ctx, out.data(), out.size(), params) != 1)
-        std::abort(); // only reachable with an impossible length (> 255 * 32)
-    EVP_KDF_CTX_free(ctx);
-    EVP_KDF_free(kdf);
+    SecretBytes out(length);
+    if (!ctx || EVP_KDF_derive(ctx.get(), out.data(), out.size(), params) != 1)
+        return libraryFailure();
     return out;
 }
 
@@ -140,7 +143,7 @@ Result<SecretBytes> pbkdf2Sha256(std::string_view password, ByteView salt, std::
                           static_cast<int>(salt.size()), static_cast<int>(rounds), EVP_sha256(),
                           static_cast<int>(length), out.data())
         != 1)
-        return CryptoError(CryptoError::Code::underlyingCoreCryptoError);
+        return libraryFailure();
     return out;
 }
 
@@ -152,7 +155,12 @@ bool constantTimeEqual(ByteView a, ByteView b)
 Result<Bytes> seal(ByteView key, ByteView plaintext, ByteView aad, std::optional<GcmNonce> nonce)
 {
     PELK_TRY_ASSIGN(AesGcm gcm, AesGcm::create(key));
-    const GcmNonce n = nonce.value_or(randomNonce());
+    GcmNonce n{};
+    if (nonce) {
+        n = *nonce;
+    } else {
+        PELK_TRY_ASSIGN(n, randomNonce());
+    }
     Bytes out(nonceSize + plaintext.size() + tagSize);
     std::memcpy(out.data(), n.data(), nonceSize);
     GcmTag tag{};
@@ -180,28 +188,33 @@ Result<Bytes> open(ByteView key, ByteView combined, ByteView aad)
 
 struct Sha256::Private {
     EVP_MD_CTX* ctx = nullptr;
+    bool failed = false;
+
+    void start() { failed = !ctx || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1; }
 };
 
 Sha256::Sha256() : d(std::make_unique<Private>())
 {
     d->ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(d->ctx, EVP_sha256(), nullptr);
+    d->start();
 }
 
 Sha256::~Sha256() { EVP_MD_CTX_free(d->ctx); }
 
 void Sha256::update(ByteView data)
 {
-    if (!data.empty())
-        EVP_DigestUpdate(d->ctx, data.data(), data.size());
+    if (!d->failed && !data.empty())
+        d->failed = EVP_DigestUpdate(d->ctx, data.data(), data.size()) != 1;
 }
 
-Digest Sha256::finish()
+Result<Digest> Sha256::finish()
 {
     Digest out{};
     unsigned int len = 0;
-    EVP_DigestFinal_ex(d->ctx, out.data(), &len);
-    EVP_DigestInit_ex(d->ctx, EVP_sha256(), nullptr);
+    const bool finished = !d->failed && EVP_DigestFinal_ex(d->ctx, out.data(), &len) == 1 && len == out.size();
+    d->start();
+    if (!finished)
+        return libraryFailure();
     return out;
 }
 
@@ -230,7 +243,7 @@ Result<AesGcm> AesGcm::create(ByteView key)
     if (!gcm.d->encrypt || !gcm.d->decrypt
         || EVP_EncryptInit_ex(gcm.d->encrypt, EVP_aes_256_gcm(), nullptr, key.data(), nullptr) != 1
         || EVP_DecryptInit_ex(gcm.d->decrypt, EVP_aes_256_gcm(), nullptr, key.data(), nullptr) != 1)
-        return CryptoError(CryptoError::Code::underlyingCoreCryptoError);
+        return libraryFailure();
     return gcm;
 }
 
@@ -240,19 +253,19 @@ Status AesGcm::seal(const GcmNonce& nonce, ByteView aad, ByteView plaintext, std
     EVP_CIPHER_CTX* ctx = d->encrypt;
     int len = 0;
     if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce.data()) != 1)
-        return CryptoError(CryptoError::Code::underlyingCoreCryptoError);
+        return libraryFailure();
     if (!aad.empty() && EVP_EncryptUpdate(ctx, nullptr, &len, aad.data(), toInt(aad.size())) != 1)
         return CryptoError(CryptoError::Code::incorrectParameterSize);
     std::size_t done = 0;
     while (done < plaintext.size()) {
         const std::size_t step = std::min<std::size_t>(plaintext.size() - done, 1u << 30);
         if (EVP_EncryptUpdate(ctx, ciphertext + done, &len, plaintext.data() + done, static_cast<int>(step)) != 1)
-            return CryptoError(CryptoError::Code::underlyingCoreCryptoError);
+            return libraryFailure();
         done += step;
     }
     if (EVP_EncryptFinal_ex(ctx, ciphertext + done, &len) != 1
         || EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(tag.size()), tag.data()) != 1)
-        return CryptoError(CryptoError::Code::underlyingCoreCryptoError);
+        return libraryFailure();
     return success();
 }
 
@@ -262,19 +275,19 @@ Status AesGcm::open(const GcmNonce& nonce, ByteView aad, ByteView ciphertext, co
     EVP_CIPHER_CTX* ctx = d->decrypt;
     int len = 0;
     if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce.data()) != 1)
-        return CryptoError(CryptoError::Code::underlyingCoreCryptoError);
+        return libraryFailure();
     if (!aad.empty() && EVP_DecryptUpdate(ctx, nullptr, &len, aad.data(), toInt(aad.size())) != 1)
         return CryptoError(CryptoError::Code::incorrectParameterSize);
     std::size_t done = 0;
     while (done < ciphertext.size()) {
         const std::size_t step = std::min<std::size_t>(ciphertext.size() - done, 1u << 30);
         if (EVP_DecryptUpdate(ctx, plaintext + done, &len, ciphertext.data() + done, static_cast<int>(step)) != 1)
-            return CryptoError(CryptoError::Code::underlyingCoreCryptoError);
+            return libraryFailure();
         done += step;
     }
     GcmTag expected = tag;
     if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(expected.size()), expected.data()) != 1)
-        return CryptoError(CryptoError::Code::underlyingCoreCryptoError);
+        return libraryFailure();
     if (EVP_DecryptFinal_ex(ctx, plaintext + done, &len) != 1) {
         // Nothing decrypted may be used when the tag fails.
         secureWipe(plaintext, ciphertext.size());

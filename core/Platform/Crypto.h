@@ -35,15 +35,21 @@ constexpr std::size_t keySize = 32;
 constexpr std::size_t nonceSize = 12;
 constexpr std::size_t tagSize = 16;
 
-void fillRandom(std::uint8_t* out, std::size_t size);
-Bytes randomBytes(std::size_t size);
-SecretBytes randomKey(std::size_t size = keySize);
-GcmNonce randomNonce();
+// Every function here reports a failure of the crypto library as a
+// CryptoError (underlyingCoreCryptoError unless a parameter was at fault);
+// none hands back zeros in place of a result.
 
-Digest sha256(ByteView data);
-Digest hmacSha256(ByteView key, ByteView data);
-// HKDF-SHA256 (RFC 5869): extract with `salt`, expand with `info`.
-SecretBytes hkdfSha256(ByteView inputKey, ByteView salt, ByteView info, std::size_t length);
+// From the library's generator, which fails when it cannot be seeded.
+Status fillRandom(std::uint8_t* out, std::size_t size);
+Result<Bytes> randomBytes(std::size_t size);
+Result<SecretBytes> randomKey(std::size_t size = keySize);
+Result<GcmNonce> randomNonce();
+
+Result<Digest> sha256(ByteView data);
+Result<Digest> hmacSha256(ByteView key, ByteView data);
+// HKDF-SHA256 (RFC 5869): extract with `salt`, expand with `info`. A length of
+// 0 or over 255 digests is an incorrectParameterSize.
+Result<SecretBytes> hkdfSha256(ByteView inputKey, ByteView salt, ByteView info, std::size_t length);
 // PBKDF2-HMAC-SHA256; fails only on parameters the library refuses.
 Result<SecretBytes> pbkdf2Sha256(std::string_view password, ByteView salt, std::uint32_t rounds,
                                  std::size_t length);
@@ -61,6 +67,8 @@ Result<Bytes> open(ByteView key, ByteView combined, ByteView aad = {});
 } // namespace Crypto
 
 // Incremental SHA-256 for streams (sealed files are digested while read).
+// `update` runs once per piece of a stream and reports nothing: a failure at
+// any step is kept and reported by `finish`, which then starts a new stream.
 class Sha256 {
 public:
     Sha256();
@@ -69,7 +77,7 @@ public:
     Sha256& operator=(const Sha256&) = delete;
     void update(ByteView data);
     void update(const std::uint8_t* data, std::size_t size) { update(ByteView(data, size)); }
-    Digest finish();
+    Result<Digest> finish();
 
 private:
     struct Private;

@@ -4,13 +4,48 @@
 #include "core/Platform/Crypto.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <unistd.h>
 
 namespace pelk {
+
+namespace {
+
+std::uint64_t mix(std::uint64_t z)
+{
+    // splitmix64's finaliser: every input bit reaches every output bit.
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// Used only when the crypto library's generator fails. Identifiers must be
+// unique, not unpredictable, and they are made where no failure can be
+// reported (a new card's fields, temporary names), so rather than stop, this
+// draws on the clock, the process and a counter that never repeats within it.
+std::array<std::uint8_t, 16> uniqueBytes()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    const auto now = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto tick = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint64_t high = mix(now ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+    const std::uint64_t low = mix(tick + counter.fetch_add(1) * 0x9e3779b97f4a7c15ULL);
+    std::array<std::uint8_t, 16> b{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        b[i] = static_cast<std::uint8_t>(high >> (8 * i));
+        b[8 + i] = static_cast<std::uint8_t>(low >> (8 * i));
+    }
+    return b;
+}
+
+} // namespace
 
 Uuid Uuid::random()
 {
     std::array<std::uint8_t, 16> b{};
-    Crypto::fillRandom(b.data(), b.size());
+    if (!Crypto::fillRandom(b.data(), b.size()))
+        b = uniqueBytes();
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
     return Uuid(b);

@@ -142,7 +142,7 @@ Result<std::shared_ptr<StagedRestore>> VaultRestore::prepareEmpty()
         if (::chmod(staging.c_str(), 0700) != 0)
             return posixError("chmod", staging.string());
 
-        SecretBytes key = Crypto::randomKey();
+        PELK_TRY_ASSIGN(SecretBytes key, Crypto::randomKey());
         PELK_TRY_ASSIGN(queue, Vault::openDatabase(staging / Vault::databaseName, key));
         PELK_TRY(m_vault.schema().validate());
         PELK_TRY(m_vault.schema().migrator.migrate(*queue));
@@ -202,7 +202,8 @@ Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool re
     if (fs::path(SourceConnections::standardizedPath(staged.directory())).parent_path()
         != fs::path(SourceConnections::standardizedPath(m_vault.directory())).parent_path())
         return FileError(FileError::Code::fileWriteInvalidFileName);
-    if (FileTree::existsNoFollow(journal.intentURL()))
+    PELK_TRY_ASSIGN(const fs::path intentURL, journal.intentURL());
+    if (FileTree::existsNoFollow(intentURL))
         return VaultError::restoreInterrupted(journal.unknownAside());
 
     // A suffix that names neither a folder nor a key already there: two
@@ -255,9 +256,10 @@ Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool re
     intent.account = m_vault.keys().account();
     intent.replacedName = name + "-" + suffix;
     intent.suffix = suffix;
-    if (previous)
-        intent.previousKey = RestoreIntent::fingerprint(*previous);
-    intent.restoredKey = RestoreIntent::fingerprint(staged.rootKey());
+    if (previous) {
+        PELK_TRY_ASSIGN(intent.previousKey, RestoreIntent::fingerprint(*previous));
+    }
+    PELK_TRY_ASSIGN(intent.restoredKey, RestoreIntent::fingerprint(staged.rootKey()));
     intent.replacedWasOpen = replacedWasOpen;
     intent.hadOriginal = hadOriginal;
     intent.created = staged.created();
@@ -282,7 +284,7 @@ Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool re
         if (!prepared.error().is<RestoreSimulationCrash>()) {
             if (previous)
                 (void)m_vault.keys().discardSetAsideRootKey(suffix);
-            if (FileTree::existsNoFollow(journal.intentURL()))
+            if (FileTree::existsNoFollow(intentURL))
                 (void)journal.removeIntent(std::nullopt);
         }
         return std::move(prepared).error();

@@ -136,7 +136,9 @@ Status recordMigration(const std::filesystem::path& copy, Date created, bool suc
 
 void sweepMigrations(const std::filesystem::path& vault, Date now, const std::optional<std::filesystem::path>& excluding)
 {
-    if (FileTree::existsNoFollow(RestoreIntent::location(vault)))
+    // A journal that cannot be named may still be there: sweep nothing.
+    const Result<fs::path> journal = RestoreIntent::location(vault);
+    if (!journal || FileTree::existsNoFollow(*journal))
         return;
     const fs::path directory = vault / migrationDirectoryName;
     const Result<FileIO::Descriptor> opened = FileTree::openDirectory(directory);

@@ -96,7 +96,7 @@ std::string RestoreIntent::phaseText(Phase phase)
     return "pending";
 }
 
-std::filesystem::path RestoreIntent::location(const std::filesystem::path& drawer)
+Result<std::filesystem::path> RestoreIntent::location(const std::filesystem::path& drawer)
 {
     // The folder as written: a trailing separator names the same folder, so
     // it is dropped before taking the parent.
@@ -106,7 +106,7 @@ std::filesystem::path RestoreIntent::location(const std::filesystem::path& drawe
     const std::filesystem::path parent = std::filesystem::path(written).parent_path();
 
     const std::string standardized = SourceConnections::standardizedPath(drawer);
-    const Digest digest = Crypto::sha256(asBytes(standardized));
+    PELK_TRY_ASSIGN(const Digest digest, Crypto::sha256(asBytes(standardized)));
     const std::string name
         = std::string(prefix) + hexEncode(ByteView(digest.data(), 12)) + std::string(BookkeepingFile::extension);
     return parent / name;
@@ -117,7 +117,7 @@ bool RestoreIntent::isSuffix(std::string_view suffix)
     return VaultRetention::isReplacedSuffix(suffix);
 }
 
-std::string RestoreIntent::fingerprint(const SecretBytes& rootKey)
+Result<std::string> RestoreIntent::fingerprint(const SecretBytes& rootKey)
 {
     return VaultRetention::fingerprint(rootKey);
 }
@@ -196,7 +196,7 @@ Result<RestoreIntent> RestoreIntent::decode(std::string_view text)
 
 Result<std::optional<RestoreIntent>> RestoreIntent::load(const std::filesystem::path& drawer, const KeyManager& keys)
 {
-    const std::filesystem::path path = location(drawer);
+    PELK_TRY_ASSIGN(const std::filesystem::path path, location(drawer));
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT)
@@ -238,7 +238,8 @@ Status RestoreIntent::write(const std::filesystem::path& drawer, const RestoreCh
             return checkpoint(name);
         return success();
     };
-    PELK_TRY(DurableFile::write(asBytes(text), location(drawer),
+    PELK_TRY_ASSIGN(const std::filesystem::path path, location(drawer));
+    PELK_TRY(DurableFile::write(asBytes(text), path,
                                 [&]() -> Status { return pass("intent." + phaseName + ".renamed"); }));
     return pass("intent." + phaseName + ".synced");
 }

@@ -77,7 +77,7 @@ struct RestoreIntent {
 
     // Where the journal of `vault` lies: in the parent of the folder as
     // written, named after a digest of its standardised path.
-    static std::filesystem::path location(const std::filesystem::path& vault);
+    static Result<std::filesystem::path> location(const std::filesystem::path& vault);
 
     // The journal of `vault`, or none when there is no file. A file that is
     // not a journal of this drawer and key account fails: a decode error, or
@@ -94,7 +94,7 @@ struct RestoreIntent {
     static Result<RestoreIntent> decode(std::string_view text);
 
     // The fingerprint the journal records for a root key.
-    static std::string fingerprint(const SecretBytes& rootKey);
+    static Result<std::string> fingerprint(const SecretBytes& rootKey);
     // "replaced-yyyy-MM-dd-HHmmss".
     static bool isSuffix(std::string_view suffix);
 };

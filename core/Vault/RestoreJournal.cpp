@@ -105,7 +105,8 @@ Result<std::optional<std::string>> RestoreJournal::currentFingerprint() const
     PELK_TRY_ASSIGN(std::optional<SecretBytes> key, readRootKey());
     if (!key)
         return std::optional<std::string>();
-    return std::optional<std::string>(RestoreIntent::fingerprint(*key));
+    PELK_TRY_ASSIGN(std::string keyFingerprint, RestoreIntent::fingerprint(*key));
+    return std::optional<std::string>(std::move(keyFingerprint));
 }
 
 Status RestoreJournal::syncParent() const
@@ -135,7 +136,8 @@ Result<RestoreResolution> RestoreJournal::resolveIntent(const RestoreIntent& int
     // it durable before acting on it, so what we do is never outlived by an
     // older state of the journal.
     PELK_TRY(checkpoint("recovery.beforeSync"));
-    PELK_TRY(DurableFile::synchronizeFile(intentURL()));
+    PELK_TRY_ASSIGN(const fs::path url, intentURL());
+    PELK_TRY(DurableFile::synchronizeFile(url));
     PELK_TRY(syncParent());
     PELK_TRY(checkpoint("recovery.synced"));
 
@@ -200,7 +202,8 @@ Result<RestoreResolution> RestoreJournal::rollBack(const RestoreIntent& intent,
             PELK_TRY_ASSIGN(std::optional<SecretBytes> aside, m_keys.setAsideKey(intent.suffix));
             if (!aside)
                 return inconsistent("the set-aside key is missing");
-            if (RestoreIntent::fingerprint(*aside) != *intent.previousKey)
+            PELK_TRY_ASSIGN(const std::string asideFingerprint, RestoreIntent::fingerprint(*aside));
+            if (asideFingerprint != *intent.previousKey)
                 return inconsistent("the set-aside key is not the replaced drawer's");
             PELK_TRY(m_keys.store(*aside));
             PELK_TRY(checkpoint("rollback.restoredKey"));
@@ -268,7 +271,7 @@ Status RestoreJournal::finish(const RestoreIntent& intent) const
 Status RestoreJournal::removeIntent(const std::optional<RestoreIntent>& intent) const
 {
     PELK_TRY(checkpoint("cleanup.beforeDelete"));
-    const fs::path path = intentURL();
+    PELK_TRY_ASSIGN(const fs::path path, intentURL());
     auto removal = [&]() -> Status {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             return posixError("unlink", path.string());
@@ -325,7 +328,10 @@ Result<ReportedError> RestoreJournal::rollbackSchemaOpening(const Error& error,
     const ScopeExit reopen([&] { connections->reopen(); });
 
     PELK_TRY_ASSIGN(std::optional<SecretBytes> key, m_keys.rootKey());
-    if (!key || RestoreIntent::fingerprint(*key) != intent.restoredKey)
+    if (!key)
+        return VaultError::restoreInterrupted(unknownAside());
+    PELK_TRY_ASSIGN(const std::string keyFingerprint, RestoreIntent::fingerprint(*key));
+    if (keyFingerprint != intent.restoredKey)
         return VaultError::restoreInterrupted(unknownAside());
 
     // The restored key is kept, under the failed drawer's own suffix.

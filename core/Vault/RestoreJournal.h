@@ -56,7 +56,7 @@ public:
     // parent / (drawer name + "-replaced-unknown"): the aside named when no
     // journal could be read.
     std::filesystem::path unknownAside() const;
-    std::filesystem::path intentURL() const { return RestoreIntent::location(m_directory); }
+    Result<std::filesystem::path> intentURL() const { return RestoreIntent::location(m_directory); }
 
     // Calls the hook with `name` when one is set.
     Status checkpoint(const std::string& name) const;

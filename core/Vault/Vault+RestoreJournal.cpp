@@ -11,7 +11,7 @@ RestoreJournal Vault::restoreJournal() const
     return RestoreJournal(m_directory, m_keys, m_connections, *m_clock, m_hooks);
 }
 
-fs::path Vault::restoreIntentURL() const
+Result<fs::path> Vault::restoreIntentURL() const
 {
     return RestoreIntent::location(m_directory);
 }

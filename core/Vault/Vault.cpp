@@ -208,7 +208,7 @@ Result<SecretBytes> Vault::obtainRootKey(const fs::path& databaseURL) const
     if (FileTree::existsNoFollow(databaseURL))
         return VaultError::keyMissingForExistingVault(databaseURL);
 
-    SecretBytes fresh = Crypto::randomKey(KeyManager::keySize);
+    PELK_TRY_ASSIGN(SecretBytes fresh, Crypto::randomKey(KeyManager::keySize));
     Status kept = m_keys.store(fresh);
     if (!kept)
         return asVaultKeyFailure(kept.error());

@@ -79,7 +79,7 @@ public:
 
     // ---- Restore journal (Vault+RestoreJournal.cpp) ----
 
-    std::filesystem::path restoreIntentURL() const;
+    Result<std::filesystem::path> restoreIntentURL() const;
     // The journal of this drawer, with its hooks, connections and clock.
     RestoreJournal restoreJournal() const;
     // The current root key for the restore code; a malformed key is none.

@@ -202,7 +202,8 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
     }
     if (!setAsideKey->has_value())
         return EntryOutcome::next;
-    const std::string setAsideFingerprint = fingerprint(**setAsideKey);
+    // No fingerprint, for whatever reason, matches no record: the drawer stays.
+    const std::string setAsideFingerprint = fingerprint(**setAsideKey).valueOr({});
     if (setAsideFingerprint.empty() || setAsideFingerprint != record->previousKey)
         return EntryOutcome::next;
 
@@ -235,12 +236,13 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
 
 } // namespace
 
-std::string fingerprint(const SecretBytes& rootKey)
+Result<std::string> fingerprint(const SecretBytes& rootKey)
 {
     auto derived = KeyManager::derive(VaultKeyPurpose::restoreCleanupFingerprint, rootKey);
-    if (!derived)
-        return {};
-    const Digest digest = Crypto::sha256(derived->view());
+    if (!derived && derived.error().is<VaultKeyError>(VaultKeyError::Code::malformedKey))
+        return std::string();
+    PELK_TRY(derived);
+    PELK_TRY_ASSIGN(const Digest digest, Crypto::sha256(derived->view()));
     return hexEncode(ByteView(digest.data(), digest.size()));
 }
 
@@ -312,9 +314,11 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
            const SourceConnections::Registry& connections,
            const CancellationTest& isCancelled)
 {
-    const fs::path journal = RestoreIntent::location(vault);
-    if (FileTree::existsNoFollow(journal))
+    // A journal that cannot be named may still be there: sweep nothing.
+    const Result<fs::path> journalPath = RestoreIntent::location(vault);
+    if (!journalPath || FileTree::existsNoFollow(*journalPath))
         return;
+    const fs::path& journal = *journalPath;
     const Drawer drawer = drawerOf(vault);
     // The journal is written before anything is moved; flushing the folder
     // first means a journal written just now is seen by the second look.
@@ -327,7 +331,7 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
     if (!parentFd.valid())
         return;
     const std::vector<std::string> names = FileTree::listNames(drawer.parent).valueOr({});
-    const std::string currentFingerprint = fingerprint(current);
+    const std::string currentFingerprint = fingerprint(current).valueOr({});
     for (const std::string& name : names) {
         if (!isRecordName(name))
             continue;

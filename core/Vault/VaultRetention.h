@@ -37,7 +37,8 @@ using CancellationTest = std::function<bool()>;
 // root key for the purpose restoreCleanupFingerprint. Records and the
 // restore journal hold keys only in this form. A key that is not 32 bytes
 // has no fingerprint: the result is empty and equals no real fingerprint.
-std::string fingerprint(const SecretBytes& rootKey);
+// A failure of the crypto library is an error, never an empty fingerprint.
+Result<std::string> fingerprint(const SecretBytes& rootKey);
 
 // Whether a set-aside suffix has the form "replaced-yyyy-MM-dd-HHmmss".
 bool isReplacedSuffix(std::string_view suffix);

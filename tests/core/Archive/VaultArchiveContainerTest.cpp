@@ -41,9 +41,9 @@ std::string openOutcome(TempDir& dir, ByteView bytes, ByteView key, const std::s
 
 TEST(VaultArchiveContainerTest, SealerCutsTheStreamIntoMebibyteChunks)
 {
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     const Bytes manifest = toBytes("{\"m\":1}");
-    const Digest prefix = Crypto::sha256(manifest);
+    const Digest prefix = Crypto::sha256(manifest).value();
     struct Case {
         std::size_t streamSize;
         std::vector<std::size_t> plainSizes;
@@ -99,7 +99,7 @@ TEST(VaultArchiveContainerTest, SealerKeepsItsIndexWhenAWriteFails)
             return PosixError(28, "write");
         }
     } out;
-    auto sealer = VaultArchive::Sealer::create(Crypto::randomKey(), toBytes("{}"), out);
+    auto sealer = VaultArchive::Sealer::create(Crypto::randomKey().value(), toBytes("{}"), out);
     ASSERT_OK(sealer);
     Status s = sealer->emit(asBytes("abc"), false);
     ASSERT_FALSE(s.ok());
@@ -297,13 +297,13 @@ TEST(VaultArchiveContainerTest, HeaderAndManifestAreCheckedWithoutAKey)
 
 TEST(VaultArchiveContainerTest, PayloadAndEntriesAreChecked)
 {
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     const Bytes rootKey(32, 0x22);
     const VaultArchive::Manifest drawer = wholeDrawerManifest();
     const VaultArchive::Manifest snapshot = snapshotManifest();
     const std::string db = "database bytes";
-    const std::string emptyDigest = hexEncode(Crypto::sha256({}));
-    const std::string dbDigest = hexEncode(Crypto::sha256(asBytes(db)));
+    const std::string emptyDigest = hexEncode(Crypto::sha256({}).value());
+    const std::string dbDigest = hexEncode(Crypto::sha256(asBytes(db)).value());
     std::string upperDigest = dbDigest;
     for (char& ch : upperDigest)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -398,7 +398,7 @@ TEST(VaultArchiveContainerTest, PayloadAndEntriesAreChecked)
 
 TEST(VaultArchiveContainerTest, ShortRecordFailsInTheCipherLayer)
 {
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     const VaultArchive::Manifest m = wholeDrawerManifest();
     Bytes bytes = header(1, toBytes(m.encoded()));
     appendBigEndian32(bytes, 27);

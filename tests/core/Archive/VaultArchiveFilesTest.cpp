@@ -100,7 +100,7 @@ TEST(VaultArchiveFilesTest, InputsAreRefusedBeforeAnythingIsCreated)
 {
     TempDir dir;
     const Drawer d = makeDrawer(dir);
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     auto noSchema = wholeDrawerManifest();
     noSchema.schemaVersion.reset();
     auto portable = wholeDrawerManifest();
@@ -152,7 +152,7 @@ TEST(VaultArchiveFilesTest, ExistingArchiveIsReplacedOnlyWhenTheNewOneIsComplete
 {
     TempDir dir;
     const Drawer d = makeDrawer(dir);
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     const auto destination = dir / "drawer.pelk";
     writeFile(destination, "the previous archive");
 
@@ -209,7 +209,7 @@ TEST(VaultArchiveFilesTest, PartialFileFallsBackToTheHiddenSibling)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // A whole write through the sibling leaves nothing of it behind.
-    ASSERT_OK(VaultArchive::write(drawerFiles(d), Bytes(32), wholeDrawerManifest(), Crypto::randomKey(),
+    ASSERT_OK(VaultArchive::write(drawerFiles(d), Bytes(32), wholeDrawerManifest(), Crypto::randomKey().value(),
                                   VaultArchive::neverCancelled, destination, noFolder));
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"drawer.pelk", "src"}));
 }
@@ -254,7 +254,7 @@ TEST(VaultArchiveFilesTest, ReadRefusesArchivesOfAnotherKindBeforeCreatingAnythi
 {
     TempDir dir;
     const Drawer d = makeDrawer(dir);
-    VaultArchive::BackupKey backupKey{Crypto::randomKey(), saltOf(4), 100000, 1};
+    VaultArchive::BackupKey backupKey{Crypto::randomKey().value(), saltOf(4), 100000, 1};
     ASSERT_OK(VaultArchive::writeSnapshot({{"vault.sqlite", d.database}, {"refs.json", d.attachment}}, Bytes(32), 1,
                                           {Uuid::random(), 1, 1, std::nullopt}, backupKey, std::nullopt,
                                           VaultArchive::neverCancelled, dir / "s.pelksnap"));
@@ -326,7 +326,7 @@ TEST(VaultArchiveFilesTest, SizeAndDigestOfFiles)
     EXPECT_EQ(*size, static_cast<std::int64_t>(d.databaseBytes.size()));
     auto digest = VaultArchive::digest(d.database);
     ASSERT_OK(digest);
-    EXPECT_EQ(*digest, hexEncode(Crypto::sha256(asBytes(d.databaseBytes))));
+    EXPECT_EQ(*digest, hexEncode(Crypto::sha256(asBytes(d.databaseBytes)).value()));
     auto cancelled = VaultArchive::digest(d.database, [] { return true; });
     ASSERT_FALSE(cancelled.ok());
     EXPECT_EQ(cancelled.error().description(), "the backup was cancelled");

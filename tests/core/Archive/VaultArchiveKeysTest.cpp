@@ -104,15 +104,15 @@ TEST(VaultArchiveKeysTest, StretchMakesReproducibleKeysWithFreshSalts)
 
 TEST(VaultArchiveKeysTest, SnapshotKeysFollowTheirSalt)
 {
-    const SecretBytes backup = Crypto::randomKey();
-    const SecretBytes a = VaultArchive::snapshotKey(backup, Bytes(32, 1));
-    const SecretBytes b = VaultArchive::snapshotKey(backup, Bytes(32, 2));
+    const SecretBytes backup = Crypto::randomKey().value();
+    const SecretBytes a = VaultArchive::snapshotKey(backup, Bytes(32, 1)).value();
+    const SecretBytes b = VaultArchive::snapshotKey(backup, Bytes(32, 2)).value();
     EXPECT_EQ(a.size(), 32u);
     EXPECT_FALSE(a == b);
-    EXPECT_TRUE(a == VaultArchive::snapshotKey(backup, Bytes(32, 1)));
+    EXPECT_TRUE(a == VaultArchive::snapshotKey(backup, Bytes(32, 1)).value());
     EXPECT_FALSE(a == backup);
 
-    EXPECT_TRUE(VaultArchive::random(0).empty());
-    EXPECT_EQ(VaultArchive::random(32).size(), 32u);
-    EXPECT_NE(VaultArchive::random(32), VaultArchive::random(32));
+    EXPECT_TRUE(VaultArchive::random(0).value().empty());
+    EXPECT_EQ(VaultArchive::random(32).value().size(), 32u);
+    EXPECT_NE(VaultArchive::random(32).value(), VaultArchive::random(32).value());
 }

@@ -265,12 +265,12 @@ TEST(AttachmentLeaseTest, CopyCreationFailureIsCannotWriteWithItsCause)
     // naming the file, the POSIX error kept as the cause.
     AttachmentStoreFixture f;
     writeFile(f.temp / "taken", "x");
-    auto writer = BlobWriter::create(f.temp / "taken", Crypto::randomKey());
+    auto writer = BlobWriter::create(f.temp / "taken", Crypto::randomKey().value());
     ASSERT_FALSE(writer.ok());
     EXPECT_TRUE(writer.error().is<VaultArchiveError>(VaultArchiveError::Code::cannotWrite));
     EXPECT_EQ(writer.error().description(), "cannot write taken");
     EXPECT_EQ(posixCode(writer.error()), EEXIST);
-    auto missingFolder = BlobWriter::create(f.temp / "no" / "blob", Crypto::randomKey());
+    auto missingFolder = BlobWriter::create(f.temp / "no" / "blob", Crypto::randomKey().value());
     ASSERT_FALSE(missingFolder.ok());
     EXPECT_TRUE(isNoSuchFile(missingFolder.error()));
 }

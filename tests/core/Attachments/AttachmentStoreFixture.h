@@ -20,7 +20,7 @@ struct AttachmentStoreFixture {
     TempDir temp;
     std::filesystem::path drawer = temp / "pelk";
     std::filesystem::path temporaryRoot = temp / "tmp";
-    SecretBytes wrappingKey = Crypto::randomKey();
+    SecretBytes wrappingKey = Crypto::randomKey().value();
     std::shared_ptr<MemoryAttachmentKeyring> keyring = std::make_shared<MemoryAttachmentKeyring>();
     std::optional<std::int64_t> freeBytes = std::numeric_limits<std::int64_t>::max() / 2;
     SourceConnections::Registry connections;

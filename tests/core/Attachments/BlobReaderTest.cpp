@@ -63,7 +63,7 @@ bool isAuthFailure(const Error& e) { return e.is<CryptoError>(CryptoError::Code:
 TEST(BlobReaderTest, RoundTripsAndDigestsTheSealedFile)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, MiB, MiB + 1, 2 * MiB}) {
         SCOPED_TRACE(size);
         const auto path = dir / std::to_string(size);
@@ -76,7 +76,7 @@ TEST(BlobReaderTest, RoundTripsAndDigestsTheSealedFile)
         EXPECT_EQ(result->size, static_cast<std::int64_t>(size));
         EXPECT_TRUE(got.joined() == plain);
         EXPECT_EQ(got.chunks.size(), size == 0 ? 1 : (size + MiB - 1) / MiB);
-        EXPECT_EQ(result->digest, Crypto::sha256(readBytes(path)));
+        EXPECT_EQ(result->digest, Crypto::sha256(readBytes(path)).value());
 
         // Skipping the digest changes nothing else: same plaintext, same checks.
         Collected plainOnly;
@@ -85,7 +85,7 @@ TEST(BlobReaderTest, RoundTripsAndDigestsTheSealedFile)
         ASSERT_OK(skipped);
         EXPECT_TRUE(plainOnly.joined() == plain);
         EXPECT_EQ(skipped->digest, Digest{});
-        EXPECT_FALSE(BlobReader::read(path, Crypto::randomKey(), {}, {}, {}, BlobDigest::skip).ok());
+        EXPECT_FALSE(BlobReader::read(path, Crypto::randomKey().value(), {}, {}, {}, BlobDigest::skip).ok());
     }
 }
 
@@ -95,7 +95,7 @@ TEST(BlobReaderTest, RoundTripsAndDigestsTheSealedFile)
 TEST(BlobReaderTest, RefusesDamagedTruncatedAndPaddedFiles)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     writeBlob(dir / "small", key, asBytes("hello"));
     writeBlob(dir / "one", key, test::patternBytes(MiB));
     writeBlob(dir / "three", key, test::patternBytes(2 * MiB + 100));
@@ -158,8 +158,8 @@ TEST(BlobReaderTest, RefusesDamagedTruncatedAndPaddedFiles)
 TEST(BlobReaderTest, JudgesSizeAndLimitBeforeDecrypting)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
-    const SecretBytes wrongKey = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
+    const SecretBytes wrongKey = Crypto::randomKey().value();
     writeBlob(dir / "blob", key, test::patternBytes(3000));
 
     Collected got;
@@ -208,7 +208,7 @@ TEST(BlobReaderTest, LargestReportableSizeIsTooLarge)
         GTEST_SKIP() << "this file system refuses the size";
     }
     Collected got;
-    auto result = BlobReader::read(path, Crypto::randomKey(), std::nullopt, got.handler());
+    auto result = BlobReader::read(path, Crypto::randomKey().value(), std::nullopt, got.handler());
     std::filesystem::remove(path);
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().is<ChunkedBlobError>(ChunkedBlobError::Code::tooLarge)) << result.error().description();
@@ -218,7 +218,7 @@ TEST(BlobReaderTest, LargestReportableSizeIsTooLarge)
 TEST(BlobReaderTest, RefusesLinksAndNonRegularFilesWithoutBlocking)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     writeBlob(dir / "blob", key, asBytes("secret"));
     std::filesystem::create_symlink(dir / "blob", dir / "link");
     std::filesystem::create_directory(dir / "folder");
@@ -243,7 +243,7 @@ TEST(BlobReaderTest, RefusesLinksAndNonRegularFilesWithoutBlocking)
 TEST(BlobReaderTest, LinkSwappedInWhileReadingIsNeverFollowed)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     writeBlob(dir / "own", key, asBytes("own bytes"));
     writeBlob(dir / "elsewhere", key, asBytes("someone else's bytes"));
     const auto path = dir / "blob";
@@ -283,7 +283,7 @@ TEST(BlobReaderTest, LinkSwappedInWhileReadingIsNeverFollowed)
 TEST(BlobReaderTest, CancellationStopsBeforeTheNextRecordAndAfterTheLast)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     writeBlob(dir / "blob", key, test::patternBytes(3 * MiB));
 
     struct Case {
@@ -314,7 +314,7 @@ TEST(BlobReaderTest, CancellationStopsBeforeTheNextRecordAndAfterTheLast)
 TEST(BlobReaderTest, ChunkHandlerErrorEndsTheRead)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     writeBlob(dir / "blob", key, test::patternBytes(2 * MiB));
     int calls = 0;
     auto result = BlobReader::read(dir / "blob", key, std::nullopt, [&](ByteView) -> Status {
@@ -331,7 +331,7 @@ TEST(BlobReaderTest, ChunkHandlerErrorEndsTheRead)
 TEST(BlobReaderTest, FileThatGrowsDuringTheReadIsRefused)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     writeBlob(dir / "blob", key, test::patternBytes(MiB + 10));
     int calls = 0;
     auto result = BlobReader::read(dir / "blob", key, std::nullopt, [&](ByteView) {

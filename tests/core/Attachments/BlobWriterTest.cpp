@@ -37,8 +37,8 @@ TEST(BlobWriterTest, HeaderIsTheFixedSixteenBytes)
 TEST(BlobWriterTest, RecordsFollowTheChunkLayoutForEveryLength)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
-    const Digest prefix = Crypto::sha256(BlobWriter::header);
+    const SecretBytes key = Crypto::randomKey().value();
+    const Digest prefix = Crypto::sha256(BlobWriter::header).value();
     struct Case {
         std::size_t plaintext;
         std::vector<std::size_t> records; // plaintext bytes per record
@@ -77,7 +77,7 @@ TEST(BlobWriterTest, RecordsFollowTheChunkLayoutForEveryLength)
 TEST(BlobWriterTest, RecordBoundariesDoNotDependOnHowThePlaintextWasSplit)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     const Bytes plain = test::patternBytes(2 * MiB + 8);
     const ByteView all(plain);
     ASSERT_OK(writeBlob(dir / "whole", key, {all}));
@@ -114,7 +114,7 @@ TEST(BlobWriterTest, RecordBoundariesDoNotDependOnHowThePlaintextWasSplit)
 TEST(BlobWriterTest, CountsBytesAndRefusesUseAfterFinish)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     auto writer = BlobWriter::create(dir / "blob", key);
     ASSERT_OK(writer);
     ASSERT_OK(writer->append({}));
@@ -141,7 +141,7 @@ TEST(BlobWriterTest, RefusesPlaintextBeyondFourGiBAndCanStillFinish)
     const auto* zeros = static_cast<const std::uint8_t*>(map);
 
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     auto writer = BlobWriter::create(dir / "blob", key);
     ASSERT_OK(writer);
     const Status overAtOnce = writer->append(ByteView(zeros, fourGiB + 1));
@@ -169,7 +169,7 @@ TEST(BlobWriterTest, RefusesPlaintextBeyondFourGiBAndCanStillFinish)
 TEST(BlobWriterTest, CreatesOnlyNewFilesWithOwnerOnlyAccess)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
 
     const mode_t previous = ::umask(0);
     auto fresh = BlobWriter::create(dir / "fresh", key);
@@ -213,7 +213,7 @@ TEST(BlobWriterTest, CreatesOnlyNewFilesWithOwnerOnlyAccess)
 TEST(BlobWriterTest, ReleasedUnfinishedWriterLeavesItsFileBehind)
 {
     test::TempDir dir;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     {
         auto writer = BlobWriter::create(dir / "blob", key);
         ASSERT_OK(writer);

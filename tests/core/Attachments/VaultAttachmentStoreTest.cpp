@@ -68,7 +68,7 @@ TEST(VaultAttachmentStoreTest, KeptBytesRoundTripUnderTheirOwnWrappedKeys)
 
     auto digest = f.store->verifiedBlobDigest(a.id);
     ASSERT_OK(digest);
-    EXPECT_EQ(*digest, Crypto::sha256(asBytes(readFile(blob))));
+    EXPECT_EQ(*digest, Crypto::sha256(asBytes(readFile(blob))).value());
     auto statically = VaultAttachmentStore::verifiedDigest(blob, first->wrappedKey, f.wrappingKey, a.byteSize, {});
     ASSERT_OK(statically);
     EXPECT_EQ(*statically, *digest);
@@ -276,7 +276,7 @@ TEST(VaultAttachmentStoreTest, ReadFailuresKeepTheirCause)
     Bytes damaged = kept->wrappedKey;
     damaged[20] ^= 1;
     const Bytes cases[] = {damaged, Bytes(kept->wrappedKey.begin(), kept->wrappedKey.begin() + 20),
-                           *Crypto::seal(Crypto::randomKey(), Crypto::randomKey())};
+                           *Crypto::seal(Crypto::randomKey().value(), Crypto::randomKey().value())};
     for (const auto& wrapped : cases) {
         f.keyring->setWrappedKey(a.id, wrapped);
         auto opened = f.store->decryptedData(a);
@@ -360,7 +360,7 @@ TEST(VaultAttachmentStoreTest, InstallingAReceivedBlobCopiesItByteForByte)
     auto source = other.store->sealedBlob(id);
     ASSERT_TRUE(source.has_value());
     const std::string sealed = readFile(*source);
-    const Digest digest = Crypto::sha256(asBytes(sealed));
+    const Digest digest = Crypto::sha256(asBytes(sealed)).value();
     f.keyring->record(*kept);
     EXPECT_FALSE(f.store->sealedBlob(id).has_value());
 
@@ -408,7 +408,7 @@ TEST(VaultAttachmentStoreTest, InstallFailsWithFileWriteUnknownWhenItCannotCreat
     const auto source = f.temp / "blob";
     writeFile(source, "sealed");
     std::filesystem::remove_all(f.blobRoot());
-    auto result = f.store->installSealedBlob(source, Uuid::random(), Crypto::sha256(asBytes("sealed")));
+    auto result = f.store->installSealedBlob(source, Uuid::random(), Crypto::sha256(asBytes("sealed")).value());
     ASSERT_FALSE(result.ok());
     const auto* file = result.error().as<FileError>();
     ASSERT_NE(file, nullptr);

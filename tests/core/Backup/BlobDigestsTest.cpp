@@ -56,7 +56,7 @@ struct FakeStore {
 // Sealed blobs in a folder, verified as the backup verifies them.
 struct Blobs {
     test::TempDir tmp;
-    SecretBytes key = Crypto::randomKey();
+    SecretBytes key = Crypto::randomKey().value();
 
     fs::path path(const Uuid& id) const { return tmp / id.upper(); }
 
@@ -103,7 +103,7 @@ TEST(BlobDigestsTest, MissingAndDamagedBlobsAreReportedNotFatal)
     EXPECT_EQ(report->recorded, std::vector<Uuid>{good});
     EXPECT_EQ(report->missing, std::vector<Uuid>{absent});
     EXPECT_EQ(report->damaged, std::vector<Uuid>{corrupt});
-    const Digest expected = Crypto::sha256(asBytes(test::readFile(blobs.path(good))));
+    const Digest expected = Crypto::sha256(asBytes(test::readFile(blobs.path(good)))).value();
     EXPECT_EQ(db.digests[good], Bytes(expected.begin(), expected.end()));
     EXPECT_FALSE(db.digests[absent]);
     EXPECT_FALSE(db.digests[corrupt]);
@@ -174,7 +174,7 @@ TEST(BlobDigestsTest, StoreFailurePropagatesAndCancellationKeepsWhatWasStored)
 TEST(BlobDigestsTest, RecordsThroughTheRepositoryOldestFirst)
 {
     Blobs blobs;
-    auto queue = DatabaseQueue::open(blobs.tmp / "vault.sqlite", DatabaseConfiguration::drawer(Crypto::randomKey()));
+    auto queue = DatabaseQueue::open(blobs.tmp / "vault.sqlite", DatabaseConfiguration::drawer(Crypto::randomKey().value()));
     ASSERT_OK(queue);
     auto repository = CardRepository::create(*queue, VaultSchema::Plan::current(pelk::test::systemClock()), VaultMigration::Options{.now = SystemClock::shared().now(), .checkpoint = {}}, SystemClock::shared());
     ASSERT_OK(repository);
@@ -209,7 +209,7 @@ TEST(BlobDigestsTest, RecordsThroughTheRepositoryOldestFirst)
 
     auto stored = (*repository)->attachmentDigests();
     ASSERT_OK(stored);
-    const Digest expected = Crypto::sha256(asBytes(test::readFile(blobs.path(good))));
+    const Digest expected = Crypto::sha256(asBytes(test::readFile(blobs.path(good)))).value();
     EXPECT_EQ(stored->at(good), Bytes(expected.begin(), expected.end()));
     EXPECT_FALSE(stored->at(absent));
     EXPECT_FALSE(stored->at(corrupt));

@@ -24,7 +24,7 @@ struct Drawer {
     test::TempDir tmp;
     fs::path vault = tmp / "pelk";
     fs::path destination = tmp / "copy.sqlite";
-    SecretBytes passphrase = Crypto::randomKey();
+    SecretBytes passphrase = Crypto::randomKey().value();
     std::shared_ptr<DatabaseQueue> queue;
     SourceConnections::Registry connections;
 
@@ -121,7 +121,7 @@ TEST(DatabaseCopyTest, CopyIsEncryptedConsistentAndLeavesNoLog)
     }
     {
         DatabaseConfiguration wrong;
-        wrong.passphrase = Crypto::randomKey();
+        wrong.passphrase = Crypto::randomKey().value();
         auto db = Database::open(d.destination, wrong);
         ASSERT_OK(db);
         auto probe = (*db)->scalarInt64("SELECT count(*) FROM sqlite_master");
@@ -217,7 +217,7 @@ TEST(DatabaseCopyTest, FailuresLeaveNothingAtTheDestination)
     {
         SCOPED_TRACE("wrong passphrase");
         Drawer d;
-        auto copy = copyDatabase(d.connections, d.vault, Crypto::randomKey(), d.destination, 256, {});
+        auto copy = copyDatabase(d.connections, d.vault, Crypto::randomKey().value(), d.destination, 256, {});
         ASSERT_FALSE(copy.ok());
         EXPECT_TRUE(leftNothing(d.destination));
         EXPECT_EQ(d.connections.forFolder(d.vault)->count(), 0);
@@ -225,7 +225,8 @@ TEST(DatabaseCopyTest, FailuresLeaveNothingAtTheDestination)
     {
         SCOPED_TRACE("no database in the folder");
         test::TempDir tmp;
-        auto copy = copyDatabase(SourceConnections::Registry(), tmp / "pelk", Crypto::randomKey(), tmp / "copy.sqlite", 256, {});
+        auto copy = copyDatabase(SourceConnections::Registry(), tmp / "pelk", Crypto::randomKey().value(),
+                                 tmp / "copy.sqlite", 256, {});
         ASSERT_FALSE(copy.ok());
         EXPECT_TRUE(leftNothing(tmp / "copy.sqlite"));
     }

@@ -21,7 +21,7 @@ TEST(ChunkedAEADTest, EncodesIntegersNoncesAndAdditionalData)
 
 TEST(ChunkedAEADTest, ChunksOpenOnlyAtTheirPositionAndFlag)
 {
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     const Bytes prefix(32, 1);
     auto empty = ChunkedAEAD::seal({}, key, ChunkedAEAD::nonce(0), ChunkedAEAD::aad(prefix, 0, true));
     ASSERT_OK(empty);

@@ -171,7 +171,7 @@ TEST(SecretServiceKeychainTest, KeyManagerLifecycleOnTheRealKeyring)
     REQUIRE_KEYRING();
     SecretServiceKeychain keychain;
     KeyManager manager(keychain, "co.brenvale.pelk.test." + Uuid::random().upper());
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
 
     ASSERT_OK(manager.deleteRootKey());
     auto read = manager.rootKey();

@@ -107,7 +107,7 @@ TEST(RestoreCommitTest, CommitSwapsDrawersAndKeysAndReportsTheSwap)
     EXPECT_EQ(drawerAt(d.temp / ("pelk-" + suffix)), "old");
     EXPECT_EQ(d.keys.setAsideKey(suffix).value(), oldKey);
     EXPECT_NE(d.keys.rootKey().value(), oldKey);
-    EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer)));
+    EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer).value()));
     EXPECT_EQ(staged->state(), StagedRestore::State::spent);
     EXPECT_TRUE(d.connections.forFolder(d.drawer)->isOpen());
     const std::vector<std::string> expected = {
@@ -208,7 +208,7 @@ TEST(RestoreCommitTest, RefusalsBeforeTheJournalLeaveTheStagingLiveAndAdmissions
          },
          nullptr},
         {"leftover journal",
-         [](Drawer& d, StagedRestore&) { writeFile(RestoreIntent::location(d.drawer), "{}"); },
+         [](Drawer& d, StagedRestore&) { writeFile(RestoreIntent::location(d.drawer).value(), "{}"); },
          [](const Error& e) {
              return isVaultError(e, VaultError::Code::restoreInterrupted);
          }},
@@ -241,7 +241,7 @@ TEST(RestoreCommitTest, RefusalsBeforeTheJournalLeaveTheStagingLiveAndAdmissions
         EXPECT_EQ(staged->state(), StagedRestore::State::live);
         EXPECT_TRUE(d.connections.forFolder(d.drawer)->isOpen());
         EXPECT_EQ(drawerAt(d.drawer), "old");
-        fs::remove(RestoreIntent::location(d.drawer));
+        fs::remove(RestoreIntent::location(d.drawer).value());
         EXPECT_EQ(d.reopen(), "old");
     }
 }
@@ -251,7 +251,7 @@ TEST(RestoreCommitTest, LeftoverJournalNamesTheUnknownAside)
     Drawer d;
     d.create();
     auto staged = d.stageEmpty();
-    writeFile(RestoreIntent::location(d.drawer), "{}");
+    writeFile(RestoreIntent::location(d.drawer).value(), "{}");
     auto result = VaultRestore(*d.vault()).commit(staged);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().as<VaultError>()->url, d.temp / "pelk-replaced-unknown");
@@ -368,7 +368,7 @@ TEST(RestoreCommitTest, AnOlderStagedDrawerWaitsForItsUpgradedOpening)
     ASSERT_OK(newer.migrator.migrate(*queue->queue()));
     opener->confirmSchemaOpening();
     EXPECT_FALSE(opener->restoreResolution()->cleanupPending);
-    EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer)));
+    EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer).value()));
     (void)queue->shut();
 }
 

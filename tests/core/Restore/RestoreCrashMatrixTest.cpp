@@ -174,7 +174,7 @@ TEST_P(CommitStop, IsFinishedOrRolledBackAtTheNextOpening)
     // After the clean-up nothing of an undone restore is left, and no
     // journal of a done one.
     w.cleanUp();
-    EXPECT_FALSE(fs::exists(RestoreIntent::location(w.drawer)));
+    EXPECT_FALSE(fs::exists(RestoreIntent::location(w.drawer).value()));
     if (!swapped) {
         EXPECT_EQ(w.foldersBeside(), std::vector<std::string>{"pelk"});
         if (!w.suffix.empty()) {
@@ -239,5 +239,5 @@ TEST_P(ResolutionStop, IsResolvedByTheOpeningAfter)
         w.cleanUp();
         EXPECT_EQ(w.foldersBeside(), std::vector<std::string>{"pelk"});
     }
-    EXPECT_FALSE(fs::exists(RestoreIntent::location(w.drawer)));
+    EXPECT_FALSE(fs::exists(RestoreIntent::location(w.drawer).value()));
 }

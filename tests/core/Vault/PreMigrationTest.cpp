@@ -195,7 +195,7 @@ TEST_F(SweepTest, LeavesEverythingWhileARestoreJournalOrALockIsThere)
     ::close(fd);
 
     // The journal beside the drawer, named after its standardised path.
-    const Digest digest = Crypto::sha256(asBytes(vault.string()));
+    const Digest digest = Crypto::sha256(asBytes(vault.string())).value();
     const fs::path journal = dir / (".vuzi-vozerer-intent-" + hexEncode(ByteView(digest.data(), 12)) + ".json");
     test::writeFile(journal, "{}");
     // The drawer may be named through another spelling of its path: the

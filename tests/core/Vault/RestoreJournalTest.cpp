@@ -47,8 +47,8 @@ struct Scene {
         i.account = keys.account();
         i.replacedName = "pelk-" + suffix;
         i.suffix = suffix;
-        i.previousKey = RestoreIntent::fingerprint(oldKey);
-        i.restoredKey = RestoreIntent::fingerprint(newKey);
+        i.previousKey = RestoreIntent::fingerprint(oldKey).value();
+        i.restoredKey = RestoreIntent::fingerprint(newKey).value();
         i.replacedWasOpen = true;
         i.hadOriginal = true;
         i.created = Date::fromMillis(1'700'000'000'123);
@@ -57,7 +57,7 @@ struct Scene {
     }
 
     void put(const RestoreIntent& i) { ASSERT_OK(i.write(drawer, {})); }
-    bool hasJournal() const { return fs::exists(RestoreIntent::location(drawer)); }
+    bool hasJournal() const { return fs::exists(RestoreIntent::location(drawer).value()); }
     std::optional<SecretBytes> rootKey() { return keys.rootKey().valueOr(std::nullopt); }
     std::optional<SecretBytes> copy() { return keys.setAsideKey(suffix).valueOr(std::nullopt); }
 };
@@ -76,12 +76,12 @@ TEST(RestoreIntentTest, LocationIsBesideTheFolderAsWrittenAndNamedAfterItsStanda
 {
     // SHA-256("/srv/data/pelk") begins 94636831489e8ad326b05a41.
     const fs::path expected = "/srv/data/.vuzi-vozerer-intent-94636831489e8ad326b05a41.json";
-    EXPECT_EQ(RestoreIntent::location("/srv/data/pelk"), expected);
-    EXPECT_EQ(RestoreIntent::location("/srv/data/pelk/"), expected);
+    EXPECT_EQ(RestoreIntent::location("/srv/data/pelk").value(), expected);
+    EXPECT_EQ(RestoreIntent::location("/srv/data/pelk/").value(), expected);
     // The name follows the standardised path; the folder stays as written.
-    EXPECT_EQ(RestoreIntent::location("/srv/x/../data/pelk"),
+    EXPECT_EQ(RestoreIntent::location("/srv/x/../data/pelk").value(),
               fs::path("/srv/x/../data/.vuzi-vozerer-intent-94636831489e8ad326b05a41.json"));
-    EXPECT_NE(RestoreIntent::location("/srv/data/pelk2").filename(), expected.filename());
+    EXPECT_NE(RestoreIntent::location("/srv/data/pelk2").value().filename(), expected.filename());
 }
 
 TEST(RestoreIntentTest, CodingKeepsEveryFieldAndLeavesOutAbsentOnes)
@@ -186,14 +186,14 @@ TEST(RestoreIntentTest, WriteIsPrivateAndPassesItsCheckpointsInOrder)
     ASSERT_OK(i.write(s.drawer, [&](const std::string& name) -> Status {
         // By the rename checkpoint the new journal is already in place.
         if (name.ends_with(".renamed")) {
-            EXPECT_TRUE(fs::exists(RestoreIntent::location(s.drawer)));
+            EXPECT_TRUE(fs::exists(RestoreIntent::location(s.drawer).value()));
         }
         passed.push_back(name);
         return success();
     }));
     EXPECT_EQ(passed, (std::vector<std::string>{"intent.rollingBack.renamed", "intent.rollingBack.synced"}));
     struct stat info {};
-    ASSERT_EQ(::stat(RestoreIntent::location(s.drawer).c_str(), &info), 0);
+    ASSERT_EQ(::stat(RestoreIntent::location(s.drawer).value().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 

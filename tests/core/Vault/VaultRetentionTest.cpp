@@ -49,8 +49,8 @@ struct SetAside {
 
     Status record(Date now = Date{1700000000})
     {
-        return VaultRetention::record(vault, aside, suffix, keys, VaultRetention::fingerprint(oldKey),
-                                      VaultRetention::fingerprint(newKey), now);
+        return VaultRetention::record(vault, aside, suffix, keys, VaultRetention::fingerprint(oldKey).value(),
+                                      VaultRetention::fingerprint(newKey).value(), now);
     }
 
     std::vector<fs::path> records() const
@@ -78,7 +78,7 @@ struct SetAside {
     fs::path journal() const
     {
         const std::string path = vault.string();
-        const Digest digest = Crypto::sha256(asBytes(path));
+        const Digest digest = Crypto::sha256(asBytes(path)).value();
         return tmp / (".vuzi-vozerer-intent-" + hexEncode(ByteView(digest.data(), 12)) + ".json");
     }
 
@@ -92,18 +92,18 @@ struct SetAside {
 TEST(VaultRetentionTest, FingerprintIsTheDigestOfTheDerivedCleanupKey)
 {
     const SecretBytes key = keyOf(7);
-    const std::string fp = VaultRetention::fingerprint(key);
+    const std::string fp = VaultRetention::fingerprint(key).value();
     auto derived = KeyManager::derive(VaultKeyPurpose::restoreCleanupFingerprint, key);
     ASSERT_OK(derived);
-    const Digest digest = Crypto::sha256(derived->view());
+    const Digest digest = Crypto::sha256(derived->view()).value();
     EXPECT_EQ(fp, hexEncode(ByteView(digest.data(), digest.size())));
     EXPECT_EQ(fp.size(), 64u);
     EXPECT_TRUE(std::all_of(fp.begin(), fp.end(), [](char c) { return std::isxdigit(c) && !std::isupper(c); }));
     // The raw key's own digest would let the record betray the key's hash.
-    const Digest raw = Crypto::sha256(key.view());
+    const Digest raw = Crypto::sha256(key.view()).value();
     EXPECT_NE(fp, hexEncode(ByteView(raw.data(), raw.size())));
-    EXPECT_NE(fp, VaultRetention::fingerprint(keyOf(8)));
-    EXPECT_EQ(VaultRetention::fingerprint(keyOf(7, 31)), "");
+    EXPECT_NE(fp, VaultRetention::fingerprint(keyOf(8)).value());
+    EXPECT_EQ(VaultRetention::fingerprint(keyOf(7, 31)).value(), "");
 }
 
 TEST(VaultRetentionTest, SuffixMustBeAReplacedStamp)
@@ -142,13 +142,13 @@ TEST(VaultRetentionTest, RecordHoldsTheSetAsideDrawerAndIsWrittenOnce)
     EXPECT_EQ(j["suffix"], s.suffix);
     EXPECT_DOUBLE_EQ(j["created"].get<double>(), Date{1700000000}.toReference()); // the first write stays
     EXPECT_EQ(j["fingerprintVersion"], 1);
-    EXPECT_EQ(j["previousKey"], VaultRetention::fingerprint(s.oldKey));
-    EXPECT_EQ(j["restoredKey"], VaultRetention::fingerprint(s.newKey));
+    EXPECT_EQ(j["previousKey"], VaultRetention::fingerprint(s.oldKey).value());
+    EXPECT_EQ(j["restoredKey"], VaultRetention::fingerprint(s.newKey).value());
     EXPECT_EQ(j["confirmed"], false);
 
     // Another restored key is another record.
-    ASSERT_OK(VaultRetention::record(s.vault, s.aside, s.suffix, s.keys, VaultRetention::fingerprint(s.oldKey),
-                                     VaultRetention::fingerprint(keyOf(3)), Date{1700000000}));
+    ASSERT_OK(VaultRetention::record(s.vault, s.aside, s.suffix, s.keys, VaultRetention::fingerprint(s.oldKey).value(),
+                                     VaultRetention::fingerprint(keyOf(3)).value(), Date{1700000000}));
     EXPECT_EQ(s.records().size(), 2u);
 }
 
@@ -293,8 +293,8 @@ TEST(VaultRetentionTest, SweepIgnoresRecordsOfOtherDrawersAndForeignShapes)
     const fs::path other = s.tmp / "other";
     const fs::path otherAside = s.tmp / ("other-" + s.suffix);
     fs::create_directories(otherAside);
-    ASSERT_OK(VaultRetention::record(other, otherAside, s.suffix, s.keys, VaultRetention::fingerprint(s.oldKey),
-                                     VaultRetention::fingerprint(s.newKey), Date{0}));
+    ASSERT_OK(VaultRetention::record(other, otherAside, s.suffix, s.keys, VaultRetention::fingerprint(s.oldKey).value(),
+                                     VaultRetention::fingerprint(s.newKey).value(), Date{0}));
     s.sweep(s.newKey);
     EXPECT_TRUE(fs::exists(otherAside));
     EXPECT_EQ(s.onlyRecord()["confirmed"], false);

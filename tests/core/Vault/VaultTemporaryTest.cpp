@@ -257,6 +257,10 @@ TEST(VaultTemporaryTest, SweepLeavesRecordsItCannotTrust)
 
 TEST(VaultTemporaryTest, RecordThatCannotBeCreatedLeavesNoDirectoryBehind)
 {
+#ifdef PELK_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime opens a pipe to check each new type of error it sees; with no "
+                    "descriptor left it reports a bad object where there is none";
+#endif
     test::TempDir dir;
     // Use up every descriptor so the record's open fails while the directory
     // (made without descriptors) is created.

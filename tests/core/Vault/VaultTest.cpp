@@ -139,7 +139,7 @@ TEST(VaultTest, ReopeningReusesTheKeyAndLeavesTheMarkerAlone)
 TEST(VaultTest, KeyInKeychainWithoutDatabaseIsReusedForTheNewDrawer)
 {
     Drawer d;
-    const SecretBytes key = Crypto::randomKey();
+    const SecretBytes key = Crypto::randomKey().value();
     d.putKey(key);
     auto vault = d.vault();
     auto queue = vault->open();
@@ -272,7 +272,7 @@ TEST(VaultTest, WrongKeyOrForeignFileCannotBeDecrypted)
 {
     Drawer d;
     openAndShut(d);
-    d.putKey(Crypto::randomKey());
+    d.putKey(Crypto::randomKey().value());
     auto vault = d.vault();
     auto queue = vault->open();
     ASSERT_FALSE(queue.ok());
@@ -287,7 +287,7 @@ TEST(VaultTest, WrongKeyOrForeignFileCannotBeDecrypted)
     Drawer other;
     fs::create_directory(other.folder);
     test::writeFile(other.folder / "vault.sqlite", std::string(8192, 'x'));
-    other.putKey(Crypto::randomKey());
+    other.putKey(Crypto::randomKey().value());
     auto foreign = other.vault()->open();
     ASSERT_FALSE(foreign.ok());
     EXPECT_TRUE(isVaultError(foreign.error(), VaultError::Code::cannotDecrypt)) << foreign.error().description();
@@ -383,7 +383,7 @@ TEST(VaultTest, OpeningDuringAnotherOpeningOrARestoreFailsAtOnce)
 TEST(VaultTest, MissingDrawerWithKeyPointsAtTheNewestSetAsideCopy)
 {
     Drawer d;
-    d.putKey(Crypto::randomKey());
+    d.putKey(Crypto::randomKey().value());
     fs::create_directory(d.dir / "pelk-replaced-2024-01-02-030405");
     fs::create_directory(d.dir / "pelk-replaced-2025-06-07-080910");
     test::writeFile(d.dir / "pelk-replaced-2026-01-01-000000", "a file is no drawer");
@@ -498,7 +498,7 @@ TEST(VaultTest, DroppedOpeningGivesBackAdmissionUseLockAndConnection)
 TEST(VaultTest, OpenDatabaseMapsOtherFailuresToUnavailable)
 {
     test::TempDir dir;
-    auto queue = Vault::openDatabase(dir / "missing" / "vault.sqlite", Crypto::randomKey());
+    auto queue = Vault::openDatabase(dir / "missing" / "vault.sqlite", Crypto::randomKey().value());
     ASSERT_FALSE(queue.ok());
     EXPECT_TRUE(isVaultError(queue.error(), VaultError::Code::databaseUnavailable)) << queue.error().description();
     EXPECT_TRUE(queue.error().description().starts_with("the database is temporarily unavailable: "));
@@ -584,7 +584,7 @@ TEST(VaultTest, HostileDraftsAndJournalsFailPromptlyAndLeaveTheDrawerAlone)
         openAndShut(d);
         const SecretBytes key = *d.storedKey();
         const fs::path planted = c.place == Place::journal
-            ? RestoreIntent::location(d.folder)
+            ? RestoreIntent::location(d.folder).value()
             : d.folder / "drafts" / ("00000000000000000001-" + Uuid::random().upper() + ".sealed");
         fs::create_directories(planted.parent_path());
         c.plant(planted);
