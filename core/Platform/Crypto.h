@@ -67,7 +67,7 @@ Result<Bytes> open(ByteView key, ByteView combined, ByteView aad = {});
 } // namespace Crypto
 
 // Incremental SHA-256 for streams (sealed files are digested while read).
-// `update` runs once per piece of a stream and reports nothing: a failure at
+// `update` runs once per chunk of a stream and reports nothing: a failure at
 // any step is kept and reported by `finish`, which then starts a new stream.
 class Sha256 {
 public:

@@ -86,8 +86,8 @@ TEST(CryptoTest, Pbkdf2MatchesPublishedVector)
 
 TEST(CryptoTest, SealMatchesPublishedVector)
 {
-    // The GCM specification (McGrew and Viega, "The Galois/Counter Mode of
-    // Operation"), test case 16: AES-256, 96-bit IV, 20 bytes of AAD.
+    // McGrew and Viega, "The Galois/Counter Mode of Operation (GCM)", test
+    // case 16: AES-256, 96-bit IV, 20 bytes of AAD.
     const Bytes key = hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
     const Bytes iv = hex("cafebabefacedbaddecaf888");
     const Bytes plaintext = hex("d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a72"
