@@ -242,13 +242,6 @@ std::uint64_t nextSerial()
 } // namespace
 
 struct Index::Data {
-    // What hits are made from, read only for the hits shown.
-    struct Entry {
-        CardRef card;
-        Uuid cardID;
-        std::uint32_t firstField;      // into the per-field arrays
-        std::uint32_t firstAttachment; // into attachmentEntries
-    };
     // What scoring reads of each entry, packed small: a scan reads it for
     // every card on every keystroke. The texts of an entry run from its
     // title to the next entry's title: title, aliases, subtitle when there
@@ -270,8 +263,11 @@ struct Index::Data {
         std::uint32_t tag;
     };
 
+    // The cards as given, one entry each, read only for the hits shown.
+    // Hits share them through this one block: a block per card would cost
+    // an allocation and a copy of each card on every build.
+    std::shared_ptr<const std::vector<StashCard>> cards = std::make_shared<const std::vector<StashCard>>();
     SearchTextTable texts;
-    std::vector<Entry> entries;
     std::vector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
     std::vector<Uuid> fieldIds;                   // every field of every card, in index order
     std::vector<std::uint32_t> fieldEntries;      // entry of each field
@@ -304,40 +300,38 @@ Index::Index(std::vector<StashCard> cards)
         fields += c.fields.size();
     }
     d->texts.reserve(texts, bytes);
-    d->entries.reserve(cards.size());
     d->fieldIds.reserve(fields);
     d->fieldEntries.reserve(fields);
     d->fieldFavorites.reserve(fields);
 
     d->shapes.reserve(cards.size() + 1);
-    for (StashCard& c : cards) {
-        CardRef card = std::make_shared<const StashCard>(std::move(c));
-        const auto entry = static_cast<std::uint32_t>(d->entries.size());
+    for (const StashCard& card : cards) {
+        const auto entry = static_cast<std::uint32_t>(d->shapes.size() - 1);
         Data::Shape& shape = d->shapes.back(); // opened by the previous entry
-        shape.title = static_cast<std::uint32_t>(d->texts.add(card->title));
-        for (const auto& alias : card->aliases)
+        shape.title = static_cast<std::uint32_t>(d->texts.add(card.title));
+        for (const auto& alias : card.aliases)
             d->texts.add(alias);
-        if (card->subtitle)
-            d->texts.add(*card->subtitle);
-        shape.bits = static_cast<std::uint32_t>(card->aliases.size() << 2)
-            | (card->subtitle ? Data::hasSubtitle : 0) | (card->isFavorite ? Data::isFavorite : 0);
-        for (const StashField& f : card->fields) {
+        if (card.subtitle)
+            d->texts.add(*card.subtitle);
+        shape.bits = static_cast<std::uint32_t>(card.aliases.size() << 2)
+            | (card.subtitle ? Data::hasSubtitle : 0) | (card.isFavorite ? Data::isFavorite : 0);
+        for (const StashField& f : card.fields) {
             d->texts.add(f.name);
             d->texts.add(f.value);
             d->fieldIds.push_back(f.id);
             d->fieldEntries.push_back(entry);
             d->fieldFavorites.push_back(
-                static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card->isFavorite ? favoriteExtra : 0)));
+                static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card.isFavorite ? favoriteExtra : 0)));
         }
-        for (const StashAttachment& a : card->attachments) {
+        for (const StashAttachment& a : card.attachments) {
             d->texts.add(a.fileName);
             d->texts.add(a.title);
             d->attachmentEntries.push_back(entry);
         }
-        d->entries.push_back({card, card->id, shape.firstField, shape.firstAttachment});
         d->shapes.push_back({static_cast<std::uint32_t>(d->texts.size()), static_cast<std::uint32_t>(d->fieldIds.size()),
                              static_cast<std::uint32_t>(d->attachmentEntries.size()), 0});
     }
+    d->cards = std::make_shared<const std::vector<StashCard>>(std::move(cards));
 
     if (!d->fieldIds.empty()) {
         std::size_t capacity = 16;
@@ -345,7 +339,15 @@ Index::Index(std::vector<StashCard> cards)
             capacity *= 2;
         d->idSlots.assign(capacity, Data::Slot{0, 0});
         const std::size_t mask = capacity - 1;
-        for (std::size_t g = 0; g < d->fieldIds.size(); ++g) {
+        // On a large drawer each insertion lands on a cache miss: the home
+        // slots are fetched some ids ahead so that the misses overlap.
+        constexpr std::size_t ahead = 16;
+        const std::size_t count = d->fieldIds.size();
+        for (std::size_t g = 0; g < std::min(ahead, count); ++g)
+            __builtin_prefetch(&d->idSlots[idHash(d->fieldIds[g]) & mask], 1);
+        for (std::size_t g = 0; g < count; ++g) {
+            if (g + ahead < count)
+                __builtin_prefetch(&d->idSlots[idHash(d->fieldIds[g + ahead]) & mask], 1);
             const std::uint64_t h = idHash(d->fieldIds[g]);
             std::size_t i = h & mask;
             while (d->idSlots[i].field != 0)
@@ -358,32 +360,34 @@ Index::Index(std::vector<StashCard> cards)
 
 std::size_t Index::size() const
 {
-    return m_data->entries.size();
+    return m_data->cards->size();
 }
 
 const StashCard& Index::card(std::size_t entry) const
 {
-    return *m_data->entries[entry].card;
+    return (*m_data->cards)[entry];
 }
 
 namespace {
 
 FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHit>)
 {
-    const Index::Data::Entry& e = d.entries[d.fieldEntries[g]];
-    return FieldHit(e.cardID, std::shared_ptr<const StashField>(e.card, &e.card->fields[g - e.firstField]));
+    const std::uint32_t entry = d.fieldEntries[g];
+    const StashCard& card = (*d.cards)[entry];
+    return FieldHit(card.id, std::shared_ptr<const StashField>(d.cards, &card.fields[g - d.shapes[entry].firstField]));
 }
 
 AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<AttachmentHit>)
 {
-    const Index::Data::Entry& e = d.entries[d.attachmentEntries[g]];
-    return AttachmentHit(e.cardID,
-                         std::shared_ptr<const StashAttachment>(e.card, &e.card->attachments[g - e.firstAttachment]));
+    const std::uint32_t entry = d.attachmentEntries[g];
+    const StashCard& card = (*d.cards)[entry];
+    return AttachmentHit(card.id, std::shared_ptr<const StashAttachment>(
+                                      d.cards, &card.attachments[g - d.shapes[entry].firstAttachment]));
 }
 
 CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>)
 {
-    return d.entries[entry].card;
+    return CardRef(d.cards, &(*d.cards)[entry]);
 }
 
 } // namespace
@@ -514,7 +518,7 @@ bool anyFlag(const std::uint8_t* p, std::size_t n)
 // scratch lists.
 template <class Key> void scoreTokens(const std::vector<std::string_view>& tokens, const Index::Data& d, Scratch& s)
 {
-    const std::size_t entryCount = d.entries.size();
+    const std::size_t entryCount = d.cards->size();
     const std::size_t fieldCount = d.fieldIds.size();
     const std::size_t attachmentCount = d.attachmentEntries.size();
     const bool several = tokens.size() > 1;

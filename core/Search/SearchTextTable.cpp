@@ -147,6 +147,35 @@ void SearchTextTable::growFilter(std::size_t texts)
     m_sliceWords = words;
 }
 
+// Transposes each 64 x 64 bit square in place (bit j of word b becomes bit b
+// of word j): halves, then quarters and so on, are swapped across the
+// diagonal, six rounds of word-wide steps in place of 4,096 single bits.
+void SearchTextTable::turn(Block& block)
+{
+    for (auto& a : block) {
+        std::uint64_t mask = 0x00000000FFFFFFFFULL;
+        for (std::size_t j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+            for (std::size_t k = 0; k < 64; k = (k + j + 1) & ~j) {
+                const std::uint64_t t = ((a[k] >> j) ^ a[k + j]) & mask;
+                a[k] ^= t << j;
+                a[k + j] ^= t;
+            }
+        }
+    }
+}
+
+void SearchTextTable::storeOpenBlock()
+{
+    const std::size_t word = size() / 64 - 1;
+    if (word >= m_sliceWords)
+        growFilter(std::max<std::size_t>(64, 2 * size()));
+    turn(m_open);
+    for (std::size_t k = 0; k < blockWords; ++k)
+        for (std::size_t b = 0; b < 64; ++b)
+            m_filter[(64 * k + b) * m_sliceWords + word] = m_open[k][b];
+    m_open = {};
+}
+
 std::size_t SearchTextTable::add(std::string_view text)
 {
     thread_local SearchText::Folder folder;
@@ -155,29 +184,26 @@ std::size_t SearchTextTable::add(std::string_view text)
     const bool ascii = folder.append(text, m_bytes);
     const std::string_view folded(m_bytes.data() + start, m_bytes.size() - start);
 
-    if (index >= m_sliceWords * 64)
-        growFilter(std::max<std::size_t>(64, 2 * index));
-    const std::size_t word = index / 64;
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    auto set = [&](std::size_t b) { m_filter[b * m_sliceWords + word] |= bit; };
-    std::uint64_t bytes = 0;
+    std::array<std::uint64_t, blockWords> filter{};
     for (char c : folded)
-        bytes |= std::uint64_t{1} << signatureBits[static_cast<unsigned char>(c)];
-    for (; bytes; bytes &= bytes - 1)
-        set(static_cast<std::size_t>(std::countr_zero(bytes)));
-    forEachPair(folded, [&](std::size_t b) { set(byteBits + b); });
+        filter[0] |= std::uint64_t{1} << signatureBits[static_cast<unsigned char>(c)];
+    forEachPair(folded, [&](std::size_t b) { filter[1 + b / 64] |= std::uint64_t{1} << (b % 64); });
 
     const bool joins = ascii ? folded.find("\r\n") != std::string_view::npos : folder.lastMayJoin();
     if (joins) {
         const auto b = SearchText::boundaries(folded);
         m_clusters.push_back({index, m_boundaries.size(), b.size()});
         m_boundaries.insert(m_boundaries.end(), b.begin(), b.end());
-        set(joinsBit);
+        filter[0] |= std::uint64_t{1} << joinsBit;
     }
+    for (std::size_t k = 0; k < blockWords; ++k)
+        m_open[k][index % 64] = filter[k];
 
     m_bytes.push_back('\0');
     m_firsts.push_back(folded.empty() ? '\0' : folded[0]);
     m_starts.push_back(m_bytes.size());
+    if (size() % 64 == 0)
+        storeOpenBlock();
     return index;
 }
 
@@ -227,18 +253,31 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
     const std::size_t n = size();
     if (token.empty() || n == 0)
         return;
+    const std::size_t stored = n / 64; // words in the slices
     const std::size_t words = (n + 63) / 64;
+    // The open block's slice words, past the stored ones.
+    Block open{};
+    if (words > stored) {
+        open = m_open;
+        turn(open);
+    }
+    auto openWord = [&](std::size_t bit) { return open[bit / 64][bit % 64]; };
     const std::uint64_t* joined = slice(joinsBit);
+    auto joins = [&](std::size_t i) {
+        const std::size_t w = i / 64;
+        return ((w < stored ? joined[w] : openWord(joinsBit)) >> (i % 64)) & 1;
+    };
     const char t0 = token[0];
 
     if (token.size() == 1 && hasOwnBit(static_cast<unsigned char>(t0))) {
         // The letter's slice already says whether a text holds it, and the
         // first byte whether the text begins with it.
-        const std::uint64_t* has = slice(signatureBits[static_cast<unsigned char>(t0)]);
+        const std::size_t bit = signatureBits[static_cast<unsigned char>(t0)];
+        const std::uint64_t* has = slice(bit);
         for (std::size_t w = 0; w < words; ++w) {
-            for (std::uint64_t m = has[w]; m; m &= m - 1) {
+            for (std::uint64_t m = w < stored ? has[w] : openWord(bit); m; m &= m - 1) {
                 const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-                if ((joined[w] >> (i % 64)) & 1)
+                if (joins(i))
                     flags[i] = matchJoined(i, text(i), token);
                 else
                     flags[i] = static_cast<std::uint8_t>(holdsBit | (m_firsts[i] == t0 ? beginsBit : 0));
@@ -252,11 +291,15 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
     for (char c : token)
         wanted[signatureBits[static_cast<unsigned char>(c)]] = true;
     forEachPair(token, [&](std::size_t b) { wanted[byteBits + b] = true; });
+    std::array<std::size_t, filterBits> bits;
     std::array<const std::uint64_t*, filterBits> slices;
     std::size_t sliceCount = 0;
-    for (std::size_t b = 0; b < filterBits; ++b)
-        if (wanted[b])
+    for (std::size_t b = 0; b < filterBits; ++b) {
+        if (wanted[b]) {
+            bits[sliceCount] = b;
             slices[sliceCount++] = slice(b);
+        }
+    }
 
     // A block of candidate words at a time, each slice read in one stream.
     constexpr std::size_t block = 256;
@@ -264,11 +307,17 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
     thread_local std::vector<std::uint32_t> ids(block * 64);
     for (std::size_t w0 = 0; w0 < words; w0 += block) {
         const std::size_t count = std::min(block, words - w0);
-        std::copy_n(slices[0] + w0, count, candidates.data());
+        const std::size_t fromSlices = std::min(count, stored - std::min(stored, w0));
+        std::copy_n(slices[0] + w0, fromSlices, candidates.data());
         for (std::size_t k = 1; k < sliceCount; ++k) {
             const std::uint64_t* sl = slices[k] + w0;
-            for (std::size_t w = 0; w < count; ++w)
+            for (std::size_t w = 0; w < fromSlices; ++w)
                 candidates[w] &= sl[w];
+        }
+        if (fromSlices < count) {
+            candidates[fromSlices] = ~std::uint64_t{0};
+            for (std::size_t k = 0; k < sliceCount; ++k)
+                candidates[fromSlices] &= openWord(bits[k]);
         }
         // The candidates' texts lie far apart: fetch them ahead so that
         // their cache misses overlap instead of following one another.
@@ -283,7 +332,7 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
             if (j + bytesAhead < found)
                 __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
             const std::size_t i = ids[j];
-            if ((joined[i / 64] >> (i % 64)) & 1)
+            if (joins(i))
                 flags[i] = matchJoined(i, text(i), token);
             else
                 flags[i] = matchPlain(i, token);
