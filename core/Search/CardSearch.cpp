@@ -1,6 +1,7 @@
 #include "core/Search/CardSearch.h"
 
 #include "core/Model/Hashing.h"
+#include "core/Search/LargeArray.h"
 #include "core/Search/SearchText.h"
 #include "core/Search/SearchTextTable.h"
 
@@ -268,12 +269,12 @@ struct Index::Data {
     // an allocation and a copy of each card on every build.
     std::shared_ptr<const std::vector<StashCard>> cards = std::make_shared<const std::vector<StashCard>>();
     SearchTextTable texts;
-    std::vector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
-    std::vector<Uuid> fieldIds;                   // every field of every card, in index order
-    std::vector<std::uint32_t> fieldEntries;      // entry of each field
-    std::vector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
-    std::vector<std::uint32_t> attachmentEntries; // entry of each attachment
-    std::vector<Slot> idSlots;                    // open addressing, linear probing
+    LargeVector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
+    LargeVector<Uuid> fieldIds;                   // every field of every card, in index order
+    LargeVector<std::uint32_t> fieldEntries;      // entry of each field
+    LargeVector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
+    LargeVector<std::uint32_t> attachmentEntries; // entry of each attachment
+    LargeVector<Slot> idSlots;                    // open addressing, linear probing
     // Tells indexes apart for working memory kept across searches; never 0
     // and never reused, unlike an address.
     std::uint64_t serial = nextSerial();

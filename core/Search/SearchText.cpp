@@ -1,5 +1,7 @@
 #include "core/Search/SearchText.h"
 
+#include "core/Search/LargeArray.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -121,26 +124,48 @@ bool isCodePointStart(std::string_view text, std::size_t offset)
         || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
 }
 
+// Copies the text to `dst` with A to Z lowered, eight bytes at a time; false
+// (with `dst` partly written) when it is not plain ASCII.
+bool lowerAscii(std::string_view text, char* dst)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + i, 8);
+        if (v & high)
+            return false;
+        // The high bit of each byte from 'A' to 'Z'; below 0x80 no sum
+        // carries into the next byte.
+        const std::uint64_t upper = (v + ones * (0x80 - 'A')) & ~(v + ones * (0x80 - 'Z' - 1)) & high;
+        v |= upper >> 2; // 'a' - 'A' is 0x20
+        std::memcpy(dst + i, &v, 8);
+    }
+    for (; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            return false;
+        dst[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return true;
+}
+
 } // namespace
 
-bool Folder::append(std::string_view text, std::string& out)
+template <class Bytes> bool Folder::append(std::string_view text, Bytes& out)
 {
     m_lastMayJoin = false;
     const std::size_t base = out.size();
     out.resize(base + text.size());
-    char* dst = out.data() + base;
-    bool ascii = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-        dst[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    if (ascii)
+    if (lowerAscii(text, out.data() + base))
         return true;
     out.resize(base);
+    // Only the folded bytes go to `out`: growing it by more for a moment
+    // could make it reallocate, and it may be a whole index's text.
+    auto put = [&](const char* bytes, std::size_t n) {
+        out.resize(base + n);
+        std::memcpy(out.data() + base, bytes, n);
+    };
 
     // UTF-8 to UTF-16, malformed sequences as U+FFFD.
     m_source.resize(text.size());
@@ -151,7 +176,7 @@ bool Folder::append(std::string_view text, std::string& out)
                              text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
                              &status);
         if (U_FAILURE(status)) {
-            out.append(text);
+            put(text.data(), text.size());
             return false;
         }
         m_source.resize(static_cast<std::size_t>(length));
@@ -186,15 +211,17 @@ bool Folder::append(std::string_view text, std::string& out)
     }
 
     // Every UTF-16 unit becomes at most 3 UTF-8 bytes.
-    out.resize(base + result->size() * 3);
+    m_utf8.resize(result->size() * 3);
     UErrorCode toStatus = U_ZERO_ERROR;
     int32_t written = 0;
-    u_strToUTF8WithSub(out.data() + base, static_cast<int32_t>(result->size() * 3), &written,
-                       result->data(), static_cast<int32_t>(result->size()), 0xFFFD, nullptr,
-                       &toStatus);
-    out.resize(base + (U_SUCCESS(toStatus) ? static_cast<std::size_t>(written) : 0));
+    u_strToUTF8WithSub(m_utf8.data(), static_cast<int32_t>(m_utf8.size()), &written, result->data(),
+                       static_cast<int32_t>(result->size()), 0xFFFD, nullptr, &toStatus);
+    put(m_utf8.data(), U_SUCCESS(toStatus) ? static_cast<std::size_t>(written) : 0);
     return false;
 }
+
+template bool Folder::append(std::string_view, std::string&);
+template bool Folder::append(std::string_view, LargeVector<char>&);
 
 std::string normalized(std::string_view text)
 {

@@ -39,14 +39,17 @@ bool hasOwnBit(unsigned char b)
 
 // One of the pair bits for each pair of adjacent bytes: a text can hold a
 // token of two bytes or more only if it has every pair bit of the token.
-template <class F> void forEachPair(std::string_view s, F&& f)
+constexpr std::size_t pairBit(unsigned char first, unsigned char second)
 {
     static_assert(SearchTextTable::pairBits == 128);
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        const std::uint32_t h = static_cast<std::uint32_t>(static_cast<unsigned char>(s[i - 1])) * 0x9E3779B1u
-            ^ static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) * 0x85EBCA77u;
-        f(static_cast<std::size_t>(h >> 25));
-    }
+    const std::uint32_t h = std::uint32_t{first} * 0x9E3779B1u ^ std::uint32_t{second} * 0x85EBCA77u;
+    return static_cast<std::size_t>(h >> 25);
+}
+
+template <class F> void forEachPair(std::string_view s, F&& f)
+{
+    for (std::size_t i = 1; i < s.size(); ++i)
+        f(pairBit(static_cast<unsigned char>(s[i - 1]), static_cast<unsigned char>(s[i])));
 }
 
 // First occurrence of the needle (non-empty) in the haystack. Texts are
@@ -139,10 +142,14 @@ void SearchTextTable::reserve(std::size_t texts, std::size_t bytes)
 
 void SearchTextTable::growFilter(std::size_t texts)
 {
+    // Every stored block writes all its words, so the rest needs no zeros.
+    // (While a block is being stored, it counts in size() but not yet in
+    // the room.)
     const std::size_t words = (texts + 63) / 64;
-    std::vector<std::uint64_t> grown(filterBits * words, 0);
-    for (std::size_t b = 0; b < filterBits && m_sliceWords; ++b)
-        std::copy_n(slice(b), m_sliceWords, grown.data() + b * words);
+    const std::size_t stored = std::min(m_sliceWords, size() / 64);
+    LargeVector<std::uint64_t> grown(filterBits * words);
+    for (std::size_t b = 0; b < filterBits && stored; ++b)
+        std::copy_n(slice(b), stored, grown.data() + b * words);
     m_filter = std::move(grown);
     m_sliceWords = words;
 }
@@ -155,10 +162,12 @@ void SearchTextTable::turn(Block& block)
     for (auto& a : block) {
         std::uint64_t mask = 0x00000000FFFFFFFFULL;
         for (std::size_t j = 32; j != 0; j >>= 1, mask ^= mask << j) {
-            for (std::size_t k = 0; k < 64; k = (k + j + 1) & ~j) {
-                const std::uint64_t t = ((a[k] >> j) ^ a[k + j]) & mask;
-                a[k] ^= t << j;
-                a[k + j] ^= t;
+            for (std::size_t from = 0; from < 64; from += 2 * j) {
+                for (std::size_t k = from; k < from + j; ++k) {
+                    const std::uint64_t t = ((a[k] >> j) ^ a[k + j]) & mask;
+                    a[k] ^= t << j;
+                    a[k + j] ^= t;
+                }
             }
         }
     }
@@ -184,20 +193,37 @@ std::size_t SearchTextTable::add(std::string_view text)
     const bool ascii = folder.append(text, m_bytes);
     const std::string_view folded(m_bytes.data() + start, m_bytes.size() - start);
 
-    std::array<std::uint64_t, blockWords> filter{};
-    for (char c : folded)
-        filter[0] |= std::uint64_t{1} << signatureBits[static_cast<unsigned char>(c)];
-    forEachPair(folded, [&](std::size_t b) { filter[1 + b / 64] |= std::uint64_t{1} << (b % 64); });
+    // The text's filter, made in one pass and kept in registers.
+    std::uint64_t bytes = 0, pairsLow = 0, pairsHigh = 0;
+    if (!folded.empty()) {
+        auto last = static_cast<unsigned char>(folded[0]);
+        bytes = std::uint64_t{1} << signatureBits[last];
+        for (std::size_t i = 1; i < folded.size(); ++i) {
+            const auto c = static_cast<unsigned char>(folded[i]);
+            bytes |= std::uint64_t{1} << signatureBits[c];
+            const std::size_t b = pairBit(last, c);
+            const std::uint64_t bit = std::uint64_t{1} << (b % 64);
+            const std::uint64_t high = std::uint64_t{0} - (b / 64);
+            pairsLow |= bit & ~high;
+            pairsHigh |= bit & high;
+            last = c;
+        }
+    }
 
-    const bool joins = ascii ? folded.find("\r\n") != std::string_view::npos : folder.lastMayJoin();
+    // Only a text with the pair bit of CR LF can hold one.
+    constexpr std::size_t crlf = pairBit('\r', '\n');
+    const bool crlfBit = (((crlf < 64 ? pairsLow : pairsHigh) >> (crlf % 64)) & 1) != 0;
+    const bool joins = ascii ? crlfBit && folded.find("\r\n") != std::string_view::npos : folder.lastMayJoin();
     if (joins) {
         const auto b = SearchText::boundaries(folded);
         m_clusters.push_back({index, m_boundaries.size(), b.size()});
         m_boundaries.insert(m_boundaries.end(), b.begin(), b.end());
-        filter[0] |= std::uint64_t{1} << joinsBit;
+        bytes |= std::uint64_t{1} << joinsBit;
     }
-    for (std::size_t k = 0; k < blockWords; ++k)
-        m_open[k][index % 64] = filter[k];
+    static_assert(blockWords == 3);
+    m_open[0][index % 64] = bytes;
+    m_open[1][index % 64] = pairsLow;
+    m_open[2][index % 64] = pairsHigh;
 
     m_bytes.push_back('\0');
     m_firsts.push_back(folded.empty() ? '\0' : folded[0]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Search/LargeArray.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,18 +71,18 @@ private:
     void storeOpenBlock();
     const std::uint64_t* slice(std::size_t bit) const { return m_filter.data() + bit * m_sliceWords; }
 
-    std::string m_bytes;
+    LargeVector<char> m_bytes;
     // Slice b holds bit b of every text's filter, text i at bit i % 64 of
     // word i / 64; each slice has room for `m_sliceWords * 64` texts. Only
     // whole blocks of 64 texts are stored there: setting each text's bits
     // across the slices would touch a distant cache line per bit, so the
     // filters of the last, open block wait in `m_open` and are turned into
     // slice words together when the block fills.
-    std::vector<std::uint64_t> m_filter;
+    LargeVector<std::uint64_t> m_filter;
     std::size_t m_sliceWords = 0;
     Block m_open{};
-    std::vector<char> m_firsts;             // first byte of each text, 0 when empty
-    std::vector<std::uint64_t> m_starts{0}; // of each text in m_bytes, and one past the last
+    LargeVector<char> m_firsts;             // first byte of each text, 0 when empty
+    LargeVector<std::uint64_t> m_starts{0}; // of each text in m_bytes, and one past the last
     std::vector<Clusters> m_clusters;       // by text index
     std::vector<std::size_t> m_boundaries;
 };
