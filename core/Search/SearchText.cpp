@@ -150,6 +150,43 @@ bool lowerAscii(std::string_view text, char* dst)
     return true;
 }
 
+// Folds text of ASCII and U+0080..U+00FF only, where the full case folding
+// is a few byte rules that keep the length, NFC changes nothing and no
+// character but CR can join its neighbour; false (with `dst` partly written)
+// for any other text, which goes through ICU.
+bool foldLatin1(std::string_view text, char* dst, bool& hasCR)
+{
+    hasCR = false;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            dst[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            hasCR |= c == '\r';
+            continue;
+        }
+        if ((c != 0xC2 && c != 0xC3) || i + 1 == n)
+            return false;
+        auto d = static_cast<unsigned char>(text[i + 1]);
+        if ((d & 0xC0) != 0x80)
+            return false;
+        if (c == 0xC3 && d == 0x9F) { // U+00DF sharp s folds to "ss"
+            dst[i] = 's';
+            dst[i + 1] = 's';
+        } else if (c == 0xC2 && d == 0xB5) { // U+00B5 micro sign folds to U+03BC
+            dst[i] = static_cast<char>(0xCE);
+            dst[i + 1] = static_cast<char>(0xBC);
+        } else {
+            if (c == 0xC3 && d <= 0x9E && d != 0x97) // U+00C0..U+00DE but U+00D7
+                d += 0x20;
+            dst[i] = static_cast<char>(c);
+            dst[i + 1] = static_cast<char>(d);
+        }
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 template <class Bytes> bool Folder::append(std::string_view text, Bytes& out)
@@ -159,6 +196,8 @@ template <class Bytes> bool Folder::append(std::string_view text, Bytes& out)
     out.resize(base + text.size());
     if (lowerAscii(text, out.data() + base))
         return true;
+    if (foldLatin1(text, out.data() + base, m_lastMayJoin))
+        return false;
     out.resize(base);
     // Only the folded bytes go to `out`: growing it by more for a moment
     // could make it reallocate, and it may be a whole index's text.
