@@ -306,7 +306,32 @@ Index::Index(std::vector<StashCard> cards)
     d->fieldFavorites.reserve(fields);
 
     d->shapes.reserve(cards.size() + 1);
-    for (const StashCard& card : cards) {
+    // The cards' texts lie in blocks of their own all over the heap; on a
+    // large drawer each is a cache miss. They are fetched a card ahead, the
+    // field records (which say where the texts are) two cards ahead.
+    auto fetchFields = [](const StashCard& c) {
+        const auto* from = reinterpret_cast<const char*>(c.fields.data());
+        const auto* to = reinterpret_cast<const char*>(c.fields.data() + c.fields.size());
+        for (; from < to; from += 64)
+            __builtin_prefetch(from);
+    };
+    auto fetchTexts = [](const StashCard& c) {
+        __builtin_prefetch(c.title.data());
+        for (const StashField& f : c.fields) {
+            __builtin_prefetch(f.name.data());
+            __builtin_prefetch(f.value.data());
+        }
+    };
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, cards.size()); ++i)
+        fetchFields(cards[i]);
+    if (!cards.empty())
+        fetchTexts(cards[0]);
+    for (std::size_t ci = 0; ci < cards.size(); ++ci) {
+        if (ci + 2 < cards.size())
+            fetchFields(cards[ci + 2]);
+        if (ci + 1 < cards.size())
+            fetchTexts(cards[ci + 1]);
+        const StashCard& card = cards[ci];
         const auto entry = static_cast<std::uint32_t>(d->shapes.size() - 1);
         Data::Shape& shape = d->shapes.back(); // opened by the previous entry
         shape.title = static_cast<std::uint32_t>(d->texts.add(card.title));
