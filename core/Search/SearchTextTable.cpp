@@ -32,6 +32,29 @@ constexpr std::array<std::uint8_t, 256> makeBits()
 }
 constexpr std::array<std::uint8_t, 256> signatureBits = makeBits();
 
+// The same bits as masks, so that making a text's filter needs no shifts:
+// the signature of each byte, and each pair bit split over two words.
+constexpr std::array<std::uint64_t, 256> makeByteMasks()
+{
+    std::array<std::uint64_t, 256> masks{};
+    for (std::size_t b = 0; b < 256; ++b)
+        masks[b] = std::uint64_t{1} << signatureBits[b];
+    return masks;
+}
+constexpr std::array<std::uint64_t, 256> byteMasks = makeByteMasks();
+
+struct PairMask {
+    std::uint64_t low, high;
+};
+constexpr std::array<PairMask, 128> makePairMasks()
+{
+    std::array<PairMask, 128> masks{};
+    for (std::size_t b = 0; b < 128; ++b)
+        masks[b] = b < 64 ? PairMask{std::uint64_t{1} << b, 0} : PairMask{0, std::uint64_t{1} << (b - 64)};
+    return masks;
+}
+constexpr std::array<PairMask, 128> pairMasks = makePairMasks();
+
 bool hasOwnBit(unsigned char b)
 {
     return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
@@ -197,15 +220,13 @@ std::size_t SearchTextTable::add(std::string_view text)
     std::uint64_t bytes = 0, pairsLow = 0, pairsHigh = 0;
     if (!folded.empty()) {
         auto last = static_cast<unsigned char>(folded[0]);
-        bytes = std::uint64_t{1} << signatureBits[last];
+        bytes = byteMasks[last];
         for (std::size_t i = 1; i < folded.size(); ++i) {
             const auto c = static_cast<unsigned char>(folded[i]);
-            bytes |= std::uint64_t{1} << signatureBits[c];
-            const std::size_t b = pairBit(last, c);
-            const std::uint64_t bit = std::uint64_t{1} << (b % 64);
-            const std::uint64_t high = std::uint64_t{0} - (b / 64);
-            pairsLow |= bit & ~high;
-            pairsHigh |= bit & high;
+            bytes |= byteMasks[c];
+            const PairMask& pair = pairMasks[pairBit(last, c)];
+            pairsLow |= pair.low;
+            pairsHigh |= pair.high;
             last = c;
         }
     }
