@@ -265,9 +265,10 @@ struct Index::Data {
     };
 
     // The cards as given, one entry each, read only for the hits shown.
-    // Hits share them through this one block: a block per card would cost
-    // an allocation and a copy of each card on every build.
-    std::shared_ptr<const std::vector<StashCard>> cards = std::make_shared<const std::vector<StashCard>>();
+    // Hits share the list as a whole (a hit keeps all of it alive): a block
+    // of its own per card would cost an allocation and a move of every card
+    // on every build.
+    std::shared_ptr<const std::vector<StashCard>> cards;
     SearchTextTable texts;
     LargeVector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
     LargeVector<Uuid> fieldIds;                   // every field of every card, in index order
@@ -281,13 +282,15 @@ struct Index::Data {
 };
 
 Index::Index()
-    : m_data(std::make_shared<const Data>())
+    : Index(std::vector<StashCard>{})
 {
 }
 
-Index::Index(std::vector<StashCard> cards)
+Index::Index(std::vector<StashCard> list)
 {
     auto d = std::make_shared<Data>();
+    d->cards = std::make_shared<const std::vector<StashCard>>(std::move(list));
+    const std::vector<StashCard>& cards = *d->cards;
     std::size_t texts = 0, bytes = 0, fields = 0;
     for (const StashCard& c : cards) {
         texts += 1 + c.aliases.size() + (c.subtitle ? 1 : 0) + 2 * c.fields.size() + 2 * c.attachments.size();
@@ -357,7 +360,6 @@ Index::Index(std::vector<StashCard> cards)
         d->shapes.push_back({static_cast<std::uint32_t>(d->texts.size()), static_cast<std::uint32_t>(d->fieldIds.size()),
                              static_cast<std::uint32_t>(d->attachmentEntries.size()), 0});
     }
-    d->cards = std::make_shared<const std::vector<StashCard>>(std::move(cards));
 
     if (!d->fieldIds.empty()) {
         std::size_t capacity = 16;

@@ -10,8 +10,11 @@ namespace pelk {
 namespace {
 
 constexpr std::size_t hugePage = std::size_t{2} << 20;
-// Below this the ordinary allocator serves: rounding up to a huge page
-// would waste too large a share.
+// Smaller arrays come from the ordinary allocator. From this size on the
+// rounding up to whole huge pages (under one page per array) buys memory
+// that faults in once per 2 MiB and that does not depend on the allocator's
+// thresholds, which hand multi-megabyte blocks back to the system on free
+// and take them again, faulting in every page, on the next build.
 constexpr std::size_t largeFrom = std::size_t{256} << 10;
 
 std::size_t mappedSize(std::size_t bytes)

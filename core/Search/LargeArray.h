@@ -10,9 +10,9 @@ namespace pelk {
 
 // Memory for the large arrays of a search index. Each build of a large
 // drawer fills tens of megabytes of fresh memory, and taking that memory
-// from the system a 4 KiB page at a time costs more than the build itself:
-// arrays of a few megabytes and more are asked for in 2 MiB pages where the
-// system offers them, and handed back whole when freed.
+// from the system a 4 KiB page (one fault) at a time costs more than the
+// build itself: arrays from a few hundred KiB on are mapped in 2 MiB pages
+// where the system offers them, and handed back whole when freed.
 void* allocateLarge(std::size_t bytes);
 void freeLarge(void* p, std::size_t bytes) noexcept;
 

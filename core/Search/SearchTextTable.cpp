@@ -165,9 +165,9 @@ void SearchTextTable::reserve(std::size_t texts, std::size_t bytes)
 
 void SearchTextTable::growFilter(std::size_t texts)
 {
-    // Every stored block writes all its words, so the rest needs no zeros.
-    // (While a block is being stored, it counts in size() but not yet in
-    // the room.)
+    // Only the words of stored blocks are copied: every stored block writes
+    // all of its words, so the rest needs no zeros. (A block being stored
+    // already counts in size(), but not yet in the room.)
     const std::size_t words = (texts + 63) / 64;
     const std::size_t stored = std::min(m_sliceWords, size() / 64);
     LargeVector<std::uint64_t> grown(filterBits * words);
@@ -205,6 +205,7 @@ void SearchTextTable::storeOpenBlock()
     for (std::size_t k = 0; k < blockWords; ++k)
         for (std::size_t b = 0; b < 64; ++b)
             m_filter[(64 * k + b) * m_sliceWords + word] = m_open[k][b];
+    // The places of texts not yet added must read as no text at all.
     m_open = {};
 }
 
