@@ -124,6 +124,11 @@ bool isCodePointStart(std::string_view text, std::size_t offset)
         || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
 }
 
+char lowerAsciiByte(unsigned char c)
+{
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
 // Copies the text to `dst` with A to Z lowered, eight bytes at a time; false
 // (with `dst` partly written) when it is not plain ASCII.
 bool lowerAscii(std::string_view text, char* dst)
@@ -145,7 +150,7 @@ bool lowerAscii(std::string_view text, char* dst)
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80)
             return false;
-        dst[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        dst[i] = lowerAsciiByte(c);
     }
     return true;
 }
@@ -161,7 +166,7 @@ bool foldLatin1(std::string_view text, char* dst, bool& hasCR)
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            dst[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            dst[i] = lowerAsciiByte(c);
             hasCR |= c == '\r';
             continue;
         }
