@@ -323,9 +323,10 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
         const std::size_t bit = signatureBits[static_cast<unsigned char>(t0)];
         const std::uint64_t* has = slice(bit);
         for (std::size_t w = 0; w < words; ++w) {
+            const std::uint64_t joinedHere = w < stored ? joined[w] : openWord(joinsBit);
             for (std::uint64_t m = w < stored ? has[w] : openWord(bit); m; m &= m - 1) {
                 const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-                if (joins(i))
+                if ((joinedHere >> (i % 64)) & 1)
                     flags[i] = matchJoined(i, text(i), token);
                 else
                     flags[i] = static_cast<std::uint8_t>(holdsBit | (m_firsts[i] == t0 ? beginsBit : 0));
