@@ -296,42 +296,70 @@ std::uint8_t SearchTextTable::matchPlain(std::size_t i, std::string_view token) 
     return findBytes(t + 1, len - 1, token.data(), tl) ? holdsBit : 0;
 }
 
+void SearchTextTable::matchLetter(std::string_view token, const std::uint64_t* has, const std::uint64_t* joined,
+                                  std::size_t w0, std::size_t count, std::uint8_t* flags) const
+{
+    const char t0 = token[0];
+    for (std::size_t w = 0; w < count; ++w) {
+        for (std::uint64_t m = has[w]; m; m &= m - 1) {
+            const std::size_t i = (w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m));
+            if ((joined[w] >> (i % 64)) & 1)
+                flags[i] = matchJoined(i, text(i), token);
+            else
+                flags[i] = static_cast<std::uint8_t>(holdsBit | (m_firsts[i] == t0 ? beginsBit : 0));
+        }
+    }
+}
+
+void SearchTextTable::matchCandidates(std::string_view token, const std::uint64_t* candidates,
+                                      const std::uint64_t* joined, std::size_t w0, std::size_t count,
+                                      std::uint8_t* flags) const
+{
+    // The candidates' texts lie far apart: fetch them ahead so that their
+    // cache misses overlap instead of following one another.
+    thread_local std::vector<std::uint32_t> ids(candidateWords * 64);
+    std::size_t found = 0;
+    for (std::size_t w = 0; w < count; ++w)
+        for (std::uint64_t m = candidates[w]; m; m &= m - 1)
+            ids[found++] = static_cast<std::uint32_t>((w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m)));
+    constexpr std::size_t startsAhead = 32, bytesAhead = 16;
+    for (std::size_t j = 0; j < found; ++j) {
+        if (j + startsAhead < found)
+            __builtin_prefetch(&m_starts[ids[j + startsAhead]]);
+        if (j + bytesAhead < found)
+            __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
+        const std::size_t i = ids[j];
+        if ((joined[i / 64 - w0] >> (i % 64)) & 1)
+            flags[i] = matchJoined(i, text(i), token);
+        else
+            flags[i] = matchPlain(i, token);
+    }
+}
+
 void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
 {
     const std::size_t n = size();
     if (token.empty() || n == 0)
         return;
-    const std::size_t stored = n / 64; // words in the slices
-    const std::size_t words = (n + 63) / 64;
-    // The open block's slice words, past the stored ones.
+    // Whole blocks are read from the slices; the open block's slice words,
+    // one past the stored ones, are made here.
+    const std::size_t stored = n / 64;
     Block open{};
-    if (words > stored) {
+    if (n % 64) {
         open = m_open;
         turn(open);
     }
-    auto openWord = [&](std::size_t bit) { return open[bit / 64][bit % 64]; };
+    auto openWord = [&](std::size_t bit) -> const std::uint64_t& { return open[bit / 64][bit % 64]; };
     const std::uint64_t* joined = slice(joinsBit);
-    auto joins = [&](std::size_t i) {
-        const std::size_t w = i / 64;
-        return ((w < stored ? joined[w] : openWord(joinsBit)) >> (i % 64)) & 1;
-    };
     const char t0 = token[0];
 
     if (token.size() == 1 && hasOwnBit(static_cast<unsigned char>(t0))) {
         // The letter's slice already says whether a text holds it, and the
         // first byte whether the text begins with it.
         const std::size_t bit = signatureBits[static_cast<unsigned char>(t0)];
-        const std::uint64_t* has = slice(bit);
-        for (std::size_t w = 0; w < words; ++w) {
-            const std::uint64_t joinedHere = w < stored ? joined[w] : openWord(joinsBit);
-            for (std::uint64_t m = w < stored ? has[w] : openWord(bit); m; m &= m - 1) {
-                const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-                if ((joinedHere >> (i % 64)) & 1)
-                    flags[i] = matchJoined(i, text(i), token);
-                else
-                    flags[i] = static_cast<std::uint8_t>(holdsBit | (m_firsts[i] == t0 ? beginsBit : 0));
-            }
-        }
+        matchLetter(token, slice(bit), joined, 0, stored, flags);
+        if (n % 64)
+            matchLetter(token, &openWord(bit), &openWord(joinsBit), stored, 1, flags);
         return;
     }
 
@@ -340,52 +368,30 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
     for (char c : token)
         wanted[signatureBits[static_cast<unsigned char>(c)]] = true;
     forEachPair(token, [&](std::size_t b) { wanted[byteBits + b] = true; });
-    std::array<std::size_t, filterBits> bits;
     std::array<const std::uint64_t*, filterBits> slices;
     std::size_t sliceCount = 0;
-    for (std::size_t b = 0; b < filterBits; ++b) {
-        if (wanted[b]) {
-            bits[sliceCount] = b;
+    for (std::size_t b = 0; b < filterBits; ++b)
+        if (wanted[b])
             slices[sliceCount++] = slice(b);
-        }
-    }
 
     // A block of candidate words at a time, each slice read in one stream.
-    constexpr std::size_t block = 256;
-    std::array<std::uint64_t, block> candidates;
-    thread_local std::vector<std::uint32_t> ids(block * 64);
-    for (std::size_t w0 = 0; w0 < words; w0 += block) {
-        const std::size_t count = std::min(block, words - w0);
-        const std::size_t fromSlices = std::min(count, stored - std::min(stored, w0));
-        std::copy_n(slices[0] + w0, fromSlices, candidates.data());
+    std::array<std::uint64_t, candidateWords> candidates;
+    for (std::size_t w0 = 0; w0 < stored; w0 += candidateWords) {
+        const std::size_t count = std::min(candidateWords, stored - w0);
+        std::copy_n(slices[0] + w0, count, candidates.data());
         for (std::size_t k = 1; k < sliceCount; ++k) {
             const std::uint64_t* sl = slices[k] + w0;
-            for (std::size_t w = 0; w < fromSlices; ++w)
+            for (std::size_t w = 0; w < count; ++w)
                 candidates[w] &= sl[w];
         }
-        if (fromSlices < count) {
-            candidates[fromSlices] = ~std::uint64_t{0};
-            for (std::size_t k = 0; k < sliceCount; ++k)
-                candidates[fromSlices] &= openWord(bits[k]);
-        }
-        // The candidates' texts lie far apart: fetch them ahead so that
-        // their cache misses overlap instead of following one another.
-        std::size_t found = 0;
-        for (std::size_t w = 0; w < count; ++w)
-            for (std::uint64_t m = candidates[w]; m; m &= m - 1)
-                ids[found++] = static_cast<std::uint32_t>((w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m)));
-        constexpr std::size_t startsAhead = 32, bytesAhead = 16;
-        for (std::size_t j = 0; j < found; ++j) {
-            if (j + startsAhead < found)
-                __builtin_prefetch(&m_starts[ids[j + startsAhead]]);
-            if (j + bytesAhead < found)
-                __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
-            const std::size_t i = ids[j];
-            if (joins(i))
-                flags[i] = matchJoined(i, text(i), token);
-            else
-                flags[i] = matchPlain(i, token);
-        }
+        matchCandidates(token, candidates.data(), joined + w0, w0, count, flags);
+    }
+    if (n % 64) {
+        std::uint64_t inOpen = ~std::uint64_t{0};
+        for (std::size_t b = 0; b < filterBits; ++b)
+            if (wanted[b])
+                inOpen &= openWord(b);
+        matchCandidates(token, &inOpen, &openWord(joinsBit), stored, 1, flags);
     }
 }
 

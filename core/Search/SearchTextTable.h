@@ -64,8 +64,18 @@ private:
         std::size_t count;
     };
 
+    // Candidate words of the filter compared at a time.
+    static constexpr std::size_t candidateWords = 256;
+
     std::uint8_t matchJoined(std::size_t i, std::string_view text, std::string_view token) const;
     std::uint8_t matchPlain(std::size_t i, std::string_view token) const;
+    // Match flags for the texts of `count` filter words from word `w0`, given
+    // each word's texts that hold the one-letter token (`has`), or that may
+    // hold the token (`candidates`), and those with joining characters.
+    void matchLetter(std::string_view token, const std::uint64_t* has, const std::uint64_t* joined, std::size_t w0,
+                     std::size_t count, std::uint8_t* flags) const;
+    void matchCandidates(std::string_view token, const std::uint64_t* candidates, const std::uint64_t* joined,
+                         std::size_t w0, std::size_t count, std::uint8_t* flags) const;
     bool isBoundary(const Clusters& c, std::size_t offset) const;
     void growFilter(std::size_t texts);
     void storeOpenBlock();
