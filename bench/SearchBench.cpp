@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace pelk;
@@ -138,12 +139,32 @@ void BM_IndexBuild(benchmark::State& state)
         benchmark::DoNotOptimize(index);
     }
 }
-BENCHMARK(BM_IndexBuild)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void buildSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_IndexBuild)->Apply(buildSizes);
+
+// The build alone. The list the index is given is copied before the clock
+// runs, and the index (which owns the list) is dropped after it stops: the
+// heap's work on the many small blocks of the list, handing them out and
+// taking them back, is the caller's, and on a large drawer it is mostly the
+// allocator's cache misses, which grow faster than the drawer.
+void BM_IndexBuildFromList(benchmark::State& state)
+{
+    const Drawer& d = drawer(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<StashCard> cards = d.cards;
+        state.ResumeTiming();
+        std::optional<CardSearch::Index> index(std::in_place, std::move(cards));
+        benchmark::DoNotOptimize(index);
+        state.PauseTiming();
+        index.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_IndexBuildFromList)->Apply(buildSizes);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "core/Search/CardSearch.h"
 
 #include "core/Model/Hashing.h"
+#include "core/Search/LargeArray.h"
 #include "core/Search/SearchText.h"
 #include "core/Search/SearchTextTable.h"
 
@@ -242,13 +243,6 @@ std::uint64_t nextSerial()
 } // namespace
 
 struct Index::Data {
-    // What hits are made from, read only for the hits shown.
-    struct Entry {
-        CardRef card;
-        Uuid cardID;
-        std::uint32_t firstField;      // into the per-field arrays
-        std::uint32_t firstAttachment; // into attachmentEntries
-    };
     // What scoring reads of each entry, packed small: a scan reads it for
     // every card on every keystroke. The texts of an entry run from its
     // title to the next entry's title: title, aliases, subtitle when there
@@ -270,27 +264,33 @@ struct Index::Data {
         std::uint32_t tag;
     };
 
+    // The cards as given, one entry each, read only for the hits shown.
+    // Hits share the list as a whole (a hit keeps all of it alive): a block
+    // of its own per card would cost an allocation and a move of every card
+    // on every build.
+    std::shared_ptr<const std::vector<StashCard>> cards;
     SearchTextTable texts;
-    std::vector<Entry> entries;
-    std::vector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
-    std::vector<Uuid> fieldIds;                   // every field of every card, in index order
-    std::vector<std::uint32_t> fieldEntries;      // entry of each field
-    std::vector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
-    std::vector<std::uint32_t> attachmentEntries; // entry of each attachment
-    std::vector<Slot> idSlots;                    // open addressing, linear probing
+    LargeVector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
+    LargeVector<Uuid> fieldIds;                   // every field of every card, in index order
+    LargeVector<std::uint32_t> fieldEntries;      // entry of each field
+    LargeVector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
+    LargeVector<std::uint32_t> attachmentEntries; // entry of each attachment
+    LargeVector<Slot> idSlots;                    // open addressing, linear probing
     // Tells indexes apart for working memory kept across searches; never 0
     // and never reused, unlike an address.
     std::uint64_t serial = nextSerial();
 };
 
 Index::Index()
-    : m_data(std::make_shared<const Data>())
+    : Index(std::vector<StashCard>{})
 {
 }
 
-Index::Index(std::vector<StashCard> cards)
+Index::Index(std::vector<StashCard> list)
 {
     auto d = std::make_shared<Data>();
+    d->cards = std::make_shared<const std::vector<StashCard>>(std::move(list));
+    const std::vector<StashCard>& cards = *d->cards;
     std::size_t texts = 0, bytes = 0, fields = 0;
     for (const StashCard& c : cards) {
         texts += 1 + c.aliases.size() + (c.subtitle ? 1 : 0) + 2 * c.fields.size() + 2 * c.attachments.size();
@@ -304,37 +304,59 @@ Index::Index(std::vector<StashCard> cards)
         fields += c.fields.size();
     }
     d->texts.reserve(texts, bytes);
-    d->entries.reserve(cards.size());
     d->fieldIds.reserve(fields);
     d->fieldEntries.reserve(fields);
     d->fieldFavorites.reserve(fields);
 
     d->shapes.reserve(cards.size() + 1);
-    for (StashCard& c : cards) {
-        CardRef card = std::make_shared<const StashCard>(std::move(c));
-        const auto entry = static_cast<std::uint32_t>(d->entries.size());
+    // The cards' texts lie in blocks of their own all over the heap; on a
+    // large drawer each is a cache miss. They are fetched a card ahead, the
+    // field records (which say where the texts are) two cards ahead.
+    auto fetchFields = [](const StashCard& c) {
+        const auto* from = reinterpret_cast<const char*>(c.fields.data());
+        const auto* to = reinterpret_cast<const char*>(c.fields.data() + c.fields.size());
+        for (; from < to; from += 64)
+            __builtin_prefetch(from);
+    };
+    auto fetchTexts = [](const StashCard& c) {
+        __builtin_prefetch(c.title.data());
+        for (const StashField& f : c.fields) {
+            __builtin_prefetch(f.name.data());
+            __builtin_prefetch(f.value.data());
+        }
+    };
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, cards.size()); ++i)
+        fetchFields(cards[i]);
+    if (!cards.empty())
+        fetchTexts(cards[0]);
+    for (std::size_t ci = 0; ci < cards.size(); ++ci) {
+        if (ci + 2 < cards.size())
+            fetchFields(cards[ci + 2]);
+        if (ci + 1 < cards.size())
+            fetchTexts(cards[ci + 1]);
+        const StashCard& card = cards[ci];
+        const auto entry = static_cast<std::uint32_t>(d->shapes.size() - 1);
         Data::Shape& shape = d->shapes.back(); // opened by the previous entry
-        shape.title = static_cast<std::uint32_t>(d->texts.add(card->title));
-        for (const auto& alias : card->aliases)
+        shape.title = static_cast<std::uint32_t>(d->texts.add(card.title));
+        for (const auto& alias : card.aliases)
             d->texts.add(alias);
-        if (card->subtitle)
-            d->texts.add(*card->subtitle);
-        shape.bits = static_cast<std::uint32_t>(card->aliases.size() << 2)
-            | (card->subtitle ? Data::hasSubtitle : 0) | (card->isFavorite ? Data::isFavorite : 0);
-        for (const StashField& f : card->fields) {
+        if (card.subtitle)
+            d->texts.add(*card.subtitle);
+        shape.bits = static_cast<std::uint32_t>(card.aliases.size() << 2)
+            | (card.subtitle ? Data::hasSubtitle : 0) | (card.isFavorite ? Data::isFavorite : 0);
+        for (const StashField& f : card.fields) {
             d->texts.add(f.name);
             d->texts.add(f.value);
             d->fieldIds.push_back(f.id);
             d->fieldEntries.push_back(entry);
             d->fieldFavorites.push_back(
-                static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card->isFavorite ? favoriteExtra : 0)));
+                static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card.isFavorite ? favoriteExtra : 0)));
         }
-        for (const StashAttachment& a : card->attachments) {
+        for (const StashAttachment& a : card.attachments) {
             d->texts.add(a.fileName);
             d->texts.add(a.title);
             d->attachmentEntries.push_back(entry);
         }
-        d->entries.push_back({card, card->id, shape.firstField, shape.firstAttachment});
         d->shapes.push_back({static_cast<std::uint32_t>(d->texts.size()), static_cast<std::uint32_t>(d->fieldIds.size()),
                              static_cast<std::uint32_t>(d->attachmentEntries.size()), 0});
     }
@@ -345,7 +367,15 @@ Index::Index(std::vector<StashCard> cards)
             capacity *= 2;
         d->idSlots.assign(capacity, Data::Slot{0, 0});
         const std::size_t mask = capacity - 1;
-        for (std::size_t g = 0; g < d->fieldIds.size(); ++g) {
+        // On a large drawer each insertion lands on a cache miss: the home
+        // slots are fetched some ids ahead so that the misses overlap.
+        constexpr std::size_t ahead = 16;
+        const std::size_t count = d->fieldIds.size();
+        for (std::size_t g = 0; g < std::min(ahead, count); ++g)
+            __builtin_prefetch(&d->idSlots[idHash(d->fieldIds[g]) & mask], 1);
+        for (std::size_t g = 0; g < count; ++g) {
+            if (g + ahead < count)
+                __builtin_prefetch(&d->idSlots[idHash(d->fieldIds[g + ahead]) & mask], 1);
             const std::uint64_t h = idHash(d->fieldIds[g]);
             std::size_t i = h & mask;
             while (d->idSlots[i].field != 0)
@@ -358,32 +388,34 @@ Index::Index(std::vector<StashCard> cards)
 
 std::size_t Index::size() const
 {
-    return m_data->entries.size();
+    return m_data->cards->size();
 }
 
 const StashCard& Index::card(std::size_t entry) const
 {
-    return *m_data->entries[entry].card;
+    return (*m_data->cards)[entry];
 }
 
 namespace {
 
 FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHit>)
 {
-    const Index::Data::Entry& e = d.entries[d.fieldEntries[g]];
-    return FieldHit(e.cardID, std::shared_ptr<const StashField>(e.card, &e.card->fields[g - e.firstField]));
+    const std::uint32_t entry = d.fieldEntries[g];
+    const StashCard& card = (*d.cards)[entry];
+    return FieldHit(card.id, std::shared_ptr<const StashField>(d.cards, &card.fields[g - d.shapes[entry].firstField]));
 }
 
 AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<AttachmentHit>)
 {
-    const Index::Data::Entry& e = d.entries[d.attachmentEntries[g]];
-    return AttachmentHit(e.cardID,
-                         std::shared_ptr<const StashAttachment>(e.card, &e.card->attachments[g - e.firstAttachment]));
+    const std::uint32_t entry = d.attachmentEntries[g];
+    const StashCard& card = (*d.cards)[entry];
+    return AttachmentHit(card.id, std::shared_ptr<const StashAttachment>(
+                                      d.cards, &card.attachments[g - d.shapes[entry].firstAttachment]));
 }
 
 CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>)
 {
-    return d.entries[entry].card;
+    return CardRef(d.cards, &(*d.cards)[entry]);
 }
 
 } // namespace
@@ -514,7 +546,7 @@ bool anyFlag(const std::uint8_t* p, std::size_t n)
 // scratch lists.
 template <class Key> void scoreTokens(const std::vector<std::string_view>& tokens, const Index::Data& d, Scratch& s)
 {
-    const std::size_t entryCount = d.entries.size();
+    const std::size_t entryCount = d.cards->size();
     const std::size_t fieldCount = d.fieldIds.size();
     const std::size_t attachmentCount = d.attachmentEntries.size();
     const bool several = tokens.size() > 1;

@@ -1,5 +1,7 @@
 #include "core/Search/SearchText.h"
 
+#include "core/Search/LargeArray.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -121,26 +124,92 @@ bool isCodePointStart(std::string_view text, std::size_t offset)
         || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
 }
 
+char lowerAsciiByte(unsigned char c)
+{
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// Copies the text to `dst` with A to Z lowered, eight bytes at a time; false
+// (with `dst` partly written) when it is not plain ASCII.
+bool lowerAscii(std::string_view text, char* dst)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + i, 8);
+        if (v & high)
+            return false;
+        // The high bit of each byte from 'A' to 'Z'; below 0x80 no sum
+        // carries into the next byte.
+        const std::uint64_t upper = (v + ones * (0x80 - 'A')) & ~(v + ones * (0x80 - 'Z' - 1)) & high;
+        v |= upper >> 2; // 'a' - 'A' is 0x20
+        std::memcpy(dst + i, &v, 8);
+    }
+    for (; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            return false;
+        dst[i] = lowerAsciiByte(c);
+    }
+    return true;
+}
+
+// Folds text of ASCII and U+0080..U+00FF only, where the full case folding
+// is a few byte rules that keep the length, NFC changes nothing and no
+// character but CR can join its neighbour; false (with `dst` partly written)
+// for any other text, which goes through ICU.
+bool foldLatin1(std::string_view text, char* dst, bool& hasCR)
+{
+    hasCR = false;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            dst[i] = lowerAsciiByte(c);
+            hasCR |= c == '\r';
+            continue;
+        }
+        if ((c != 0xC2 && c != 0xC3) || i + 1 == n)
+            return false;
+        auto d = static_cast<unsigned char>(text[i + 1]);
+        if ((d & 0xC0) != 0x80)
+            return false;
+        if (c == 0xC3 && d == 0x9F) { // U+00DF sharp s folds to "ss"
+            dst[i] = 's';
+            dst[i + 1] = 's';
+        } else if (c == 0xC2 && d == 0xB5) { // U+00B5 micro sign folds to U+03BC
+            dst[i] = static_cast<char>(0xCE);
+            dst[i + 1] = static_cast<char>(0xBC);
+        } else {
+            if (c == 0xC3 && d <= 0x9E && d != 0x97) // U+00C0..U+00DE but U+00D7
+                d += 0x20;
+            dst[i] = static_cast<char>(c);
+            dst[i + 1] = static_cast<char>(d);
+        }
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
-bool Folder::append(std::string_view text, std::string& out)
+template <class Bytes> bool Folder::append(std::string_view text, Bytes& out)
 {
     m_lastMayJoin = false;
     const std::size_t base = out.size();
     out.resize(base + text.size());
-    char* dst = out.data() + base;
-    bool ascii = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-        dst[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    if (ascii)
+    if (lowerAscii(text, out.data() + base))
         return true;
+    if (foldLatin1(text, out.data() + base, m_lastMayJoin))
+        return false;
     out.resize(base);
+    // Only the folded bytes go to `out`: growing it by more for a moment
+    // could make it reallocate, and it may be a whole index's text.
+    auto put = [&](const char* bytes, std::size_t n) {
+        out.resize(base + n);
+        std::memcpy(out.data() + base, bytes, n);
+    };
 
     // UTF-8 to UTF-16, malformed sequences as U+FFFD.
     m_source.resize(text.size());
@@ -151,7 +220,7 @@ bool Folder::append(std::string_view text, std::string& out)
                              text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
                              &status);
         if (U_FAILURE(status)) {
-            out.append(text);
+            put(text.data(), text.size());
             return false;
         }
         m_source.resize(static_cast<std::size_t>(length));
@@ -186,15 +255,17 @@ bool Folder::append(std::string_view text, std::string& out)
     }
 
     // Every UTF-16 unit becomes at most 3 UTF-8 bytes.
-    out.resize(base + result->size() * 3);
+    m_utf8.resize(result->size() * 3);
     UErrorCode toStatus = U_ZERO_ERROR;
     int32_t written = 0;
-    u_strToUTF8WithSub(out.data() + base, static_cast<int32_t>(result->size() * 3), &written,
-                       result->data(), static_cast<int32_t>(result->size()), 0xFFFD, nullptr,
-                       &toStatus);
-    out.resize(base + (U_SUCCESS(toStatus) ? static_cast<std::size_t>(written) : 0));
+    u_strToUTF8WithSub(m_utf8.data(), static_cast<int32_t>(m_utf8.size()), &written, result->data(),
+                       static_cast<int32_t>(result->size()), 0xFFFD, nullptr, &toStatus);
+    put(m_utf8.data(), U_SUCCESS(toStatus) ? static_cast<std::size_t>(written) : 0);
     return false;
 }
+
+template bool Folder::append(std::string_view, std::string&);
+template bool Folder::append(std::string_view, LargeVector<char>&);
 
 std::string normalized(std::string_view text)
 {

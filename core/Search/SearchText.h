@@ -22,8 +22,9 @@ std::string normalized(std::string_view text);
 // so one folder serves a whole index build without per-text allocations.
 class Folder {
 public:
-    // Returns true when the appended text is plain ASCII.
-    bool append(std::string_view text, std::string& out);
+    // Returns true when the appended text is plain ASCII. `Bytes` is
+    // `std::string` or the index's `LargeVector<char>`.
+    template <class Bytes> bool append(std::string_view text, Bytes& out);
 
     // Whether the text most recently appended (non-ASCII only) holds a
     // character that may join the next one into a single grapheme cluster.
@@ -33,6 +34,7 @@ private:
     std::u16string m_source;
     std::u16string m_folded;
     std::u16string m_composed;
+    std::string m_utf8;
     bool m_lastMayJoin = false;
 };
 

@@ -32,6 +32,29 @@ constexpr std::array<std::uint8_t, 256> makeBits()
 }
 constexpr std::array<std::uint8_t, 256> signatureBits = makeBits();
 
+// The same bits as masks, so that making a text's filter needs no shifts:
+// the signature of each byte, and each pair bit split over two words.
+constexpr std::array<std::uint64_t, 256> makeByteMasks()
+{
+    std::array<std::uint64_t, 256> masks{};
+    for (std::size_t b = 0; b < 256; ++b)
+        masks[b] = std::uint64_t{1} << signatureBits[b];
+    return masks;
+}
+constexpr std::array<std::uint64_t, 256> byteMasks = makeByteMasks();
+
+struct PairMask {
+    std::uint64_t low, high;
+};
+constexpr std::array<PairMask, 128> makePairMasks()
+{
+    std::array<PairMask, 128> masks{};
+    for (std::size_t b = 0; b < 128; ++b)
+        masks[b] = b < 64 ? PairMask{std::uint64_t{1} << b, 0} : PairMask{0, std::uint64_t{1} << (b - 64)};
+    return masks;
+}
+constexpr std::array<PairMask, 128> pairMasks = makePairMasks();
+
 bool hasOwnBit(unsigned char b)
 {
     return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
@@ -39,14 +62,17 @@ bool hasOwnBit(unsigned char b)
 
 // One of the pair bits for each pair of adjacent bytes: a text can hold a
 // token of two bytes or more only if it has every pair bit of the token.
-template <class F> void forEachPair(std::string_view s, F&& f)
+constexpr std::size_t pairBit(unsigned char first, unsigned char second)
 {
     static_assert(SearchTextTable::pairBits == 128);
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        const std::uint32_t h = static_cast<std::uint32_t>(static_cast<unsigned char>(s[i - 1])) * 0x9E3779B1u
-            ^ static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) * 0x85EBCA77u;
-        f(static_cast<std::size_t>(h >> 25));
-    }
+    const std::uint32_t h = std::uint32_t{first} * 0x9E3779B1u ^ std::uint32_t{second} * 0x85EBCA77u;
+    return static_cast<std::size_t>(h >> 25);
+}
+
+template <class F> void forEachPair(std::string_view s, F&& f)
+{
+    for (std::size_t i = 1; i < s.size(); ++i)
+        f(pairBit(static_cast<unsigned char>(s[i - 1]), static_cast<unsigned char>(s[i])));
 }
 
 // First occurrence of the needle (non-empty) in the haystack. Texts are
@@ -139,12 +165,48 @@ void SearchTextTable::reserve(std::size_t texts, std::size_t bytes)
 
 void SearchTextTable::growFilter(std::size_t texts)
 {
+    // Only the words of stored blocks are copied: every stored block writes
+    // all of its words, so the rest needs no zeros. (A block being stored
+    // already counts in size(), but not yet in the room.)
     const std::size_t words = (texts + 63) / 64;
-    std::vector<std::uint64_t> grown(filterBits * words, 0);
-    for (std::size_t b = 0; b < filterBits && m_sliceWords; ++b)
-        std::copy_n(slice(b), m_sliceWords, grown.data() + b * words);
+    const std::size_t stored = std::min(m_sliceWords, size() / 64);
+    LargeVector<std::uint64_t> grown(filterBits * words);
+    for (std::size_t b = 0; b < filterBits && stored; ++b)
+        std::copy_n(slice(b), stored, grown.data() + b * words);
     m_filter = std::move(grown);
     m_sliceWords = words;
+}
+
+// Transposes each 64 x 64 bit square in place (bit j of word b becomes bit b
+// of word j): halves, then quarters and so on, are swapped across the
+// diagonal, six rounds of word-wide steps in place of 4,096 single bits.
+void SearchTextTable::turn(Block& block)
+{
+    for (auto& a : block) {
+        std::uint64_t mask = 0x00000000FFFFFFFFULL;
+        for (std::size_t j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+            for (std::size_t from = 0; from < 64; from += 2 * j) {
+                for (std::size_t k = from; k < from + j; ++k) {
+                    const std::uint64_t t = ((a[k] >> j) ^ a[k + j]) & mask;
+                    a[k] ^= t << j;
+                    a[k + j] ^= t;
+                }
+            }
+        }
+    }
+}
+
+void SearchTextTable::storeOpenBlock()
+{
+    const std::size_t word = size() / 64 - 1;
+    if (word >= m_sliceWords)
+        growFilter(std::max<std::size_t>(64, 2 * size()));
+    turn(m_open);
+    for (std::size_t k = 0; k < blockWords; ++k)
+        for (std::size_t b = 0; b < 64; ++b)
+            m_filter[(64 * k + b) * m_sliceWords + word] = m_open[k][b];
+    // The places of texts not yet added must read as no text at all.
+    m_open = {};
 }
 
 std::size_t SearchTextTable::add(std::string_view text)
@@ -155,29 +217,41 @@ std::size_t SearchTextTable::add(std::string_view text)
     const bool ascii = folder.append(text, m_bytes);
     const std::string_view folded(m_bytes.data() + start, m_bytes.size() - start);
 
-    if (index >= m_sliceWords * 64)
-        growFilter(std::max<std::size_t>(64, 2 * index));
-    const std::size_t word = index / 64;
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    auto set = [&](std::size_t b) { m_filter[b * m_sliceWords + word] |= bit; };
-    std::uint64_t bytes = 0;
-    for (char c : folded)
-        bytes |= std::uint64_t{1} << signatureBits[static_cast<unsigned char>(c)];
-    for (; bytes; bytes &= bytes - 1)
-        set(static_cast<std::size_t>(std::countr_zero(bytes)));
-    forEachPair(folded, [&](std::size_t b) { set(byteBits + b); });
+    // The text's filter, made in one pass and kept in registers.
+    std::uint64_t bytes = 0, pairsLow = 0, pairsHigh = 0;
+    if (!folded.empty()) {
+        auto last = static_cast<unsigned char>(folded[0]);
+        bytes = byteMasks[last];
+        for (std::size_t i = 1; i < folded.size(); ++i) {
+            const auto c = static_cast<unsigned char>(folded[i]);
+            bytes |= byteMasks[c];
+            const PairMask& pair = pairMasks[pairBit(last, c)];
+            pairsLow |= pair.low;
+            pairsHigh |= pair.high;
+            last = c;
+        }
+    }
 
-    const bool joins = ascii ? folded.find("\r\n") != std::string_view::npos : folder.lastMayJoin();
+    // Only a text with the pair bit of CR LF can hold one.
+    constexpr std::size_t crlf = pairBit('\r', '\n');
+    const bool crlfBit = (((crlf < 64 ? pairsLow : pairsHigh) >> (crlf % 64)) & 1) != 0;
+    const bool joins = ascii ? crlfBit && folded.find("\r\n") != std::string_view::npos : folder.lastMayJoin();
     if (joins) {
         const auto b = SearchText::boundaries(folded);
         m_clusters.push_back({index, m_boundaries.size(), b.size()});
         m_boundaries.insert(m_boundaries.end(), b.begin(), b.end());
-        set(joinsBit);
+        bytes |= std::uint64_t{1} << joinsBit;
     }
+    static_assert(blockWords == 3);
+    m_open[0][index % 64] = bytes;
+    m_open[1][index % 64] = pairsLow;
+    m_open[2][index % 64] = pairsHigh;
 
     m_bytes.push_back('\0');
     m_firsts.push_back(folded.empty() ? '\0' : folded[0]);
     m_starts.push_back(m_bytes.size());
+    if (size() % 64 == 0)
+        storeOpenBlock();
     return index;
 }
 
@@ -222,28 +296,70 @@ std::uint8_t SearchTextTable::matchPlain(std::size_t i, std::string_view token) 
     return findBytes(t + 1, len - 1, token.data(), tl) ? holdsBit : 0;
 }
 
+void SearchTextTable::matchLetter(std::string_view token, const std::uint64_t* has, const std::uint64_t* joined,
+                                  std::size_t w0, std::size_t count, std::uint8_t* flags) const
+{
+    const char t0 = token[0];
+    for (std::size_t w = 0; w < count; ++w) {
+        for (std::uint64_t m = has[w]; m; m &= m - 1) {
+            const std::size_t i = (w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m));
+            if ((joined[w] >> (i % 64)) & 1)
+                flags[i] = matchJoined(i, text(i), token);
+            else
+                flags[i] = static_cast<std::uint8_t>(holdsBit | (m_firsts[i] == t0 ? beginsBit : 0));
+        }
+    }
+}
+
+void SearchTextTable::matchCandidates(std::string_view token, const std::uint64_t* candidates,
+                                      const std::uint64_t* joined, std::size_t w0, std::size_t count,
+                                      std::uint8_t* flags) const
+{
+    // The candidates' texts lie far apart: fetch them ahead so that their
+    // cache misses overlap instead of following one another.
+    thread_local std::vector<std::uint32_t> ids(candidateWords * 64);
+    std::size_t found = 0;
+    for (std::size_t w = 0; w < count; ++w)
+        for (std::uint64_t m = candidates[w]; m; m &= m - 1)
+            ids[found++] = static_cast<std::uint32_t>((w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m)));
+    constexpr std::size_t startsAhead = 32, bytesAhead = 16;
+    for (std::size_t j = 0; j < found; ++j) {
+        if (j + startsAhead < found)
+            __builtin_prefetch(&m_starts[ids[j + startsAhead]]);
+        if (j + bytesAhead < found)
+            __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
+        const std::size_t i = ids[j];
+        if ((joined[i / 64 - w0] >> (i % 64)) & 1)
+            flags[i] = matchJoined(i, text(i), token);
+        else
+            flags[i] = matchPlain(i, token);
+    }
+}
+
 void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
 {
     const std::size_t n = size();
     if (token.empty() || n == 0)
         return;
-    const std::size_t words = (n + 63) / 64;
+    // Whole blocks are read from the slices; the open block's slice words,
+    // one past the stored ones, are made here.
+    const std::size_t stored = n / 64;
+    Block open{};
+    if (n % 64) {
+        open = m_open;
+        turn(open);
+    }
+    auto openWord = [&](std::size_t bit) -> const std::uint64_t& { return open[bit / 64][bit % 64]; };
     const std::uint64_t* joined = slice(joinsBit);
     const char t0 = token[0];
 
     if (token.size() == 1 && hasOwnBit(static_cast<unsigned char>(t0))) {
         // The letter's slice already says whether a text holds it, and the
         // first byte whether the text begins with it.
-        const std::uint64_t* has = slice(signatureBits[static_cast<unsigned char>(t0)]);
-        for (std::size_t w = 0; w < words; ++w) {
-            for (std::uint64_t m = has[w]; m; m &= m - 1) {
-                const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-                if ((joined[w] >> (i % 64)) & 1)
-                    flags[i] = matchJoined(i, text(i), token);
-                else
-                    flags[i] = static_cast<std::uint8_t>(holdsBit | (m_firsts[i] == t0 ? beginsBit : 0));
-            }
-        }
+        const std::size_t bit = signatureBits[static_cast<unsigned char>(t0)];
+        matchLetter(token, slice(bit), joined, 0, stored, flags);
+        if (n % 64)
+            matchLetter(token, &openWord(bit), &openWord(joinsBit), stored, 1, flags);
         return;
     }
 
@@ -259,35 +375,23 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
             slices[sliceCount++] = slice(b);
 
     // A block of candidate words at a time, each slice read in one stream.
-    constexpr std::size_t block = 256;
-    std::array<std::uint64_t, block> candidates;
-    thread_local std::vector<std::uint32_t> ids(block * 64);
-    for (std::size_t w0 = 0; w0 < words; w0 += block) {
-        const std::size_t count = std::min(block, words - w0);
+    std::array<std::uint64_t, candidateWords> candidates;
+    for (std::size_t w0 = 0; w0 < stored; w0 += candidateWords) {
+        const std::size_t count = std::min(candidateWords, stored - w0);
         std::copy_n(slices[0] + w0, count, candidates.data());
         for (std::size_t k = 1; k < sliceCount; ++k) {
             const std::uint64_t* sl = slices[k] + w0;
             for (std::size_t w = 0; w < count; ++w)
                 candidates[w] &= sl[w];
         }
-        // The candidates' texts lie far apart: fetch them ahead so that
-        // their cache misses overlap instead of following one another.
-        std::size_t found = 0;
-        for (std::size_t w = 0; w < count; ++w)
-            for (std::uint64_t m = candidates[w]; m; m &= m - 1)
-                ids[found++] = static_cast<std::uint32_t>((w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m)));
-        constexpr std::size_t startsAhead = 32, bytesAhead = 16;
-        for (std::size_t j = 0; j < found; ++j) {
-            if (j + startsAhead < found)
-                __builtin_prefetch(&m_starts[ids[j + startsAhead]]);
-            if (j + bytesAhead < found)
-                __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
-            const std::size_t i = ids[j];
-            if ((joined[i / 64] >> (i % 64)) & 1)
-                flags[i] = matchJoined(i, text(i), token);
-            else
-                flags[i] = matchPlain(i, token);
-        }
+        matchCandidates(token, candidates.data(), joined + w0, w0, count, flags);
+    }
+    if (n % 64) {
+        std::uint64_t inOpen = ~std::uint64_t{0};
+        for (std::size_t b = 0; b < filterBits; ++b)
+            if (wanted[b])
+                inOpen &= openWord(b);
+        matchCandidates(token, &inOpen, &openWord(joinsBit), stored, 1, flags);
     }
 }
 

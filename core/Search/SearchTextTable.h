@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/Search/LargeArray.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +49,13 @@ public:
 
 private:
     static constexpr std::size_t joinsBit = 63;
+    static constexpr std::size_t blockWords = filterBits / 64;
+
+    // The filters of 64 consecutive texts, as words of 64 bits: while texts
+    // are added, `[k][j]` is bits 64k to 64k + 63 of text j's filter; once
+    // turned, `[k][b]` is the slice word of bit 64k + b.
+    using Block = std::array<std::array<std::uint64_t, 64>, blockWords>;
+    static void turn(Block& block);
 
     struct Clusters {
         std::size_t text;
@@ -54,20 +63,35 @@ private:
         std::size_t count;
     };
 
+    // Candidate words of the filter compared at a time.
+    static constexpr std::size_t candidateWords = 256;
+
     std::uint8_t matchJoined(std::size_t i, std::string_view text, std::string_view token) const;
     std::uint8_t matchPlain(std::size_t i, std::string_view token) const;
+    // Match flags for the texts of `count` filter words from word `w0`, given
+    // each word's texts that hold the one-letter token (`has`), or that may
+    // hold the token (`candidates`), and those with joining characters.
+    void matchLetter(std::string_view token, const std::uint64_t* has, const std::uint64_t* joined, std::size_t w0,
+                     std::size_t count, std::uint8_t* flags) const;
+    void matchCandidates(std::string_view token, const std::uint64_t* candidates, const std::uint64_t* joined,
+                         std::size_t w0, std::size_t count, std::uint8_t* flags) const;
     bool isBoundary(const Clusters& c, std::size_t offset) const;
     void growFilter(std::size_t texts);
+    void storeOpenBlock();
     const std::uint64_t* slice(std::size_t bit) const { return m_filter.data() + bit * m_sliceWords; }
-    bool joins(std::size_t i) const { return (slice(joinsBit)[i / 64] >> (i % 64)) & 1; }
 
-    std::string m_bytes;
+    LargeVector<char> m_bytes;
     // Slice b holds bit b of every text's filter, text i at bit i % 64 of
-    // word i / 64; each slice has room for `m_sliceWords * 64` texts.
-    std::vector<std::uint64_t> m_filter;
+    // word i / 64; each slice has room for `m_sliceWords * 64` texts. Only
+    // whole blocks of 64 texts are stored there: setting each text's bits
+    // across the slices would touch a distant cache line per bit, so the
+    // filters of the last, open block wait in `m_open` and are turned into
+    // slice words together when the block fills.
+    LargeVector<std::uint64_t> m_filter;
     std::size_t m_sliceWords = 0;
-    std::vector<char> m_firsts;             // first byte of each text, 0 when empty
-    std::vector<std::uint64_t> m_starts{0}; // of each text in m_bytes, and one past the last
+    Block m_open{};
+    LargeVector<char> m_firsts;             // first byte of each text, 0 when empty
+    LargeVector<std::uint64_t> m_starts{0}; // of each text in m_bytes, and one past the last
     std::vector<Clusters> m_clusters;       // by text index
     std::vector<std::size_t> m_boundaries;
 };

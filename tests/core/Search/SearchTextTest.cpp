@@ -59,6 +59,43 @@ TEST(SearchTextTest, WidthFormsLieWhereTheFolderLooks)
     }
 }
 
+// Text of ASCII and U+0080..U+00FF is folded by a few byte rules of our own;
+// this holds them against ICU's folding, composition and cluster classes
+// for every such character, alone and inside longer texts (which a CJK
+// character sends through ICU instead).
+TEST(SearchTextTest, Latin1FoldsAsIcuDoes)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    const std::string cjk = "\xE4\xB8\x80"; // U+4E00
+    for (UChar32 c = 0; c <= 0xFF; ++c) {
+        SCOPED_TRACE(c);
+        icu::UnicodeString folded(c);
+        folded.foldCase(U_FOLD_CASE_DEFAULT);
+        std::string expected;
+        nfc->normalize(folded, status).toUTF8String(expected);
+        ASSERT_TRUE(U_SUCCESS(status));
+        std::string text;
+        icu::UnicodeString(c).toUTF8String(text);
+        EXPECT_EQ(SearchText::normalized(text), expected);
+
+        const std::string longer = "\xC3\x89t\xC3\xA9 " + text + "Zz\xC3\x9F";
+        EXPECT_EQ(SearchText::normalized(longer) + cjk, SearchText::normalized(longer + cjk));
+        SearchText::Folder folder;
+        std::string out;
+        folder.append(longer, out);
+        const bool mayJoin = folder.lastMayJoin();
+        folder.append(longer + cjk, out);
+        EXPECT_EQ(mayJoin, folder.lastMayJoin());
+        EXPECT_EQ(mayJoin, c == '\r');
+    }
+    for (const char* malformed : {"\xC3", "\xC3(", "a\xC2\xC3\xA9", "\xC0\x80"}) {
+        SCOPED_TRACE(malformed);
+        EXPECT_EQ(SearchText::normalized(malformed) + cjk, SearchText::normalized(malformed + cjk));
+    }
+}
+
 TEST(SearchTextTest, TokensSplitAtEveryKindOfWhiteSpace)
 {
     struct TokenCase {

@@ -1,0 +1,56 @@
+#include "core/Search/LargeArray.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace pelk {
+
+namespace {
+
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+// Smaller arrays come from the ordinary allocator. From this size on the
+// rounding up to whole huge pages (under one page per array) buys memory
+// that faults in once per 2 MiB and that does not depend on the allocator's
+// thresholds, which hand multi-megabyte blocks back to the system on free
+// and take them again, faulting in every page, on the next build.
+constexpr std::size_t largeFrom = std::size_t{256} << 10;
+
+std::size_t mappedSize(std::size_t bytes)
+{
+    return (bytes + hugePage - 1) & ~(hugePage - 1);
+}
+
+} // namespace
+
+void* allocateLarge(std::size_t bytes)
+{
+    if (bytes < largeFrom)
+        return ::operator new(bytes);
+    // Huge pages need an aligned start: map one page more, then drop the
+    // unaligned head and the tail beyond the array.
+    const std::size_t size = mappedSize(bytes);
+    void* raw = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + hugePage - 1) & ~std::uintptr_t{hugePage - 1};
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    if (const std::size_t tail = start + hugePage - aligned)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, size, MADV_HUGEPAGE); // only advice: without it, plain pages
+    return p;
+}
+
+void freeLarge(void* p, std::size_t bytes) noexcept
+{
+    if (bytes < largeFrom)
+        ::operator delete(p);
+    else
+        munmap(p, mappedSize(bytes));
+}
+
+} // namespace pelk
