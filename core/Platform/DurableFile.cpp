@@ -33,7 +33,9 @@ Status synchronize(int fd, const std::filesystem::path& shown)
 
 Status synchronizeFile(const std::filesystem::path& path)
 {
-    const FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    // Non-blocking: a FIFO swapped in for the file must not stall the caller
+    // (the flush of anything but a regular file then fails).
+    const FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid())
         return errnoError("open", path);
     return synchronize(fd.get());
