@@ -114,8 +114,8 @@ Vault::~Vault() = default;
 
 bool Vault::isOpen() const
 {
-    const std::shared_ptr<const void> opening = m_lastOpening.lock();
-    return opening && static_cast<const OpenedVault::State*>(opening.get())->root.has_value();
+    const std::shared_ptr<const OpenedVault::State> opening = m_lastOpening.lock();
+    return opening && opening->root.has_value();
 }
 
 Result<OpenedVault> Vault::open()

@@ -25,7 +25,44 @@ namespace pelk {
 
 class DatabaseQueue;
 
-class OpenedVault;
+class Vault;
+
+// An open drawer: owns the database queue, the admission, the use lock of a
+// set-aside drawer and the root key, and gives them back when shut or
+// dropped. Move-only; one owner at a time.
+class OpenedVault {
+public:
+    OpenedVault(OpenedVault&&) noexcept;
+    OpenedVault& operator=(OpenedVault&&) noexcept;
+    ~OpenedVault();
+
+    const std::shared_ptr<DatabaseQueue>& queue() const;
+    const std::filesystem::path& directory() const;
+    // The root key while open (backups describe an open drawer by it).
+    const std::optional<SecretBytes>& rootKey() const;
+    bool isOpen() const { return rootKey().has_value(); }
+
+    // The attachment-wrapping key; `notOpen` after `shut`.
+    Result<SecretBytes> attachmentKey() const;
+    // A draft store over the drawer's "drafts" folder; `notOpen` after `shut`.
+    Result<VaultDrafts> draftStore() const;
+    // The background clean-up after an opening: abandoned work directories,
+    // then replaced drawers that are done with. Empty after `shut`.
+    std::function<void()> cleanupTask(std::function<bool()> isCancelled) const;
+
+    // Closes the queue, gives back the admission and the use lock, and
+    // forgets the root key. A failed close keeps the admission and the use
+    // lock (the connection still counts as open) until a later `shut`
+    // succeeds, or, when dropped, until the queue's last user lets it go.
+    Status shut();
+
+private:
+    friend class Vault;
+    struct State;
+    explicit OpenedVault(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
+};
 
 // One drawer: a folder holding the encrypted card database and everything
 // that belongs to it. `open()` is the only way in; opening a folder that
@@ -110,44 +147,7 @@ private:
     RestoreHooks m_hooks;
     std::optional<RestoreResolution> m_restoreResolution;
     // The state of the last opening, to answer `isOpen` without owning it.
-    std::weak_ptr<const void> m_lastOpening;
-};
-
-// An open drawer: owns the database queue, the admission, the use lock of a
-// set-aside drawer and the root key, and gives them back when shut or
-// dropped. Move-only; one owner at a time.
-class OpenedVault {
-public:
-    OpenedVault(OpenedVault&&) noexcept;
-    OpenedVault& operator=(OpenedVault&&) noexcept;
-    ~OpenedVault();
-
-    const std::shared_ptr<DatabaseQueue>& queue() const;
-    const std::filesystem::path& directory() const;
-    // The root key while open (backups describe an open drawer by it).
-    const std::optional<SecretBytes>& rootKey() const;
-    bool isOpen() const { return rootKey().has_value(); }
-
-    // The attachment-wrapping key; `notOpen` after `shut`.
-    Result<SecretBytes> attachmentKey() const;
-    // A draft store over the drawer's "drafts" folder; `notOpen` after `shut`.
-    Result<VaultDrafts> draftStore() const;
-    // The background clean-up after an opening: abandoned work directories,
-    // then replaced drawers that are done with. Empty after `shut`.
-    std::function<void()> cleanupTask(std::function<bool()> isCancelled) const;
-
-    // Closes the queue, gives back the admission and the use lock, and
-    // forgets the root key. A failed close keeps the admission and the use
-    // lock (the connection still counts as open) until a later `shut`
-    // succeeds, or, when dropped, until the queue's last user lets it go.
-    Status shut();
-
-private:
-    friend class Vault;
-    struct State;
-    explicit OpenedVault(std::shared_ptr<State> state);
-
-    std::shared_ptr<State> m_state;
+    std::weak_ptr<const OpenedVault::State> m_lastOpening;
 };
 
 } // namespace pelk
