@@ -23,13 +23,14 @@ std::uint64_t mix(std::uint64_t z)
 // Used only when the crypto library's generator fails. Identifiers must be
 // unique, not unpredictable, and they are made where no failure can be
 // reported (a new card's fields, temporary names), so rather than stop, this
-// draws on the clock, the process and a counter that never repeats within it.
+// draws on the monotonic tick, the process, where the process was loaded
+// (randomised per run) and a counter that never repeats within it.
 std::array<std::uint8_t, 16> uniqueBytes()
 {
     static std::atomic<std::uint64_t> counter{0};
-    const auto now = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto placed = reinterpret_cast<std::uintptr_t>(&counter);
     const auto tick = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::uint64_t high = mix(now ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+    const std::uint64_t high = mix(static_cast<std::uint64_t>(placed) ^ (static_cast<std::uint64_t>(::getpid()) << 32));
     const std::uint64_t low = mix(tick + counter.fetch_add(1) * 0x9e3779b97f4a7c15ULL);
     std::array<std::uint8_t, 16> b{};
     for (std::size_t i = 0; i < 8; ++i) {

@@ -186,7 +186,7 @@ public:
     [[nodiscard]] static Result<std::int64_t> nextScratchPosition(Database& db, const Uuid& cardID);
 
     [[nodiscard]] static Status insert(const StashCard& card, const WrappedKeys& wrappedKeys, Database& db,
-                                       const Clock& clock = SystemClock::shared());
+                                       const Clock& clock);
     // Returns the number of card rows the card's own update changed.
     [[nodiscard]] static Result<std::int64_t> write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
                                                     Database& db, const Clock& clock);

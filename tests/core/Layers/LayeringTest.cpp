@@ -104,6 +104,29 @@ TEST(LayeringTest, CoreIncludesOnlyLowerAreas)
     EXPECT_TRUE(found.empty()) << "includes that point up the layers:\n" << listed;
 }
 
+// Every time in core comes from the caller's clock: only the clock itself
+// may read the system's.
+TEST(LayeringTest, CoreReadsNoWallClock)
+{
+    const fs::path core = fs::path(PELK_SOURCE_DIR) / "core";
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(core)) {
+        const std::string shown = fs::relative(entry.path(), core.parent_path()).string();
+        if (!entry.is_regular_file() || shown.starts_with("core/Platform/Time."))
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            for (const char* word : {"SystemClock", "system_clock", "gettimeofday", "std::time("})
+                if (line.find(word) != std::string::npos)
+                    found.push_back(shown + ":" + std::to_string(number) + ": " + word);
+    }
+    std::string listed;
+    for (const std::string& f : found)
+        listed += f + "\n";
+    EXPECT_TRUE(found.empty()) << "wall-clock reads in core:\n" << listed;
+}
+
 TEST(LayeringTest, CheckFindsUpwardIncludesAndUndeclaredAreas)
 {
     pelk::test::TempDir dir;
