@@ -247,8 +247,9 @@ std::size_t SearchTextTable::add(std::string_view text)
     m_open[1][index % 64] = pairsLow;
     m_open[2][index % 64] = pairsHigh;
 
-    m_bytes.push_back('\0');
+    // `folded` lies in m_bytes: read it before the terminator may move them.
     m_firsts.push_back(folded.empty() ? '\0' : folded[0]);
+    m_bytes.push_back('\0');
     m_starts.push_back(m_bytes.size());
     if (size() % 64 == 0)
         storeOpenBlock();
