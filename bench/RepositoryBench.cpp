@@ -4,6 +4,7 @@
 #include "core/Vault/VaultSchema.h"
 
 #include "tests/doubles/ManualClock.h"
+#include "tests/doubles/TestRepository.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,7 @@ struct Drawer {
         if (!q)
             fail(q.error());
         queue = *q;
-        auto r = CardRepository::create(queue, VaultSchema::Plan::current(pelk::test::systemClock()), VaultMigration::Options{.now = SystemClock::shared().now(), .checkpoint = {}}, SystemClock::shared());
+        auto r = pelk::test::makeRepository(queue);
         if (!r)
             fail(r.error());
         repo = *r;

@@ -10,6 +10,7 @@
 #include "core/Platform/SystemError.h"
 #include "core/Repository/CardRepository.h"
 #include "tests/doubles/ManualClock.h"
+#include "tests/doubles/TestRepository.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <map>
@@ -176,7 +177,7 @@ TEST(BlobDigestsTest, RecordsThroughTheRepositoryOldestFirst)
     Blobs blobs;
     auto queue = DatabaseQueue::open(blobs.tmp / "vault.sqlite", DatabaseConfiguration::drawer(Crypto::randomKey().value()));
     ASSERT_OK(queue);
-    auto repository = CardRepository::create(*queue, VaultSchema::Plan::current(pelk::test::systemClock()), VaultMigration::Options{.now = SystemClock::shared().now(), .checkpoint = {}}, SystemClock::shared());
+    auto repository = pelk::test::makeRepository(*queue);
     ASSERT_OK(repository);
     const Uuid card = Uuid::random();
     const Uuid good = Uuid::random(), absent = Uuid::random(), corrupt = Uuid::random();

@@ -5,6 +5,7 @@
 #include "core/Platform/Json.h"
 #include "core/Repository/VaultDataError.h"
 #include "tests/doubles/ManualClock.h"
+#include "tests/doubles/TestRepository.h"
 
 #include <algorithm>
 
@@ -330,8 +331,7 @@ TEST_F(CardRepositoryTest, ReopeningTheDrawerKeepsItsCards)
 
     auto queue = DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
     ASSERT_OK(queue);
-    auto again = CardRepository::create(*queue, VaultSchema::Plan::current(pelk::test::sharedClock(clock)),
-                                        VaultMigration::Options{.now = clock.now(), .checkpoint = {}}, clock);
+    auto again = pelk::test::makeRepository(*queue, clock);
     ASSERT_OK(again);
     EXPECT_FALSE((*again)->migrationCopy().has_value());
     (*again)->confirmOpening();

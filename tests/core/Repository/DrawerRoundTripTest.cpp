@@ -10,6 +10,7 @@
 #include "core/Vault/Vault.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/MemoryKeychain.h"
+#include "tests/doubles/TestRepository.h"
 #include "tests/doubles/TestSupport.h"
 
 using namespace pelk;
@@ -45,7 +46,7 @@ Unlocked unlock(MemoryKeychain& keychain, const test::TempDir& dir)
     EXPECT_TRUE(opened.ok()) << opened.error().description();
     u.opened.emplace(std::move(*opened));
     u.queue = u.opened->queue();
-    auto repository = CardRepository::create(u.queue, VaultSchema::Plan::current(pelk::test::systemClock()), VaultMigration::Options{.now = SystemClock::shared().now(), .checkpoint = {}}, SystemClock::shared());
+    auto repository = pelk::test::makeRepository(u.queue);
     EXPECT_TRUE(repository.ok()) << repository.error().description();
     u.repository = *repository;
     auto key = u.opened->attachmentKey();

@@ -9,6 +9,7 @@
 #include "core/Vault/VaultSchema.h"
 
 #include "tests/doubles/ManualClock.h"
+#include "tests/doubles/TestRepository.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,7 @@ public:
         auto queue = DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
         ASSERT_OK(queue);
         m_queue = *queue;
-        auto repository = CardRepository::create(m_queue, VaultSchema::Plan::current(pelk::test::sharedClock(clock)),
-                                                 VaultMigration::Options{.now = clock.now(), .checkpoint = {}}, clock);
+        auto repository = pelk::test::makeRepository(m_queue, clock);
         ASSERT_OK(repository);
         repo = *repository;
     }
