@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: setup configure build test test-sanitize bench clean
+.PHONY: setup configure build run test test-sanitize bench clean
 
 setup:
 	@scripts/setup
@@ -20,6 +20,10 @@ configure: setup
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Builds and starts pelk from the build folder.
+run: build
+	$(BUILD_DIR)/app/pelk
 
 test: build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)

@@ -50,15 +50,20 @@ endfunction()
 # pelk_add_test(NAME SOURCES ... DEPS ... [KEYRING]): one executable per test
 # file, discovered by CTest. KEYRING marks tests that talk to the real Secret
 # Service; the test script provides a private bus for them.
+# MAIN names a library that brings its own main() (the app tests' Qt
+# mains); ENVIRONMENT adds to the pinned locale and time zone.
 function(pelk_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN GTest::gtest_main)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} pelk_test_support GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} pelk_test_support GTest::gmock ${ARG_MAIN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin)
   pelk_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC")
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;${ARG_ENVIRONMENT}")
 endfunction()
 
 function(pelk_add_bench name)
@@ -66,4 +71,19 @@ function(pelk_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   pelk_warnings(${name})
+endfunction()
+
+# pelk_app_target(TARGET): what every Qt target of ours shares. Qt's
+# `signals`/`slots`/`emit` keywords are off (Q_SIGNALS, Q_EMIT instead); moc
+# runs automatically, and its generated code is compiled without our
+# warnings, which it was not written to.
+function(pelk_app_target target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+  pelk_warnings(${target})
+  get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+  if(NOT autogen_dir)
+    set(autogen_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen)
+  endif()
+  set_source_files_properties(${autogen_dir}/mocs_compilation.cpp PROPERTIES COMPILE_OPTIONS "-w")
 endfunction()

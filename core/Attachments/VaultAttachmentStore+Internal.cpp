@@ -49,18 +49,4 @@ Result<SecretBytes> unwrapKey(ByteView wrappedKey, ByteView wrappingKey)
     return key;
 }
 
-Status makePrivateDirectory(const std::filesystem::path& path)
-{
-    if (::mkdir(path.c_str(), 0700) == 0)
-        return success();
-    if (errno != EEXIST)
-        return posixError("mkdir", path.string());
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return posixError("lstat", path.string());
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-        return FileError(FileError::Code::fileWriteUnknown, path.string());
-    return success();
-}
-
 } // namespace pelk::attachment_store

@@ -26,8 +26,4 @@ bool processIsGone(std::int32_t pid);
 Result<Bytes> wrapKey(ByteView contentKey, ByteView wrappingKey);
 Result<SecretBytes> unwrapKey(ByteView wrappedKey, ByteView wrappingKey);
 
-// Creates a folder with mode 0700, or accepts an existing one only when it
-// is a real folder (not a link) of the current user closed to everyone else.
-Status makePrivateDirectory(const std::filesystem::path& path);
-
 } // namespace pelk::attachment_store

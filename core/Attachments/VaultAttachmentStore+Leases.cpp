@@ -56,8 +56,8 @@ Status VaultAttachmentStore::makeLeaseDirectory(const std::filesystem::path& dir
     // Decrypted bytes go only below the per-user temporary root, and only
     // into folders of this user that nobody else can enter, list or replace.
     PELK_TRY(ProcessScratch(m_temporaryRoot).ensureRoot());
-    PELK_TRY(makePrivateDirectory(m_materialized));
-    return makePrivateDirectory(directory);
+    PELK_TRY(FileTree::makePrivateDirectory(m_materialized));
+    return FileTree::makePrivateDirectory(directory);
 }
 
 Result<std::shared_ptr<AttachmentLease>> VaultAttachmentStore::leaseIn(const StashAttachment& attachment,

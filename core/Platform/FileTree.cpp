@@ -54,6 +54,20 @@ bool isOwnDirectory(const fs::path& path) { return standing(path) == Standing::o
 
 bool isOwnDirectory(const struct stat& status) { return S_ISDIR(status.st_mode) && status.st_uid == ::getuid(); }
 
+Status makePrivateDirectory(const std::filesystem::path& path)
+{
+    if (::mkdir(path.c_str(), 0700) == 0)
+        return success();
+    if (errno != EEXIST)
+        return posixError("mkdir", path.string());
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return posixError("lstat", path.string());
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        return FileError(FileError::Code::fileWriteUnknown, path.string());
+    return success();
+}
+
 namespace {
 
 // Reads every name from `dir` and closes it.

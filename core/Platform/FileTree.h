@@ -35,6 +35,11 @@ bool isOwnDirectory(const std::filesystem::path& path);
 // The same for what `status` (from lstat, fstat or fstatat) describes.
 bool isOwnDirectory(const struct stat& status);
 
+// Creates a folder with mode 0700, or accepts an existing one only when it
+// is a real folder (not a link) of the current user closed to everyone else;
+// anything else there is FileError fileWriteUnknown naming the path.
+Status makePrivateDirectory(const std::filesystem::path& path);
+
 // The names in a folder other than "." and "..", hidden ones included, in
 // the order the system lists them. Failures are posixError("opendir" or
 // "readdir", folder).

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/Platform/AppPaths.h"
+
+#include <memory>
+
+class QApplication;
+
+namespace pelk {
+
+class MainQueue;
+class QuitSignals;
+
+// The composition root: every service of the running application, declared
+// in the order they depend on each other, so that construction and teardown
+// follow the declaration.
+class Application {
+public:
+    // Builds the services over `qt`, which must outlive this object.
+    explicit Application(QApplication& qt, AppPaths paths);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    MainQueue& mainQueue() { return *m_mainQueue; }
+    const AppPaths& paths() const { return m_paths; }
+
+private:
+    QApplication& m_qt;
+    AppPaths m_paths;
+    std::unique_ptr<MainQueue> m_mainQueue;
+    std::unique_ptr<QuitSignals> m_quitSignals;
+};
+
+} // namespace pelk

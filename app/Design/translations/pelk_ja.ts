@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name></name>
+    <message id="logoAccessibilityLabel">
+        <source>pelk</source>
+        <translation>pelk</translation>
+    </message>
+</context>
+</TS>

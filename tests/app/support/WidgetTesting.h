@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace pelk::test {
+
+// The widget as drawn, at device pixel ratio 1, on a transparent background
+// (so translucent fills keep their own alpha).
+QImage grab(QWidget& widget);
+
+// Saves `image` as build/tests/screenshots/<name>.png for reviewers to look
+// at; returns the path.
+QString saveScreenshot(const QImage& image, const QString& name);
+
+// The smallest rectangle holding every pixel for which `matches` is true;
+// null when none does.
+QRect boundingBox(const QImage& image, const std::function<bool(QColor)>& matches);
+// The same for every pixel that is not fully transparent.
+QRect inkBox(const QImage& image);
+
+// Channels equal within `tolerance` (0 to 255), alpha included.
+bool sameColour(QColor a, QColor b, int tolerance = 1);
+
+} // namespace pelk::test
