@@ -40,6 +40,7 @@ test-sanitize: setup
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; $$b; done
+	@echo "== start-up"; bench/app/startup.sh $(BUILD_DIR)/app/pelk
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -4,7 +4,7 @@
 e2e_folders=()
 
 e2e_start_x() {
-  local fifo display_fd
+  local display_fd
   exec {display_fd}<> <(:)
   Xvfb -displayfd "$display_fd" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
   e2e_xvfb=$!
@@ -14,8 +14,8 @@ e2e_start_x() {
   if [[ -z $number ]]; then echo "Xvfb did not start"; exit 1; fi
   export DISPLAY=":$number"
   export QT_QPA_PLATFORM=xcb
-  for v in XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME; do
-    local d; d=$(mktemp -d); e2e_folders+=("$d"); export "$v=$d"
+  for v in XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
+    local d; d=$(mktemp -d); chmod 700 "$d"; e2e_folders+=("$d"); export "$v=$d"
   done
 }
 
