@@ -1,6 +1,7 @@
-// Holds core/ to its one-way layers: a file of an area includes only its own
-// area and the areas that area's library links (the build writes that reach
-// to a file, so CMake stays the one place the order is declared).
+// Holds core/ and app/ to their one-way layers: a file of an area includes
+// only its own area and the areas that area's library links (the build
+// writes that reach to a file, so CMake stays the one place the order is
+// declared).
 #include "tests/doubles/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,55 @@ std::vector<std::string> upwardIncludes(const fs::path& core, const Layers& laye
     return found;
 }
 
+// The declared app area that holds `folder` (a path under app/): the longest
+// declared one that is `folder` or above it; empty when none is.
+std::string appAreaOf(const fs::path& folder, const Layers& layers)
+{
+    std::string best;
+    for (const auto& [area, reach] : layers) {
+        const fs::path declared(area);
+        auto [end, unused] = std::mismatch(declared.begin(), declared.end(), folder.begin(), folder.end());
+        if (end == declared.end() && area.size() > best.size())
+            best = area;
+    }
+    return best;
+}
+
+// The same check for app/: an area includes itself, the app areas it
+// links, and core; a folder inside a declared area (Linux/) belongs to it.
+std::vector<std::string> upwardAppIncludes(const fs::path& app, const Layers& layers)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(app)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
+            continue;
+        const fs::path folder = fs::relative(entry.path().parent_path(), app);
+        const std::string shown = fs::relative(entry.path(), app.parent_path()).string();
+        const std::string area = appAreaOf(folder, layers);
+        if (area.empty()) {
+            found.push_back(shown + ": folder " + folder.string() + " is in no area of app/CMakeLists.txt");
+            continue;
+        }
+        const std::set<std::string>& reach = layers.at(area);
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const std::string prefix = "#include \"app/";
+            const auto start = line.find(prefix);
+            if (start == std::string::npos)
+                continue;
+            const std::string target = line.substr(start + prefix.size(), line.find('"', start + prefix.size()) - start - prefix.size());
+            const std::string reached = appAreaOf(fs::path(target).parent_path(), layers);
+            if (reached == area || reach.count(reached) != 0)
+                continue;
+            found.push_back(shown + ":" + std::to_string(number) + ": " + area + " includes "
+                            + (reached.empty() ? fs::path(target).parent_path().string() : reached));
+        }
+    }
+    return found;
+}
+
 void writeFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
@@ -102,6 +152,19 @@ TEST(LayeringTest, CoreIncludesOnlyLowerAreas)
     for (const std::string& f : found)
         listed += f + "\n";
     EXPECT_TRUE(found.empty()) << "includes that point up the layers:\n" << listed;
+}
+
+TEST(LayeringTest, AppIncludesOnlyLowerAreas)
+{
+    if (std::string(PELK_APP_LAYERS_FILE).empty())
+        GTEST_SKIP() << "the application is not built";
+    const Layers layers = readLayers(PELK_APP_LAYERS_FILE);
+    ASSERT_FALSE(layers.empty()) << "no layers in " << PELK_APP_LAYERS_FILE;
+    const std::vector<std::string> found = upwardAppIncludes(fs::path(PELK_SOURCE_DIR) / "app", layers);
+    std::string listed;
+    for (const std::string& f : found)
+        listed += f + "\n";
+    EXPECT_TRUE(found.empty()) << "includes that point up the app's layers:\n" << listed;
 }
 
 // Every time in core comes from the caller's clock: only the clock itself
@@ -145,6 +208,27 @@ TEST(LayeringTest, CheckFindsUpwardIncludesAndUndeclaredAreas)
         "core/Platform/Linux/Up.cpp:2: Platform includes Vault",
         "core/Stray/Thing.cpp: area Stray is not declared in core/CMakeLists.txt",
         "core/Vault/App.h:1: Vault includes app",
+    };
+    EXPECT_EQ(found, expected);
+}
+
+TEST(LayeringTest, AppCheckKnowsNestedAreasAndTheirBackends)
+{
+    pelk::test::TempDir dir;
+    const fs::path app = dir.path() / "app";
+    const Layers layers = {{"Platform", {}}, {"Design", {"Platform"}}, {"Design/Widgets", {"Design", "Platform"}}};
+    writeFile(app / "Platform/Linux/Backend.cpp", "#include \"app/Platform/Thing.h\"\n#include \"core/Platform/Error.h\"\n");
+    writeFile(app / "Design/Widgets/Button.cpp", "#include \"app/Design/Palette.h\"\n#include \"app/Design/Widgets/Colors.h\"\n");
+    writeFile(app / "Design/Palette.cpp", "#include \"app/Design/Widgets/Colors.h\"\n");
+    writeFile(app / "Platform/Up.h", "#include \"app/Design/Strings.h\"\n");
+    writeFile(app / "Stray/Thing.cpp", "int x;\n");
+
+    std::vector<std::string> found = upwardAppIncludes(app, layers);
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected = {
+        "app/Design/Palette.cpp:1: Design includes Design/Widgets",
+        "app/Platform/Up.h:1: Platform includes Design",
+        "app/Stray/Thing.cpp: folder Stray is in no area of app/CMakeLists.txt",
     };
     EXPECT_EQ(found, expected);
 }
