@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QSizeF>
+#include <QWidget>
+
+class QPainter;
+
+namespace pelk {
+
+// The application's mark, drawn as rounded outlines in one colour, filling
+// the widget; the eyes open, or shut while `blinking`. The widget is not
+// opaque: what lies behind shows around the lines.
+class VonuMarkWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit VonuMarkWidget(QWidget* parent = nullptr);
+
+    QColor colour() const { return m_colour; }
+    void setColour(QColor colour);
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width);
+    bool isBlinking() const { return m_blinking; }
+    void setBlinking(bool blinking);
+
+    // Keeps the mark's own proportions when a layout asks.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+    // Draws the mark into a canvas of `size` at the painter's origin.
+    static void paint(QPainter& painter, QSizeF size, QColor colour, double lineWidth, bool blinking);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QColor m_colour = Qt::black;
+    double m_lineWidth = 1.0;
+    bool m_blinking = false;
+};
+
+} // namespace pelk
