@@ -7,5 +7,483 @@
         <source>pelk</source>
         <translation>pelk</translation>
     </message>
+    <message id="lockedFooter">
+        <source>Press Enter to unlock with your fingerprint</source>
+        <translation>Enter キーで指紋を使ってロック解除</translation>
+    </message>
+    <message id="lockedFooter.password">
+        <source>Press Enter to unlock with your password</source>
+        <translation>Enter キーでパスワードを使ってロック解除</translation>
+    </message>
+    <message id="lockedAuthenticating">
+        <source>Waiting for your fingerprint…</source>
+        <translation>指紋を待っています…</translation>
+    </message>
+    <message id="lockedAuthenticating.password">
+        <source>Waiting for your password…</source>
+        <translation>パスワードを待っています…</translation>
+    </message>
+    <message id="fieldTypeName.text">
+        <source>Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message id="fieldTypeName.multilineText">
+        <source>Multiline text</source>
+        <translation>複数行テキスト</translation>
+    </message>
+    <message id="fieldTypeName.date">
+        <source>Date</source>
+        <translation>日付</translation>
+    </message>
+    <message id="fieldTypeName.email">
+        <source>Email</source>
+        <translation>メール</translation>
+    </message>
+    <message id="fieldTypeName.phone">
+        <source>Phone</source>
+        <translation>電話番号</translation>
+    </message>
+    <message id="fieldTypeName.url">
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message id="fieldTypeName.accountNumber">
+        <source>Account number</source>
+        <translation>口座番号</translation>
+    </message>
+    <message id="fieldTypeName.identifier">
+        <source>Identifier</source>
+        <translation>ID 番号</translation>
+    </message>
+    <message id="onboardingCards.samples">
+        <source>Here are a few sample cards. Open one and copy a field, then delete them when you're done.</source>
+        <translation>サンプルのカードをいくつか用意しました。カードを開いてフィールドをコピーしてみてください。使い終わったら削除できます。</translation>
+    </message>
+    <message id="onboardingCards.existing">
+        <source>Your drawer already has cards. Open one and copy a field to try it out.</source>
+        <translation>引き出しにはすでにカードがあります。カードを開いてフィールドをコピーしてみましょう。</translation>
+    </message>
+    <message id="onboardingCards.empty">
+        <source>Your drawer is empty. Create a card to try it out.</source>
+        <translation>引き出しはまだ空です。カードを作成してみましょう。</translation>
+    </message>
+    <message id="onboardingShortcutReminder">
+        <source>Press %@ anytime to bring up pelk.</source>
+        <translation>%@ を押せば、いつでも pelk を呼び出せます。</translation>
+    </message>
+    <message id="onboardingShortcutReminder.noShortcut">
+        <source>Set a shortcut in Settings to bring up pelk from anywhere.</source>
+        <translation>設定でショートカットを決めると、どこからでも pelk を呼び出せます。</translation>
+    </message>
+    <message id="onboardingTips">
+        <source>Press %@ to jot something down in the scratchpad.</source>
+        <translation>%@ を押すと、スクラッチパッドにさっとメモできます。</translation>
+    </message>
+    <message id="onboardingTips.noShortcut">
+        <source>Open the scratchpad from pelk's menu to jot something down.</source>
+        <translation>pelk のメニューからスクラッチパッドを開くと、さっとメモできます。</translation>
+    </message>
+    <message id="onboardingShowPanel">
+        <source>Press %@ to show pelk, or click its icon at the top of the screen.</source>
+        <translation>%@ を押すか、画面上部のアイコンをクリックすると pelk が表示されます。</translation>
+    </message>
+    <message id="onboardingShowPanel.noTopEdge">
+        <source>Press %@ to show pelk, or click its icon in the system tray.</source>
+        <translation>%@ を押すか、システムトレイのアイコンをクリックすると pelk が表示されます。</translation>
+    </message>
+    <message id="onboardingShowPanel.noShortcut">
+        <source>Click pelk's icon at the top of the screen to show pelk.</source>
+        <translation>画面上部の pelk アイコンをクリックすると pelk が表示されます。</translation>
+    </message>
+    <message id="onboardingShowPanel.noShortcut.noTopEdge">
+        <source>Click pelk's icon in the system tray to show pelk.</source>
+        <translation>システムトレイの pelk アイコンをクリックすると pelk が表示されます。</translation>
+    </message>
+    <message id="settingsOpenScratchpad">
+        <source>Open Scratchpad</source>
+        <translation>スクラッチパッドを開く</translation>
+    </message>
+    <message id="scratchpadTooltip">
+        <source>Open Scratchpad (%@)</source>
+        <translation>スクラッチパッドを開く（%@）</translation>
+    </message>
+    <message id="putInScratch">
+        <source>Put in Scratch</source>
+        <translation>スクラッチに入れました</translation>
+    </message>
+    <message id="savedToScratch">
+        <source>Put %1$@ of %2$@ files in Scratch</source>
+        <translation>%2$@ 件中 %1$@ 件のファイルをスクラッチに入れました</translation>
+    </message>
+    <message id="syncStateDone">
+        <source>Synced %@</source>
+        <translation>同期済み（%@）</translation>
+    </message>
+    <message id="syncStateDone.2">
+        <source>Synced</source>
+        <translation>同期済み</translation>
+    </message>
+    <message id="syncNewerFormat">
+        <source>%@ uses a newer version of pelk. Update pelk here to keep syncing.</source>
+        <translation>%@ は新しいバージョンの pelk を使っています。同期を続けるには、このコンピュータの pelk をアップデートしてください。</translation>
+    </message>
+    <message id="syncNewerFormat.anotherMac">
+        <source>Another device</source>
+        <translation>別のデバイス</translation>
+    </message>
+    <message id="syncDamaged">
+        <source>Sync data from %@ is damaged.</source>
+        <translation>%@ からの同期データが破損しています。</translation>
+    </message>
+    <message id="syncDamaged.anotherMac">
+        <source>another device</source>
+        <translation>別のデバイス</translation>
+    </message>
+    <message id="syncDescriptionDamaged">
+        <source>pelk skipped changes from %@ because they could not be read. Your cards here are unaffected.</source>
+        <translation>%@ からの変更を読み取れなかったため、pelk はそれらをスキップしました。このコンピュータのカードには影響ありません。</translation>
+    </message>
+    <message id="syncClock">
+        <source>The clock on %@ is far off. Set the correct time there to keep syncing.</source>
+        <translation>%@ の時計が大きくずれています。同期を続けるには、そのデバイスの時刻を正しく設定してください。</translation>
+    </message>
+    <message id="syncClock.anotherMac">
+        <source>another device</source>
+        <translation>別のデバイス</translation>
+    </message>
+    <message id="syncRestoredTitle">
+        <source>Another device</source>
+        <translation>別のデバイス</translation>
+    </message>
+    <message id="syncRestoredTitle.2">
+        <source>%@ restored an earlier copy of the drawer</source>
+        <translation>%@ が引き出しの以前のコピーを復元しました</translation>
+    </message>
+    <message id="syncRestoredTitle.3">
+        <source>%1$@ restored the drawer as of %2$@</source>
+        <translation>%1$@ が引き出しを %2$@ の状態に復元しました</translation>
+    </message>
+    <message id="restoreCommittedNotOpened">
+        <source>The restore is complete, but pelk couldn't open the restored drawer (%@). Quit pelk and open it again.</source>
+        <translation>復元は完了しましたが、復元した引き出し（%@）を開けませんでした。pelk を終了してから、もう一度開いてください。</translation>
+    </message>
+    <message id="restoreCommittedNotOpened.none">
+        <source>location unknown</source>
+        <translation>場所不明</translation>
+    </message>
+    <message id="vaultSchemaError.tooOld">
+        <source>This drawer was made by an old version of pelk that this version can no longer open.</source>
+        <translation>この引き出しは古いバージョンの pelk で作成されたため、このバージョンでは開けません。</translation>
+    </message>
+    <message id="vaultSchemaError.tooNew">
+        <source>This drawer was made by a newer version of pelk. Update pelk to open it.</source>
+        <translation>この引き出しは新しいバージョンの pelk で作成されています。開くには pelk をアップデートしてください。</translation>
+    </message>
+    <message id="vaultSchemaError.missingVersion">
+        <source>pelk can't tell which format this drawer is in, so it won't open it.</source>
+        <translation>この引き出しの形式を判別できないため、pelk は開きません。</translation>
+    </message>
+    <message id="vaultSchemaError.invalidMigrationName">
+        <source>This drawer records a format change that this version of pelk doesn't know, so it won't open it.</source>
+        <translation>この引き出しには、このバージョンの pelk が知らない形式の変更が記録されているため、開きません。</translation>
+    </message>
+    <message id="transferSpaceError.insufficient">
+        <source>Not enough space to export. The export needs %1$@, and %2$@ is free.</source>
+        <translation>空き容量が足りないため書き出せません。書き出しには %1$@ 必要ですが、空きは %2$@ です。</translation>
+    </message>
+    <message id="transferSpaceError">
+        <source>Not enough space. This needs %1$@, and %2$@ is free.</source>
+        <translation>空き容量が足りません。%1$@ 必要ですが、空きは %2$@ です。</translation>
+    </message>
+    <message id="portableError.invalid">
+        <source>This file can't be imported.</source>
+        <translation>このファイルは読み込めません。</translation>
+    </message>
+    <message id="portableError.newer">
+        <source>This file was made by a newer version of pelk.</source>
+        <translation>このファイルは新しいバージョンの pelk で作成されています。</translation>
+    </message>
+    <message id="portableError.limit">
+        <source>This is more than pelk can transfer at once.</source>
+        <translation>pelk が一度に転送できる上限を超えています。</translation>
+    </message>
+    <message id="portableRestoreSummary">
+        <source>Cards in Trash: %1$@ · Attachments: %2$@ (%3$@)</source>
+        <translation>ゴミ箱のカード：%1$@ · 添付ファイル：%2$@（%3$@）</translation>
+    </message>
+    <message id="shortcutSameAsPanel">
+        <source>This shortcut already shows pelk.</source>
+        <translation>このショートカットはすでに pelk の表示に使われています。</translation>
+    </message>
+    <message id="shortcutSameAsScratchpad">
+        <source>This shortcut already opens the scratchpad.</source>
+        <translation>このショートカットはすでにスクラッチパッドを開くのに使われています。</translation>
+    </message>
+    <message id="settingsNeedsModifier">
+        <source>Include Ctrl, Alt or Super in the shortcut.</source>
+        <translation>ショートカットには Ctrl、Alt、Super のいずれかを含めてください。</translation>
+    </message>
+    <message id="shortcutCommandKey">
+        <source>Apps use this Ctrl shortcut for their own commands. Add Alt or Shift.</source>
+        <translation>この Ctrl ショートカットは各アプリのコマンドに使われています。Alt か Shift を加えてください。</translation>
+    </message>
+    <message id="shortcutCopyAll">
+        <source>pelk uses this shortcut to copy a whole card.</source>
+        <translation>このショートカットは pelk でカード全体のコピーに使われています。</translation>
+    </message>
+    <message id="shortcutWarnTypesCharacter">
+        <source>This shortcut types a character, which you won't be able to type elsewhere while pelk runs.</source>
+        <translation>このショートカットは文字を入力するキーのため、pelk の実行中はその文字をほかで入力できなくなります。</translation>
+    </message>
+    <message id="shortcutWarnEditsText">
+        <source>Other apps use this shortcut to edit text.</source>
+        <translation>このショートカットはほかのアプリでテキスト編集に使われています。</translation>
+    </message>
+    <message id="shortcutWarnSystem">
+        <source>Your desktop may already use this shortcut.</source>
+        <translation>このショートカットはデスクトップ環境ですでに使われている可能性があります。</translation>
+    </message>
+    <message id="shortcutWarnCopyAll">
+        <source>In pelk, this shortcut also copies a whole card.</source>
+        <translation>pelk の中では、このショートカットはカード全体のコピーにも使われます。</translation>
+    </message>
+    <message id="settingsShortcutTaken">
+        <source>Another app already uses this shortcut.</source>
+        <translation>このショートカットはほかのアプリで使われています。</translation>
+    </message>
+    <message id="shortcutShared">
+        <source>Another app uses this shortcut too, so both may respond.</source>
+        <translation>ほかのアプリもこのショートカットを使っているため、両方が反応する場合があります。</translation>
+    </message>
+    <message id="shortcutFailed">
+        <source>The shortcut couldn't be registered.</source>
+        <translation>ショートカットを登録できませんでした。</translation>
+    </message>
+    <message id="armDeleteField">
+        <source>Press again to delete “%@”</source>
+        <translation>もう一度押すと「%@」を削除します</translation>
+    </message>
+    <message id="armDeleteField.unnamed">
+        <source>Press again to delete this field</source>
+        <translation>もう一度押すとこのフィールドを削除します</translation>
+    </message>
+    <message id="deletedField">
+        <source>Deleted “%@”</source>
+        <translation>「%@」を削除しました</translation>
+    </message>
+    <message id="deletedField.unnamed">
+        <source>Deleted the field</source>
+        <translation>フィールドを削除しました</translation>
+    </message>
+    <message id="dropFooter">
+        <source>Drop to save in %@</source>
+        <translation>ドロップして %@ に保存</translation>
+    </message>
+    <message id="dropFooter.2">
+        <source> · Hold Shift to move instead</source>
+        <translation> · Shift キーを押したままで移動</translation>
+    </message>
+    <message id="restoreInterruptedPaths">
+        <source>A restore was interrupted. The drawer from %1$@ was set aside at %2$@.</source>
+        <translation>復元が中断されました。%1$@ にあった引き出しは %2$@ に退避されています。</translation>
+    </message>
+    <message id="attachmentCapacityWarning">
+        <source>Only %@ left for attachments.</source>
+        <translation>添付ファイルに使える空きは残り %@ です。</translation>
+    </message>
+    <message id="fields" numerus="yes">
+        <source>%lld fields</source>
+        <translation>
+            <numerusform>フィールド %lld 件</numerusform>
+        </translation>
+    </message>
+    <message id="images" numerus="yes">
+        <source>%lld images</source>
+        <translation>
+            <numerusform>画像 %lld 枚</numerusform>
+        </translation>
+    </message>
+    <message id="files" numerus="yes">
+        <source>%lld files</source>
+        <translation>
+            <numerusform>ファイル %lld 件</numerusform>
+        </translation>
+    </message>
+    <message id="vaultMigrationError.copyFailed">
+        <source>pelk couldn't make a safety copy of your drawer before updating its format, so nothing was changed.</source>
+        <translation>形式を更新する前に引き出しの安全コピーを作成できなかったため、何も変更していません。</translation>
+    </message>
+    <message id="vaultMigrationError.stepRolledBack">
+        <source>Updating your drawer's format failed, and the change was undone.</source>
+        <translation>引き出しの形式の更新に失敗したため、変更を取り消しました。</translation>
+    </message>
+    <message id="vaultMigrationError.receiptFailed">
+        <source>Your drawer's format was updated, but pelk couldn't record that the update finished.</source>
+        <translation>引き出しの形式は更新されましたが、更新の完了を記録できませんでした。</translation>
+    </message>
+    <message id="vaultMigrationError.6">
+        <source>Earlier steps of the update had already finished, so your drawer is partly updated.</source>
+        <translation>更新の前の段階はすでに完了しているため、引き出しは途中まで更新された状態です。</translation>
+    </message>
+    <message id="vaultMigrationError.7">
+        <source>Your drawer is as it was before the update.</source>
+        <translation>引き出しは更新前の状態のままです。</translation>
+    </message>
+    <message id="vaultMigrationError.8">
+        <source>The safety copy was to be saved at %@.</source>
+        <translation>安全コピーは %@ に保存する予定でした。</translation>
+    </message>
+    <message id="vaultMigrationError.9">
+        <source>A safety copy from before the update is at %@.</source>
+        <translation>更新前の安全コピーは %@ にあります。</translation>
+    </message>
+    <message id="supportLine">
+        <source>If you need help, write to %@.</source>
+        <translation>お困りの場合は %@ までご連絡ください。</translation>
+    </message>
+    <message id="vaultMigrationError">
+        <source>The restored drawer couldn't be updated to this version's format, so your previous drawer was kept.</source>
+        <translation>復元した引き出しをこのバージョンの形式に更新できなかったため、元の引き出しをそのまま残しました。</translation>
+    </message>
+    <message id="vaultMigrationError.2">
+        <source>The restored drawer couldn't be updated to this version's format.</source>
+        <translation>復元した引き出しをこのバージョンの形式に更新できませんでした。</translation>
+    </message>
+    <message id="vaultMigrationError.3">
+        <source>No safety copy could be made at %@.</source>
+        <translation>%@ に安全コピーを作成できませんでした。</translation>
+    </message>
+    <message id="vaultMigrationError.4">
+        <source>A safety copy from before the update is at %@.</source>
+        <translation>更新前の安全コピーは %@ にあります。</translation>
+    </message>
+    <message id="vaultMigrationError.5">
+        <source>The restored drawer was kept at %1$@. %2$@</source>
+        <translation>復元した引き出しは %1$@ に保管しています。%2$@</translation>
+    </message>
+    <message id="restoreUnavailable">
+        <source>Unnamed file</source>
+        <translation>名前のないファイル</translation>
+    </message>
+    <message id="unavailableReason.missing">
+        <source>missing</source>
+        <translation>見つかりません</translation>
+    </message>
+    <message id="unavailableReason.damaged">
+        <source>damaged</source>
+        <translation>破損しています</translation>
+    </message>
+    <message id="unavailableReason.missingWhenBackedUp">
+        <source>already missing when backed up</source>
+        <translation>バックアップ時にすでにありませんでした</translation>
+    </message>
+    <message id="unavailableReason.damagedWhenBackedUp">
+        <source>already damaged when backed up</source>
+        <translation>バックアップ時にすでに破損していました</translation>
+    </message>
+    <message id="restoreUnavailable.2">
+        <source>…and %@ more</source>
+        <translation>…ほか %@ 件</translation>
+    </message>
+    <message id="restoreUnavailable.3">
+        <source>Attachments that couldn't be restored: %@</source>
+        <translation>復元できなかった添付ファイル：%@ 件</translation>
+    </message>
+    <message id="portableLossMessage">
+        <source>Attachments that couldn't be carried over: %@</source>
+        <translation>移行できなかった添付ファイル：%@ 件</translation>
+    </message>
+    <message id="quitUnsavedMessage">
+        <source>A card you're editing has unsaved changes.</source>
+        <translation>編集中のカードに保存されていない変更があります。</translation>
+    </message>
+    <message id="quitUnsavedMessage.2">
+        <source>The scratchpad has text that isn't saved yet.</source>
+        <translation>スクラッチパッドに保存されていないテキストがあります。</translation>
+    </message>
+    <message id="quitUnsavedMessage.3">
+        <source>Files still being added: %@</source>
+        <translation>追加中のファイル：%@ 件</translation>
+    </message>
+    <message id="quitUnsavedMessage.4">
+        <source>Quit anyway?</source>
+        <translation>終了してもよろしいですか？</translation>
+    </message>
+    <message id="interruptedIntake">
+        <source>These files weren't added (%@):</source>
+        <translation>次のファイルは追加されませんでした（%@ 件）：</translation>
+    </message>
+    <message id="savedFiles">
+        <source>Saved the file</source>
+        <translation>ファイル</translation>
+    </message>
+    <message id="savedFiles.2">
+        <source>Saved all %@</source>
+        <translation>%@すべて</translation>
+    </message>
+    <message id="savedFiles.3">
+        <source>%1$@ to %2$@</source>
+        <translation>%1$@を %2$@ に保存しました</translation>
+    </message>
+    <message id="savedFiles.4">
+        <source>Saved %1$@ of %2$@ to %3$@</source>
+        <translation>%2$@中 %1$@ 件を %3$@ に保存しました</translation>
+    </message>
+    <message id="cardFooterOnSensitiveField">
+        <source>Clears from the clipboard %@ s after copying · Sensitive field</source>
+        <translation>コピーの %@ 秒後にクリップボードから消去 · 機密フィールド</translation>
+    </message>
+    <message id="attachmentTooLarge">
+        <source>This file is too large to attach.</source>
+        <translation>このファイルは大きすぎるため添付できません。</translation>
+    </message>
+    <message id="attachmentError.invalid">
+        <source>The attachment is damaged and can't be read.</source>
+        <translation>添付ファイルが破損していて読み取れません。</translation>
+    </message>
+    <message id="attachmentError.closed">
+        <source>The drawer closed before the attachment was finished.</source>
+        <translation>添付ファイルの処理が終わる前に引き出しが閉じられました。</translation>
+    </message>
+    <message id="attachmentError.sourceGrew">
+        <source>The file changed while it was being added. Try again.</source>
+        <translation>追加中にファイルが変更されました。もう一度お試しください。</translation>
+    </message>
+    <message id="attachmentError.cancelled">
+        <source>Cancelled.</source>
+        <translation>キャンセルしました。</translation>
+    </message>
+    <message id="attachmentError">
+        <source>This file name can't be used for an attachment.</source>
+        <translation>このファイル名は添付ファイルに使えません。</translation>
+    </message>
+    <message id="attachmentError.2">
+        <source>Something went wrong with the attachment: %@</source>
+        <translation>添付ファイルで問題が発生しました：%@</translation>
+    </message>
+    <message id="attachmentError.insufficient">
+        <source>Not enough space for the attachment. It needs %1$@, and %2$@ is free.</source>
+        <translation>添付ファイルを保存する空き容量が足りません。%1$@ 必要ですが、空きは %2$@ です。</translation>
+    </message>
+    <message id="reportProblemSubject">
+        <source>pelk %@: problem report</source>
+        <translation>pelk %@：問題の報告</translation>
+    </message>
+    <message id="reportProblemBody">
+        <source>Please describe what happened and what you expected:
+
+
+
+—
+pelk %1$@
+System %2$@</source>
+        <translation>何が起きたか、どうなるはずだったかをお書きください：
+
+
+
+—
+pelk %1$@
+システム %2$@</translation>
+    </message>
 </context>
 </TS>

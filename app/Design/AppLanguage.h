@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QTranslator;
+
+namespace pelk {
+
+// The language the user chose for pelk's texts. `system` follows the
+// desktop's preferred languages; the others have a catalogue of their own.
+enum class AppLanguage { system, english, traditionalChinese, japanese };
+
+inline constexpr std::array<AppLanguage, 4> allAppLanguages = {
+    AppLanguage::system, AppLanguage::english, AppLanguage::traditionalChinese, AppLanguage::japanese};
+
+// The languages that have catalogues, English (the fallback) first.
+inline constexpr std::array<AppLanguage, 3> spokenLanguages = {
+    AppLanguage::english, AppLanguage::traditionalChinese, AppLanguage::japanese};
+
+// The text a choice is stored as: the case name, exactly.
+QString rawValue(AppLanguage language);
+// The choice stored as exactly `text` (letter case counts), or none.
+std::optional<AppLanguage> appLanguageFromRaw(QStringView text);
+
+// "en", "zh-Hant" or "ja"; for `system`, the code of the language it
+// resolves to.
+QString languageCode(AppLanguage language);
+
+// The spoken language a language tag means: language and script must agree
+// once both are expanded with their likely subtags (so zh-TW and zh-HK mean
+// Traditional Chinese and zh-CN does not); the region is not compared.
+std::optional<AppLanguage> spokenLanguage(QStringView tag);
+
+// The first spoken language among the preferred tags, in order; English
+// when none is spoken.
+AppLanguage effectiveLanguage(const QStringList& preferredTags);
+// `language` itself, or for `system` the effective language of the
+// desktop's preferred tags.
+AppLanguage effectiveLanguage(AppLanguage language);
+
+// The suffix of a language's translation files ("en", "zh_TW", "ja"), ours
+// and Qt's alike; for `system`, that of the language it resolves to.
+QString translationSuffix(AppLanguage language);
+
+// The locale numbers, dates and sizes are written in: en, zh-Hant-TW or
+// ja-JP, and the desktop's own locale for `system`.
+QLocale formattingLocale(AppLanguage language);
+
+// The desktop's preferred language tags, in the user's order, read the
+// first time anything asks and kept for the life of the process.
+const QStringList& systemLanguageTags();
+
+// Makes the text Qt draws itself (standard buttons, dialogs, number and
+// date formats) follow `language`. Call once, after the application object
+// exists (Qt installs translators only into a running application), with
+// the stored choice. The desktop's own tags are captured first, so the
+// override never hides them. For `system` nothing changes. Otherwise the
+// default locale is set and Qt's translation of its own texts is installed
+// into the application; it stays in force for as long as the caller keeps
+// the returned translator (null for English, which Qt speaks already, or
+// when Qt's translation is not installed on this system). A later change
+// of choice takes effect at the next start.
+std::unique_ptr<QTranslator> chromeFollows(AppLanguage language);
+
+} // namespace pelk

@@ -1,0 +1,281 @@
+// The texts that choose one key by a value.
+#include "app/Design/Strings.h"
+
+#include "core/Model/FieldType.h"
+#include "core/Model/PortableError.h"
+#include "core/Platform/TransferSpace.h"
+#include "core/Vault/VaultSchema.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelk {
+
+namespace {
+
+// A field name trimmed of spaces and tabs only: a line feed the user typed
+// stays part of the name.
+QString trimmedName(const QString& name)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype start = 0;
+    qsizetype end = name.size();
+    while (start < end && blank(name[start]))
+        ++start;
+    while (end > start && blank(name[end - 1]))
+        --end;
+    return name.mid(start, end - start);
+}
+
+} // namespace
+
+QString Strings::lockedFooter() { return say("lockedFooter.password"); }
+
+QString Strings::lockedAuthenticating() { return say("lockedAuthenticating.password"); }
+
+QString Strings::fieldTypeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::text:
+        return say("fieldTypeName.text");
+    case FieldType::multilineText:
+        return say("fieldTypeName.multilineText");
+    case FieldType::date:
+        return say("fieldTypeName.date");
+    case FieldType::email:
+        return say("fieldTypeName.email");
+    case FieldType::phone:
+        return say("fieldTypeName.phone");
+    case FieldType::url:
+        return say("fieldTypeName.url");
+    case FieldType::accountNumber:
+        return say("fieldTypeName.accountNumber");
+    case FieldType::identifier:
+        return say("fieldTypeName.identifier");
+    }
+    return say("fieldTypeName.text");
+}
+
+QString Strings::onboardingCards(OnboardingPractice practice)
+{
+    switch (practice) {
+    case OnboardingPractice::samples:
+        return say("onboardingCards.samples");
+    case OnboardingPractice::existing:
+        return say("onboardingCards.existing");
+    case OnboardingPractice::empty:
+        return say("onboardingCards.empty");
+    }
+    return say("onboardingCards.empty");
+}
+
+QString Strings::onboardingShortcutReminder(const QString& shortcut)
+{
+    return shortcut.isEmpty() ? say("onboardingShortcutReminder.noShortcut")
+                              : say("onboardingShortcutReminder", shortcut);
+}
+
+QString Strings::onboardingTips(const QString& scratchpadShortcut)
+{
+    return scratchpadShortcut.isEmpty() ? say("onboardingTips.noShortcut") : say("onboardingTips", scratchpadShortcut);
+}
+
+QString Strings::onboardingShowPanel(const QString& shortcut, bool topEdge)
+{
+    if (shortcut.isEmpty())
+        return topEdge ? say("onboardingShowPanel.noShortcut") : say("onboardingShowPanel.noShortcut.noTopEdge");
+    return topEdge ? say("onboardingShowPanel", shortcut) : say("onboardingShowPanel.noTopEdge", shortcut);
+}
+
+QString Strings::scratchpadTooltip(const QString& shortcut)
+{
+    return shortcut.isEmpty() ? say("settingsOpenScratchpad") : say("scratchpadTooltip", shortcut);
+}
+
+QString Strings::savedToScratch(std::int64_t files, std::int64_t of)
+{
+    return files >= of ? say("putInScratch") : say("savedToScratch", files, of);
+}
+
+QString Strings::syncStateDone(const std::optional<QString>& moment)
+{
+    return moment ? say("syncStateDone", *moment) : say("syncStateDone.2");
+}
+
+QString Strings::syncNewerFormat(const std::optional<QString>& deviceName)
+{
+    return say("syncNewerFormat", deviceName ? *deviceName : say("syncNewerFormat.anotherMac"));
+}
+
+QString Strings::syncDamaged(const std::optional<QString>& deviceName)
+{
+    return say("syncDamaged", deviceName ? *deviceName : say("syncDamaged.anotherMac"));
+}
+
+QString Strings::syncDescriptionDamaged(const std::optional<QString>& deviceName)
+{
+    return say("syncDescriptionDamaged", deviceName ? *deviceName : say("syncDamaged.anotherMac"));
+}
+
+QString Strings::syncClock(const std::optional<QString>& deviceName)
+{
+    return say("syncClock", deviceName ? *deviceName : say("syncClock.anotherMac"));
+}
+
+QString Strings::syncRestoredTitle(const std::optional<QString>& name, const std::optional<QString>& moment)
+{
+    const QString who = name ? *name : say("syncRestoredTitle");
+    return moment ? say("syncRestoredTitle.3", who, *moment) : say("syncRestoredTitle.2", who);
+}
+
+QString Strings::restoreCommittedNotOpened(const std::optional<std::filesystem::path>& drawer)
+{
+    return say("restoreCommittedNotOpened", drawer ? pathText(*drawer) : say("restoreCommittedNotOpened.none"));
+}
+
+QString Strings::vaultSchemaError(const VaultSchemaError& error)
+{
+    switch (error.code) {
+    case VaultSchemaError::Code::tooOld:
+        return say("vaultSchemaError.tooOld");
+    case VaultSchemaError::Code::tooNew:
+        return say("vaultSchemaError.tooNew");
+    case VaultSchemaError::Code::unreadableVersion:
+    case VaultSchemaError::Code::missingVersion:
+        return say("vaultSchemaError.missingVersion");
+    case VaultSchemaError::Code::invalidMigrationName:
+        return say("vaultSchemaError.invalidMigrationName");
+    }
+    return say("vaultSchemaError.missingVersion");
+}
+
+QString Strings::transferSpaceError(const TransferSpaceError& error, bool exporting)
+{
+    const QString required = byteCount(error.required);
+    const QString available = byteCount(error.available);
+    return exporting ? say("transferSpaceError.insufficient", required, available)
+                     : say("transferSpaceError", required, available);
+}
+
+QString Strings::portableError(const PortableError& error)
+{
+    QString sentence;
+    switch (error.code) {
+    case PortableError::Code::invalid:
+        sentence = say("portableError.invalid");
+        break;
+    case PortableError::Code::newer:
+        sentence = say("portableError.newer");
+        break;
+    case PortableError::Code::limit:
+        sentence = say("portableError.limit");
+        break;
+    }
+    return sentence + u'\n' + QString::fromStdString(error.detail);
+}
+
+QString Strings::portableRestoreSummary(std::int64_t trash, std::int64_t attachments, std::int64_t bytes)
+{
+    return say("portableRestoreSummary", trash, attachments, byteCount(bytes));
+}
+
+QString Strings::shortcutRefusal(ShortcutPolicy::Refusal refusal)
+{
+    switch (refusal) {
+    case ShortcutPolicy::Refusal::sameAsPanel:
+        return say("shortcutSameAsPanel");
+    case ShortcutPolicy::Refusal::sameAsScratchpad:
+        return say("shortcutSameAsScratchpad");
+    case ShortcutPolicy::Refusal::needsModifier:
+        return say("settingsNeedsModifier");
+    case ShortcutPolicy::Refusal::commandKey:
+        return say("shortcutCommandKey");
+    case ShortcutPolicy::Refusal::copyAll:
+        return say("shortcutCopyAll");
+    }
+    return say("settingsNeedsModifier");
+}
+
+QString Strings::shortcutWarning(ShortcutPolicy::Warning warning)
+{
+    switch (warning) {
+    case ShortcutPolicy::Warning::typesCharacter:
+        return say("shortcutWarnTypesCharacter");
+    case ShortcutPolicy::Warning::editsText:
+        return say("shortcutWarnEditsText");
+    case ShortcutPolicy::Warning::system:
+        return say("shortcutWarnSystem");
+    case ShortcutPolicy::Warning::copyAll:
+        return say("shortcutWarnCopyAll");
+    }
+    return say("shortcutWarnSystem");
+}
+
+QString Strings::shortcutProblem(HotKeyProblem problem)
+{
+    switch (problem) {
+    case HotKeyProblem::taken:
+        return say("settingsShortcutTaken");
+    case HotKeyProblem::shared:
+        return say("shortcutShared");
+    case HotKeyProblem::failed:
+        return say("shortcutFailed");
+    case HotKeyProblem::sameAsPanel:
+        return say("shortcutSameAsPanel");
+    }
+    return say("shortcutFailed");
+}
+
+QString Strings::armDeleteField(const QString& name)
+{
+    const QString trimmed = trimmedName(name);
+    return trimmed.isEmpty() ? say("armDeleteField.unnamed") : say("armDeleteField", trimmed);
+}
+
+QString Strings::deletedField(const QString& name)
+{
+    const QString trimmed = trimmedName(name);
+    return trimmed.isEmpty() ? say("deletedField.unnamed") : say("deletedField", trimmed);
+}
+
+QString Strings::dropFooter(const QString& saveTo, bool canRemove)
+{
+    QString footer = say("dropFooter", saveTo);
+    if (canRemove)
+        footer += say("dropFooter.2");
+    return footer;
+}
+
+QString Strings::restoreInterruptedPaths(const std::filesystem::path& setAside)
+{
+    // "<name>-replaced-<moment>": the name is everything before the last
+    // marker (markers inside the name itself stay).
+    const std::filesystem::path folder = setAside.has_filename() ? setAside : setAside.parent_path();
+    const QString marker = QStringLiteral("-replaced-");
+    QStringList pieces = pathText(folder.filename()).split(marker);
+    pieces.removeLast();
+    const QString name = pieces.join(marker);
+    const std::filesystem::path former =
+        name.isEmpty() ? folder.parent_path() : folder.parent_path() / QFile::encodeName(name).toStdString();
+    return say("restoreInterruptedPaths", pathText(former), pathText(folder));
+}
+
+QString Strings::attachmentProgress(std::int64_t done, std::int64_t total)
+{
+    const double percent = double(done) / double(std::max<std::int64_t>(total, 1)) * 100;
+    // Kept inside the range of the integer it is written as.
+    const double limit = 9.0e18;
+    return QString::number(static_cast<long long>(std::trunc(std::clamp(percent, -limit, limit)))) + u'%';
+}
+
+QString Strings::attachmentCapacityWarning(std::int64_t remaining)
+{
+    const double gibibytes = double(std::max<std::int64_t>(remaining, 0)) / 1073741824.0;
+    // A point as the decimal separator whatever the language, as the text
+    // has always been written.
+    return say("attachmentCapacityWarning", QString::number(gibibytes, 'f', 1) + QStringLiteral(" GiB"));
+}
+
+} // namespace pelk

@@ -1,0 +1,171 @@
+// The texts composed of several keys.
+#include "app/Design/Strings.h"
+
+#include "core/Attachments/AttachmentKeyring.h"
+#include "core/Model/BackupError.h"
+#include "core/Model/PortableError.h"
+#include "core/Model/StashCard.h"
+#include "core/Platform/ChunkedAEAD.h"
+#include "core/Platform/TransferSpace.h"
+#include "core/Portable/PortableAttachmentFailure.h"
+#include "core/Vault/VaultMigration.h"
+
+#include <algorithm>
+
+namespace pelk {
+
+namespace {
+
+const QString partSeparator = QStringLiteral(" \u00B7 ");
+const QString reasonSeparator = QStringLiteral(" \u2014 ");
+const QString bullet = QStringLiteral("\u2022 ");
+const QString paragraphBreak = QStringLiteral("\n\n");
+
+// Lists name at most this many entries; the rest are counted.
+constexpr std::size_t listedEntries = 8;
+
+QString unavailableReason(UnavailableAttachment::Reason reason)
+{
+    switch (reason) {
+    case UnavailableAttachment::Reason::missing:
+        return Strings::say("unavailableReason.missing");
+    case UnavailableAttachment::Reason::damaged:
+        return Strings::say("unavailableReason.damaged");
+    case UnavailableAttachment::Reason::missingWhenBackedUp:
+        return Strings::say("unavailableReason.missingWhenBackedUp");
+    case UnavailableAttachment::Reason::damagedWhenBackedUp:
+        return Strings::say("unavailableReason.damagedWhenBackedUp");
+    }
+    return Strings::say("unavailableReason.missing");
+}
+
+QString migrationStage(VaultMigrationError::Stage stage)
+{
+    switch (stage) {
+    case VaultMigrationError::Stage::copyFailed:
+        return Strings::say("vaultMigrationError.copyFailed");
+    case VaultMigrationError::Stage::stepRolledBack:
+        return Strings::say("vaultMigrationError.stepRolledBack");
+    case VaultMigrationError::Stage::receiptFailed:
+        return Strings::say("vaultMigrationError.receiptFailed");
+    }
+    return Strings::say("vaultMigrationError.stepRolledBack");
+}
+
+} // namespace
+
+QString countsText(const StashCard& card)
+{
+    QStringList parts{Strings::say("fields", Strings::Count{std::int64_t(card.fields.size())})};
+    const auto images =
+        std::count_if(card.attachments.begin(), card.attachments.end(), [](const StashAttachment& a) { return a.isImage(); });
+    const auto others = std::int64_t(card.attachments.size()) - images;
+    if (images > 0)
+        parts.append(Strings::say("images", Strings::Count{images}));
+    if (others > 0)
+        parts.append(Strings::say("files", Strings::Count{others}));
+    return parts.join(partSeparator);
+}
+
+QString Strings::vaultMigrationError(const VaultMigrationError& error)
+{
+    const QString backup = pathText(error.backup);
+    const bool copyFailed = error.stage == VaultMigrationError::Stage::copyFailed;
+    QStringList paragraphs;
+    if (error.preservedRestore) {
+        paragraphs.append(error.hadOriginalDrawer ? say("vaultMigrationError") : say("vaultMigrationError.2"));
+        const QString copy =
+            copyFailed ? say("vaultMigrationError.3", backup) : say("vaultMigrationError.4", backup);
+        paragraphs.append(say("vaultMigrationError.5", pathText(*error.preservedRestore), copy));
+        paragraphs.append(say("supportLine", supportAddress()));
+        return paragraphs.join(paragraphBreak);
+    }
+    paragraphs.append(migrationStage(error.stage));
+    paragraphs.append(error.previousStepsCompleted ? say("vaultMigrationError.6") : say("vaultMigrationError.7"));
+    paragraphs.append(copyFailed ? say("vaultMigrationError.8", backup) : say("vaultMigrationError.9", backup));
+    if (error.previousStepsCompleted || error.stage == VaultMigrationError::Stage::receiptFailed)
+        paragraphs.append(say("supportLine", supportAddress()));
+    return paragraphs.join(paragraphBreak);
+}
+
+QString Strings::restoreUnavailable(const std::vector<UnavailableAttachment>& attachments)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < std::min(attachments.size(), listedEntries); ++i) {
+        const UnavailableAttachment& attachment = attachments[i];
+        const QString name =
+            attachment.fileName.empty() ? say("restoreUnavailable") : QString::fromStdString(attachment.fileName);
+        lines.append(bullet + name + reasonSeparator + unavailableReason(attachment.reason));
+    }
+    if (attachments.size() > listedEntries)
+        lines.append(say("restoreUnavailable.2", attachments.size() - listedEntries));
+    return say("restoreUnavailable.3", attachments.size()) + u'\n' + lines.join(u'\n');
+}
+
+QString Strings::portableLossMessage(const std::vector<PortableAttachmentFailure>& failures)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < std::min(failures.size(), listedEntries); ++i)
+        lines.append(bullet + QString::fromStdString(failures[i].fileName));
+    return say("portableLossMessage", failures.size()) + u'\n' + lines.join(u'\n');
+}
+
+QString Strings::quitUnsavedMessage(bool draft, bool capture, std::int64_t files)
+{
+    QStringList lines;
+    if (draft)
+        lines.append(say("quitUnsavedMessage"));
+    if (capture)
+        lines.append(say("quitUnsavedMessage.2"));
+    if (files > 0)
+        lines.append(say("quitUnsavedMessage.3", files));
+    lines.append(say("quitUnsavedMessage.4"));
+    return lines.join(u'\n');
+}
+
+QString Strings::interruptedIntake(const QStringList& fileNames)
+{
+    return say("interruptedIntake", fileNames.size()) + u' ' + fileNames.join(QStringLiteral(", "));
+}
+
+QString Strings::savedFiles(std::int64_t saved, std::int64_t total, const QString& destination)
+{
+    if (saved == total) {
+        const QString what = saved == 1 ? say("savedFiles") : say("savedFiles.2", say("files", Count{saved}));
+        return say("savedFiles.3", what, destination);
+    }
+    return say("savedFiles.4", saved, say("files", Count{total}), destination);
+}
+
+QString Strings::cardFooterOnSensitiveField(std::optional<std::int64_t> clearingAfter)
+{
+    const QString footer = say("cardFooterOnSensitiveField", clearingAfter.value_or(0));
+    if (clearingAfter)
+        return footer;
+    // Nothing clears: the clause that says when is dropped.
+    QStringList clauses = hintClauses(footer);
+    if (!clauses.isEmpty())
+        clauses.removeFirst();
+    return clauses.join(partSeparator);
+}
+
+QString Strings::attachmentError(const Error& error)
+{
+    if (const auto* space = error.as<TransferSpaceError>())
+        return say("attachmentError.insufficient", byteCount(space->required), byteCount(space->available));
+    if (error.is<ChunkedBlobError>(ChunkedBlobError::Code::tooLarge))
+        return say("attachmentTooLarge");
+    if (error.is<ChunkedBlobError>(ChunkedBlobError::Code::invalid))
+        return say("attachmentError.invalid");
+    if (error.is<AttachmentStoreError>(AttachmentStoreError::Code::closed))
+        return say("attachmentError.closed");
+    if (error.is<AttachmentStoreError>(AttachmentStoreError::Code::sourceGrew))
+        return say("attachmentError.sourceGrew");
+    if (error.is<BackupError>(BackupError::Code::cancelled))
+        return say("attachmentError.cancelled");
+    if (error.is<PortableError>(PortableError::Code::invalid))
+        return say("attachmentError");
+    return say("attachmentError.2", error.description());
+}
+
+} // namespace pelk

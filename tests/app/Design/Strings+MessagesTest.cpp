@@ -1,0 +1,292 @@
+// The builders that compose several keys, and the problem report.
+#include "app/Design/Strings.h"
+#include "tests/app/Design/LanguageFixture.h"
+
+#include "core/Attachments/AttachmentKeyring.h"
+#include "core/Model/BackupError.h"
+#include "core/Model/PortableError.h"
+#include "core/Model/StashCard.h"
+#include "core/Platform/ChunkedAEAD.h"
+#include "core/Platform/TransferSpace.h"
+#include "core/Portable/PortableAttachmentFailure.h"
+#include "core/Vault/VaultMigration.h"
+
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pelk;
+
+namespace {
+
+using StringsMessagesTest = test::LanguageFixture;
+
+StashCard cardWith(int fields, int images, int others)
+{
+    StashCard card;
+    for (int i = 0; i < fields; ++i)
+        card.fields.push_back(StashField{.name = "Field " + std::to_string(i)});
+    for (int i = 0; i < images; ++i)
+        card.attachments.push_back(StashAttachment{.fileName = "photo.png", .contentType = ContentType::png()});
+    for (int i = 0; i < others; ++i)
+        card.attachments.push_back(StashAttachment{.fileName = "scan.pdf", .contentType = ContentType::pdf()});
+    return card;
+}
+
+std::vector<UnavailableAttachment> unavailable(int count)
+{
+    std::vector<UnavailableAttachment> list;
+    for (int i = 0; i < count; ++i)
+        list.push_back({Uuid::random(), "file" + std::to_string(i) + ".pdf", UnavailableAttachment::Reason::damaged});
+    return list;
+}
+
+} // namespace
+
+TEST_F(StringsMessagesTest, CountsText)
+{
+    const struct {
+        int fields, images, others;
+        const char* expected;
+    } cases[] = {
+        {3, 2, 1, "3 fields \u00B7 2 images \u00B7 1 file"},
+        {3, 2, 0, "3 fields \u00B7 2 images"},
+        {1, 0, 2, "1 field \u00B7 2 files"},
+        {3, 0, 0, "3 fields"},
+        {0, 0, 0, "0 fields"},
+        {0, 1, 0, "0 fields \u00B7 1 image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(countsText(cardWith(c.fields, c.images, c.others)), QString::fromUtf8(c.expected));
+    }
+    Strings::setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(countsText(cardWith(3, 2, 1)), QString::fromUtf8("フィールド 3 件 · 画像 2 枚 · ファイル 1 件"));
+}
+
+TEST_F(StringsMessagesTest, RestoreUnavailableNamesEightAndCountsTheRest)
+{
+    const QStringList ten = Strings::restoreUnavailable(unavailable(10)).split(u'\n');
+    ASSERT_EQ(ten.size(), 10);
+    EXPECT_EQ(ten.first(), Strings::say("restoreUnavailable.3", 10));
+    EXPECT_EQ(ten[1], QString::fromUtf8("\u2022 file0.pdf \u2014 damaged"));
+    EXPECT_EQ(ten[8], QString::fromUtf8("\u2022 file7.pdf \u2014 damaged"));
+    EXPECT_EQ(ten.last(), Strings::say("restoreUnavailable.2", 2));
+
+    const QStringList eight = Strings::restoreUnavailable(unavailable(8)).split(u'\n');
+    ASSERT_EQ(eight.size(), 9);
+    EXPECT_EQ(eight.first(), Strings::say("restoreUnavailable.3", 8));
+    EXPECT_EQ(eight.last(), QString::fromUtf8("\u2022 file7.pdf \u2014 damaged"));
+
+    using Reason = UnavailableAttachment::Reason;
+    const std::vector<UnavailableAttachment> reasons = {
+        {Uuid::random(), "", Reason::missing},
+        {Uuid::random(), "a", Reason::damaged},
+        {Uuid::random(), "b", Reason::missingWhenBackedUp},
+        {Uuid::random(), "c", Reason::damagedWhenBackedUp},
+    };
+    const QString line = QStringLiteral("\u2022 %1 \u2014 %2");
+    EXPECT_EQ(Strings::restoreUnavailable(reasons),
+              QStringList({Strings::say("restoreUnavailable.3", 4),
+                           line.arg(Strings::say("restoreUnavailable"), Strings::say("unavailableReason.missing")),
+                           line.arg(u"a", Strings::say("unavailableReason.damaged")),
+                           line.arg(u"b", Strings::say("unavailableReason.missingWhenBackedUp")),
+                           line.arg(u"c", Strings::say("unavailableReason.damagedWhenBackedUp"))})
+                  .join(u'\n'));
+}
+
+TEST_F(StringsMessagesTest, PortableLossListsEightNamesAndSaysTheTotal)
+{
+    std::vector<PortableAttachmentFailure> failures;
+    for (int i = 0; i < 10; ++i)
+        failures.emplace_back(Uuid::random(), "file" + std::to_string(i) + ".png", "sealed blob is damaged");
+    const QStringList lines = Strings::portableLossMessage(failures).split(u'\n');
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines.first(), "Attachments that couldn't be carried over: 10");
+    EXPECT_EQ(lines[1], QString::fromUtf8("\u2022 file0.png"));
+    EXPECT_EQ(lines.last(), QString::fromUtf8("\u2022 file7.png"));
+}
+
+TEST_F(StringsMessagesTest, QuitUnsavedMessageAndIntake)
+{
+    const QString last = Strings::say("quitUnsavedMessage.4");
+    EXPECT_EQ(Strings::quitUnsavedMessage(false, false, 0), last);
+    EXPECT_EQ(Strings::quitUnsavedMessage(false, false, -1), last);
+    EXPECT_EQ(Strings::quitUnsavedMessage(true, true, 2),
+              QStringList({Strings::say("quitUnsavedMessage"), Strings::say("quitUnsavedMessage.2"),
+                           Strings::say("quitUnsavedMessage.3", 2), last})
+                  .join(u'\n'));
+    EXPECT_EQ(Strings::quitUnsavedMessage(false, true, 1),
+              Strings::say("quitUnsavedMessage.2") + u'\n' + Strings::say("quitUnsavedMessage.3", 1) + u'\n' + last);
+
+    EXPECT_EQ(Strings::interruptedIntake({QStringLiteral("a.pdf"), QStringLiteral("b.png")}),
+              "These files weren't added (2): a.pdf, b.png");
+}
+
+TEST_F(StringsMessagesTest, SavedFiles)
+{
+    const struct {
+        std::int64_t saved, total;
+        const char* expected;
+    } cases[] = {
+        {1, 1, "Saved the file to Downloads"},
+        {3, 3, "Saved all 3 files to Downloads"},
+        {2, 3, "Saved 2 of 3 files to Downloads"},
+        {0, 1, "Saved 0 of 1 file to Downloads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(Strings::savedFiles(c.saved, c.total, QStringLiteral("Downloads")), c.expected);
+    }
+    Strings::setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(Strings::savedFiles(3, 3, QStringLiteral("Downloads")),
+              QString::fromUtf8("ファイル 3 件すべてを Downloads に保存しました"));
+    EXPECT_EQ(Strings::savedFiles(2, 3, QStringLiteral("Downloads")),
+              QString::fromUtf8("ファイル 3 件中 2 件を Downloads に保存しました"));
+}
+
+TEST_F(StringsMessagesTest, SensitiveFieldFooterDropsTheClearingClauseWithoutADelay)
+{
+    for (AppLanguage language : spokenLanguages) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        Strings::setLanguage(language);
+        const QString full = Strings::say("cardFooterOnSensitiveField", 30);
+        EXPECT_EQ(Strings::cardFooterOnSensitiveField(30), full);
+        QStringList clauses = hintClauses(full);
+        ASSERT_GE(clauses.size(), 2);
+        EXPECT_TRUE(clauses.first().contains(u"30"));
+        clauses.removeFirst();
+        EXPECT_EQ(Strings::cardFooterOnSensitiveField(std::nullopt), clauses.join(QStringLiteral(" \u00B7 ")));
+    }
+}
+
+TEST_F(StringsMessagesTest, VaultMigrationErrorParagraphs)
+{
+    using Stage = VaultMigrationError::Stage;
+    const std::filesystem::path backup = "/data/pelk/pre-migration/copy-1";
+    const std::filesystem::path preserved = "/data/pelk-restore-kept";
+    const QString support = Strings::say("supportLine", Strings::supportAddress());
+    const QString backupText = QString::fromStdString(backup.string());
+    const QString preservedText = QString::fromStdString(preserved.string());
+    const struct {
+        const char* what;
+        VaultMigrationError error;
+        QStringList paragraphs;
+    } cases[] = {
+        {"copy failed, first step", VaultMigrationError(backup, GenericError("disk"), Stage::copyFailed, false),
+         {Strings::say("vaultMigrationError.copyFailed"), Strings::say("vaultMigrationError.7"),
+          Strings::say("vaultMigrationError.8", backupText)}},
+        {"rolled back after earlier steps",
+         VaultMigrationError(backup, GenericError("sql"), Stage::stepRolledBack, true),
+         {Strings::say("vaultMigrationError.stepRolledBack"), Strings::say("vaultMigrationError.6"),
+          Strings::say("vaultMigrationError.9", backupText), support}},
+        {"receipt failed", VaultMigrationError(backup, GenericError("sql"), Stage::receiptFailed, false),
+         {Strings::say("vaultMigrationError.receiptFailed"), Strings::say("vaultMigrationError.7"),
+          Strings::say("vaultMigrationError.9", backupText), support}},
+        {"restore kept, with the original drawer",
+         VaultMigrationError(backup, GenericError("disk"), Stage::copyFailed, false, preserved, true),
+         {Strings::say("vaultMigrationError"),
+          Strings::say("vaultMigrationError.5", preservedText, Strings::say("vaultMigrationError.3", backupText)),
+          support}},
+        {"restore kept, no original drawer",
+         VaultMigrationError(backup, GenericError("sql"), Stage::receiptFailed, true, preserved, false),
+         {Strings::say("vaultMigrationError.2"),
+          Strings::say("vaultMigrationError.5", preservedText, Strings::say("vaultMigrationError.4", backupText)),
+          support}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Strings::vaultMigrationError(c.error), c.paragraphs.join(QStringLiteral("\n\n")));
+    }
+    EXPECT_TRUE(support.contains(Strings::supportAddress()));
+}
+
+TEST_F(StringsMessagesTest, AttachmentErrorsByKindInOrder)
+{
+    const struct {
+        const char* what;
+        Error error;
+        QString expected;
+    } cases[] = {
+        {"space", TransferSpaceError::insufficient(5000000000, 1500000),
+         Strings::say("attachmentError.insufficient", "5.0 GB", "1.5 MB")},
+        {"too large", ChunkedBlobError::tooLarge(), Strings::say("attachmentTooLarge")},
+        {"invalid blob", ChunkedBlobError::invalid(), Strings::say("attachmentError.invalid")},
+        {"closed", AttachmentStoreError::closed(), Strings::say("attachmentError.closed")},
+        {"source grew", AttachmentStoreError::sourceGrew(), Strings::say("attachmentError.sourceGrew")},
+        {"cancelled", BackupError::cancelled(), Strings::say("attachmentError.cancelled")},
+        {"unsafe name", PortableError::invalid("name"), Strings::say("attachmentError")},
+        // The kind of the error itself counts, not that of its cause.
+        {"space caused by a cancellation", Error(TransferSpaceError::insufficient(2000, 1000), BackupError::cancelled()),
+         Strings::say("attachmentError.insufficient", "2.0 kB", "1.0 kB")},
+        {"missing key", AttachmentStoreError::missingKey(Uuid()),
+         Strings::say("attachmentError.2", AttachmentStoreError::missingKey(Uuid()).description())},
+        {"newer portable data", PortableError::newer("format 9"),
+         Strings::say("attachmentError.2", PortableError::newer("format 9").description())},
+        {"other backup error", BackupError::attachmentsKeptChanging(),
+         Strings::say("attachmentError.2", BackupError::attachmentsKeptChanging().description())},
+        {"anything else", GenericError("the disk caught fire"),
+         "Something went wrong with the attachment: the disk caught fire"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Strings::attachmentError(c.error), c.expected);
+    }
+}
+
+TEST_F(StringsMessagesTest, VersionText)
+{
+    EXPECT_EQ(Strings::versionText(std::nullopt, std::nullopt), "? (?)");
+    EXPECT_EQ(Strings::versionText(QStringLiteral("1.2.3"), std::nullopt), "1.2.3 (?)");
+    EXPECT_EQ(Strings::versionText(std::nullopt, QStringLiteral("7")), "? (7)");
+    EXPECT_EQ(Strings::versionText(QString(), QStringLiteral("7")), "? (7)");
+    EXPECT_EQ(Strings::versionText(QStringLiteral("0.1.0"), QStringLiteral("1")), "0.1.0 (1)");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+ \\([^?)]+\\)$")).match(Strings::appVersion()).hasMatch())
+        << Strings::appVersion().toStdString();
+
+    const struct {
+        const char* version;
+        std::optional<QString> expected;
+    } triples[] = {
+        {"12", "12.0.0"},
+        {"22.04", "22.4.0"},
+        {"6.18.44-fc-v1607", "6.18.44"},
+        {"1.2.3.4", "1.2.3"},
+        {"10.x", "10.0.0"},
+        {"unknown", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : triples) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(Strings::versionTriple(QString::fromUtf8(c.version)), c.expected);
+    }
+}
+
+TEST_F(StringsMessagesTest, ProblemReportMailAndText)
+{
+    for (AppLanguage language : spokenLanguages) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        Strings::setLanguage(language);
+        const std::optional<QUrl> mail = Strings::reportProblemMail();
+        ASSERT_TRUE(mail);
+        EXPECT_EQ(mail->scheme(), "mailto");
+        EXPECT_EQ(mail->path(), Strings::supportAddress());
+
+        // Read back as a mail client would, from the encoded link.
+        const QUrlQuery query(QUrl(mail->toString(QUrl::FullyEncoded)));
+        const QString subject = query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded);
+        const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+        EXPECT_EQ(subject, Strings::say("reportProblemSubject", Strings::appVersion()));
+        EXPECT_TRUE(body.contains(Strings::appVersion()));
+        EXPECT_TRUE(body.contains(u'\n'));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d+\\.\\d+\\.\\d+$")).match(body).hasMatch())
+            << body.toStdString();
+
+        EXPECT_EQ(Strings::reportProblemText(),
+                  Strings::supportAddress() + u'\n' + subject + QStringLiteral("\n\n") + body);
+    }
+}
