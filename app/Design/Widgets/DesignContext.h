@@ -1,31 +1,46 @@
 #pragma once
 
+#include "app/Design/AppTheme.h"
 #include "app/Design/Palette.h"
 
+#include <QMetaObject>
 #include <QObject>
 
 class QWidget;
 
 namespace pelk {
 
+class DesktopAppearance;
+
 // What a window's root hands down to every widget below it: the palette of
 // the window's appearance (the dark one under a dark scheme). Widgets find
-// it through `of` and repaint on `changed`; a widget with no context above it
-// draws with the light palette.
+// it through `of` and read it when they paint; a change repaints the root
+// and everything in it. A widget with no context above it draws with the
+// light palette.
 class DesignContext : public QObject {
     Q_OBJECT
 public:
     // Attached to `root`, which owns it.
     explicit DesignContext(QWidget* root);
 
+    // The context `root` holds itself, made if it has none, so that a root
+    // never holds two.
+    static DesignContext* attach(QWidget* root);
+
     const Palette& palette() const { return m_palette; }
     bool isDark() const { return m_dark; }
 
-    // Picks the light or the dark palette. A change replaces any `bar` the
-    // root set, so a root that sets one does so after this.
+    // Picks the light or the dark palette, and gives the root the matching
+    // palette of standard controls. A change replaces any `bar` the root
+    // set, so a root that sets one does so after this.
     void setDark(bool dark);
     // The root's own copy of the palette, for the two roles it may change.
     void setPalette(const Palette& palette);
+
+    // Takes the scheme from `theme` and, while that is `system`, from the
+    // desktop's preference each time it changes. Replaces the link an
+    // earlier call made; the link ends with `appearance` or the context.
+    void follow(AppTheme theme, const DesktopAppearance& appearance);
 
     // The context of the nearest widget up the parent chain (the widget's
     // own included), or null.
@@ -37,8 +52,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void announce();
+
+    QWidget* m_root;
     Palette m_palette = Palette::light();
     bool m_dark = false;
+    QMetaObject::Connection m_appearanceLink;
 };
 
 } // namespace pelk

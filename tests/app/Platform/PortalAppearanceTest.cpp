@@ -1,0 +1,171 @@
+#include "app/Platform/Linux/PortalAppearance.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pelk;
+
+namespace {
+
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+const QString interface = QStringLiteral("org.gnome.desktop.interface");
+
+struct Value {
+    QString nameSpace;
+    QString key;
+    QString type;
+    QString text;
+};
+
+Value colorScheme(uint scheme)
+{
+    return {appearance, QStringLiteral("color-scheme"), QStringLiteral("u"), QString::number(scheme)};
+}
+
+Value enableAnimations(bool on)
+{
+    return {interface, QStringLiteral("enable-animations"), QStringLiteral("b"),
+        on ? QStringLiteral("true") : QStringLiteral("false")};
+}
+
+// The portal double, under a bus name of its own so that tests running side
+// by side (and a real portal on a developer's bus) never meet.
+class FakePortal {
+public:
+    explicit FakePortal(const QList<Value>& values, const QStringList& flags = {})
+    {
+        static int count = 0;
+        m_name = QStringLiteral("org.pelk.test.Portal.p%1.n%2").arg(QCoreApplication::applicationPid()).arg(++count);
+        QStringList args{QStringLiteral("--name"), m_name};
+        args += flags;
+        for (const Value& v : values)
+            args += QStringList{QStringLiteral("--value"), v.nameSpace, v.key, v.type, v.text};
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(PELK_FAKE_PORTAL), args);
+        while (!m_ready && m_process.waitForReadyRead(10'000))
+            m_ready = m_process.readAll().contains("ready");
+    }
+
+    ~FakePortal()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10'000))
+            m_process.kill();
+    }
+
+    bool ready() const { return m_ready; }
+    const QString& name() const { return m_name; }
+
+    void set(const Value& v)
+    {
+        m_process.write(QStringLiteral("set %1 %2 %3 %4\n").arg(v.nameSpace, v.key, v.type, v.text).toUtf8());
+        m_process.waitForBytesWritten();
+    }
+
+private:
+    QString m_name;
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+class PortalAppearanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus";
+    }
+
+    std::unique_ptr<FakePortal> startPortal(const QList<Value>& values, const QStringList& flags = {})
+    {
+        auto portal = std::make_unique<FakePortal>(values, flags);
+        EXPECT_TRUE(portal->ready()) << "the portal double did not start";
+        return portal;
+    }
+};
+
+} // namespace
+
+TEST_F(PortalAppearanceTest, ReadsTheDesktopsAnswersAtStart)
+{
+    struct Case {
+        const char* name;
+        QList<Value> values;
+        QStringList flags;
+        bool dark;
+        bool reducedMotion;
+    };
+    const Case cases[] = {
+        {"dark, animations off", {colorScheme(1), enableAnimations(false)}, {}, true, true},
+        {"no preference", {colorScheme(0), enableAnimations(true)}, {}, false, false},
+        {"prefers light", {colorScheme(2), enableAnimations(true)}, {}, false, false},
+        {"older portal with Read only", {colorScheme(1), enableAnimations(false)}, {QStringLiteral("--read-only")}, true,
+            true},
+        {"settings it does not know", {}, {}, false, false},
+        {"a colour scheme of the wrong type", {{appearance, QStringLiteral("color-scheme"), QStringLiteral("s"),
+                                                  QStringLiteral("1")}},
+            {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto portal = startPortal(c.values, c.flags);
+        const PortalAppearance appearance(QDBusConnection::sessionBus(), portal->name());
+        EXPECT_EQ(appearance.prefersDark(), c.dark);
+        EXPECT_EQ(appearance.reducedMotion(), c.reducedMotion);
+    }
+}
+
+TEST_F(PortalAppearanceTest, AChangedSettingFlipsTheAnswerAndSaysSoOnce)
+{
+    const auto portal = startPortal({colorScheme(0), enableAnimations(true)});
+    PortalAppearance appearance(QDBusConnection::sessionBus(), portal->name());
+    QSignalSpy changed(&appearance, &DesktopAppearance::changed);
+
+    // Neither of the first two changes an answer; the signals arrive in the
+    // order sent, so the first `changed` must be the dark one.
+    portal->set({interface, QStringLiteral("gtk-theme"), QStringLiteral("s"), QStringLiteral("Adwaita")});
+    portal->set(colorScheme(2));
+    portal->set(colorScheme(1));
+    ASSERT_TRUE(changed.wait(10'000));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(appearance.prefersDark());
+    EXPECT_FALSE(appearance.reducedMotion());
+
+    portal->set(enableAnimations(false));
+    ASSERT_TRUE(changed.wait(10'000));
+    EXPECT_EQ(changed.count(), 2) << "the dark change said so once";
+    EXPECT_TRUE(appearance.prefersDark());
+    EXPECT_TRUE(appearance.reducedMotion());
+}
+
+TEST_F(PortalAppearanceTest, NoPortalReadsAsLightWithMotion)
+{
+    const PortalAppearance appearance(QDBusConnection::sessionBus(), QStringLiteral("org.pelk.test.NoPortalHere"));
+    EXPECT_FALSE(appearance.prefersDark());
+    EXPECT_FALSE(appearance.reducedMotion());
+}
+
+TEST_F(PortalAppearanceTest, APortalThatNeverAnswersDoesNotHoldUpStart)
+{
+    // The reads time out (half a second) rather than wait for ever.
+    const auto portal = startPortal({colorScheme(1), enableAnimations(false)}, {QStringLiteral("--silent")});
+    const PortalAppearance appearance(QDBusConnection::sessionBus(), portal->name());
+    EXPECT_FALSE(appearance.prefersDark());
+    EXPECT_FALSE(appearance.reducedMotion());
+}
+
+TEST(PortalAppearanceWithoutBusTest, ReadsAsLightWithMotion)
+{
+    const QDBusConnection noBus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/pelk-test-bus"), QStringLiteral("pelk-test-no-bus"));
+    ASSERT_FALSE(noBus.isConnected());
+    const PortalAppearance appearance(noBus, QString::fromLatin1(PortalAppearance::desktopPortal));
+    EXPECT_FALSE(appearance.prefersDark());
+    EXPECT_FALSE(appearance.reducedMotion());
+}
