@@ -5,9 +5,12 @@
 #include <memory>
 
 class QApplication;
+class QTranslator;
 
 namespace pelk {
 
+class DesktopAppearance;
+class HUDTooltip;
 class MainQueue;
 class QuitSignals;
 
@@ -24,11 +27,17 @@ public:
 
     MainQueue& mainQueue() { return *m_mainQueue; }
     const AppPaths& paths() const { return m_paths; }
+    DesktopAppearance& appearance() { return *m_appearance; }
+    HUDTooltip& tooltip() { return *m_tooltip; }
 
 private:
     QApplication& m_qt;
     AppPaths m_paths;
+    // Qt's own texts in the chosen language, for as long as pelk runs.
+    std::unique_ptr<QTranslator> m_chrome;
     std::unique_ptr<MainQueue> m_mainQueue;
+    std::unique_ptr<DesktopAppearance> m_appearance;
+    std::unique_ptr<HUDTooltip> m_tooltip;
     std::unique_ptr<QuitSignals> m_quitSignals;
 };
 

@@ -8,13 +8,13 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QFont;
-class QWidget;
 
 namespace pelk {
 
