@@ -135,6 +135,14 @@ std::vector<std::string> upwardAppIncludes(const fs::path& app, const Layers& la
     return found;
 }
 
+std::string lines(const std::vector<std::string>& found)
+{
+    std::string listed;
+    for (const std::string& f : found)
+        listed += f + "\n";
+    return listed;
+}
+
 void writeFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
@@ -148,10 +156,7 @@ TEST(LayeringTest, CoreIncludesOnlyLowerAreas)
     const Layers layers = readLayers(PELK_LAYERS_FILE);
     ASSERT_FALSE(layers.empty()) << "no layers in " << PELK_LAYERS_FILE;
     const std::vector<std::string> found = upwardIncludes(fs::path(PELK_SOURCE_DIR) / "core", layers);
-    std::string listed;
-    for (const std::string& f : found)
-        listed += f + "\n";
-    EXPECT_TRUE(found.empty()) << "includes that point up the layers:\n" << listed;
+    EXPECT_TRUE(found.empty()) << "includes that point up the layers:\n" << lines(found);
 }
 
 TEST(LayeringTest, AppIncludesOnlyLowerAreas)
@@ -161,10 +166,7 @@ TEST(LayeringTest, AppIncludesOnlyLowerAreas)
     const Layers layers = readLayers(PELK_APP_LAYERS_FILE);
     ASSERT_FALSE(layers.empty()) << "no layers in " << PELK_APP_LAYERS_FILE;
     const std::vector<std::string> found = upwardAppIncludes(fs::path(PELK_SOURCE_DIR) / "app", layers);
-    std::string listed;
-    for (const std::string& f : found)
-        listed += f + "\n";
-    EXPECT_TRUE(found.empty()) << "includes that point up the app's layers:\n" << listed;
+    EXPECT_TRUE(found.empty()) << "includes that point up the app's layers:\n" << lines(found);
 }
 
 // Every time in core comes from the caller's clock: only the clock itself
@@ -184,10 +186,7 @@ TEST(LayeringTest, CoreReadsNoWallClock)
                 if (line.find(word) != std::string::npos)
                     found.push_back(shown + ":" + std::to_string(number) + ": " + word);
     }
-    std::string listed;
-    for (const std::string& f : found)
-        listed += f + "\n";
-    EXPECT_TRUE(found.empty()) << "wall-clock reads in core:\n" << listed;
+    EXPECT_TRUE(found.empty()) << "wall-clock reads in core:\n" << lines(found);
 }
 
 TEST(LayeringTest, CheckFindsUpwardIncludesAndUndeclaredAreas)
