@@ -1,0 +1,171 @@
+#include "app/Model/IniDefaultsStore.h"
+
+#include "core/Platform/Log.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QSettings>
+
+#include <array>
+#include <charconv>
+
+namespace pelk {
+
+namespace {
+
+QVariant decode(const QVariant& written);
+
+QString quoted(const QString& text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+QString realForm(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    QString text = QString::fromLatin1(buffer.data(), error == std::errc() ? end - buffer.data() : 0);
+    // Without a point or an exponent (or "inf", "nan") it would read back
+    // as an integer.
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// What QSettings is given for `value`: a text for every kind but bytes,
+// which it writes as @ByteArray and reads back as bytes itself.
+QVariant encode(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+        return realForm(value.toDouble());
+    case QMetaType::QStringList: {
+        QJsonArray list;
+        for (const QString& item : value.toStringList())
+            list.append(item);
+        return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        const QVariant plain = decode(text);
+        if (plain.typeId() == QMetaType::QString && plain.toString() == text)
+            return text;
+        return quoted(text);
+    }
+    default:
+        return value;
+    }
+}
+
+std::optional<QJsonArray> jsonArray(const QString& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    return document.array();
+}
+
+// The value that `encode` wrote; text that no form claims (a hand-edited
+// file) stays text.
+QVariant decode(const QVariant& written)
+{
+    if (written.typeId() == QMetaType::QByteArray || written.typeId() == QMetaType::QStringList)
+        return written; // QStringList: unquoted commas, typed by hand
+    if (written.typeId() != QMetaType::QString)
+        return {};
+    const QString text = written.toString();
+    if (text == u"true" || text == u"false")
+        return QVariant(text == u"true");
+    if (const std::optional<std::int64_t> whole = DefaultsStore::integerText(text))
+        return QVariant::fromValue(qint64(*whole));
+    if (const std::optional<double> number = DefaultsStore::realText(text))
+        return QVariant(*number);
+    if (text.startsWith(u'"')) {
+        const std::optional<QJsonArray> single = jsonArray(u'[' + text + u']');
+        if (single && single->size() == 1 && single->at(0).isString())
+            return single->at(0).toString();
+    } else if (text.startsWith(u'[')) {
+        if (const std::optional<QJsonArray> list = jsonArray(text)) {
+            QStringList items;
+            for (const QJsonValue& item : *list) {
+                if (!item.isString())
+                    return text;
+                items.append(item.toString());
+            }
+            return items;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+IniDefaultsStore::IniDefaultsStore(const std::filesystem::path& folder, MainQueue& queue)
+    : m_file(folder / "pelk.conf"),
+      m_queue(queue),
+      m_settings(std::make_unique<QSettings>(QFile::decodeName(m_file.c_str()), QSettings::IniFormat))
+{
+    for (const QString& key : m_settings->allKeys()) {
+        const QVariant value = decode(m_settings->value(key));
+        if (value.isValid())
+            m_values.insert(key, value);
+    }
+}
+
+IniDefaultsStore::~IniDefaultsStore()
+{
+    m_writeBack.cancel();
+    flush();
+}
+
+QVariant IniDefaultsStore::stored(const QString& key) const { return m_values.value(key); }
+
+void IniDefaultsStore::store(const QString& key, const QVariant& value)
+{
+    m_values.insert(key, value);
+    changed(key);
+}
+
+void IniDefaultsStore::erase(const QString& key)
+{
+    m_values.remove(key);
+    changed(key);
+}
+
+void IniDefaultsStore::changed(const QString& key)
+{
+    m_unwritten.insert(key);
+    // The first change since the last write-back schedules the next one;
+    // later changes ride along, so the file is written at most once a
+    // second and never inside the assignment.
+    if (m_writeBack.isCancelled())
+        m_writeBack = m_queue.postAfter(writeDelay, [this] { flush(); });
+}
+
+void IniDefaultsStore::flush()
+{
+    m_writeBack.cancel();
+    if (m_unwritten.isEmpty())
+        return;
+    for (const QString& key : std::as_const(m_unwritten)) {
+        const auto found = m_values.constFind(key);
+        if (found == m_values.constEnd())
+            m_settings->remove(key);
+        else
+            m_settings->setValue(key, encode(*found));
+    }
+    m_unwritten.clear();
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        logLine("settings could not be written to " + m_file.string());
+}
+
+} // namespace pelk
