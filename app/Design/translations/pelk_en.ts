@@ -3,6 +3,29 @@
 <TS version="2.1" language="en">
 <context>
     <name></name>
+    <message id="sizeDefault">
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message id="sizeLarge">
+        <source>Large</source>
+        <translation>Large</translation>
+    </message>
+    <message id="sizeLarger">
+        <source>Larger</source>
+        <translation>Larger</translation>
+    </message>
+    <message id="minutes" numerus="yes">
+        <source>%lld minutes</source>
+        <translation>
+            <numerusform>%lld minute</numerusform>
+            <numerusform>%lld minutes</numerusform>
+        </translation>
+    </message>
+    <message id="settingsLockOnSleepOnly">
+        <source>Only when the computer sleeps</source>
+        <translation>Only when the computer sleeps</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>

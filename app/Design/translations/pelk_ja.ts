@@ -3,6 +3,28 @@
 <TS version="2.1" language="ja">
 <context>
     <name></name>
+    <message id="sizeDefault">
+        <source>Default</source>
+        <translation>標準</translation>
+    </message>
+    <message id="sizeLarge">
+        <source>Large</source>
+        <translation>大</translation>
+    </message>
+    <message id="sizeLarger">
+        <source>Larger</source>
+        <translation>特大</translation>
+    </message>
+    <message id="minutes" numerus="yes">
+        <source>%lld minutes</source>
+        <translation>
+            <numerusform>%lld 分</numerusform>
+        </translation>
+    </message>
+    <message id="settingsLockOnSleepOnly">
+        <source>Only when the computer sleeps</source>
+        <translation>スリープ時のみ</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>

@@ -3,6 +3,28 @@
 <TS version="2.1" language="zh_TW">
 <context>
     <name></name>
+    <message id="sizeDefault">
+        <source>Default</source>
+        <translation>預設</translation>
+    </message>
+    <message id="sizeLarge">
+        <source>Large</source>
+        <translation>大</translation>
+    </message>
+    <message id="sizeLarger">
+        <source>Larger</source>
+        <translation>更大</translation>
+    </message>
+    <message id="minutes" numerus="yes">
+        <source>%lld minutes</source>
+        <translation>
+            <numerusform>%lld 分鐘</numerusform>
+        </translation>
+    </message>
+    <message id="settingsLockOnSleepOnly">
+        <source>Only when the computer sleeps</source>
+        <translation>僅在電腦睡眠時</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>
