@@ -3,9 +3,11 @@
 #include "app/App/QuitSignals.h"
 #include "app/Design/AppLanguage.h"
 #include "app/Design/Catalog.h"
-#include "app/Design/Strings.h"
 #include "app/Design/Widgets/HUDTooltip.h"
+#include "app/Model/IniDefaultsStore.h"
+#include "app/Model/Preferences.h"
 #include "app/Platform/DesktopAppearance.h"
+#include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/Linux/PortalAppearance.h"
 #include "app/Platform/QtMainQueue.h"
 
@@ -15,25 +17,21 @@
 
 namespace pelk {
 
-namespace {
-
-// The language the user chose. The settings that store it come later; until
-// then pelk follows the desktop.
-AppLanguage chosenLanguage() { return AppLanguage::system; }
-
-} // namespace
-
 Application::Application(QApplication& qt, AppPaths paths)
     : m_qt(qt)
     , m_paths(std::move(paths))
-    , m_chrome(chromeFollows(chosenLanguage()))
     , m_mainQueue(std::make_unique<QtMainQueue>(&qt))
+    , m_defaults(std::make_unique<IniDefaultsStore>(m_paths.config, *m_mainQueue))
+    , m_keyboardLayouts(KeyboardLayouts::system())
+    // Loading the settings also sets the interface size and the language
+    // of the texts.
+    , m_preferences(std::make_unique<Preferences>(*m_defaults, *m_keyboardLayouts, systemLanguageTags()))
+    , m_chrome(chromeFollows(m_preferences->language()))
     , m_appearance(std::make_unique<PortalAppearance>(QDBusConnection::sessionBus(), PortalAppearance::desktopPortal))
     // Without knowing whether a compositor runs, the tooltip draws opaque.
     , m_tooltip(std::make_unique<HUDTooltip>(*m_mainQueue, HUDTooltip::desktopScreens(), false))
     , m_quitSignals(QuitSignals::install())
 {
-    Strings::setLanguage(effectiveLanguage(chosenLanguage()));
     // Load the texts now rather than on the first keystroke.
     (void)Catalog::shipped();
     // A tray application lives on with no window open; it ends when asked.

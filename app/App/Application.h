@@ -9,9 +9,12 @@ class QTranslator;
 
 namespace pelk {
 
+class DefaultsStore;
 class DesktopAppearance;
 class HUDTooltip;
+class KeyboardLayouts;
 class MainQueue;
+class Preferences;
 class QuitSignals;
 
 // The composition root: every service of the running application, declared
@@ -27,15 +30,21 @@ public:
 
     MainQueue& mainQueue() { return *m_mainQueue; }
     const AppPaths& paths() const { return m_paths; }
+    Preferences& preferences() { return *m_preferences; }
     DesktopAppearance& appearance() { return *m_appearance; }
     HUDTooltip& tooltip() { return *m_tooltip; }
 
 private:
     QApplication& m_qt;
     AppPaths m_paths;
+    std::unique_ptr<MainQueue> m_mainQueue;
+    // Settings are written back a moment after each change and when this
+    // object goes, after everything that may still change them.
+    std::unique_ptr<DefaultsStore> m_defaults;
+    std::unique_ptr<KeyboardLayouts> m_keyboardLayouts;
+    std::unique_ptr<Preferences> m_preferences;
     // Qt's own texts in the chosen language, for as long as pelk runs.
     std::unique_ptr<QTranslator> m_chrome;
-    std::unique_ptr<MainQueue> m_mainQueue;
     std::unique_ptr<DesktopAppearance> m_appearance;
     std::unique_ptr<HUDTooltip> m_tooltip;
     std::unique_ptr<QuitSignals> m_quitSignals;
