@@ -6,7 +6,8 @@ e2e_folders=()
 e2e_start_x() {
   local display_fd
   exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: a client leaving (xdotool, xclip) must not reset the server.
+  Xvfb -displayfd "$display_fd" -screen 0 1440x900x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   e2e_xvfb=$!
   local number=""
   read -r -t 20 -u "$display_fd" number || true
