@@ -19,7 +19,7 @@ class AttachmentWork;
 // to it what happens to attachments.
 class AttachmentActivityRegistry {
 public:
-    // One piece of work shown with its progress.
+    // One job shown with its progress.
     struct Activity {
         Uuid id;
         std::optional<Uuid> attachmentID; // none for an intake
