@@ -203,33 +203,48 @@ Result<std::int64_t> CardRepository::attachmentBytes()
     });
 }
 
+// The live cards, the trash or both, from one pass over every card row.
+static Result<CardRepository::CardSet> readCardSet(Database& db, bool live, bool trashed)
+{
+    CardRepository::CardSet set;
+    // The trash is usually a small part: only the live list is sized.
+    const auto reserve = [&](std::size_t n) {
+        if (live)
+            set.live.reserve(n);
+    };
+    PELK_TRY(readCards(db, reserve, [&](StashCard&& card, std::optional<Date> deletedAt) {
+        if (!deletedAt) {
+            if (live)
+                set.live.push_back(std::move(card));
+        } else if (trashed) {
+            set.trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
+        }
+    }));
+    // Stable: cards trashed in the same millisecond keep their card order.
+    std::stable_sort(set.trashed.begin(), set.trashed.end(),
+                     [](const TrashedCard& a, const TrashedCard& b) { return a.deletedAt > b.deletedAt; });
+    return set;
+}
+
 Result<std::vector<StashCard>> CardRepository::loadCards()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<StashCard>> {
-        std::vector<StashCard> live;
-        const auto reserve = [&](std::size_t n) { live.reserve(n); };
-        PELK_TRY(readCards(db, reserve, [&](StashCard&& card, std::optional<Date> deletedAt) {
-            if (!deletedAt)
-                live.push_back(std::move(card));
-        }));
-        return live;
+        PELK_TRY_ASSIGN(CardSet set, readCardSet(db, true, false));
+        return std::move(set.live);
     });
 }
 
 Result<std::vector<TrashedCard>> CardRepository::loadTrashed()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<TrashedCard>> {
-        std::vector<TrashedCard> trashed;
-        // The trash is usually a small part: no point in sizing for all.
-        PELK_TRY(readCards(db, [](std::size_t) {}, [&](StashCard&& card, std::optional<Date> deletedAt) {
-            if (deletedAt)
-                trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
-        }));
-        // Stable: cards trashed in the same millisecond keep their card order.
-        std::stable_sort(trashed.begin(), trashed.end(),
-                         [](const TrashedCard& a, const TrashedCard& b) { return a.deletedAt > b.deletedAt; });
-        return trashed;
+        PELK_TRY_ASSIGN(CardSet set, readCardSet(db, false, true));
+        return std::move(set.trashed);
     });
+}
+
+Result<CardRepository::CardSet> CardRepository::loadCardsAndTrash()
+{
+    return m_queue->read([](Database& db) { return readCardSet(db, true, true); });
 }
 
 Result<std::unordered_map<Uuid, FieldUsage>> CardRepository::loadUsage()

@@ -260,12 +260,13 @@ Status CardRepository::move(const Uuid& attachmentID, const Uuid& toCardID)
     });
 }
 
-Status CardRepository::remove(const Uuid& attachmentID)
+Result<std::int64_t> CardRepository::remove(const Uuid& attachmentID)
 {
-    return m_queue->write([&](Database& db) -> Status {
+    return m_queue->write([&](Database& db) -> Result<std::int64_t> {
         const std::string id = attachmentID.upper();
         PELK_TRY(db.execute(Sql::clearSourceAttachment, id));
-        return db.execute(Sql::deleteAttachment, id);
+        PELK_TRY(db.execute(Sql::deleteAttachment, id));
+        return db.changes();
     });
 }
 
@@ -293,10 +294,12 @@ Status CardRepository::updateScratchText(const Uuid& id, const std::string& valu
     });
 }
 
-Status CardRepository::removeScratchText(const Uuid& id)
+Result<std::int64_t> CardRepository::removeScratchText(const Uuid& id)
 {
-    return m_queue->write(
-        [&](Database& db) { return db.execute(Sql::deleteScratchText, id.upper(), StashCard::scratchID().upper()); });
+    return m_queue->write([&](Database& db) -> Result<std::int64_t> {
+        PELK_TRY(db.execute(Sql::deleteScratchText, id.upper(), StashCard::scratchID().upper()));
+        return db.changes();
+    });
 }
 
 Status CardRepository::setScratchOrder(const std::vector<Uuid>& ids)

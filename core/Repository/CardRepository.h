@@ -56,6 +56,13 @@ public:
         std::optional<Date> deletedAt;
     };
 
+    // The live cards and the trash of one moment: read together, a card that
+    // moves between them meanwhile is in exactly one of the two.
+    struct CardSet {
+        std::vector<StashCard> live;       // card order
+        std::vector<TrashedCard> trashed;  // latest deletion first
+    };
+
     // One field text that sync replaced with another device's text.
     struct OverwrittenValue {
         Uuid field;
@@ -102,6 +109,8 @@ public:
     [[nodiscard]] Result<std::vector<StashCard>> loadCards();
     // Trashed cards, latest deletion first; equal times keep card order.
     [[nodiscard]] Result<std::vector<TrashedCard>> loadTrashed();
+    // Both of the above in one read access, from one pass over the cards.
+    [[nodiscard]] Result<CardSet> loadCardsAndTrash();
     [[nodiscard]] Result<std::unordered_map<Uuid, FieldUsage>> loadUsage();
     // Card and field identifiers to their place among the favourites.
     [[nodiscard]] Result<std::unordered_map<Uuid, std::int64_t>> loadFavoriteOrder();
@@ -162,15 +171,18 @@ public:
     [[nodiscard]] Status recordBlobDigest(ByteView digest, const Uuid& attachmentID);
     [[nodiscard]] Status forgetOverwritten(const Uuid& fieldID, std::string_view name);
 
-    // Attachment rows.
+    // Attachment rows. `remove` returns the number of attachment rows
+    // deleted: 0 when the attachment is not stored.
     [[nodiscard]] Status append(const KeptAttachment& attachment, const Uuid& toCardID);
     [[nodiscard]] Status move(const Uuid& attachmentID, const Uuid& toCardID);
-    [[nodiscard]] Status remove(const Uuid& attachmentID);
+    [[nodiscard]] Result<std::int64_t> remove(const Uuid& attachmentID);
 
     // The scratch card's texts; the scratch card's row must exist.
+    // `removeScratchText` returns the number of field rows deleted: 0 when
+    // the scratch card holds no such text.
     [[nodiscard]] Status insertScratchText(const StashField& field);
     [[nodiscard]] Status updateScratchText(const Uuid& id, const std::string& value, FieldType type);
-    [[nodiscard]] Status removeScratchText(const Uuid& id);
+    [[nodiscard]] Result<std::int64_t> removeScratchText(const Uuid& id);
     [[nodiscard]] Status setScratchOrder(const std::vector<Uuid>& ids);
 
     // --- Building blocks on a connection the caller holds ---

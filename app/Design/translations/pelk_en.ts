@@ -511,5 +511,9 @@ System %2$@</source>
 pelk %1$@
 System %2$@</translation>
     </message>
+    <message id="scratchTitle">
+        <source>Scratchpad</source>
+        <translation>Scratchpad</translation>
+    </message>
 </context>
 </TS>

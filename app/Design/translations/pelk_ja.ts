@@ -507,5 +507,9 @@ System %2$@</source>
 pelk %1$@
 システム %2$@</translation>
     </message>
+    <message id="scratchTitle">
+        <source>Scratchpad</source>
+        <translation>スクラッチパッド</translation>
+    </message>
 </context>
 </TS>

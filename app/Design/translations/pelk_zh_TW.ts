@@ -507,5 +507,9 @@ System %2$@</source>
 pelk %1$@
 系統 %2$@</translation>
     </message>
+    <message id="scratchTitle">
+        <source>Scratchpad</source>
+        <translation>暫存區</translation>
+    </message>
 </context>
 </TS>

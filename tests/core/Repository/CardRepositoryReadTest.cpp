@@ -333,6 +333,12 @@ TEST_F(CardRepositoryReadTest, TrashOrderIsLatestFirstAndStable)
     ASSERT_EQ(live->size(), 1U);
     EXPECT_EQ((*live)[0].id, d.id);
 
+    // Read together, the two lists are the same as read apart.
+    auto both = repo->loadCardsAndTrash();
+    ASSERT_OK(both);
+    EXPECT_EQ(both->live, *live);
+    EXPECT_EQ(both->trashed, *trashed);
+
     // `cards` keeps them all, in card order, with nothing to tell them apart.
     auto all = m_queue->read([](Database& db) { return CardRepository::cards(db); });
     ASSERT_OK(all);

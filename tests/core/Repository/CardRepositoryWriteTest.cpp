@@ -111,18 +111,32 @@ TEST_F(CardRepositoryWriteTest, ChangesToMissingRowsReportNone)
     const Uuid nobody = Uuid::random();
     const auto before = revision();
     for (auto result : {repo->trash(nobody), repo->restore(nobody), repo->setFavorite(true, nobody),
-                        repo->setFieldFavorite(true, nobody), repo->update(card("ghost"))}) {
+                        repo->setFieldFavorite(true, nobody), repo->update(card("ghost")),
+                        repo->removeScratchText(nobody), repo->remove(nobody)}) {
         ASSERT_OK(result);
         EXPECT_EQ(*result, 0);
     }
     EXPECT_EQ(revision(), before);
 
-    StashCard real = card("real");
+    StashCard real = card("real", {field("a", "1")});
     ASSERT_OK(repo->insert(real));
-    for (auto result : {repo->trash(real.id), repo->restore(real.id), repo->update(real)}) {
+    KeptAttachment file = kept(3);
+    ASSERT_OK(repo->append(file, real.id));
+    StashCard scratch = card("scratch");
+    scratch.id = StashCard::scratchID();
+    ASSERT_OK(repo->insert(scratch));
+    StashField jotted = field("3/7 09:05", "note");
+    ASSERT_OK(repo->insertScratchText(jotted));
+    for (auto result : {repo->trash(real.id), repo->restore(real.id), repo->update(real),
+                        repo->setFieldFavorite(true, real.fields[0].id), repo->remove(file.attachment.id),
+                        repo->removeScratchText(jotted.id)}) {
         ASSERT_OK(result);
         EXPECT_EQ(*result, 1);
     }
+    // A field of another card is not a scratch text.
+    auto foreign = repo->removeScratchText(real.fields[0].id);
+    ASSERT_OK(foreign);
+    EXPECT_EQ(*foreign, 0);
 }
 
 TEST_F(CardRepositoryWriteTest, SetPositionsMovesTheRestBehindInOrder)

@@ -1,0 +1,164 @@
+#include "app/Model/Store.h"
+
+#include "app/Model/StoreLists.h"
+
+#include "core/Attachments/AttachmentStore.h"
+#include "core/Repository/CardRepository.h"
+
+namespace pelk {
+
+Store::Store(const Clock& clock, QObject* parent)
+    : Store(clock, nullptr, ThumbnailCache::none(), parent)
+{
+}
+
+Store::Store(const Clock& clock, AttachmentActivityRegistry* activities, ThumbnailCache::Factory thumbnails,
+             QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_ownActivities(activities ? nullptr : AttachmentActivityRegistry::none())
+    , m_activities(activities ? activities : m_ownActivities.get())
+    , m_makeThumbnails(thumbnails ? std::move(thumbnails) : ThumbnailCache::none())
+    , m_liveCards(StoreLists::empty<StashCard>())
+    , m_trashed(StoreLists::empty<TrashedCard>())
+{
+}
+
+Store::~Store() = default;
+
+void Store::setSeeding(Seeding seeding) { m_seeding = std::move(seeding); }
+
+void Store::setCaptureSessionValidity(SessionValidity capture) { m_captureSessionValidity = std::move(capture); }
+
+Store::ValidityCheck Store::captureSessionValidity() const
+{
+    if (!m_captureSessionValidity)
+        return [] { return true; };
+    return m_captureSessionValidity();
+}
+
+// --- Publication
+
+void Store::setLiveCards(CardList cards)
+{
+    const std::int64_t bytes = StoreLists::attachmentBytes(cards);
+    setLiveCards(std::move(cards), bytes);
+}
+
+void Store::replaceLiveCard(std::size_t index, StashCard card)
+{
+    const std::int64_t bytes
+        = m_liveBytes - StoreLists::attachmentBytes(*(*m_liveCards)[index]) + StoreLists::attachmentBytes(card);
+    setLiveCards(StoreLists::replacing(m_liveCards, index, std::move(card)), bytes);
+}
+
+void Store::appendLiveCard(StashCard card)
+{
+    const std::int64_t bytes = m_liveBytes + StoreLists::attachmentBytes(card);
+    setLiveCards(StoreLists::appending(m_liveCards, std::move(card)), bytes);
+}
+
+void Store::setLiveCards(CardList cards, std::int64_t attachmentBytes)
+{
+    m_liveCards = std::move(cards);
+    m_searchIndex.reset();
+    m_cardsWithoutScratch.reset();
+    m_liveBytes = attachmentBytes;
+    announce({&Store::liveCardsChanged});
+}
+
+void Store::setTrashed(TrashList trashed)
+{
+    m_trashed = std::move(trashed);
+    m_trashedBytes = StoreLists::attachmentBytes(m_trashed);
+    announce({&Store::trashedChanged});
+}
+
+void Store::setCardLists(CardList cards, TrashList trashed)
+{
+    m_liveCards = std::move(cards);
+    m_searchIndex.reset();
+    m_cardsWithoutScratch.reset();
+    m_liveBytes = StoreLists::attachmentBytes(m_liveCards);
+    m_trashed = std::move(trashed);
+    m_trashedBytes = StoreLists::attachmentBytes(m_trashed);
+    announce({&Store::liveCardsChanged, &Store::trashedChanged});
+}
+
+void Store::announce(std::initializer_list<void (Store::*)()> listsChanged)
+{
+    const std::int64_t before = m_attachmentBytes;
+    refreshAttachmentBytes();
+    for (const auto changed : listsChanged)
+        Q_EMIT(this->*changed)();
+    if (m_attachmentBytes != before)
+        Q_EMIT attachmentBytesChanged();
+}
+
+void Store::setOverwritten(OverwrittenMap overwritten)
+{
+    m_overwritten = std::move(overwritten);
+    Q_EMIT overwrittenChanged();
+}
+
+// --- Lookups
+
+SharedCard Store::card(const Uuid& id) const
+{
+    const auto index = StoreLists::indexOf(m_liveCards, id);
+    return index ? (*m_liveCards)[*index] : nullptr;
+}
+
+std::optional<Store::FoundField> Store::field(const Uuid& fieldID) const
+{
+    for (const auto& card : *m_liveCards) {
+        for (const auto& field : card->fields) {
+            if (field.id == fieldID)
+                return FoundField{.card = card, .field = field};
+        }
+    }
+    return std::nullopt;
+}
+
+const CardList& Store::cards() const
+{
+    if (!m_cardsWithoutScratch) {
+        std::vector<SharedCard> cards;
+        cards.reserve(m_liveCards->size());
+        for (const auto& card : *m_liveCards) {
+            if (!card->isScratch())
+                cards.push_back(card);
+        }
+        m_cardsWithoutScratch = StoreLists::listOf(std::move(cards));
+    }
+    return m_cardsWithoutScratch;
+}
+
+bool Store::holdsNothing() const
+{
+    if (!cards()->empty())
+        return false;
+    const SharedCard scratchCard = scratch();
+    return !scratchCard || (scratchCard->fields.empty() && scratchCard->attachments.empty());
+}
+
+const CardSearch::Index& Store::searchIndex() const
+{
+    if (!m_searchIndex) {
+        std::vector<StashCard> cards;
+        cards.reserve(m_liveCards->size());
+        for (const auto& card : *m_liveCards)
+            cards.push_back(*card);
+        m_searchIndex.emplace(std::move(cards));
+    }
+    return *m_searchIndex;
+}
+
+} // namespace pelk
+
+std::size_t std::hash<pelk::Store::Overwritten>::operator()(const pelk::Store::Overwritten& record) const noexcept
+{
+    std::size_t h = std::hash<pelk::Uuid>()(record.field);
+    h = h * 31 + std::hash<std::string>()(record.name);
+    return h * 31 + std::hash<std::string>()(record.value);
+}

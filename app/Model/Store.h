@@ -1,0 +1,312 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// moc (Qt 6.4) cannot parse the standard library's <compare> and
+// <concepts>, which every core header reaches; it reads only the class
+// below, and the code it generates includes this header whole.
+#ifndef Q_MOC_RUN
+#include "app/Model/AttachmentActivityRegistry.h"
+#include "app/Model/CardList.h"
+#include "app/Model/HUDRow.h"
+#include "app/Model/ThumbnailCache.h"
+
+#include "core/Attachments/AttachmentLease.h"
+#include "core/Model/FieldUsage.h"
+#include "core/Model/StashCard.h"
+#include "core/Platform/Error.h"
+#include "core/Platform/Time.h"
+#include "core/Platform/Uuid.h"
+#include "core/Search/CardSearch.h"
+#endif
+
+namespace pelk {
+
+class AttachmentStore;
+class CardRepository;
+
+// The open drawer's cards as the application sees them: every live card
+// (the scratch card included), the trash, the field values a sync replaced
+// and the bytes the attachments take, each published with a change signal;
+// and beside them what the lists and the search rank by: usage, openings,
+// favourite order and the scratch card's order.
+//
+// One store lives as long as the application. The vault session fills it
+// with `load` at every unlock and empties it with `close` at every lock; the
+// sync service calls `reloadAfterSync` after a round that changed the
+// drawer. Every operation that changes the drawer writes through the
+// repository first and changes what the store publishes only after the
+// write committed; it answers false (or none) when the drawer is closed,
+// when what it names is not there (a write that changed no row included) or
+// when the repository fails, and never reports why: the caller shows its own
+// message.
+//
+// Main thread only. The published lists are shared and immutable: an edit
+// publishes a new list sharing every unchanged card, and a change signal is
+// emitted once the new value (and the attachment total that follows it) is
+// in place. Notifications: `reloadedAfterSync` after a sync reload and after
+// an overwritten value was put back; `attachmentsRemoved` with the ids of
+// attachments whose rows are gone (posted also when the list is empty).
+//
+// Collaborators: the clock, the attachment activities and the thumbnail
+// factory come in at construction (the composition root). The vault session
+// installs the seeding step once with `setSeeding` and the session-validity
+// capture at every unlock with `setCaptureSessionValidity`.
+class Store final : public QObject {
+    Q_OBJECT
+
+public:
+    // A text of a field that a sync replaced with another device's text.
+    struct Overwritten {
+        Uuid field;
+        std::string name; // which text: "name" or "value"
+        std::string value; // the text this device had before
+        friend bool operator==(const Overwritten&, const Overwritten&) = default;
+    };
+    // Field id to its replaced texts, oldest first.
+    using OverwrittenMap = std::unordered_map<Uuid, std::vector<Overwritten>>;
+
+    // What seeding a new drawer put in it.
+    struct Seeded {
+        std::vector<Uuid> cardIDs;
+        std::vector<Uuid> fileIDs;
+    };
+    // Fills a newly created, empty drawer with sample cards and files.
+    using Seeding = std::function<Result<Seeded>(CardRepository&, AttachmentStore&)>;
+
+    // Tells whether the session state captured earlier still holds.
+    using ValidityCheck = std::function<bool()>;
+    using SessionValidity = std::function<ValidityCheck()>;
+
+    using FieldIDs = std::unordered_set<Uuid>;
+
+    // A field with the live card that holds it.
+    struct FoundField {
+        SharedCard card;
+        StashField field;
+    };
+
+    // Without attachment activities or thumbnails (each a no-op).
+    explicit Store(const Clock& clock, QObject* parent = nullptr);
+    // `activities` outlives the store (none: a registry that tracks
+    // nothing); `thumbnails` makes the cache of each loaded drawer.
+    Store(const Clock& clock, AttachmentActivityRegistry* activities, ThumbnailCache::Factory thumbnails,
+          QObject* parent = nullptr);
+    ~Store() override;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // --- Hooks of the vault session
+
+    // Without one, a new drawer is marked seeded with nothing in it.
+    void setSeeding(Seeding seeding);
+    void setCaptureSessionValidity(SessionValidity capture);
+    // Captures the session's state now; the check answers whether it still
+    // holds. Until the session sets one, the check always answers true.
+    ValidityCheck captureSessionValidity() const;
+
+    // --- Lifecycle
+
+    // Opens the store over an unlocked drawer: seeds a new one, reads every
+    // list and checks the attachment rows against the blob files. The first
+    // failure ends it and is returned; what earlier steps set stays set, and
+    // the session closes the store again.
+    [[nodiscard]] Status load(std::shared_ptr<CardRepository> repository, std::shared_ptr<AttachmentStore> attachments);
+    // Empties the store and closes the attachment store.
+    void close();
+    // Reads everything again after a sync changed the drawer, then forgets
+    // the attachments whose rows went. Does nothing while closed.
+    void reloadAfterSync();
+    bool isOpen() const { return m_repository != nullptr; }
+
+    // --- Published state
+
+    const CardList& liveCards() const { return m_liveCards; }
+    const TrashList& trashed() const { return m_trashed; }
+    const OverwrittenMap& overwritten() const { return m_overwritten; }
+    // Total size of the attachments of the live and the trashed cards.
+    std::int64_t attachmentBytes() const { return m_attachmentBytes; }
+
+    // --- Lookups
+
+    // The first live card with this id (the scratch card included), or null.
+    SharedCard card(const Uuid& id) const;
+    // The first live card holding a field with this id, with that field.
+    std::optional<FoundField> field(const Uuid& fieldID) const;
+    // The live cards without the scratch card, in order. The reference
+    // lasts until the list changes; copy the pointer to keep the list.
+    const CardList& cards() const;
+    // No card, and no scratch card or one with nothing in it.
+    bool holdsNothing() const;
+
+    // --- What the lists and the search read
+
+    // The search index over the live cards, built on first use after each
+    // change of the list. The reference lasts until the list changes.
+    const CardSearch::Index& searchIndex() const;
+    const CardSearch::UsageMap& usage() const { return m_usage; }
+    const std::unordered_map<Uuid, Date>& opened() const { return m_opened; }
+    const std::unordered_map<Uuid, std::int64_t>& favoriteOrder() const { return m_favoriteOrder; }
+    const std::vector<Uuid>& scratchOrder() const { return m_scratchOrder; }
+    const AttachmentReconciliation& reconciliation() const { return m_reconciliation; }
+    const std::vector<Uuid>& seededCardIDs() const { return m_seededCardIDs; }
+    const std::vector<Uuid>& seededFileIDs() const { return m_seededFileIDs; }
+    const std::shared_ptr<CardRepository>& repository() const { return m_repository; }
+    const std::shared_ptr<AttachmentStore>& attachments() const { return m_attachments; }
+    const std::shared_ptr<ThumbnailCache>& thumbnails() const { return m_thumbnails; }
+    // Bytes reserved by each running file intake, and their file names.
+    const std::unordered_map<Uuid, std::int64_t>& reservations() const { return m_reservations; }
+    const std::unordered_map<Uuid, QString>& intakeNames() const { return m_intakeNames; }
+
+    // --- Order, favourites, usage and openings
+
+    // Indexes into `cards()`.
+    bool moveCard(int from, int to);
+    // The favourites in the order the default list shows them: a field's id
+    // for a field, a card's id for a card.
+    std::vector<Uuid> pinnedIDs() const;
+    // Indexes into `pinnedIDs()`.
+    bool moveFavorite(int from, int to);
+    bool setFavorite(bool isFavorite, const Uuid& cardID);
+    bool setFieldFavorite(bool isFavorite, const Uuid& fieldID, const Uuid& cardID);
+    // A copy of the field's value; kept in memory when the drawer refuses it.
+    void recordUse(const Uuid& fieldID);
+    // The card screen opened; kept in memory when the drawer refuses it.
+    void recordOpened(const Uuid& cardID);
+
+    // --- Card edits
+
+    // A new empty card at the end of the list.
+    SharedCard createCard(const std::string& title);
+    // Saves the editor's card. `opened` is the card as the editor opened it
+    // (none: as the store holds it now) and `openedFieldIDs` the fields it
+    // showed (none: those of `opened`); the edit is merged into the card as
+    // the drawer holds it when the write runs. A card the store does not
+    // hold is inserted, unless `mustExist`.
+    bool save(const StashCard& edited, const std::optional<FieldIDs>& openedFieldIDs = std::nullopt,
+              const std::optional<StashCard>& opened = std::nullopt, bool mustExist = false);
+    // The edit merged into `live`: what the user changed against `opened`
+    // wins, what the user left alone follows `live`; fields removed
+    // elsewhere stay removed, fields added elsewhere stay, and the
+    // attachments are always `live`'s.
+    static StashCard untouched(const StashCard& edit, const StashCard& opened, const StashCard& live);
+    bool removeField(const Uuid& fieldID, const Uuid& cardID);
+    // Moves a card to the trash; never the scratch card.
+    bool deleteCard(const Uuid& cardID);
+    bool restore(const Uuid& cardID);
+    // Deletes a card for good and forgets its attachments. A card the drawer
+    // does not hold counts as purged.
+    bool purge(const Uuid& cardID);
+    bool emptyTrash();
+
+    // --- The scratch card
+
+    SharedCard scratch() const;
+    // The scratch card, created when missing; null when it cannot be.
+    SharedCard ensureScratch();
+    // A loose text as a new scratch item; false for a blank text.
+    bool putInScratch(const std::string& text, bool keepingWhitespace);
+    bool insertScratchText(const StashField& field);
+    // A new text for a scratch item; its kind follows its line breaks.
+    bool updateScratchText(const Uuid& fieldID, const std::string& text);
+    // The scratch card's items, top first: items not yet ordered (newest
+    // first), then the ordered ones.
+    HUDRows scratchRows() const;
+    // The scratch item a row shows, if it shows one.
+    static std::optional<Uuid> scratchItemID(const HUDRow& row);
+    bool moveScratchItem(const Uuid& itemID, int offset);
+    bool moveScratchAttachment(const Uuid& attachmentID, const Uuid& toCardID);
+    // The name of a scratch text put in at `at`: "M/d HH:mm" in the local
+    // time zone, whatever the language.
+    static std::string scratchTextName(Date at);
+
+    // --- Overwritten field values
+
+    // The first live card with a field that has replaced texts, or null.
+    SharedCard cardWithOverwritten() const;
+    // Puts a replaced text back and forgets the field's notes for that text.
+    bool restoreOverwritten(const Overwritten& record);
+    void dismissOverwritten(const Overwritten& record);
+
+Q_SIGNALS:
+    void liveCardsChanged();
+    void trashedChanged();
+    void overwrittenChanged();
+    void attachmentBytesChanged();
+    void reloadedAfterSync();
+    void attachmentsRemoved(const std::vector<pelk::Uuid>& ids);
+
+private:
+    // Publication: each sets the list, recomputes the attachment total and
+    // emits once both are in place. A new live list drops the search index.
+    void setLiveCards(CardList cards);
+    void setLiveCards(CardList cards, std::int64_t attachmentBytes);
+    // One card changed or added: the total follows from that card alone.
+    void replaceLiveCard(std::size_t index, StashCard card);
+    void appendLiveCard(StashCard card);
+    void setTrashed(TrashList trashed);
+    // Both lists of one read, in place before either signal.
+    void setCardLists(CardList cards, TrashList trashed);
+    void setOverwritten(OverwrittenMap overwritten);
+    // After lists were assigned: the attachment total follows them, then
+    // each list's signal and, when the total moved, its own.
+    void announce(std::initializer_list<void (Store::*)()> listsChanged);
+    void refreshAttachmentBytes();
+    // Posts `attachmentsRemoved`, cancels their activities, deletes their
+    // blobs and drops their thumbnails.
+    void forget(const std::vector<Uuid>& attachmentIDs);
+
+    Status seedIfNew();
+    Status readDrawer(std::unordered_set<Uuid>* listed);
+    void loadOverwritten();
+    void reloadFavoriteOrder();
+    bool removeScratchText(const Uuid& fieldID);
+    Date now() const { return m_clock.now(); }
+
+    const Clock& m_clock;
+    std::unique_ptr<AttachmentActivityRegistry> m_ownActivities;
+    AttachmentActivityRegistry* m_activities;
+    ThumbnailCache::Factory m_makeThumbnails;
+    Seeding m_seeding;
+    SessionValidity m_captureSessionValidity;
+
+    CardList m_liveCards;
+    mutable std::optional<CardSearch::Index> m_searchIndex;
+    mutable CardList m_cardsWithoutScratch;
+    std::vector<Uuid> m_scratchOrder;
+    TrashList m_trashed;
+    std::shared_ptr<AttachmentStore> m_attachments;
+    std::shared_ptr<ThumbnailCache> m_thumbnails;
+    std::shared_ptr<CardRepository> m_repository;
+    CardSearch::UsageMap m_usage;
+    std::unordered_map<Uuid, Date> m_opened;
+    std::unordered_map<Uuid, std::int64_t> m_favoriteOrder;
+    OverwrittenMap m_overwritten;
+    AttachmentReconciliation m_reconciliation;
+    std::vector<Uuid> m_seededCardIDs;
+    std::vector<Uuid> m_seededFileIDs;
+    std::unordered_map<Uuid, std::int64_t> m_reservations;
+    std::unordered_map<Uuid, QString> m_intakeNames;
+    // Cards made for an intake, removed at close while still empty.
+    std::unordered_set<Uuid> m_provisionalCards;
+    std::int64_t m_liveBytes = 0;
+    std::int64_t m_trashedBytes = 0;
+    std::int64_t m_attachmentBytes = 0;
+};
+
+} // namespace pelk
+
+template <> struct std::hash<pelk::Store::Overwritten> {
+    std::size_t operator()(const pelk::Store::Overwritten& record) const noexcept;
+};

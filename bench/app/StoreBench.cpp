@@ -1,0 +1,209 @@
+#include "app/Model/Store.h"
+#include "app/Model/StoreLists.h"
+
+#include "core/Attachments/VaultAttachmentStore.h"
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
+#include "core/Model/ContentType.h"
+#include "core/Repository/CardRepository.h"
+#include "core/Vault/Vault.h"
+
+#include "tests/doubles/MemoryKeychain.h"
+#include "tests/doubles/TestRepository.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <QObject>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+using namespace pelk;
+
+namespace {
+
+constexpr int cardCount = 10'000;
+constexpr int fieldsPerCard = 6;
+constexpr int attachmentCount = 1'000;
+
+[[noreturn]] void fail(const Error& error)
+{
+    std::fprintf(stderr, "pelk: bench setup failed — %s\n", error.description().c_str());
+    std::abort();
+}
+
+template <class T> T check(Result<T> result)
+{
+    if (!result)
+        fail(result.error());
+    return std::move(result).value();
+}
+
+void check(const Status& status)
+{
+    if (!status)
+        fail(status.error());
+}
+
+// An unlocked drawer of 10,000 cards with six fields each and 1,000
+// attachments with their blob files, opened once: the key derivation of the
+// opening stays outside every measurement.
+struct Drawer {
+    test::TempDir dir;
+    test::MemoryKeychain keychain;
+    SourceConnections::Registry connections;
+    std::unique_ptr<Vault> vault;
+    std::optional<OpenedVault> opened;
+    std::shared_ptr<CardRepository> repository;
+    std::optional<SecretBytes> attachmentKey;
+
+    Drawer()
+    {
+        vault = std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
+                                        VaultSchema::Plan::current(pelk::test::systemClock()), connections,
+                                        SystemClock::shared());
+        opened.emplace(check(vault->open()));
+        repository = check(pelk::test::makeRepository(opened->queue()));
+        attachmentKey = check(opened->attachmentKey());
+        fill();
+    }
+
+    std::shared_ptr<AttachmentStore> attachments()
+    {
+        return VaultAttachmentStore::make(dir / "pelk", connections, *attachmentKey, repository, dir / "tmp");
+    }
+
+    void fill()
+    {
+        auto store = attachments();
+        CardRepository::WrappedKeys keys;
+        std::vector<StashCard> cards;
+        cards.reserve(cardCount);
+        for (int i = 0; i < cardCount; ++i) {
+            StashCard card{.id = Uuid::random(), .title = "Card number " + std::to_string(i),
+                           .subtitle = i % 3 == 0 ? std::optional<std::string>("subtitle") : std::nullopt,
+                           .isFavorite = i % 50 == 0, .createdAt = SystemClock::shared().now()};
+            for (int f = 0; f < fieldsPerCard; ++f) {
+                card.fields.push_back(StashField{
+                    .id = Uuid::random(), .name = "Field " + std::to_string(f),
+                    .value = "a value of moderate length for field " + std::to_string(f) + " of card " + std::to_string(i),
+                    .type = allFieldTypes[static_cast<std::size_t>(f) % allFieldTypes.size()], .isSensitive = f == 2});
+            }
+            if (i % (cardCount / attachmentCount) == 0) {
+                const std::string bytes(1024, static_cast<char>('a' + i % 26));
+                KeptAttachment kept = check(store->keep(asBytes(bytes), "file.pdf", ContentType::pdf(), "File"));
+                keys[kept.attachment.id] = kept.wrappedKey;
+                card.attachments.push_back(kept.attachment);
+            }
+            cards.push_back(std::move(card));
+        }
+        check(repository->insert(cards, keys));
+        check(repository->markSeeded());
+        store->close();
+    }
+
+    // The first read after an unlock finds no page in the connection's cache.
+    void emptyPageCache()
+    {
+        check(repository->queue()->inDatabase([](Database& db) { return db.execute("PRAGMA shrink_memory"); }));
+    }
+};
+
+Drawer& drawer()
+{
+    static Drawer shared;
+    return shared;
+}
+
+// The unlock's load on the main thread: cold is the first load after an
+// unlock (every page decrypted again), warm a later one.
+void BM_StoreLoad(benchmark::State& state)
+{
+    Drawer& d = drawer();
+    const bool cold = state.range(0) != 0;
+    Store store(SystemClock::shared());
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.close();
+        auto attachments = d.attachments();
+        if (cold)
+            d.emptyPageCache();
+        state.ResumeTiming();
+        if (!store.load(d.repository, attachments))
+            state.SkipWithError("load failed");
+    }
+    if (store.liveCards()->size() != cardCount || store.attachmentBytes() != attachmentCount * 1024)
+        state.SkipWithError("the store does not hold the drawer");
+    store.close();
+}
+BENCHMARK(BM_StoreLoad)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StoreReloadAfterSync(benchmark::State& state)
+{
+    Drawer& d = drawer();
+    Store store(SystemClock::shared());
+    if (!store.load(d.repository, d.attachments()))
+        state.SkipWithError("load failed");
+    for (auto _ : state)
+        store.reloadAfterSync();
+    store.close();
+}
+BENCHMARK(BM_StoreReloadAfterSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The attachments that went, between two card lists of the given number of
+// cards, one attachment on every tenth card; half of the cards went.
+void BM_VanishedAttachments(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<StashCard> cards(count);
+    for (std::size_t i = 0; i < count; i += 10)
+        cards[i].attachments.push_back(StashAttachment{.id = Uuid::random(), .byteSize = 1});
+    const CardList before = StoreLists::sharing(std::vector<StashCard>(cards));
+    cards.resize(count / 2);
+    const CardList after = StoreLists::sharing(std::move(cards));
+    const TrashList trash = StoreLists::empty<TrashedCard>();
+    for (auto _ : state) {
+        auto vanished = StoreLists::vanishedAttachments(before, trash, after, trash, {});
+        benchmark::DoNotOptimize(vanished);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_VanishedAttachments)->RangeMultiplier(10)->Range(1'000, 100'000)->Complexity(benchmark::oN);
+
+// A saved edit of one field: the time from the commit of its write to the
+// new list being published, and the whole save as the caller waits for it.
+void BM_StoreSavePublishes(benchmark::State& state)
+{
+    Drawer& d = drawer();
+    Store store(SystemClock::shared());
+    if (!store.load(d.repository, d.attachments()))
+        state.SkipWithError("load failed");
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point committed;
+    Clock::time_point published;
+    const auto observer = d.repository->queue()->addCommitObserver([&] { committed = Clock::now(); });
+    QObject::connect(&store, &Store::liveCardsChanged, [&] { published = Clock::now(); });
+    double wholeSave = 0;
+    int n = 0;
+    for (auto _ : state) {
+        StashCard edit = *(*store.liveCards())[static_cast<std::size_t>(n % cardCount)];
+        edit.fields[0].value = "edited " + std::to_string(n++);
+        const auto start = Clock::now();
+        if (!store.save(edit))
+            state.SkipWithError("save failed");
+        wholeSave += std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(std::chrono::duration<double>(published - committed).count());
+    }
+    state.counters["wholeSaveMs"] = wholeSave * 1e3 / static_cast<double>(state.iterations());
+    d.repository->queue()->removeCommitObserver(observer);
+    store.close();
+}
+BENCHMARK(BM_StoreSavePublishes)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(50);
+
+} // namespace
+
+BENCHMARK_MAIN();
