@@ -12,7 +12,7 @@ namespace pelk {
 // One field of a card begun from a template: its name (localised), its kind
 // and whether it starts out sensitive.
 struct TemplateField {
-    QString name;
+    QString name{};
     FieldType type = FieldType::text;
     bool isSensitive = false;
     friend bool operator==(const TemplateField&, const TemplateField&) = default;
@@ -20,10 +20,10 @@ struct TemplateField {
 
 // A built-in card template. Nothing about templates is stored in a drawer.
 struct CardTemplate {
-    QString id;            // fixed; the template row's id is "template:" + id
-    QString title;         // localised; also the title of a card begun from it
-    QStringList aliases;   // search keywords in two languages
-    std::vector<TemplateField> fields;
+    QString id{};          // fixed; the template row's id is "template:" + id
+    QString title{};       // localised; also the title of a card begun from it
+    QStringList aliases{}; // search keywords in two languages
+    std::vector<TemplateField> fields{};
     friend bool operator==(const CardTemplate&, const CardTemplate&) = default;
 
     // The seven templates in their fixed order, built anew at every call so

@@ -15,10 +15,10 @@ namespace pelk {
 // list. The recent-files service finds them; the store passes them through.
 struct RecentFile {
     std::filesystem::path url; // the file's path
-    QString name;
+    QString name{};
     Date touchedAt{};
-    std::string contentType;   // a uniform type identifier, e.g. "public.png"
-    std::optional<std::int64_t> byteSize;
+    std::string contentType{}; // a uniform type identifier, e.g. "public.png"
+    std::optional<std::int64_t> byteSize{};
     friend bool operator==(const RecentFile&, const RecentFile&) = default;
 };
 

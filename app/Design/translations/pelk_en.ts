@@ -25,6 +25,145 @@
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>Only when the computer sleeps</translation>
+    <message id="sectionFields">
+        <source>Fields</source>
+        <translation>Fields</translation>
+    </message>
+    <message id="sectionFiles">
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
+    <message id="sectionCards">
+        <source>Cards</source>
+        <translation>Cards</translation>
+    </message>
+    <message id="sectionFavorites">
+        <source>Favorites</source>
+        <translation>Favorites</translation>
+    </message>
+    <message id="sectionScratch">
+        <source>Scratch</source>
+        <translation>Scratch</translation>
+    </message>
+    <message id="sectionRecent">
+        <source>Recent</source>
+        <translation>Recent</translation>
+    </message>
+    <message id="sectionOnThisMac">
+        <source>On This Computer</source>
+        <translation>On This Computer</translation>
+    </message>
+    <message id="templateBlank">
+        <source>Blank Card</source>
+        <translation>Blank Card</translation>
+    </message>
+    <message id="templatePersonal">
+        <source>Personal Info</source>
+        <translation>Personal Info</translation>
+    </message>
+    <message id="templateHomeAddress">
+        <source>Home Address</source>
+        <translation>Home Address</translation>
+    </message>
+    <message id="templateCompany">
+        <source>Company</source>
+        <translation>Company</translation>
+    </message>
+    <message id="templateBankAccount">
+        <source>Bank Account</source>
+        <translation>Bank Account</translation>
+    </message>
+    <message id="templatePassport">
+        <source>Passport</source>
+        <translation>Passport</translation>
+    </message>
+    <message id="templateIDPhoto">
+        <source>ID Photo</source>
+        <translation>ID Photo</translation>
+    </message>
+    <message id="tfChineseName">
+        <source>Chinese Name</source>
+        <translation>Chinese Name</translation>
+    </message>
+    <message id="tfEnglishName">
+        <source>English Name</source>
+        <translation>English Name</translation>
+    </message>
+    <message id="tfEmail">
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message id="tfPhone">
+        <source>Phone</source>
+        <translation>Phone</translation>
+    </message>
+    <message id="tfBirthday">
+        <source>Birthday</source>
+        <translation>Birthday</translation>
+    </message>
+    <message id="tfIDNumber">
+        <source>ID Number</source>
+        <translation>ID Number</translation>
+    </message>
+    <message id="tfChineseAddress">
+        <source>Chinese Address</source>
+        <translation>Chinese Address</translation>
+    </message>
+    <message id="tfEnglishAddress">
+        <source>English Address</source>
+        <translation>English Address</translation>
+    </message>
+    <message id="tfPostalCode">
+        <source>Postal Code</source>
+        <translation>Postal Code</translation>
+    </message>
+    <message id="tfCompanyChineseName">
+        <source>Company Name (Chinese)</source>
+        <translation>Company Name (Chinese)</translation>
+    </message>
+    <message id="tfCompanyEnglishName">
+        <source>Company Name (English)</source>
+        <translation>Company Name (English)</translation>
+    </message>
+    <message id="tfTaxID">
+        <source>Tax ID</source>
+        <translation>Tax ID</translation>
+    </message>
+    <message id="tfAddress">
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message id="tfBankName">
+        <source>Bank Name</source>
+        <translation>Bank Name</translation>
+    </message>
+    <message id="tfBankCode">
+        <source>Bank Code</source>
+        <translation>Bank Code</translation>
+    </message>
+    <message id="tfAccount">
+        <source>Account Number</source>
+        <translation>Account Number</translation>
+    </message>
+    <message id="tfAccountName">
+        <source>Account Name</source>
+        <translation>Account Name</translation>
+    </message>
+    <message id="tfPassportNo">
+        <source>Passport Number</source>
+        <translation>Passport Number</translation>
+    </message>
+    <message id="tfIssued">
+        <source>Date of Issue</source>
+        <translation>Date of Issue</translation>
+    </message>
+    <message id="tfExpiration">
+        <source>Expiration Date</source>
+        <translation>Expiration Date</translation>
+    </message>
+    <message id="tfUsedFor">
+        <source>Used For</source>
+        <translation>Used For</translation>
     </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>

@@ -24,6 +24,145 @@
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>スリープ時のみ</translation>
+    <message id="sectionFields">
+        <source>Fields</source>
+        <translation>フィールド</translation>
+    </message>
+    <message id="sectionFiles">
+        <source>Files</source>
+        <translation>ファイル</translation>
+    </message>
+    <message id="sectionCards">
+        <source>Cards</source>
+        <translation>カード</translation>
+    </message>
+    <message id="sectionFavorites">
+        <source>Favorites</source>
+        <translation>お気に入り</translation>
+    </message>
+    <message id="sectionScratch">
+        <source>Scratch</source>
+        <translation>スクラッチ</translation>
+    </message>
+    <message id="sectionRecent">
+        <source>Recent</source>
+        <translation>最近使ったもの</translation>
+    </message>
+    <message id="sectionOnThisMac">
+        <source>On This Computer</source>
+        <translation>このコンピュータ</translation>
+    </message>
+    <message id="templateBlank">
+        <source>Blank Card</source>
+        <translation>空白のカード</translation>
+    </message>
+    <message id="templatePersonal">
+        <source>Personal Info</source>
+        <translation>個人情報</translation>
+    </message>
+    <message id="templateHomeAddress">
+        <source>Home Address</source>
+        <translation>自宅住所</translation>
+    </message>
+    <message id="templateCompany">
+        <source>Company</source>
+        <translation>会社情報</translation>
+    </message>
+    <message id="templateBankAccount">
+        <source>Bank Account</source>
+        <translation>銀行口座</translation>
+    </message>
+    <message id="templatePassport">
+        <source>Passport</source>
+        <translation>パスポート</translation>
+    </message>
+    <message id="templateIDPhoto">
+        <source>ID Photo</source>
+        <translation>証明写真</translation>
+    </message>
+    <message id="tfChineseName">
+        <source>Chinese Name</source>
+        <translation>漢字氏名</translation>
+    </message>
+    <message id="tfEnglishName">
+        <source>English Name</source>
+        <translation>ローマ字氏名</translation>
+    </message>
+    <message id="tfEmail">
+        <source>Email</source>
+        <translation>メールアドレス</translation>
+    </message>
+    <message id="tfPhone">
+        <source>Phone</source>
+        <translation>電話番号</translation>
+    </message>
+    <message id="tfBirthday">
+        <source>Birthday</source>
+        <translation>生年月日</translation>
+    </message>
+    <message id="tfIDNumber">
+        <source>ID Number</source>
+        <translation>身分証番号</translation>
+    </message>
+    <message id="tfChineseAddress">
+        <source>Chinese Address</source>
+        <translation>住所（和文）</translation>
+    </message>
+    <message id="tfEnglishAddress">
+        <source>English Address</source>
+        <translation>住所（英文）</translation>
+    </message>
+    <message id="tfPostalCode">
+        <source>Postal Code</source>
+        <translation>郵便番号</translation>
+    </message>
+    <message id="tfCompanyChineseName">
+        <source>Company Name (Chinese)</source>
+        <translation>会社名（和文）</translation>
+    </message>
+    <message id="tfCompanyEnglishName">
+        <source>Company Name (English)</source>
+        <translation>会社名（英文）</translation>
+    </message>
+    <message id="tfTaxID">
+        <source>Tax ID</source>
+        <translation>法人番号</translation>
+    </message>
+    <message id="tfAddress">
+        <source>Address</source>
+        <translation>住所</translation>
+    </message>
+    <message id="tfBankName">
+        <source>Bank Name</source>
+        <translation>銀行名</translation>
+    </message>
+    <message id="tfBankCode">
+        <source>Bank Code</source>
+        <translation>金融機関コード</translation>
+    </message>
+    <message id="tfAccount">
+        <source>Account Number</source>
+        <translation>口座番号</translation>
+    </message>
+    <message id="tfAccountName">
+        <source>Account Name</source>
+        <translation>口座名義</translation>
+    </message>
+    <message id="tfPassportNo">
+        <source>Passport Number</source>
+        <translation>旅券番号</translation>
+    </message>
+    <message id="tfIssued">
+        <source>Date of Issue</source>
+        <translation>発行年月日</translation>
+    </message>
+    <message id="tfExpiration">
+        <source>Expiration Date</source>
+        <translation>有効期限</translation>
+    </message>
+    <message id="tfUsedFor">
+        <source>Used For</source>
+        <translation>用途</translation>
     </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>

@@ -24,6 +24,145 @@
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>僅在電腦睡眠時</translation>
+    <message id="sectionFields">
+        <source>Fields</source>
+        <translation>欄位</translation>
+    </message>
+    <message id="sectionFiles">
+        <source>Files</source>
+        <translation>檔案</translation>
+    </message>
+    <message id="sectionCards">
+        <source>Cards</source>
+        <translation>卡片</translation>
+    </message>
+    <message id="sectionFavorites">
+        <source>Favorites</source>
+        <translation>最愛</translation>
+    </message>
+    <message id="sectionScratch">
+        <source>Scratch</source>
+        <translation>暫存區</translation>
+    </message>
+    <message id="sectionRecent">
+        <source>Recent</source>
+        <translation>最近使用</translation>
+    </message>
+    <message id="sectionOnThisMac">
+        <source>On This Computer</source>
+        <translation>這部電腦上</translation>
+    </message>
+    <message id="templateBlank">
+        <source>Blank Card</source>
+        <translation>空白卡片</translation>
+    </message>
+    <message id="templatePersonal">
+        <source>Personal Info</source>
+        <translation>個人資料</translation>
+    </message>
+    <message id="templateHomeAddress">
+        <source>Home Address</source>
+        <translation>住家地址</translation>
+    </message>
+    <message id="templateCompany">
+        <source>Company</source>
+        <translation>公司資料</translation>
+    </message>
+    <message id="templateBankAccount">
+        <source>Bank Account</source>
+        <translation>銀行帳戶</translation>
+    </message>
+    <message id="templatePassport">
+        <source>Passport</source>
+        <translation>護照</translation>
+    </message>
+    <message id="templateIDPhoto">
+        <source>ID Photo</source>
+        <translation>證件照</translation>
+    </message>
+    <message id="tfChineseName">
+        <source>Chinese Name</source>
+        <translation>中文姓名</translation>
+    </message>
+    <message id="tfEnglishName">
+        <source>English Name</source>
+        <translation>英文姓名</translation>
+    </message>
+    <message id="tfEmail">
+        <source>Email</source>
+        <translation>電子郵件</translation>
+    </message>
+    <message id="tfPhone">
+        <source>Phone</source>
+        <translation>電話</translation>
+    </message>
+    <message id="tfBirthday">
+        <source>Birthday</source>
+        <translation>生日</translation>
+    </message>
+    <message id="tfIDNumber">
+        <source>ID Number</source>
+        <translation>身分證字號</translation>
+    </message>
+    <message id="tfChineseAddress">
+        <source>Chinese Address</source>
+        <translation>中文地址</translation>
+    </message>
+    <message id="tfEnglishAddress">
+        <source>English Address</source>
+        <translation>英文地址</translation>
+    </message>
+    <message id="tfPostalCode">
+        <source>Postal Code</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message id="tfCompanyChineseName">
+        <source>Company Name (Chinese)</source>
+        <translation>公司中文名稱</translation>
+    </message>
+    <message id="tfCompanyEnglishName">
+        <source>Company Name (English)</source>
+        <translation>公司英文名稱</translation>
+    </message>
+    <message id="tfTaxID">
+        <source>Tax ID</source>
+        <translation>統一編號</translation>
+    </message>
+    <message id="tfAddress">
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message id="tfBankName">
+        <source>Bank Name</source>
+        <translation>銀行名稱</translation>
+    </message>
+    <message id="tfBankCode">
+        <source>Bank Code</source>
+        <translation>銀行代碼</translation>
+    </message>
+    <message id="tfAccount">
+        <source>Account Number</source>
+        <translation>帳號</translation>
+    </message>
+    <message id="tfAccountName">
+        <source>Account Name</source>
+        <translation>戶名</translation>
+    </message>
+    <message id="tfPassportNo">
+        <source>Passport Number</source>
+        <translation>護照號碼</translation>
+    </message>
+    <message id="tfIssued">
+        <source>Date of Issue</source>
+        <translation>發照日期</translation>
+    </message>
+    <message id="tfExpiration">
+        <source>Expiration Date</source>
+        <translation>到期日</translation>
+    </message>
+    <message id="tfUsedFor">
+        <source>Used For</source>
+        <translation>用途</translation>
     </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>

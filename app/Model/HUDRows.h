@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/Model/CardList.h"
+#include "app/Model/HUDRow.h"
+#include "app/Model/HUDRowList.h"
+#include "app/Model/RecentFile.h"
+
+#include "core/Platform/Time.h"
+#include "core/Platform/Uuid.h"
+#include "core/Search/CardSearch.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace pelk {
+
+// When each card was last opened, by card id.
+using OpenedMap = std::unordered_map<Uuid, Date>;
+// The favourite position of each favourite card or field, by its id.
+using FavoriteOrder = std::unordered_map<Uuid, std::int64_t>;
+
+// The most recent entries the default list shows.
+inline constexpr int recentRowLimit = 6;
+
+// What the panel's lists are built from: the store's state, borrowed for
+// one call. The two functions are called only when a list needs them, so
+// the index is built by the first query that searches, and the scratch
+// card's rows are made only for the lists that show them.
+struct RowSources {
+    const CardList& live;          // every live card, the scratch card included, in card order
+    const TrashList& trashed;      // in the trash's order
+    const CardSearch::UsageMap& usage;
+    const OpenedMap& opened;
+    const FavoriteOrder& favoriteOrder;
+    const Clock& clock;            // "now" for the search's ranking
+    std::function<const CardSearch::Index&()> searchIndex; // over `live`
+    std::function<HUDRows()> scratchRows;
+};
+
+// The query with spaces and tabs cut from both ends; a line break is kept,
+// so a query of line breaks alone is searched for.
+QString trimmedQuery(const QString& query);
+
+// The search results for a query as sections of fields, files and cards;
+// the default list without files when the query is blank.
+HUDRowList rowsFor(const QString& query, const RowSources& sources);
+
+// The default list: favourites, the scratch card's rows, the recent
+// entries, the given files, and the links to all cards and to the trash.
+HUDRows defaultRows(const RowSources& sources, const std::vector<RecentFile>& externalFiles);
+
+// A card's fields, then its attachments; for the scratch card, its rows.
+HUDRows rowsForCard(const StashCard& card, const std::function<HUDRows()>& scratchRows);
+
+// One row per live card in card order, the scratch card left out.
+HUDRows allCardRows(const CardList& live);
+
+// One row per trashed card in the trash's order.
+HUDRows trashRows(const TrashList& trashed);
+
+} // namespace pelk
