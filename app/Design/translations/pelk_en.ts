@@ -25,6 +25,7 @@
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>Only when the computer sleeps</translation>
+    </message>
     <message id="sectionFields">
         <source>Fields</source>
         <translation>Fields</translation>

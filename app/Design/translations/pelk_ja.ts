@@ -24,6 +24,7 @@
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>スリープ時のみ</translation>
+    </message>
     <message id="sectionFields">
         <source>Fields</source>
         <translation>フィールド</translation>

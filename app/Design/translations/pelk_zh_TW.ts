@@ -24,6 +24,7 @@
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>僅在電腦睡眠時</translation>
+    </message>
     <message id="sectionFields">
         <source>Fields</source>
         <translation>欄位</translation>
