@@ -20,6 +20,9 @@
 #include "app/Model/AttachmentActivityRegistry.h"
 #include "app/Model/CardList.h"
 #include "app/Model/HUDRow.h"
+#include "app/Model/HUDRowList.h"
+#include "app/Model/HUDRows.h"
+#include "app/Model/RecentFile.h"
 #include "app/Model/ThumbnailCache.h"
 
 #include "core/Attachments/AttachmentLease.h"
@@ -169,6 +172,20 @@ public:
     const std::unordered_map<Uuid, std::int64_t>& reservations() const { return m_reservations; }
     const std::unordered_map<Uuid, QString>& intakeNames() const { return m_intakeNames; }
 
+    // --- The panel's lists
+
+    // Search results for the query (spaces and tabs trimmed), or the
+    // default list without files when it is blank; built lazily over the
+    // search's hits.
+    HUDRowList rows(const QString& query) const;
+    // Favourites, scratch items, recent entries, the given files, then the
+    // all-cards and trash links.
+    HUDRows defaultRows(const std::vector<RecentFile>& externalFiles) const;
+    // A card's fields, then its attachments; the scratch card's items.
+    HUDRows rows(const StashCard& card) const;
+    HUDRows allCardRows() const;
+    HUDRows trashRows() const;
+
     // --- Order, favourites, usage and openings
 
     // Indexes into `cards()`.
@@ -273,6 +290,9 @@ private:
     void reloadFavoriteOrder();
     bool removeScratchText(const Uuid& fieldID);
     Date now() const { return m_clock.now(); }
+
+    // What the row builders read, borrowed for one call.
+    RowSources rowSources() const;
 
     const Clock& m_clock;
     std::unique_ptr<AttachmentActivityRegistry> m_ownActivities;

@@ -1,0 +1,38 @@
+// The panel's lists over the store's state; the builders themselves live in
+// HUDRows, which take everything they read as explicit inputs.
+#include "app/Model/HUDRows.h"
+#include "app/Model/Store.h"
+
+namespace pelk {
+
+RowSources Store::rowSources() const
+{
+    return RowSources{
+        m_liveCards,
+        m_trashed,
+        m_usage,
+        m_opened,
+        m_favoriteOrder,
+        m_clock,
+        [this]() -> const CardSearch::Index& { return searchIndex(); },
+        [this] { return scratchRows(); },
+    };
+}
+
+HUDRowList Store::rows(const QString& query) const { return rowsFor(query, rowSources()); }
+
+HUDRows Store::defaultRows(const std::vector<RecentFile>& externalFiles) const
+{
+    return pelk::defaultRows(rowSources(), externalFiles);
+}
+
+HUDRows Store::rows(const StashCard& card) const
+{
+    return rowsForCard(card, [this] { return scratchRows(); });
+}
+
+HUDRows Store::allCardRows() const { return pelk::allCardRows(m_liveCards); }
+
+HUDRows Store::trashRows() const { return pelk::trashRows(m_trashed); }
+
+} // namespace pelk
