@@ -57,7 +57,7 @@ Result<SyncValue> SyncValue::decode(std::string_view text)
         return SyncValue::integer(static_cast<std::int64_t>(u));
     }
     case Json::value_t::number_float: {
-        // A whole number written with a fraction part or an exponent (2.0,
+        // A whole number written with a fraction or an exponent (2.0,
         // 1e3) still reads as an integer; anything else is not a register value.
         const double d = json.get<double>();
         if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > maxExactWhole)
