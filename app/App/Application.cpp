@@ -7,11 +7,17 @@
 #include "app/Model/IniDefaultsStore.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/DesktopAppearance.h"
+#include "app/Platform/Linux/QtPasteboard.h"
+#include "app/Platform/PrimarySelectionGuard.h"
+#include "app/Services/ClipboardPreferences.h"
+#include "app/Services/ClipboardService.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/Linux/PortalAppearance.h"
 #include "app/Platform/QtMainQueue.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QTranslator>
 
@@ -30,8 +36,14 @@ Application::Application(QApplication& qt, AppPaths paths)
     , m_appearance(std::make_unique<PortalAppearance>(QDBusConnection::sessionBus(), PortalAppearance::desktopPortal))
     // Without knowing whether a compositor runs, the tooltip draws opaque.
     , m_tooltip(std::make_unique<HUDTooltip>(*m_mainQueue, HUDTooltip::desktopScreens(), false))
+    , m_pasteboard(std::make_unique<QtPasteboard>(*QGuiApplication::clipboard()))
+    , m_clipboard(std::make_unique<ClipboardService>(*m_pasteboard, *m_mainQueue))
+    , m_selectionGuard(std::make_unique<PrimarySelectionGuard>(*QGuiApplication::clipboard()))
     , m_quitSignals(QuitSignals::install())
 {
+    followPreferences(*m_clipboard, *m_preferences);
+    // A guarded copy must not outlive pelk in a clipboard manager's history.
+    QObject::connect(&m_qt, &QCoreApplication::aboutToQuit, &m_qt, [this] { m_clipboard->purgeText(); });
     // Load the texts now rather than on the first keystroke.
     (void)Catalog::shipped();
     // A tray application lives on with no window open; it ends when asked.

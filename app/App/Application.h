@@ -9,12 +9,15 @@ class QTranslator;
 
 namespace pelk {
 
+class ClipboardService;
 class DefaultsStore;
 class DesktopAppearance;
 class HUDTooltip;
 class KeyboardLayouts;
 class MainQueue;
+class Pasteboard;
 class Preferences;
+class PrimarySelectionGuard;
 class QuitSignals;
 
 // The composition root: every service of the running application, declared
@@ -33,6 +36,8 @@ public:
     Preferences& preferences() { return *m_preferences; }
     DesktopAppearance& appearance() { return *m_appearance; }
     HUDTooltip& tooltip() { return *m_tooltip; }
+    ClipboardService& clipboard() { return *m_clipboard; }
+    PrimarySelectionGuard& selectionGuard() { return *m_selectionGuard; }
 
 private:
     QApplication& m_qt;
@@ -47,6 +52,9 @@ private:
     std::unique_ptr<QTranslator> m_chrome;
     std::unique_ptr<DesktopAppearance> m_appearance;
     std::unique_ptr<HUDTooltip> m_tooltip;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<ClipboardService> m_clipboard;
+    std::unique_ptr<PrimarySelectionGuard> m_selectionGuard;
     std::unique_ptr<QuitSignals> m_quitSignals;
 };
 
