@@ -26,6 +26,26 @@
         <source>Only when the computer sleeps</source>
         <translation>Only when the computer sleeps</translation>
     </message>
+    <message id="passwordDialogTitle">
+        <source>Authentication</source>
+        <translation>Authentication</translation>
+    </message>
+    <message id="passwordDialogUser">
+        <source>User: %@</source>
+        <translation>User: %@</translation>
+    </message>
+    <message id="passwordDialogPassword">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="passwordDialogCancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="passwordDialogOK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>

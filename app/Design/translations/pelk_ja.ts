@@ -25,6 +25,26 @@
         <source>Only when the computer sleeps</source>
         <translation>スリープ時のみ</translation>
     </message>
+    <message id="passwordDialogTitle">
+        <source>Authentication</source>
+        <translation>認証</translation>
+    </message>
+    <message id="passwordDialogUser">
+        <source>User: %@</source>
+        <translation>ユーザー：%@</translation>
+    </message>
+    <message id="passwordDialogPassword">
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message id="passwordDialogCancel">
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message id="passwordDialogOK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>

@@ -25,6 +25,26 @@
         <source>Only when the computer sleeps</source>
         <translation>僅在電腦睡眠時</translation>
     </message>
+    <message id="passwordDialogTitle">
+        <source>Authentication</source>
+        <translation>身分驗證</translation>
+    </message>
+    <message id="passwordDialogUser">
+        <source>User: %@</source>
+        <translation>使用者：%@</translation>
+    </message>
+    <message id="passwordDialogPassword">
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message id="passwordDialogCancel">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="passwordDialogOK">
+        <source>OK</source>
+        <translation>好</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>
