@@ -25,6 +25,26 @@
         <source>Only when the computer sleeps</source>
         <translation>僅在電腦睡眠時</translation>
     </message>
+    <message id="lockReasonUnlock">
+        <source>Enter your password to unlock pelk.</source>
+        <translation>輸入密碼以解鎖 pelk。</translation>
+    </message>
+    <message id="lockReasonDisable">
+        <source>Enter your password to turn off the app lock.</source>
+        <translation>輸入密碼以關閉 App 鎖定。</translation>
+    </message>
+    <message id="settingsLockUnavailable">
+        <source>The app lock needs a login password on this computer.</source>
+        <translation>App 鎖定需要這台電腦設有登入密碼。</translation>
+    </message>
+    <message id="lockAuthenticationUnavailable">
+        <source>Your password can't be checked right now.</source>
+        <translation>目前無法驗證你的密碼。</translation>
+    </message>
+    <message id="lockFailed">
+        <source>That password didn't work. Try again.</source>
+        <translation>密碼不正確，請再試一次。</translation>
+    </message>
     <message id="passwordDialogTitle">
         <source>Authentication</source>
         <translation>身分驗證</translation>
