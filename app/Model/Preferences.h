@@ -48,6 +48,10 @@ public:
     Preferences(DefaultsStore& defaults, const KeyboardLayouts& layouts, QStringList preferredLanguages,
                 QObject* parent = nullptr);
 
+    // The store the settings live in. A few services keep keys of their own
+    // there beside the settings ("appLock.leftLocked").
+    DefaultsStore& defaults() const { return m_defaults; }
+
     // --- Stored settings
 
     // The panel's global hot key: a Carbon key code and modifier mask.

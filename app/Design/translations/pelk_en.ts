@@ -166,6 +166,46 @@
         <source>Used For</source>
         <translation>Used For</translation>
     </message>
+    <message id="lockReasonUnlock">
+        <source>Enter your password to unlock pelk.</source>
+        <translation>Enter your password to unlock pelk.</translation>
+    </message>
+    <message id="lockReasonDisable">
+        <source>Enter your password to turn off the app lock.</source>
+        <translation>Enter your password to turn off the app lock.</translation>
+    </message>
+    <message id="settingsLockUnavailable">
+        <source>The app lock needs a login password on this computer.</source>
+        <translation>The app lock needs a login password on this computer.</translation>
+    </message>
+    <message id="lockAuthenticationUnavailable">
+        <source>Your password can't be checked right now.</source>
+        <translation>Your password can't be checked right now.</translation>
+    </message>
+    <message id="lockFailed">
+        <source>That password didn't work. Try again.</source>
+        <translation>That password didn't work. Try again.</translation>
+    </message>
+    <message id="passwordDialogTitle">
+        <source>Authentication</source>
+        <translation>Authentication</translation>
+    </message>
+    <message id="passwordDialogUser">
+        <source>User: %@</source>
+        <translation>User: %@</translation>
+    </message>
+    <message id="passwordDialogPassword">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="passwordDialogCancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="passwordDialogOK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>

@@ -165,6 +165,46 @@
         <source>Used For</source>
         <translation>用途</translation>
     </message>
+    <message id="lockReasonUnlock">
+        <source>Enter your password to unlock pelk.</source>
+        <translation>pelk のロックを解除するには、パスワードを入力してください。</translation>
+    </message>
+    <message id="lockReasonDisable">
+        <source>Enter your password to turn off the app lock.</source>
+        <translation>アプリのロックをオフにするには、パスワードを入力してください。</translation>
+    </message>
+    <message id="settingsLockUnavailable">
+        <source>The app lock needs a login password on this computer.</source>
+        <translation>アプリのロックには、このコンピュータのログインパスワードが必要です。</translation>
+    </message>
+    <message id="lockAuthenticationUnavailable">
+        <source>Your password can't be checked right now.</source>
+        <translation>現在パスワードを確認できません。</translation>
+    </message>
+    <message id="lockFailed">
+        <source>That password didn't work. Try again.</source>
+        <translation>パスワードが正しくありません。もう一度お試しください。</translation>
+    </message>
+    <message id="passwordDialogTitle">
+        <source>Authentication</source>
+        <translation>認証</translation>
+    </message>
+    <message id="passwordDialogUser">
+        <source>User: %@</source>
+        <translation>ユーザー：%@</translation>
+    </message>
+    <message id="passwordDialogPassword">
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message id="passwordDialogCancel">
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message id="passwordDialogOK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>

@@ -165,6 +165,46 @@
         <source>Used For</source>
         <translation>用途</translation>
     </message>
+    <message id="lockReasonUnlock">
+        <source>Enter your password to unlock pelk.</source>
+        <translation>輸入密碼以解鎖 pelk。</translation>
+    </message>
+    <message id="lockReasonDisable">
+        <source>Enter your password to turn off the app lock.</source>
+        <translation>輸入密碼以關閉 App 鎖定。</translation>
+    </message>
+    <message id="settingsLockUnavailable">
+        <source>The app lock needs a login password on this computer.</source>
+        <translation>App 鎖定需要這台電腦設有登入密碼。</translation>
+    </message>
+    <message id="lockAuthenticationUnavailable">
+        <source>Your password can't be checked right now.</source>
+        <translation>目前無法驗證你的密碼。</translation>
+    </message>
+    <message id="lockFailed">
+        <source>That password didn't work. Try again.</source>
+        <translation>密碼不正確，請再試一次。</translation>
+    </message>
+    <message id="passwordDialogTitle">
+        <source>Authentication</source>
+        <translation>身分驗證</translation>
+    </message>
+    <message id="passwordDialogUser">
+        <source>User: %@</source>
+        <translation>使用者：%@</translation>
+    </message>
+    <message id="passwordDialogPassword">
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message id="passwordDialogCancel">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="passwordDialogOK">
+        <source>OK</source>
+        <translation>好</translation>
+    </message>
     <message id="logoAccessibilityLabel">
         <source>pelk</source>
         <translation>pelk</translation>

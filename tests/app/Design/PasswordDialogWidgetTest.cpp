@@ -1,0 +1,198 @@
+#include "app/Design/Widgets/PasswordDialog.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/PanelButton.h"
+#include "app/Platform/PasswordAuthenticator.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/ManualSessionEvents.h"
+#include "tests/doubles/app/ScriptedPasswordCheck.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+const QString reason = QStringLiteral("Enter your password to unlock pelk.");
+
+class PasswordDialogWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void TearDown() override { Strings::setLanguage(m_languageBefore); }
+
+    // Asks with handlers that record the answer.
+    void ask(const QString& user = QStringLiteral("alice"))
+    {
+        dialog.ask(reason, user,
+                   {[this](SecretBytes password) { typed = std::string(asText(password.view())); },
+                    [this] { ++cancelled; }});
+    }
+
+    static void click(PanelButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->plateRect().center().toPoint());
+    }
+
+    PasswordDialog dialog;
+    std::optional<std::string> typed;
+    int cancelled = 0;
+
+private:
+    AppLanguage m_languageBefore = Strings::language();
+};
+
+// Types `text` into `field` key by key (QTest::keyClicks takes ASCII only).
+void type(QLineEdit* field, const QString& text)
+{
+    for (QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(field, &press);
+    }
+}
+
+// The widget's frame in the dialog's coordinates.
+QRect frameIn(const QWidget& dialog, const QWidget* widget)
+{
+    return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+TEST_F(PasswordDialogWidgetTest, ShowsWhyItAsksAndForWhom)
+{
+    ask();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowTitle(), Strings::say("passwordDialogTitle"));
+    EXPECT_EQ(dialog.reasonLabel()->text(), reason);
+    EXPECT_EQ(dialog.userLabel()->text(), QStringLiteral("User: alice"));
+    EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Reason, user, field, then Cancel and OK side by side, OK last.
+    const QRect reasonFrame = frameIn(dialog, dialog.reasonLabel());
+    const QRect userFrame = frameIn(dialog, dialog.userLabel());
+    const QRect fieldFrame = frameIn(dialog, dialog.passwordField());
+    const QRect cancelFrame = frameIn(dialog, dialog.cancelButton());
+    const QRect okFrame = frameIn(dialog, dialog.okButton());
+    EXPECT_LT(reasonFrame.bottom(), userFrame.top());
+    EXPECT_LT(userFrame.bottom(), fieldFrame.top());
+    EXPECT_LT(fieldFrame.bottom(), okFrame.top());
+    EXPECT_LT(cancelFrame.right(), okFrame.left());
+    EXPECT_EQ(okFrame.right(), fieldFrame.right());
+    EXPECT_TRUE(dialog.rect().contains(okFrame));
+
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("hunter2"));
+    const QImage light = grab(dialog);
+    saveScreenshot(light, QStringLiteral("PasswordDialog-light"));
+    // The background is the palette's opaque body.
+    EXPECT_TRUE(sameColour(light.pixelColor(2, 2), toQColor(Palette::light().body)));
+
+    DesignContext::of(&dialog)->setDark(true);
+    const QImage dark = grab(dialog);
+    saveScreenshot(dark, QStringLiteral("PasswordDialog-dark"));
+    EXPECT_TRUE(sameColour(dark.pixelColor(2, 2), toQColor(Palette::dark().body)));
+
+    Strings::setLanguage(AppLanguage::japanese);
+    ask(QStringLiteral("やまだ"));
+    saveScreenshot(grab(dialog), QStringLiteral("PasswordDialog-ja"));
+    EXPECT_EQ(dialog.userLabel()->text(), QStringLiteral("ユーザー：やまだ"));
+}
+
+TEST_F(PasswordDialogWidgetTest, OkGivesTheTypedPasswordAndClearsTheField)
+{
+    const struct {
+        const char* name;
+        bool byReturn;
+    } cases[] = {{"OK", false}, {"Return", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typed.reset();
+        ask();
+        type(dialog.passwordField(), QStringLiteral("grüne Tür"));
+        if (c.byReturn)
+            QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+        else
+            click(dialog.okButton());
+        EXPECT_EQ(typed, std::string("grüne Tür"));
+        EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
+        EXPECT_FALSE(dialog.passwordField()->isUndoAvailable());
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(cancelled, 0);
+    }
+}
+
+TEST_F(PasswordDialogWidgetTest, CancelEscapeAndDismissLeaveNothingTyped)
+{
+    ask();
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("half typed"));
+    click(dialog.cancelButton());
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
+
+    ask();
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_FALSE(dialog.isVisible());
+
+    // Withdrawn from outside: closed without an answer.
+    ask();
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("half typed"));
+    dialog.dismiss();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_FALSE(typed);
+}
+
+TEST_F(PasswordDialogWidgetTest, ThroughTheAuthenticatorCancelIsTheUsersCancel)
+{
+    ManualMainQueue queue;
+    ManualSessionEvents events;
+    ScriptedPasswordCheck check("right horse");
+    PasswordAuthenticator authenticator(check, dialog, queue, events, QStringLiteral("alice"));
+    std::vector<int> codes;
+    const auto record = [&](Status outcome) {
+        const auto* error = outcome ? nullptr : outcome.error().as<AuthenticationError>();
+        codes.push_back(outcome ? 0 : error ? int(error->code) : 1);
+    };
+
+    authenticator.authenticate(reason, record);
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.userLabel()->text(), QStringLiteral("User: alice"));
+    click(dialog.cancelButton());
+    queue.runUntilIdle();
+    EXPECT_EQ(codes, std::vector<int>{-2});
+
+    authenticator.authenticate(reason, record);
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("right horse"));
+    click(dialog.okButton());
+    for (int i = 0; i < 20000 && codes.size() < 2; ++i) {
+        queue.runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(codes, (std::vector<int>{-2, 0}));
+    EXPECT_EQ(check.checked().back(), std::make_pair(std::string("alice"), std::string("right horse")));
+
+    // A lock withdrawing the request closes the dialog.
+    authenticator.authenticate(reason, record);
+    authenticator.cancel();
+    queue.runUntilIdle();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(codes.back(), -9);
+}
