@@ -265,6 +265,13 @@ public:
     // Cards made for an intake that is still running.
     const std::unordered_set<Uuid>& provisionalCards() const { return m_provisionalCards; }
 
+    // --- Samples
+
+    // Those of the recorded sample cards, in the order given, that are
+    // still untouched samples carrying only recorded sample files; cards in
+    // the trash count.
+    std::vector<Uuid> untouchedSamples(const std::vector<Uuid>& cardIDs, const std::unordered_set<Uuid>& fileIDs) const;
+
     // --- Overwritten field values
 
     // The first live card with a field that has replaced texts, or null.
