@@ -11,6 +11,10 @@ public:
     void beginIntake(Activity) override {}
     void intakeProgress(const Uuid&, const std::shared_ptr<AttachmentWork>&, std::int64_t) override {}
     void endIntake(const Uuid&) override {}
+    SerialQueue& intakeQueue() override { return m_intakeQueue; }
+
+private:
+    SerialQueue m_intakeQueue{"pelk.attachment-intake"};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Platform/SerialQueue.h"
 #include "core/Platform/Uuid.h"
 
 #include <QString>
@@ -46,8 +47,12 @@ public:
     virtual void intakeProgress(const Uuid& intakeID, const std::shared_ptr<AttachmentWork>& work,
                                 std::int64_t bytes) = 0;
     virtual void endIntake(const Uuid& intakeID) = 0;
+    // Where file intakes copy and seal their bytes: one file at a time, off
+    // the main thread ("pelk.attachment-intake"). Outlives every job on it.
+    virtual SerialQueue& intakeQueue() = 0;
 
-    // A registry that tracks nothing, for a build without the activities.
+    // A registry that tracks nothing, for a build without the activities;
+    // its intake queue is a queue of its own.
     static std::unique_ptr<AttachmentActivityRegistry> none();
 };
 

@@ -73,11 +73,8 @@ Status Store::readDrawer(std::unordered_set<Uuid>* listed)
 
 void Store::close()
 {
-    for (const Uuid& id : std::vector<Uuid>(m_provisionalCards.begin(), m_provisionalCards.end())) {
-        const SharedCard provisional = card(id);
-        if (provisional && provisional->fields.empty() && provisional->attachments.empty() && deleteCard(id))
-            (void)purge(id);
-    }
+    for (const Uuid& id : std::vector<Uuid>(m_provisionalCards.begin(), m_provisionalCards.end()))
+        (void)removeIfStillEmpty(id);
     m_provisionalCards.clear();
     m_activities->purge();
     m_reservations.clear();

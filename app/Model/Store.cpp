@@ -1,6 +1,7 @@
 #include "app/Model/Store.h"
 
 #include "app/Model/StoreLists.h"
+#include "app/Platform/QtMainQueue.h"
 
 #include "core/Attachments/AttachmentStore.h"
 #include "core/Repository/CardRepository.h"
@@ -8,14 +9,28 @@
 namespace pelk {
 
 Store::Store(const Clock& clock, QObject* parent)
-    : Store(clock, nullptr, ThumbnailCache::none(), parent)
+    : Store(clock, nullptr, nullptr, ThumbnailCache::none(), parent)
 {
 }
 
 Store::Store(const Clock& clock, AttachmentActivityRegistry* activities, ThumbnailCache::Factory thumbnails,
              QObject* parent)
+    : Store(clock, nullptr, activities, std::move(thumbnails), parent)
+{
+}
+
+Store::Store(const Clock& clock, MainQueue& mainQueue, AttachmentActivityRegistry* activities,
+             ThumbnailCache::Factory thumbnails, QObject* parent)
+    : Store(clock, &mainQueue, activities, std::move(thumbnails), parent)
+{
+}
+
+Store::Store(const Clock& clock, MainQueue* mainQueue, AttachmentActivityRegistry* activities,
+             ThumbnailCache::Factory thumbnails, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_ownMainQueue(mainQueue ? nullptr : std::make_unique<QtMainQueue>(this))
+    , m_mainQueue(mainQueue ? mainQueue : m_ownMainQueue.get())
     , m_ownActivities(activities ? nullptr : AttachmentActivityRegistry::none())
     , m_activities(activities ? activities : m_ownActivities.get())
     , m_makeThumbnails(thumbnails ? std::move(thumbnails) : ThumbnailCache::none())

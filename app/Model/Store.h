@@ -18,6 +18,7 @@
 // below, and the code it generates includes this header whole.
 #ifndef Q_MOC_RUN
 #include "app/Model/AttachmentActivityRegistry.h"
+#include "app/Model/AttachmentIntakeResult.h"
 #include "app/Model/CardList.h"
 #include "app/Model/HUDRow.h"
 #include "app/Model/HUDRowList.h"
@@ -27,8 +28,10 @@
 
 #include "core/Attachments/AttachmentLease.h"
 #include "core/Model/FieldUsage.h"
+#include "core/Model/PendingAttachment.h"
 #include "core/Model/StashCard.h"
 #include "core/Platform/Error.h"
+#include "core/Platform/MainQueue.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
 #include "core/Search/CardSearch.h"
@@ -62,8 +65,8 @@ class CardRepository;
 // an overwritten value was put back; `attachmentsRemoved` with the ids of
 // attachments whose rows are gone (posted also when the list is empty).
 //
-// Collaborators: the clock, the attachment activities and the thumbnail
-// factory come in at construction (the composition root). The vault session
+// Collaborators: the clock, the main queue, the attachment activities and the
+// thumbnail factory come in at construction (the composition root). The vault session
 // installs the seeding step once with `setSeeding` and the session-validity
 // capture at every unlock with `setCaptureSessionValidity`.
 class Store final : public QObject {
@@ -94,18 +97,26 @@ public:
 
     using FieldIDs = std::unordered_set<Uuid>;
 
+    // Receives what an attachment intake did, on the main thread.
+    using IntakeCompletion = std::function<void(const AttachmentIntakeResult&)>;
+
     // A field with the live card that holds it.
     struct FoundField {
         SharedCard card;
         StashField field;
     };
 
-    // Without attachment activities or thumbnails (each a no-op).
+    // Without attachment activities or thumbnails (each a no-op); intakes
+    // settle through Qt's event loop.
     explicit Store(const Clock& clock, QObject* parent = nullptr);
     // `activities` outlives the store (none: a registry that tracks
     // nothing); `thumbnails` makes the cache of each loaded drawer.
     Store(const Clock& clock, AttachmentActivityRegistry* activities, ThumbnailCache::Factory thumbnails,
           QObject* parent = nullptr);
+    // Intakes settle through `mainQueue`, which outlives the store and the
+    // jobs on the activities' intake queue.
+    Store(const Clock& clock, MainQueue& mainQueue, AttachmentActivityRegistry* activities,
+          ThumbnailCache::Factory thumbnails, QObject* parent = nullptr);
     ~Store() override;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -248,6 +259,36 @@ public:
     // time zone, whatever the language.
     static std::string scratchTextName(Date at);
 
+    // --- Attachments
+
+    // Takes files into a card. Each file is admitted or refused at once, in
+    // order; an admitted one is reserved, copied and sealed off the main
+    // thread, one file at a time, and settled here on the main thread. The
+    // completion runs once when every admitted file has settled (on the next
+    // main-queue turn when none was admitted), and never when the drawer
+    // open now was locked, closed or replaced before that. With
+    // `removeEmptyCardOnClose`, the card was made for this intake: closing
+    // the drawer meanwhile removes it while it is still empty.
+    void attachWithResult(const std::vector<PendingAttachment>& files, const Uuid& cardID,
+                          bool removeEmptyCardOnClose, IntakeCompletion completion);
+    // Removes a card for good when it holds no field and no attachment.
+    bool removeIfStillEmpty(const Uuid& cardID);
+    // Removes one attachment of a live card and every link of the card's
+    // fields to it.
+    bool detach(const Uuid& attachmentID, const Uuid& fromCardID);
+    // Appends fields to a live card; the number appended, 0 when nothing was
+    // saved.
+    int append(const std::vector<StashField>& fields, const Uuid& toCardID);
+    // Cards made for an intake that is still running.
+    const std::unordered_set<Uuid>& provisionalCards() const { return m_provisionalCards; }
+
+    // --- Samples
+
+    // Those of the recorded sample cards, in the order given, that are
+    // still untouched samples carrying only recorded sample files; cards in
+    // the trash count.
+    std::vector<Uuid> untouchedSamples(const std::vector<Uuid>& cardIDs, const std::unordered_set<Uuid>& fileIDs) const;
+
     // --- Overwritten field values
 
     // The first live card with a field that has replaced texts, or null.
@@ -265,6 +306,18 @@ Q_SIGNALS:
     void attachmentsRemoved(const std::vector<pelk::Uuid>& ids);
 
 private:
+    struct IntakeCall;
+    struct IntakeFile;
+
+    Store(const Clock& clock, MainQueue* mainQueue, AttachmentActivityRegistry* activities,
+          ThumbnailCache::Factory thumbnails, QObject* parent);
+
+    // Intake: the refusal of a file, or its admission with its work.
+    std::optional<QString> admit(IntakeFile& file, const Uuid& cardID);
+    void settle(IntakeCall& call, IntakeFile& file);
+    void keep(IntakeCall& call, const IntakeFile& file);
+    void endIntakeCall(const std::shared_ptr<IntakeCall>& call);
+
     // Publication: each sets the list, recomputes the attachment total and
     // emits once both are in place. A new live list drops the search index.
     void setLiveCards(CardList cards);
@@ -295,6 +348,10 @@ private:
     RowSources rowSources() const;
 
     const Clock& m_clock;
+    // Declared before the activities: a default registry's intake thread
+    // ends first, and jobs still on it post to a queue that still exists.
+    std::unique_ptr<MainQueue> m_ownMainQueue;
+    MainQueue* m_mainQueue;
     std::unique_ptr<AttachmentActivityRegistry> m_ownActivities;
     AttachmentActivityRegistry* m_activities;
     ThumbnailCache::Factory m_makeThumbnails;

@@ -1,26 +1,18 @@
 #include "app/Model/Store.h"
 #include "app/Model/StoreLists.h"
 
-#include "core/Attachments/VaultAttachmentStore.h"
+#include "bench/app/UnlockedDrawer.h"
+
 #include "core/Database/Database.h"
 #include "core/Database/DatabaseQueue.h"
 #include "core/Model/ContentType.h"
-#include "core/Repository/CardRepository.h"
-#include "core/Vault/Vault.h"
-
-#include "tests/doubles/MemoryKeychain.h"
-#include "tests/doubles/TestRepository.h"
-#include "tests/doubles/TestSupport.h"
 
 #include <QObject>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <optional>
 
 using namespace pelk;
 
@@ -30,52 +22,12 @@ constexpr int cardCount = 10'000;
 constexpr int fieldsPerCard = 6;
 constexpr int attachmentCount = 1'000;
 
-[[noreturn]] void fail(const Error& error)
-{
-    std::fprintf(stderr, "pelk: bench setup failed — %s\n", error.description().c_str());
-    std::abort();
-}
-
-template <class T> T check(Result<T> result)
-{
-    if (!result)
-        fail(result.error());
-    return std::move(result).value();
-}
-
-void check(const Status& status)
-{
-    if (!status)
-        fail(status.error());
-}
+using bench::check;
 
 // An unlocked drawer of 10,000 cards with six fields each and 1,000
-// attachments with their blob files, opened once: the key derivation of the
-// opening stays outside every measurement.
-struct Drawer {
-    test::TempDir dir;
-    test::MemoryKeychain keychain;
-    SourceConnections::Registry connections;
-    std::unique_ptr<Vault> vault;
-    std::optional<OpenedVault> opened;
-    std::shared_ptr<CardRepository> repository;
-    std::optional<SecretBytes> attachmentKey;
-
-    Drawer()
-    {
-        vault = std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
-                                        VaultSchema::Plan::current(pelk::test::systemClock()), connections,
-                                        SystemClock::shared());
-        opened.emplace(check(vault->open()));
-        repository = check(pelk::test::makeRepository(opened->queue()));
-        attachmentKey = check(opened->attachmentKey());
-        fill();
-    }
-
-    std::shared_ptr<AttachmentStore> attachments()
-    {
-        return VaultAttachmentStore::make(dir / "pelk", connections, *attachmentKey, repository, dir / "tmp");
-    }
+// attachments with their blob files, opened once.
+struct Drawer : bench::UnlockedDrawer {
+    Drawer() { fill(); }
 
     void fill()
     {

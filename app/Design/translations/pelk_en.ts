@@ -691,6 +691,14 @@ System %2$@</source>
 pelk %1$@
 System %2$@</translation>
     </message>
+    <message id="attachmentStorageFull">
+        <source>The drawer has no room left for this file.</source>
+        <translation>The drawer has no room left for this file.</translation>
+    </message>
+    <message id="attachmentCancelled">
+        <source>Cancelled. Not every file was added.</source>
+        <translation>Cancelled. Not every file was added.</translation>
+    </message>
     <message id="scratchTitle">
         <source>Scratchpad</source>
         <translation>Scratchpad</translation>

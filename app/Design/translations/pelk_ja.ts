@@ -687,6 +687,14 @@ System %2$@</source>
 pelk %1$@
 システム %2$@</translation>
     </message>
+    <message id="attachmentStorageFull">
+        <source>The drawer has no room left for this file.</source>
+        <translation>引き出しにこのファイルを入れる空きがありません。</translation>
+    </message>
+    <message id="attachmentCancelled">
+        <source>Cancelled. Not every file was added.</source>
+        <translation>キャンセルしました。一部のファイルは追加されていません。</translation>
+    </message>
     <message id="scratchTitle">
         <source>Scratchpad</source>
         <translation>スクラッチパッド</translation>

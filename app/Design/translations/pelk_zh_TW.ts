@@ -687,6 +687,14 @@ System %2$@</source>
 pelk %1$@
 系統 %2$@</translation>
     </message>
+    <message id="attachmentStorageFull">
+        <source>The drawer has no room left for this file.</source>
+        <translation>抽屜已沒有空間放這個檔案。</translation>
+    </message>
+    <message id="attachmentCancelled">
+        <source>Cancelled. Not every file was added.</source>
+        <translation>已取消，部分檔案沒有加入。</translation>
+    </message>
     <message id="scratchTitle">
         <source>Scratchpad</source>
         <translation>暫存區</translation>

@@ -13,6 +13,7 @@
 #include "core/Vault/Vault.h"
 
 #include "tests/doubles/ManualClock.h"
+#include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestRepository.h"
 #include "tests/doubles/TestSupport.h"
@@ -20,24 +21,64 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pelk::test {
 
-// Remembers what the store told the attachment activities.
+// Remembers what the store told the attachment activities; its intake queue
+// is a real one.
 class RecordingActivities final : public AttachmentActivityRegistry {
 public:
+    struct Progress {
+        Uuid id;
+        std::int64_t bytes;
+        bool onMainThread;
+    };
+
     void purge() override { ++purges; }
     void cancelAttachment(const Uuid& id) override { cancelled.push_back(id); }
-    void beginIntake(Activity) override {}
-    void intakeProgress(const Uuid&, const std::shared_ptr<AttachmentWork>&, std::int64_t) override {}
-    void endIntake(const Uuid&) override {}
+    void beginIntake(Activity activity) override { begun.push_back(std::move(activity)); }
+    void intakeProgress(const Uuid& id, const std::shared_ptr<AttachmentWork>&, std::int64_t bytes) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_progress.push_back({id, bytes, std::this_thread::get_id() == m_mainThread});
+        }
+        if (onProgress)
+            onProgress(bytes);
+    }
+    void endIntake(const Uuid& id) override { ended.push_back(id); }
+    SerialQueue& intakeQueue() override { return m_intakeQueue; }
+
+    // Returns once every job already on the intake queue has run.
+    void drainIntakes()
+    {
+        m_intakeQueue.sync([] {});
+    }
+    std::vector<Progress> progress() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_progress;
+    }
 
     int purges = 0;
     std::vector<Uuid> cancelled;
+    std::vector<Activity> begun;
+    std::vector<Uuid> ended;
+    // Called on the intake queue after each progress report.
+    std::function<void(std::int64_t bytes)> onProgress;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Progress> m_progress;
+    std::thread::id m_mainThread = std::this_thread::get_id();
+    SerialQueue m_intakeQueue{"pelk.attachment-intake"};
 };
 
 // Makes thumbnail caches that remember what the store told them.
@@ -92,7 +133,8 @@ struct StoreEvents {
 // A store over a real drawer in a fresh folder: the SQLCipher database
 // opened through `Vault` with a keychain in memory, its repository and its
 // attachment store, as an unlock makes them. Time stands still until a test
-// moves it; texts are English.
+// moves it, and nothing posted to the main queue runs until a test runs it;
+// texts are English.
 class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override { Strings::setLanguage(AppLanguage::english); }
@@ -219,13 +261,14 @@ protected:
     MemoryKeychain keychain;
     ManualClock clock{Date{1'700'000'000.0}};
     SourceConnections::Registry connections;
+    ManualMainQueue mainQueue; // before the activities: their intake jobs post to it
     RecordingActivities activities;
     RecordingThumbnails thumbnails;
     std::unique_ptr<Vault> vault;
     std::optional<OpenedVault> openedVault;
     std::shared_ptr<CardRepository> repository;
     std::shared_ptr<VaultAttachmentStore> attachments;
-    Store store{clock, &activities, thumbnails.factory()};
+    Store store{clock, mainQueue, &activities, thumbnails.factory()};
 
 private:
     AppLanguage m_language = Strings::language();

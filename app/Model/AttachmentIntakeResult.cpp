@@ -1,0 +1,16 @@
+#include "app/Model/AttachmentIntakeResult.h"
+
+#include "app/Design/Strings.h"
+
+namespace pelk {
+
+std::optional<QString> AttachmentIntakeResult::message() const
+{
+    if (!failures.isEmpty())
+        return failures.first();
+    if (cancelled > 0)
+        return Strings::say("attachmentCancelled");
+    return std::nullopt;
+}
+
+} // namespace pelk
