@@ -99,5 +99,3 @@ void BM_IntakeAdmit(benchmark::State& state)
 BENCHMARK(BM_IntakeAdmit)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 } // namespace
-
-BENCHMARK_MAIN();

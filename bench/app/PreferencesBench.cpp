@@ -3,7 +3,6 @@
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/QtMainQueue.h"
 
-#include <QCoreApplication>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -132,14 +131,3 @@ void BM_WriteBack(benchmark::State& state)
 BENCHMARK(BM_WriteBack)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

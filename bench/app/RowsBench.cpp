@@ -1,7 +1,6 @@
 #include "app/Design/Strings.h"
 #include "app/Model/HUDRows.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -224,17 +223,3 @@ void BM_DefaultRows(benchmark::State& state)
 BENCHMARK(BM_DefaultRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-
-// The section titles come from the text tables, which want the application
-// object.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Strings::setLanguage(AppLanguage::english);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -157,5 +157,3 @@ void BM_StoreSavePublishes(benchmark::State& state)
 BENCHMARK(BM_StoreSavePublishes)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(50);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,6 +1,5 @@
 #include "app/Design/Strings.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -49,16 +48,3 @@ void BM_SayMissingKey(benchmark::State& state)
 BENCHMARK(BM_SayMissingKey);
 
 } // namespace
-
-// The catalogue reads its tables from Qt resources, which want the
-// application object.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
