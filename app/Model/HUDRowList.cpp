@@ -22,18 +22,9 @@ struct Identity {
     bool names(const HUDRow& row) const;
 };
 
-template <class Case, class... Cases> constexpr std::size_t indexIn(const std::variant<Cases...>*)
-{
-    constexpr bool same[] = {std::is_same_v<Case, Cases>...};
-    std::size_t i = 0;
-    while (i < sizeof...(Cases) && !same[i])
-        ++i;
-    return i;
-}
-
 template <class Case> constexpr std::size_t kindOf()
 {
-    return indexIn<Case>(static_cast<const HUDRow::Value*>(nullptr));
+    return HUDRowList::kindOf<Case>();
 }
 
 // Ids write UUIDs in upper case only, so a lower-case one names no row.
@@ -210,6 +201,17 @@ HUDRow HUDRowList::Search::at(std::size_t index) const
     return HUDRow{HUDRow::Card{results.cards[rank]}};
 }
 
+std::size_t HUDRowList::Search::kindAt(std::size_t index) const
+{
+    if (index < fieldRows())
+        return index == 0 ? kindOf<HUDRow::SectionHeader>() : kindOf<HUDRow::Field>();
+    index -= fieldRows();
+    if (index < fileRows())
+        return index == 0 ? kindOf<HUDRow::SectionHeader>() : kindOf<HUDRow::Attachment>();
+    index -= fileRows();
+    return index == 0 ? kindOf<HUDRow::SectionHeader>() : kindOf<HUDRow::Card>();
+}
+
 std::size_t HUDRowList::size() const
 {
     if (const auto* rows = std::get_if<HUDRows>(&m_rows))
@@ -222,6 +224,13 @@ HUDRow HUDRowList::at(std::size_t index) const
     if (const auto* rows = std::get_if<HUDRows>(&m_rows))
         return (*rows)[index];
     return std::get<Search>(m_rows).at(index);
+}
+
+std::size_t HUDRowList::kindAt(std::size_t index) const
+{
+    if (const auto* rows = std::get_if<HUDRows>(&m_rows))
+        return (*rows)[index].value.index();
+    return std::get<Search>(m_rows).kindAt(index);
 }
 
 std::optional<std::size_t> HUDRowList::indexOf(const QString& id) const

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 namespace pelk {
@@ -36,12 +37,31 @@ public:
     bool empty() const { return size() == 0; }
     // The row at `index`, which is below `size()`.
     HUDRow at(std::size_t index) const;
+    // The case of the row at `index` (below `size()`), as `kindOf` numbers
+    // it, without making the row: the selection walks whole lists by kind.
+    std::size_t kindAt(std::size_t index) const;
+    // The number of a row case: its position in `HUDRow::Value`, which is
+    // `row.value.index()` for a row of that case.
+    template <class Case> static constexpr std::size_t kindOf()
+    {
+        return caseIndex<Case>(std::type_identity<HUDRow::Value>());
+    }
     // Where the row with this id is, found by comparing what the id names
     // with each row's identity; none for an id no row has.
     std::optional<std::size_t> indexOf(const QString& id) const;
     HUDRows toVector() const;
 
 private:
+    template <class Case, class... Cases>
+    static constexpr std::size_t caseIndex(std::type_identity<std::variant<Cases...>>)
+    {
+        constexpr bool same[] = {std::is_same_v<Case, Cases>...};
+        std::size_t i = 0;
+        while (i < sizeof...(Cases) && !same[i])
+            ++i;
+        return i;
+    }
+
     struct Search {
         CardSearch::Results results;
         SectionTitles titles;
@@ -53,6 +73,7 @@ private:
         std::size_t cardRows() const;
         std::size_t size() const { return fieldRows() + fileRows() + cardRows(); }
         HUDRow at(std::size_t index) const;
+        std::size_t kindAt(std::size_t index) const;
     };
 
     std::variant<HUDRows, Search> m_rows;

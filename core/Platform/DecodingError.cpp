@@ -72,6 +72,13 @@ Result<std::string> text(const Json& value, std::string_view key)
     return value.get<std::string>();
 }
 
+Result<bool> boolean(const Json& value, std::string_view key)
+{
+    if (!value.is_boolean())
+        return DecodingError::typeMismatch(std::string(key), "a Boolean");
+    return value.get<bool>();
+}
+
 Result<Bytes> base64(const Json& value, std::string_view key)
 {
     PELK_TRY_ASSIGN(const std::string encoded, text(value, key));

@@ -54,6 +54,7 @@ const Json* optional(const Json& object, std::string_view key);
 
 Result<std::int64_t> int64(const Json& value, std::string_view key);
 Result<std::string> text(const Json& value, std::string_view key);
+Result<bool> boolean(const Json& value, std::string_view key);
 // Base64 text (dataCorrupted "not Base64").
 Result<Bytes> base64(const Json& value, std::string_view key);
 // UUID text of either case (dataCorrupted "not a UUID").

@@ -145,6 +145,11 @@ std::string nfc(std::string_view text)
     return result;
 }
 
+bool canonicallyEquivalent(std::string_view a, std::string_view b)
+{
+    return a == b || nfc(a) == nfc(b);
+}
+
 std::string foldCase(std::string_view text)
 {
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

@@ -24,6 +24,8 @@ bool isValidUtf8(std::string_view text);
 // Canonical composition (NFC): canonically equivalent texts compare equal
 // after it.
 std::string nfc(std::string_view text);
+// Whether two texts are canonically equivalent (equal once both are in NFC).
+bool canonicallyEquivalent(std::string_view a, std::string_view b);
 
 // Full Unicode case folding.
 std::string foldCase(std::string_view text);

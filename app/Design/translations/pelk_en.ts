@@ -210,6 +210,10 @@
         <source>pelk</source>
         <translation>pelk</translation>
     </message>
+    <message id="filesOnDay">
+        <source>Files from %@</source>
+        <translation>Files from %@</translation>
+    </message>
     <message id="lockedFooter">
         <source>Press Enter to unlock with your fingerprint</source>
         <translation>Press Enter to unlock with your fingerprint</translation>

@@ -209,6 +209,10 @@
         <source>pelk</source>
         <translation>pelk</translation>
     </message>
+    <message id="filesOnDay">
+        <source>Files from %@</source>
+        <translation>%@ のファイル</translation>
+    </message>
     <message id="lockedFooter">
         <source>Press Enter to unlock with your fingerprint</source>
         <translation>Enter キーで指紋を使ってロック解除</translation>

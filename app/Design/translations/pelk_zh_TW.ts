@@ -209,6 +209,10 @@
         <source>pelk</source>
         <translation>pelk</translation>
     </message>
+    <message id="filesOnDay">
+        <source>Files from %@</source>
+        <translation>%@ 的檔案</translation>
+    </message>
     <message id="lockedFooter">
         <source>Press Enter to unlock with your fingerprint</source>
         <translation>按 Enter 鍵以指紋解鎖</translation>

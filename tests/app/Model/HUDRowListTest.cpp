@@ -76,8 +76,10 @@ TEST_F(HUDRowListTest, TheSearchSectionsAreTheSearchsListsRowForRow)
         const HUDRowList lazy = rowsFor(QString::fromUtf8(query), sources);
         const HUDRows expected = searchedRows(query);
         ASSERT_EQ(lazy.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i)
+        for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(lazy.at(i), expected[i]) << i;
+            EXPECT_EQ(lazy.kindAt(i), expected[i].value.index()) << i;
+        }
         EXPECT_EQ(lazy.toVector(), expected);
         EXPECT_EQ(HUDRowList(expected).toVector(), expected);
     }

@@ -82,6 +82,8 @@ TEST(UnicodeTest, CountsGraphemeClustersNotBytes)
     EXPECT_EQ(Unicode::characterCount("a\r\nb\n\r\xC3\xA9"), 6u);
     EXPECT_EQ(Unicode::lastCharacters("x\r\n", 1), "\r\n");
     EXPECT_EQ(Unicode::nfc("e\xCC\x81"), "\xC3\xA9");
+    EXPECT_TRUE(Unicode::canonicallyEquivalent("caf\xC3\xA9", "cafe\xCC\x81"));
+    EXPECT_FALSE(Unicode::canonicallyEquivalent("cafe", "caf\xC3\xA9"));
     EXPECT_EQ(Unicode::utf16Length("a\xF0\x9F\x98\x80"), 3u);
     EXPECT_EQ(Unicode::foldCase("Stra\xC3\x9F" "E"), "strasse");
 }

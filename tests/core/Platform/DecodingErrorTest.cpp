@@ -48,3 +48,15 @@ TEST(DecodingErrorTest, TextReadersReportCorruptedValues)
     EXPECT_EQ(JsonMember::required(object, "b64", JsonMember::base64).value(), toBytes("abc"));
     EXPECT_EQ(JsonMember::required(object, "junk", JsonMember::base64).error().description(), "not Base64");
 }
+
+TEST(DecodingErrorTest, BooleansAreJsonTrueAndFalseOnly)
+{
+    const Json object = parseJson(R"({"yes":true,"no":false,"one":1,"text":"true"})").value();
+    EXPECT_TRUE(JsonMember::required(object, "yes", JsonMember::boolean).value());
+    EXPECT_FALSE(JsonMember::required(object, "no", JsonMember::boolean).value());
+    for (const char* key : {"one", "text"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(JsonMember::required(object, key, JsonMember::boolean).error().description(),
+                  std::string("type mismatch at \"") + key + "\": expected a Boolean");
+    }
+}
