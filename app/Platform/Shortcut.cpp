@@ -1,6 +1,58 @@
 #include "app/Platform/Shortcut.h"
 
+#include "app/Platform/KeyCodes.h"
+
 namespace pelk {
+
+const std::unordered_set<std::uint32_t>& ShortcutPolicy::commandFriendly()
+{
+    // Space, then F1 to F20.
+    static const std::unordered_set<std::uint32_t> keys{
+        KeyCodes::space, 122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90,
+    };
+    return keys;
+}
+
+const std::unordered_set<std::uint32_t>& ShortcutPolicy::textKeys()
+{
+    static const std::unordered_set<std::uint32_t> keys = [] {
+        std::unordered_set<std::uint32_t> codes;
+        const auto range = [&](std::uint32_t first, std::uint32_t last) {
+            for (std::uint32_t code = first; code <= last; ++code)
+                codes.insert(code);
+        };
+        range(0, 35); // letters, digits and punctuation of the main block up to P
+        range(37, 47);
+        codes.insert(50); // grave accent
+        for (std::uint32_t code : {65, 67, 69, 71, 75, 76, 78}) // keypad . * + Clear / Enter -
+            codes.insert(code);
+        range(81, 89); // keypad = and 0 to 7
+        range(91, 95); // keypad 8, 9; JIS yen, underscore, keypad comma
+        return codes;
+    }();
+    return keys;
+}
+
+std::vector<ShortcutPolicy::Warning> ShortcutPolicy::warnings(Shortcut shortcut,
+                                                              const std::unordered_set<Shortcut>& system,
+                                                              const std::optional<QString>& commandCharacter)
+{
+    std::vector<Warning> found;
+    const std::uint32_t chord = shortcut.modifiers & KeyCodes::chordModifiers;
+    // Shift changes which character a key types, not whether it types one.
+    const std::uint32_t main = chord & ~KeyCodes::shift;
+    const bool textKey = textKeys().contains(shortcut.keyCode);
+    if (textKey && main == KeyCodes::option)
+        found.push_back(Warning::typesCharacter);
+    else if (textKey && main == KeyCodes::control)
+        found.push_back(Warning::editsText);
+    if (system.contains(Shortcut{shortcut.keyCode, chord}))
+        found.push_back(Warning::system);
+    if (chord == (KeyCodes::command | KeyCodes::option) && commandCharacter
+        && commandCharacter->toLower() == QStringLiteral("c"))
+        found.push_back(Warning::copyAll);
+    return found;
+}
 
 QStringList hintClauses(const QString& text)
 {

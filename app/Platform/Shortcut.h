@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <unordered_set>
+#include <vector>
 
 namespace pelk {
 
@@ -16,25 +19,6 @@ struct Shortcut {
     friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
-// Why a global hot key could not be registered.
-enum class HotKeyProblem { taken, shared, failed, sameAsPanel };
-
-// The verdicts on a chord offered for a global hot key. The rules that reach
-// them come with the hot-key services; the values are shared here so that
-// texts and settings can speak of them.
-struct ShortcutPolicy {
-    // The two global hot keys: the HUD's and the scratchpad's.
-    enum class Target { panel, scratchpad };
-    // Why a chord (or a reset to the default) is refused, in message order.
-    enum class Refusal { sameAsPanel, sameAsScratchpad, needsModifier, commandKey, copyAll };
-    // Warnings about a chord that is accepted.
-    enum class Warning { typesCharacter, editsText, system, copyAll };
-};
-
-// The clauses of a key hint: the text split at every " · ", each piece
-// trimmed of white space and line feeds, empty pieces dropped.
-QStringList hintClauses(const QString& text);
-
 } // namespace pelk
 
 template <> struct std::hash<pelk::Shortcut> {
@@ -43,3 +27,48 @@ template <> struct std::hash<pelk::Shortcut> {
         return std::hash<std::uint64_t>{}((std::uint64_t(s.keyCode) << 32) | s.modifiers);
     }
 };
+
+namespace pelk {
+
+// Why a global hot key could not be registered.
+enum class HotKeyProblem { taken, shared, failed, sameAsPanel };
+
+// The rules that judge a chord offered for a global hot key, and the
+// verdicts texts and settings speak of.
+struct ShortcutPolicy {
+    // The two global hot keys: the HUD's and the scratchpad's.
+    enum class Target { panel, scratchpad };
+    // Why a chord (or a reset to the default) is refused, in message order.
+    enum class Refusal { sameAsPanel, sameAsScratchpad, needsModifier, commandKey, copyAll };
+    // Warnings about a chord that is accepted, in the order they are given.
+    enum class Warning { typesCharacter, editsText, system, copyAll };
+
+    // The keys that may carry ⌘ as their only modifier besides ⇧: Space
+    // and F1 to F20. Any other key with ⌘ alone is refused.
+    static const std::unordered_set<std::uint32_t>& commandFriendly();
+    // The keys that type a character: letters, digits, the punctuation of
+    // the main block, the ISO section key, the keypad's characters and
+    // Enter, and the JIS yen, underscore and keypad-comma keys. Return,
+    // Tab, Space, Delete and Escape are not among them.
+    static const std::unordered_set<std::uint32_t>& textKeys();
+
+    // The desktop's own global shortcuts, read now: GNOME's keybindings
+    // under a GNOME desktop, KDE's global shortcuts under Plasma; empty
+    // elsewhere or when they cannot be read. Modifiers keep only the four
+    // chord bits.
+    static std::unordered_set<Shortcut> systemShortcuts();
+
+    // The warnings `shortcut` earns: `typesCharacter` (⌥ alone on a text
+    // key) or `editsText` (⌃ alone on a text key), ⇧ aside; `system` when
+    // `system` holds the chord; `copyAll` for ⌘⌥ on the key that types "c"
+    // with ⌘, `commandCharacter` being that character as the caller found
+    // it on the current layout.
+    static std::vector<Warning> warnings(Shortcut shortcut, const std::unordered_set<Shortcut>& system,
+                                         const std::optional<QString>& commandCharacter);
+};
+
+// The clauses of a key hint: the text split at every " · ", each piece
+// trimmed of white space and line feeds, empty pieces dropped.
+QStringList hintClauses(const QString& text);
+
+} // namespace pelk

@@ -1,8 +1,12 @@
 #include "app/Platform/Shortcut.h"
 
+#include "app/Platform/KeyCodes.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 using namespace pelk;
 
@@ -30,4 +34,78 @@ TEST(ShortcutTest, ShortcutsCompareAndHashByBothParts)
     std::unordered_set<Shortcut> set{{49, 2048}, {49, 2560}, {49, 2048}};
     EXPECT_EQ(set.size(), 2u);
     EXPECT_NE((Shortcut{49, 2048}), (Shortcut{50, 2048}));
+}
+
+namespace {
+
+constexpr std::uint32_t keyA = 0;
+constexpr std::uint32_t keyC = 8;
+constexpr std::uint32_t keyE = 14;
+constexpr std::uint32_t keyK = 40;
+constexpr std::uint32_t keyF5 = 96;
+constexpr std::uint32_t keypad5 = 87;
+constexpr std::uint32_t returnKey = 36;
+constexpr std::uint32_t option = KeyCodes::option;
+constexpr std::uint32_t command = KeyCodes::command;
+constexpr std::uint32_t control = KeyCodes::control;
+constexpr std::uint32_t shift = KeyCodes::shift;
+
+} // namespace
+
+TEST(ShortcutPolicyTest, WarningsOfAChord)
+{
+    using W = ShortcutPolicy::Warning;
+    struct Case {
+        const char* name;
+        Shortcut chord;
+        std::unordered_set<Shortcut> system;
+        std::optional<QString> commandCharacter;
+        std::vector<W> warnings;
+    };
+    const std::optional<QString> none;
+    const std::optional<QString> c = QStringLiteral("c");
+    const std::vector<Case> cases{
+        {"⌥E types a character", {keyE, option}, {}, none, {W::typesCharacter}},
+        {"⇧ aside", {keyE, option | shift}, {}, none, {W::typesCharacter}},
+        {"on the keypad too", {keypad5, option}, {}, none, {W::typesCharacter}},
+        {"⌃A edits text", {keyA, control}, {}, none, {W::editsText}},
+        {"⌃⇧A edits text", {keyA, control | shift}, {}, none, {W::editsText}},
+        {"⌘⌥E is no character", {keyE, command | option}, {}, none, {}},
+        {"⌃⌥A is neither", {keyA, control | option}, {}, none, {}},
+        {"F5 is no text key", {keyF5, option}, {}, none, {}},
+        {"nor Return", {returnKey, option}, {}, none, {}},
+        {"the system's chord", {KeyCodes::space, option}, {{KeyCodes::space, option}}, none, {W::system}},
+        {"Caps Lock does not hide it", {KeyCodes::space, option | KeyCodes::alphaLock}, {{KeyCodes::space, option}},
+         none, {W::system}},
+        {"another of the system's", {KeyCodes::space, option}, {{KeyCodes::space, control}}, none, {}},
+        {"both, in order", {keyK, option}, {{keyK, option}}, none, {W::typesCharacter, W::system}},
+        {"⌘⌥C copies all", {keyC, command | option}, {}, c, {W::copyAll}},
+        {"by its character's lower case", {keyC, command | option}, {}, QStringLiteral("C"), {W::copyAll}},
+        {"whatever key types it", {keyK, command | option}, {}, c, {W::copyAll}},
+        {"not where it types another letter", {keyC, command | option}, {}, QStringLiteral("j"), {}},
+        {"nor with no character", {keyC, command | option}, {}, none, {}},
+        {"nor with ⇧", {keyC, command | option | shift}, {}, c, {}},
+        {"nor with ⌃", {keyC, command | option | control}, {}, c, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(ShortcutPolicy::warnings(test.chord, test.system, test.commandCharacter), test.warnings);
+    }
+}
+
+TEST(ShortcutPolicyTest, KeySetsEndWhereTheyShould)
+{
+    const auto& friendly = ShortcutPolicy::commandFriendly();
+    EXPECT_EQ(friendly.size(), 21u);
+    for (std::uint32_t key : {KeyCodes::space, keyF5, std::uint32_t(122), std::uint32_t(90)}) // Space, F5, F1, F20
+        EXPECT_TRUE(friendly.contains(key)) << key;
+    for (std::uint32_t key : {keyK, returnKey, std::uint32_t(53)})
+        EXPECT_FALSE(friendly.contains(key)) << key;
+
+    const auto& text = ShortcutPolicy::textKeys();
+    EXPECT_EQ(text.size(), 69u);
+    for (std::uint32_t key : {0, 35, 37, 47, 50, 65, 71, 81, 89, 91, 95})
+        EXPECT_TRUE(text.contains(key)) << key;
+    for (std::uint32_t key : {36, 48, 49, 51, 53, 66, 70, 90, 96})
+        EXPECT_FALSE(text.contains(key)) << key;
 }

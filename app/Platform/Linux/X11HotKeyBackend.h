@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/Platform/HotKeyBackend.h"
+
+#include <memory>
+
+struct xcb_connection_t;
+
+namespace pelk {
+
+// Global hot keys as key grabs on the X server's root window. Every chord
+// is grabbed once per state of Caps Lock and Num Lock, so the locks do not
+// change what fires; presses reach the application through a native event
+// filter on the connection Qt's event loop reads. X has no shared grab: a
+// chord another client grabbed first is `exists` whether or not the
+// registration asked to be exclusive.
+//
+// ⌘ is Ctrl, ⌥ is Alt (Mod1), ⌃ is Super (Mod4), ⇧ is Shift.
+class X11HotKeyBackend final : public HotKeyBackend {
+public:
+    ~X11HotKeyBackend() override;
+    X11HotKeyBackend(const X11HotKeyBackend&) = delete;
+    X11HotKeyBackend& operator=(const X11HotKeyBackend&) = delete;
+
+    // Grabs over Qt's own connection, which must outlive the backend; its
+    // events must pass through the application's native event filters. A
+    // null connection makes every registration fail.
+    static std::unique_ptr<X11HotKeyBackend> onQtConnection(xcb_connection_t* connection);
+
+    void setPressHandler(PressHandler handler) override;
+    Status registerHotKey(std::uint32_t identifier, std::uint32_t keyCode, std::uint32_t modifiers,
+                          bool exclusive) override;
+    void unregisterHotKey(std::uint32_t identifier) override;
+
+private:
+    struct Private;
+    explicit X11HotKeyBackend(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};
+
+} // namespace pelk

@@ -1,0 +1,128 @@
+#include "tests/doubles/app/XClient.h"
+
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace pelk::test {
+
+struct XClient::Private {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xkb_context* context = nullptr;
+    xkb_keymap* keymap = nullptr;
+
+    ~Private()
+    {
+        if (keymap)
+            xkb_keymap_unref(keymap);
+        if (context)
+            xkb_context_unref(context);
+        if (connection)
+            xcb_disconnect(connection);
+    }
+
+    xkb_keymap* serverKeymap()
+    {
+        if (keymap || !connection)
+            return keymap;
+        if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+            return nullptr;
+        context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        if (context) {
+            keymap = xkb_x11_keymap_new_from_device(context, connection,
+                                                    xkb_x11_get_core_keyboard_device_id(connection),
+                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+        }
+        return keymap;
+    }
+};
+
+XClient::XClient(const QByteArray& display) : d(std::make_unique<Private>())
+{
+    xcb_connection_t* connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    d->connection = connection;
+    d->root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+XClient::~XClient() = default;
+
+bool XClient::connected() const
+{
+    return d->connection != nullptr;
+}
+
+bool XClient::grab(std::uint8_t keycode, std::uint16_t modifiers)
+{
+    if (!d->connection)
+        return false;
+    xcb_generic_error_t* error = xcb_request_check(
+        d->connection, xcb_grab_key_checked(d->connection, 0, d->root, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
+                                            XCB_GRAB_MODE_ASYNC));
+    const bool granted = error == nullptr;
+    std::free(error);
+    return granted;
+}
+
+void XClient::ungrab(std::uint8_t keycode, std::uint16_t modifiers)
+{
+    if (!d->connection)
+        return;
+    // Checked, so the server has done it before another client asks.
+    std::free(xcb_request_check(d->connection, xcb_ungrab_key_checked(d->connection, keycode, d->root, modifiers)));
+}
+
+bool XClient::canGrabInEveryLockState(std::uint8_t keycode, std::uint16_t modifiers)
+{
+    constexpr std::array<std::uint16_t, 4> locks{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                                 XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+    bool all = true;
+    for (std::uint16_t lock : locks) {
+        if (grab(keycode, modifiers | lock))
+            ungrab(keycode, modifiers | lock);
+        else
+            all = false;
+    }
+    return all;
+}
+
+void XClient::focus(std::uint32_t window)
+{
+    if (!d->connection)
+        return;
+    const xcb_window_t target = window != 0 ? window : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT);
+    std::free(xcb_request_check(d->connection, xcb_set_input_focus_checked(d->connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                                                                           target, XCB_CURRENT_TIME)));
+}
+
+QString XClient::keyName(std::uint8_t keycode) const
+{
+    xkb_keymap* keymap = d->serverKeymap();
+    const char* name = keymap ? xkb_keymap_key_get_name(keymap, keycode) : nullptr;
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+std::vector<std::uint32_t> XClient::keysyms(std::uint8_t keycode) const
+{
+    std::vector<std::uint32_t> found;
+    xkb_keymap* keymap = d->serverKeymap();
+    if (!keymap)
+        return found;
+    for (xkb_level_index_t level = 0; level < 2; ++level) {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap, keycode, 0, level, &syms);
+        for (int i = 0; i < count; ++i)
+            found.push_back(syms[i]);
+    }
+    return found;
+}
+
+} // namespace pelk::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pelk::test {
+
+// Another client of the test's X server, on a connection of its own: it
+// grabs keys as another program would, and reads the server's keymap.
+// Chords here are X keycodes and X modifier masks.
+class XClient {
+public:
+    // $DISPLAY when `display` is empty.
+    explicit XClient(const QByteArray& display = {});
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool connected() const;
+
+    // Grabs the chord on the root window in this one lock state; true when
+    // the server granted it.
+    bool grab(std::uint8_t keycode, std::uint16_t modifiers);
+    // Returns once the server has released it.
+    void ungrab(std::uint8_t keycode, std::uint16_t modifiers);
+    // Whether the chord can be grabbed with Caps Lock and Num Lock (Mod2)
+    // in every state, i.e. nobody holds any of them; what it grabs to find
+    // out it gives back.
+    bool canGrabInEveryLockState(std::uint8_t keycode, std::uint16_t modifiers);
+
+    // Gives the keyboard focus to `window`, or with none to whatever lies
+    // under the pointer (no window of the test's), as a window manager
+    // does when the user turns to another window.
+    void focus(std::uint32_t window = 0);
+
+    // The server's XKB keymap, group 1: the key's name ("AC01") and its
+    // symbols on the first two levels (none where the level is empty).
+    QString keyName(std::uint8_t keycode) const;
+    std::vector<std::uint32_t> keysyms(std::uint8_t keycode) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace pelk::test
