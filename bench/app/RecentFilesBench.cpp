@@ -129,7 +129,7 @@ void BM_PublishFourWithIcons(benchmark::State& state)
         main.runUntilIdle();
     }
     if (service.files().size() != 4 || service.icon(service.files().front()).isNull())
-        state.SkipWithError("nothing was published");
+        state.SkipWithError(("nothing was published: " + std::to_string(service.files().size()) + " files").c_str());
 }
 BENCHMARK(BM_PublishFourWithIcons)->Unit(benchmark::kMicrosecond);
 
@@ -139,8 +139,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // The offscreen platform has no desktop theme: name the one a desktop
+    // would use, where a desktop finds it.
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

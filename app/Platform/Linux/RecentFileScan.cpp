@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace fs = std::filesystem;
@@ -40,10 +41,35 @@ bool recentEnough(const RecentFileItem& item, Date since)
     return false;
 }
 
+// Types by extension, looked up once per scan: a folder of thousands of
+// photos has one extension.
+class TypeCache {
+public:
+    std::optional<std::string> typeOf(const fs::path& path)
+    {
+        const std::string extension = path.extension().string();
+        if (extension.empty())
+            return RecentFileScan::contentType(path);
+        auto found = m_byExtension.find(extension);
+        if (found == m_byExtension.end()) {
+            std::optional<std::string> known;
+            if (auto type = ContentType::forExtension(std::string_view(extension).substr(1), ContentType::item()))
+                known = std::string(type->identifier());
+            found = m_byExtension.emplace(extension, std::move(known)).first;
+        }
+        // Extensions of no type of ours are looked up by MIME type, per file.
+        return found->second ? found->second : RecentFileScan::contentType(path);
+    }
+
+private:
+    std::unordered_map<std::string, std::optional<std::string>> m_byExtension;
+};
+
 // The item for an entry the walk or the list found, or none for things that
-// are not files, folders or links.
+// are not files, folders or links. The display name is left to the reader:
+// it is the file's name.
 std::optional<RecentFileItem> itemFor(const fs::path& path, const struct statx& status,
-                                      const RecentlyUsedList& used, Date since)
+                                      const RecentlyUsedList& used, Date since, TypeCache& types)
 {
     const mode_t mode = status.stx_mode;
     if (!S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode))
@@ -59,7 +85,6 @@ std::optional<RecentFileItem> itemFor(const fs::path& path, const struct statx& 
     if (!recentEnough(item, since))
         return std::nullopt;
     item.path = path;
-    item.displayName = QString::fromStdString(path.filename().string());
     if (S_ISREG(mode) && (status.stx_mask & STATX_SIZE))
         item.byteSize = static_cast<std::int64_t>(status.stx_size);
     if (S_ISDIR(mode))
@@ -67,13 +92,13 @@ std::optional<RecentFileItem> itemFor(const fs::path& path, const struct statx& 
     else if (S_ISLNK(mode))
         item.contentType = "public.symlink";
     else
-        item.contentType = RecentFileScan::contentType(path);
+        item.contentType = types.typeOf(path);
     return item;
 }
 
 // Walks one scope breadth first, so the entry limit keeps the shallow part.
 void walk(const fs::path& scope, int depth, std::size_t limit, const RecentlyUsedList& used, Date since,
-          std::vector<RecentFileItem>& out, std::unordered_set<std::string>& seen)
+          TypeCache& types, std::vector<RecentFileItem>& out, std::unordered_set<std::string>& seen)
 {
     struct Pending {
         fs::path folder;
@@ -106,8 +131,9 @@ void walk(const fs::path& scope, int depth, std::size_t limit, const RecentlyUse
             fs::path path = next.folder / name;
             if (S_ISDIR(status.stx_mode) && !isHidden(name) && next.level < depth)
                 pending.push_back({path, next.level + 1});
-            if (auto item = itemFor(path, status, used, since)) {
-                seen.insert(path.native());
+            if (auto item = itemFor(path, status, used, since, types)) {
+                if (!used.lastUsed().empty())
+                    seen.insert(path.native());
                 out.push_back(std::move(*item));
             }
         }
@@ -128,9 +154,10 @@ std::vector<RecentFileItem> RecentFileScan::run(const std::vector<fs::path>& sco
                                                 const RecentlyUsedList& used) const
 {
     std::vector<RecentFileItem> out;
-    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string> seen; // only needed against the list's entries
+    TypeCache types;
     for (const fs::path& scope : scopes)
-        walk(scope, depth, entriesPerScope, used, since, out, seen);
+        walk(scope, depth, entriesPerScope, used, since, types, out, seen);
     for (const auto& [path, date] : used.lastUsed()) {
         if (date < since || seen.count(path))
             continue;
@@ -141,7 +168,7 @@ std::vector<RecentFileItem> RecentFileScan::run(const std::vector<fs::path>& sco
         struct statx status {};
         if (::statx(AT_FDCWD, path.c_str(), static_cast<int>(statxFlags), statxMask, &status) != 0)
             continue;
-        if (auto item = itemFor(fs::path(path), status, used, since)) {
+        if (auto item = itemFor(fs::path(path), status, used, since, types)) {
             seen.insert(path);
             out.push_back(std::move(*item));
         }

@@ -109,7 +109,7 @@ TEST(RecentFolderScanIndexTest, WalkStaysWithinFourLevelsAndOutOfHiddenFoldersAn
                                                           "notes", "opened report.pdf"}));
     const RecentFileItem& report = items.at("opened report.pdf");
     EXPECT_EQ(report.contentType, "com.adobe.pdf");
-    EXPECT_EQ(report.displayName, QStringLiteral("opened report.pdf"));
+    EXPECT_FALSE(report.displayName); // the file's name
     EXPECT_EQ(report.byteSize, 8);
     EXPECT_DOUBLE_EQ(report.contentChanged->secondsSince1970, yearAgo + 10);
     EXPECT_DOUBLE_EQ(report.lastUsed->secondsSince1970, 1700004600.25);
