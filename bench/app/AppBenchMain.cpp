@@ -1,15 +1,18 @@
-// main() of every application benchmark: the text tables and Qt resources
-// want the application object, and texts are measured in English.
+// main() of every application benchmark: the text tables, Qt resources and
+// icons want the application object (offscreen unless told otherwise), and
+// texts are measured in English.
 #include "app/Design/AppLanguage.h"
 #include "app/Design/Strings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     pelk::Strings::setLanguage(pelk::AppLanguage::english);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -49,7 +49,8 @@ const std::vector<TypeEntry>& entries()
         {"net.daringfireball.markdown", {"public.plain-text"}, {"md", "markdown", "mdown"}, {"text/markdown"}},
         {"public.log", {"public.plain-text"}, {"log"}, {}},
         {"public.vcard", {"public.text"}, {"vcf", "vcard"}, {"text/vcard", "text/x-vcard"}},
-        {"com.apple.ical.ics", {"public.text"}, {"ics"}, {"text/calendar"}},
+        {"public.calendar-event", {"public.content"}, {}, {}},
+        {"com.apple.ical.ics", {"public.text", "public.calendar-event"}, {"ics"}, {"text/calendar"}},
         {"public.source-code", {"public.plain-text"}, {}, {}},
         {"public.c-source", {"public.source-code"}, {"c"}, {"text/x-c"}},
         {"public.c-header", {"public.source-code"}, {"h"}, {"text/x-chdr"}},
@@ -125,7 +126,23 @@ const std::vector<TypeEntry>& entries()
         {"public.bzip2-archive", {"public.archive"}, {"bz2", "bzip2"}, {"application/x-bzip2"}},
         {"org.tukaani.xz-archive", {"public.archive"}, {"xz"}, {"application/x-xz"}},
         {"org.7-zip.7-zip-archive", {"public.archive"}, {"7z"}, {"application/x-7z-compressed"}},
-        {"com.apple.disk-image-udif", {"public.archive"}, {"dmg"}, {"application/x-apple-diskimage"}},
+        {"public.disk-image", {"public.data"}, {"img"}, {"application/x-raw-disk-image"}},
+        {"public.iso-image", {"public.disk-image"}, {"iso"}, {"application/x-cd-image", "application/x-iso9660-image"}},
+        {"com.apple.disk-image-udif", {"public.archive", "public.disk-image"}, {"dmg"},
+         {"application/x-apple-diskimage"}},
+
+        // Programs and pointers to other things: a recent-files list leaves
+        // them out. A desktop entry launches a program (or opens a link), so
+        // it counts as an application.
+        {"com.apple.application", {"public.data", "public.executable"}, {"desktop", "appimage"},
+         {"application/x-desktop", "application/vnd.appimage", "application/x-iso9660-appimage"}},
+        {"com.apple.application-bundle", {"com.apple.application"}, {"app"}, {}},
+        {"public.unix-executable", {"public.data", "public.executable"}, {},
+         {"application/x-executable", "application/x-pie-executable", "application/x-sharedlib"}},
+        {"com.microsoft.windows-executable", {"public.data", "public.executable"}, {"exe"},
+         {"application/x-msdos-program", "application/x-ms-dos-executable"}},
+        {"com.apple.alias-file", {"public.data"}, {}, {}},
+        {"com.microsoft.internet-shortcut", {"public.data"}, {"url"}, {"application/x-mswinurl"}},
 
         // Keys and certificates, which people keep beside their cards.
         {"public.x509-certificate", {"public.data"}, {"cer", "crt", "der"}, {"application/pkix-cert"}},

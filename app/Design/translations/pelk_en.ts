@@ -11,6 +11,26 @@
         <source>Large</source>
         <translation>Large</translation>
     </message>
+    <message id="recentFolderAuthorization">
+        <source>Choose the folder so pelk can show its recent files.</source>
+        <translation>Choose the folder so pelk can show its recent files.</translation>
+    </message>
+    <message id="recentFolderWrong">
+        <source>Please choose your %@ folder itself.</source>
+        <translation>Please choose your %@ folder itself.</translation>
+    </message>
+    <message id="recentFolderFailed">
+        <source>pelk couldn’t keep access to this folder.</source>
+        <translation>pelk couldn’t keep access to this folder.</translation>
+    </message>
+    <message id="sourceDesktop">
+        <source>Desktop</source>
+        <translation>Desktop</translation>
+    </message>
+    <message id="sourceDocuments">
+        <source>Documents</source>
+        <translation>Documents</translation>
+    </message>
     <message id="sizeLarger">
         <source>Larger</source>
         <translation>Larger</translation>

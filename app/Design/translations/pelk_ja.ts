@@ -11,6 +11,26 @@
         <source>Large</source>
         <translation>大</translation>
     </message>
+    <message id="recentFolderAuthorization">
+        <source>Choose the folder so pelk can show its recent files.</source>
+        <translation>pelk が最近使ったファイルを表示できるよう、このフォルダを選んでください。</translation>
+    </message>
+    <message id="recentFolderWrong">
+        <source>Please choose your %@ folder itself.</source>
+        <translation>「%@」フォルダそのものを選んでください。</translation>
+    </message>
+    <message id="recentFolderFailed">
+        <source>pelk couldn’t keep access to this folder.</source>
+        <translation>pelk はこのフォルダへのアクセスを保持できませんでした。</translation>
+    </message>
+    <message id="sourceDesktop">
+        <source>Desktop</source>
+        <translation>デスクトップ</translation>
+    </message>
+    <message id="sourceDocuments">
+        <source>Documents</source>
+        <translation>書類</translation>
+    </message>
     <message id="sizeLarger">
         <source>Larger</source>
         <translation>特大</translation>

@@ -11,6 +11,26 @@
         <source>Large</source>
         <translation>大</translation>
     </message>
+    <message id="recentFolderAuthorization">
+        <source>Choose the folder so pelk can show its recent files.</source>
+        <translation>請選擇這個檔案夾，讓 pelk 顯示其中最近使用的檔案。</translation>
+    </message>
+    <message id="recentFolderWrong">
+        <source>Please choose your %@ folder itself.</source>
+        <translation>請選擇「%@」檔案夾本身。</translation>
+    </message>
+    <message id="recentFolderFailed">
+        <source>pelk couldn’t keep access to this folder.</source>
+        <translation>pelk 無法保留此檔案夾的存取權。</translation>
+    </message>
+    <message id="sourceDesktop">
+        <source>Desktop</source>
+        <translation>桌面</translation>
+    </message>
+    <message id="sourceDocuments">
+        <source>Documents</source>
+        <translation>文件</translation>
+    </message>
     <message id="sizeLarger">
         <source>Larger</source>
         <translation>更大</translation>
