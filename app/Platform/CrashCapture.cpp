@@ -30,8 +30,9 @@ Status CrashCapture::install(const std::filesystem::path& folder)
     const std::filesystem::path directory = folder / folderName;
     PELK_TRY(FileTree::makePrivateDirectory(directory));
 #ifdef PELK_SANITIZED
+    // The sanitizer's runtime reports these signals itself.
     return success();
-#else
+#endif
     PELK_TRY_ASSIGN(FileIO::Descriptor descriptor, FileTree::openDirectory(directory));
     std::string header(CrashCaptureRecord::firstLine);
     header += '\n';
@@ -44,7 +45,6 @@ Status CrashCapture::install(const std::filesystem::path& folder)
     // The handler keeps the folder open for the life of the process.
     (void)descriptor.release();
     return success();
-#endif
 }
 
 } // namespace pelk

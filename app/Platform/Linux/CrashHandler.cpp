@@ -8,6 +8,7 @@
 
 #include "core/Platform/SystemError.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -64,6 +65,22 @@ void writeAll(int fd, const char* data, std::size_t length)
     }
 }
 
+// Writes `value` in decimal, with leading zeros up to `minimumDigits`, to
+// `out` (room for maximumDigits); the number of characters.
+constexpr std::size_t maximumDigits = 20;
+std::size_t formatDecimal(char* out, std::uint64_t value, std::size_t minimumDigits = 1)
+{
+    std::array<char, maximumDigits> reversed{};
+    std::size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 || count < std::min(minimumDigits, maximumDigits));
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = reversed[count - 1 - i];
+    return count;
+}
+
 // Text built in a stack buffer, numbers formatted by hand (printf is not
 // safe here).
 class LineWriter {
@@ -88,17 +105,10 @@ public:
     }
     LineWriter& text(const char* literal) { return text(literal, std::strlen(literal)); }
 
-    LineWriter& decimal(std::uint64_t value, int minimumDigits = 1)
+    LineWriter& decimal(std::uint64_t value, std::size_t minimumDigits = 1)
     {
-        std::array<char, 20> digits{};
-        int count = 0;
-        do {
-            digits[static_cast<std::size_t>(count++)] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0 || count < minimumDigits);
-        while (count > 0)
-            text(&digits[static_cast<std::size_t>(--count)], 1);
-        return *this;
+        std::array<char, maximumDigits> digits{};
+        return text(digits.data(), formatDecimal(digits.data(), value, minimumDigits));
     }
     LineWriter& signedDecimal(std::int64_t value)
     {
@@ -141,16 +151,7 @@ int createRecord()
     const pid_t pid = ::getpid();
     for (unsigned attempt = 0; attempt < 10; ++attempt) {
         std::array<char, 48> name{};
-        std::size_t length = 0;
-        std::array<char, 20> digits{};
-        int count = 0;
-        auto value = static_cast<std::uint64_t>(pid);
-        do {
-            digits[static_cast<std::size_t>(count++)] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count > 0)
-            name[length++] = digits[static_cast<std::size_t>(--count)];
+        std::size_t length = formatDecimal(name.data(), static_cast<std::uint64_t>(pid));
         if (attempt > 0) {
             name[length++] = '-';
             name[length++] = static_cast<char>('0' + attempt);
