@@ -7,6 +7,26 @@
         <source>Default</source>
         <translation>Default</translation>
     </message>
+    <message id="crashTitle">
+        <source>pelk quit unexpectedly last time</source>
+        <translation>pelk quit unexpectedly last time</translation>
+    </message>
+    <message id="crashMessage">
+        <source>A short technical report was kept: versions, the signal and where in the program it happened. It holds none of your cards or files. Sending it opens the crash page in your browser with the report.</source>
+        <translation>A short technical report was kept: versions, the signal and where in the program it happened. It holds none of your cards or files. Sending it opens the crash page in your browser with the report.</translation>
+    </message>
+    <message id="crashSend">
+        <source>Send…</source>
+        <translation>Send…</translation>
+    </message>
+    <message id="crashCopy">
+        <source>Copy Report</source>
+        <translation>Copy Report</translation>
+    </message>
+    <message id="crashDismiss">
+        <source>Don’t Send</source>
+        <translation>Don’t Send</translation>
+    </message>
     <message id="sizeLarge">
         <source>Large</source>
         <translation>Large</translation>

@@ -7,6 +7,26 @@
         <source>Default</source>
         <translation>標準</translation>
     </message>
+    <message id="crashTitle">
+        <source>pelk quit unexpectedly last time</source>
+        <translation>前回 pelk が予期せず終了しました</translation>
+    </message>
+    <message id="crashMessage">
+        <source>A short technical report was kept: versions, the signal and where in the program it happened. It holds none of your cards or files. Sending it opens the crash page in your browser with the report.</source>
+        <translation>短い技術レポートを保存しました。バージョン、シグナル、プログラム内の発生箇所のみで、カードやファイルの内容は含まれません。「送信」を選ぶと、レポート付きのクラッシュページがブラウザで開きます。</translation>
+    </message>
+    <message id="crashSend">
+        <source>Send…</source>
+        <translation>送信…</translation>
+    </message>
+    <message id="crashCopy">
+        <source>Copy Report</source>
+        <translation>レポートをコピー</translation>
+    </message>
+    <message id="crashDismiss">
+        <source>Don’t Send</source>
+        <translation>送信しない</translation>
+    </message>
     <message id="sizeLarge">
         <source>Large</source>
         <translation>大</translation>

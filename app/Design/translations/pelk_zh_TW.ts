@@ -7,6 +7,26 @@
         <source>Default</source>
         <translation>預設</translation>
     </message>
+    <message id="crashTitle">
+        <source>pelk quit unexpectedly last time</source>
+        <translation>pelk 上次意外結束</translation>
+    </message>
+    <message id="crashMessage">
+        <source>A short technical report was kept: versions, the signal and where in the program it happened. It holds none of your cards or files. Sending it opens the crash page in your browser with the report.</source>
+        <translation>已保留一份簡短的技術報告：版本、訊號，以及程式在何處出錯。報告不含任何卡片或檔案內容。選擇傳送時，會在瀏覽器開啟附有報告的當機頁面。</translation>
+    </message>
+    <message id="crashSend">
+        <source>Send…</source>
+        <translation>傳送…</translation>
+    </message>
+    <message id="crashCopy">
+        <source>Copy Report</source>
+        <translation>拷貝報告</translation>
+    </message>
+    <message id="crashDismiss">
+        <source>Don’t Send</source>
+        <translation>不要傳送</translation>
+    </message>
     <message id="sizeLarge">
         <source>Large</source>
         <translation>大</translation>
