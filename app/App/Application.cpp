@@ -6,19 +6,23 @@
 #include "app/Design/Widgets/HUDTooltip.h"
 #include "app/Model/IniDefaultsStore.h"
 #include "app/Model/Preferences.h"
+#include "app/Platform/CrashCapture.h"
 #include "app/Platform/DesktopAppearance.h"
-#include "app/Platform/Linux/QtPasteboard.h"
-#include "app/Platform/PrimarySelectionGuard.h"
-#include "app/Services/ClipboardPreferences.h"
-#include "app/Services/ClipboardService.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/Linux/PortalAppearance.h"
+#include "app/Platform/Linux/QtPasteboard.h"
+#include "app/Platform/PrimarySelectionGuard.h"
 #include "app/Platform/QtMainQueue.h"
+#include "app/Services/ClipboardPreferences.h"
+#include "app/Services/ClipboardService.h"
+#include "app/Services/CrashReports.h"
+
+#include "core/Platform/Time.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QTranslator>
 
 namespace pelk {
@@ -39,11 +43,14 @@ Application::Application(QApplication& qt, AppPaths paths)
     , m_pasteboard(std::make_unique<QtPasteboard>(*QGuiApplication::clipboard()))
     , m_clipboard(std::make_unique<ClipboardService>(*m_pasteboard, *m_mainQueue))
     , m_selectionGuard(std::make_unique<PrimarySelectionGuard>(*QGuiApplication::clipboard()))
+    , m_crashReports(std::make_unique<CrashReports>(m_paths.data / CrashCapture::folderName, *m_mainQueue,
+                                                    SystemClock::shared(), CrashReports::desktopActions(*m_pasteboard)))
     , m_quitSignals(QuitSignals::install())
 {
     followPreferences(*m_clipboard, *m_preferences);
     // A guarded copy must not outlive pelk in a clipboard manager's history.
     QObject::connect(&m_qt, &QCoreApplication::aboutToQuit, &m_qt, [this] { m_clipboard->purgeText(); });
+    m_crashReports->start();
     // Load the texts now rather than on the first keystroke.
     (void)Catalog::shipped();
     // A tray application lives on with no window open; it ends when asked.

@@ -10,6 +10,7 @@ class QTranslator;
 namespace pelk {
 
 class ClipboardService;
+class CrashReports;
 class DefaultsStore;
 class DesktopAppearance;
 class HUDTooltip;
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<PrimarySelectionGuard> m_selectionGuard;
+    // Records of earlier crashes, offered for sending shortly after start.
+    std::unique_ptr<CrashReports> m_crashReports;
     std::unique_ptr<QuitSignals> m_quitSignals;
 };
 
