@@ -87,20 +87,6 @@ QString shortcutCharacter(const KeyPress& event, const KeyboardLayouts& layouts)
     return plain;
 }
 
-std::uint32_t carbonModifiers(Qt::KeyboardModifiers modifiers)
-{
-    std::uint32_t mask = 0;
-    if (modifiers.testFlag(Qt::ControlModifier))
-        mask |= KeyCodes::command;
-    if (modifiers.testFlag(Qt::AltModifier))
-        mask |= KeyCodes::option;
-    if (modifiers.testFlag(Qt::ShiftModifier))
-        mask |= KeyCodes::shift;
-    if (modifiers.testFlag(Qt::MetaModifier))
-        mask |= KeyCodes::control;
-    return mask;
-}
-
 QString shortcutDisplay(Shortcut shortcut, const KeyboardLayouts& layouts)
 {
     return chordText(shortcut, [&](std::uint32_t code) { return keyLabel(code, layouts); });

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/Model/KeyPress.h"
+#include "app/Platform/KeyCodes.h"
+#include "app/Platform/KeyPress.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/Shortcut.h"
 
@@ -37,10 +38,9 @@ std::optional<QString> characterForKeyCode(std::uint32_t keyCode, KeyboardLayout
 // still matches by the Latin letter of its key.
 QString shortcutCharacter(const KeyPress& event, const KeyboardLayouts& layouts);
 
-// The Carbon mask of Qt's modifiers: Ctrl is ⌘ (command), Alt ⌥ (option),
-// Meta (Super) ⌃ (control), Shift ⇧; the keypad and group-switch flags are
-// dropped.
-std::uint32_t carbonModifiers(Qt::KeyboardModifiers modifiers);
+// The Carbon mask of Qt's modifiers, which the platform's key-event table
+// also reads.
+using KeyCodes::carbonModifiers;
 
 // A chord as text, "⌥Space"; empty when the mask holds none of the four
 // modifiers.

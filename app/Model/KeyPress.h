@@ -1,20 +1,5 @@
 #pragma once
 
-#include <QString>
-
-#include <cstdint>
-
-namespace pelk {
-
-// A key event as the model reads it, in the numbering the settings store
-// (Carbon key codes and modifier masks), so that the model needs no GUI
-// types. The windows that receive the event fill it in.
-struct KeyPress {
-    std::uint32_t keyCode = 0;           // Carbon virtual key code
-    QString characters;                  // what the key typed, modifiers applied
-    QString charactersIgnoringModifiers; // what it types without modifiers (Shift aside)
-    std::uint32_t modifiers = 0;         // Carbon modifier mask
-    bool isRepeat = false;               // auto-repeat of a held key
-};
-
-} // namespace pelk
+// The key event moved down to the platform, whose key-event table fills it
+// in; this name stays for the code that includes it from here.
+#include "app/Platform/KeyPress.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 #include <cstdint>
 #include <optional>
 
@@ -20,7 +22,20 @@ inline constexpr std::uint32_t control = 0x1000;
 // The four modifiers a chord is made of.
 inline constexpr std::uint32_t chordModifiers = command | shift | option | control;
 
+// The keys the panel answers by their code.
+inline constexpr std::uint32_t returnKey = 36;
+inline constexpr std::uint32_t tab = 48;
 inline constexpr std::uint32_t space = 49;
+inline constexpr std::uint32_t deleteKey = 51; // backspace
+inline constexpr std::uint32_t escape = 53;
+inline constexpr std::uint32_t keypadEnter = 76;
+inline constexpr std::uint32_t leftArrow = 123;
+inline constexpr std::uint32_t rightArrow = 124;
+inline constexpr std::uint32_t downArrow = 125;
+inline constexpr std::uint32_t upArrow = 126;
+// A code no key has: what a key event without a known key carries, so that
+// it is never taken for the key at code 0 (A).
+inline constexpr std::uint32_t noKey = 0xFFFF;
 
 // The X keycode of the key with the given Carbon key code, or none for a
 // code no PC keyboard key stands for. Covers the letters, digits and
@@ -30,6 +45,11 @@ inline constexpr std::uint32_t space = 49;
 std::optional<std::uint32_t> xKeycode(std::uint32_t carbonKeyCode);
 // The Carbon key code of an X keycode, or none; the inverse of `xKeycode`.
 std::optional<std::uint32_t> carbonKeyCode(std::uint32_t xKeycode);
+
+// The Carbon mask of Qt's modifiers: Ctrl is ⌘ (command), Alt ⌥ (option),
+// Meta (Super) ⌃ (control), Shift ⇧; the keypad and group-switch flags are
+// dropped.
+std::uint32_t carbonModifiers(Qt::KeyboardModifiers modifiers);
 
 } // namespace KeyCodes
 

@@ -743,6 +743,42 @@ System %2$@</translation>
         <source>Cancelled. Not every file was added.</source>
         <translation>Cancelled. Not every file was added.</translation>
     </message>
+    <message id="couldNotSaveDrop">
+        <source>Couldn't save what you dropped</source>
+        <translation>Couldn't save what you dropped</translation>
+    </message>
+    <message id="couldNotSaveFiles.one">
+        <source>Couldn't save the file</source>
+        <translation>Couldn't save the file</translation>
+    </message>
+    <message id="couldNotSaveFiles.other">
+        <source>Couldn't save the files</source>
+        <translation>Couldn't save the files</translation>
+    </message>
+    <message id="scratchText">
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message id="couldNotPutInScratch">
+        <source>Couldn't put that in Scratch</source>
+        <translation>Couldn't put that in Scratch</translation>
+    </message>
+    <message id="copiedToScratch">
+        <source>Copied “%@” to Scratch</source>
+        <translation>Copied “%@” to Scratch</translation>
+    </message>
+    <message id="held">
+        <source>Staying open</source>
+        <translation>Staying open</translation>
+    </message>
+    <message id="released">
+        <source>Closes as usual again</source>
+        <translation>Closes as usual again</translation>
+    </message>
+    <message id="couldNotOpenFile">
+        <source>Couldn't open the file</source>
+        <translation>Couldn't open the file</translation>
+    </message>
     <message id="scratchTitle">
         <source>Scratchpad</source>
         <translation>Scratchpad</translation>

@@ -739,6 +739,42 @@ pelk %1$@
         <source>Cancelled. Not every file was added.</source>
         <translation>キャンセルしました。一部のファイルは追加されていません。</translation>
     </message>
+    <message id="couldNotSaveDrop">
+        <source>Couldn't save what you dropped</source>
+        <translation>ドロップした内容を保存できませんでした</translation>
+    </message>
+    <message id="couldNotSaveFiles.one">
+        <source>Couldn't save the file</source>
+        <translation>ファイルを保存できませんでした</translation>
+    </message>
+    <message id="couldNotSaveFiles.other">
+        <source>Couldn't save the files</source>
+        <translation>ファイルを保存できませんでした</translation>
+    </message>
+    <message id="scratchText">
+        <source>Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message id="couldNotPutInScratch">
+        <source>Couldn't put that in Scratch</source>
+        <translation>スクラッチに入れられませんでした</translation>
+    </message>
+    <message id="copiedToScratch">
+        <source>Copied “%@” to Scratch</source>
+        <translation>「%@」をスクラッチにコピーしました</translation>
+    </message>
+    <message id="held">
+        <source>Staying open</source>
+        <translation>開いたままにします</translation>
+    </message>
+    <message id="released">
+        <source>Closes as usual again</source>
+        <translation>通常どおり閉じます</translation>
+    </message>
+    <message id="couldNotOpenFile">
+        <source>Couldn't open the file</source>
+        <translation>ファイルを開けませんでした</translation>
+    </message>
     <message id="scratchTitle">
         <source>Scratchpad</source>
         <translation>スクラッチパッド</translation>

@@ -739,6 +739,42 @@ pelk %1$@
         <source>Cancelled. Not every file was added.</source>
         <translation>已取消，部分檔案沒有加入。</translation>
     </message>
+    <message id="couldNotSaveDrop">
+        <source>Couldn't save what you dropped</source>
+        <translation>無法儲存拖放的內容</translation>
+    </message>
+    <message id="couldNotSaveFiles.one">
+        <source>Couldn't save the file</source>
+        <translation>無法儲存檔案</translation>
+    </message>
+    <message id="couldNotSaveFiles.other">
+        <source>Couldn't save the files</source>
+        <translation>無法儲存這些檔案</translation>
+    </message>
+    <message id="scratchText">
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message id="couldNotPutInScratch">
+        <source>Couldn't put that in Scratch</source>
+        <translation>無法放進暫存區</translation>
+    </message>
+    <message id="copiedToScratch">
+        <source>Copied “%@” to Scratch</source>
+        <translation>已將「%@」複製到暫存區</translation>
+    </message>
+    <message id="held">
+        <source>Staying open</source>
+        <translation>保持開啟</translation>
+    </message>
+    <message id="released">
+        <source>Closes as usual again</source>
+        <translation>恢復自動關閉</translation>
+    </message>
+    <message id="couldNotOpenFile">
+        <source>Couldn't open the file</source>
+        <translation>無法打開檔案</translation>
+    </message>
     <message id="scratchTitle">
         <source>Scratchpad</source>
         <translation>暫存區</translation>

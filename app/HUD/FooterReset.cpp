@@ -1,0 +1,31 @@
+#include "app/HUD/FooterReset.h"
+
+#include "app/HUD/HUDActions.h"
+
+#include <QPointer>
+
+namespace pelk {
+
+FooterReset::FooterReset(MainQueue& queue) : m_queue(queue) {}
+
+FooterReset::~FooterReset()
+{
+    cancel();
+}
+
+void FooterReset::start(HUDActions& actions, double seconds)
+{
+    cancel();
+    m_pending = m_queue.postAfter(MainQueue::Seconds(seconds), [weak = QPointer<HUDActions>(&actions)] {
+        if (weak)
+            weak->clearFooterMessage();
+    });
+}
+
+void FooterReset::cancel()
+{
+    m_pending.cancel();
+    m_pending = {};
+}
+
+} // namespace pelk

@@ -1,0 +1,57 @@
+#include "app/HUD/HUDActions.h"
+
+#include "app/Platform/KeyCodes.h"
+
+namespace pelk {
+
+void HUDActions::noteInteraction()
+{
+    noteActivity();
+    if (openedByHover() && !userInteracted()) {
+        setUserInteracted(true);
+        stopHoverWatch();
+    }
+}
+
+bool HUDActions::selectionIsOnScreen() const
+{
+    switch (screen()) {
+    case HUDScreen::idle:
+    case HUDScreen::search:
+    case HUDScreen::allCards:
+    case HUDScreen::card:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HUDActions::selectionCanQuickLook() const
+{
+    const std::optional<HUDRow> row = selectedRow();
+    return (row && row->is<HUDRow::ExternalFile>()) || selectedAttachment().has_value();
+}
+
+void HUDActions::leaveTemplates()
+{
+    if (templatesCameFrom() == HUDScreen::capture) {
+        // The capture text stays as it was.
+        setScreen(HUDScreen::capture);
+        clearFooterMessage();
+    } else {
+        backToSearch(std::nullopt, std::nullopt);
+    }
+}
+
+void HUDActions::performShortcut(const ShortcutChord& chord)
+{
+    const KeyPress key = chord.keyPress();
+    setDeliveringClick(true);
+    if ((chord.modifiers & KeyCodes::command) != 0)
+        handleKeyEquivalent(key);
+    else
+        handleKeyDown(key);
+    setDeliveringClick(false);
+}
+
+} // namespace pelk

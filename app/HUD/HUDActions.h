@@ -1,0 +1,280 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// moc (Qt 6.4) cannot parse the standard library's <compare> and
+// <concepts>, which every core header reaches; it reads only the class
+// below, and the code it generates includes this header whole.
+#ifndef Q_MOC_RUN
+#include "app/HUD/FieldCommand.h"
+#include "app/HUD/HUDScreen.h"
+#include "app/HUD/ShortcutChord.h"
+#include "app/Model/CardList.h"
+#include "app/Model/HUDRow.h"
+#include "app/Model/OnboardingStep.h"
+#include "app/Model/RecentFile.h"
+#include "app/Platform/KeyPress.h"
+
+#include "core/Attachments/AttachmentLease.h"
+#include "core/Model/StashAttachment.h"
+#include "core/Model/StashField.h"
+
+#include <filesystem>
+#endif
+
+namespace pelk {
+
+class QueryFieldEditor;
+
+// Everything the panel's key tables, its deferred callbacks and its views
+// ask of the panel's controller: what they read of its state and every
+// operation they run. The controller implements it; the tables and the
+// views hold only this, so that they are tested against a recording double
+// and never see the controller's own wiring.
+//
+// A callback that may outlive the controller holds it as a
+// QPointer<HUDActions> and does nothing once it is gone. Main thread only.
+class HUDActions : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~HUDActions() override = default;
+
+    // How long a footer message that is not sticky stays.
+    static constexpr double flashSeconds = 1.4;
+
+    // A range of rows, from `lower` up to but not including `upper`.
+    struct RowRange {
+        std::size_t lower = 0;
+        std::size_t upper = 0;
+        friend bool operator==(const RowRange&, const RowRange&) = default;
+    };
+
+    // --- The state the tables and the views read
+
+    virtual HUDScreen screen() const = 0;
+    // The query as typed.
+    virtual QString query() const = 0;
+    virtual int selectedIndex() const = 0;
+    // The row at the selected index; none when the index stands outside
+    // the rows.
+    virtual std::optional<HUDRow> selectedRow() const = 0;
+    // The footer text of the armed two-press confirmation; none when none
+    // is armed.
+    virtual std::optional<QString> armedFooter() const = 0;
+    // The drawer is locked by the app lock.
+    virtual bool isLocked() const = 0;
+    // The card query of the pending drop; none without a pending drop.
+    virtual std::optional<QString> dropCardQuery() const = 0;
+    // The edit draft's focus stands on one of its attachments.
+    virtual bool editFocusIsAttachment() const = 0;
+    // The capture screen's text.
+    virtual QString capture() const = 0;
+    // The screen the templates screen was opened from.
+    virtual HUDScreen templatesCameFrom() const = 0;
+    // The step of the in-panel lessons; none without lessons or step.
+    virtual std::optional<OnboardingStep> onboardingStep() const = 0;
+    // The attachment the selection or the editor's focus stands for.
+    virtual std::optional<StashAttachment> selectedAttachment() const = 0;
+    // The favourites section of the default list (blank query on the search
+    // screen only).
+    virtual std::optional<RowRange> favoriteRows() const = 0;
+    // The selected row is a scratch item that may move: the list is the
+    // blank-query default list, or the open card is the scratch card.
+    virtual bool canMoveSelectedScratchItem() const = 0;
+    // The card the card screen shows; null when none is open or it is gone.
+    virtual SharedCard openCard() const = 0;
+    // Counts openings and closings; a delayed close checks it.
+    virtual std::uint64_t dismissGeneration() const = 0;
+    // The preview window is open.
+    virtual bool previewIsVisible() const = 0;
+    // The panel's first text field and its editor, for the key replay; null
+    // while the panel has no content.
+    virtual QueryFieldEditor* queryFieldEditor() = 0;
+
+    // The lessons' row: its reserved height, whether ⌘← and ⌘→ step the
+    // lessons here, and whether the lessons may offer to turn the app lock on.
+    virtual double onboardingHeight() const = 0;
+    virtual bool onboardingArrowsWork() const = 0;
+    virtual bool canEnableOnboardingLock() const = 0;
+
+    // --- The controller's flags
+
+    // The panel stays open when the focus leaves it.
+    virtual bool isPinned() const = 0;
+    virtual void setPinned(bool pinned) = 0;
+    // A key made from a click on a key hint is being delivered.
+    virtual bool deliveringClick() const = 0;
+    virtual void setDeliveringClick(bool delivering) = 0;
+    // The panel was opened by hovering at the top edge, and the user has
+    // touched a key or a button since.
+    virtual bool openedByHover() const = 0;
+    virtual bool userInteracted() const = 0;
+    virtual void setUserInteracted(bool interacted) = 0;
+
+    // --- Writes to the state
+
+    virtual void setScreen(HUDScreen screen) = 0;
+    virtual void setQuery(const QString& query) = 0;
+    virtual void clearFooterMessage() = 0;
+    virtual void clearOpenCard() = 0;
+    virtual void clearPendingDrop() = 0;
+    // The rows for the current query (the default list when it is blank),
+    // the selection on the first selectable row from the top, every
+    // confirmation disarmed.
+    virtual void resetSearchRows() = 0;
+
+    // --- The keys, as the views hand them on
+
+    virtual bool handleKeyDown(const KeyPress& key) = 0;
+    virtual bool handleKeyEquivalent(const KeyPress& key) = 0;
+    virtual bool handleQueryFieldCommand(const FieldCommand& command) = 0;
+    virtual bool handleDropFieldCommand(const FieldCommand& command) = 0;
+    // Moves typing that began on another screen into the query field,
+    // replaying `key` there.
+    virtual void beginTypingInQueryField(const std::optional<KeyPress>& key) = 0;
+
+    // --- Activity, the lock, windows
+
+    // Re-arms the app lock's idle timer.
+    virtual void noteActivity() = 0;
+    // Ends the watch that closes a panel opened by hovering when the pointer
+    // leaves it.
+    virtual void stopHoverWatch() = 0;
+    virtual void beep() = 0;
+    virtual void lockNow() = 0;
+    virtual void beginUnlock() = 0;
+    virtual void recoverFromLockScreen() = 0;
+    virtual void openSettings() = 0;
+    virtual void openBackupSettings() = 0;
+    virtual void openScratchpad() = 0;
+    virtual void openKeymap() = 0;
+    virtual void setPanelContentHeight(double height) = 0;
+    virtual void dismiss(bool restoreFocus, bool preservePendingDrop) = 0;
+    // Closes the panel after `delay` seconds unless it was closed or opened
+    // meanwhile.
+    virtual void closeAfterCopy(double delay) = 0;
+    // Shows `text` in the footer; a message that is not sticky goes after
+    // `seconds`.
+    virtual void flash(const QString& text, bool sticky, double seconds) = 0;
+    virtual void refreshDefaultList() = 0;
+
+    // --- Selection and the list screens
+
+    virtual void moveSelection(int step) = 0;
+    virtual void moveSection(int step) = 0;
+    // Return: the current screen's main action for its selection.
+    virtual void activateSelection() = 0;
+    // Option-Return: drags the selected attachment out.
+    virtual void dragOutSelection() = 0;
+    virtual void openSelectedCard() = 0;
+    virtual void backToSearch(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) = 0;
+    virtual void showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) = 0;
+    virtual void leaveCard() = 0;
+    virtual void moveSelectedCard(int step) = 0;
+    // Offsets within the favourites section.
+    virtual void moveFavorite(std::size_t from, std::size_t to) = 0;
+    virtual void moveSelectedScratchItem(int step) = 0;
+    virtual void toggleFavoriteSelection(bool wholeCard) = 0;
+    virtual void revealSelectedField() = 0;
+    virtual void popOutSelection() = 0;
+    virtual void putSelectionInScratch() = 0;
+    virtual void keepScratchItemInCard() = 0;
+    virtual void copyAllFields() = 0;
+
+    // --- Files and attachments
+
+    // Whether the file is still at its path; when not, says so in the
+    // footer and rebuilds the default list.
+    virtual bool stillThere(const RecentFile& file) = 0;
+    // Opens the file in its default application; whether it opened.
+    virtual bool openFile(const std::filesystem::path& file) = 0;
+    virtual void openField(const StashField& field) = 0;
+    virtual void openSelectionInDefaultApp() = 0;
+    virtual void copyExternalFile(const RecentFile& file) = 0;
+    virtual void copyExternalPath(const RecentFile& file) = 0;
+    // Asks for a decrypted copy of the attachment; `completion` gets the
+    // lease once it is ready.
+    virtual void requestLease(const StashAttachment& attachment, AttachmentPurpose purpose,
+                              std::function<void(std::shared_ptr<AttachmentLease>)> completion) = 0;
+    virtual void presentPreview(const std::filesystem::path& file) = 0;
+    // Shows the lease's copy and holds the lease until the preview closes.
+    virtual void presentPreview(std::shared_ptr<AttachmentLease> lease) = 0;
+    virtual void dismissPreview() = 0;
+
+    // --- Two-press deletions: the first press arms, the second performs
+
+    virtual void deleteSelectedCard() = 0;
+    virtual void deleteSelectedField() = 0;
+    virtual void deleteSelectedAttachment() = 0;
+    virtual void purgeSelection() = 0;
+    virtual void emptyTrash() = 0;
+    virtual void restoreSelection() = 0;
+
+    // --- Editing
+
+    virtual void editSelectionOrNewCard() = 0;
+    virtual void beginEditingOpenCard() = 0;
+    virtual void addFieldToOpenCard() = 0;
+    virtual void addDraftField() = 0;
+    virtual void moveEditFocus(int step) = 0;
+    virtual void moveDraftField(int step) = 0;
+    virtual void cycleDraftFieldType(int step) = 0;
+    virtual void toggleDraftSensitive() = 0;
+    virtual void deleteAtEditFocus() = 0;
+    virtual void cancelEdit() = 0;
+    virtual void commitEdit() = 0;
+
+    // --- Capture and templates
+
+    virtual void beginNewCard() = 0;
+    virtual void commitCapture() = 0;
+    virtual void commitCaptureToScratch() = 0;
+    virtual void cancelCapture() = 0;
+    virtual void structureCapture() = 0;
+    virtual void structureCaptureWithModel() = 0;
+    virtual void showTemplates() = 0;
+
+    // --- Drops
+
+    virtual void setDropQuery(const QString& query) = 0;
+    virtual void createCardFromDrop() = 0;
+    virtual void saveDropToScratch() = 0;
+    virtual void removeLastPendingItem() = 0;
+
+    // --- The lessons' keys and buttons; each answers whether it acted
+
+    virtual bool handleOnboardingShortcut(const QString& character, std::uint32_t modifiers) = 0;
+    virtual bool handleOnboardingCommand(const QString& character, std::uint32_t modifiers) = 0;
+    virtual bool moveOnboarding(bool forward, std::uint32_t modifiers) = 0;
+    virtual void enableOnboardingLock() = 0;
+    virtual void trashOnboardingSamples() = 0;
+
+    // --- Rules over the operations above, shared by the tables and the views
+
+    // What every key handler and every band button does first: notes
+    // activity for the idle lock, and marks a panel opened by hovering as
+    // used, so that it no longer closes when the pointer leaves it.
+    void noteInteraction();
+    // The screen is one of the lists the selection stands on.
+    bool selectionIsOnScreen() const;
+    // The selected row is a recently touched file, or the selection stands
+    // for an attachment.
+    bool selectionCanQuickLook() const;
+    // Back from the templates screen: to the capture text it was opened
+    // from, else to search.
+    void leaveTemplates();
+    // Replays a clicked chord through the key tables: with ⌘ as a key
+    // equivalent, else as a key-down, with `deliveringClick` set meanwhile.
+    void performShortcut(const ShortcutChord& chord);
+};
+
+} // namespace pelk

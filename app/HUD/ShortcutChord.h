@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/Platform/KeyPress.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+namespace pelk {
+
+// A chord as key hints and buttons write it in glyphs ("⌘⇧D", "⇧↩",
+// "esc"), parsed so that a click can replay it through the key tables.
+struct ShortcutChord {
+    std::uint32_t modifiers = 0; // Carbon mask; only the four chord bits
+    QString characters;          // one character, lower case for letters
+    std::uint16_t keyCode = 0;   // the named keys' code; 0 for letters and the comma
+
+    // Modifier glyphs (⌘ ⇧ ⌥ ⌃, any order) then the key: ↩, ⌫, "space" or
+    // "esc" with any modifiers; with ⌘ also a single ASCII letter or a comma.
+    // ⌥ needs ⌘, and ⌘⌥ takes only a letter or ⌫. Anything else (digits, "/",
+    // "[", "=", arrows) is none, so hints showing it cannot be clicked.
+    static std::optional<ShortcutChord> parse(QStringView glyphs);
+
+    // The key-down a click on the chord stands for: its characters with
+    // and without modifiers, not a repeat.
+    KeyPress keyPress() const;
+
+    friend bool operator==(const ShortcutChord&, const ShortcutChord&) = default;
+};
+
+} // namespace pelk

@@ -1,0 +1,52 @@
+#include "app/HUD/FooterTexts.h"
+
+#include "app/Design/Strings.h"
+
+#include "core/Model/StashField.h"
+
+#include <gtest/gtest.h>
+
+namespace pelk {
+namespace {
+
+TEST(FooterTextsTest, ADropThatFailedIsNamedByItsFiles)
+{
+    EXPECT_EQ(FooterTexts::dropFailure(0), Strings::say("couldNotSaveDrop"));
+    EXPECT_EQ(FooterTexts::dropFailure(1), Strings::say("couldNotSaveFiles.one"));
+    EXPECT_EQ(FooterTexts::dropFailure(2), Strings::say("couldNotSaveFiles.other"));
+    EXPECT_NE(Strings::say("couldNotSaveFiles.one"), Strings::say("couldNotSaveFiles.other"));
+}
+
+TEST(FooterTextsTest, AScratchItemIsNamedByItsFirstLine)
+{
+    struct Case {
+        const char* name;
+        std::string value;
+        QString label;
+    };
+    const QString text = Strings::say("scratchText");
+    const std::vector<Case> cases{
+        {"one line", "Gate code", "Gate code"},
+        {"leading spaces stay", "\n\n  Gate code 4412\nlocker 7\n", "  Gate code 4412"},
+        {"CR LF and paragraph breaks", "\r\n\u2029\u0085\vGate\r\nCode", "Gate"},
+        {"18 characters", "abcdefghijklmnopqr", "abcdefghijklmnopqr"},
+        {"30 characters", "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqr…"},
+        // Characters are what the user sees: "é" written with a combining
+        // accent is one.
+        {"combining marks", "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"
+                            "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
+         QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"
+                           "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301")},
+        {"empty", "", text},
+        {"only line breaks", "\n\r\n\u2028\f", text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StashField field;
+        field.value = c.value;
+        EXPECT_EQ(FooterTexts::scratchLabel(field), c.label);
+    }
+}
+
+} // namespace
+} // namespace pelk

@@ -1,0 +1,80 @@
+#include "app/HUD/HUDActions.h"
+
+#include "app/Platform/KeyCodes.h"
+
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelk {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+TEST(HUDActionsTest, AClickedChordGoesThroughTheTablesAsAClick)
+{
+    struct Case {
+        const char* glyphs;
+        Calls calls;
+    };
+    const std::vector<Case> cases{
+        {"⌘⇧d", {"handleKeyEquivalent(d,clicked)"}},
+        {"⌘N", {"handleKeyEquivalent(n,clicked)"}},
+        {"⇧↩", {"handleKeyDown(\r,clicked)"}},
+        {"esc", {"handleKeyDown(\x1b,clicked)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.glyphs);
+        test::RecordingHUDActions actions;
+        const std::optional<ShortcutChord> chord = ShortcutChord::parse(QString::fromUtf8(c.glyphs));
+        ASSERT_TRUE(chord);
+        actions.performShortcut(*chord);
+        EXPECT_EQ(actions.calls, c.calls);
+        EXPECT_FALSE(actions.deliveringClick());
+    }
+}
+
+TEST(HUDActionsTest, AnInteractionMarksAPanelOpenedByHoveringOnce)
+{
+    test::RecordingHUDActions actions;
+    actions.noteInteraction();
+    EXPECT_EQ(actions.activityNotes, 1);
+    EXPECT_TRUE(actions.calls.empty());
+
+    actions.hovered = true;
+    actions.noteInteraction();
+    actions.noteInteraction();
+    EXPECT_EQ(actions.activityNotes, 3);
+    EXPECT_EQ(actions.calls, (Calls{"setUserInteracted(true)", "stopHoverWatch"}));
+}
+
+TEST(HUDActionsTest, TheSelectionIsOnScreenOnTheListScreens)
+{
+    test::RecordingHUDActions actions;
+    for (int s = 0; s <= static_cast<int>(HUDScreen::templates); ++s) {
+        actions.screenValue = static_cast<HUDScreen>(s);
+        SCOPED_TRACE(test::RecordingHUDActions::name(actions.screenValue));
+        const bool listed = actions.screenValue == HUDScreen::idle || actions.screenValue == HUDScreen::search
+            || actions.screenValue == HUDScreen::allCards || actions.screenValue == HUDScreen::card;
+        EXPECT_EQ(actions.selectionIsOnScreen(), listed);
+    }
+}
+
+TEST(HUDActionsTest, OnlyFilesAndAttachmentsCanBePreviewed)
+{
+    test::RecordingHUDActions actions;
+    EXPECT_FALSE(actions.selectionCanQuickLook());
+    actions.selectedRowValue = HUDRow{HUDRow::ExternalFile{RecentFile{.url = "/tmp/a.pdf"}}};
+    EXPECT_TRUE(actions.selectionCanQuickLook());
+    actions.selectedRowValue = HUDRow{HUDRow::Field{Uuid::random(), StashField{}}};
+    EXPECT_FALSE(actions.selectionCanQuickLook());
+    // A field read out of an attachment stands for it.
+    actions.selectedAttachmentValue = StashAttachment{};
+    EXPECT_TRUE(actions.selectionCanQuickLook());
+}
+
+} // namespace
+} // namespace pelk
