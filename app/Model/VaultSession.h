@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+// moc (Qt 6.4) cannot parse the standard library's <compare> and
+// <concepts>, which every core header reaches; it reads only the class
+// below, and the code it generates includes this header whole.
+#ifndef Q_MOC_RUN
+#include "app/Model/ConnectionUse.h"
+#include "app/Model/LockSession.h"
+#include "app/Model/OffMain.h"
+#include "app/Model/SessionCancellation.h"
+
+#include "core/Database/SourceConnections.h"
+#include "core/Platform/SerialQueue.h"
+#include "core/Platform/Time.h"
+#include "core/Platform/Uuid.h"
+#include "core/Vault/KeyManager.h"
+#include "core/Vault/RestoreIntent.h"
+#include "core/Vault/Vault.h"
+#include "core/Vault/VaultDrafts.h"
+#include "core/Vault/VaultSchema.h"
+#endif
+
+namespace pelk {
+
+class AttachmentActivityRegistry;
+class PlaintextClipboard;
+class SensitiveAlert;
+class SessionEvents;
+class Store;
+
+// The one owner of the open drawer: opens it at `unlock` (the vault, its
+// drafts, the card repository, the attachment store and the store's load)
+// and closes it at `lock` (plaintext purged, the store emptied, the
+// database shut on a teardown thread once every borrower of its connection
+// has let go). It hides plaintext whenever the user walks away.
+//
+// Every piece of drawer state is valid for one generation, one unlocked
+// stretch: each unlock and each lock of an unlocked session adds one to
+// `generation()`, and the lock cancels that stretch's `cancellation()`.
+// Work started for a generation drops its result once it has ended.
+//
+// Main thread only, apart from the gate, the keyring and the cancellation
+// flags it lends out.
+class VaultSession final : public QObject, public LockSession {
+    Q_OBJECT
+
+public:
+    // Where the drawer lives and what opens it.
+    struct Drawer {
+        std::filesystem::path directory;
+        KeyManager keys;
+        VaultSchema::Plan schema;
+        SourceConnections::Registry connections;
+        // The per-user temporary root (the attachment store's scratch).
+        std::filesystem::path temporaryRoot;
+    };
+
+    // Locked at first; watches `events` at once. The store, the clipboard,
+    // the clock, the events and the activities (none: nothing to purge)
+    // outlive the session.
+    VaultSession(Drawer drawer, const Clock& clock, Store& store, PlaintextClipboard& clipboard,
+                 SessionEvents& events, AttachmentActivityRegistry* activities, QObject* parent = nullptr);
+    // Stops watching, locks for termination and waits for the teardown.
+    ~VaultSession() override;
+    VaultSession(const VaultSession&) = delete;
+    VaultSession& operator=(const VaultSession&) = delete;
+
+    // --- LockSession
+
+    bool isUnlocked() const override { return m_isUnlocked; }
+    // Nothing when unlocked. On failure the session stays locked, the store
+    // closed and the generation unchanged.
+    Status unlock(bool reportRollback) override;
+    // Never fails; the main thread never waits for a borrower.
+    void lock(LockReason reason) override;
+    void purgePlaintext() override;
+    Result<RestoreReport> commitRestore(const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
+                                        const VaultRestore::PrepareStaged& prepare) override;
+    void cancelRestorePreparation() override;
+    void setOnWalkAway(std::function<void()> handler) override { m_onWalkAway = std::move(handler); }
+
+    // --- State
+
+    std::int64_t generation() const { return m_generation; }
+    const std::shared_ptr<SessionCancellation>& cancellation() const { return m_cancellation; }
+    // The gate of the current generation (the last one's until the next
+    // unlock replaces it).
+    const std::shared_ptr<ConnectionUse>& connectionUse() const { return m_connectionUse; }
+    const std::optional<RestoreResolution>& lastRestoreResolution() const { return m_lastRestoreResolution; }
+    const std::optional<VaultDrafts>& drafts() const { return m_drafts; }
+    Store& store() const { return m_store; }
+
+    // Blocks until every teardown queued so far has run.
+    void waitUntilReleased();
+    // Ends the watching of walk-away events.
+    void stopWatching();
+
+    // --- Hooks of the composition root
+
+    // Every plaintext purge.
+    void setOnPurge(std::function<void()> handler) { m_onPurge = std::move(handler); }
+    // Every lock of an unlocked session, just before the store closes.
+    void setOnClose(std::function<void()> handler) { m_onClose = std::move(handler); }
+    // After a restore took effect.
+    void setOnRestored(std::function<void()> handler) { m_onRestored = std::move(handler); }
+    // Saves the panel's unsaved work at a lock by the app lock, while the
+    // drawer is still open; a failure is reported at the next unlock.
+    void setOnStash(std::function<Status()> handler) { m_onStash = std::move(handler); }
+    bool stashFailed() const { return m_stashFailed; }
+
+    // --- Alerts that show drawer content while they run
+
+    void addSensitiveAlert(const Uuid& id, SensitiveAlert* alert);
+    void removeSensitiveAlert(const Uuid& id);
+
+    // --- Long jobs
+
+    // Runs `job` on a worker thread while the main thread keeps handling
+    // events; see `OffMain`.
+    template <class T>
+    static Result<T> offMain(const std::function<bool()>& calledOff, typename OffMain<T>::Abandoned abandoned,
+                             std::function<Result<T>()> job)
+    {
+        return OffMain<T>::run(calledOff, std::move(abandoned), std::move(job));
+    }
+    template <class T> static Result<T> offMain(std::function<Result<T>()> job)
+    {
+        return OffMain<T>::run({}, {}, std::move(job));
+    }
+
+private:
+    std::shared_ptr<Vault> makeVault() const;
+    // Undoes a failed opening; the error to report.
+    Error failOpening(Vault& vault, OpenedVault& opened, const Error& error);
+    void dismissSensitiveAlerts();
+    void stashWork();
+    void installSessionValidity();
+
+    Drawer m_drawer;
+    const Clock& m_clock;
+    Store& m_store;
+    PlaintextClipboard& m_clipboard;
+    QPointer<SessionEvents> m_events;
+    AttachmentActivityRegistry* m_activities;
+
+    std::shared_ptr<Vault> m_vault;
+    std::shared_ptr<OpenedVault> m_opened;
+    std::optional<VaultDrafts> m_drafts;
+    bool m_isUnlocked = false;
+    std::int64_t m_generation = 0;
+    std::shared_ptr<SessionCancellation> m_cancellation = std::make_shared<SessionCancellation>();
+    std::shared_ptr<SessionCancellation> m_restorePreparation;
+    std::shared_ptr<ConnectionUse> m_connectionUse = ConnectionUse::make();
+    std::optional<RestoreResolution> m_lastRestoreResolution;
+    std::map<Uuid, SensitiveAlert*> m_sensitiveAlerts;
+    bool m_stashFailed = false;
+
+    std::function<void()> m_onWalkAway;
+    std::function<void()> m_onPurge;
+    std::function<void()> m_onClose;
+    std::function<void()> m_onRestored;
+    std::function<Status()> m_onStash;
+    QMetaObject::Connection m_watching;
+
+    // Last: it runs the queued teardowns before the vaults they hold go.
+    SerialQueue m_teardown{"pelk.session.teardown"};
+};
+
+} // namespace pelk
