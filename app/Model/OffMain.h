@@ -24,11 +24,18 @@ namespace pelk {
 //
 // Main thread only, with a Qt application object. `calledOff` is asked on
 // the main thread at least every 20 ms while the job runs.
+template <class T> struct OffMainAbandoned {
+    using Type = std::function<void(T)>;
+};
+template <> struct OffMainAbandoned<void> {
+    using Type = std::function<void()>;
+};
+
 template <class T> struct OffMain {
     using Job = std::function<Result<T>()>;
     using CalledOff = std::function<bool()>;
     // Takes the abandoned value; nothing for a job without one.
-    using Abandoned = std::conditional_t<std::is_void_v<T>, std::function<void()>, std::function<void(T)>>;
+    using Abandoned = typename OffMainAbandoned<T>::Type;
 
     static constexpr int pollMilliseconds = 20;
 
