@@ -1,5 +1,6 @@
 #include "app/Model/VaultSession.h"
 
+#include "app/Design/Strings.h"
 #include "app/Model/AttachmentActivityRegistry.h"
 #include "app/Model/GuardedKeyring.h"
 #include "app/Model/PlaintextClipboard.h"
@@ -48,7 +49,6 @@ std::shared_ptr<Vault> VaultSession::makeVault() const
 
 Status VaultSession::unlock(bool reportRollback)
 {
-    (void)reportRollback; // the settlement is reported with the stash messages
     if (m_isUnlocked)
         return success();
 
@@ -93,6 +93,16 @@ Status VaultSession::unlock(bool reportRollback)
     m_drafts.emplace(std::move(*drafts));
     m_isUnlocked = true;
 
+    if (const auto& resolution = m_lastRestoreResolution) {
+        if (resolution->completed && resolution->cleanupPending)
+            stashMessage(Strings::say("restoreCleanupPending"));
+        else if (!resolution->completed && reportRollback)
+            stashMessage(Strings::say("restoreRolledBack"));
+    }
+    if (m_stashFailed) {
+        stashMessage(Strings::say("draftStashFailed"));
+        m_stashFailed = false;
+    }
     if (auto cleanup = opened->cleanupTask([flag = m_cancellation] { return flag->isCancelled(); }))
         QThreadPool::globalInstance()->start(std::move(cleanup));
     installSessionValidity();
@@ -124,11 +134,20 @@ void VaultSession::lock(LockReason reason)
 {
     dismissSensitiveAlerts();
     cancelRestorePreparation();
-    if (!m_isUnlocked)
+    if (!m_isUnlocked) {
+        cancelPowerOffStash();
         return;
-    // The drawer is still wholly open while the work is saved.
-    if (reason == LockReason::appLock)
-        stashWork();
+    }
+    // The drawer is still wholly open while the work is saved. The stash
+    // replaces the copies of a power-off that did not happen only once it
+    // is written, so a failed write leaves them as the work's one copy.
+    if (reason == LockReason::appLock) {
+        stashWork(false);
+        if (m_onCancelledPowerOff)
+            m_onCancelledPowerOff();
+    } else {
+        cancelPowerOffStash();
+    }
 
     // New work sees the drawer gone before anything closes.
     m_isUnlocked = false;
@@ -152,14 +171,6 @@ void VaultSession::lock(LockReason reason)
         if (opened)
             (void)opened->shut();
     });
-}
-
-void VaultSession::stashWork()
-{
-    if (!m_onStash)
-        return;
-    if (!m_onStash())
-        m_stashFailed = true;
 }
 
 void VaultSession::purgePlaintext()

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // moc (Qt 6.4) cannot parse the standard library's <compare> and
 // <concepts>, which every core header reaches; it reads only the class
@@ -20,6 +23,7 @@
 #include "app/Model/SessionCancellation.h"
 
 #include "core/Database/SourceConnections.h"
+#include "core/Platform/Bytes.h"
 #include "core/Platform/SerialQueue.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
@@ -113,9 +117,39 @@ public:
     void setOnClose(std::function<void()> handler) { m_onClose = std::move(handler); }
     // After a restore took effect.
     void setOnRestored(std::function<void()> handler) { m_onRestored = std::move(handler); }
-    // Saves the panel's unsaved work at a lock by the app lock, while the
-    // drawer is still open; a failure is reported at the next unlock.
-    void setOnStash(std::function<Status()> handler) { m_onStash = std::move(handler); }
+    // After a power-off stash was withdrawn.
+    void setOnCancelledPowerOff(std::function<void()> handler) { m_onCancelledPowerOff = std::move(handler); }
+
+    // --- Unsaved work kept across a lock (VaultSession+Stash.cpp)
+
+    // The panel's unsaved work as opaque items, one per piece of work.
+    using StashItems = std::function<Result<std::vector<Bytes>>()>;
+    // Takes one item back: true when taken, false to leave it for later. A
+    // `DecodingError` sets the item aside as unreadable.
+    using ReadStash = std::function<Result<bool>(const Bytes&)>;
+
+    void setOnStash(StashItems handler) { m_onStash = std::move(handler); }
+    void setOnReadStash(ReadStash handler) { m_onReadStash = std::move(handler); }
+    // Kept for the restore flow, which asks it before replacing the drawer.
+    void setHasUnsavedWork(std::function<bool()> handler) { m_hasUnsavedWork = std::move(handler); }
+    const std::function<bool()>& hasUnsavedWork() const { return m_hasUnsavedWork; }
+    // Shows one message about the stash; messages sent while none was set
+    // are shown now, in the order they were sent.
+    void setOnStashMessage(std::function<void(const QString&)> handler);
+    const QStringList& pendingStashMessages() const { return m_pendingStashMessages; }
+
+    // Writes the unsaved work into the drawer's drafts. Every item is
+    // written before any earlier power-off copy is withdrawn: when a write
+    // fails, the earlier copies stay, as ordinary stashed work. With
+    // `trackingPowerOff`, the files written become the power-off copies,
+    // replacing the earlier ones; the caller does not withdraw them first.
+    void stashWork(bool trackingPowerOff);
+    // Deletes the copies written for a power-off that did not happen.
+    void cancelPowerOffStash();
+    // Hands the stashed work back through the read hook, oldest first.
+    void restoreStashedWork();
+    const std::vector<std::filesystem::path>& powerOffFiles() const { return m_powerOffFiles; }
+    // A stash failed since the last unlock reported one.
     bool stashFailed() const { return m_stashFailed; }
 
     // --- Alerts that show drawer content while they run
@@ -143,8 +177,12 @@ private:
     // Undoes a failed opening; the error to report.
     Error failOpening(Vault& vault, OpenedVault& opened, const Error& error);
     void dismissSensitiveAlerts();
-    void stashWork();
     void installSessionValidity();
+    void stashMessage(const QString& text);
+    // Deletes the power-off copies; those that cannot go stay listed.
+    void withdrawPowerOffFiles();
+    // Ends a restore run early; the remaining files stay.
+    void endRestoreRun();
 
     Drawer m_drawer;
     const Clock& m_clock;
@@ -164,12 +202,19 @@ private:
     std::optional<RestoreResolution> m_lastRestoreResolution;
     std::map<Uuid, SensitiveAlert*> m_sensitiveAlerts;
     bool m_stashFailed = false;
+    bool m_restoringDrafts = false;
+    std::vector<std::filesystem::path> m_powerOffFiles;
+    QStringList m_pendingStashMessages;
 
     std::function<void()> m_onWalkAway;
     std::function<void()> m_onPurge;
     std::function<void()> m_onClose;
     std::function<void()> m_onRestored;
-    std::function<Status()> m_onStash;
+    std::function<void()> m_onCancelledPowerOff;
+    StashItems m_onStash;
+    ReadStash m_onReadStash;
+    std::function<bool()> m_hasUnsavedWork;
+    std::function<void(const QString&)> m_onStashMessage;
     QMetaObject::Connection m_watching;
 
     // Last: it runs the queued teardowns before the vaults they hold go.

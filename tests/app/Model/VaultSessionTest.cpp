@@ -1,13 +1,9 @@
 #include "app/Model/GuardedKeyring.h"
-#include "app/Model/PlaintextClipboard.h"
-#include "app/Model/SensitiveAlert.h"
-#include "app/Model/VaultSession.h"
 
 #include "core/Database/DatabaseQueue.h"
 #include "core/Vault/VaultError.h"
 
-#include "tests/app/Model/StoreFixture.h"
-#include "tests/doubles/app/ManualSessionEvents.h"
+#include "tests/app/Model/VaultSessionFixture.h"
 
 #include <chrono>
 #include <string>
@@ -17,61 +13,7 @@
 namespace pelk::test {
 namespace {
 
-// Writes what the session asked of each collaborator, in one shared order.
-struct Journal {
-    std::vector<std::string> entries;
-    void note(std::string what) { entries.push_back(std::move(what)); }
-};
-
-class RecordingClipboard final : public PlaintextClipboard {
-public:
-    explicit RecordingClipboard(Journal& journal) : m_journal(journal) {}
-    void releaseFile() override { m_journal.note("releaseFile"); }
-    void purgeText() override { m_journal.note("purgeText"); }
-
-private:
-    Journal& m_journal;
-};
-
-class RecordingAlert final : public SensitiveAlert {
-public:
-    explicit RecordingAlert(Journal& journal) : m_journal(journal) {}
-    void dismiss() override { m_journal.note("dismissAlert"); }
-
-private:
-    Journal& m_journal;
-};
-
-class VaultSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
-
-    std::unique_ptr<VaultSession> makeSession()
-    {
-        VaultSession::Drawer drawer{.directory = dir / "pelk",
-                                    .keys = KeyManager(keychain),
-                                    .schema = VaultSchema::Plan::current(sharedClock(clock)),
-                                    .connections = connections,
-                                    .temporaryRoot = dir / "tmp"};
-        return std::make_unique<VaultSession>(std::move(drawer), clock, store, clipboard, events, &activities);
-    }
-
-    // A validity check made now.
-    bool stillValid(const Store::ValidityCheck& check) const { return check(); }
-
-    TempDir dir;
-    MemoryKeychain keychain;
-    ManualClock clock{Date{1'700'000'000.0}};
-    SourceConnections::Registry connections;
-    ManualMainQueue mainQueue;
-    RecordingActivities activities;
-    RecordingThumbnails thumbnails;
-    Store store{clock, mainQueue, &activities, thumbnails.factory()};
-    Journal journal;
-    RecordingClipboard clipboard{journal};
-    ManualSessionEvents events;
-    std::unique_ptr<VaultSession> session = makeSession();
-};
+using VaultSessionTest = VaultSessionFixture;
 
 TEST_F(VaultSessionTest, UnlockOpensTheDrawerAndLockClosesItInOrder)
 {
@@ -101,7 +43,7 @@ TEST_F(VaultSessionTest, UnlockOpensTheDrawerAndLockClosesItInOrder)
     });
     session->setOnStash([&] {
         journal.note("stash");
-        return success();
+        return Result<std::vector<Bytes>>(std::vector<Bytes>{});
     });
 
     session->lock(LockReason::appLock);
@@ -161,7 +103,7 @@ TEST_F(VaultSessionTest, OnlyAnAppLockStashes)
         session->setOnStash([&] {
             ++stashes;
             openWhileStashing = store.isOpen();
-            return success();
+            return Result<std::vector<Bytes>>(std::vector<Bytes>{});
         });
         session->lock(c.reason);
         EXPECT_EQ(stashes, c.stashes ? 1 : 0);
@@ -172,10 +114,17 @@ TEST_F(VaultSessionTest, OnlyAnAppLockStashes)
 TEST_F(VaultSessionTest, AFailedStashIsRememberedAndTheLockGoesOn)
 {
     ASSERT_OK(session->unlock(true));
-    session->setOnStash([] { return Status(GenericError("disk full")); });
+    session->setOnStash([] { return Result<std::vector<Bytes>>(GenericError("editor gone")); });
     session->lock(LockReason::appLock);
     EXPECT_FALSE(session->isUnlocked());
     EXPECT_TRUE(session->stashFailed());
+
+    // The next unlock reports it once.
+    QStringList shown;
+    session->setOnStashMessage([&](const QString& text) { shown.push_back(text); });
+    ASSERT_OK(session->unlock(true));
+    EXPECT_FALSE(session->stashFailed());
+    EXPECT_EQ(shown, QStringList{Strings::say("draftStashFailed")});
 }
 
 TEST_F(VaultSessionTest, AFailedLoadLeavesEverythingLocked)
