@@ -20,9 +20,12 @@
 #include "app/Model/ConnectionUse.h"
 #include "app/Model/LockSession.h"
 #include "app/Model/OffMain.h"
+#include "app/Model/PortableExportJob.h"
 #include "app/Model/SessionCancellation.h"
 
+#include "core/Backup/BackupSource.h"
 #include "core/Database/SourceConnections.h"
+#include "core/Platform/EntryGate.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/SerialQueue.h"
 #include "core/Platform/Time.h"
@@ -31,12 +34,15 @@
 #include "core/Vault/RestoreIntent.h"
 #include "core/Vault/Vault.h"
 #include "core/Vault/VaultDrafts.h"
+#include "core/Vault/VaultError.h"
 #include "core/Vault/VaultSchema.h"
 #endif
 
 namespace pelk {
 
 class AttachmentActivityRegistry;
+class DatabaseQueue;
+class VaultAttachmentStore;
 class PlaintextClipboard;
 class SensitiveAlert;
 class SessionEvents;
@@ -157,6 +163,67 @@ public:
     void addSensitiveAlert(const Uuid& id, SensitiveAlert* alert);
     void removeSensitiveAlert(const Uuid& id);
 
+    // --- Lending the drawer (VaultSession+Lending.cpp)
+
+    // The drawer lent to a backup or an export, for this generation.
+    struct BackupLending {
+        BackupSource source;
+        std::int64_t generation = 0;
+        std::shared_ptr<SessionCancellation> cancellation;
+    };
+    // The drawer lent to the sync service, for this generation. `enter`
+    // lets in through this generation's gate only, however long it is kept.
+    struct SyncLending {
+        std::shared_ptr<DatabaseQueue> queue;
+        EntryGate enter;
+        std::shared_ptr<VaultAttachmentStore> blobs;
+        SecretBytes wrapping;
+        std::int64_t generation = 0;
+        std::shared_ptr<SessionCancellation> cancellation;
+    };
+    using IsCancelled = std::function<bool()>;
+    using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+    // Stages a restore from a backup snapshot over the given vault.
+    using StageSnapshot = std::function<Result<std::shared_ptr<StagedRestore>>(
+        Vault& vault, const std::filesystem::path& snapshot, const std::string& password,
+        const IsCancelled& isCancelled, const Progress& progress)>;
+    using ApproveLosses = std::function<bool(const std::vector<PortableAttachmentFailure>&)>;
+
+    // None while locked, and whenever the source cannot be made.
+    std::optional<BackupLending> backupSource() const;
+    std::optional<SyncLending> syncSource() const;
+
+    // Runs `look` as this drawer's one restore preparation; a lock or a
+    // purge calls it off through the test it is given.
+    template <class T> Result<T> lookingIntoBackup(const std::function<Result<T>(const IsCancelled&)>& look)
+    {
+        if (m_restorePreparation)
+            return VaultError::restoreInProgress();
+        auto flag = std::make_shared<SessionCancellation>();
+        m_restorePreparation = flag;
+        auto result = look([flag] { return flag->isCancelled(); });
+        m_restorePreparation.reset();
+        return result;
+    }
+    // Stages the drawer of an archive beside this one, off the main thread.
+    Result<std::shared_ptr<StagedRestore>> prepareRestore(const std::filesystem::path& archive,
+                                                          const std::string& password, const IsCancelled& isCancelled,
+                                                          const Progress& progress);
+    // Stages a backup snapshot through `stage`; a lock meanwhile ends the
+    // wait at once and the late staging is discarded.
+    Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const std::filesystem::path& snapshot,
+                                                                      const std::string& password,
+                                                                      const IsCancelled& isCancelled,
+                                                                      const Progress& progress,
+                                                                      const StageSnapshot& stage);
+    // What an export reads the drawer with (the portable exporter).
+    void setPortableExporter(MakePortableExportJob make) { m_makeExportJob = std::move(make); }
+    // Writes the drawer as a portable archive; the number of attachments
+    // that went in without their content.
+    Result<std::int64_t> exportTo(const std::filesystem::path& destination, const std::string& password,
+                                  const IsCancelled& isCancelled, const ApproveLosses& approveLosses,
+                                  const Progress& progress);
+
     // --- Long jobs
 
     // Runs `job` on a worker thread while the main thread keeps handling
@@ -215,6 +282,7 @@ private:
     ReadStash m_onReadStash;
     std::function<bool()> m_hasUnsavedWork;
     std::function<void(const QString&)> m_onStashMessage;
+    MakePortableExportJob m_makeExportJob;
     QMetaObject::Connection m_watching;
 
     // Last: it runs the queued teardowns before the vaults they hold go.
