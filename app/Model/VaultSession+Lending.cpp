@@ -9,6 +9,17 @@
 #include <set>
 
 namespace pelk {
+namespace {
+
+// True once the flag is cancelled or the caller calls the work off.
+VaultSession::IsCancelled stopTest(std::shared_ptr<SessionCancellation> flag, VaultSession::IsCancelled isCancelled)
+{
+    return [flag = std::move(flag), isCancelled = std::move(isCancelled)] {
+        return flag->isCancelled() || (isCancelled && isCancelled());
+    };
+}
+
+} // namespace
 
 std::optional<VaultSession::BackupLending> VaultSession::backupSource() const
 {
@@ -43,16 +54,35 @@ std::optional<VaultSession::SyncLending> VaultSession::syncSource() const
                        m_cancellation};
 }
 
+Result<std::shared_ptr<SessionCancellation>> VaultSession::beginPreparation()
+{
+    if (m_restorePreparation)
+        return VaultError::restoreInProgress();
+    m_restorePreparation = std::make_shared<SessionCancellation>();
+    return m_restorePreparation;
+}
+
+Result<std::shared_ptr<StagedRestore>> VaultSession::endPreparation(const SessionCancellation& flag,
+                                                                    Result<std::shared_ptr<StagedRestore>> staged)
+{
+    m_restorePreparation.reset();
+    if (!staged)
+        return staged;
+    // A lock or purge meanwhile: what was staged is not wanted.
+    if (flag.isCancelled()) {
+        (*staged)->discard();
+        return BackupError::cancelled();
+    }
+    return staged;
+}
+
 Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestore(const std::filesystem::path& archive,
                                                                     const std::string& password,
                                                                     const IsCancelled& isCancelled,
                                                                     const Progress& progress)
 {
     PELK_TRY(VaultArchive::inspect(archive));
-    if (m_restorePreparation)
-        return VaultError::restoreInProgress();
-    auto flag = std::make_shared<SessionCancellation>();
-    m_restorePreparation = flag;
+    PELK_TRY_ASSIGN(auto flag, beginPreparation());
 
     // Ids the restored drawer must not reuse while this one is open.
     std::set<Uuid> avoiding;
@@ -75,17 +105,9 @@ Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestore(const std::f
     auto vault = makeVault();
     auto staged = offMain<std::shared_ptr<StagedRestore>>([&]() -> Result<std::shared_ptr<StagedRestore>> {
         return VaultRestore(*vault).prepareRestore(
-            archive, password, avoiding, [&] { return flag->isCancelled() || (isCancelled && isCancelled()); },
-            progress);
+            archive, password, avoiding, stopTest(flag, isCancelled), progress);
     });
-    m_restorePreparation.reset();
-    if (!staged)
-        return staged;
-    if (flag->isCancelled()) {
-        (*staged)->discard();
-        return BackupError::cancelled();
-    }
-    return staged;
+    return endPreparation(*flag, std::move(staged));
 }
 
 Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestoreFromSnapshot(const std::filesystem::path& snapshot,
@@ -94,24 +116,14 @@ Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestoreFromSnapshot(
                                                                                 const Progress& progress,
                                                                                 const StageSnapshot& stage)
 {
-    if (m_restorePreparation)
-        return VaultError::restoreInProgress();
-    auto flag = std::make_shared<SessionCancellation>();
-    m_restorePreparation = flag;
+    PELK_TRY_ASSIGN(auto flag, beginPreparation());
     // Shared with the job, which may outlive this wait.
     auto vault = makeVault();
-    IsCancelled stop = [flag, isCancelled] { return flag->isCancelled() || (isCancelled && isCancelled()); };
+    IsCancelled stop = stopTest(flag, isCancelled);
     auto staged = offMain<std::shared_ptr<StagedRestore>>(
         stop, [](std::shared_ptr<StagedRestore> late) { late->discard(); },
         [vault, snapshot, password, stop, progress, stage]() { return stage(*vault, snapshot, password, stop, progress); });
-    m_restorePreparation.reset();
-    if (!staged)
-        return staged;
-    if (flag->isCancelled()) {
-        (*staged)->discard();
-        return BackupError::cancelled();
-    }
-    return staged;
+    return endPreparation(*flag, std::move(staged));
 }
 
 Result<std::int64_t> VaultSession::exportTo(const std::filesystem::path& destination, const std::string& password,
@@ -123,7 +135,7 @@ Result<std::int64_t> VaultSession::exportTo(const std::filesystem::path& destina
         return VaultError::notOpen();
     const auto generation = lent->generation;
     const auto flag = lent->cancellation;
-    IsCancelled stop = [flag, isCancelled] { return flag->isCancelled() || (isCancelled && isCancelled()); };
+    IsCancelled stop = stopTest(flag, isCancelled);
     auto ended = [&] { return stop() || m_generation != generation; };
 
     auto made = offMain<std::shared_ptr<PortableExportJob>>([&]() -> Result<std::shared_ptr<PortableExportJob>> {

@@ -197,10 +197,7 @@ public:
     // purge calls it off through the test it is given.
     template <class T> Result<T> lookingIntoBackup(const std::function<Result<T>(const IsCancelled&)>& look)
     {
-        if (m_restorePreparation)
-            return VaultError::restoreInProgress();
-        auto flag = std::make_shared<SessionCancellation>();
-        m_restorePreparation = flag;
+        PELK_TRY_ASSIGN(auto flag, beginPreparation());
         auto result = look([flag] { return flag->isCancelled(); });
         m_restorePreparation.reset();
         return result;
@@ -245,6 +242,11 @@ private:
     Error failOpening(Vault& vault, OpenedVault& opened, const Error& error);
     void dismissSensitiveAlerts();
     void installSessionValidity();
+    // The one restore preparation of the drawer: its flag, or
+    // `restoreInProgress` while another runs.
+    Result<std::shared_ptr<SessionCancellation>> beginPreparation();
+    Result<std::shared_ptr<StagedRestore>> endPreparation(const SessionCancellation& flag,
+                                                          Result<std::shared_ptr<StagedRestore>> staged);
     void stashMessage(const QString& text);
     // Deletes the power-off copies; those that cannot go stay listed.
     void withdrawPowerOffFiles();
