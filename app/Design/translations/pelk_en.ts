@@ -55,6 +55,26 @@
         <source>Larger</source>
         <translation>Larger</translation>
     </message>
+    <message id="draftStashFailed">
+        <source>Some unsaved work could not be kept when pelk locked.</source>
+        <translation>Some unsaved work could not be kept when pelk locked.</translation>
+    </message>
+    <message id="draftReadUnavailable">
+        <source>Your unsaved work could not be read right now. It is kept for later.</source>
+        <translation>Your unsaved work could not be read right now. It is kept for later.</translation>
+    </message>
+    <message id="draftUnreadable">
+        <source>A piece of unsaved work could not be read and was set aside.</source>
+        <translation>A piece of unsaved work could not be read and was set aside.</translation>
+    </message>
+    <message id="restoreCleanupPending">
+        <source>The restore is complete. Some old files will be cleaned up later.</source>
+        <translation>The restore is complete. Some old files will be cleaned up later.</translation>
+    </message>
+    <message id="restoreRolledBack">
+        <source>The restore could not be finished, so your previous cards were put back.</source>
+        <translation>The restore could not be finished, so your previous cards were put back.</translation>
+    </message>
     <message id="minutes" numerus="yes">
         <source>%lld minutes</source>
         <translation>

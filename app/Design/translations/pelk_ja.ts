@@ -55,6 +55,26 @@
         <source>Larger</source>
         <translation>特大</translation>
     </message>
+    <message id="draftStashFailed">
+        <source>Some unsaved work could not be kept when pelk locked.</source>
+        <translation>ロック時に保存されていない作業の一部を保持できませんでした。</translation>
+    </message>
+    <message id="draftReadUnavailable">
+        <source>Your unsaved work could not be read right now. It is kept for later.</source>
+        <translation>保存されていない作業を今は読み込めません。後で使えるよう保持しています。</translation>
+    </message>
+    <message id="draftUnreadable">
+        <source>A piece of unsaved work could not be read and was set aside.</source>
+        <translation>保存されていない作業のうち 1 件を読み込めなかったため、別に保管しました。</translation>
+    </message>
+    <message id="restoreCleanupPending">
+        <source>The restore is complete. Some old files will be cleaned up later.</source>
+        <translation>復元が完了しました。古いファイルは後で片付けます。</translation>
+    </message>
+    <message id="restoreRolledBack">
+        <source>The restore could not be finished, so your previous cards were put back.</source>
+        <translation>復元を完了できなかったため、以前のカードに戻しました。</translation>
+    </message>
     <message id="minutes" numerus="yes">
         <source>%lld minutes</source>
         <translation>

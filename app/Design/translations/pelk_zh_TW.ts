@@ -55,6 +55,26 @@
         <source>Larger</source>
         <translation>更大</translation>
     </message>
+    <message id="draftStashFailed">
+        <source>Some unsaved work could not be kept when pelk locked.</source>
+        <translation>pelk 鎖定時，有些未儲存的內容無法保留。</translation>
+    </message>
+    <message id="draftReadUnavailable">
+        <source>Your unsaved work could not be read right now. It is kept for later.</source>
+        <translation>目前無法讀取未儲存的內容，已保留待稍後處理。</translation>
+    </message>
+    <message id="draftUnreadable">
+        <source>A piece of unsaved work could not be read and was set aside.</source>
+        <translation>有一項未儲存的內容無法讀取，已另行存放。</translation>
+    </message>
+    <message id="restoreCleanupPending">
+        <source>The restore is complete. Some old files will be cleaned up later.</source>
+        <translation>還原已完成，部分舊檔案稍後會清除。</translation>
+    </message>
+    <message id="restoreRolledBack">
+        <source>The restore could not be finished, so your previous cards were put back.</source>
+        <translation>還原未能完成，已放回原本的卡片。</translation>
+    </message>
     <message id="minutes" numerus="yes">
         <source>%lld minutes</source>
         <translation>

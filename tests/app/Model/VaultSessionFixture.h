@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/Model/PlaintextClipboard.h"
+#include "app/Model/SensitiveAlert.h"
+#include "app/Model/VaultSession.h"
+
+#include "tests/app/Model/StoreFixture.h"
+#include "tests/doubles/app/ManualSessionEvents.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelk::test {
+
+// What the session asked of each collaborator, in one shared order.
+struct Journal {
+    std::vector<std::string> entries;
+    void note(std::string what) { entries.push_back(std::move(what)); }
+};
+
+class RecordingClipboard final : public PlaintextClipboard {
+public:
+    explicit RecordingClipboard(Journal& journal) : m_journal(journal) {}
+    void releaseFile() override { m_journal.note("releaseFile"); }
+    void purgeText() override { m_journal.note("purgeText"); }
+
+private:
+    Journal& m_journal;
+};
+
+class RecordingAlert final : public SensitiveAlert {
+public:
+    explicit RecordingAlert(Journal& journal) : m_journal(journal) {}
+    void dismiss() override { m_journal.note("dismissAlert"); }
+
+private:
+    Journal& m_journal;
+};
+
+// A vault session over a real drawer in a fresh folder (a keychain in
+// memory, the real attachment store), with a store whose main queue runs
+// only when a test runs it, walk-away events sent by hand and a clipboard
+// that writes to the journal. Texts are English.
+class VaultSessionFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+
+    std::unique_ptr<VaultSession> makeSession()
+    {
+        VaultSession::Drawer drawer{.directory = dir / "pelk",
+                                    .keys = KeyManager(keychain),
+                                    .schema = VaultSchema::Plan::current(sharedClock(clock)),
+                                    .connections = connections,
+                                    .temporaryRoot = dir / "tmp"};
+        return std::make_unique<VaultSession>(std::move(drawer), clock, store, clipboard, events, &activities);
+    }
+
+    TempDir dir;
+    MemoryKeychain keychain;
+    ManualClock clock{Date{1'700'000'000.0}};
+    SourceConnections::Registry connections;
+    ManualMainQueue mainQueue;
+    RecordingActivities activities;
+    RecordingThumbnails thumbnails;
+    Store store{clock, mainQueue, &activities, thumbnails.factory()};
+    Journal journal;
+    RecordingClipboard clipboard{journal};
+    ManualSessionEvents events;
+    std::unique_ptr<VaultSession> session = makeSession();
+};
+
+} // namespace pelk::test
