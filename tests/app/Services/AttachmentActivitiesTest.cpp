@@ -126,8 +126,9 @@ TEST_F(AttachmentActivitiesTest, StaleProgressChangesNothing)
         activities.progress(id, reported, 100);
         c.meanwhile(id, reported);
         mainQueue.runUntilIdle();
-        if (activities.items().count(id))
+        if (activities.items().count(id)) {
             EXPECT_EQ(completed(id), 0);
+        }
         activities.finish(id);
         clock.advance(1);
     }
@@ -193,7 +194,7 @@ TEST_F(AttachmentActivitiesTest, PreparingBCancelsAsRunningPreparationSilently)
         SCOPED_TRACE(c.name);
         test::RecordingAttachmentStore& s = *store;
         if (c.aFails)
-            s.failLeases(a.id, AttachmentStoreError::missingKey());
+            s.failLeases(a.id, AttachmentStoreError::missingKey(a.id));
         activities.prepareDrag(a, store);
         auto aWork = activities.items().at(a.id).work;
         activities.prepareDrag(b, store);
@@ -298,12 +299,12 @@ TEST_F(AttachmentActivitiesTest, FailureTextsLiveTenSecondsFromTheLatestFailure)
 TEST_F(AttachmentActivitiesTest, FailedDecryptionLeavesATextAndNoActivity)
 {
     const StashAttachment a = attachment("a.bin");
-    store->failLeases(a.id, AttachmentStoreError::missingKey());
+    store->failLeases(a.id, AttachmentStoreError::missingKey(a.id));
     activities.prepareDrag(a, store);
     auto job = activities.items().at(a.id).work;
     settle();
     EXPECT_EQ(activities.items().count(a.id), 0u);
-    EXPECT_EQ(activities.failures().at(a.id), Strings::attachmentError(AttachmentStoreError::missingKey()));
+    EXPECT_EQ(activities.failures().at(a.id), Strings::attachmentError(AttachmentStoreError::missingKey(a.id)));
     EXPECT_TRUE(job->isCancelled()) << "the work is finished";
 
     struct Case {
@@ -385,7 +386,7 @@ TEST_F(AttachmentActivitiesTest, ProgressFromTheLeaseJobReachesTheActivity)
 {
     const StashAttachment a = attachment("a.bin");
     store->reportProgress({1000});
-    store->failLeases(a.id, AttachmentStoreError::missingKey());
+    store->failLeases(a.id, AttachmentStoreError::missingKey(a.id));
     // A job that fails after reporting: its progress lands before the
     // completion removes the activity, in posting order.
     std::int64_t seen = -1;
