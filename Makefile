@@ -36,7 +36,9 @@ test-sanitize: setup
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
 	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} scripts/run-tests $(BUILD_DIR) $(JOBS)
+	UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
+	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0} \
+	  scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; $$b; done
