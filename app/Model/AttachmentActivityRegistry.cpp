@@ -7,6 +7,7 @@ namespace {
 class NoActivities final : public AttachmentActivityRegistry {
 public:
     void purge() override {}
+    void releasePrepared() override {}
     void cancelAttachment(const Uuid&) override {}
     void beginIntake(Activity) override {}
     void intakeProgress(const Uuid&, const std::shared_ptr<AttachmentWork>&, std::int64_t) override {}

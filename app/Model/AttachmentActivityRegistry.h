@@ -37,6 +37,10 @@ public:
     // Drops every activity, every failure text and every copy prepared for a
     // drag (the drawer is closing).
     virtual void purge() = 0;
+    // Drops the copies prepared for a drag, their failure texts and the
+    // activities without a source; intakes go on (plaintext is purged, the
+    // drawer stays open).
+    virtual void releasePrepared() = 0;
     // Cancels whatever runs for one attachment and drops its failure text
     // and prepared copy (its row is gone).
     virtual void cancelAttachment(const Uuid& attachmentID) = 0;

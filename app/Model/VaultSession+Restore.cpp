@@ -1,8 +1,24 @@
 #include "app/Model/VaultSession.h"
 
+#include "app/Design/Strings.h"
+#include "app/Model/RestoreError.h"
+
+#include "core/Platform/ScopeExit.h"
 #include "core/Restore/VaultRestore.h"
 
 namespace pelk {
+
+namespace {
+
+// Quick commits show no sheet at all.
+constexpr double commitProgressDelay = 0.4;
+
+bool isRestoreInterrupted(const Error& error)
+{
+    return error.is<VaultError>(VaultError::Code::restoreInterrupted);
+}
+
+} // namespace
 
 Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
                                                   const VaultRestore::PrepareStaged& prepare)
@@ -10,6 +26,18 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
     const bool wasOpen = m_isUnlocked;
     lock(LockReason::replacement);
     auto vault = makeVault();
+
+    std::unique_ptr<DelayedProgress> progress;
+    if (m_makeProgress)
+        progress = m_makeProgress(Strings::say("restoreCommitTitle"), Strings::say("restoreCommitDetail"));
+    if (progress)
+        progress->showAfter(commitProgressDelay);
+    // Never left on screen, whichever way the commit ends.
+    ScopeExit dismiss([&] {
+        if (progress)
+            progress->dismiss();
+    });
+
     auto committed = offMain<RestoreReport>([&]() -> Result<RestoreReport> {
         return VaultRestore(*vault).commit(staged, wasOpen, drainTimeout, prepare);
     });
@@ -25,12 +53,20 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
                 m_onRestored();
             opened = unlock(false);
         }
-        if (!opened)
-            return std::move(opened).error();
-        RestoreReport report = std::move(*committed);
-        if (m_lastRestoreResolution)
-            report.cleanupPending = m_lastRestoreResolution->cleanupPending;
-        return report;
+        const auto& resolution = m_lastRestoreResolution;
+        if (opened) {
+            RestoreReport report = std::move(*committed);
+            if (resolution)
+                report.cleanupPending = resolution->cleanupPending;
+            return report;
+        }
+        Error failure = std::move(opened).error();
+        if (isRestoreInterrupted(failure))
+            return failure;
+        if (!resolution || resolution->completed)
+            return RestoreError::committedButNotOpened(committed->replaced, std::move(failure));
+        // The opening rolled the restore back.
+        return failure;
     }
 
     // A commit that failed after writing its intent leaves it for the next
@@ -40,21 +76,24 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
     const bool intentExisted = intentURL && std::filesystem::exists(*intentURL, ignored);
     auto opened = unlock(false);
     const auto& resolution = m_lastRestoreResolution;
-    if (resolution && resolution->completed) {
+    if (!opened) {
+        if (resolution && resolution->completed) {
+            if (m_onRestored)
+                m_onRestored();
+            return RestoreError::committedButNotOpened(resolution->report.replaced, std::move(opened).error());
+        }
+        return intentExisted ? std::move(opened).error() : committed.error();
+    }
+    if (!intentExisted || !resolution)
+        return committed.error(); // the old drawer is open again
+    if (resolution->completed) {
         if (m_onRestored)
             m_onRestored();
-        if (!opened)
-            return std::move(opened).error();
-        if (intentExisted) {
-            RestoreReport report = resolution->report;
-            report.cleanupPending = resolution->cleanupPending;
-            return report;
-        }
-        return committed.error();
+        RestoreReport report = resolution->report;
+        report.cleanupPending = resolution->cleanupPending;
+        return report;
     }
-    if (!opened)
-        return intentExisted ? std::move(opened).error() : committed.error();
-    return committed.error();
+    return RestoreError::rolledBack();
 }
 
 } // namespace pelk

@@ -177,6 +177,8 @@ void VaultSession::purgePlaintext()
 {
     dismissSensitiveAlerts();
     cancelRestorePreparation();
+    if (m_activities)
+        m_activities->releasePrepared();
     if (m_onPurge)
         m_onPurge();
     if (const auto& attachments = m_store.attachments())

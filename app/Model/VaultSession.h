@@ -18,6 +18,7 @@
 // below, and the code it generates includes this header whole.
 #ifndef Q_MOC_RUN
 #include "app/Model/ConnectionUse.h"
+#include "app/Model/DelayedProgress.h"
 #include "app/Model/LockSession.h"
 #include "app/Model/OffMain.h"
 #include "app/Model/PortableExportJob.h"
@@ -125,6 +126,8 @@ public:
     void setOnRestored(std::function<void()> handler) { m_onRestored = std::move(handler); }
     // After a power-off stash was withdrawn.
     void setOnCancelledPowerOff(std::function<void()> handler) { m_onCancelledPowerOff = std::move(handler); }
+    // The sheet a restore commit shows while it runs; none shows nothing.
+    void setMakeProgress(MakeDelayedProgress make) { m_makeProgress = std::move(make); }
 
     // --- Unsaved work kept across a lock (VaultSession+Stash.cpp)
 
@@ -285,6 +288,7 @@ private:
     std::function<bool()> m_hasUnsavedWork;
     std::function<void(const QString&)> m_onStashMessage;
     MakePortableExportJob m_makeExportJob;
+    MakeDelayedProgress m_makeProgress;
     QMetaObject::Connection m_watching;
 
     // Last: it runs the queued teardowns before the vaults they hold go.

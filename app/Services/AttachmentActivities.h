@@ -78,7 +78,7 @@ public:
     void cancelPreparingDrags();
     // Drops every failure text, every activity without a source and every
     // ready copy; intakes go on.
-    void releasePrepared();
+    void releasePrepared() override;
 
     // Decrypts a large attachment ahead of a drag, on the lease queue.
     void prepareDrag(const StashAttachment& attachment, std::shared_ptr<AttachmentStore> store);

@@ -75,6 +75,14 @@
         <source>The restore could not be finished, so your previous cards were put back.</source>
         <translation>The restore could not be finished, so your previous cards were put back.</translation>
     </message>
+    <message id="restoreCommitTitle">
+        <source>Restoring your cards…</source>
+        <translation>Restoring your cards…</translation>
+    </message>
+    <message id="restoreCommitDetail">
+        <source>Putting the restored drawer in place. This takes a moment.</source>
+        <translation>Putting the restored drawer in place. This takes a moment.</translation>
+    </message>
     <message id="minutes" numerus="yes">
         <source>%lld minutes</source>
         <translation>

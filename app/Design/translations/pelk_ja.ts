@@ -75,6 +75,14 @@
         <source>The restore could not be finished, so your previous cards were put back.</source>
         <translation>復元を完了できなかったため、以前のカードに戻しました。</translation>
     </message>
+    <message id="restoreCommitTitle">
+        <source>Restoring your cards…</source>
+        <translation>カードを復元しています…</translation>
+    </message>
+    <message id="restoreCommitDetail">
+        <source>Putting the restored drawer in place. This takes a moment.</source>
+        <translation>復元した引き出しを配置しています。しばらくお待ちください。</translation>
+    </message>
     <message id="minutes" numerus="yes">
         <source>%lld minutes</source>
         <translation>

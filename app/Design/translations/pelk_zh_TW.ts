@@ -75,6 +75,14 @@
         <source>The restore could not be finished, so your previous cards were put back.</source>
         <translation>還原未能完成，已放回原本的卡片。</translation>
     </message>
+    <message id="restoreCommitTitle">
+        <source>Restoring your cards…</source>
+        <translation>正在還原卡片…</translation>
+    </message>
+    <message id="restoreCommitDetail">
+        <source>Putting the restored drawer in place. This takes a moment.</source>
+        <translation>正在放置還原的抽屜，請稍候。</translation>
+    </message>
     <message id="minutes" numerus="yes">
         <source>%lld minutes</source>
         <translation>

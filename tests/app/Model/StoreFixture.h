@@ -42,6 +42,7 @@ public:
     };
 
     void purge() override { ++purges; }
+    void releasePrepared() override { ++releases; }
     void cancelAttachment(const Uuid& id) override { cancelled.push_back(id); }
     void beginIntake(Activity activity) override { begun.push_back(std::move(activity)); }
     void intakeProgress(const Uuid& id, const std::shared_ptr<AttachmentWork>&, std::int64_t bytes) override
@@ -68,6 +69,7 @@ public:
     }
 
     int purges = 0;
+    int releases = 0;
     std::vector<Uuid> cancelled;
     std::vector<Activity> begun;
     std::vector<Uuid> ended;

@@ -1,3 +1,5 @@
+#include "app/Model/RestoreError.h"
+
 #include "core/Database/DatabaseQueue.h"
 #include "core/Restore/VaultRestore.h"
 #include "core/Vault/VaultError.h"
@@ -44,6 +46,15 @@ public:
     std::int64_t missing = 0;
     std::vector<std::string>& log;
     std::function<Status(ScriptedExport&)> onWrite;
+};
+
+// A progress sheet that notes what it was told.
+class RecordedProgress final : public DelayedProgress {
+public:
+    explicit RecordedProgress(std::vector<std::string>& journal) : log(journal) {}
+    void showAfter(double seconds) override { log.push_back("show after " + std::to_string(seconds).substr(0, 3)); }
+    void dismiss() override { log.push_back("dismiss"); }
+    std::vector<std::string>& log;
 };
 
 PortableAttachmentFailure failure(const std::string& name)
@@ -118,13 +129,53 @@ TEST_F(VaultSessionLendingTest, ACommitWaitsForNoBorrowerAndTheOldDrawerOpensAga
     auto pass = session->connectionUse()->enter();
     ASSERT_TRUE(pass);
 
+    std::vector<std::string> sheet;
+    session->setMakeProgress([&](const QString& title, const QString&) {
+        sheet.push_back(title.toStdString());
+        return std::make_unique<RecordedProgress>(sheet);
+    });
     auto postponed = session->commitRestore(*staged, 0.1, {});
+    EXPECT_EQ(sheet, (std::vector<std::string>{"Restoring your cards…", "show after 0.4", "dismiss"}));
     ASSERT_FALSE(postponed.ok());
     EXPECT_TRUE(postponed.error().is<VaultError>(VaultError::Code::restorePostponed));
     EXPECT_TRUE(session->isUnlocked());
     ASSERT_EQ(store.cards()->size(), 1u);
     EXPECT_EQ((*store.cards())[0]->title, "kept");
     pass->leave();
+}
+
+TEST_F(VaultSessionLendingTest, ACommittedDrawerThatDoesNotOpenIsReportedAsSuch)
+{
+    ASSERT_OK(session->unlock(true));
+    ASSERT_TRUE(store.createCard("before the restore"));
+    auto staged = VaultRestore(*std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
+                                                        VaultSchema::Plan::current(sharedClock(clock)), connections,
+                                                        clock))
+                      .prepareEmpty();
+    ASSERT_OK(staged);
+    std::vector<std::string> sheet;
+    session->setMakeProgress([&](const QString&, const QString&) { return std::make_unique<RecordedProgress>(sheet); });
+    int restored = 0;
+    session->setOnRestored([&] { ++restored; });
+
+    // A drawer from a newer pelk: the replacement goes through, the opening
+    // refuses it.
+    auto committed = session->commitRestore(*staged, 5, [](DatabaseQueue& queue) -> Status {
+        return queue.write(
+            [](Database& db) { return db.execute("UPDATE meta SET value = '999' WHERE key = 'schema_version'"); });
+    });
+    ASSERT_FALSE(committed.ok());
+    const auto* error = committed.error().as<RestoreError>();
+    ASSERT_NE(error, nullptr) << committed.error().description();
+    EXPECT_EQ(error->code, RestoreError::Code::committedButNotOpened);
+    ASSERT_TRUE(error->underlying);
+    EXPECT_TRUE(error->underlying->is<VaultSchemaError>(VaultSchemaError::Code::tooNew));
+    ASSERT_TRUE(error->replaced);
+    EXPECT_TRUE(std::filesystem::exists(*error->replaced));
+    EXPECT_NE(committed.error().description().find(error->replaced->string()), std::string::npos);
+    EXPECT_FALSE(session->isUnlocked());
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(sheet.back(), "dismiss");
 }
 
 TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)

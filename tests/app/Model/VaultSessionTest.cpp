@@ -53,6 +53,7 @@ TEST_F(VaultSessionTest, UnlockOpensTheDrawerAndLockClosesItInOrder)
     EXPECT_FALSE(store.isOpen());
     EXPECT_FALSE(session->drafts().has_value());
     EXPECT_GE(activities.purges, 1);
+    EXPECT_GE(activities.releases, 1); // copies prepared for a drag go at every purge
     EXPECT_GE(thumbnails.log->purges, 1);
     EXPECT_EQ(journal.entries, (std::vector<std::string>{"dismissAlert", "stash", "dismissAlert", "onPurge",
                                                          "releaseFile", "purgeText", "onClose(open)"}));
