@@ -1,0 +1,170 @@
+#include "app/Model/AttachmentActivityRegistry.h"
+#include "app/Model/PlaintextClipboard.h"
+#include "app/Model/Store.h"
+#include "app/Model/ThumbnailCache.h"
+#include "app/Model/VaultSession.h"
+
+#include "bench/app/UnlockedDrawer.h"
+
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/ManualSessionEvents.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+using namespace pelk;
+
+namespace {
+
+constexpr int cardCount = 10'000;
+
+using bench::check;
+
+class QuietClipboard final : public PlaintextClipboard {
+public:
+    void releaseFile() override {}
+    void purgeText() override {}
+};
+
+// A drawer of 10,000 cards of six fields, closed again, and a session over
+// it as the application makes one.
+struct Session {
+    test::TempDir dir;
+    test::MemoryKeychain keychain;
+    SourceConnections::Registry connections;
+    test::ManualMainQueue mainQueue;
+    std::unique_ptr<AttachmentActivityRegistry> activities = AttachmentActivityRegistry::none();
+    Store store{SystemClock::shared(), mainQueue, activities.get(), ThumbnailCache::none()};
+    QuietClipboard clipboard;
+    test::ManualSessionEvents events;
+    std::unique_ptr<VaultSession> session;
+
+    Session()
+    {
+        {
+            Vault vault(dir / "pelk", KeyManager(keychain), VaultSchema::Plan::current(test::systemClock()),
+                        connections, SystemClock::shared());
+            auto opened = check(vault.open());
+            auto repository = check(test::makeRepository(opened.queue()));
+            std::vector<StashCard> cards(cardCount);
+            for (int i = 0; i < cardCount; ++i) {
+                auto& card = cards[static_cast<std::size_t>(i)];
+                card.title = "Card " + std::to_string(i);
+                for (int f = 0; f < 6; ++f)
+                    card.fields.push_back(
+                        StashField{.name = "Field " + std::to_string(f), .value = "value " + std::to_string(i)});
+            }
+            check(repository->insert(cards, {}));
+            check(repository->markSeeded());
+            repository.reset();
+            check(opened.shut());
+        }
+        VaultSession::Drawer drawer{.directory = dir / "pelk",
+                                    .keys = KeyManager(keychain),
+                                    .schema = VaultSchema::Plan::current(test::systemClock()),
+                                    .connections = connections,
+                                    .temporaryRoot = dir / "tmp"};
+        session = std::make_unique<VaultSession>(std::move(drawer), SystemClock::shared(), store, clipboard, events,
+                                                 activities.get());
+    }
+    ~Session() { session->lock(LockReason::termination); }
+};
+
+// The main thread's part of a lock: purge, store closed, the teardown
+// queued. The teardown itself runs on its own thread and is waited for
+// outside the measurement.
+void BM_SessionLock(benchmark::State& state)
+{
+    Session s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        check(s.session->unlock(false));
+        state.ResumeTiming();
+        s.session->lock(LockReason::appLock);
+        state.PauseTiming();
+        s.session->waitUntilReleased();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SessionLock)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A whole unlock: key derivation, every step of the opening and the store's
+// load. Compare with BM_OpenAndLoad for what the session adds.
+void BM_SessionUnlock(benchmark::State& state)
+{
+    Session s;
+    for (auto _ : state) {
+        check(s.session->unlock(false));
+        state.PauseTiming();
+        s.session->lock(LockReason::appLock);
+        s.session->waitUntilReleased();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SessionUnlock)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What an unlock cannot do without: open the drawer (key derivation
+// included) and load its cards into the store.
+void BM_OpenAndLoad(benchmark::State& state)
+{
+    Session s;
+    for (auto _ : state) {
+        Vault vault(s.dir / "pelk", KeyManager(s.keychain), VaultSchema::Plan::current(test::systemClock()),
+                    s.connections, SystemClock::shared());
+        auto opened = check(vault.open());
+        auto repository = check(test::makeRepository(opened.queue()));
+        auto key = check(opened.attachmentKey());
+        check(s.store.load(repository, VaultAttachmentStore::make(s.dir / "pelk", s.connections, key, repository,
+                                                                  s.dir / "tmp")));
+        state.PauseTiming();
+        s.store.close();
+        repository.reset();
+        check(opened.shut());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenAndLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The cost of handing an instant job to a worker and waiting for it.
+void BM_OffMainInstant(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto value = VaultSession::offMain<int>([]() -> Result<int> { return 1; });
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_OffMainInstant)->Unit(benchmark::kMicrosecond);
+
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The main thread waiting 0.5 s for a sleeping job: the CPU it burns, as a
+// share of one core ("core_share").
+void BM_OffMainIdleWait(benchmark::State& state)
+{
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpuBefore = processSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        auto value = VaultSession::offMain<int>([]() -> Result<int> {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return 1;
+        });
+        benchmark::DoNotOptimize(value);
+        cpu += processSeconds() - cpuBefore;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    }
+    state.counters["core_share"] = cpu / wall;
+}
+BENCHMARK(BM_OffMainIdleWait)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+} // namespace
