@@ -1,13 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include "core/Platform/WorkerPool.h"
+
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <type_traits>
 
 namespace pelk {
@@ -21,7 +19,7 @@ public:
     // Runs the jobs already queued, then joins. Destroyed by one of its own
     // jobs, it cannot join itself: the thread then finishes the queued jobs
     // and ends on its own.
-    ~SerialQueue();
+    ~SerialQueue() = default;
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
@@ -42,19 +40,9 @@ public:
     const std::string& label() const { return m_label; }
 
 private:
-    // Shared with the thread, which may outlive the queue object.
-    struct State {
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<std::function<void()>> jobs;
-        bool stopping = false;
-        std::string label;
-    };
-    static void run(const std::shared_ptr<State>& state);
-
     std::string m_label;
-    std::shared_ptr<State> m_state;
-    std::thread m_thread;
+    // One thread keeps the order; the pool drains and joins on destruction.
+    WorkerPool m_pool;
 };
 
 } // namespace pelk

@@ -72,9 +72,9 @@ void WorkerPool::run(const std::shared_ptr<State>& state)
         try {
             job();
         } catch (const std::exception& e) {
-            logLine("a job on pool " + state->label + " threw: " + e.what());
+            logLine("a job on " + state->label + " threw: " + e.what());
         } catch (...) {
-            logLine("a job on pool " + state->label + " threw");
+            logLine("a job on " + state->label + " threw");
         }
         job = nullptr; // what the job captured goes before it counts as done
         {
