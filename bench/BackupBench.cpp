@@ -237,10 +237,10 @@ void BM_ListThousandSnapshots(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_StreamCopyAndHash1GiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamCopyAndHash1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Sha256SingleCore);
-BENCHMARK(BM_PlainCopyWithFlush1GiB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StreamHashOnly1GiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainCopyWithFlush1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StreamHashOnly1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ListThousandSnapshots)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
