@@ -3,6 +3,7 @@
 #include "core/Archive/VaultArchive.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
+#include "core/Platform/TransferSpace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,22 +95,7 @@ std::filesystem::path BackupFolder::partialURL(const std::filesystem::path& fina
     return final.parent_path() / ("." + final.filename().string() + std::string(partialSuffix));
 }
 
-std::int64_t BackupFolder::totalSize() const
-{
-    Result<FileIO::Descriptor> fd = FileTree::openDirectory(m_directory);
-    if (!fd)
-        return 0;
-    std::int64_t total = 0;
-    (void)FileTree::walk(
-        fd->get(), m_directory,
-        [&](const FileTree::Entry& entry) -> Status {
-            if (S_ISREG(entry.status.st_mode))
-                total += static_cast<std::int64_t>(entry.status.st_size);
-            return success();
-        },
-        FileTree::Unreadable::skip);
-    return total;
-}
+std::int64_t BackupFolder::totalSize() const { return TransferSpace::allocatedCopyBytes(m_directory); }
 
 std::map<Uuid, std::filesystem::path> BackupFolder::blobFiles() const
 {
