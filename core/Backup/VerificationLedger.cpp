@@ -163,7 +163,8 @@ VerificationLedger VerificationLedger::load(const std::filesystem::path& url)
 pelk::Status VerificationLedger::save(const std::filesystem::path& url) const
 {
     std::error_code error;
-    std::filesystem::create_directories(url.parent_path(), error);
+    if (!url.parent_path().empty())
+        std::filesystem::create_directories(url.parent_path(), error);
     if (error)
         return posixError(error.value(), "mkdir", url.parent_path().string());
     return DurableFile::write(asBytes(encoded()), url);
