@@ -52,7 +52,9 @@ TEST(VolumesTest, SystemVolumesReadTheirTablesAndFindUuids)
 {
     TempDir tmp;
     fs::create_directories(tmp / "by-uuid");
-    fs::create_symlink("/dev/sdb1", tmp / "by-uuid/ABCD-1234");
+    // The system's links are relative ("../../sdb1").
+    fs::create_symlink(fs::relative("/dev/sdb1", tmp / "by-uuid"), tmp / "by-uuid/ABCD-1234");
+    fs::create_symlink("/dev/no-such-disk", tmp / "by-uuid/FFFF-0000");
     const SystemVolumes volumes(fixture(), tmp / "by-uuid");
     EXPECT_TRUE(volumes.isMounted("/media/user/My Disk"));
     EXPECT_TRUE(volumes.isMounted("/media/user/My Disk/"));
