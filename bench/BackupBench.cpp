@@ -1,0 +1,246 @@
+// Backup folder throughput: the streaming copy with its digest against a
+// single-core SHA-256 and a plain copy with one flush, measured in the same
+// run, and the snapshot listing of a folder of 1,000 snapshots.
+//
+//   build/bench/pelk_bench_BackupBench
+//
+// Files live in /dev/shm when there is one (so the figures are the code's,
+// not the disk's), else in the temporary folder; PELK_BENCH_DIR chooses
+// another folder. `vs_smaller` is the stream's throughput over the smaller of
+// the SHA-256 and plain-copy figures taken in its own setup;
+// `peak_growth_MiB` is how far the resident high-water mark rose while
+// streaming (the chunk buffer is 1 MiB).
+
+#include "core/Backup/BackupFiles.h"
+#include "core/Backup/BackupFolder.h"
+#include "core/Backup/BackupFolderReader.h"
+#include "core/Platform/Crypto.h"
+#include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
+#include "tests/core/Archive/ArchiveTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace pelk;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t MiB = 1 << 20;
+constexpr std::size_t fileBytes = 1024 * MiB;
+
+using Clock = std::chrono::steady_clock;
+
+fs::path benchFolder(const char* name)
+{
+    fs::path base;
+    if (const char* chosen = std::getenv("PELK_BENCH_DIR"))
+        base = chosen;
+    else if (std::error_code ec; fs::is_directory("/dev/shm", ec))
+        base = "/dev/shm";
+    else
+        base = fs::temp_directory_path();
+    const fs::path folder = base / (std::string(name) + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A 1 GiB file written one chunk at a time, so making it raises no peak.
+struct BigFile {
+    fs::path folder = benchFolder("pelk-backup-bench");
+    fs::path source = folder / "source";
+    fs::path target = folder / "target";
+
+    BigFile()
+    {
+        auto chunk = std::make_unique<std::uint8_t[]>(MiB);
+        std::uint64_t x = 0x9E3779B97F4A7C15ull;
+        FileIO::Descriptor fd(::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        for (std::size_t done = 0; done < fileBytes; done += MiB) {
+            for (std::size_t i = 0; i < MiB; i += 8) {
+                x ^= x << 13;
+                x ^= x >> 7;
+                x ^= x << 17;
+                std::memcpy(chunk.get() + i, &x, 8);
+            }
+            (void)FileIO::writeAll(fd.get(), ByteView(chunk.get(), MiB), source);
+        }
+    }
+    ~BigFile()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+BigFile& bigFile()
+{
+    static BigFile file;
+    return file;
+}
+
+double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Single-core SHA-256 of 1 MiB held in memory; bytes per second.
+double sha256Rate()
+{
+    const Bytes data(MiB, 7);
+    const auto start = Clock::now();
+    for (int i = 0; i < 512; ++i) {
+        Sha256 hash;
+        hash.update(data);
+        benchmark::DoNotOptimize(hash.finish());
+    }
+    return 512.0 * MiB / seconds(start);
+}
+
+// Reads the source and writes the target in 1 MiB chunks, one flush at the end.
+void plainCopy(const fs::path& from, const fs::path& to)
+{
+    ::unlink(to.c_str());
+    FileIO::Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    FileIO::Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    auto buffer = std::make_unique<std::uint8_t[]>(MiB);
+    for (;;) {
+        const std::size_t n = FileIO::readUpTo(in.get(), buffer.get(), MiB, from).valueOr(0);
+        if (n == 0)
+            break;
+        (void)FileIO::writeAll(out.get(), ByteView(buffer.get(), n), to);
+    }
+    (void)DurableFile::synchronize(out.get(), to);
+}
+
+double plainCopyRate()
+{
+    BigFile& file = bigFile();
+    const auto start = Clock::now();
+    plainCopy(file.source, file.target);
+    return static_cast<double>(fileBytes) / seconds(start);
+}
+
+long highWaterKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// Lets the next high-water reading start from what is resident now.
+void resetHighWater()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_Sha256SingleCore(benchmark::State& state)
+{
+    const Bytes data(MiB, 7);
+    for (auto _ : state) {
+        Sha256 hash;
+        hash.update(data);
+        benchmark::DoNotOptimize(hash.finish());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * MiB));
+}
+
+void BM_PlainCopyWithFlush1GiB(benchmark::State& state)
+{
+    BigFile& file = bigFile();
+    for (auto _ : state)
+        plainCopy(file.source, file.target);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
+}
+
+void BM_StreamCopyAndHash1GiB(benchmark::State& state)
+{
+    BigFile& file = bigFile();
+    const double smaller = std::min(sha256Rate(), plainCopyRate());
+    long growth = 0;
+    double elapsed = 0;
+    for (auto _ : state) {
+        resetHighWater();
+        const long before = highWaterKiB();
+        const auto start = Clock::now();
+        auto streamed = BackupFiles::stream(file.source, file.target, [] { return false; });
+        elapsed += seconds(start);
+        if (!streamed.ok())
+            state.SkipWithError(streamed.error().description().c_str());
+        growth = std::max(growth, highWaterKiB() - before);
+    }
+    const double rate = static_cast<double>(state.iterations() * fileBytes) / elapsed;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
+    state.counters["vs_smaller"] = rate / smaller;
+    state.counters["peak_growth_MiB"] = static_cast<double>(growth) / 1024.0;
+}
+
+void BM_StreamHashOnly1GiB(benchmark::State& state)
+{
+    BigFile& file = bigFile();
+    for (auto _ : state) {
+        auto streamed = BackupFiles::stream(file.source, std::nullopt, [] { return false; });
+        benchmark::DoNotOptimize(streamed);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
+}
+
+// 1,000 snapshots across two writers, each a header and manifest as the
+// listing reads them.
+struct SnapshotFolder {
+    fs::path folder = benchFolder("pelk-listing-bench");
+
+    SnapshotFolder()
+    {
+        for (int w = 0; w < 2; ++w) {
+            const BackupFolder writer(folder, Uuid::random());
+            (void)writer.prepare();
+            for (int i = 0; i < 500; ++i) {
+                VaultArchive::Manifest m = test::archive::snapshotManifest();
+                m.createdAt = 1700000000000 + static_cast<std::int64_t>(i) * 3600000;
+                m.snapshotID = Uuid::random();
+                m.revision = i;
+                test::archive::writeBytes(
+                    writer.snapshots() / BackupFolder::snapshotName(m.created(), *m.snapshotID),
+                    test::archive::header(VaultArchive::snapshotFormat, asBytes(m.encoded())));
+            }
+        }
+    }
+    ~SnapshotFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+void BM_ListThousandSnapshots(benchmark::State& state)
+{
+    static SnapshotFolder snapshots;
+    for (auto _ : state) {
+        auto listed = BackupFolderReader::snapshots(snapshots.folder);
+        if (!listed.ok() || listed->size() != 1000)
+            state.SkipWithError("listing failed");
+        benchmark::DoNotOptimize(listed);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_StreamCopyAndHash1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Sha256SingleCore);
+BENCHMARK(BM_PlainCopyWithFlush1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StreamHashOnly1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ListThousandSnapshots)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

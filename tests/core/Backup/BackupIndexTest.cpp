@@ -1,0 +1,127 @@
+#include "core/Backup/BackupIndex.h"
+#include "core/Model/BackupError.h"
+#include "tests/doubles/TestSupport.h"
+
+using namespace pelk;
+using namespace pelk::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Uuid writer = *Uuid::parse("0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9");
+const Uuid done1 = *Uuid::parse("11111111-2222-4333-8444-555555555555");
+
+BackupIndex sample()
+{
+    BackupIndex index;
+    index.writerID = writer;
+    index.generations = {{1, Bytes{0xff, 0xfe}, 600000}, {2, Bytes{0x01}, 600001}};
+    index.currentGeneration = 2;
+    return index;
+}
+
+const char* const sampleText = R"({"currentGeneration":2,"format":1,"generations":[{"generation":1,"rounds":600000,)"
+                               R"("salt":"//4="},{"generation":2,"rounds":600001,"salt":"AQ=="}],)"
+                               R"("writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})";
+
+} // namespace
+
+TEST(BackupIndexTest, EncodesCompactWithSortedKeys)
+{
+    EXPECT_EQ(sample().encoded(), sampleText);
+
+    BackupIndex rewrapping = sample();
+    rewrapping.rewrapping = BackupIndex::Rewrap{1, 2, {done1}};
+    EXPECT_EQ(rewrapping.encoded(),
+              R"({"currentGeneration":2,"format":1,"generations":[{"generation":1,"rounds":600000,"salt":"//4="},)"
+              R"({"generation":2,"rounds":600001,"salt":"AQ=="}],"rewrapping":{"done":)"
+              R"(["11111111-2222-4333-8444-555555555555"],"from":1,"to":2},)"
+              R"("writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})");
+}
+
+TEST(BackupIndexTest, SavesAndLoadsBack)
+{
+    TempDir tmp;
+    const fs::path url = tmp / "backup.json";
+    auto none = BackupIndex::load(url);
+    ASSERT_OK(none);
+    EXPECT_FALSE(*none);
+
+    BackupIndex index = sample();
+    index.rewrapping = BackupIndex::Rewrap{1, 2, {done1}};
+    ASSERT_OK(index.save(url));
+    auto loaded = BackupIndex::load(url);
+    ASSERT_OK(loaded);
+    ASSERT_TRUE(*loaded);
+    EXPECT_EQ(**loaded, index);
+    EXPECT_EQ(readFile(url), index.encoded());
+}
+
+TEST(BackupIndexTest, LoadTable)
+{
+    const std::string gens = R"("generations":[{"generation":1,"rounds":600000,"salt":"//4="}])";
+    const struct {
+        const char* name;
+        std::string text;
+        bool damaged;
+    } cases[] = {
+        {"lower-case writer id", R"({"currentGeneration":1,"format":1,)" + gens
+                                     + R"(,"writerID":"0a1b2c3d-4e5f-4061-8273-8495a6b7c8d9"})",
+         false},
+        {"format 2 and an unknown key", R"({"currentGeneration":1,"format":2,"extra":[1],)" + gens
+                                            + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+         false},
+        {"rewrapping null", R"({"currentGeneration":1,"format":1,"rewrapping":null,)" + gens
+                                + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+         false},
+        {"empty file", "", true},
+        {"not an object", "[]", true},
+        {"truncated", R"({"currentGeneration":1,"format":1,)", true},
+        {"no generations", R"({"currentGeneration":1,"format":1,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+         true},
+        {"no currentGeneration",
+         R"({"format":1,)" + gens + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})", true},
+        {"bad writer id", R"({"currentGeneration":1,"format":1,)" + gens + R"(,"writerID":"nope"})", true},
+        {"bad base64", R"({"currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":1,"salt":"!"}],)"
+                       R"("writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+         true},
+        {"negative rounds", R"({"currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":-1,)"
+                            R"("salt":"AQ=="}],"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+         true},
+        {"rewrap without done", R"({"currentGeneration":1,"format":1,"rewrapping":{"from":1,"to":2},)" + gens
+                                    + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path url = tmp / "backup.json";
+        writeFile(url, c.text);
+        const auto loaded = BackupIndex::load(url);
+        if (c.damaged) {
+            ASSERT_FALSE(loaded.ok());
+            ASSERT_TRUE(loaded.error().is<BackupError>(BackupError::Code::damagedIndex));
+            EXPECT_EQ(loaded.error().as<BackupError>()->url, url);
+            EXPECT_EQ(loaded.error().description(), "the backup index at " + url.string() + " cannot be read");
+        } else {
+            ASSERT_OK(loaded);
+            ASSERT_TRUE(*loaded);
+            EXPECT_EQ((*loaded)->writerID, writer);
+            EXPECT_FALSE((*loaded)->rewrapping);
+            EXPECT_EQ((*loaded)->encoded().find("rewrapping"), std::string::npos);
+        }
+    }
+}
+
+TEST(BackupIndexTest, AFolderOrFifoInPlaceOfTheIndexIsDamaged)
+{
+    TempDir tmp;
+    fs::create_directories(tmp / "dir/backup.json");
+    ASSERT_TRUE(makeFifo(tmp / "backup.json"));
+    for (const fs::path& url : {tmp / "dir/backup.json", tmp / "backup.json"}) {
+        SCOPED_TRACE(url.string());
+        const auto loaded = BackupIndex::load(url);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_TRUE(loaded.error().is<BackupError>(BackupError::Code::damagedIndex));
+    }
+}

@@ -1,0 +1,119 @@
+#include "core/Backup/VerificationLedger.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <sys/stat.h>
+
+using namespace pelk;
+using namespace pelk::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Uuid a = *Uuid::parse("0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9");
+const Uuid b = *Uuid::parse("BBBBBBBB-2222-4333-8444-555555555555");
+
+VerificationLedger sample()
+{
+    VerificationLedger ledger;
+    ledger.blobs[b.upper()] = {std::string("ab"), 10, 1700000000123, 1700000000999,
+                               VerificationLedger::State::unrepairable};
+    ledger.blobs[a.upper()] = {std::nullopt, 5, 0, std::nullopt, VerificationLedger::State::unreferenced};
+    ledger.snapshots["s.pelksnap"] = {100, 200, 300, false, std::string("damaged")};
+    ledger.cycleStartedAt = 7;
+    ledger.lastBackup = VerificationLedger::Status{42, 1700000000000, 999, {a}, {}, std::string("s.pelksnap")};
+    return ledger;
+}
+
+} // namespace
+
+TEST(VerificationLedgerTest, GoldenBytesLeaveAbsentKeysOut)
+{
+    EXPECT_EQ(VerificationLedger{}.encoded(), R"({"blobs":{},"snapshots":{}})");
+    EXPECT_EQ(sample().encoded(),
+              R"({"blobs":{"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9":{"modified":0,"size":5,"state":"unreferenced"},)"
+              R"("BBBBBBBB-2222-4333-8444-555555555555":{"digest":"ab","modified":1700000000123,"size":10,)"
+              R"("state":"unrepairable","verifiedAt":1700000000999}},"cycleStartedAt":7,)"
+              R"("lastBackup":{"at":1700000000000,"damaged":[],"missing":["0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"],)"
+              R"("revision":42,"snapshot":"s.pelksnap","totalSize":999},)"
+              R"("snapshots":{"s.pelksnap":{"failure":"damaged","modified":200,"readable":false,"size":100,)"
+              R"("verifiedAt":300}}})");
+}
+
+TEST(VerificationLedgerTest, SavesIntoNewFoldersAndLoadsBack)
+{
+    TempDir tmp;
+    const fs::path url = tmp / "ledgers/deep/one.json";
+    ASSERT_OK(sample().save(url));
+    EXPECT_EQ(VerificationLedger::load(url), sample());
+    EXPECT_EQ(readFile(url), sample().encoded());
+
+    writeFile(tmp / "blocker", "");
+    EXPECT_FALSE(VerificationLedger{}.save(tmp / "blocker/ledger.json").ok());
+}
+
+TEST(VerificationLedgerTest, AnythingUnreadableLoadsEmpty)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool empty;
+    } cases[] = {
+        {"only the two maps", R"({"blobs":{},"snapshots":{}})", true},
+        {"not JSON", "{", true},
+        {"no snapshots", R"({"blobs":{}})", true},
+        {"unknown state", R"({"blobs":{"X":{"modified":0,"size":1,"state":"fine"}},"snapshots":{}})", true},
+        {"snapshot without readable", R"({"blobs":{},"snapshots":{"s":{"modified":0,"size":1}}})", true},
+        {"bad missing id", R"({"blobs":{},"snapshots":{},"lastBackup":{"at":1,"damaged":[],"missing":["x"],)"
+                           R"("revision":1,"totalSize":1}})",
+         true},
+        {"blob without digest or verifiedAt", R"({"blobs":{"X":{"modified":3,"size":1,"state":"ok"}},"snapshots":{}})",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        writeFile(tmp / "ledger.json", c.text);
+        const VerificationLedger ledger = VerificationLedger::load(tmp / "ledger.json");
+        if (c.empty) {
+            EXPECT_EQ(ledger, VerificationLedger{});
+        } else {
+            ASSERT_EQ(ledger.blobs.count("X"), 1u);
+            EXPECT_EQ(ledger.blobs.at("X"), (VerificationLedger::BlobRecord{std::nullopt, 1, 3, std::nullopt,
+                                                                            VerificationLedger::State::ok}));
+        }
+    }
+    TempDir tmp;
+    EXPECT_EQ(VerificationLedger::load(tmp / "missing.json"), VerificationLedger{});
+    ASSERT_TRUE(makeFifo(tmp / "fifo.json"));
+    EXPECT_EQ(VerificationLedger::load(tmp / "fifo.json"), VerificationLedger{});
+}
+
+TEST(VerificationLedgerTest, UnrepairableListsValidIdsInOrder)
+{
+    VerificationLedger ledger;
+    ledger.blobs[b.upper()].state = VerificationLedger::State::unrepairable;
+    ledger.blobs["not-an-id"].state = VerificationLedger::State::unrepairable;
+    ledger.blobs[a.lower()].state = VerificationLedger::State::unrepairable;
+    ledger.blobs["CCCCCCCC-2222-4333-8444-555555555555"].state = VerificationLedger::State::ok;
+    EXPECT_EQ(ledger.unrepairable(), (std::vector<Uuid>{a, b}));
+}
+
+TEST(VerificationLedgerTest, PaceBudgetTable)
+{
+    const struct {
+        std::int64_t remaining, runsLeft, expected;
+    } cases[] = {
+        {0, 3, 1048576},
+        {7000001, 4, 1750001},
+        {10485761, 0, 10485761},
+        {4194305, 4, 1048577},
+        {10485761, -5, 10485761},
+        {INT64_MAX, 2, INT64_MAX / 2 + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.remaining << " over " << c.runsLeft);
+        EXPECT_EQ(VerificationPace::budget(c.remaining, c.runsLeft), c.expected);
+    }
+    EXPECT_EQ(VerificationPace::budget(10, 1, 4), 10);
+    EXPECT_EQ(VerificationPace::cycle, 604800.0);
+}

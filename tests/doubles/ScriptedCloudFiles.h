@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/Backup/BackupDestination.h"
+#include "core/Platform/Error.h"
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace pelk::test {
+
+// Cloud files as a test scripts them: files marked as placeholders, download
+// requests that bring the bytes at once, are held until delivered, or fail.
+class ScriptedCloudFiles {
+public:
+    void markPlaceholder(const std::filesystem::path& url);
+    bool isDataless(const std::filesystem::path& url) const;
+
+    // Records the request; fails with the scripted error, else makes the
+    // file local at once or, while downloads are held, once delivered.
+    Status download(const std::filesystem::path& url);
+    void holdDownloads(bool hold);
+    void failDownloads(std::optional<Error> failure);
+    void deliver(const std::filesystem::path& url);
+    void deliverAll();
+
+    std::vector<std::filesystem::path> requests() const;
+    // Blocks until the file is local (true) or `seconds` pass (false): a
+    // read that waits for its bytes.
+    bool waitUntilLocal(const std::filesystem::path& url, double seconds) const;
+
+    // Points the destination's placeholder test and download here; the
+    // double must outlive the destination's use of them.
+    void install(BackupDestination& destination);
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::set<std::filesystem::path> m_placeholders;
+    std::set<std::filesystem::path> m_pending;
+    std::vector<std::filesystem::path> m_requests;
+    std::optional<Error> m_failure;
+    bool m_hold = false;
+};
+
+} // namespace pelk::test
