@@ -19,7 +19,6 @@ DragOutOverlay::DragOutOverlay(DragOutContext& context, QWidget* parent) : QWidg
     // Laid over the content it drags: it draws nothing and lets the content
     // show through.
     setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -40,8 +40,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     }
 
-    // The X window as it is now: Qt may make a widget's window anew when it
-    // first shows, which the widget's own cached id does not follow.
+    // The X window as it is now: Qt may replace an override-redirect
+    // widget's X window, and the widget's own cached id does not follow.
     static std::uint32_t id(const QWidget& widget)
     {
         return widget.windowHandle() ? static_cast<std::uint32_t>(widget.windowHandle()->winId()) : 0;

@@ -332,6 +332,31 @@ TEST_F(DragOutWidgetTest, LargeAttachmentIsPreparedFirstAndMovementsRetry)
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(DragOutWidgetTest, SizeDecidesBetweenCopyingAtOnceAndPreparing)
+{
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        bool dragsAtOnce;
+    };
+    const Case cases[] = {
+        {"exactly 16 MiB: copied when the drag starts", AttachmentLimits::progressBytes, true},
+        {"one byte more: prepared first", AttachmentLimits::progressBytes + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        starter.runs.clear();
+        const StashAttachment dragged = attachment(c.size);
+        configure(dragged, false);
+        press();
+        moveBy(2, 0);
+        releaseBy(2, 0);
+        EXPECT_EQ(starter.runs.size(), c.dragsAtOnce ? 1u : 0u);
+        EXPECT_EQ(activities.activity(dragged.id).has_value(), !c.dragsAtOnce);
+        settle();
+    }
+}
+
 TEST_F(DragOutWidgetTest, PreparedCopyGoneStartsAnotherPreparation)
 {
     const StashAttachment large = attachment(AttachmentLimits::progressBytes * 2);
