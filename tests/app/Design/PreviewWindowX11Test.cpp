@@ -93,7 +93,7 @@ TEST_F(PreviewWindowX11Test, ShowsAboveThePanelCentredWithoutTakingTheKeyboard)
     EXPECT_FALSE(preview.isActiveWindow());
 }
 
-TEST_F(PreviewWindowX11Test, PresentingAgainRisesAboveAPanelShownSince)
+TEST_F(PreviewWindowX11Test, PresentingAgainRaisesItAboveAPanelShownSince)
 {
     present();
     // The HUD closes and opens again while the preview stays.
