@@ -256,8 +256,7 @@ void AttachmentActivities::prepareDrag(const StashAttachment& attachment, std::s
     const Uuid id = attachment.id;
     if (m_items.count(id) != 0)
         return;
-    if (m_onDragAction)
-        m_onDragAction(id);
+    dragStarted(id);
     cancelPreparingDrags();
     forgetFailure(id);
 
@@ -299,6 +298,12 @@ void AttachmentActivities::prepareDrag(const StashAttachment& attachment, std::s
             work->finish();
         });
     });
+}
+
+void AttachmentActivities::dragStarted(const Uuid& attachmentID)
+{
+    if (m_onDragAction)
+        m_onDragAction(attachmentID);
 }
 
 std::shared_ptr<AttachmentLease> AttachmentActivities::takePrepared(const Uuid& attachmentID)

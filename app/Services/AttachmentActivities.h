@@ -88,6 +88,8 @@ public:
 
     // Told whenever a drag of an attachment starts.
     void setOnDragAction(DragAction action) { m_onDragAction = std::move(action); }
+    // A drag of the attachment starts: tells the hook above.
+    void dragStarted(const Uuid& attachmentID);
 
     // Where decrypted copies are made: two at a time ("pelk.attachment-lease").
     QThreadPool& leaseQueue() { return m_leaseQueue; }

@@ -120,9 +120,13 @@ Result<KeptAttachment> RecordingAttachmentStore::publish(const PreparedAttachmen
     return AttachmentStoreError::closed();
 }
 
-Result<std::shared_ptr<AttachmentLease>> RecordingAttachmentStore::lease(const StashAttachment&, AttachmentPurpose)
+Result<std::shared_ptr<AttachmentLease>> RecordingAttachmentStore::lease(const StashAttachment& attachment,
+                                                                          AttachmentPurpose purpose)
 {
-    return AttachmentStoreError::closed();
+    PELK_TRY_ASSIGN(auto work, beginWork(AttachmentWork::Kind::plaintext));
+    auto leased = lease(attachment, purpose, *work, {});
+    work->finish();
+    return leased;
 }
 
 Result<Bytes> RecordingAttachmentStore::decryptedData(const StashAttachment&)

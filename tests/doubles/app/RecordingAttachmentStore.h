@@ -39,6 +39,9 @@ public:
     Result<std::shared_ptr<AttachmentWork>> beginWork(AttachmentWork::Kind kind) override;
     Result<std::shared_ptr<AttachmentLease>> lease(const StashAttachment& attachment, AttachmentPurpose purpose,
                                                    AttachmentWork& work, const AttachmentProgress& progress) override;
+    // The same inside a work of its own, recorded alike.
+    Result<std::shared_ptr<AttachmentLease>> lease(const StashAttachment& attachment,
+                                                   AttachmentPurpose purpose) override;
 
     // Not used by the activities: each fails or does nothing.
     Result<KeptAttachment> keep(ByteView, const std::string&, const ContentType&, const std::string&) override;
@@ -46,7 +49,6 @@ public:
     Result<PreparedAttachment> prepare(const PendingAttachment&, const std::string&, AttachmentWork&,
                                        const AttachmentProgress&) override;
     Result<KeptAttachment> publish(const PreparedAttachment&) override;
-    Result<std::shared_ptr<AttachmentLease>> lease(const StashAttachment&, AttachmentPurpose) override;
     Result<Bytes> decryptedData(const StashAttachment&) override;
     void forget(const Uuid&) override {}
     AttachmentReconciliation reconcile(const std::set<Uuid>&) override { return {}; }

@@ -103,6 +103,66 @@ void XClient::focus(std::uint32_t window)
                                                                            target, XCB_CURRENT_TIME)));
 }
 
+std::uint32_t XClient::focusedWindow() const
+{
+    if (!d->connection)
+        return 0;
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr);
+    const std::uint32_t window = reply ? reply->focus : 0;
+    std::free(reply);
+    return window;
+}
+
+std::vector<std::uint32_t> XClient::stackingOrder() const
+{
+    std::vector<std::uint32_t> windows;
+    if (!d->connection)
+        return windows;
+    xcb_query_tree_reply_t* reply = xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, d->root), nullptr);
+    if (reply) {
+        const xcb_window_t* children = xcb_query_tree_children(reply);
+        windows.assign(children, children + xcb_query_tree_children_length(reply));
+    }
+    std::free(reply);
+    return windows;
+}
+
+bool XClient::isOverrideRedirect(std::uint32_t window) const
+{
+    if (!d->connection)
+        return false;
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(d->connection, xcb_get_window_attributes(d->connection, window), nullptr);
+    const bool bypasses = reply && reply->override_redirect;
+    std::free(reply);
+    return bypasses;
+}
+
+QRect XClient::frame(std::uint32_t window) const
+{
+    if (!d->connection)
+        return {};
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(d->connection, xcb_get_geometry(d->connection, window), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        d->connection, xcb_translate_coordinates(d->connection, window, d->root, 0, 0), nullptr);
+    QRect rect;
+    if (geometry && origin)
+        rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    return rect;
+}
+
+QSize XClient::screenSize() const
+{
+    if (!d->connection)
+        return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(d->connection)).data;
+    return QSize(screen->width_in_pixels, screen->height_in_pixels);
+}
+
 QString XClient::keyName(std::uint8_t keycode) const
 {
     xkb_keymap* keymap = d->serverKeymap();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -36,6 +38,19 @@ public:
     // under the pointer (no window of the test's), as a window manager
     // does when the user turns to another window.
     void focus(std::uint32_t window = 0);
+
+    // The window with the keyboard focus: 0 for none, 1 for whatever lies
+    // under the pointer.
+    std::uint32_t focusedWindow() const;
+    // The root window's children, bottom to top.
+    std::vector<std::uint32_t> stackingOrder() const;
+    // Whether the window is placed by its program alone, past any window
+    // manager.
+    bool isOverrideRedirect(std::uint32_t window) const;
+    // Where the window is on the root; empty when it is not known.
+    QRect frame(std::uint32_t window) const;
+    // The root window's size.
+    QSize screenSize() const;
 
     // The server's XKB keymap, group 1: the key's name ("AC01") and its
     // symbols on the first two levels (none where the level is empty).
