@@ -24,11 +24,11 @@ namespace {
 
     // Runs an SQL that yields `ownerId` and `alias`; `table` only names the
     // table in errors.
-    Result<AliasRows> aliases(Database& db, const char* table, const char* sql)
+    Result<AliasRows> aliases(Database& db, const char* table, const char* sql, const Arguments& arguments)
     {
         AliasRows map(table, "ownerId");
         ColumnIndexes<2> columns(sql, {"ownerId", "alias"});
-        if (Status read = db.query(sql, [&](Row& row) -> Status {
+        if (Status read = db.queryWith(sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(auto* list, map.listFor(row.textView(columns[0])));
             list->emplace_back(row.textView(columns[1]));
@@ -46,17 +46,24 @@ namespace {
 // place and copied once, into the value that keeps them. Before the first
 // card, `expect` learns a lower bound of the number of cards (every owner of
 // a row is a card), so a caller can size its list once.
+// With `onlyCard`, the stored id text of one card, the same for that card
+// alone.
 using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
-static Status readCards(Database& db, const std::function<void(std::size_t)>& expect, const CardSink& emit)
+static Status readCards(Database& db, const std::function<void(std::size_t)>& expect, const CardSink& emit,
+                        const std::optional<std::string>& onlyCard = std::nullopt)
 {
-    PELK_TRY_ASSIGN(AliasRows aliasRows, aliases(db, "cardAlias", Sql::selectAliases));
+    const Arguments arguments = onlyCard ? detail::makeArguments(*onlyCard) : detail::makeArguments();
+    const auto pick = [&](const char* all, const char* one) { return onlyCard ? one : all; };
+    PELK_TRY_ASSIGN(AliasRows aliasRows,
+                    aliases(db, "cardAlias", pick(Sql::selectAliases, Sql::selectAliasRowsOfCard), arguments));
 
     OwnedRows<StashField> fieldRows("field", "cardId");
     {
         enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId };
-        ColumnIndexes<8> columns(Sql::selectFields, {"cardId", "id", "name", "value", "type", "isSensitive",
-                                                     "isFavorite", "sourceAttachmentId"});
-        if (Status read = db.query(Sql::selectFields, [&](Row& row) -> Status {
+        const char* sql = pick(Sql::selectFields, Sql::selectFieldsOfCard);
+        ColumnIndexes<8> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
+                                       "sourceAttachmentId"});
+        if (Status read = db.queryWith(sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(auto* list, fieldRows.listFor(row.textView(columns[cardId])));
             PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(row.textView(columns[id]), "field", "id"));
@@ -85,9 +92,9 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
     OwnedRows<StashAttachment> attachmentRows("attachment", "cardId");
     {
         enum { cardId, id, title, fileName, contentType, byteSize };
-        ColumnIndexes<6> columns(Sql::selectAttachments,
-                                 {"cardId", "id", "title", "fileName", "contentType", "byteSize"});
-        if (Status read = db.query(Sql::selectAttachments, [&](Row& row) -> Status {
+        const char* sql = pick(Sql::selectAttachments, Sql::selectAttachmentsOfCard);
+        ColumnIndexes<6> columns(sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize"});
+        if (Status read = db.queryWith(sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(auto* list, attachmentRows.listFor(row.textView(columns[cardId])));
             PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
@@ -107,8 +114,9 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
     expect(std::max({aliasRows.ownerCount(), fieldRows.ownerCount(), attachmentRows.ownerCount()}));
     {
         enum { id, title, subtitle, isFavorite, createdAt, deletedAt };
-        ColumnIndexes<6> columns(Sql::selectCards, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt"});
-        if (Status read = db.query(Sql::selectCards, [&](Row& row) -> Status {
+        const char* sql = pick(Sql::selectCards, Sql::selectCardRow);
+        ColumnIndexes<6> columns(sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt"});
+        if (Status read = db.queryWith(sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(row.textView(columns[id]), "card", "id"));
             std::optional<Date> deleted;
@@ -143,6 +151,25 @@ Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Databas
         result.push_back(StoredCard{.card = std::move(card), .deletedAt = deletedAt});
     }));
     return result;
+}
+
+Result<std::optional<CardRepository::StoredCard>> CardRepository::storedCard(Database& db, const Uuid& cardID)
+{
+    std::optional<StoredCard> found;
+    std::vector<std::string> texts;
+    PELK_TRY(db.query(Sql::selectCardIDText, cardID.upper(), [&](Row& row) { texts.push_back(row.text(0)); }));
+    for (const auto& text : texts) {
+        PELK_TRY(readCards(
+            db, [](std::size_t) {},
+            [&](StashCard&& card, std::optional<Date> deletedAt) {
+                if (!found)
+                    found = StoredCard{.card = std::move(card), .deletedAt = deletedAt};
+            },
+            text));
+        if (found)
+            break;
+    }
+    return found;
 }
 
 Result<std::vector<StashCard>> CardRepository::cards(Database& db)

@@ -81,11 +81,10 @@ Result<StashCard> CardRepository::update(const Uuid& merging, const std::optiona
                                          const CardTransform& transform)
 {
     return m_queue->write([&](Database& db) -> Result<StashCard> {
-        PELK_TRY_ASSIGN(auto stored, allCards(db));
-        auto it = std::find_if(stored.begin(), stored.end(), [&](const StoredCard& s) { return s.card.id == merging; });
-        if (it == stored.end())
+        PELK_TRY_ASSIGN(auto stored, storedCard(db, merging));
+        if (!stored)
             return VaultDataError::missingCard(merging);
-        PELK_TRY_ASSIGN(StashCard updated, transform(std::move(it->card)));
+        PELK_TRY_ASSIGN(StashCard updated, transform(std::move(stored->card)));
         PELK_TRY(VaultTextLimits::validate(updated));
         PELK_TRY(write(updated, deletingFieldIDs, db, m_clock));
         return updated;

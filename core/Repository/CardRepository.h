@@ -188,6 +188,8 @@ public:
     // --- Building blocks on a connection the caller holds ---
     // Every card row with its aliases, fields and attachments, in card order.
     [[nodiscard]] static Result<std::vector<StoredCard>> allCards(Database& db);
+    // One card, live or trashed, by its id in any letter case.
+    [[nodiscard]] static Result<std::optional<StoredCard>> storedCard(Database& db, const Uuid& cardID);
     // The same cards without their deletion times, trashed ones included.
     [[nodiscard]] static Result<std::vector<StashCard>> cards(Database& db);
     [[nodiscard]] static Result<std::int64_t> revision(Database& db);

@@ -11,6 +11,15 @@ inline constexpr const char* selectCards = "SELECT * FROM card ORDER BY position
 inline constexpr const char* selectFields = "SELECT * FROM field ORDER BY cardId, position";
 inline constexpr const char* selectAttachments = "SELECT * FROM attachment ORDER BY cardId, position";
 inline constexpr const char* selectAliases = "SELECT cardId AS ownerId, alias FROM cardAlias ORDER BY cardId, position";
+// One card's rows, bound by the card's stored id text (the owned rows name
+// it exactly as the card row does).
+inline constexpr const char* selectCardRow = "SELECT * FROM card WHERE id = ?";
+inline constexpr const char* selectFieldsOfCard = "SELECT * FROM field WHERE cardId = ? ORDER BY position";
+inline constexpr const char* selectAttachmentsOfCard = "SELECT * FROM attachment WHERE cardId = ? ORDER BY position";
+inline constexpr const char* selectAliasRowsOfCard
+    = "SELECT cardId AS ownerId, alias FROM cardAlias WHERE cardId = ? ORDER BY position";
+// A card's stored id text, whatever its letter case.
+inline constexpr const char* selectCardIDText = "SELECT id FROM card WHERE upper(id) = ?";
 
 inline constexpr const char* selectRevision = "SELECT value FROM meta WHERE key = 'revision'";
 inline constexpr const char* selectMeta = "SELECT value FROM meta WHERE key = ?";

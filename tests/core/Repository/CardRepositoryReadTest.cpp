@@ -153,6 +153,15 @@ TEST_F(CardRepositoryReadTest, StoredFormsReadLeniently)
     ASSERT_EQ(c.attachments.size(), 1U);
     EXPECT_EQ(c.attachments[0].id, attachmentID);
     EXPECT_EQ(c.attachments[0].contentType, ContentType::data());
+
+    // A merge reads the one card alone, found by its id in either case.
+    std::optional<StashCard> read;
+    auto merged = repo->update(cardID, std::nullopt, [&](StashCard card) -> Result<StashCard> {
+        read = std::move(card);
+        return GenericError("only reading");
+    });
+    EXPECT_FALSE(merged.ok());
+    EXPECT_EQ(read, c);
 }
 
 TEST_F(CardRepositoryReadTest, MalformedStoredDataFailsTheWholeLoad)
