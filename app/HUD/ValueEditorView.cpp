@@ -1,0 +1,171 @@
+#include "app/HUD/ValueEditorView.h"
+
+#include "app/Design/UIScale.h"
+#include "app/Platform/KeyEvent.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace pelk {
+
+struct ValueEditorView::Alive {
+    ValueEditorView* editor;
+};
+
+ValueEditorView::ValueEditorView(MainQueue& queue, QWidget* parent)
+    : PlaceholderTextView(parent), m_queue(queue), m_alive(std::make_shared<Alive>(Alive{this}))
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_settingText && m_onTextChange)
+            m_onTextChange(toPlainText());
+        updateGeometry();
+    });
+}
+
+ValueEditorView::~ValueEditorView() { m_alive->editor = nullptr; }
+
+double ValueEditorView::measuredHeight(const QString& text, const QFont& font, double width)
+{
+    // The editor's own layout: plain-text blocks, no margin, wrapped at the
+    // width.
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    auto* layout = new QPlainTextDocumentLayout(&document);
+    document.setDocumentLayout(layout);
+    document.setPlainText(text);
+    document.setTextWidth(std::max(1.0, width));
+    double height = 0;
+    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next())
+        height += layout->blockBoundingRect(block).height();
+    return height;
+}
+
+double ValueEditorView::lineHeight(const QFont& font) { return QFontMetricsF(font).lineSpacing(); }
+
+double ValueEditorView::fittingHeight(const QString& text, const QFont& font, double width, int maxLines)
+{
+    const double line = lineHeight(font);
+    const double measured = measuredHeight(text, font, width);
+    return std::ceil(std::clamp(measured, line, std::max(1, maxLines) * line));
+}
+
+void ValueEditorView::setBoundText(const QString& text)
+{
+    if (toPlainText() == text || hasMarkedText())
+        return;
+    m_settingText = true;
+    setPlainText(text);
+    m_settingText = false;
+}
+
+void ValueEditorView::setMaxLines(int lines)
+{
+    m_maxLines = lines;
+    updateGeometry();
+}
+
+void ValueEditorView::setEditorFont(const QFont& font)
+{
+    setFont(font);
+    document()->setDefaultFont(font);
+    updateGeometry();
+}
+
+void ValueEditorView::setColours(const QColor& text, const QColor& caret)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+    setCaretColour(caret);
+}
+
+int ValueEditorView::heightForWidth(int width) const
+{
+    return int(fittingHeight(toPlainText(), font(), width, m_maxLines));
+}
+
+QSize ValueEditorView::sizeHint() const
+{
+    const int w = width() > 0 ? width() : int(std::ceil(520 * UIScale::factor));
+    return QSize(w, heightForWidth(w));
+}
+
+void ValueEditorView::requestFocus(bool isFocused, std::function<bool()> stillFocused)
+{
+    m_wantsFocus = isFocused;
+    m_stillFocused = std::move(stillFocused);
+    if (!isFocused)
+        return;
+    m_queue.post([alive = m_alive] {
+        ValueEditorView* editor = alive->editor;
+        if (!editor || !editor->m_wantsFocus)
+            return;
+        if (editor->m_stillFocused && !editor->m_stillFocused())
+            return;
+        if (!editor->isVisible() || editor->hasFocus())
+            return;
+        editor->setPlacingFromDraft(true);
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->setPlacingFromDraft(false);
+        QTextCursor cursor = editor->textCursor();
+        cursor.select(QTextCursor::Document);
+        editor->setTextCursor(cursor);
+    });
+}
+
+bool ValueEditorView::offerCommand(const QKeyEvent& event)
+{
+    const auto selector = FieldCommand::selectorFor(KeyEvent::keyPress(event));
+    if (!selector)
+        return false;
+    switch (*selector) {
+    case FieldCommand::Selector::moveUp:
+    case FieldCommand::Selector::moveDown:
+    case FieldCommand::Selector::insertNewline:
+    case FieldCommand::Selector::insertNewlineIgnoringFieldEditor:
+        return false;
+    default:
+        return m_onCommand && m_onCommand(*selector);
+    }
+}
+
+bool ValueEditorView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && offerCommand(*key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return PlaceholderTextView::event(event);
+}
+
+void ValueEditorView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Option-Return too is a line break here.
+        QTextCursor cursor = textCursor();
+        cursor.insertText(QStringLiteral("\n"));
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab && offerCommand(*event)) {
+        event->accept();
+        return;
+    }
+    PlaceholderTextView::keyPressEvent(event);
+}
+
+} // namespace pelk
