@@ -3,12 +3,8 @@
 #include "app/Design/UIScale.h"
 #include "app/Platform/KeyEvent.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QPlainTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -34,22 +30,31 @@ ValueEditorView::~ValueEditorView() { m_alive->editor = nullptr; }
 
 double ValueEditorView::measuredHeight(const QString& text, const QFont& font, double width)
 {
-    // The editor's own layout: plain-text blocks, no margin, wrapped at the
-    // width.
-    QTextDocument document;
-    document.setDefaultFont(font);
-    document.setDocumentMargin(0);
-    auto* layout = new QPlainTextDocumentLayout(&document);
-    document.setDocumentLayout(layout);
-    document.setPlainText(text);
-    document.setTextWidth(std::max(1.0, width));
+    // As the editor lays its text out: one block per line of text, each
+    // wrapped at word boundaries (or anywhere in a word longer than the
+    // width), no margin.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     double height = 0;
-    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next())
-        height += layout->blockBoundingRect(block).height();
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            height += line.height();
+        }
+        layout.endLayout();
+    }
     return height;
 }
 
-double ValueEditorView::lineHeight(const QFont& font) { return QFontMetricsF(font).lineSpacing(); }
+double ValueEditorView::lineHeight(const QFont& font)
+{
+    // One line as the editor's own layout makes it, so that the limits agree
+    // with the measured heights.
+    return measuredHeight(QStringLiteral("X"), font, 1e6);
+}
 
 double ValueEditorView::fittingHeight(const QString& text, const QFont& font, double width, int maxLines)
 {
