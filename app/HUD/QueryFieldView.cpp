@@ -32,13 +32,8 @@ public:
 
 } // namespace
 
-// Lets a queued focus step find out that the field has gone.
-struct QueryFieldView::Alive {
-    QueryFieldView* field;
-};
-
 QueryFieldView::QueryFieldView(MainQueue& queue, QWidget* parent)
-    : QLineEdit(parent), m_queue(queue), m_alive(std::make_shared<Alive>(Alive{this}))
+    : QLineEdit(parent), m_focus(queue, *this)
 {
     setFrame(false);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -52,7 +47,7 @@ QueryFieldView::QueryFieldView(MainQueue& queue, QWidget* parent)
     connect(this, &QLineEdit::textEdited, this, &QueryFieldView::edited);
 }
 
-QueryFieldView::~QueryFieldView() { m_alive->field = nullptr; }
+QueryFieldView::~QueryFieldView() = default;
 
 QString QueryFieldView::oneLine(const QString& text)
 {
@@ -114,21 +109,10 @@ void QueryFieldView::setLook(const Look& look)
 
 void QueryFieldView::requestFocus(bool isFocused, std::function<bool()> stillFocused)
 {
-    m_wantsFocus = isFocused;
-    m_stillFocused = std::move(stillFocused);
-    if (!isFocused)
-        return;
-    m_queue.post([alive = m_alive] {
-        QueryFieldView* field = alive->field;
-        if (!field || !field->m_wantsFocus)
-            return;
-        if (field->m_stillFocused && !field->m_stillFocused())
-            return;
-        if (!field->isVisible() || field->hasFocus())
-            return;
-        field->m_placingFromDraft = true;
-        field->setFocus(Qt::OtherFocusReason);
-        field->m_placingFromDraft = false;
+    m_focus.request(isFocused, std::move(stillFocused), [this] {
+        m_placingFromDraft = true;
+        setFocus(Qt::OtherFocusReason);
+        m_placingFromDraft = false;
     });
 }
 

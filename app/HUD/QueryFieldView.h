@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HUD/DeferredFocus.h"
 #include "app/HUD/FieldCommand.h"
 #include "app/HUD/QueryFieldEditor.h"
 
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 
 #include <functional>
-#include <memory>
 
 namespace pelk {
 
@@ -75,14 +75,10 @@ private:
     bool offerCommand(const QKeyEvent& event);
     void edited(const QString& text);
 
-    struct Alive;
-    MainQueue& m_queue;
-    std::shared_ptr<Alive> m_alive;
+    DeferredFocus m_focus;
     std::function<void(const QString&)> m_onTextChange;
     std::function<bool(const FieldCommand&)> m_onCommand;
     std::function<void()> m_onFocus;
-    std::function<bool()> m_stillFocused;
-    bool m_wantsFocus = false;
     bool m_placingFromDraft = false;
     QString m_preedit;
     Look m_look;

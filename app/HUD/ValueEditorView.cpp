@@ -10,12 +10,8 @@
 
 namespace pelk {
 
-struct ValueEditorView::Alive {
-    ValueEditorView* editor;
-};
-
 ValueEditorView::ValueEditorView(MainQueue& queue, QWidget* parent)
-    : PlaceholderTextView(parent), m_queue(queue), m_alive(std::make_shared<Alive>(Alive{this}))
+    : PlaceholderTextView(parent), m_focus(queue, *this)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -26,7 +22,7 @@ ValueEditorView::ValueEditorView(MainQueue& queue, QWidget* parent)
     });
 }
 
-ValueEditorView::~ValueEditorView() { m_alive->editor = nullptr; }
+ValueEditorView::~ValueEditorView() = default;
 
 double ValueEditorView::measuredHeight(const QString& text, const QFont& font, double width)
 {
@@ -107,24 +103,14 @@ QSize ValueEditorView::sizeHint() const
 
 void ValueEditorView::requestFocus(bool isFocused, std::function<bool()> stillFocused)
 {
-    m_wantsFocus = isFocused;
-    m_stillFocused = std::move(stillFocused);
-    if (!isFocused)
-        return;
-    m_queue.post([alive = m_alive] {
-        ValueEditorView* editor = alive->editor;
-        if (!editor || !editor->m_wantsFocus)
-            return;
-        if (editor->m_stillFocused && !editor->m_stillFocused())
-            return;
-        if (!editor->isVisible() || editor->hasFocus())
-            return;
-        editor->setPlacingFromDraft(true);
-        editor->setFocus(Qt::OtherFocusReason);
-        editor->setPlacingFromDraft(false);
-        QTextCursor cursor = editor->textCursor();
+    m_focus.request(isFocused, std::move(stillFocused), [this] {
+        setPlacingFromDraft(true);
+        setFocus(Qt::OtherFocusReason);
+        setPlacingFromDraft(false);
+        // A value the owner focuses is selected whole.
+        QTextCursor cursor = textCursor();
         cursor.select(QTextCursor::Document);
-        editor->setTextCursor(cursor);
+        setTextCursor(cursor);
     });
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/HUD/DeferredFocus.h"
 #include "app/HUD/FieldCommand.h"
 #include "app/HUD/PlaceholderTextView.h"
 
 #include "core/Platform/MainQueue.h"
 
 #include <functional>
-#include <memory>
 
 namespace pelk {
 
@@ -52,13 +52,9 @@ protected:
 private:
     bool offerCommand(const QKeyEvent& event);
 
-    struct Alive;
-    MainQueue& m_queue;
-    std::shared_ptr<Alive> m_alive;
+    DeferredFocus m_focus;
     std::function<void(const QString&)> m_onTextChange;
     std::function<bool(FieldCommand::Selector)> m_onCommand;
-    std::function<bool()> m_stillFocused;
-    bool m_wantsFocus = false;
     bool m_settingText = false;
     int m_maxLines = 6;
 };
