@@ -292,8 +292,12 @@ void HUDRootView::relayout()
         bodyHeight = m_body->hasHeightForWidth() ? m_body->heightForWidth(w)
                                                  : std::max(m_body->sizeHint().height(), m_body->minimumHeight());
     bodyHeight = std::max(0, bodyHeight);
-    if (m_body)
+    if (m_body) {
         m_body->setGeometry(int(x), int(std::round(y)), w, bodyHeight);
+        // The screen is cut to the body's rounded bottom, as the surface is.
+        const QRectF layer(0, 36 * scale - y, bodyWidth, y + bodyHeight - 36 * scale);
+        m_body->setMask(QRegion(bodyOutline(layer, scale).toFillPolygon().toPolygon()));
+    }
     y += bodyHeight;
     m_bodyRect = QRectF(x, 36 * scale, bodyWidth, y - 36 * scale);
     if (m_shield) {

@@ -12,6 +12,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cmath>
+
 namespace pelk {
 
 PlaceholderTextView::PlaceholderTextView(QWidget* parent) : QPlainTextEdit(parent)
@@ -54,6 +56,8 @@ void PlaceholderTextView::setPlaceholder(const QString& text, const QFont& font,
     viewport()->update();
 }
 
+void PlaceholderTextView::setTopInset(double inset) { setViewportMargins(0, int(std::round(inset)), 0, 0); }
+
 bool PlaceholderTextView::showsPlaceholder() const
 {
     return document()->isEmpty() && m_preedit.isEmpty() && !m_placeholder.isEmpty();
@@ -62,7 +66,7 @@ bool PlaceholderTextView::showsPlaceholder() const
 QPointF PlaceholderTextView::placeholderOrigin() const
 {
     const QRectF first = blockBoundingGeometry(document()->firstBlock()).translated(contentOffset());
-    return QPointF(first.left() + document()->documentMargin(), first.top() + viewportMargins().top());
+    return QPointF(first.left() + document()->documentMargin(), first.top() + document()->documentMargin());
 }
 
 void PlaceholderTextView::setCaretColour(const QColor& colour)

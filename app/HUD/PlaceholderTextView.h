@@ -30,6 +30,8 @@ public:
     static std::optional<QString> joinedSelection(const QString& text, const std::vector<Range>& ranges);
 
     void setPlaceholder(const QString& text, const QFont& font, const QColor& colour);
+    // Room above the first line (the capture box keeps 2 points there).
+    void setTopInset(double inset);
     const QString& placeholder() const { return m_placeholder; }
     // The placeholder shows now: empty text, no composition, a placeholder.
     bool showsPlaceholder() const;

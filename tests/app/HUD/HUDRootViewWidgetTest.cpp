@@ -17,6 +17,7 @@
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -274,4 +275,24 @@ TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHe
     onboarding.visible = false;
     onboarding.announce();
     EXPECT_DOUBLE_EQ(view.reportedHeight(), 336);
+}
+
+TEST(HUDRootViewWidgetTest, TheScreenIsCutToTheRoundedBottom)
+{
+    class RedScreen final : public QWidget {
+    public:
+        explicit RedScreen(QWidget* parent) : QWidget(parent) { setFixedHeight(200); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    RootFixture f;
+    f.factory.add(HUDScreen::trash, [](const HUDScreenFactory::Request& request) { return new RedScreen(request.parent); });
+    f.state.setScreen(HUDScreen::trash);
+    const QImage image = f.grabbed();
+    saveScreenshot(image, QStringLiteral("HUDRootView-cut"));
+    const QRectF body = f.view->bodyRect();
+    EXPECT_TRUE(sameColour(image.pixelColor(body.center().toPoint()), Qt::red));
+    EXPECT_FALSE(sameColour(image.pixelColor(QPoint(int(body.left() + 1), int(body.bottom() - 2))), Qt::red, 40));
+    EXPECT_FALSE(sameColour(image.pixelColor(QPoint(int(body.right() - 2), int(body.bottom() - 2))), Qt::red, 40));
 }
