@@ -37,8 +37,11 @@ double ValueEditorView::measuredHeight(const QString& text, const QFont& font, d
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
             line.setLineWidth(std::max(1.0, width));
             height += line.height();
+            if (line.leading() < 0)
+                height += std::ceil(line.leading());
         }
         layout.endLayout();
     }
@@ -92,7 +95,9 @@ void ValueEditorView::setColours(const QColor& text, const QColor& caret)
 
 int ValueEditorView::heightForWidth(int width) const
 {
-    return int(fittingHeight(toPlainText(), font(), width, m_maxLines));
+    // Qt's plain-text view counts a line as visible only with a pixel to
+    // spare below it; without it the last line would bring up the scroller.
+    return int(fittingHeight(toPlainText(), font(), width, m_maxLines)) + 1;
 }
 
 QSize ValueEditorView::sizeHint() const

@@ -150,6 +150,7 @@ TEST(SelectableTextWidgetTest, SizesAreMeasuredOnceAndTheCacheDroppedWhole)
     content.lineLimit = 1;
     text.setContent(content);
     EXPECT_EQ(text.fittingSize(80).height(), natural.height());
+    text.resize(text.fittingSize(80));
     saveScreenshot(grab(text), QStringLiteral("SelectableText-one-line"));
 
     content.text.clear();

@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -140,9 +141,18 @@ TEST(TextViewsWidgetTest, TheEditorGrowsToItsMaxLines)
     editor.setEditorFont(font);
     editor.setMaxLines(6);
     editor.setBoundText(QStringLiteral("a\nb\nc"));
-    EXPECT_EQ(editor.heightForWidth(400), int(std::ceil(3 * line)));
+    EXPECT_EQ(editor.heightForWidth(400), int(std::ceil(3 * line)) + 1);
     editor.resize(400, editor.heightForWidth(400));
+    editor.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(editor.verticalScrollBar()->isVisible());
     saveScreenshot(grab(editor), QStringLiteral("ValueEditorView-three-lines"));
+    editor.setBoundText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+    EXPECT_EQ(editor.heightForWidth(400), int(std::ceil(6 * line)) + 1);
+    editor.resize(400, editor.heightForWidth(400));
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.verticalScrollBar()->isVisible());
+    saveScreenshot(grab(editor), QStringLiteral("ValueEditorView-ten-lines"));
 }
 
 TEST(TextViewsWidgetTest, TheEditorKeepsReturnAndArrowsAndOffersTheRest)
