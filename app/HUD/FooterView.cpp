@@ -32,7 +32,8 @@ QSizeF actionSize(const TypesetText& title, double scale)
 // for assistive technologies and its keys as help text.
 class FooterActionButton final : public IconButton {
 public:
-    FooterActionButton(QWidget* parent) : IconButton(QString(), {}, parent), m_hover(new HoverTracker(this))
+    explicit FooterActionButton(QWidget* parent)
+        : IconButton(QString(), [this] { performAction(); }, parent), m_hover(new HoverTracker(this))
     {
         connect(m_hover, &HoverTracker::hoveringChanged, this, qOverload<>(&QWidget::update));
     }
@@ -68,15 +69,13 @@ protected:
         title.draw(painter, QPointF(10 * scale, 3 * scale), toQColor(palette.onAction));
     }
 
-    void mouseReleaseEvent(QMouseEvent* event) override
+private:
+    void performAction()
     {
-        const bool inside = rect().contains(event->position().toPoint());
-        IconButton::mouseReleaseEvent(event);
-        if (inside && event->button() == Qt::LeftButton && m_perform)
+        if (m_perform)
             m_perform();
     }
 
-private:
     HoverTracker* m_hover;
     QString m_title;
     std::function<void()> m_perform;
