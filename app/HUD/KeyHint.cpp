@@ -45,10 +45,29 @@ bool isASCIILetter(const QString& c)
     return c.size() == 1 && ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'));
 }
 
+// Whether every UTF-16 unit of `text` is a character of its own: no
+// surrogates, marks, joiners, variation selectors or CR LF.
+bool isOneUnitPerCharacter(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSurrogate() || c.isMark() || c.unicode() == 0x200D || (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F) ||
+            (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n'))
+            return false;
+    }
+    return true;
+}
+
 // The user-perceived characters of `text`.
 QStringList characters(const QString& text)
 {
     QStringList result;
+    if (isOneUnitPerCharacter(text)) {
+        result.reserve(text.size());
+        for (QChar c : text)
+            result.append(QString(c));
+        return result;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
@@ -243,7 +262,10 @@ TypesetText::TypesetText(std::vector<TypesetRun> runs) : m_runs(std::move(runs))
     m_advances.reserve(m_runs.size());
     for (const TypesetRun& run : m_runs) {
         const FontSlot& slot = slotFor(slots, run);
-        const double advance = slot.metrics.horizontalAdvance(run.text) + run.kerning;
+        // A single unit is measured from the glyph cache, without shaping.
+        const double width = run.text.size() == 1 ? slot.metrics.horizontalAdvance(run.text.at(0))
+                                                   : slot.metrics.horizontalAdvance(run.text);
+        const double advance = width + run.kerning;
         m_advances.push_back(advance);
         m_width += advance;
         m_ascent = std::max(m_ascent, slot.metrics.ascent());
