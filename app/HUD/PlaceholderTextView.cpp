@@ -133,9 +133,47 @@ void PlaceholderTextView::cutText()
     setTextCursor(cursor);
 }
 
+namespace {
+
+// The keys that extend the selection, and the move each makes. Qt's own
+// handling of them exports the selection to PRIMARY.
+std::optional<QTextCursor::MoveOperation> selectingMove(const QKeyEvent& event)
+{
+    static const std::pair<QKeySequence::StandardKey, QTextCursor::MoveOperation> moves[] = {
+        {QKeySequence::SelectNextChar, QTextCursor::NextCharacter},
+        {QKeySequence::SelectPreviousChar, QTextCursor::PreviousCharacter},
+        {QKeySequence::SelectNextWord, QTextCursor::NextWord},
+        {QKeySequence::SelectPreviousWord, QTextCursor::PreviousWord},
+        {QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine},
+        {QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine},
+        {QKeySequence::SelectNextLine, QTextCursor::Down},
+        {QKeySequence::SelectPreviousLine, QTextCursor::Up},
+        {QKeySequence::SelectStartOfBlock, QTextCursor::StartOfBlock},
+        {QKeySequence::SelectEndOfBlock, QTextCursor::EndOfBlock},
+        {QKeySequence::SelectStartOfDocument, QTextCursor::Start},
+        {QKeySequence::SelectEndOfDocument, QTextCursor::End},
+        {QKeySequence::SelectNextPage, QTextCursor::End},
+        {QKeySequence::SelectPreviousPage, QTextCursor::Start},
+    };
+    for (const auto& [key, move] : moves)
+        if (event.matches(key))
+            return move;
+    return std::nullopt;
+}
+
+} // namespace
+
 void PlaceholderTextView::keyPressEvent(QKeyEvent* event)
 {
     if (isDiverting()) {
+        if (const auto move = selectingMove(*event)) {
+            QTextCursor cursor = textCursor();
+            cursor.movePosition(*move, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
         if (event == QKeySequence::Copy) {
             copyText();
             event->accept();

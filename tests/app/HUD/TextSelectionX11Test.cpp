@@ -86,6 +86,16 @@ TEST_F(TextSelectionX11Test, SelectingDivertedTextLeavesBothSelectionsAlone)
     view->setFocus();
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("hunt"));
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("hunter2 secret"));
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("hunter2 secret"));
     ASSERT_TRUE(pointer(*text));
     EXPECT_GT(text->selection().length, 0);
     QTest::qWait(200);
