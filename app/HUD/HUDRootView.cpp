@@ -184,6 +184,18 @@ HUDRootView::HUDRootView(HUDState& state, HUDActions& actions, const HUDScreenFa
 
 HUDRootView::~HUDRootView() = default;
 
+void HUDRootView::retire(QWidget* widget)
+{
+    // The change may come from inside the widget's own event handling (a
+    // click on a row that opens a card, a key in the field that changes the
+    // interface size): it goes once that handling has returned.
+    if (!widget)
+        return;
+    widget->removeEventFilter(this);
+    widget->hide();
+    widget->deleteLater();
+}
+
 void HUDRootView::setDark(bool dark)
 {
     if (dark == m_dark)
@@ -214,7 +226,7 @@ void HUDRootView::build()
 {
     m_identity = identity(m_state.uiScale(), m_state.language());
     ++m_generation;
-    delete m_tree;
+    retire(m_tree);
     m_band = nullptr;
     m_onboarding = nullptr;
     m_shield = nullptr;
@@ -243,7 +255,7 @@ void HUDRootView::showScreen()
     const HUDScreen screen = renderedScreen(m_state.screen());
     if (m_bodyScreen == screen && m_body)
         return;
-    delete m_body;
+    retire(m_body);
     m_bodyScreen = screen;
     if (screen == HUDScreen::locked) {
         auto* lock = new LockScreenView(m_actions, m_tree);

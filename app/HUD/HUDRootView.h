@@ -73,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void retire(QWidget* widget);
     void rebuildIfNeeded();
     void build();
     void showScreen();

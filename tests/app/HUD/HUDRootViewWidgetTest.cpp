@@ -199,6 +199,8 @@ TEST(HUDRootViewWidgetTest, TheTreeIsMadeAfreshOnlyForANewSizeOrLanguage)
     const QPointer<BandView> band = f.view->band();
     f.state.setUiScale(1.15);
     EXPECT_EQ(f.view->generation(), before + 1);
+    EXPECT_NE(f.view->band(), band.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(band.isNull());
     f.state.setLanguage(AppLanguage::japanese);
     EXPECT_EQ(f.view->generation(), before + 2);
@@ -295,4 +297,32 @@ TEST(HUDRootViewWidgetTest, TheScreenIsCutToTheRoundedBottom)
     EXPECT_TRUE(sameColour(image.pixelColor(body.center().toPoint()), Qt::red));
     EXPECT_FALSE(sameColour(image.pixelColor(QPoint(int(body.left() + 1), int(body.bottom() - 2))), Qt::red, 40));
     EXPECT_FALSE(sameColour(image.pixelColor(QPoint(int(body.right() - 2), int(body.bottom() - 2))), Qt::red, 40));
+}
+
+TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
+{
+    class LeavingScreen final : public QWidget {
+    public:
+        LeavingScreen(HUDState& state, QWidget* parent) : QWidget(parent), m_state(state) { setFixedHeight(100); }
+
+    protected:
+        void mousePressEvent(QMouseEvent*) override
+        {
+            m_state.setScreen(HUDScreen::allCards);
+            // Still here: the old body goes after this handler returns.
+            setProperty("handled", true);
+        }
+
+    private:
+        HUDState& m_state;
+    };
+    RootFixture f;
+    f.factory.add(HUDScreen::trash,
+                  [&f](const HUDScreenFactory::Request& request) { return new LeavingScreen(f.state, request.parent); });
+    f.state.setScreen(HUDScreen::trash);
+    const QPointer<QWidget> body = f.view->screenBody();
+    QTest::mouseClick(body.data(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(f.view->screenBody(), body.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(body.isNull());
 }
