@@ -117,6 +117,14 @@ BandView::BandView(HUDState& state, HUDActions& actions, const HUDContext& conte
 
 BandView::~BandView() = default;
 
+void BandView::retire(QWidget* control)
+{
+    // A click on the control may be what changed the screen: it goes once
+    // its own event handling has returned.
+    control->hide();
+    control->deleteLater();
+}
+
 BandInputs BandView::inputs() const
 {
     BandInputs in;
@@ -200,7 +208,7 @@ void BandView::refresh()
     } else if (m_model.back == BandModel::Back::none && m_back) {
         if (m_hovered == backGlyph)
             m_hovered.reset();
-        delete m_back;
+        retire(m_back);
         m_back = nullptr;
     }
 
@@ -209,7 +217,7 @@ void BandView::refresh()
         for (BandButton* button : m_buttons) {
             if (m_hovered == button->name())
                 m_hovered.reset();
-            delete button;
+            retire(button);
         }
         m_buttons.clear();
         for (const BandModel::Button& spec : m_model.buttons) {

@@ -238,8 +238,12 @@ void OnboardingRow::refresh()
                              model.trailing == m_model.trailing && !m_buttons.empty();
     m_model = model;
     if (!sameButtons) {
-        for (OnboardingTourButton* button : m_buttons)
-            delete button;
+        // The button clicked may be what changed the row: each goes once its
+        // own event handling has returned.
+        for (OnboardingTourButton* button : m_buttons) {
+            button->hide();
+            button->deleteLater();
+        }
         m_buttons.clear();
         std::vector<Button> all;
         if (m_model.skip)
