@@ -17,6 +17,7 @@
 #include "app/HUD/HUDState.h"
 #include "app/HUD/PanelSymbols.h"
 #include "app/HUD/QueryFieldView.h"
+#include "app/HUD/RetireWidget.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 
@@ -117,14 +118,6 @@ BandView::BandView(HUDState& state, HUDActions& actions, const HUDContext& conte
 
 BandView::~BandView() = default;
 
-void BandView::retire(QWidget* control)
-{
-    // A click on the control may be what changed the screen: it goes once
-    // its own event handling has returned.
-    control->hide();
-    control->deleteLater();
-}
-
 BandInputs BandView::inputs() const
 {
     BandInputs in;
@@ -208,7 +201,7 @@ void BandView::refresh()
     } else if (m_model.back == BandModel::Back::none && m_back) {
         if (m_hovered == backGlyph)
             m_hovered.reset();
-        retire(m_back);
+        retireWidget(m_back);
         m_back = nullptr;
     }
 
@@ -217,7 +210,7 @@ void BandView::refresh()
         for (BandButton* button : m_buttons) {
             if (m_hovered == button->name())
                 m_hovered.reset();
-            retire(button);
+            retireWidget(button);
         }
         m_buttons.clear();
         for (const BandModel::Button& spec : m_model.buttons) {

@@ -51,7 +51,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static void retire(QWidget* control);
     void refresh();
     void relayout();
     QString helpFor(BandModel::Action action) const;

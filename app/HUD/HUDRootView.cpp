@@ -9,6 +9,7 @@
 #include "app/HUD/HUDState.h"
 #include "app/HUD/LockScreenView.h"
 #include "app/HUD/OnboardingRow.h"
+#include "app/HUD/RetireWidget.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Services/AppLock.h"
 
@@ -186,14 +187,9 @@ HUDRootView::~HUDRootView() = default;
 
 void HUDRootView::retire(QWidget* widget)
 {
-    // The change may come from inside the widget's own event handling (a
-    // click on a row that opens a card, a key in the field that changes the
-    // interface size): it goes once that handling has returned.
-    if (!widget)
-        return;
-    widget->removeEventFilter(this);
-    widget->hide();
-    widget->deleteLater();
+    if (widget)
+        widget->removeEventFilter(this);
+    retireWidget(widget);
 }
 
 void HUDRootView::setDark(bool dark)

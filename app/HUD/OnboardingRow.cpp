@@ -13,6 +13,7 @@
 #include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/PanelSymbols.h"
+#include "app/HUD/RetireWidget.h"
 #include "app/Model/HUDOnboarding.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
@@ -238,12 +239,8 @@ void OnboardingRow::refresh()
                              model.trailing == m_model.trailing && !m_buttons.empty();
     m_model = model;
     if (!sameButtons) {
-        // The button clicked may be what changed the row: each goes once its
-        // own event handling has returned.
-        for (OnboardingTourButton* button : m_buttons) {
-            button->hide();
-            button->deleteLater();
-        }
+        for (OnboardingTourButton* button : m_buttons)
+            retireWidget(button);
         m_buttons.clear();
         std::vector<Button> all;
         if (m_model.skip)
