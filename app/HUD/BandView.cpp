@@ -213,9 +213,9 @@ void BandView::refresh()
             retireWidget(button);
         }
         m_buttons.clear();
-        for (const BandModel::Button& spec : m_model.buttons) {
-            const QString help = helpFor(spec.action);
-            auto* button = new BandButton(*this, spec.symbol, help, [this, action = spec.action] { perform(action); });
+        for (const BandModel::Button& entry : m_model.buttons) {
+            const QString help = helpFor(entry.action);
+            auto* button = new BandButton(*this, entry.symbol, help, [this, action = entry.action] { perform(action); });
             if (m_context.tooltip)
                 HUDHelp::attach(button, help, *m_context.tooltip);
             button->show();

@@ -247,11 +247,11 @@ void OnboardingRow::refresh()
             all.push_back(*m_model.skip);
         all.insert(all.end(), m_model.leading.begin(), m_model.leading.end());
         all.insert(all.end(), m_model.trailing.begin(), m_model.trailing.end());
-        for (const Button& spec : all) {
-            auto* button = new OnboardingTourButton(spec, this);
-            connect(button, &QAbstractButton::clicked, this, [this, action = spec.action] { perform(action); });
+        for (const Button& entry : all) {
+            auto* button = new OnboardingTourButton(entry, this);
+            connect(button, &QAbstractButton::clicked, this, [this, action = entry.action] { perform(action); });
             if (m_context.tooltip)
-                HUDHelp::attach(button, spec.key, *m_context.tooltip);
+                HUDHelp::attach(button, entry.key, *m_context.tooltip);
             button->show();
             m_buttons.push_back(button);
         }
