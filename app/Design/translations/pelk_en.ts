@@ -254,6 +254,256 @@
         <source>That password didn't work. Try again.</source>
         <translation>That password didn't work. Try again.</translation>
     </message>
+    <message id="lockedBody">
+        <source>Pelk is locked. Click here to unlock.</source>
+        <translation>Pelk is locked. Click here to unlock.</translation>
+    </message>
+    <message id="lockedVaultFailureFooter">
+        <source>Click the message to restore from a backup</source>
+        <translation>Click the message to restore from a backup</translation>
+    </message>
+    <message id="lockedTitle">
+        <source>Locked</source>
+        <translation>Locked</translation>
+    </message>
+    <message id="staysOnThisMac">
+        <source>Stays on this computer</source>
+        <translation>Stays on this computer</translation>
+    </message>
+    <message id="allCards">
+        <source>All cards</source>
+        <translation>All cards</translation>
+    </message>
+    <message id="newCard">
+        <source>New card</source>
+        <translation>New card</translation>
+    </message>
+    <message id="editingCard">
+        <source>Editing %@</source>
+        <translation>Editing %@</translation>
+    </message>
+    <message id="editCard">
+        <source>Edit card</source>
+        <translation>Edit card</translation>
+    </message>
+    <message id="keepThisInPelk">
+        <source>Keep this in Pelk</source>
+        <translation>Keep this in Pelk</translation>
+    </message>
+    <message id="scratchEditTitle">
+        <source>Edit scratch text</source>
+        <translation>Edit scratch text</translation>
+    </message>
+    <message id="trash">
+        <source>Trash</source>
+        <translation>Trash</translation>
+    </message>
+    <message id="templatesTitle">
+        <source>Templates</source>
+        <translation>Templates</translation>
+    </message>
+    <message id="nothingYet">
+        <source>Nothing yet</source>
+        <translation>Nothing yet</translation>
+    </message>
+    <message id="cards" numerus="yes">
+        <source>%lld cards</source>
+        <translation>
+            <numerusform>%lld card</numerusform>
+            <numerusform>%lld cards</numerusform>
+        </translation>
+    </message>
+    <message id="scratchItems" numerus="yes">
+        <source>%lld items</source>
+        <translation>
+            <numerusform>%lld item</numerusform>
+            <numerusform>%lld items</numerusform>
+        </translation>
+    </message>
+    <message id="searchPlaceholder">
+        <source>Search cards</source>
+        <translation>Search cards</translation>
+    </message>
+    <message id="dropCardSearchPlaceholder">
+        <source>Find a card to add to</source>
+        <translation>Find a card to add to</translation>
+    </message>
+    <message id="newCardTooltip">
+        <source>New card</source>
+        <translation>New card</translation>
+    </message>
+    <message id="settingsTooltip">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="editCardTooltip">
+        <source>Edit card</source>
+        <translation>Edit card</translation>
+    </message>
+    <message id="accessibilityBack">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="escClose">
+        <source>close</source>
+        <translation>close</translation>
+    </message>
+    <message id="menuCut">
+        <source>Cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message id="menuCopy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="menuPaste">
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message id="menuSelectAll">
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
+    <message id="onboardingGuide">
+        <source>GUIDE</source>
+        <translation>GUIDE</translation>
+    </message>
+    <message id="onboardingProtectionLabel">
+        <source>PROTECT</source>
+        <translation>PROTECT</translation>
+    </message>
+    <message id="onboardingProgress">
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ of %2$@</translation>
+    </message>
+    <message id="onboardingSkip">
+        <source>Skip tour</source>
+        <translation>Skip tour</translation>
+    </message>
+    <message id="onboardingBack">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="onboardingContinue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="onboardingSkipStep">
+        <source>Skip step</source>
+        <translation>Skip step</translation>
+    </message>
+    <message id="onboardingBackup">
+        <source>Backup settings</source>
+        <translation>Backup settings</translation>
+    </message>
+    <message id="onboardingEnableLock">
+        <source>Turn on app lock</source>
+        <translation>Turn on app lock</translation>
+    </message>
+    <message id="onboardingLater">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="onboardingRemoveSamples">
+        <source>Remove sample cards</source>
+        <translation>Remove sample cards</translation>
+    </message>
+    <message id="onboardingSamplesRecoverable">
+        <source>They go to the trash, where you can restore them.</source>
+        <translation>They go to the trash, where you can restore them.</translation>
+    </message>
+    <message id="onboardingDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="onboardingCopied">
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message id="onboardingPanelTitle">
+        <source>Open the panel</source>
+        <translation>Open the panel</translation>
+    </message>
+    <message id="onboardingWelcomeTitle">
+        <source>Welcome to Pelk</source>
+        <translation>Welcome to Pelk</translation>
+    </message>
+    <message id="onboardingDrawerTitle">
+        <source>Your drawer</source>
+        <translation>Your drawer</translation>
+    </message>
+    <message id="onboardingCardsTitle">
+        <source>Cards and fields</source>
+        <translation>Cards and fields</translation>
+    </message>
+    <message id="onboardingCopyTitle">
+        <source>Search and copy</source>
+        <translation>Search and copy</translation>
+    </message>
+    <message id="onboardingCreateTitle">
+        <source>Make a card</source>
+        <translation>Make a card</translation>
+    </message>
+    <message id="onboardingTipsTitle">
+        <source>A few tips</source>
+        <translation>A few tips</translation>
+    </message>
+    <message id="onboardingBackupSyncTitle">
+        <source>Backup and sync</source>
+        <translation>Backup and sync</translation>
+    </message>
+    <message id="onboardingFinishTitle">
+        <source>You're all set</source>
+        <translation>You're all set</translation>
+    </message>
+    <message id="onboardingProtectionTitle">
+        <source>Protect what you keep</source>
+        <translation>Protect what you keep</translation>
+    </message>
+    <message id="onboardingSensitive">
+        <source>You saved a secret. Turn on the app lock and automatic backups to keep it safe.</source>
+        <translation>You saved a secret. Turn on the app lock and automatic backups to keep it safe.</translation>
+    </message>
+    <message id="onboardingWelcome">
+        <source>Pelk keeps the things you type again and again, one shortcut away.</source>
+        <translation>Pelk keeps the things you type again and again, one shortcut away.</translation>
+    </message>
+    <message id="onboardingDrawer">
+        <source>Everything is encrypted in a drawer that stays on this computer.</source>
+        <translation>Everything is encrypted in a drawer that stays on this computer.</translation>
+    </message>
+    <message id="onboardingCopyField">
+        <source>Select a field and press Return to copy it.</source>
+        <translation>Select a field and press Return to copy it.</translation>
+    </message>
+    <message id="onboardingCopyField.company">
+        <source>Select the company field and press Return to copy it.</source>
+        <translation>Select the company field and press Return to copy it.</translation>
+    </message>
+    <message id="onboardingSearch">
+        <source>Type the name of a sample card to find it.</source>
+        <translation>Type the name of a sample card to find it.</translation>
+    </message>
+    <message id="onboardingSearchExisting">
+        <source>Type a few letters of one of your cards to find it.</source>
+        <translation>Type a few letters of one of your cards to find it.</translation>
+    </message>
+    <message id="onboardingChooseTemplate">
+        <source>Choose a template, or start blank.</source>
+        <translation>Choose a template, or start blank.</translation>
+    </message>
+    <message id="onboardingSaveCard">
+        <source>Fill in a field, then save the card.</source>
+        <translation>Fill in a field, then save the card.</translation>
+    </message>
+    <message id="onboardingCreateCard">
+        <source>Press ⌘N to make a new card.</source>
+        <translation>Press ⌘N to make a new card.</translation>
+    </message>
+    <message id="onboardingBackupSync">
+        <source>Back up your drawer to a folder, and sync it with your other computers.</source>
+        <translation>Back up your drawer to a folder, and sync it with your other computers.</translation>
+    </message>
     <message id="passwordDialogTitle">
         <source>Authentication</source>
         <translation>Authentication</translation>

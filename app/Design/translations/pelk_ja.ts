@@ -253,6 +253,254 @@
         <source>That password didn't work. Try again.</source>
         <translation>パスワードが正しくありません。もう一度お試しください。</translation>
     </message>
+    <message id="lockedBody">
+        <source>Pelk is locked. Click here to unlock.</source>
+        <translation>Pelk はロックされています。ここをクリックして解除します。</translation>
+    </message>
+    <message id="lockedVaultFailureFooter">
+        <source>Click the message to restore from a backup</source>
+        <translation>メッセージをクリックしてバックアップから復元</translation>
+    </message>
+    <message id="lockedTitle">
+        <source>Locked</source>
+        <translation>ロック中</translation>
+    </message>
+    <message id="staysOnThisMac">
+        <source>Stays on this computer</source>
+        <translation>このコンピュータだけに保存</translation>
+    </message>
+    <message id="allCards">
+        <source>All cards</source>
+        <translation>すべてのカード</translation>
+    </message>
+    <message id="newCard">
+        <source>New card</source>
+        <translation>新しいカード</translation>
+    </message>
+    <message id="editingCard">
+        <source>Editing %@</source>
+        <translation>%@ を編集中</translation>
+    </message>
+    <message id="editCard">
+        <source>Edit card</source>
+        <translation>カードを編集</translation>
+    </message>
+    <message id="keepThisInPelk">
+        <source>Keep this in Pelk</source>
+        <translation>Pelk に保存</translation>
+    </message>
+    <message id="scratchEditTitle">
+        <source>Edit scratch text</source>
+        <translation>メモを編集</translation>
+    </message>
+    <message id="trash">
+        <source>Trash</source>
+        <translation>ゴミ箱</translation>
+    </message>
+    <message id="templatesTitle">
+        <source>Templates</source>
+        <translation>テンプレート</translation>
+    </message>
+    <message id="nothingYet">
+        <source>Nothing yet</source>
+        <translation>まだ何もありません</translation>
+    </message>
+    <message id="cards" numerus="yes">
+        <source>%lld cards</source>
+        <translation>
+            <numerusform>カード %lld 枚</numerusform>
+        </translation>
+    </message>
+    <message id="scratchItems" numerus="yes">
+        <source>%lld items</source>
+        <translation>
+            <numerusform>%lld 項目</numerusform>
+        </translation>
+    </message>
+    <message id="searchPlaceholder">
+        <source>Search cards</source>
+        <translation>カードを検索</translation>
+    </message>
+    <message id="dropCardSearchPlaceholder">
+        <source>Find a card to add to</source>
+        <translation>追加先のカードを検索</translation>
+    </message>
+    <message id="newCardTooltip">
+        <source>New card</source>
+        <translation>新しいカード</translation>
+    </message>
+    <message id="settingsTooltip">
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message id="editCardTooltip">
+        <source>Edit card</source>
+        <translation>カードを編集</translation>
+    </message>
+    <message id="accessibilityBack">
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message id="escClose">
+        <source>close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message id="menuCut">
+        <source>Cut</source>
+        <translation>カット</translation>
+    </message>
+    <message id="menuCopy">
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message id="menuPaste">
+        <source>Paste</source>
+        <translation>ペースト</translation>
+    </message>
+    <message id="menuSelectAll">
+        <source>Select All</source>
+        <translation>すべてを選択</translation>
+    </message>
+    <message id="onboardingGuide">
+        <source>GUIDE</source>
+        <translation>ガイド</translation>
+    </message>
+    <message id="onboardingProtectionLabel">
+        <source>PROTECT</source>
+        <translation>保護</translation>
+    </message>
+    <message id="onboardingProgress">
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@／%2$@</translation>
+    </message>
+    <message id="onboardingSkip">
+        <source>Skip tour</source>
+        <translation>ガイドを終了</translation>
+    </message>
+    <message id="onboardingBack">
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message id="onboardingContinue">
+        <source>Continue</source>
+        <translation>続ける</translation>
+    </message>
+    <message id="onboardingSkipStep">
+        <source>Skip step</source>
+        <translation>このステップを飛ばす</translation>
+    </message>
+    <message id="onboardingBackup">
+        <source>Backup settings</source>
+        <translation>バックアップ設定</translation>
+    </message>
+    <message id="onboardingEnableLock">
+        <source>Turn on app lock</source>
+        <translation>アプリロックをオン</translation>
+    </message>
+    <message id="onboardingLater">
+        <source>Later</source>
+        <translation>あとで</translation>
+    </message>
+    <message id="onboardingRemoveSamples">
+        <source>Remove sample cards</source>
+        <translation>サンプルカードを削除</translation>
+    </message>
+    <message id="onboardingSamplesRecoverable">
+        <source>They go to the trash, where you can restore them.</source>
+        <translation>ゴミ箱に移るので、あとで戻せます。</translation>
+    </message>
+    <message id="onboardingDone">
+        <source>Done</source>
+        <translation>完了</translation>
+    </message>
+    <message id="onboardingCopied">
+        <source>Copied</source>
+        <translation>コピーしました</translation>
+    </message>
+    <message id="onboardingPanelTitle">
+        <source>Open the panel</source>
+        <translation>パネルを開く</translation>
+    </message>
+    <message id="onboardingWelcomeTitle">
+        <source>Welcome to Pelk</source>
+        <translation>Pelk へようこそ</translation>
+    </message>
+    <message id="onboardingDrawerTitle">
+        <source>Your drawer</source>
+        <translation>あなたの引き出し</translation>
+    </message>
+    <message id="onboardingCardsTitle">
+        <source>Cards and fields</source>
+        <translation>カードとフィールド</translation>
+    </message>
+    <message id="onboardingCopyTitle">
+        <source>Search and copy</source>
+        <translation>検索してコピー</translation>
+    </message>
+    <message id="onboardingCreateTitle">
+        <source>Make a card</source>
+        <translation>カードを作る</translation>
+    </message>
+    <message id="onboardingTipsTitle">
+        <source>A few tips</source>
+        <translation>ちょっとしたコツ</translation>
+    </message>
+    <message id="onboardingBackupSyncTitle">
+        <source>Backup and sync</source>
+        <translation>バックアップと同期</translation>
+    </message>
+    <message id="onboardingFinishTitle">
+        <source>You're all set</source>
+        <translation>準備ができました</translation>
+    </message>
+    <message id="onboardingProtectionTitle">
+        <source>Protect what you keep</source>
+        <translation>保存した内容を守る</translation>
+    </message>
+    <message id="onboardingSensitive">
+        <source>You saved a secret. Turn on the app lock and automatic backups to keep it safe.</source>
+        <translation>秘密の値を保存しました。アプリロックと自動バックアップをオンにして守りましょう。</translation>
+    </message>
+    <message id="onboardingWelcome">
+        <source>Pelk keeps the things you type again and again, one shortcut away.</source>
+        <translation>何度も入力するものを Pelk が保存し、ショートカットひとつで呼び出せます。</translation>
+    </message>
+    <message id="onboardingDrawer">
+        <source>Everything is encrypted in a drawer that stays on this computer.</source>
+        <translation>すべてはこのコンピュータだけにある引き出しに暗号化して保存されます。</translation>
+    </message>
+    <message id="onboardingCopyField">
+        <source>Select a field and press Return to copy it.</source>
+        <translation>フィールドを選んで Return でコピーします。</translation>
+    </message>
+    <message id="onboardingCopyField.company">
+        <source>Select the company field and press Return to copy it.</source>
+        <translation>会社のフィールドを選んで Return でコピーします。</translation>
+    </message>
+    <message id="onboardingSearch">
+        <source>Type the name of a sample card to find it.</source>
+        <translation>サンプルカードの名前を入力して探します。</translation>
+    </message>
+    <message id="onboardingSearchExisting">
+        <source>Type a few letters of one of your cards to find it.</source>
+        <translation>カード名の一部を入力して探します。</translation>
+    </message>
+    <message id="onboardingChooseTemplate">
+        <source>Choose a template, or start blank.</source>
+        <translation>テンプレートを選ぶか、空白から始めます。</translation>
+    </message>
+    <message id="onboardingSaveCard">
+        <source>Fill in a field, then save the card.</source>
+        <translation>フィールドを入力してカードを保存します。</translation>
+    </message>
+    <message id="onboardingCreateCard">
+        <source>Press ⌘N to make a new card.</source>
+        <translation>⌘N で新しいカードを作ります。</translation>
+    </message>
+    <message id="onboardingBackupSync">
+        <source>Back up your drawer to a folder, and sync it with your other computers.</source>
+        <translation>引き出しをフォルダにバックアップし、ほかのコンピュータと同期できます。</translation>
+    </message>
     <message id="passwordDialogTitle">
         <source>Authentication</source>
         <translation>認証</translation>

@@ -253,6 +253,254 @@
         <source>That password didn't work. Try again.</source>
         <translation>密碼不正確，請再試一次。</translation>
     </message>
+    <message id="lockedBody">
+        <source>Pelk is locked. Click here to unlock.</source>
+        <translation>Pelk 已鎖定。按一下這裡解鎖。</translation>
+    </message>
+    <message id="lockedVaultFailureFooter">
+        <source>Click the message to restore from a backup</source>
+        <translation>按一下訊息以從備份回復</translation>
+    </message>
+    <message id="lockedTitle">
+        <source>Locked</source>
+        <translation>已鎖定</translation>
+    </message>
+    <message id="staysOnThisMac">
+        <source>Stays on this computer</source>
+        <translation>只留在這部電腦</translation>
+    </message>
+    <message id="allCards">
+        <source>All cards</source>
+        <translation>所有卡片</translation>
+    </message>
+    <message id="newCard">
+        <source>New card</source>
+        <translation>新卡片</translation>
+    </message>
+    <message id="editingCard">
+        <source>Editing %@</source>
+        <translation>編輯 %@</translation>
+    </message>
+    <message id="editCard">
+        <source>Edit card</source>
+        <translation>編輯卡片</translation>
+    </message>
+    <message id="keepThisInPelk">
+        <source>Keep this in Pelk</source>
+        <translation>存進 Pelk</translation>
+    </message>
+    <message id="scratchEditTitle">
+        <source>Edit scratch text</source>
+        <translation>編輯暫存文字</translation>
+    </message>
+    <message id="trash">
+        <source>Trash</source>
+        <translation>垃圾桶</translation>
+    </message>
+    <message id="templatesTitle">
+        <source>Templates</source>
+        <translation>範本</translation>
+    </message>
+    <message id="nothingYet">
+        <source>Nothing yet</source>
+        <translation>還沒有內容</translation>
+    </message>
+    <message id="cards" numerus="yes">
+        <source>%lld cards</source>
+        <translation>
+            <numerusform>%lld 張卡片</numerusform>
+        </translation>
+    </message>
+    <message id="scratchItems" numerus="yes">
+        <source>%lld items</source>
+        <translation>
+            <numerusform>%lld 個項目</numerusform>
+        </translation>
+    </message>
+    <message id="searchPlaceholder">
+        <source>Search cards</source>
+        <translation>搜尋卡片</translation>
+    </message>
+    <message id="dropCardSearchPlaceholder">
+        <source>Find a card to add to</source>
+        <translation>尋找要加入的卡片</translation>
+    </message>
+    <message id="newCardTooltip">
+        <source>New card</source>
+        <translation>新卡片</translation>
+    </message>
+    <message id="settingsTooltip">
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message id="editCardTooltip">
+        <source>Edit card</source>
+        <translation>編輯卡片</translation>
+    </message>
+    <message id="accessibilityBack">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message id="escClose">
+        <source>close</source>
+        <translation>關閉</translation>
+    </message>
+    <message id="menuCut">
+        <source>Cut</source>
+        <translation>剪下</translation>
+    </message>
+    <message id="menuCopy">
+        <source>Copy</source>
+        <translation>拷貝</translation>
+    </message>
+    <message id="menuPaste">
+        <source>Paste</source>
+        <translation>貼上</translation>
+    </message>
+    <message id="menuSelectAll">
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
+    <message id="onboardingGuide">
+        <source>GUIDE</source>
+        <translation>導覽</translation>
+    </message>
+    <message id="onboardingProtectionLabel">
+        <source>PROTECT</source>
+        <translation>保護</translation>
+    </message>
+    <message id="onboardingProgress">
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@／%2$@</translation>
+    </message>
+    <message id="onboardingSkip">
+        <source>Skip tour</source>
+        <translation>略過導覽</translation>
+    </message>
+    <message id="onboardingBack">
+        <source>Back</source>
+        <translation>上一步</translation>
+    </message>
+    <message id="onboardingContinue">
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+    <message id="onboardingSkipStep">
+        <source>Skip step</source>
+        <translation>略過此步</translation>
+    </message>
+    <message id="onboardingBackup">
+        <source>Backup settings</source>
+        <translation>備份設定</translation>
+    </message>
+    <message id="onboardingEnableLock">
+        <source>Turn on app lock</source>
+        <translation>開啟 App 鎖定</translation>
+    </message>
+    <message id="onboardingLater">
+        <source>Later</source>
+        <translation>稍後</translation>
+    </message>
+    <message id="onboardingRemoveSamples">
+        <source>Remove sample cards</source>
+        <translation>移除範例卡片</translation>
+    </message>
+    <message id="onboardingSamplesRecoverable">
+        <source>They go to the trash, where you can restore them.</source>
+        <translation>它們會移到垃圾桶，可隨時復原。</translation>
+    </message>
+    <message id="onboardingDone">
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message id="onboardingCopied">
+        <source>Copied</source>
+        <translation>已拷貝</translation>
+    </message>
+    <message id="onboardingPanelTitle">
+        <source>Open the panel</source>
+        <translation>打開面板</translation>
+    </message>
+    <message id="onboardingWelcomeTitle">
+        <source>Welcome to Pelk</source>
+        <translation>歡迎使用 Pelk</translation>
+    </message>
+    <message id="onboardingDrawerTitle">
+        <source>Your drawer</source>
+        <translation>你的抽屜</translation>
+    </message>
+    <message id="onboardingCardsTitle">
+        <source>Cards and fields</source>
+        <translation>卡片與欄位</translation>
+    </message>
+    <message id="onboardingCopyTitle">
+        <source>Search and copy</source>
+        <translation>搜尋並拷貝</translation>
+    </message>
+    <message id="onboardingCreateTitle">
+        <source>Make a card</source>
+        <translation>建立卡片</translation>
+    </message>
+    <message id="onboardingTipsTitle">
+        <source>A few tips</source>
+        <translation>幾個小技巧</translation>
+    </message>
+    <message id="onboardingBackupSyncTitle">
+        <source>Backup and sync</source>
+        <translation>備份與同步</translation>
+    </message>
+    <message id="onboardingFinishTitle">
+        <source>You're all set</source>
+        <translation>一切就緒</translation>
+    </message>
+    <message id="onboardingProtectionTitle">
+        <source>Protect what you keep</source>
+        <translation>保護你存放的內容</translation>
+    </message>
+    <message id="onboardingSensitive">
+        <source>You saved a secret. Turn on the app lock and automatic backups to keep it safe.</source>
+        <translation>你存了一項機密。開啟 App 鎖定與自動備份，讓它更安全。</translation>
+    </message>
+    <message id="onboardingWelcome">
+        <source>Pelk keeps the things you type again and again, one shortcut away.</source>
+        <translation>Pelk 幫你保存常要輸入的內容，一個快速鍵就能取用。</translation>
+    </message>
+    <message id="onboardingDrawer">
+        <source>Everything is encrypted in a drawer that stays on this computer.</source>
+        <translation>所有內容都加密存放在只留在這部電腦的抽屜裡。</translation>
+    </message>
+    <message id="onboardingCopyField">
+        <source>Select a field and press Return to copy it.</source>
+        <translation>選擇一個欄位，按 Return 拷貝。</translation>
+    </message>
+    <message id="onboardingCopyField.company">
+        <source>Select the company field and press Return to copy it.</source>
+        <translation>選擇公司欄位，按 Return 拷貝。</translation>
+    </message>
+    <message id="onboardingSearch">
+        <source>Type the name of a sample card to find it.</source>
+        <translation>輸入範例卡片的名稱來尋找。</translation>
+    </message>
+    <message id="onboardingSearchExisting">
+        <source>Type a few letters of one of your cards to find it.</source>
+        <translation>輸入你某張卡片的幾個字來尋找。</translation>
+    </message>
+    <message id="onboardingChooseTemplate">
+        <source>Choose a template, or start blank.</source>
+        <translation>選擇一個範本，或從空白開始。</translation>
+    </message>
+    <message id="onboardingSaveCard">
+        <source>Fill in a field, then save the card.</source>
+        <translation>填好欄位後儲存卡片。</translation>
+    </message>
+    <message id="onboardingCreateCard">
+        <source>Press ⌘N to make a new card.</source>
+        <translation>按 ⌘N 建立新卡片。</translation>
+    </message>
+    <message id="onboardingBackupSync">
+        <source>Back up your drawer to a folder, and sync it with your other computers.</source>
+        <translation>把抽屜備份到資料夾，並與其他電腦同步。</translation>
+    </message>
     <message id="passwordDialogTitle">
         <source>Authentication</source>
         <translation>身分驗證</translation>

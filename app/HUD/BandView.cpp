@@ -1,0 +1,419 @@
+#include "app/HUD/BandView.h"
+
+#include "app/Design/Palette.h"
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/VonuMark.h"
+#include "app/Design/Widgets/BlinkingVonuMark.h"
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/DesignFont.h"
+#include "app/Design/Widgets/FavoriteMark.h"
+#include "app/Design/Widgets/HUDHelp.h"
+#include "app/Design/Widgets/HoverTracker.h"
+#include "app/Design/Widgets/IconButton.h"
+#include "app/Design/Widgets/VonuMarkWidget.h"
+#include "app/HUD/HUDActions.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/PanelSymbols.h"
+#include "app/HUD/QueryFieldView.h"
+#include "app/HUD/RetireWidget.h"
+#include "app/Model/Preferences.h"
+#include "app/Model/Store.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace pelk {
+
+namespace {
+
+const QString backGlyph = QStringLiteral("‹");
+
+QFont titleFont(double scale) { return Design::font(12.5 * scale, QFont::Medium); }
+QFont subtitleFont(double scale) { return Design::font(10.5 * scale, QFont::Normal, Design::FontDesign::monospaced); }
+QFont metaFont(double scale) { return Design::font(9.5 * scale, QFont::Normal, Design::FontDesign::monospaced); }
+QFont backFont(double scale) { return Design::font(16 * scale, QFont::Normal, Design::FontDesign::monospaced); }
+
+double symbolSide(double scale) { return 13 * scale * 1.2; }
+
+QColor withAlpha(Rgba colour, double opacity)
+{
+    QColor c = toQColor(colour);
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+
+} // namespace
+
+// One control of the band: a symbol, or the back glyph. It has no pressed
+// look; the pointer over it lights it in `onBar`.
+class BandButton final : public IconButton {
+public:
+    BandButton(BandView& band, QString name, const QString& label, std::function<void()> action)
+        : IconButton(label, std::move(action), &band), m_band(band), m_name(std::move(name))
+    {
+        auto* hover = new HoverTracker(this);
+        connect(hover, &HoverTracker::hoveringChanged, this, [this](bool hovering) {
+            if (hovering)
+                m_band.enterControl(m_name);
+            else
+                m_band.leaveControl(m_name);
+        });
+    }
+
+    const QString& name() const { return m_name; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Palette& palette = DesignContext::paletteFor(this);
+        const double scale = UIScale::factor;
+        const QColor colour = toQColor(m_band.hoveredButton() == m_name ? palette.onBar : palette.barMeta);
+        QPainter painter(this);
+        if (m_name == backGlyph) {
+            painter.setFont(backFont(scale));
+            painter.setPen(colour);
+            painter.drawText(rect(), Qt::AlignCenter, m_name);
+        } else {
+            const QRectF box(10 * scale, 0, width() - 10 * scale, height());
+            paintPanelSymbol(painter, m_name, box, colour, 13 * scale);
+        }
+    }
+
+private:
+    BandView& m_band;
+    QString m_name;
+};
+
+BandView::BandView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent)
+    : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (context.queue) {
+        m_field = new QueryFieldView(*context.queue, this);
+        m_field->hide();
+    }
+    if (context.queue && context.appearance) {
+        auto* mark = new BlinkingVonuMark(*context.queue, *context.appearance, {}, this);
+        m_mark = mark;
+    } else {
+        m_mark = new VonuMarkWidget(this);
+    }
+    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    for (auto signal : {&HUDState::screenChanged, &HUDState::queryChanged, &HUDState::rowsChanged,
+                        &HUDState::pendingDropChanged, &HUDState::draftChanged, &HUDState::captureChanged,
+                        &HUDState::scratchEditChanged, &HUDState::notchWidthChanged, &HUDState::shortcutHintChanged,
+                        &HUDState::openCardIDChanged})
+        connect(&state, signal, this, &BandView::refresh);
+    if (context.store) {
+        connect(context.store, &Store::liveCardsChanged, this, &BandView::refresh);
+        connect(context.store, &Store::trashedChanged, this, &BandView::refresh);
+    }
+    refresh();
+}
+
+BandView::~BandView() = default;
+
+BandInputs BandView::inputs() const
+{
+    BandInputs in;
+    in.screen = m_state.screen();
+    in.query = m_state.query();
+    in.rows = &m_state.rows();
+    if (m_state.pendingDrop())
+        in.dropCardQuery = m_state.pendingDrop()->cardQuery;
+    in.draft = m_state.draft() ? &*m_state.draft() : nullptr;
+    in.capture = m_state.capture();
+    in.scratchEdit = m_state.scratchEdit().has_value();
+    in.notchWidth = m_state.notchWidth();
+    in.shortcutHint = m_state.shortcutHint();
+    if (m_context.store) {
+        in.cards = m_context.store->cards();
+        in.scratch = m_context.store->scratch();
+        in.trashedCount = m_context.store->trashed() ? m_context.store->trashed()->size() : 0;
+    }
+    in.openCard = m_actions.openCard();
+    in.captureParser = m_context.captureParser;
+    return in;
+}
+
+std::vector<QWidget*> BandView::buttons() const { return {m_buttons.begin(), m_buttons.end()}; }
+
+QWidget* BandView::backButton() const { return m_back; }
+
+QSize BandView::sizeHint() const
+{
+    const double scale = UIScale::factor;
+    return QSize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
+}
+
+QString BandView::helpFor(BandModel::Action action) const
+{
+    switch (action) {
+    case BandModel::Action::newCard:
+        return Strings::say("newCardTooltip");
+    case BandModel::Action::scratchpad:
+        return Strings::scratchpadTooltip(m_context.preferences ? m_context.preferences->scratchpadShortcutDisplay()
+                                                                : QString());
+    case BandModel::Action::settings:
+        return Strings::say("settingsTooltip");
+    case BandModel::Action::editCard:
+        return Strings::say("editCardTooltip");
+    }
+    return {};
+}
+
+void BandView::refresh()
+{
+    const BandModel previous = m_model;
+    m_model = bandModel(inputs());
+
+    // The field: the query two ways, or the drop's card query.
+    if (m_field) {
+        const bool search = m_model.leading == BandModel::Leading::searchField;
+        const bool drop = m_model.leading == BandModel::Leading::dropField;
+        m_field->setVisible(search || drop);
+        if (search) {
+            m_field->setPlaceholderText(Strings::say("searchPlaceholder"));
+            m_field->setOnTextChange([this](const QString& text) { m_actions.setQuery(text); });
+            m_field->setOnCommand([this](const FieldCommand& c) { return m_actions.handleQueryFieldCommand(c); });
+            m_field->setBoundText(m_state.query());
+            m_field->requestFocus(false);
+        } else if (drop) {
+            m_field->setPlaceholderText(Strings::say("dropCardSearchPlaceholder"));
+            m_field->setOnTextChange([this](const QString& text) { m_actions.setDropQuery(text); });
+            m_field->setOnCommand([this](const FieldCommand& c) { return m_actions.handleDropFieldCommand(c); });
+            m_field->setBoundText(m_state.pendingDrop() ? m_state.pendingDrop()->cardQuery : QString());
+            m_field->requestFocus(true);
+        }
+    }
+
+    // The back control.
+    if (m_model.back != BandModel::Back::none && !m_back) {
+        m_back = new BandButton(*this, backGlyph, Strings::say("accessibilityBack"), [this] { goBack(); });
+        if (m_context.tooltip)
+            HUDHelp::attach(m_back, QStringLiteral("esc"), *m_context.tooltip);
+        m_back->show();
+    } else if (m_model.back == BandModel::Back::none && m_back) {
+        if (m_hovered == backGlyph)
+            m_hovered.reset();
+        retireWidget(m_back);
+        m_back = nullptr;
+    }
+
+    // The buttons, made again only when the screen's set changes.
+    if (m_model.buttons != previous.buttons || m_buttons.size() != m_model.buttons.size()) {
+        for (BandButton* button : m_buttons) {
+            if (m_hovered == button->name())
+                m_hovered.reset();
+            retireWidget(button);
+        }
+        m_buttons.clear();
+        for (const BandModel::Button& entry : m_model.buttons) {
+            const QString help = helpFor(entry.action);
+            auto* button = new BandButton(*this, entry.symbol, help, [this, action = entry.action] { perform(action); });
+            if (m_context.tooltip)
+                HUDHelp::attach(button, help, *m_context.tooltip);
+            button->show();
+            m_buttons.push_back(button);
+        }
+    }
+    relayout();
+    update();
+}
+
+void BandView::relayout()
+{
+    const double scale = UIScale::factor;
+    const double h = 36 * scale;
+    const double markWidth = 20 * scale;
+    const double markHeight = 20 * scale * VonuMark::aspect();
+    double centreWidth = 0;
+    TypesetText hint;
+    if (m_model.notchGap) {
+        centreWidth = *m_model.notchGap;
+    } else {
+        centreWidth = 10 + markWidth + 10;
+        if (m_model.showsHint) {
+            hint = KeyHint::typeset(m_state.shortcutHint(), 10, true, scale);
+            centreWidth += 9 * scale + hint.width();
+        }
+    }
+    const double side = std::max(0.0, (width() - 36 * scale - centreWidth) / 2);
+    m_leftArea = QRectF(18 * scale, 0, side, h);
+    m_centre = QRectF(18 * scale + side, 0, centreWidth, h);
+    const QRectF right(m_centre.right(), 0, side, h);
+
+    m_mark->setVisible(!m_model.notchGap);
+    m_mark->setGeometry(QRectF(m_centre.left() + 10, (h - markHeight) / 2, markWidth, markHeight).toAlignedRect());
+
+    // Buttons from the right edge inwards.
+    double x = right.right();
+    const double buttonWidth = 10 * scale + symbolSide(scale);
+    for (auto it = m_buttons.rbegin(); it != m_buttons.rend(); ++it) {
+        x -= buttonWidth;
+        (*it)->setGeometry(QRectF(x, (h - 20 * scale) / 2, buttonWidth, 20 * scale).toAlignedRect());
+    }
+    m_metaArea = QRectF(right.left(), 0, std::max(0.0, x - right.left()), h);
+
+    double left = m_leftArea.left();
+    if (m_back) {
+        const QFontMetricsF metrics(backFont(scale));
+        const double w = std::ceil(metrics.horizontalAdvance(backGlyph));
+        m_back->setGeometry(QRectF(left, (h - metrics.height()) / 2, w, metrics.height()).toAlignedRect());
+        left += w + 11 * scale;
+    }
+    if (m_field && !m_field->isHidden()) {
+        m_field->setLook(QueryFieldView::Look{toQColor(DesignContext::paletteFor(this).onBar),
+                                              toQColor(DesignContext::paletteFor(this).barMeta),
+                                              toQColor(DesignContext::paletteFor(this).accent),
+                                              Design::font(14 * scale, QFont::Normal)});
+        m_field->setGeometry(QRectF(m_leftArea.left(), (h - 18 * scale) / 2, side, 18 * scale).toAlignedRect());
+    }
+}
+
+void BandView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void BandView::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = DesignContext::paletteFor(this);
+    const double scale = UIScale::factor;
+    QPainter painter(this);
+    PanelSurface{palette.bar, palette.barOpacity}.paint(painter, QRectF(rect()), m_context.blur);
+
+    if (auto* blinking = qobject_cast<BlinkingVonuMark*>(m_mark)) {
+        blinking->setColour(withAlpha(palette.onBar, 0.8));
+        blinking->setLineWidth(1.2 * scale);
+    } else if (auto* still = qobject_cast<VonuMarkWidget*>(m_mark)) {
+        still->setColour(withAlpha(palette.onBar, 0.8));
+        still->setLineWidth(1.2 * scale);
+    }
+
+    // Left: the title, after the back control when there is one.
+    if (m_model.leading == BandModel::Leading::title || m_model.leading == BandModel::Leading::backAndTitle) {
+        double x = m_leftArea.left();
+        if (m_back)
+            x = m_back->geometry().right() + 1 + 11 * scale;
+        const double end = m_leftArea.right();
+        const QFontMetricsF titleMetrics(titleFont(scale));
+        const QString title = titleMetrics.elidedText(m_model.title, Qt::ElideRight, std::max(0.0, end - x));
+        painter.setFont(titleFont(scale));
+        painter.setPen(toQColor(palette.onBar));
+        painter.drawText(QRectF(x, 0, std::max(0.0, end - x), height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+        x += titleMetrics.horizontalAdvance(title);
+        if (m_model.subtitle && x + 11 * scale < end) {
+            x += 11 * scale;
+            const QFontMetricsF metrics(subtitleFont(scale));
+            painter.setFont(subtitleFont(scale));
+            painter.setPen(toQColor(palette.barMeta));
+            painter.drawText(QRectF(x, 0, end - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(*m_model.subtitle, Qt::ElideRight, end - x));
+        }
+    }
+
+    // Centre: the hot-key hint beside the mark.
+    if (!m_model.notchGap && m_model.showsHint) {
+        const TypesetText hint = KeyHint::typeset(m_state.shortcutHint(), 10, true, scale);
+        const double x = m_centre.left() + 10 + 20 * scale + 9 * scale;
+        hint.draw(painter, QPointF(x, (height() - hint.height()) / 2), withAlpha(palette.onBar, 0.6));
+    }
+
+    // Right: the counts, the star and the count after it, against the buttons.
+    const QFontMetricsF metaMetrics(metaFont(scale));
+    const double star = FavoriteMark::side(scale);
+    double total = 0;
+    if (!m_model.meta.before.isEmpty())
+        total += metaMetrics.horizontalAdvance(m_model.meta.before);
+    if (m_model.meta.pinned)
+        total += star;
+    if (!m_model.meta.after.isEmpty())
+        total += metaMetrics.horizontalAdvance(m_model.meta.after);
+    painter.save();
+    painter.setClipRect(m_metaArea);
+    painter.setFont(metaFont(scale));
+    painter.setPen(toQColor(palette.barMeta));
+    double x = m_metaArea.right() - total;
+    if (!m_model.meta.before.isEmpty()) {
+        painter.drawText(QRectF(x, 0, 1e4, height()), Qt::AlignLeft | Qt::AlignVCenter, m_model.meta.before);
+        x += metaMetrics.horizontalAdvance(m_model.meta.before);
+    }
+    if (m_model.meta.pinned) {
+        FavoriteMark::paint(painter, QRectF(x, (height() - star) / 2, star, star), toQColor(palette.accent));
+        x += star;
+    }
+    if (!m_model.meta.after.isEmpty()) {
+        painter.setPen(toQColor(palette.barMeta));
+        painter.drawText(QRectF(x, 0, 1e4, height()), Qt::AlignLeft | Qt::AlignVCenter, m_model.meta.after);
+    }
+    painter.restore();
+}
+
+void BandView::enterControl(const QString& name)
+{
+    m_hovered = name;
+    for (QWidget* button : buttons())
+        button->update();
+    if (m_back)
+        m_back->update();
+}
+
+void BandView::leaveControl(const QString& name)
+{
+    // Moving straight to a neighbour may report its entry first.
+    if (m_hovered != name)
+        return;
+    m_hovered.reset();
+    for (QWidget* button : buttons())
+        button->update();
+    if (m_back)
+        m_back->update();
+}
+
+void BandView::perform(BandModel::Action action)
+{
+    switch (action) {
+    case BandModel::Action::newCard:
+        if (const auto chord = ShortcutChord::parse(u"⌘N"))
+            m_actions.performShortcut(*chord);
+        break;
+    case BandModel::Action::editCard:
+        if (const auto chord = ShortcutChord::parse(u"⌘E"))
+            m_actions.performShortcut(*chord);
+        break;
+    case BandModel::Action::scratchpad:
+        m_actions.noteInteraction();
+        m_actions.openScratchpad();
+        break;
+    case BandModel::Action::settings:
+        m_actions.noteInteraction();
+        m_actions.openSettings();
+        break;
+    }
+}
+
+void BandView::goBack()
+{
+    switch (m_model.back) {
+    case BandModel::Back::none:
+        break;
+    case BandModel::Back::toSearch:
+        m_actions.backToSearch(std::nullopt, std::nullopt);
+        break;
+    case BandModel::Back::leaveCard:
+        m_actions.leaveCard();
+        break;
+    case BandModel::Back::leaveTemplates:
+        m_actions.leaveTemplates();
+        break;
+    }
+}
+
+} // namespace pelk

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/HUD/BandModel.h"
+#include "app/HUD/HUDContext.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace pelk {
+
+class BandButton;
+class HUDActions;
+class HUDState;
+class QueryFieldView;
+
+// The strip across the top of the panel: where the user is on the left (the
+// search field, a title, or a back control and a title), the mark and the
+// hot-key hint in the middle (or the notch's gap), counts and the screen's
+// buttons on the right. It keeps only which control the pointer is over;
+// everything else is drawn from the state, the store and the controller.
+class BandView : public QWidget {
+    Q_OBJECT
+
+public:
+    BandView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    ~BandView() override;
+
+    const BandModel& model() const { return m_model; }
+    BandInputs inputs() const;
+    // The control under the pointer: a button's symbol or "‹".
+    const std::optional<QString>& hoveredButton() const { return m_hovered; }
+    QueryFieldView* field() const { return m_field; }
+    // The controls of the right part, in order, and the back control.
+    std::vector<QWidget*> buttons() const;
+    QWidget* backButton() const;
+    // Where the centre group stands.
+    QRectF centreRect() const { return m_centre; }
+
+    QSize sizeHint() const override;
+
+    // The band's controls report the pointer entering and leaving them.
+    void enterControl(const QString& name);
+    void leaveControl(const QString& name);
+    void perform(BandModel::Action action);
+    void goBack();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void relayout();
+    QString helpFor(BandModel::Action action) const;
+
+    HUDState& m_state;
+    HUDActions& m_actions;
+    const HUDContext& m_context;
+    BandModel m_model;
+    std::optional<QString> m_hovered;
+    QueryFieldView* m_field = nullptr;
+    BandButton* m_back = nullptr;
+    std::vector<BandButton*> m_buttons;
+    QWidget* m_mark = nullptr;
+    QRectF m_centre;
+    QRectF m_leftArea;
+    QRectF m_metaArea;
+};
+
+} // namespace pelk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/Design/Widgets/BehindWindowBlur.h"
+#include "app/HUD/KeyHint.h"
+
+#include "core/Model/StashCard.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace pelk {
+
+class AppLock;
+class DesktopAppearance;
+class HUDOnboarding;
+class HUDTooltip;
+class MainQueue;
+class Preferences;
+class SelectableTextGroup;
+class Store;
+
+// What the panel's root hands down to every view below it, beside the
+// palette (which travels in the root's DesignContext). The root fills in
+// `performShortcut`; the composition root the rest. Every pointer may be
+// null in tests, and each view leaves out what needs a missing one.
+struct HUDContext {
+    MainQueue* queue = nullptr;
+    DesktopAppearance* appearance = nullptr;
+    HUDTooltip* tooltip = nullptr;
+    // The store's cards, scratch and trash, attachments and thumbnails.
+    const Store* store = nullptr;
+    AppLock* lock = nullptr;
+    const Preferences* preferences = nullptr;
+    HUDOnboarding* onboarding = nullptr;
+    // Keeps one text selection among the rows' selectable texts.
+    SelectableTextGroup* selectionGroup = nullptr;
+    // The capture text read as a card, for the band's preview; without it
+    // the preview shows the text's first line as its title.
+    std::function<StashCard(const QString&)> captureParser;
+    // A compositor runs, so surfaces may let the desktop through.
+    BehindWindowBlur blur;
+    // Replays a clicked chord through the key tables.
+    PerformShortcut performShortcut;
+};
+
+} // namespace pelk

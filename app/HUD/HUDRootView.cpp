@@ -1,0 +1,398 @@
+#include "app/HUD/HUDRootView.h"
+
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/BandView.h"
+#include "app/HUD/HUDActions.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/LockScreenView.h"
+#include "app/HUD/OnboardingRow.h"
+#include "app/HUD/RetireWidget.h"
+#include "app/Platform/DesktopAppearance.h"
+#include "app/Services/AppLock.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <charconv>
+#include <cmath>
+
+namespace pelk {
+
+namespace {
+
+constexpr double kappa = 0.5522847498;
+
+// Three passes of a box blur over every channel of a premultiplied image:
+// close to a Gaussian of the given radius.
+void blur(QImage& image, int radius)
+{
+    if (radius < 1)
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    auto pass = [&](bool horizontal) {
+        const int lines = horizontal ? h : w;
+        const int length = horizontal ? w : h;
+        std::vector<QRgb> copy(static_cast<std::size_t>(length));
+        for (int line = 0; line < lines; ++line) {
+            auto at = [&](int i) -> QRgb& {
+                return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(line))[i]
+                                  : reinterpret_cast<QRgb*>(image.scanLine(i))[line];
+            };
+            for (int i = 0; i < length; ++i)
+                copy[std::size_t(i)] = at(i);
+            int a = 0, r = 0, g = 0, b = 0;
+            const int window = 2 * radius + 1;
+            for (int i = -radius - 1; i < length; ++i) {
+                const int in = i + radius;
+                const int out = i - radius - 1;
+                if (in >= 0 && in < length) {
+                    const QRgb p = copy[std::size_t(in)];
+                    a += qAlpha(p), r += qRed(p), g += qGreen(p), b += qBlue(p);
+                }
+                if (out >= 0 && out < length) {
+                    const QRgb p = copy[std::size_t(out)];
+                    a -= qAlpha(p), r -= qRed(p), g -= qGreen(p), b -= qBlue(p);
+                }
+                if (i >= 0)
+                    at(i) = qRgba(r / window, g / window, b / window, a / window);
+            }
+        }
+    };
+    for (int k = 0; k < 3; ++k) {
+        pass(true);
+        pass(false);
+    }
+}
+
+} // namespace
+
+QPainterPath HUDRootView::shoulderShape(QRectF rect, Side side)
+{
+    const double w = rect.width();
+    const double h = rect.height();
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    if (side == Side::leading) {
+        path.moveTo(rect.left(), rect.top());
+        path.cubicTo(QPointF(rect.left() + kappa * w, rect.top()), QPointF(rect.right(), rect.bottom() - kappa * h),
+                     QPointF(rect.right(), rect.bottom()));
+        path.lineTo(rect.right(), rect.top());
+    } else {
+        path.moveTo(rect.right(), rect.top());
+        path.cubicTo(QPointF(rect.right() - kappa * w, rect.top()), QPointF(rect.left(), rect.bottom() - kappa * h),
+                     QPointF(rect.left(), rect.bottom()));
+        path.lineTo(rect.left(), rect.top());
+    }
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath HUDRootView::bodyOutline(QRectF rect, double scale)
+{
+    const double r = std::min({22 * scale, rect.width() / 2, rect.height()});
+    QPainterPath path;
+    path.moveTo(rect.topLeft());
+    path.lineTo(rect.topRight());
+    path.lineTo(rect.right(), rect.bottom() - r);
+    // A continuous corner eases into the edges; a cubic with its handles
+    // further out than a circle's comes close.
+    const double k = 0.64;
+    path.cubicTo(QPointF(rect.right(), rect.bottom() - r + k * r), QPointF(rect.right() - r + k * r, rect.bottom()),
+                 QPointF(rect.right() - r, rect.bottom()));
+    path.lineTo(rect.left() + r, rect.bottom());
+    path.cubicTo(QPointF(rect.left() + r - k * r, rect.bottom()), QPointF(rect.left(), rect.bottom() - r + k * r),
+                 QPointF(rect.left(), rect.bottom() - r));
+    path.closeSubpath();
+    return path;
+}
+
+Palette HUDRootView::palette(bool dark, double notchWidth)
+{
+    Palette result = dark ? Palette::dark() : Palette::light();
+    if (notchWidth > 0) {
+        result.bar = Rgba{0, 0, 0, 1.0};
+        result.barOpacity = 1;
+    }
+    return result;
+}
+
+QString HUDRootView::identity(double uiScale, AppLanguage language)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, uiScale).ptr;
+    QString number = QString::fromLatin1(buffer, end - buffer);
+    if (!number.contains(QLatin1Char('.')) && !number.contains(QLatin1Char('e')) && !number.contains(QLatin1Char('n')))
+        number += QStringLiteral(".0");
+    const char* name = "system";
+    switch (language) {
+    case AppLanguage::system:
+        name = "system";
+        break;
+    case AppLanguage::english:
+        name = "english";
+        break;
+    case AppLanguage::traditionalChinese:
+        name = "traditionalChinese";
+        break;
+    case AppLanguage::japanese:
+        name = "japanese";
+        break;
+    }
+    return number + QLatin1Char('-') + QLatin1String(name);
+}
+
+HUDScreen HUDRootView::renderedScreen(HUDScreen screen)
+{
+    return screen == HUDScreen::idle ? HUDScreen::search : screen;
+}
+
+double HUDRootView::shadowReach(const Palette& palette) { return 2 * palette.shadowRadius + palette.shadowY; }
+
+HUDRootView::HUDRootView(HUDState& state, HUDActions& actions, const HUDScreenFactory& factory, HUDContext context,
+                         QWidget* parent)
+    : QWidget(parent), m_state(state), m_actions(actions), m_factory(factory), m_context(std::move(context))
+{
+    m_context.performShortcut = [this](const ShortcutChord& chord) { m_actions.performShortcut(chord); };
+    DesignContext::attach(this);
+    if (m_context.appearance) {
+        m_dark = m_context.appearance->prefersDark();
+        connect(m_context.appearance, &DesktopAppearance::changed, this,
+                [this] { setDark(m_context.appearance->prefersDark()); });
+    }
+    applyPalette();
+
+    connect(&state, &HUDState::notchWidthChanged, this, &HUDRootView::applyPalette);
+    connect(&state, &HUDState::screenChanged, this, [this] {
+        showScreen();
+        relayout();
+    });
+    connect(&state, &HUDState::isPanelRevealedChanged, this, [this] {
+        if (m_shield)
+            m_shield->setVisible(!takesPointer());
+    });
+    connect(&state, &HUDState::uiScaleChanged, this, &HUDRootView::rebuildIfNeeded);
+    connect(&state, &HUDState::languageChanged, this, &HUDRootView::rebuildIfNeeded);
+    if (m_context.lock) {
+        connect(m_context.lock, &AppLock::failureChanged, this, &HUDRootView::followLock);
+        connect(m_context.lock, &AppLock::isAuthenticatingChanged, this, &HUDRootView::followLock);
+    }
+    build();
+}
+
+HUDRootView::~HUDRootView() = default;
+
+void HUDRootView::retire(QWidget* widget)
+{
+    if (widget)
+        widget->removeEventFilter(this);
+    retireWidget(widget);
+}
+
+void HUDRootView::setDark(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    applyPalette();
+}
+
+const Palette& HUDRootView::currentPalette() const { return DesignContext::of(this)->palette(); }
+
+bool HUDRootView::takesPointer() const { return m_state.isPanelRevealed(); }
+
+void HUDRootView::applyPalette()
+{
+    DesignContext* design = DesignContext::attach(this);
+    design->setDark(m_dark);
+    design->setPalette(palette(m_dark, m_state.notchWidth()));
+    update();
+}
+
+void HUDRootView::rebuildIfNeeded()
+{
+    if (identity(m_state.uiScale(), m_state.language()) != m_identity)
+        build();
+}
+
+void HUDRootView::build()
+{
+    m_identity = identity(m_state.uiScale(), m_state.language());
+    ++m_generation;
+    retire(m_tree);
+    m_band = nullptr;
+    m_onboarding = nullptr;
+    m_shield = nullptr;
+    m_body = nullptr;
+    m_bodyScreen.reset();
+    m_tree = new QWidget(this);
+    m_tree->installEventFilter(this);
+    m_band = new BandView(m_state, m_actions, m_context, m_tree);
+    m_onboarding = nullptr;
+    if (m_context.onboarding)
+        m_onboarding = new OnboardingRow(*m_context.onboarding, m_state, m_actions, m_context, m_tree);
+    if (m_onboarding)
+        connect(m_onboarding, &OnboardingRow::contentChanged, this, &HUDRootView::relayout);
+    showScreen();
+    // Over everything: takes the pointer's events while the panel is not
+    // revealed, so that nothing below reacts to them.
+    m_shield = new QWidget(m_tree);
+    m_shield->setVisible(!takesPointer());
+    m_tree->setGeometry(rect());
+    m_tree->show();
+    relayout();
+}
+
+void HUDRootView::showScreen()
+{
+    const HUDScreen screen = renderedScreen(m_state.screen());
+    if (m_bodyScreen == screen && m_body)
+        return;
+    retire(m_body);
+    m_bodyScreen = screen;
+    if (screen == HUDScreen::locked) {
+        auto* lock = new LockScreenView(m_actions, m_tree);
+        lock->setPerformShortcut(m_context.performShortcut);
+        lock->setTooltip(m_context.tooltip);
+        m_body = lock;
+        followLock();
+    } else {
+        m_body = m_factory.make(HUDScreenFactory::Request{screen, m_state, m_actions, m_context, m_tree});
+    }
+    m_body->installEventFilter(this);
+    m_body->show();
+    if (m_shield)
+        m_shield->raise();
+}
+
+void HUDRootView::followLock()
+{
+    auto* lock = qobject_cast<LockScreenView*>(m_body);
+    if (lock && m_context.lock)
+        lock->setLock(m_context.lock->failure(), m_context.lock->isAuthenticating());
+    relayout();
+}
+
+void HUDRootView::relayout()
+{
+    if (!m_tree)
+        return;
+    const double scale = UIScale::factor;
+    const double bodyWidth = 520 * scale;
+    const double x = std::round((width() - bodyWidth) / 2);
+    m_tree->setGeometry(rect());
+    m_band->setGeometry(QRectF(x, 0, bodyWidth, 36 * scale).toAlignedRect());
+
+    double y = 36 * scale;
+    const int w = int(std::round(bodyWidth));
+    if (m_onboarding) {
+        const int h = m_onboarding->isShown() ? m_onboarding->heightForWidth(w) : 0;
+        m_onboarding->setVisible(h > 0);
+        m_onboarding->setGeometry(int(x), int(std::round(y)), w, h);
+        m_onboarding->reportHeight(h);
+        y += h;
+    }
+    int bodyHeight = 0;
+    if (m_body)
+        bodyHeight = m_body->hasHeightForWidth() ? m_body->heightForWidth(w)
+                                                 : std::max(m_body->sizeHint().height(), m_body->minimumHeight());
+    bodyHeight = std::max(0, bodyHeight);
+    if (m_body) {
+        m_body->setGeometry(int(x), int(std::round(y)), w, bodyHeight);
+        // The screen is cut to the body's rounded bottom, as the surface is.
+        const QRectF layer(0, 36 * scale - y, bodyWidth, y + bodyHeight - 36 * scale);
+        m_body->setMask(QRegion(bodyOutline(layer, scale).toFillPolygon().toPolygon()));
+    }
+    y += bodyHeight;
+    m_bodyRect = QRectF(x, 36 * scale, bodyWidth, y - 36 * scale);
+    if (m_shield) {
+        m_shield->setGeometry(m_tree->rect());
+        m_shield->raise();
+    }
+
+    const double height = m_bodyRect.height() + 36 * scale;
+    if (height != m_reported) {
+        m_reported = height;
+        m_actions.setPanelContentHeight(height);
+    }
+    update();
+}
+
+QSize HUDRootView::sizeHint() const
+{
+    const double scale = UIScale::factor;
+    return QSize(int(std::ceil(572 * scale)), int(std::ceil(m_reported + shadowReach(currentPalette()))));
+}
+
+void HUDRootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool HUDRootView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A body that changed its size asks its parent for a layout.
+    if (event->type() == QEvent::LayoutRequest && (watched == m_tree || watched == m_body))
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+const QImage& HUDRootView::shadowImage(QSizeF body)
+{
+    const Palette& palette = currentPalette();
+    if (m_shadowFor == body && m_shadowPalette.shadow == palette.shadow &&
+        m_shadowPalette.shadowRadius == palette.shadowRadius && m_shadowPalette.shadowY == palette.shadowY &&
+        m_shadowScale == UIScale::factor && !m_shadow.isNull())
+        return m_shadow;
+    m_shadowFor = body;
+    m_shadowPalette = palette;
+    m_shadowScale = UIScale::factor;
+    const double p = shadowReach(palette);
+    const QSize size(int(std::ceil(body.width() + 2 * p)), int(std::ceil(body.height() + p)));
+    m_shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_shadow.fill(Qt::transparent);
+    if (size.isEmpty())
+        return m_shadow;
+    // The outline's shadow, moved down, blurred; then the outline itself
+    // cleared, so that only the shadow outside the body remains and a
+    // translucent body is not darkened by its own shadow.
+    const double scale = UIScale::factor;
+    QPainter painter(&m_shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(bodyOutline(QRectF(p, palette.shadowY, body.width(), body.height()), scale),
+                     toQColor(palette.shadow));
+    painter.end();
+    blur(m_shadow, int(std::round(palette.shadowRadius / 2)));
+    painter.begin(&m_shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(bodyOutline(QRectF(p, 0, body.width(), body.height()), scale), Qt::black);
+    return m_shadow;
+}
+
+void HUDRootView::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = currentPalette();
+    const double scale = UIScale::factor;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    if (m_bodyRect.height() > 0) {
+        const double p = shadowReach(palette);
+        painter.drawImage(QPointF(m_bodyRect.left() - p, m_bodyRect.top()), shadowImage(m_bodyRect.size()));
+        PanelSurface{palette.body, palette.bodyOpacity}.paint(painter, bodyOutline(m_bodyRect, scale), m_context.blur);
+    }
+
+    const double bandLeft = m_bodyRect.left();
+    const double side = 26 * scale;
+    const PanelSurface shoulder{palette.bar, palette.barOpacity};
+    shoulder.paint(painter, shoulderShape(QRectF(bandLeft - side, 0, side, side), Side::leading), m_context.blur);
+    shoulder.paint(painter, shoulderShape(QRectF(bandLeft + 520 * scale, 0, side, side), Side::trailing),
+                   m_context.blur);
+}
+
+} // namespace pelk

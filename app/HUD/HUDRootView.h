@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/Design/AppLanguage.h"
+#include "app/Design/Palette.h"
+#include "app/HUD/HUDContext.h"
+#include "app/HUD/HUDScreen.h"
+
+#include <QPainterPath>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace pelk {
+
+class BandView;
+class HUDActions;
+class HUDScreenFactory;
+class HUDState;
+class OnboardingRow;
+
+// The one root view of the panel: the head (the band between two shoulders
+// that flare into the top edge of the screen) and under it the body layer
+// (the lessons' row above the current screen) on the body's surface, with
+// its rounded bottom and its shadow. It picks the palette, hands the context
+// down, replays clicked key hints as keys, reports the content height to the
+// controller, and makes its whole tree afresh when the interface size or the
+// language changes.
+class HUDRootView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Side { leading, trailing };
+
+    // The concave quarter-round between the top edge and the band's side.
+    static QPainterPath shoulderShape(QRectF rect, Side side);
+    // The body's outline: square top corners, bottom corners of 22s.
+    static QPainterPath bodyOutline(QRectF rect, double scale);
+    // The dark or light palette; over a notch the bar is opaque black.
+    static Palette palette(bool dark, double notchWidth);
+    // "1.15-japanese": the scale's shortest text and the language's name.
+    static QString identity(double uiScale, AppLanguage language);
+    // `idle` is drawn as `search`.
+    static HUDScreen renderedScreen(HUDScreen screen);
+    // How far the shadow reaches beyond the body, in points.
+    static double shadowReach(const Palette& palette);
+
+    // `factory` and the context's collaborators outlive the view.
+    HUDRootView(HUDState& state, HUDActions& actions, const HUDScreenFactory& factory, HUDContext context,
+                QWidget* parent = nullptr);
+    ~HUDRootView() override;
+
+    void setDark(bool dark);
+    const Palette& currentPalette() const;
+    const QString& currentIdentity() const { return m_identity; }
+    const HUDContext& context() const { return m_context; }
+    BandView* band() const { return m_band; }
+    QWidget* screenBody() const { return m_body; }
+    OnboardingRow* onboardingRow() const { return m_onboarding; }
+    // The body layer's rectangle (the row and the screen), in the view.
+    QRectF bodyRect() const { return m_bodyRect; }
+    // The height last passed to the controller.
+    double reportedHeight() const { return m_reported; }
+    // How many times the tree was made.
+    int generation() const { return m_generation; }
+    bool takesPointer() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void retire(QWidget* widget);
+    void rebuildIfNeeded();
+    void build();
+    void showScreen();
+    void relayout();
+    void applyPalette();
+    void followLock();
+    const QImage& shadowImage(QSizeF body);
+
+    HUDState& m_state;
+    HUDActions& m_actions;
+    const HUDScreenFactory& m_factory;
+    HUDContext m_context;
+    bool m_dark = false;
+    QString m_identity;
+    int m_generation = 0;
+    QWidget* m_tree = nullptr;
+    BandView* m_band = nullptr;
+    OnboardingRow* m_onboarding = nullptr;
+    QWidget* m_body = nullptr;
+    std::optional<HUDScreen> m_bodyScreen;
+    QWidget* m_shield = nullptr;
+    QRectF m_bodyRect;
+    double m_reported = 0;
+    QImage m_shadow;
+    QSizeF m_shadowFor;
+    Palette m_shadowPalette = Palette::light();
+    double m_shadowScale = 0;
+};
+
+} // namespace pelk

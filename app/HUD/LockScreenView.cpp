@@ -1,0 +1,120 @@
+#include "app/HUD/LockScreenView.h"
+
+#include "app/Design/Palette.h"
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/DesignFont.h"
+#include "app/HUD/FooterView.h"
+#include "app/HUD/HUDActions.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace pelk {
+
+namespace {
+
+constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+} // namespace
+
+LockScreenView::Model LockScreenView::model(const std::optional<LockFailure>& failure, bool isAuthenticating)
+{
+    Model result;
+    result.isFailure = failure.has_value();
+    result.sentence = failure ? failure->sentence() : Strings::say("lockedBody");
+    const bool recoverable = failure && failure->kind() == LockFailure::Kind::vault && failure->isRecoverable();
+    if (isAuthenticating)
+        result.footer = Strings::lockedAuthenticating();
+    else if (recoverable)
+        result.footer = Strings::say("lockedVaultFailureFooter");
+    else
+        result.footer = Strings::lockedFooter();
+    result.click = recoverable ? Click::recover : Click::unlock;
+    return result;
+}
+
+LockScreenView::LockScreenView(HUDActions& actions, QWidget* parent)
+    : QWidget(parent), m_actions(actions), m_footer(new FooterView(this))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setLock(std::nullopt, false);
+}
+
+void LockScreenView::setLock(const std::optional<LockFailure>& failure, bool isAuthenticating)
+{
+    m_model = model(failure, isAuthenticating);
+    m_footer->setContent(m_model.footer, QStringLiteral("esc"));
+    updateGeometry();
+    update();
+}
+
+void LockScreenView::setPerformShortcut(PerformShortcut perform) { m_footer->setPerformShortcut(std::move(perform)); }
+
+void LockScreenView::setTooltip(HUDTooltip* tooltip) { m_footer->setTooltip(tooltip); }
+
+QFont LockScreenView::sentenceFont() const { return Design::font(11.5 * UIScale::factor, QFont::Normal); }
+
+int LockScreenView::sentenceHeight(int width) const
+{
+    const double scale = UIScale::factor;
+    const QFontMetricsF metrics(sentenceFont());
+    const double textWidth = std::max(1.0, width - 36 * scale);
+    const QRectF box = metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), textFlags, m_model.sentence);
+    return int(std::ceil(box.height() + 40 * scale));
+}
+
+QRect LockScreenView::sentenceRect() const { return QRect(0, 0, width(), sentenceHeight(width())); }
+
+int LockScreenView::heightForWidth(int width) const
+{
+    return sentenceHeight(width) + m_footer->heightForWidth(width);
+}
+
+QSize LockScreenView::sizeHint() const
+{
+    const int w = int(std::ceil(520 * UIScale::factor));
+    return QSize(w, heightForWidth(w));
+}
+
+void LockScreenView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int top = sentenceHeight(width());
+    m_footer->setGeometry(0, top, width(), m_footer->heightForWidth(width()));
+}
+
+void LockScreenView::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = DesignContext::paletteFor(this);
+    const double scale = UIScale::factor;
+    QPainter painter(this);
+    painter.setFont(sentenceFont());
+    painter.setPen(toQColor(m_model.isFailure ? palette.accent : palette.muted));
+    const QRectF box(18 * scale, 20 * scale, std::max(1.0, width() - 36 * scale), 1e6);
+    painter.drawText(box, textFlags, m_model.sentence);
+}
+
+void LockScreenView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton && sentenceRect().contains(event->position().toPoint());
+}
+
+void LockScreenView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool clicked = std::exchange(m_pressed, false) && event->button() == Qt::LeftButton &&
+                         sentenceRect().contains(event->position().toPoint());
+    if (!clicked)
+        return;
+    if (m_model.click == Click::recover)
+        m_actions.recoverFromLockScreen();
+    else
+        m_actions.beginUnlock();
+}
+
+} // namespace pelk

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/HUD/KeyHint.h"
+#include "app/Services/LockFailure.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace pelk {
+
+class FooterView;
+class HUDActions;
+class HUDTooltip;
+
+// The lock screen: one sentence, the prompt or why the last unlock failed,
+// over a footer of key hints. A click anywhere on the sentence's padded
+// rectangle starts unlocking, or recovery after a recoverable drawer failure.
+class LockScreenView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Click { unlock, recover };
+
+    // What the screen shows for the lock's failure and prompt.
+    struct Model {
+        QString sentence;
+        bool isFailure = false; // drawn in `accent`, else `muted`
+        QString footer;
+        Click click = Click::unlock;
+    };
+    static Model model(const std::optional<LockFailure>& failure, bool isAuthenticating);
+
+    explicit LockScreenView(HUDActions& actions, QWidget* parent = nullptr);
+
+    void setLock(const std::optional<LockFailure>& failure, bool isAuthenticating);
+    void setPerformShortcut(PerformShortcut perform);
+    void setTooltip(HUDTooltip* tooltip);
+    const Model& current() const { return m_model; }
+    // The sentence's padded rectangle, which takes the clicks.
+    QRect sentenceRect() const;
+    FooterView* footer() const { return m_footer; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int sentenceHeight(int width) const;
+    QFont sentenceFont() const;
+
+    HUDActions& m_actions;
+    Model m_model;
+    FooterView* m_footer;
+    bool m_pressed = false;
+};
+
+} // namespace pelk

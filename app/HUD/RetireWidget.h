@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+namespace pelk {
+
+// Takes a widget a view replaces off the screen now and deletes it once the
+// event being handled has returned: the change may come from inside the
+// widget's own handling (a click on a control that changes the screen, a key
+// in a field that changes the interface size). Null does nothing.
+void retireWidget(QWidget* widget);
+
+} // namespace pelk

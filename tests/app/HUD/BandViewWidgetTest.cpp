@@ -1,0 +1,179 @@
+#include "app/HUD/BandView.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/QueryFieldView.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/DesignTesting.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+struct BandFixture {
+    explicit BandFixture(bool dark = false)
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+    {
+        context.queue = &queue;
+        state.setScreen(HUDScreen::search);
+        window.resize(int(std::ceil(520 * UIScale::factor)), int(std::ceil(36 * UIScale::factor)));
+        DesignContext* design = DesignContext::attach(&window);
+        design->setDark(dark);
+        band = new BandView(state, actions, context, &window);
+        band->setGeometry(window.rect());
+    }
+
+    ManualMainQueue queue;
+    HUDState state;
+    RecordingHUDActions actions;
+    HUDContext context;
+    QWidget window;
+    BandView* band = nullptr;
+};
+
+} // namespace
+
+TEST(BandViewWidgetTest, EveryScreenDrawsInBothPalettesAndScales)
+{
+    for (const double scale : {1.0, 1.3}) {
+        for (const bool dark : {false, true}) {
+            ScopedUIScale scoped(scale);
+            BandFixture f(dark);
+            const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);
+            saveScreenshot(grab(f.window), QStringLiteral("BandView-search-") + suffix);
+            EXPECT_EQ(f.band->buttons().size(), 3U);
+            EXPECT_FALSE(f.band->field()->isHidden());
+            EXPECT_EQ(f.band->field()->placeholderText(), Strings::say("searchPlaceholder"));
+
+            StashCard card;
+            card.title = "Home bank";
+            card.subtitle = "checking";
+            card.isFavorite = true;
+            card.fields = {StashField{.name = "IBAN", .value = "DE00"}};
+            f.actions.openCardValue = std::make_shared<const StashCard>(card);
+            f.state.setScreen(HUDScreen::card);
+            EXPECT_TRUE(f.band->field()->isHidden());
+            ASSERT_NE(f.band->backButton(), nullptr);
+            EXPECT_EQ(f.band->buttons().size(), 1U);
+            saveScreenshot(grab(f.window), QStringLiteral("BandView-card-") + suffix);
+
+            f.state.setScreen(HUDScreen::locked);
+            EXPECT_EQ(f.band->backButton(), nullptr);
+            EXPECT_TRUE(f.band->buttons().empty());
+            saveScreenshot(grab(f.window), QStringLiteral("BandView-locked-") + suffix);
+        }
+    }
+}
+
+TEST(BandViewWidgetTest, TheNotchLeavesAGapAndNoMark)
+{
+    BandFixture f;
+    const double markCentre = f.band->centreRect().width();
+    f.state.setNotchWidth(180);
+    EXPECT_DOUBLE_EQ(f.band->centreRect().width(), 200);
+    EXPECT_NE(markCentre, 200);
+    DesignContext::attach(&f.window)->setPalette(HUDRootView::palette(false, 180));
+    saveScreenshot(grab(f.window), QStringLiteral("BandView-notch"));
+}
+
+TEST(BandViewWidgetTest, ButtonsActAndReplayTheirChords)
+{
+    BandFixture f;
+    f.actions.hovered = true;
+    const std::vector<QWidget*> buttons = f.band->buttons();
+    ASSERT_EQ(buttons.size(), 3U);
+    QTest::mouseClick(buttons[0], Qt::LeftButton, {}, buttons[0]->rect().center());
+    ASSERT_EQ(f.actions.calls.size(), 1U);
+    EXPECT_EQ(f.actions.calls[0].rfind("handleKeyEquivalent(n", 0), 0U) << f.actions.calls[0];
+    EXPECT_FALSE(f.actions.delivering);
+
+    f.actions.calls.clear();
+    QTest::mouseClick(buttons[1], Qt::LeftButton, {}, buttons[1]->rect().center());
+    QTest::mouseClick(buttons[2], Qt::LeftButton, {}, buttons[2]->rect().center());
+    EXPECT_EQ(f.actions.calls, (std::vector<std::string>{"setUserInteracted(true)", "stopHoverWatch", "openScratchpad",
+                                                          "openSettings"}));
+    EXPECT_EQ(f.actions.activityNotes, 2);
+
+    f.actions.calls.clear();
+    f.actions.openCardValue = std::make_shared<const StashCard>();
+    f.state.setScreen(HUDScreen::card);
+    QWidget* edit = f.band->buttons().at(0);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QTest::mouseClick(f.band->backButton(), Qt::LeftButton, {}, f.band->backButton()->rect().center());
+    ASSERT_EQ(f.actions.calls.size(), 2U);
+    EXPECT_EQ(f.actions.calls[0].rfind("handleKeyEquivalent(e", 0), 0U) << f.actions.calls[0];
+    EXPECT_EQ(f.actions.calls[1], "leaveCard");
+}
+
+TEST(BandViewWidgetTest, BackControlsByScreen)
+{
+    const struct {
+        HUDScreen screen;
+        HUDScreen cameFrom;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {HUDScreen::allCards, HUDScreen::search, {"backToSearch(none,none)"}},
+        {HUDScreen::trash, HUDScreen::search, {"backToSearch(none,none)"}},
+        {HUDScreen::templates, HUDScreen::search, {"backToSearch(none,none)"}},
+        {HUDScreen::templates, HUDScreen::capture, {"setScreen(capture)", "clearFooterMessage"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.screen));
+        BandFixture f;
+        f.actions.templatesCameFromValue = c.cameFrom;
+        f.state.setScreen(c.screen);
+        QWidget* back = f.band->backButton();
+        ASSERT_NE(back, nullptr);
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        EXPECT_EQ(f.actions.calls, c.calls);
+    }
+}
+
+TEST(BandViewWidgetTest, LeavingAButtonKeepsTheNeighboursHighlight)
+{
+    BandFixture f;
+    f.band->enterControl(QStringLiteral("plus"));
+    f.band->enterControl(QStringLiteral("note.text"));
+    f.band->leaveControl(QStringLiteral("plus"));
+    EXPECT_EQ(f.band->hoveredButton(), QStringLiteral("note.text"));
+    f.band->leaveControl(QStringLiteral("note.text"));
+    EXPECT_FALSE(f.band->hoveredButton());
+
+    ASSERT_TRUE(showForPointer(f.window));
+    QWidget* gear = f.band->buttons().at(2);
+    movePointer(f.window, gear->geometry().center());
+    EXPECT_EQ(f.band->hoveredButton(), QStringLiteral("gearshape"));
+    saveScreenshot(grab(f.window), QStringLiteral("BandView-hovered"));
+}
+
+TEST(BandViewWidgetTest, TheSearchFieldIsBoundToTheQuery)
+{
+    BandFixture f;
+    f.state.setQuery(QStringLiteral("bank"));
+    EXPECT_EQ(f.band->field()->text(), QStringLiteral("bank"));
+    f.band->field()->insertAtCaret(QStringLiteral("s"));
+    ASSERT_FALSE(f.actions.calls.empty());
+    EXPECT_EQ(f.actions.calls.back(), "setQuery(banks)");
+
+    f.actions.calls.clear();
+    PendingDrop drop;
+    drop.cardQuery = QStringLiteral("ho");
+    f.state.setPendingDrop(drop);
+    f.state.setScreen(HUDScreen::drop);
+    EXPECT_EQ(f.band->field()->text(), QStringLiteral("ho"));
+    EXPECT_EQ(f.band->field()->placeholderText(), Strings::say("dropCardSearchPlaceholder"));
+    f.band->field()->insertAtCaret(QStringLiteral("me"));
+    EXPECT_EQ(f.actions.calls.back(), "setDropQuery(home)");
+}

@@ -1,0 +1,173 @@
+#include "app/HUD/FooterView.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/app/DesignTesting.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+const QString threeClauses = QStringLiteral("↩ copy · ⌘K open · ⌘D favourite");
+
+// A footer in a window of its own, with a palette, at `width`.
+struct FooterFixture {
+    explicit FooterFixture(int width = 520)
+    {
+        DesignContext::attach(&footer);
+        footer.setPerformShortcut([this](const ShortcutChord& chord) { performed.push_back(chord); });
+        footer.resize(width, 40);
+    }
+    FooterView footer;
+    std::vector<ShortcutChord> performed;
+};
+
+} // namespace
+
+TEST(FooterViewWidgetTest, CandidateLinesShortenClauseByClause)
+{
+    EXPECT_EQ(FooterView::steps(threeClauses),
+              (QStringList{QStringLiteral("↩ copy · ⌘K open · ⌘D favourite"), QStringLiteral("↩ copy · ⌘K open"),
+                           QStringLiteral("↩ copy")}));
+    EXPECT_EQ(FooterView::steps(QStringLiteral(" ↩ copy ")), QStringList{QStringLiteral(" ↩ copy ")});
+    EXPECT_EQ(FooterView::steps(QString()), QStringList{QString()});
+    EXPECT_EQ(FooterView::steps(QStringLiteral("a ·  a")), (QStringList{QStringLiteral("a · a"), QStringLiteral("a")}));
+}
+
+TEST(FooterViewWidgetTest, TheLongestFittingCandidateShows)
+{
+    const double s = 1.0;
+    const double full = layoutHintLine(FooterView::steps(threeClauses)[0], s, true).width;
+    const double two = layoutHintLine(FooterView::steps(threeClauses)[1], s, true).width;
+    const double trailing = layoutHintLine(QStringLiteral("esc"), s, true).width;
+    // The width left for the hints is the footer's less its paddings, the
+    // trailing hint and one spacing.
+    auto widthFor = [&](double hints) { return hints + 36 + trailing + 8 + 1; };
+    const struct {
+        const char* name;
+        double width;
+        int candidate;
+        bool compressed;
+    } cases[] = {
+        {"all fit", widthFor(full), 0, false},
+        {"two fit", widthFor(full) - 2, 1, false},
+        {"one fits", widthFor(two) - 2, 2, false},
+        {"none fits", 60, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FooterLayout layout =
+            FooterView::layout(FooterContent{threeClauses, QStringLiteral("esc"), {}, {}}, c.width, s, true);
+        EXPECT_EQ(layout.candidate, c.candidate);
+        EXPECT_EQ(layout.compressed, c.compressed);
+        EXPECT_FALSE(layout.actionRect);
+        // The trailing hint never shrinks.
+        EXPECT_DOUBLE_EQ(layout.trailingLine.width, trailing);
+    }
+}
+
+TEST(FooterViewWidgetTest, AMessageHidesTheHintsAndTheAction)
+{
+    const FooterLayout withMessage = FooterView::layout(
+        FooterContent{threeClauses, QStringLiteral("esc"), QStringLiteral("Deleted"), QStringLiteral("Undo")}, 520, 1,
+        true);
+    EXPECT_TRUE(withMessage.message);
+    EXPECT_FALSE(withMessage.actionRect);
+    EXPECT_FALSE(withMessage.bar);
+    EXPECT_EQ(withMessage.trailingText, QStringLiteral("esc"));
+
+    const FooterLayout withAction =
+        FooterView::layout(FooterContent{threeClauses, QStringLiteral("esc"), {}, QStringLiteral("Save")}, 520, 1, true);
+    ASSERT_TRUE(withAction.actionRect);
+    ASSERT_TRUE(withAction.bar);
+    EXPECT_DOUBLE_EQ(withAction.bar->width(), 1);
+    EXPECT_DOUBLE_EQ(withAction.bar->height(), 14);
+    EXPECT_EQ(withAction.trailingText, QStringLiteral("esc ") + Strings::say("escClose"));
+    EXPECT_LT(withAction.actionRect->right(), withAction.bar->left());
+    EXPECT_LT(withAction.bar->right(), withAction.trailingOrigin.x());
+    EXPECT_LE(withAction.leftArea.right(), withAction.actionRect->left());
+
+    const FooterLayout neither =
+        FooterView::layout(FooterContent{threeClauses, QStringLiteral("esc"), {}, {}}, 520, 1, true);
+    EXPECT_FALSE(neither.message);
+    EXPECT_FALSE(neither.actionRect);
+    EXPECT_EQ(neither.trailingText, QStringLiteral("esc"));
+    EXPECT_DOUBLE_EQ(neither.trailingOrigin.x() + neither.trailingLine.width, 520 - 18);
+}
+
+TEST(FooterViewWidgetTest, ClickingAClauseThatStartsWithAChordPerformsIt)
+{
+    FooterFixture f;
+    f.footer.setContent(QStringLiteral("↩ copy · press ⌘K · ↑↓ move"), QStringLiteral("esc"));
+    ASSERT_TRUE(showForPointer(f.footer));
+    const FooterLayout layout =
+        FooterView::layout(f.footer.content(), f.footer.width(), UIScale::factor, true);
+    ASSERT_EQ(layout.leadingLine.clauses.size(), 3U);
+    auto centreOf = [&](std::size_t i) {
+        return (layout.leadingLine.clauses[i].rect.center() + layout.leadingOrigin).toPoint();
+    };
+    movePointer(f.footer, centreOf(0));
+    EXPECT_EQ(f.footer.hoveredLeadingClause(), std::optional<std::size_t>(0));
+    saveScreenshot(grab(f.footer), QStringLiteral("FooterView-hovered"));
+    QTest::mouseClick(&f.footer, Qt::LeftButton, {}, centreOf(0));
+    ASSERT_EQ(f.performed.size(), 1U);
+    EXPECT_EQ(f.performed[0], ShortcutChord::parse(u"↩"));
+
+    // Words first, or a chord the parser rejects: nothing.
+    for (std::size_t i : {1U, 2U}) {
+        movePointer(f.footer, centreOf(i));
+        EXPECT_FALSE(f.footer.hoveredLeadingClause());
+        QTest::mouseClick(&f.footer, Qt::LeftButton, {}, centreOf(i));
+    }
+    EXPECT_EQ(f.performed.size(), 1U);
+
+    // The trailing "esc" is a chord too.
+    const QPoint esc = (layout.trailingLine.clauses[0].rect.center() + layout.trailingOrigin).toPoint();
+    QTest::mouseClick(&f.footer, Qt::LeftButton, {}, esc);
+    ASSERT_EQ(f.performed.size(), 2U);
+    EXPECT_EQ(f.performed[1], ShortcutChord::parse(u"esc"));
+}
+
+TEST(FooterViewWidgetTest, TheActionButtonPerformsOnce)
+{
+    FooterFixture f;
+    int performed = 0;
+    f.footer.setContent(threeClauses, QStringLiteral("esc"), {},
+                        FooterAction{QStringLiteral("Save"), QStringLiteral("⌘S save"), [&] { ++performed; }});
+    QWidget* button = f.footer.actionButton();
+    ASSERT_TRUE(button->isVisible() || button->isVisibleTo(&f.footer));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(performed, 1);
+    const FooterLayout layout = FooterView::layout(f.footer.content(), f.footer.width(), UIScale::factor, true);
+    QTest::mouseClick(&f.footer, Qt::LeftButton, {}, layout.bar->center().toPoint());
+    EXPECT_EQ(performed, 1);
+    saveScreenshot(grab(f.footer), QStringLiteral("FooterView-action"));
+}
+
+TEST(FooterViewWidgetTest, Screenshots)
+{
+    for (const double scale : {1.0, 1.3}) {
+        ScopedUIScale scoped(scale);
+        for (const bool dark : {false, true}) {
+            FooterFixture f(int(520 * scale));
+            DesignContext::attach(&f.footer)->setDark(dark);
+            const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);
+            f.footer.setContent(threeClauses, QStringLiteral("esc"));
+            saveScreenshot(grab(f.footer), QStringLiteral("FooterView-hints-") + suffix);
+            f.footer.setContent(threeClauses, QStringLiteral("esc"),
+                                QStringLiteral("A long message that goes on and on until it cannot fit on the one line "
+                                               "of the footer any more"));
+            saveScreenshot(grab(f.footer), QStringLiteral("FooterView-message-") + suffix);
+            f.footer.resize(int(200 * scale), f.footer.height());
+            f.footer.setContent(threeClauses, QStringLiteral("esc"));
+            saveScreenshot(grab(f.footer), QStringLiteral("FooterView-narrow-") + suffix);
+        }
+    }
+}

@@ -1,0 +1,328 @@
+#include "app/HUD/HUDRootView.h"
+
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/Colors.h"
+#include "app/HUD/BandView.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/LockScreenView.h"
+#include "app/HUD/OnboardingRow.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/DesignTesting.h"
+#include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/ManualOnboarding.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+// A screen body of a fixed height that draws nothing, so the body's own
+// surface shows through it.
+class BlankScreen final : public QWidget {
+public:
+    BlankScreen(int height, QWidget* parent) : QWidget(parent) { setFixedHeight(height); }
+};
+
+struct RootFixture {
+    explicit RootFixture(bool dark = false, double notch = 0)
+        : appearance(dark), state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor,
+                                                                 AppLanguage::english})
+    {
+        state.setNotchWidth(notch);
+        state.setPanelRevealed(true);
+        state.setScreen(HUDScreen::search);
+        factory.add(HUDScreen::search, [this](const HUDScreenFactory::Request& request) {
+            asked.push_back(request.screen);
+            return new BlankScreen(300, request.parent);
+        });
+        HUDContext context;
+        context.queue = &queue;
+        context.appearance = &appearance;
+        view = std::make_unique<HUDRootView>(state, actions, factory, context);
+        view->resize(int(std::ceil(700 * UIScale::factor)), int(std::ceil(500 * UIScale::factor)));
+    }
+
+    QImage grabbed()
+    {
+        QImage image = grab(*view);
+        return image;
+    }
+
+    ManualMainQueue queue;
+    FixedAppearance appearance;
+    HUDState state;
+    RecordingHUDActions actions;
+    HUDScreenFactory factory;
+    std::vector<HUDScreen> asked;
+    std::unique_ptr<HUDRootView> view;
+};
+
+} // namespace
+
+TEST(HUDRootViewWidgetTest, ShoulderCurvesFlareIntoTheTopEdge)
+{
+    const QRectF box(0, 0, 26, 26);
+    const QPainterPath leading = HUDRootView::shoulderShape(box, HUDRootView::Side::leading);
+    const QPainterPath trailing = HUDRootView::shoulderShape(box, HUDRootView::Side::trailing);
+    EXPECT_TRUE(leading.contains(QPointF(24, 2)));
+    EXPECT_TRUE(leading.contains(QPointF(22, 8)));
+    EXPECT_FALSE(leading.contains(QPointF(2, 24)));
+    EXPECT_FALSE(leading.contains(QPointF(8, 12)));
+    EXPECT_TRUE(trailing.contains(QPointF(2, 2)));
+    EXPECT_FALSE(trailing.contains(QPointF(24, 24)));
+}
+
+TEST(HUDRootViewWidgetTest, DrawsTheFrameInBothPalettesAndScales)
+{
+    for (const double scale : {1.0, 1.3}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 %2").arg(scale).arg(dark ? "dark" : "light").toStdString());
+            ScopedUIScale scoped(scale);
+            RootFixture f(dark);
+            const Palette palette = HUDRootView::palette(dark, 0);
+            const QImage image = f.grabbed();
+            saveScreenshot(image, QStringLiteral("HUDRootView-%1-%2").arg(dark ? "dark" : "light").arg(scale));
+
+            const QRectF body = f.view->bodyRect();
+            EXPECT_DOUBLE_EQ(body.width(), 520 * scale);
+            EXPECT_DOUBLE_EQ(body.top(), 36 * scale);
+            EXPECT_DOUBLE_EQ(f.view->reportedHeight(), 300 + 36 * scale);
+            ASSERT_FALSE(f.actions.calls.empty());
+            EXPECT_EQ(f.actions.calls.back().rfind("setPanelContentHeight(", 0), 0U);
+
+            // The shoulders: the bar inside the curve, nothing outside it.
+            const double side = 26 * scale;
+            const QColor bar = toQColor(palette.bar);
+            const QColor inside = image.pixelColor(QPoint(int(body.left() - 2), 2));
+            EXPECT_TRUE(sameColour(inside, bar, 3)) << inside.name(QColor::HexArgb).toStdString();
+            EXPECT_EQ(image.pixelColor(QPoint(int(body.left() - side + 2), int(side - 3))).alpha(), 0);
+            EXPECT_EQ(image.pixelColor(QPoint(int(body.right() + side - 3), int(side - 3))).alpha(), 0);
+            EXPECT_TRUE(sameColour(image.pixelColor(QPoint(int(body.right() + 1), 2)), bar, 3));
+
+            // The body: its colour over the opaque stand-in for the blur, not
+            // darkened by its own shadow.
+            const QColor bodyColour = toQColor(palette.body);
+            const QColor bodyPixel = image.pixelColor(QPoint(int(body.left() + 5), int(body.top() + 150)));
+            EXPECT_TRUE(sameColour(bodyPixel, bodyColour, 2)) << bodyPixel.name(QColor::HexArgb).toStdString();
+
+            // The shadow: beside and below the body, never above it.
+            EXPECT_GT(image.pixelColor(QPoint(int(body.left() - 6), int(body.top() + 200))).alpha(), 0);
+            EXPECT_GT(image.pixelColor(QPoint(int(body.center().x()), int(body.bottom() + 16))).alpha(), 0);
+            EXPECT_EQ(image.pixelColor(QPoint(int(body.left() - 6), int(body.top() - 2))).alpha(), 0);
+            EXPECT_EQ(image.pixelColor(QPoint(int(body.left() - side - 20), int(body.top() - 2))).alpha(), 0);
+        }
+    }
+}
+
+TEST(HUDRootViewWidgetTest, TheShadowDoesNotDarkenATranslucentBody)
+{
+    RootFixture f;
+    HUDContext context = f.view->context();
+    context.blur.translucent = true;
+    HUDRootView view(f.state, f.actions, f.factory, context);
+    view.resize(700, 500);
+    const QImage image = grab(view);
+    saveScreenshot(image, QStringLiteral("HUDRootView-translucent"));
+    const Palette palette = HUDRootView::palette(false, 0);
+    const QRectF body = view.bodyRect();
+    const QColor pixel = image.pixelColor(QPoint(int(body.left() + 3), int(body.top() + 250)));
+    // The tint, then the body colour at its opacity; no shadow under either.
+    const double alpha = palette.bodyOpacity + 0.92 * (1 - palette.bodyOpacity);
+    EXPECT_NEAR(pixel.alphaF(), alpha, 0.01);
+    EXPECT_TRUE(sameColour(QColor(pixel.red(), pixel.green(), pixel.blue()), toQColor(palette.body), 3));
+}
+
+TEST(HUDRootViewWidgetTest, ANotchMakesTheBarOpaqueBlack)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        const Palette plain = HUDRootView::palette(dark, 0);
+        const Palette notched = HUDRootView::palette(dark, 1);
+        EXPECT_EQ(plain.bar, (dark ? Palette::dark() : Palette::light()).bar);
+        EXPECT_EQ(notched.bar, (Rgba{0, 0, 0, 1.0}));
+        EXPECT_DOUBLE_EQ(notched.barOpacity, 1);
+        EXPECT_EQ(notched.body, plain.body);
+        EXPECT_DOUBLE_EQ(notched.bodyOpacity, plain.bodyOpacity);
+    }
+    RootFixture f(true, 180);
+    const QImage image = f.grabbed();
+    saveScreenshot(image, QStringLiteral("HUDRootView-notch"));
+    const QRectF body = f.view->bodyRect();
+    EXPECT_TRUE(sameColour(image.pixelColor(QPoint(int(body.left() - 2), 2)), Qt::black, 1));
+    EXPECT_TRUE(sameColour(image.pixelColor(QPoint(int(body.center().x()), 3)), Qt::black, 1));
+}
+
+TEST(HUDRootViewWidgetTest, IdleShowsTheSearchScreenAndAnUnknownScreenAnEmptyBody)
+{
+    RootFixture f;
+    f.state.setScreen(HUDScreen::idle);
+    ASSERT_FALSE(f.asked.empty());
+    EXPECT_EQ(f.asked.back(), HUDScreen::search);
+    EXPECT_DOUBLE_EQ(f.view->reportedHeight(), 336);
+
+    f.state.setScreen(HUDScreen::trash);
+    EXPECT_EQ(f.view->screenBody()->height(), 0);
+    EXPECT_DOUBLE_EQ(f.view->reportedHeight(), 36);
+
+    f.state.setScreen(HUDScreen::locked);
+    EXPECT_NE(qobject_cast<LockScreenView*>(f.view->screenBody()), nullptr);
+    EXPECT_GT(f.view->reportedHeight(), 36);
+    saveScreenshot(f.grabbed(), QStringLiteral("HUDRootView-locked"));
+}
+
+TEST(HUDRootViewWidgetTest, TheTreeIsMadeAfreshOnlyForANewSizeOrLanguage)
+{
+    RootFixture f;
+    EXPECT_EQ(f.view->currentIdentity(), QStringLiteral("1.0-english"));
+    EXPECT_EQ(HUDRootView::identity(1.15, AppLanguage::japanese), QStringLiteral("1.15-japanese"));
+    EXPECT_EQ(HUDRootView::identity(1.3, AppLanguage::traditionalChinese), QStringLiteral("1.3-traditionalChinese"));
+    EXPECT_EQ(HUDRootView::identity(1.0, AppLanguage::system), QStringLiteral("1.0-system"));
+
+    const int before = f.view->generation();
+    f.state.setQuery(QStringLiteral("bank"));
+    f.state.setScreen(HUDScreen::allCards);
+    f.state.setScreen(HUDScreen::search);
+    EXPECT_EQ(f.view->generation(), before);
+    const QPointer<BandView> band = f.view->band();
+    f.state.setUiScale(1.15);
+    EXPECT_EQ(f.view->generation(), before + 1);
+    EXPECT_NE(f.view->band(), band.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(band.isNull());
+    f.state.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(f.view->generation(), before + 2);
+    EXPECT_EQ(f.view->currentIdentity(), QStringLiteral("1.15-japanese"));
+}
+
+TEST(HUDRootViewWidgetTest, AClickedChordGoesThroughTheKeyTables)
+{
+    RootFixture f;
+    const PerformShortcut& perform = f.view->context().performShortcut;
+    ASSERT_TRUE(perform);
+    const struct {
+        const char16_t* chord;
+        std::string call;
+    } cases[] = {
+        {u"⇧⌘D", "handleKeyEquivalent("},
+        {u"⇧↩", "handleKeyDown("},
+        {u"esc", "handleKeyDown("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        f.actions.calls.clear();
+        const auto chord = ShortcutChord::parse(c.chord);
+        ASSERT_TRUE(chord);
+        perform(*chord);
+        ASSERT_FALSE(f.actions.calls.empty());
+        const std::string& call = f.actions.calls.front();
+        EXPECT_EQ(call.rfind(c.call, 0), 0U) << call;
+        EXPECT_TRUE(call.ends_with(",clicked)")) << call;
+        EXPECT_FALSE(f.actions.delivering);
+    }
+}
+
+TEST(HUDRootViewWidgetTest, TakesNoPointerUntilRevealed)
+{
+    RootFixture f;
+    f.state.setPanelRevealed(false);
+    EXPECT_FALSE(f.view->takesPointer());
+    f.actions.calls.clear();
+    QWidget* settings = f.view->band()->buttons().at(2);
+    const QPoint centre = settings->mapTo(f.view.get(), settings->rect().center());
+    QTest::mouseClick(f.view->childAt(centre), Qt::LeftButton, {},
+                      f.view->childAt(centre)->mapFrom(f.view.get(), centre));
+    EXPECT_TRUE(f.actions.calls.empty());
+
+    f.state.setPanelRevealed(true);
+    EXPECT_EQ(f.view->childAt(centre), settings);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+    EXPECT_EQ(f.actions.calls, std::vector<std::string>{"openSettings"});
+}
+
+TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHeight)
+{
+    MemoryDefaults defaults;
+    const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Preferences preferences(defaults, *layouts, {QStringLiteral("en-US")});
+    preferences.setOnboardingStep(OnboardingStep::welcome);
+    ManualOnboarding onboarding(preferences);
+
+    RootFixture f;
+    HUDContext context = f.view->context();
+    context.onboarding = &onboarding;
+    HUDRootView view(f.state, f.actions, f.factory, context);
+    view.resize(700, 700);
+    ASSERT_NE(view.onboardingRow(), nullptr);
+    const int row = view.onboardingRow()->height();
+    EXPECT_GT(row, 100);
+    EXPECT_DOUBLE_EQ(view.reportedHeight(), 36 + row + 300);
+    EXPECT_EQ(view.screenBody()->y(), 36 + row);
+    ASSERT_TRUE(onboarding.measured);
+    EXPECT_DOUBLE_EQ(*onboarding.measured, row);
+    saveScreenshot(grab(view), QStringLiteral("HUDRootView-onboarding"));
+
+    onboarding.visible = false;
+    onboarding.announce();
+    EXPECT_DOUBLE_EQ(view.reportedHeight(), 336);
+}
+
+TEST(HUDRootViewWidgetTest, TheScreenIsCutToTheRoundedBottom)
+{
+    class RedScreen final : public QWidget {
+    public:
+        explicit RedScreen(QWidget* parent) : QWidget(parent) { setFixedHeight(200); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    RootFixture f;
+    f.factory.add(HUDScreen::trash, [](const HUDScreenFactory::Request& request) { return new RedScreen(request.parent); });
+    f.state.setScreen(HUDScreen::trash);
+    const QImage image = f.grabbed();
+    saveScreenshot(image, QStringLiteral("HUDRootView-cut"));
+    const QRectF body = f.view->bodyRect();
+    EXPECT_TRUE(sameColour(image.pixelColor(body.center().toPoint()), Qt::red));
+    EXPECT_FALSE(sameColour(image.pixelColor(QPoint(int(body.left() + 1), int(body.bottom() - 2))), Qt::red, 40));
+    EXPECT_FALSE(sameColour(image.pixelColor(QPoint(int(body.right() - 2), int(body.bottom() - 2))), Qt::red, 40));
+}
+
+TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
+{
+    class LeavingScreen final : public QWidget {
+    public:
+        LeavingScreen(HUDState& state, QWidget* parent) : QWidget(parent), m_state(state) { setFixedHeight(100); }
+
+    protected:
+        void mousePressEvent(QMouseEvent*) override
+        {
+            m_state.setScreen(HUDScreen::allCards);
+            // Still here: the old body goes after this handler returns.
+            setProperty("handled", true);
+        }
+
+    private:
+        HUDState& m_state;
+    };
+    RootFixture f;
+    f.factory.add(HUDScreen::trash,
+                  [&f](const HUDScreenFactory::Request& request) { return new LeavingScreen(f.state, request.parent); });
+    f.state.setScreen(HUDScreen::trash);
+    const QPointer<QWidget> body = f.view->screenBody();
+    QTest::mouseClick(body.data(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(f.view->screenBody(), body.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(body.isNull());
+}

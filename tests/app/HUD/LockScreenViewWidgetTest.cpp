@@ -1,0 +1,101 @@
+#include "app/HUD/LockScreenView.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/FooterView.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/app/DesignTesting.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pelk;
+using namespace pelk::test;
+
+TEST(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
+{
+    using Click = LockScreenView::Click;
+    const QString sentence = QStringLiteral("The drawer's key is missing.");
+    const struct {
+        const char* name;
+        std::optional<LockFailure> failure;
+        bool authenticating;
+        QString text;
+        bool isFailure;
+        QString footer;
+        Click click;
+    } cases[] = {
+        {"prompt", {}, false, Strings::say("lockedBody"), false, Strings::say("lockedFooter.password"), Click::unlock},
+        {"authenticating", {}, true, Strings::say("lockedBody"), false, Strings::say("lockedAuthenticating.password"),
+         Click::unlock},
+        {"authenticating over a recoverable failure", LockFailure::vault(sentence, true), true, sentence, true,
+         Strings::say("lockedAuthenticating.password"), Click::recover},
+        {"no password", LockFailure::unavailable(true), false, Strings::say("settingsLockUnavailable"), true,
+         Strings::say("lockedFooter.password"), Click::unlock},
+        {"unavailable", LockFailure::unavailable(false), false, Strings::say("lockAuthenticationUnavailable"), true,
+         Strings::say("lockedFooter.password"), Click::unlock},
+        {"failed", LockFailure::authentication(), false, Strings::say("lockFailed"), true,
+         Strings::say("lockedFooter.password"), Click::unlock},
+        {"vault, not recoverable", LockFailure::vault(sentence, false), false, sentence, true,
+         Strings::say("lockedFooter.password"), Click::unlock},
+        {"vault, recoverable", LockFailure::vault(sentence, true), false, sentence, true,
+         Strings::say("lockedVaultFailureFooter"), Click::recover},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LockScreenView::Model model = LockScreenView::model(c.failure, c.authenticating);
+        EXPECT_EQ(model.sentence, c.text);
+        EXPECT_EQ(model.isFailure, c.isFailure);
+        EXPECT_EQ(model.footer, c.footer);
+        EXPECT_EQ(model.click, c.click);
+    }
+}
+
+TEST(LockScreenViewWidgetTest, AClickAnywhereOnThePaddedSentenceActs)
+{
+    RecordingHUDActions actions;
+    LockScreenView view(actions);
+    DesignContext::attach(&view);
+    view.resize(520, view.heightForWidth(520));
+    view.show();
+    const QRect sentence = view.sentenceRect();
+    EXPECT_EQ(view.footer()->content().trailing, QStringLiteral("esc"));
+    EXPECT_GE(view.footer()->y(), sentence.bottom());
+
+    // The padding's corner, away from the glyphs.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(sentence.right() - 2, sentence.top() + 2));
+    EXPECT_EQ(actions.calls, std::vector<std::string>{"beginUnlock"});
+
+    view.setLock(LockFailure::vault(QStringLiteral("The drawer would not open."), true), false);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, sentence.center());
+    EXPECT_EQ(actions.calls.back(), "recoverFromLockScreen");
+
+    actions.calls.clear();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, view.footer()->geometry().center().y()));
+    EXPECT_TRUE(actions.calls.empty());
+}
+
+TEST(LockScreenViewWidgetTest, Screenshots)
+{
+    for (const double scale : {1.0, 1.3}) {
+        for (const bool dark : {false, true}) {
+            ScopedUIScale scoped(scale);
+            RecordingHUDActions actions;
+            LockScreenView view(actions);
+            DesignContext::attach(&view)->setDark(dark);
+            const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);
+            const int width = int(520 * scale);
+            view.resize(width, view.heightForWidth(width));
+            saveScreenshot(grab(view), QStringLiteral("LockScreenView-prompt-") + suffix);
+            view.setLock(LockFailure::vault(QStringLiteral("The drawer could not be opened: its database is damaged. "
+                                                           "Restoring a backup can bring it back."),
+                                            true),
+                         false);
+            view.resize(width, view.heightForWidth(width));
+            saveScreenshot(grab(view), QStringLiteral("LockScreenView-failure-") + suffix);
+        }
+    }
+}

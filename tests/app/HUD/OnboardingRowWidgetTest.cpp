@@ -1,0 +1,115 @@
+#include "app/HUD/OnboardingRow.h"
+
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/HUDState.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/DesignTesting.h"
+#include "tests/doubles/app/ManualOnboarding.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+struct RowFixture {
+    explicit RowFixture(std::optional<OnboardingStep> step)
+        : layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
+          onboarding(preferences), state(queue, HUDState::Presentation{})
+    {
+        preferences.setOnboardingStep(step);
+        actions.arrowsWork = true;
+        actions.lockCanBeEnabled = true;
+        state.setScreen(HUDScreen::search);
+        row = std::make_unique<OnboardingRow>(onboarding, state, actions, context);
+        DesignContext::attach(row.get());
+        const int width = int(std::round(520 * UIScale::factor));
+        row->resize(width, row->heightForWidth(width));
+    }
+
+    OnboardingTourButton* button(OnboardingRowModel::Button::Action action)
+    {
+        for (OnboardingTourButton* b : row->tourButtons())
+            if (b->button().action == action)
+                return b;
+        return nullptr;
+    }
+
+    MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts;
+    Preferences preferences;
+    ManualOnboarding onboarding;
+    ManualMainQueue queue;
+    HUDState state;
+    RecordingHUDActions actions;
+    HUDContext context;
+    std::unique_ptr<OnboardingRow> row;
+};
+
+} // namespace
+
+TEST(OnboardingRowWidgetTest, ButtonsMoveThroughTheTour)
+{
+    using Action = OnboardingRowModel::Button::Action;
+    RowFixture f(OnboardingStep::backup);
+    f.row->show();
+    for (Action action : {Action::back, Action::forward, Action::backup}) {
+        OnboardingTourButton* button = f.button(action);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    EXPECT_EQ(f.onboarding.calls, (std::vector<std::string>{"back", "advance"}));
+    EXPECT_EQ(f.actions.calls, std::vector<std::string>{"openBackupSettings"});
+
+    OnboardingTourButton* skip = f.button(Action::skipTour);
+    ASSERT_NE(skip, nullptr);
+    QTest::mouseClick(skip, Qt::LeftButton, {}, skip->rect().center());
+    EXPECT_EQ(f.preferences.onboardingStep(), OnboardingStep::done);
+    EXPECT_EQ(f.onboarding.calls.back(), "sensitiveVisible(false)");
+}
+
+TEST(OnboardingRowWidgetTest, ProtectionButtons)
+{
+    using Action = OnboardingRowModel::Button::Action;
+    RowFixture f(OnboardingStep::tips);
+    f.onboarding.sensitive = true;
+    f.onboarding.announce();
+    f.row->show();
+    OnboardingTourButton* lock = f.button(Action::enableLock);
+    ASSERT_NE(lock, nullptr);
+    QTest::mouseClick(lock, Qt::LeftButton, {}, lock->rect().center());
+    EXPECT_EQ(f.actions.calls, std::vector<std::string>{"enableOnboardingLock"});
+    saveScreenshot(grab(*f.row), QStringLiteral("OnboardingRow-sensitive"));
+    OnboardingTourButton* later = f.button(Action::later);
+    QTest::mouseClick(later, Qt::LeftButton, {}, later->rect().center());
+    EXPECT_EQ(f.preferences.onboardingSensitivePrompt(), SensitivePromptState::done);
+    EXPECT_FALSE(f.onboarding.sensitive);
+}
+
+TEST(OnboardingRowWidgetTest, Screenshots)
+{
+    for (const double scale : {1.0, 1.3}) {
+        for (const bool dark : {false, true}) {
+            ScopedUIScale scoped(scale);
+            for (OnboardingStep step : {OnboardingStep::showPanel, OnboardingStep::backup, OnboardingStep::finish}) {
+                RowFixture f(step);
+                DesignContext::attach(f.row.get())->setDark(dark);
+                saveScreenshot(grab(*f.row), QStringLiteral("OnboardingRow-%1-%2-%3")
+                                                 .arg(int(step))
+                                                 .arg(dark ? "dark" : "light")
+                                                 .arg(scale));
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/Model/HUDOnboarding.h"
+
+#include <string>
+#include <vector>
+
+namespace pelk::test {
+
+// Lessons whose values the test sets; steps back and forward are written
+// down, and every change announced.
+class ManualOnboarding final : public HUDOnboarding {
+public:
+    explicit ManualOnboarding(Preferences& preferences) : m_preferences(preferences) {}
+
+    bool visible = true;
+    bool sensitive = false;
+    bool copied = false;
+    std::optional<double> measured;
+    std::vector<std::string> calls;
+
+    bool isVisible() const override { return visible; }
+    bool sensitiveVisible() const override { return sensitive; }
+    void setSensitiveVisible(bool value) override
+    {
+        sensitive = value;
+        calls.push_back(value ? "sensitiveVisible(true)" : "sensitiveVisible(false)");
+        Q_EMIT changed();
+    }
+    bool justCopied() const override { return copied; }
+    std::optional<double> measuredHeight() const override { return measured; }
+    void setMeasuredHeight(double height) override
+    {
+        measured = height;
+        Q_EMIT changed();
+    }
+    Preferences& preferences() const override { return m_preferences; }
+    void advance() override { calls.push_back("advance"); }
+    void back() override { calls.push_back("back"); }
+
+    void announce() { Q_EMIT changed(); }
+
+private:
+    Preferences& m_preferences;
+};
+
+} // namespace pelk::test
