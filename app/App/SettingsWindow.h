@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace pelk {
+
+class MainQueue;
+
+// The four tabs of the settings window.
+enum class SettingsTab { general, appearance, files, security };
+
+namespace SettingsTabs {
+QString label(SettingsTab tab);
+}
+
+// The settings content for a tab; the settings window's own issue fills
+// it. Until then a titled page.
+using SettingsContentFactory = std::function<std::unique_ptr<QWidget>(SettingsTab tab)>;
+
+// Owns the one settings window: a sidebar of tabs and the content of the
+// chosen one. Built on first use, kept when closed; the tab survives.
+class SettingsWindowController final : public QObject {
+    Q_OBJECT
+public:
+    SettingsWindowController(MainQueue& mainQueue, SettingsContentFactory content = {}, QObject* parent = nullptr);
+    ~SettingsWindowController() override;
+
+    // A given tab becomes the shown tab; none keeps the last one.
+    void show(std::optional<SettingsTab> tab);
+    void select(SettingsTab tab);
+    SettingsTab tab() const { return m_tab; }
+    QWidget* window() const { return m_window; }
+    void setOnBuilt(std::function<void(QWidget&)> handler) { m_onBuilt = std::move(handler); }
+    void setOnRestartOnboarding(std::function<void()> handler) { m_onRestartOnboarding = std::move(handler); }
+
+    // The window height for a screen's usable height and the window's
+    // chrome: 660 points scaled, at most the screen less chrome less 24,
+    // never below 320.
+    static double height(double scale, std::optional<double> availableHeight, double chrome);
+    // Moves a frame that does not fit inside the area, 12 points from its
+    // edges; a frame inside is left alone.
+    static QRect nudge(QRect frame, QRect available);
+
+private:
+    void build();
+    void fit();
+
+    MainQueue& m_mainQueue;
+    SettingsContentFactory m_content;
+    SettingsTab m_tab = SettingsTab::general;
+    QWidget* m_window = nullptr;
+    QWidget* m_page = nullptr;
+    std::function<void(QWidget&)> m_onBuilt;
+    std::function<void()> m_onRestartOnboarding;
+};
+
+} // namespace pelk
