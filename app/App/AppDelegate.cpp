@@ -49,6 +49,7 @@
 #include <QUrl>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelk {
@@ -167,6 +168,8 @@ void AppDelegate::launch()
         });
     });
 
+    // The drawer keeps to its owner from the start, whatever the umask.
+    (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
     m_keychain = std::make_unique<SecretServiceKeychain>();
     m_activities = std::make_unique<AttachmentActivities>(queue, clock);
     m_sampleArtist = std::make_unique<QtSampleArtist>();
@@ -491,13 +494,19 @@ void AppDelegate::systemQuit(QuitReason reason, SessionEvents::Hold hold)
 
 void AppDelegate::reopen()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
+    // Our titled windows that are open (shown, perhaps minimised), the
+    // active one first.
     QWidget* front = nullptr;
-    for (QWidget* window : windows)
-        if (window->isVisible() && window->isWindow() && !(window->windowFlags() & Qt::Popup)
-            && (window->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
-            front = window == QApplication::activeWindow() || !front ? window : front;
+    for (QWidget* window : std::initializer_list<QWidget*>{m_keymapWindow->window(), m_settingsWindow->window()}) {
+        if (!window || window->isHidden())
+            continue;
+        if (!front || window->isActiveWindow())
+            front = window;
+    }
     if (front) {
+        // Minimised by the user or not, the window comes back to the front.
+        front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        front->showNormal();
         front->raise();
         front->activateWindow();
     } else if (m_hud) {
