@@ -243,6 +243,7 @@ KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(static_cast<int>(12 * s), static_cast<int>(8 * s), static_cast<int>(12 * s),
                             static_cast<int>(8 * s));

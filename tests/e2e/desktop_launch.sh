@@ -43,7 +43,7 @@ e2e_check "the first pelk runs on" kill -0 "$e2e_pid"
 
 e2e_menu_click "Settings"
 e2e_wait 100 test -n "$(e2e_window General)" || e2e_fail "the settings window did not open"
-sleep 0.5
+sleep 1.5
 e2e_screenshot e2e-settings
 
 first_db=$(ls "$drawer")
