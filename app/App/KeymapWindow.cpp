@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,6 +140,7 @@ void KeymapContentView::relayout()
         Keymap::displayRule(m_preferences.shortcutDisplay(), m_preferences.scratchpadShortcutDisplay()),
         measureText);
     setMinimumHeight(static_cast<int>(std::ceil(m_layout.height)));
+    updateGeometry();
     update();
 }
 
@@ -268,12 +270,14 @@ KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget
         updateTitle();
     });
     connect(&m_model, &KeymapModel::sectionChanged, this, [this] {
-        m_scroll->ensureVisible(0, 0);
+        m_scroll->verticalScrollBar()->setValue(0);
         updateTitle();
     });
-    connect(&m_model, &KeymapModel::queryChanged, this, [this](const QString& query) {
-        // A search starting or ending goes back to the top; typing on does not.
-        static_cast<void>(query);
+    // A search starting or ending goes back to the top; typing on does not.
+    connect(&m_model, &KeymapModel::queryChanged, this, [this, searching = m_model.isSearching()]() mutable {
+        if (searching != m_model.isSearching())
+            m_scroll->verticalScrollBar()->setValue(0);
+        searching = m_model.isSearching();
     });
     updateTitle();
 }
