@@ -28,6 +28,7 @@
 #include "app/Services/Keymap.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
+#include "app/Services/Updater.h"
 
 #include "core/Attachments/VaultAttachmentStore.h"
 #include "core/Platform/Linux/SecretServiceKeychain.h"
@@ -132,7 +133,9 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_platform(std::move(platform))
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(application.mainQueue()))
+    , m_updater(std::make_unique<Updater>())
 {
+    connect(m_updater.get(), &Updater::pendingVersionChanged, this, &AppDelegate::refreshStatusItem);
     m_keymapWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
     m_settingsWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
 }
@@ -276,6 +279,7 @@ StatusAttention AppDelegate::attention() const
         attention.restoreNotice = m_sync->restoreNotice();
     }
     attention.overwrittenValues = m_store && m_store->cardWithOverwritten() != nullptr;
+    attention.pendingVersion = m_updater->pendingVersion();
     return attention;
 }
 
@@ -300,7 +304,7 @@ void AppDelegate::rebuildStatusMenu()
     if (!m_tray)
         return;
     auto* menu = new QMenu;
-    for (const auto& row : StatusMenu::rows(attention(), false)) {
+    for (const auto& row : StatusMenu::rows(attention(), m_updater->hasController())) {
         if (row.kind == StatusMenuRow::Kind::separator) {
             menu->addSeparator();
             continue;

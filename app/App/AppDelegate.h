@@ -43,6 +43,7 @@ class ShellHUD;
 class ShellScratchpad;
 class ShellSync;
 class Store;
+class Updater;
 class VaultSession;
 enum class KeymapSection;
 
@@ -122,6 +123,7 @@ private:
     std::unique_ptr<QuitFlow> m_quitFlow;
     std::unique_ptr<KeymapWindowController> m_keymapWindow;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
+    std::unique_ptr<Updater> m_updater;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_openItem;
