@@ -1,6 +1,7 @@
 #include "app/App/AppDelegate.h"
 
 #include "app/App/Application.h"
+#include "app/App/DockPresence.h"
 #include "app/App/KeymapWindow.h"
 #include "app/App/SettingsWindow.h"
 #include "app/App/ShellHUD.h"
@@ -22,6 +23,7 @@
 #include "app/Platform/Linux/PamPasswordCheck.h"
 #include "app/Platform/LoginItem.h"
 #include "app/Platform/PasswordAuthenticator.h"
+#include "app/Platform/WindowFocus.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
@@ -134,6 +136,14 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(application.mainQueue()))
     , m_updater(std::make_unique<Updater>())
+    , m_activationPolicy(std::make_unique<LinuxActivationPolicy>())
+    , m_dockPresence(std::make_unique<DockPresence>(
+          application.mainQueue(), *m_activationPolicy,
+          [] {
+              const QWidgetList windows = QApplication::topLevelWidgets();
+              return std::vector<QWidget*>(windows.begin(), windows.end());
+          },
+          WindowFocus::stackingFrontToBack))
 {
     connect(m_updater.get(), &Updater::pendingVersionChanged, this, &AppDelegate::refreshStatusItem);
     m_keymapWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
@@ -163,6 +173,7 @@ void AppDelegate::launch()
         [root = m_app.paths().temporaryRoot] { VaultAttachmentStore::sweepAbandonedMaterializations(root); });
 
     installStatusItem();
+    m_dockPresence->start();
     connect(&preferences, &Preferences::languageChanged, this, [this] {
         QPointer<AppDelegate> self = this;
         m_app.mainQueue().post([self] {
@@ -498,16 +509,7 @@ void AppDelegate::systemQuit(QuitReason reason, SessionEvents::Hold hold)
 
 void AppDelegate::reopen()
 {
-    // Our titled windows that are open (shown, perhaps minimised), the
-    // active one first.
-    QWidget* front = nullptr;
-    for (QWidget* window : std::initializer_list<QWidget*>{m_keymapWindow->window(), m_settingsWindow->window()}) {
-        if (!window || window->isHidden())
-            continue;
-        if (!front || window->isActiveWindow())
-            front = window;
-    }
-    if (front) {
+    if (QWidget* front = m_dockPresence->frontmostStanding()) {
         // Minimised by the user or not, the window comes back to the front.
         front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         front->showNormal();

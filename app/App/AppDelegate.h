@@ -23,7 +23,9 @@ class QWidget;
 
 namespace pelk {
 
+class ActivationPolicy;
 class AppLock;
+class DockPresence;
 class Application;
 class AttachmentActivities;
 class Authenticator;
@@ -124,6 +126,8 @@ private:
     std::unique_ptr<KeymapWindowController> m_keymapWindow;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<ActivationPolicy> m_activationPolicy;
+    std::unique_ptr<DockPresence> m_dockPresence;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_openItem;
