@@ -4,6 +4,7 @@
 #include "app/App/DockPresence.h"
 #include "app/App/KeymapWindow.h"
 #include "app/App/SettingsWindow.h"
+#include "app/App/ShortcutReminder.h"
 #include "app/App/ShellHUD.h"
 #include "app/App/ShellSlots.h"
 #include "app/App/StatusIcon.h"
@@ -40,6 +41,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QKeySequence>
@@ -136,6 +139,7 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(application.mainQueue()))
     , m_updater(std::make_unique<Updater>())
+    , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
     , m_activationPolicy(std::make_unique<LinuxActivationPolicy>())
     , m_dockPresence(std::make_unique<DockPresence>(
           application.mainQueue(), *m_activationPolicy,
@@ -230,7 +234,9 @@ void AppDelegate::launch()
             onboarding->drawerDidChange(Onboarding::DrawerChange::restored);
     });
 
+    m_onboarding->setOnShortcutReminder([this] { showShortcutReminder(); });
     m_settingsWindow->setOnRestartOnboarding([this] {
+        closeShortcutReminder();
         if (m_hud && m_lock && !m_lock->isLocked() && m_onboarding) {
             m_onboarding->restart();
             if (m_hud->isShown())
@@ -481,6 +487,28 @@ void AppDelegate::perform(StatusAction action)
     }
 }
 
+// --- Shortcut reminder
+
+void AppDelegate::showShortcutReminder()
+{
+    QPointer<AppDelegate> self = this;
+    m_app.mainQueue().postAfter(MainQueue::Seconds(0.2), [self] {
+        if (!self || !self->m_hud || self->m_hud->isShown() || !self->m_tray)
+            return;
+        const QRect tray = self->m_tray->geometry();
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        self->m_reminder->show(Strings::onboardingShortcutReminder(self->m_app.preferences().shortcutDisplay()),
+                               tray.isValid() ? std::optional<QRect>(tray) : std::nullopt,
+                               screen->availableGeometry());
+    });
+}
+
+void AppDelegate::closeShortcutReminder() { m_reminder->close(); }
+
 // --- Quit, power-off, reopen
 
 void AppDelegate::requestQuit(QuitReason reason)
@@ -509,6 +537,7 @@ void AppDelegate::systemQuit(QuitReason reason, SessionEvents::Hold hold)
 
 void AppDelegate::reopen()
 {
+    closeShortcutReminder();
     if (QWidget* front = m_dockPresence->frontmostStanding()) {
         // Minimised by the user or not, the window comes back to the front.
         front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -44,6 +44,7 @@ class ShellAutomaticBackup;
 class ShellHUD;
 class ShellScratchpad;
 class ShellSync;
+class ShortcutReminder;
 class Store;
 class Updater;
 class VaultSession;
@@ -82,6 +83,9 @@ public:
     void perform(StatusAction action);
     void refreshStatusItem();
     void openKeymap(std::optional<KeymapSection> section);
+    // 0.2 s later, while the HUD is closed, under the tray icon.
+    void showShortcutReminder();
+    void closeShortcutReminder();
 
     KeymapWindowController& keymapWindow() { return *m_keymapWindow; }
     SettingsWindowController& settingsWindow() { return *m_settingsWindow; }
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<KeymapWindowController> m_keymapWindow;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<ShortcutReminder> m_reminder;
     std::unique_ptr<ActivationPolicy> m_activationPolicy;
     std::unique_ptr<DockPresence> m_dockPresence;
     std::unique_ptr<QSystemTrayIcon> m_tray;
