@@ -181,8 +181,11 @@ void AppDelegate::launch()
     connect(&preferences, &Preferences::languageChanged, this, [this] {
         QPointer<AppDelegate> self = this;
         m_app.mainQueue().post([self] {
-            if (self)
-                self->rebuildStatusMenu();
+            if (!self)
+                return;
+            self->rebuildStatusMenu();
+            self->m_keymapWindow->retitle();
+            self->m_settingsWindow->retitle();
         });
     });
 

@@ -402,6 +402,15 @@ KeymapWindowController::KeymapWindowController(Preferences& preferences, MainQue
 
 KeymapWindowController::~KeymapWindowController() { delete m_window; }
 
+void KeymapWindowController::retitle()
+{
+    if (!m_window)
+        return;
+    m_window->updateTitle();
+    m_window->content()->relayout();
+    m_window->sidebar()->update();
+}
+
 QRect KeymapWindowController::fit(QRect frame, bool visible, QRect available, double scale)
 {
     const int width = static_cast<int>(std::lround(210 * scale + 520 * scale));

@@ -101,6 +101,8 @@ public:
     void show(std::optional<KeymapSection> section);
     KeymapModel& model() { return m_model; }
     KeymapWindow* window() const { return m_window; }
+    // The language changed: title, placeholder and texts follow.
+    void retitle();
     // Installs the application-wide shortcuts on the window once it exists.
     void setOnBuilt(std::function<void(QWidget&)> handler) { m_onBuilt = std::move(handler); }
 

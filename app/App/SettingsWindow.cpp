@@ -51,11 +51,58 @@ std::unique_ptr<QWidget> titledPage(SettingsTab tab)
 } // namespace
 
 SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, SettingsContentFactory content,
-                                                   QObject* parent)
+                                                   std::function<bool()> applicationActive, QObject* parent)
     : QObject(parent)
     , m_mainQueue(mainQueue)
     , m_content(content ? std::move(content) : SettingsContentFactory(titledPage))
+    , m_applicationActive(applicationActive ? std::move(applicationActive) : std::function<bool()>([] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    }))
 {
+}
+
+void SettingsWindowController::forgetPendingRestart()
+{
+    QObject::disconnect(m_resignActive);
+    m_pendingRestart.reset();
+}
+
+void SettingsWindowController::startPendingRestart()
+{
+    forgetPendingRestart();
+    if (m_onRestartOnboarding)
+        m_onRestartOnboarding();
+}
+
+void SettingsWindowController::restartOnboarding()
+{
+    forgetPendingRestart();
+    if (m_window && m_window->isVisible() && m_applicationActive()) {
+        const std::uint64_t token = ++m_restartCount;
+        m_pendingRestart = token;
+        m_resignActive = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                                 [this](Qt::ApplicationState state) {
+                                     if (state != Qt::ApplicationActive && m_pendingRestart)
+                                         startPendingRestart();
+                                 });
+        m_window->close();
+        QPointer<SettingsWindowController> self = this;
+        m_mainQueue.postAfter(MainQueue::Seconds(0.5), [self, token] {
+            if (self && self->m_pendingRestart == token)
+                self->startPendingRestart();
+        });
+        return;
+    }
+    if (m_window)
+        m_window->close();
+    if (m_onRestartOnboarding)
+        m_onRestartOnboarding();
+}
+
+void SettingsWindowController::retitle()
+{
+    if (m_window)
+        m_window->setWindowTitle(SettingsTabs::label(m_tab));
 }
 
 SettingsWindowController::~SettingsWindowController() { delete m_window; }
@@ -129,6 +176,7 @@ void SettingsWindowController::fit()
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab)
 {
+    forgetPendingRestart();
     if (tab)
         m_tab = *tab;
     const bool built = m_window != nullptr;

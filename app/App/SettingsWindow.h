@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +30,10 @@ using SettingsContentFactory = std::function<std::unique_ptr<QWidget>(SettingsTa
 class SettingsWindowController final : public QObject {
     Q_OBJECT
 public:
-    SettingsWindowController(MainQueue& mainQueue, SettingsContentFactory content = {}, QObject* parent = nullptr);
+    // `applicationActive` tells whether pelk is the active application
+    // (none: ask Qt).
+    SettingsWindowController(MainQueue& mainQueue, SettingsContentFactory content = {},
+                             std::function<bool()> applicationActive = {}, QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
     // A given tab becomes the shown tab; none keeps the last one.
@@ -39,6 +43,14 @@ public:
     QWidget* window() const { return m_window; }
     void setOnBuilt(std::function<void(QWidget&)> handler) { m_onBuilt = std::move(handler); }
     void setOnRestartOnboarding(std::function<void()> handler) { m_onRestartOnboarding = std::move(handler); }
+    // The content's restart command: from a visible window of the active
+    // application the window closes first and the restart runs once pelk
+    // has stopped being active, or after 0.5 s, whichever comes first; a
+    // `show` meanwhile calls it off. Otherwise it runs at once.
+    void restartOnboarding();
+    bool restartPending() const { return m_pendingRestart.has_value(); }
+    // The language changed: the title follows.
+    void retitle();
 
     // The window height for a screen's usable height and the window's
     // chrome: 660 points scaled, at most the screen less chrome less 24,
@@ -51,6 +63,8 @@ public:
 private:
     void build();
     void fit();
+    void forgetPendingRestart();
+    void startPendingRestart();
 
     MainQueue& m_mainQueue;
     SettingsContentFactory m_content;
@@ -59,6 +73,10 @@ private:
     QWidget* m_page = nullptr;
     std::function<void(QWidget&)> m_onBuilt;
     std::function<void()> m_onRestartOnboarding;
+    std::function<bool()> m_applicationActive;
+    std::optional<std::uint64_t> m_pendingRestart;
+    std::uint64_t m_restartCount = 0;
+    QMetaObject::Connection m_resignActive;
 };
 
 } // namespace pelk
