@@ -15,7 +15,7 @@ drawer="$XDG_DATA_HOME/pelk/pelk"
 e2e_wait 100 test -d "$drawer" || e2e_fail "no drawer at $drawer"
 e2e_check "the drawer is closed to others" [ "$(stat -c %a "$drawer")" = 700 ]
 e2e_check "the data folder is closed to others" [ "$(stat -c %a "$XDG_DATA_HOME/pelk")" = 700 ]
-e2e_wait 100 test "$(e2e_keyring_items vault-root-key)" = 1 || e2e_fail "no root key in the keyring"
+e2e_wait 100 e2e_one_root_key || e2e_fail "no root key in the keyring"
 echo "ok: the root key is in the keyring"
 
 expected=$'Open pelk  (⌥Space)\nOr scroll up against the top of the screen\nOpen Scratchpad  (⌥⇧Space)\n-\nLock pelk\n-\nKeyboard Shortcuts\nSettings…\n-\nQuit pelk'
@@ -26,7 +26,7 @@ fi
 echo "ok: the tray menu's rows in order"
 
 e2e_menu_click "Keyboard Shortcuts"
-e2e_wait 100 test -n "$(e2e_window Search)" || e2e_fail "the keymap window did not open"
+e2e_wait 100 e2e_window_shown Search || e2e_fail "the keymap window did not open"
 echo "ok: Keyboard Shortcuts opens the keymap window"
 sleep 0.5
 e2e_screenshot e2e-keymap
@@ -37,12 +37,12 @@ xdotool windowminimize "$(e2e_window Search)" 2>/dev/null || true
 second=$!
 e2e_wait_exit "$second"
 e2e_check "a second pelk exits 0" [ "$e2e_status" = 0 ]
-e2e_wait 50 test -n "$(e2e_window Search)" || e2e_fail "the keymap window was not raised"
+e2e_wait 50 e2e_window_shown Search || e2e_fail "the keymap window was not raised"
 echo "ok: the second launch raised the window"
 e2e_check "the first pelk runs on" kill -0 "$e2e_pid"
 
 e2e_menu_click "Settings"
-e2e_wait 100 test -n "$(e2e_window General)" || e2e_fail "the settings window did not open"
+e2e_wait 100 e2e_window_shown General || e2e_fail "the settings window did not open"
 sleep 1.5
 e2e_screenshot e2e-settings
 

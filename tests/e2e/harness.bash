@@ -190,3 +190,9 @@ e2e_check() {
 
 e2e_holds_inhibitor() { e2e_inhibitors | grep -q 'sleep:shutdown/pelk/delay'; }
 e2e_released_inhibitor() { e2e_inhibitors | grep -q '^inhibitors 0'; }
+
+# For e2e_wait, which runs its command again each time.
+e2e_window_shown() { [[ -n $(e2e_window "$1") ]]; }
+e2e_window_gone() { [[ -z $(e2e_window "$1") ]]; }
+e2e_folder_empty() { [[ -z $(ls -A "$1") ]]; }
+e2e_one_root_key() { [[ $(e2e_keyring_items vault-root-key) == 1 ]]; }
