@@ -43,7 +43,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const QDBusConnection& bus
         auto call = QDBusMessage::createMethodCall(name, QString::fromLatin1(objectPath),
                                                    QString::fromLatin1(interfaceName), QStringLiteral("Activate"));
         call << QVariantMap{};
-        const QDBusMessage answer = bus.call(call, QDBus::Block, 5000);
+        const QDBusMessage answer = bus.call(call, QDBus::BlockWithGui, 5000);
         outcome = answer.type() == QDBusMessage::ReplyMessage ? Outcome::handedOver : Outcome::refused;
         return nullptr;
     }
