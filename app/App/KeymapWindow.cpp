@@ -1,5 +1,7 @@
 #include "app/App/KeymapWindow.h"
 
+#include "app/App/WindowPlacement.h"
+
 #include "app/Design/Strings.h"
 #include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
@@ -418,12 +420,7 @@ QRect KeymapWindowController::fit(QRect frame, bool visible, QRect available, do
     int height = visible && frame.height() > preferred ? frame.height() : preferred;
     if (available.isValid())
         height = std::min(height, available.height() - 24);
-    QRect result(frame.left(), frame.top(), width, height);
-    if (available.isValid() && !available.contains(result)) {
-        result.moveLeft(std::min(std::max(result.left(), available.left() + 12), available.right() + 1 - width - 12));
-        result.moveTop(std::min(std::max(result.top(), available.top() + 12), available.bottom() + 1 - height - 12));
-    }
-    return result;
+    return WindowPlacement::nudge(QRect(frame.left(), frame.top(), width, height), available);
 }
 
 void KeymapWindowController::show(std::optional<KeymapSection> section)
@@ -448,16 +445,7 @@ void KeymapWindowController::show(std::optional<KeymapSection> section)
     m_window->setMaximumWidth(frame.width());
     m_window->setMinimumHeight(std::min(frame.height(), static_cast<int>(320 * UIScale::factor)));
     m_window->setGeometry(frame);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-    QPointer<KeymapWindow> window = m_window;
-    m_mainQueue.postAfter(MainQueue::Seconds(0.19), [window] {
-        if (window && window->isVisible()) {
-            window->raise();
-            window->activateWindow();
-        }
-    });
+    WindowPlacement::bringToFront(*m_window, m_mainQueue);
 }
 
 } // namespace pelk

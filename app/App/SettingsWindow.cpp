@@ -1,5 +1,7 @@
 #include "app/App/SettingsWindow.h"
 
+#include "app/App/WindowPlacement.h"
+
 #include "app/Design/Strings.h"
 #include "app/Design/UIScale.h"
 
@@ -116,16 +118,6 @@ double SettingsWindowController::height(double scale, std::optional<double> avai
     return std::max(320.0, std::min(available, preferred));
 }
 
-QRect SettingsWindowController::nudge(QRect frame, QRect available)
-{
-    if (!available.isValid() || available.contains(frame))
-        return frame;
-    QRect moved = frame;
-    moved.moveLeft(std::min(std::max(frame.left(), available.left() + 12), available.right() + 1 - frame.width() - 12));
-    moved.moveTop(std::min(std::max(frame.top(), available.top() + 12), available.bottom() + 1 - frame.height() - 12));
-    return moved;
-}
-
 void SettingsWindowController::build()
 {
     m_window = new QWidget(nullptr, Qt::Window);
@@ -171,7 +163,7 @@ void SettingsWindowController::fit()
                             chrome);
     const int w = static_cast<int>(std::lround(184 * UIScale::factor + 460 * UIScale::factor));
     m_window->setFixedSize(w, static_cast<int>(std::lround(h)));
-    m_window->setGeometry(nudge(QRect(m_window->geometry().topLeft(), QSize(w, static_cast<int>(std::lround(h)))), available));
+    m_window->setGeometry(WindowPlacement::nudge(QRect(m_window->geometry().topLeft(), QSize(w, static_cast<int>(std::lround(h)))), available));
 }
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab)
@@ -191,16 +183,7 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
             m_window->setGeometry(frame);
         }
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-    QPointer<QWidget> window = m_window;
-    m_mainQueue.postAfter(MainQueue::Seconds(0.19), [window] {
-        if (window && window->isVisible()) {
-            window->raise();
-            window->activateWindow();
-        }
-    });
+    WindowPlacement::bringToFront(*m_window, m_mainQueue);
 }
 
 void SettingsWindowController::select(SettingsTab tab)

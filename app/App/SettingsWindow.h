@@ -56,9 +56,6 @@ public:
     // chrome: 660 points scaled, at most the screen less chrome less 24,
     // never below 320.
     static double height(double scale, std::optional<double> availableHeight, double chrome);
-    // Moves a frame that does not fit inside the area, 12 points from its
-    // edges; a frame inside is left alone.
-    static QRect nudge(QRect frame, QRect available);
 
 private:
     void build();

@@ -196,3 +196,11 @@ e2e_window_shown() { [[ -n $(e2e_window "$1") ]]; }
 e2e_window_gone() { [[ -z $(e2e_window "$1") ]]; }
 e2e_folder_empty() { [[ -z $(ls -A "$1") ]]; }
 e2e_one_root_key() { [[ $(e2e_keyring_items vault-root-key) == 1 ]]; }
+
+# The start of every desktop test: the X server, the desktop around it, and
+# everything ended when the script ends.
+e2e_desktop_test() {
+  trap e2e_cleanup EXIT
+  e2e_start_x
+  e2e_start_desktop "$1"
+}

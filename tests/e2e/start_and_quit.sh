@@ -4,9 +4,7 @@
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
-trap e2e_cleanup EXIT
-e2e_start_x
-e2e_start_desktop "$pelk"
+e2e_desktop_test "$pelk"
 
 for ending in TERM INT; do
   e2e_start_pelk "$pelk"

@@ -1,6 +1,7 @@
 #include "app/App/KeymapLayout.h"
 #include "app/App/KeymapWindow.h"
 #include "app/App/SettingsWindow.h"
+#include "app/App/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +128,9 @@ TEST(WindowGeometryTest, SettingsWindowHeightAndNudge)
 
     const QRect screen(0, 0, 1440, 900);
     const QRect inside(100, 100, 644, 660);
-    EXPECT_EQ(SettingsWindowController::nudge(inside, screen), inside);
+    EXPECT_EQ(WindowPlacement::nudge(inside, screen), inside);
     const QRect off(-50, 400, 644, 660);
-    const QRect nudged = SettingsWindowController::nudge(off, screen);
+    const QRect nudged = WindowPlacement::nudge(off, screen);
     EXPECT_EQ(nudged.left(), 12);
     EXPECT_EQ(nudged.bottom() + 1, 900 - 12);
     EXPECT_EQ(nudged.size(), off.size());
