@@ -8,6 +8,7 @@
 #include "app/App/ShellHUD.h"
 #include "app/App/ShellSlots.h"
 #include "app/App/StatusIcon.h"
+#include "app/App/StatusMenuView.h"
 #include "app/Design/Strings.h"
 #include "app/Design/Widgets/PasswordDialog.h"
 #include "app/Design/Widgets/PreviewWindow.h"
@@ -323,33 +324,16 @@ void AppDelegate::rebuildStatusMenu()
 {
     if (!m_tray)
         return;
-    auto* menu = new QMenu;
-    for (const auto& row : StatusMenu::rows(attention(), m_updater->hasController())) {
-        if (row.kind == StatusMenuRow::Kind::separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(row.text);
-        if (row.kind == StatusMenuRow::Kind::subtitle) {
-            action->setEnabled(false);
-            action->setVisible(false);
-            m_openSubtitle = action;
-            continue;
-        }
-        if (!row.icon.isEmpty())
-            action->setIcon(QIcon::fromTheme(row.icon));
-        if (!row.key.isEmpty())
-            action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + row.key));
-        if (row.action == StatusAction::openHUD)
-            m_openItem = action;
-        if (row.action == StatusAction::openScratchpad)
-            m_scratchpadItem = action;
-        connect(action, &QAction::triggered, this, [this, which = row.action] { perform(which); });
-    }
+    StatusMenuView::Items items;
+    QMenu* menu = StatusMenuView::make(StatusMenu::rows(attention(), m_updater->hasController()),
+                                       [this](StatusAction action) { perform(action); }, items);
+    m_openItem = items.open;
+    m_openSubtitle = items.subtitle;
+    m_scratchpadItem = items.scratchpad;
     connect(menu, &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
-    // Titles complete even for hosts that never announce the opening.
     QMenu* old = m_menu;
     m_menu = menu;
+    // Titles complete even for hosts that never announce the opening.
     menuWillOpen();
     m_tray->setContextMenu(menu);
     delete old;
@@ -358,15 +342,8 @@ void AppDelegate::rebuildStatusMenu()
 void AppDelegate::menuWillOpen()
 {
     const Preferences& preferences = m_app.preferences();
-    if (m_openItem)
-        m_openItem->setText(StatusMenu::titled(Strings::say("menuOpenPelk"), preferences.shortcutDisplay()));
-    if (m_openSubtitle) {
-        m_openSubtitle->setText(Strings::say("menuOpenPelkTopEdge"));
-        m_openSubtitle->setVisible(preferences.topEdgeEnabled());
-    }
-    if (m_scratchpadItem)
-        m_scratchpadItem->setText(
-            StatusMenu::titled(Strings::say("settingsOpenScratchpad"), preferences.scratchpadShortcutDisplay()));
+    StatusMenuView::complete({m_openItem, m_openSubtitle, m_scratchpadItem}, preferences.shortcutDisplay(),
+                             preferences.scratchpadShortcutDisplay(), preferences.topEdgeEnabled());
 }
 
 void AppDelegate::refreshStatusItem()
