@@ -137,8 +137,14 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     : QObject(parent)
     , m_app(application)
     , m_platform(std::move(platform))
+    , m_loginService(std::make_unique<AutostartLoginItemService>(
+          AutostartPlaces::standard(), QCoreApplication::applicationFilePath(),
+          [](const std::filesystem::path& folder) {
+              QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+          }))
+    , m_loginItem(std::make_unique<LoginItem>(*m_loginService, application.mainQueue()))
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
-    , m_settingsWindow(std::make_unique<SettingsWindowController>(application.mainQueue()))
+    , m_settingsWindow(std::make_unique<SettingsWindowController>(application.mainQueue(), m_loginItem.get()))
     , m_updater(std::make_unique<Updater>())
     , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
     , m_activationPolicy(std::make_unique<LinuxActivationPolicy>())
@@ -190,6 +196,8 @@ void AppDelegate::launch()
         });
     });
 
+    connect(&preferences, &Preferences::uiScaleChanged, this, [this] { m_keymapWindow->rescale(); });
+
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
     m_keychain = std::make_unique<SecretServiceKeychain>();
@@ -205,12 +213,6 @@ void AppDelegate::launch()
     m_session = std::make_unique<VaultSession>(std::move(drawer), clock, *m_store, *m_sessionClipboard,
                                                *m_sessionEvents, m_activities.get());
 
-    m_loginService = std::make_unique<AutostartLoginItemService>(
-        AutostartPlaces::standard(), QCoreApplication::applicationFilePath(),
-        [](const std::filesystem::path& folder) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
-        });
-    m_loginItem = std::make_unique<LoginItem>(*m_loginService, queue);
     m_onboarding = std::make_unique<Onboarding>(preferences, *m_loginItem);
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get())] {
         if (onboarding)

@@ -242,7 +242,6 @@ KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget
     m_search->setText(model.query());
     m_search->installEventFilter(this);
     m_search->setFocusPolicy(Qt::ClickFocus);
-    m_sidebar->setFixedWidth(static_cast<int>(210 * s));
     m_scroll->setWidget(m_content);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -252,7 +251,6 @@ KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget
     top->setContentsMargins(static_cast<int>(12 * s), static_cast<int>(8 * s), static_cast<int>(12 * s),
                             static_cast<int>(8 * s));
     top->addStretch(1);
-    m_search->setFixedWidth(static_cast<int>(240 * s));
     top->addWidget(m_search);
     auto* panes = new QHBoxLayout;
     panes->setContentsMargins(0, 0, 0, 0);
@@ -282,6 +280,21 @@ KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget
         searching = m_model.isSearching();
     });
     updateTitle();
+    applyScale();
+}
+
+void KeymapWindow::applyScale()
+{
+    const double s = UIScale::factor;
+    QFont font = m_search->font();
+    font.setPixelSize(static_cast<int>(std::lround(13 * s)));
+    m_search->setFont(font);
+    m_search->setFixedWidth(static_cast<int>(240 * s));
+    // Large from 1.15 on, as a large control.
+    m_search->setMinimumHeight(static_cast<int>(std::lround((s >= 1.15 ? 28 : 22) * s)));
+    m_sidebar->setFixedWidth(static_cast<int>(210 * s));
+    m_sidebar->update();
+    m_content->relayout();
 }
 
 void KeymapWindow::updateTitle()
@@ -413,6 +426,25 @@ void KeymapWindowController::retitle()
     m_window->sidebar()->update();
 }
 
+void KeymapWindowController::rescale()
+{
+    if (!m_window)
+        return;
+    m_window->applyScale();
+    QPointer<KeymapWindow> window = m_window;
+    m_mainQueue.post([window] {
+        if (!window)
+            return;
+        QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        const QRect frame = fit(window->geometry(), window->isVisible(), screen ? screen->availableGeometry() : QRect(),
+                                UIScale::factor);
+        window->setMinimumWidth(0);
+        window->setMaximumWidth(QWIDGETSIZE_MAX);
+        window->setGeometry(frame);
+        window->setFixedWidth(frame.width());
+    });
+}
+
 QRect KeymapWindowController::fit(QRect frame, bool visible, QRect available, double scale)
 {
     const int width = static_cast<int>(std::lround(210 * scale + 520 * scale));
@@ -441,8 +473,9 @@ void KeymapWindowController::show(std::optional<KeymapSection> section)
     QRect frame = fit(m_window->geometry(), m_window->isVisible(), available, UIScale::factor);
     if (!built && available.isValid())
         frame.moveCenter(available.center());
-    m_window->setMinimumWidth(frame.width());
-    m_window->setMaximumWidth(frame.width());
+    m_window->setMinimumWidth(0);
+    m_window->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_window->setFixedWidth(frame.width());
     m_window->setMinimumHeight(std::min(frame.height(), static_cast<int>(320 * UIScale::factor)));
     m_window->setGeometry(frame);
     WindowPlacement::bringToFront(*m_window, m_mainQueue);

@@ -68,6 +68,8 @@ public:
     KeymapSidebar* sidebar() const { return m_sidebar; }
     KeymapContentView* content() const { return m_content; }
     void updateTitle();
+    // Sizes that follow the interface scale.
+    void applyScale();
 
     // Text that starts a search: not empty, not only blanks, no control
     // or function-key characters.
@@ -103,6 +105,9 @@ public:
     KeymapWindow* window() const { return m_window; }
     // The language changed: title, placeholder and texts follow.
     void retitle();
+    // The interface scale changed: the search field's font, the sidebar and
+    // the window's frame follow on the next turn.
+    void rescale();
     // Installs the application-wide shortcuts on the window once it exists.
     void setOnBuilt(std::function<void(QWidget&)> handler) { m_onBuilt = std::move(handler); }
 

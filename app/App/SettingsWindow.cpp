@@ -5,8 +5,11 @@
 #include "app/Design/Strings.h"
 #include "app/Design/UIScale.h"
 
+#include "app/Platform/LoginItem.h"
+
 #include "core/Platform/MainQueue.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,15 +55,26 @@ std::unique_ptr<QWidget> titledPage(SettingsTab tab)
 
 } // namespace
 
-SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, SettingsContentFactory content,
+SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, LoginItem* loginItem,
+                                                   SettingsContentFactory content,
                                                    std::function<bool()> applicationActive, QObject* parent)
     : QObject(parent)
     , m_mainQueue(mainQueue)
+    , m_loginItem(loginItem)
     , m_content(content ? std::move(content) : SettingsContentFactory(titledPage))
     , m_applicationActive(applicationActive ? std::move(applicationActive) : std::function<bool()>([] {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
     }))
 {
+}
+
+bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    // The login item may have been switched in the desktop's own settings
+    // meanwhile.
+    if (watched == m_window && event->type() == QEvent::WindowActivate && m_loginItem)
+        m_loginItem->recheck();
+    return QObject::eventFilter(watched, event);
 }
 
 void SettingsWindowController::forgetPendingRestart()
@@ -122,6 +136,7 @@ void SettingsWindowController::build()
 {
     m_window = new QWidget(nullptr, Qt::Window);
     m_window->setObjectName(QStringLiteral("pelk.settings"));
+    m_window->installEventFilter(this);
     auto* layout = new QHBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -169,6 +184,8 @@ void SettingsWindowController::fit()
 void SettingsWindowController::show(std::optional<SettingsTab> tab)
 {
     forgetPendingRestart();
+    if (m_loginItem)
+        m_loginItem->forgetStatus();
     if (tab)
         m_tab = *tab;
     const bool built = m_window != nullptr;

@@ -12,6 +12,7 @@ class QLabel;
 
 namespace pelk {
 
+class LoginItem;
 class MainQueue;
 
 // The four tabs of the settings window.
@@ -32,7 +33,9 @@ class SettingsWindowController final : public QObject {
 public:
     // `applicationActive` tells whether pelk is the active application
     // (none: ask Qt).
-    SettingsWindowController(MainQueue& mainQueue, SettingsContentFactory content = {},
+    // `loginItem` (none in tests that do not need it) outlives the
+    // controller: its status is read afresh whenever the window shows.
+    SettingsWindowController(MainQueue& mainQueue, LoginItem* loginItem, SettingsContentFactory content = {},
                              std::function<bool()> applicationActive = {}, QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
@@ -58,12 +61,14 @@ public:
     static double height(double scale, std::optional<double> availableHeight, double chrome);
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void build();
     void fit();
     void forgetPendingRestart();
     void startPendingRestart();
 
     MainQueue& m_mainQueue;
+    LoginItem* m_loginItem;
     SettingsContentFactory m_content;
     SettingsTab m_tab = SettingsTab::general;
     QWidget* m_window = nullptr;

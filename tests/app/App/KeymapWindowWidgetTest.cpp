@@ -1,6 +1,7 @@
 #include "app/App/KeymapWindow.h"
 
 #include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 
@@ -130,4 +131,23 @@ TEST(KeymapWindowWidgetTest, ClickingASectionClearsTheQuery)
     QTest::mouseClick(window.sidebar(), Qt::LeftButton, {}, QPoint(40, static_cast<int>(8 + row * 8 + row / 2)));
     EXPECT_TRUE(f.model().query().isEmpty());
     EXPECT_EQ(f.model().section(), KeymapSection::trash);
+}
+
+TEST(KeymapWindowWidgetTest, AScaleChangeRefitsOnTheNextTurn)
+{
+    Fixture f;
+    KeymapWindow& window = f.shown();
+    EXPECT_EQ(window.width(), 730);
+    UIScale::factor = 1.3;
+    f.controller.rescale();
+    EXPECT_EQ(window.searchField()->font().pixelSize(), 17);
+    f.queue.runUntilIdle();
+    EXPECT_EQ(window.width(), 949);
+    EXPECT_EQ(window.sidebar()->width(), 273);
+    QApplication::processEvents();
+    saveScreenshot(grab(window), QStringLiteral("keymap-scale-1.3"));
+    UIScale::factor = 1.0;
+    f.controller.rescale();
+    f.queue.runUntilIdle();
+    EXPECT_EQ(window.width(), 730);
 }

@@ -1,11 +1,15 @@
 #include "app/App/SettingsWindow.h"
 
+#include "app/Platform/LoginItem.h"
+
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/MemoryLoginItemService.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalSpy>
 
 using namespace pelk;
 using namespace pelk::test;
@@ -17,7 +21,9 @@ struct Fixture {
     bool active = true;
     int restarts = 0;
     int pagesMade = 0;
-    SettingsWindowController controller{queue,
+    MemoryLoginItemService service;
+    LoginItem loginItem{service, queue};
+    SettingsWindowController controller{queue, &loginItem,
                                         [this](SettingsTab tab) {
                                             ++pagesMade;
                                             auto page = std::make_unique<QWidget>();
@@ -47,6 +53,15 @@ TEST(SettingsWindowWidgetTest, TheTabIsKeptAcrossShowsAndReselectingChangesNothi
     f.controller.show(SettingsTab::files);
     EXPECT_EQ(f.controller.tab(), SettingsTab::files);
     EXPECT_EQ(f.controller.window()->width(), 184 + 460);
+}
+
+TEST(SettingsWindowWidgetTest, ShowingReadsTheLoginItemAfresh)
+{
+    Fixture f;
+    (void)f.loginItem.status();
+    QSignalSpy changed(&f.loginItem, &LoginItem::changed);
+    f.controller.show(std::nullopt);
+    EXPECT_EQ(changed.count(), 1) << "forgotten, so the content reads it again";
 }
 
 TEST(SettingsWindowWidgetTest, RestartFromAVisibleWindowRunsOnceAfterItCloses)
