@@ -387,7 +387,8 @@ void AppDelegate::blink()
 
 void AppDelegate::installShortcuts(QWidget& window)
 {
-    // No menu bar: the main menu's rows are shortcuts of every window.
+    // No menu bar: the main menu's rows are shortcuts of each of our windows
+    // (of the window only, so that two open windows never both claim them).
     struct MainMenuRow {
         const char* key;
         StatusAction action;
@@ -396,7 +397,7 @@ void AppDelegate::installShortcuts(QWidget& window)
                                    MainMenuRow{"/", StatusAction::openKeymap}, MainMenuRow{"Q", StatusAction::quit}}) {
         auto* action = new QAction(&window);
         action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QLatin1String(row.key)));
-        action->setShortcutContext(Qt::ApplicationShortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, which = row.action] { perform(which); });
         window.addAction(action);
     }

@@ -7,7 +7,9 @@ namespace pelk {
 // What the shell asks of the HUD: opening and closing it, the lock key of
 // the menu, what to release when the drawer purges or closes, and the
 // unsaved work a quit asks about. The HUD controller implements it; until
-// it does, `NullShellHUD` stands in and the shell's HUD steps do nothing.
+// it plugs in the delegate holds none, and every step that needs the HUD
+// finds its target missing and does nothing (the lock row then locks
+// through the app lock itself).
 class ShellHUD {
 public:
     virtual ~ShellHUD() = default;
@@ -24,25 +26,6 @@ public:
     virtual bool hasUnsavedWork() const = 0;
     virtual bool unsavedDraft() const = 0;
     virtual bool unsavedCapture() const = 0;
-};
-
-// The HUD before its controller exists: shows nothing, holds nothing.
-class NullShellHUD final : public ShellHUD {
-public:
-    void showSearch(bool automatic) override { (void)automatic; }
-    void dismiss(bool restoreFocus, bool preservePendingDrop) override
-    {
-        (void)restoreFocus;
-        (void)preservePendingDrop;
-    }
-    bool isShown() const override { return false; }
-    void lockNow() override {}
-    void openOverwritten() override {}
-    void releasePlaintext() override {}
-    void releaseHeldFiles() override {}
-    bool hasUnsavedWork() const override { return false; }
-    bool unsavedDraft() const override { return false; }
-    bool unsavedCapture() const override { return false; }
 };
 
 } // namespace pelk

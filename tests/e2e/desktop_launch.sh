@@ -54,8 +54,14 @@ sleep 1
 e2e_check "the next launch keeps the one root key" [ "$(e2e_keyring_items vault-root-key)" = 1 ]
 e2e_check "the next launch opens the same drawer" [ "$(ls "$drawer")" = "$first_db" ]
 e2e_check "no recovery: no window" [ -z "$(xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null)" ]
-kill -TERM "$e2e_pid"
+# With no menu bar, the main menu's keys work in pelk's windows.
+e2e_menu_click "Keyboard Shortcuts"
+e2e_wait 100 e2e_window_shown Search || e2e_fail "the keymap window did not open again"
+xdotool key ctrl+comma
+e2e_wait 100 e2e_window_shown General || e2e_fail "Ctrl+, did not open the settings"
+echo "ok: Ctrl+, opens the settings"
+xdotool key ctrl+q
 e2e_wait_exit "$e2e_pid"
-e2e_check "SIGTERM exits 0" [ "$e2e_status" = 0 ]
+e2e_check "Ctrl+Q quits with 0" [ "$e2e_status" = 0 ]
 if [[ -s $e2e_err ]]; then e2e_fail "pelk wrote to standard error"; fi
 echo "passed"
