@@ -55,8 +55,6 @@ Application::Application(QApplication& qt, AppPaths paths)
     (void)Catalog::shipped();
     // A tray application lives on with no window open; it ends when asked.
     m_qt.setQuitOnLastWindowClosed(false);
-    if (m_quitSignals)
-        QObject::connect(m_quitSignals.get(), &QuitSignals::quitRequested, &m_qt, [] { QApplication::quit(); });
 }
 
 Application::~Application() = default;

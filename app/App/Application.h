@@ -39,6 +39,8 @@ public:
     HUDTooltip& tooltip() { return *m_tooltip; }
     ClipboardService& clipboard() { return *m_clipboard; }
     PrimarySelectionGuard& selectionGuard() { return *m_selectionGuard; }
+    // Null when the signals could not be caught.
+    QuitSignals* quitSignals() { return m_quitSignals.get(); }
 
 private:
     QApplication& m_qt;

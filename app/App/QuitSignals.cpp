@@ -12,11 +12,11 @@ namespace pelk {
 
 namespace {
 
-constexpr std::array<int, 2> quitSignals{SIGINT, SIGTERM};
+constexpr std::array<int, 3> quitSignals{SIGINT, SIGTERM, SIGHUP};
 
 // The write end for the handler; one instance at a time.
 volatile sig_atomic_t handlerFd = -1;
-std::array<struct sigaction, 2> previous{};
+std::array<struct sigaction, 3> previous{};
 
 extern "C" void onQuitSignal(int number)
 {

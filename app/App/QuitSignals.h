@@ -8,7 +8,7 @@ class QSocketNotifier;
 
 namespace pelk {
 
-// Turns SIGINT and SIGTERM into a signal on the main thread. A handler may
+// Turns SIGINT, SIGTERM and SIGHUP into a signal on the main thread. A handler may
 // do almost nothing, so it only writes a byte to a pipe; the event loop
 // watches the other end. The previous handlers come back on destruction.
 class QuitSignals : public QObject {

@@ -1,10 +1,15 @@
+#include "app/App/AppDelegate.h"
 #include "app/App/Application.h"
+#include "app/App/QuitSignals.h"
+#include "app/App/SingleInstance.h"
 #include "app/Platform/AppPaths.h"
 #include "app/Platform/CrashCapture.h"
 
 #include "core/Platform/Log.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QSessionManager>
 
 int main(int argc, char* argv[])
 {
@@ -22,6 +27,28 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("pelk"));
     QApplication::setDesktopFileName(QStringLiteral("pelk"));
 
+    // One pelk per user: a second launch brings the first forward and
+    // leaves before it touches the drawer.
+    auto outcome = pelk::SingleInstance::Outcome::first;
+    auto instance = pelk::SingleInstance::claim(QDBusConnection::sessionBus(), paths.data, outcome);
+    if (outcome != pelk::SingleInstance::Outcome::first) {
+        if (outcome == pelk::SingleInstance::Outcome::refused)
+            pelk::logLine("pelk is already running");
+        return 0;
+    }
+
     pelk::Application application(qt, std::move(paths));
+    pelk::AppDelegate delegate(application, pelk::AppDelegate::desktopPlatform());
+    QObject::connect(instance.get(), &pelk::SingleInstance::activated, &delegate, &pelk::AppDelegate::reopen);
+    // Signals and the session manager's save request end the session:
+    // unsaved work is stashed and nobody is asked.
+    if (auto* signals = application.quitSignals())
+        QObject::connect(signals, &pelk::QuitSignals::quitRequested, &delegate,
+                         [&delegate] { delegate.systemQuit(pelk::QuitReason::logOut); });
+    QObject::connect(&qt, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+        delegate.systemQuit(pelk::QuitReason::logOut);
+    });
+    delegate.launch();
     return QApplication::exec();
 }

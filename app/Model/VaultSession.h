@@ -158,6 +158,9 @@ public:
     // Hands the stashed work back through the read hook, oldest first.
     void restoreStashedWork();
     const std::vector<std::filesystem::path>& powerOffFiles() const { return m_powerOffFiles; }
+    // Leaves the power-off copies in the drawer: the quit that follows a
+    // power-off keeps them for the next run instead of withdrawing them.
+    void forgetPowerOffFiles() { m_powerOffFiles.clear(); }
     // A stash failed since the last unlock reported one.
     bool stashFailed() const { return m_stashFailed; }
 

@@ -1,7 +1,11 @@
 # Shared by the end-to-end scripts (sourced, not run): a private X server and
-# private XDG folders, so a run never touches the user's own desktop or data.
+# private XDG folders, so a run never touches the user's own desktop or data;
+# and, for the tests of the whole desktop, a private session bus with an
+# unlocked keyring, openbox, a private system bus with a stand-in logind and
+# a stand-in tray watcher. Scripts run in parallel: nothing here is shared.
 
 e2e_folders=()
+e2e_pids=()
 
 e2e_start_x() {
   local display_fd
@@ -21,6 +25,182 @@ e2e_start_x() {
 }
 
 e2e_cleanup() {
+  local pid
+  for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [[ -n ${e2e_xvfb:-} ]] && kill "$e2e_xvfb" 2>/dev/null || true
   ((${#e2e_folders[@]})) && rm -rf "${e2e_folders[@]}" || true
+}
+
+e2e_fail() {
+  echo "FAILED: $*"
+  if [[ -n ${e2e_err:-} && -s $e2e_err ]]; then echo "--- pelk's standard error"; cat "$e2e_err"; fi
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+e2e_wait() {
+  local tenths=$1; shift
+  local i
+  for ((i = 0; i < tenths; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# A private bus from the session configuration; prints its address.
+e2e_bus() {
+  local out; out=$(mktemp -p "$e2e_work")
+  dbus-daemon --config-file=/usr/share/dbus-1/session.conf --fork --print-address=1 --print-pid=1 >"$out"
+  e2e_pids+=("$(sed -n 2p "$out")")
+  sed -n 1p "$out"
+}
+
+# A program whose standard input is a pipe the test writes to (it quits when
+# the pipe closes) and whose output goes to a file; waits for "ready".
+# Sets e2e_<name>_in (a descriptor) and e2e_<name>_out (the file).
+e2e_fake() {
+  local name=$1; shift
+  local fifo="$e2e_work/$name.in" out="$e2e_work/$name.out"
+  mkfifo "$fifo"
+  "$@" <"$fifo" >"$out" 2>&1 &
+  e2e_pids+=("$!")
+  local fd; exec {fd}>"$fifo"
+  printf -v "e2e_${name}_in" '%s' "$fd"
+  printf -v "e2e_${name}_out" '%s' "$out"
+  e2e_wait 100 grep -q '^ready' "$out" || e2e_fail "$name did not start: $(cat "$out")"
+}
+
+# Everything pelk meets on a desktop: call once, after e2e_start_x.
+e2e_start_desktop() {
+  local pelk=$1
+  e2e_bin="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)"
+  e2e_work=$(mktemp -d); e2e_folders+=("$e2e_work")
+  export HOME="$e2e_work/home"; mkdir -p "$HOME"
+  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(e2e_bus)
+  export DBUS_SYSTEM_BUS_ADDRESS; DBUS_SYSTEM_BUS_ADDRESS=$(e2e_bus)
+  # In a fresh data folder --unlock makes the "login" keyring, unlocked
+  # and the default collection.
+  local keyring
+  keyring=$(printf "pelk-test\n" | gnome-keyring-daemon --unlock --components=secrets) || e2e_fail "no keyring"
+  eval "$keyring"
+  [[ -n ${GNOME_KEYRING_PID:-} ]] && e2e_pids+=("$GNOME_KEYRING_PID")
+  e2e_wait 200 e2e_default_collection || e2e_fail "the keyring has no default collection"
+  e2e_fake logind "$e2e_bin/pelk_fake_logind" --bus "$DBUS_SYSTEM_BUS_ADDRESS"
+  e2e_fake tray "$e2e_bin/pelk_fake_tray_watcher"
+  openbox --config-file "$(dirname "${BASH_SOURCE[0]}")/openbox-rc.xml" >/dev/null 2>&1 &
+  e2e_pids+=("$!")
+  e2e_wait 50 xprop -root _NET_SUPPORTING_WM_CHECK || e2e_fail "openbox did not start"
+  e2e_err="$e2e_work/pelk.err"
+  e2e_screens="$(cd "$(dirname "$pelk")/.." && pwd)/tests/screenshots"
+  mkdir -p "$e2e_screens"
+}
+
+e2e_default_collection() {
+  dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
+    org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q 'object path "/org/freedesktop/secrets/collection/'
+}
+
+# Starts pelk; waits until its tray item registered. Sets e2e_pid and
+# e2e_item (the item's bus name).
+e2e_start_pelk() {
+  local pelk=$1
+  local before; before=$(grep -c '^item ' "$e2e_tray_out" || true)
+  "$pelk" 2>>"$e2e_err" &
+  e2e_pid=$!
+  e2e_wait 200 e2e_item_count_above "$before" || e2e_fail "pelk's tray item did not appear"
+  e2e_item=$(grep '^item ' "$e2e_tray_out" | tail -1 | cut -d' ' -f2)
+}
+
+e2e_item_count_above() { [[ $(grep -c '^item ' "$e2e_tray_out" || true) -gt $1 ]]; }
+
+# Waits up to 15 s for pelk to end; sets e2e_status to its exit status, or
+# "running".
+e2e_wait_exit() {
+  local pid=$1 i
+  e2e_status=running
+  for ((i = 0; i < 150; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      e2e_status=0; wait "$pid" || e2e_status=$?; return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# The tray menu's layout as dbusmenu gives it.
+e2e_menu_layout() {
+  gdbus call --session --dest "$e2e_item" --object-path /MenuBar \
+    --method com.canonical.dbusmenu.AboutToShow 0 >/dev/null 2>&1 || true
+  gdbus call --session --dest "$e2e_item" --object-path /MenuBar \
+    --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]'
+}
+
+# The visible rows of the tray menu, one a line: a label, or "-" for a
+# separator.
+e2e_menu_rows() {
+  e2e_menu_layout | grep -o "([0-9]*, {[^}]*}" | while read -r item; do
+    if [[ $item == *"'visible': <false>"* ]]; then continue; fi
+    if [[ $item == *"'type': <'separator'>"* ]]; then echo "-"; continue; fi
+    sed -n "s/.*'label': <'\([^']*\)'>.*/\1/p" <<<"$item"
+  done
+}
+
+# Clicks the tray menu row whose label starts with $1.
+e2e_menu_click() {
+  local id
+  id=$(e2e_menu_layout | grep -o "([0-9]*, {[^}]*'label': <'$1[^}]*}" | head -1 | sed -n 's/^(\([0-9]*\),.*/\1/p')
+  [[ -n $id ]] || e2e_fail "no menu row \"$1\""
+  gdbus call --session --dest "$e2e_item" --object-path /MenuBar \
+    --method com.canonical.dbusmenu.Event "$id" clicked '<0>' 0 >/dev/null
+}
+
+# The id of pelk's visible window named $1 (exactly), none when there is none.
+e2e_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+
+# Writes the screen to tests/screenshots/<name>.png under the build folder.
+e2e_screenshot() {
+  xwd -root -silent | /usr/bin/convert xwd:- "png:$e2e_screens/$1.png" 2>/dev/null || true
+}
+
+# Tells the stand-in logind something (see its header).
+e2e_logind() { echo "$*" >&"$e2e_logind_in"; }
+
+# The number of inhibitors pelk holds now.
+e2e_inhibitors() {
+  local before; before=$(grep -c '^inhibitors' "$e2e_logind_out" || true)
+  e2e_logind inhibitors
+  e2e_wait 50 e2e_line_count_above '^inhibitors' "$before" "$e2e_logind_out" || return 1
+  grep '^inhibitors' "$e2e_logind_out" | tail -1
+}
+
+e2e_line_count_above() { [[ $(grep -c "$1" "$3" || true) -gt $2 ]]; }
+
+# The number of keyring items under pelk's service and account $1.
+e2e_keyring_items() {
+  gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
+    --method org.freedesktop.Secret.Service.SearchItems "{'service': 'co.brenvale.pelk', 'account': '$1'}" \
+    | grep -o "/org/freedesktop/secrets/collection/[^']*" | wc -l
+}
+
+# Checks $1 and reports what went wrong.
+e2e_check() {
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else e2e_fail "$what"; fi
+}
+
+e2e_holds_inhibitor() { e2e_inhibitors | grep -q 'sleep:shutdown/pelk/delay'; }
+e2e_released_inhibitor() { e2e_inhibitors | grep -q '^inhibitors 0'; }
+
+# For e2e_wait, which runs its command again each time.
+e2e_window_shown() { [[ -n $(e2e_window "$1") ]]; }
+e2e_window_gone() { [[ -z $(e2e_window "$1") ]]; }
+e2e_folder_empty() { [[ -z $(ls -A "$1") ]]; }
+e2e_one_root_key() { [[ $(e2e_keyring_items vault-root-key) == 1 ]]; }
+
+# The start of every desktop test: the X server, the desktop around it, and
+# everything ended when the script ends.
+e2e_desktop_test() {
+  trap e2e_cleanup EXIT
+  e2e_start_x
+  e2e_start_desktop "$1"
 }

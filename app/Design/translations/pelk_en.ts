@@ -1061,5 +1061,581 @@ System %2$@</translation>
         <source>Scratchpad</source>
         <translation>Scratchpad</translation>
     </message>
+    <message id="menuOpenPelk">
+        <source>Open pelk</source>
+        <translation>Open pelk</translation>
+    </message>
+    <message id="menuOpenPelkTopEdge">
+        <source>Or scroll up against the top of the screen</source>
+        <translation>Or scroll up against the top of the screen</translation>
+    </message>
+    <message id="menuLockPelk">
+        <source>Lock pelk</source>
+        <translation>Lock pelk</translation>
+    </message>
+    <message id="menuCheckForUpdates">
+        <source>Check for Updates…</source>
+        <translation>Check for Updates…</translation>
+    </message>
+    <message id="menuKeyboardShortcuts">
+        <source>Keyboard Shortcuts</source>
+        <translation>Keyboard Shortcuts</translation>
+    </message>
+    <message id="menuSettings">
+        <source>Settings…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message id="menuQuit">
+        <source>Quit pelk</source>
+        <translation>Quit pelk</translation>
+    </message>
+    <message id="menuUpdateAvailable">
+        <source>pelk %@ is available</source>
+        <translation>pelk %@ is available</translation>
+    </message>
+    <message id="syncAdoptTitle">
+        <source>The sync password was changed on another computer</source>
+        <translation>The sync password was changed on another computer</translation>
+    </message>
+    <message id="syncOverwrittenNotice">
+        <source>Sync replaced some of your texts</source>
+        <translation>Sync replaced some of your texts</translation>
+    </message>
+    <message id="quit">
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message id="cancelButton">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="quitUnsavedTitle">
+        <source>Quit pelk?</source>
+        <translation>Quit pelk?</translation>
+    </message>
+    <message id="quitScratchpadNotSaved">
+        <source>The scratchpad could not be saved. Its latest text will be lost.</source>
+        <translation>The scratchpad could not be saved. Its latest text will be lost.</translation>
+    </message>
+    <message id="launchDrawerFailed">
+        <source>pelk could not open its drawer</source>
+        <translation>pelk could not open its drawer</translation>
+    </message>
+    <message id="settingsTabGeneral">
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message id="settingsTabAppearance">
+        <source>Appearance</source>
+        <translation>Appearance</translation>
+    </message>
+    <message id="settingsTabFiles">
+        <source>Files &amp; Backups</source>
+        <translation>Files &amp; Backups</translation>
+    </message>
+    <message id="settingsTabSecurity">
+        <source>Security</source>
+        <translation>Security</translation>
+    </message>
+    <message id="keymapWindowTitle">
+        <source>Search Shortcuts</source>
+        <translation>Search Shortcuts</translation>
+    </message>
+    <message id="keymapSearchPrompt">
+        <source>Search shortcuts</source>
+        <translation>Search shortcuts</translation>
+    </message>
+    <message id="keymapTyping">
+        <source>type</source>
+        <translation>type</translation>
+    </message>
+    <message id="keymapOnlyHere">
+        <source>Not shown on its screen</source>
+        <translation>Not shown on its screen</translation>
+    </message>
+    <message id="keymapNoMatches">
+        <source>No shortcuts match</source>
+        <translation>No shortcuts match</translation>
+    </message>
+    <message id="keymapUnassigned">
+        <source>Not set</source>
+        <translation>Not set</translation>
+    </message>
+    <message id="keymapSection.global">
+        <source>Everywhere</source>
+        <translation>Everywhere</translation>
+    </message>
+    <message id="keymapSection.list">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="keymapSection.card">
+        <source>Card</source>
+        <translation>Card</translation>
+    </message>
+    <message id="keymapSection.scratch">
+        <source>Scratch card</source>
+        <translation>Scratch card</translation>
+    </message>
+    <message id="keymapSection.edit">
+        <source>Editing a card</source>
+        <translation>Editing a card</translation>
+    </message>
+    <message id="keymapSection.capture">
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message id="keymapSection.stashEdit">
+        <source>Saved-away edit</source>
+        <translation>Saved-away edit</translation>
+    </message>
+    <message id="keymapSection.drop">
+        <source>Dropped files</source>
+        <translation>Dropped files</translation>
+    </message>
+    <message id="keymapSection.trash">
+        <source>Trash</source>
+        <translation>Trash</translation>
+    </message>
+    <message id="keymapSection.allCards">
+        <source>All cards</source>
+        <translation>All cards</translation>
+    </message>
+    <message id="keymapSection.templates">
+        <source>Templates</source>
+        <translation>Templates</translation>
+    </message>
+    <message id="keymapSection.lock">
+        <source>Locked</source>
+        <translation>Locked</translation>
+    </message>
+    <message id="keymapSection.anywhere">
+        <source>In any window</source>
+        <translation>In any window</translation>
+    </message>
+    <message id="keymapSection.onboarding">
+        <source>Getting started</source>
+        <translation>Getting started</translation>
+    </message>
+    <message id="keymapSection.scratchpad">
+        <source>Scratchpad</source>
+        <translation>Scratchpad</translation>
+    </message>
+    <message id="keymapSection.popOut">
+        <source>Pop-out window</source>
+        <translation>Pop-out window</translation>
+    </message>
+    <message id="keymap.global.1">
+        <source>Open or close pelk</source>
+        <translation>Open or close pelk</translation>
+    </message>
+    <message id="keymap.global.2">
+        <source>Open the scratchpad</source>
+        <translation>Open the scratchpad</translation>
+    </message>
+    <message id="keymap.list.1">
+        <source>Search cards and fields</source>
+        <translation>Search cards and fields</translation>
+    </message>
+    <message id="keymap.list.2">
+        <source>Move the selection</source>
+        <translation>Move the selection</translation>
+    </message>
+    <message id="keymap.list.3">
+        <source>Next or previous section</source>
+        <translation>Next or previous section</translation>
+    </message>
+    <message id="keymap.list.4">
+        <source>Copy the selected value</source>
+        <translation>Copy the selected value</translation>
+    </message>
+    <message id="keymap.list.5">
+        <source>Put the file on the clipboard</source>
+        <translation>Put the file on the clipboard</translation>
+    </message>
+    <message id="keymap.list.6">
+        <source>Open the card</source>
+        <translation>Open the card</translation>
+    </message>
+    <message id="keymap.list.7">
+        <source>Preview the file</source>
+        <translation>Preview the file</translation>
+    </message>
+    <message id="keymap.list.8">
+        <source>Edit the card, or start a new one</source>
+        <translation>Edit the card, or start a new one</translation>
+    </message>
+    <message id="keymap.list.9">
+        <source>New card</source>
+        <translation>New card</translation>
+    </message>
+    <message id="keymap.list.10">
+        <source>Add to or remove from favourites</source>
+        <translation>Add to or remove from favourites</translation>
+    </message>
+    <message id="keymap.list.11">
+        <source>Favourite the whole card</source>
+        <translation>Favourite the whole card</translation>
+    </message>
+    <message id="keymap.list.12">
+        <source>Move a favourite up or down</source>
+        <translation>Move a favourite up or down</translation>
+    </message>
+    <message id="keymap.list.13">
+        <source>Move to the trash (press twice)</source>
+        <translation>Move to the trash (press twice)</translation>
+    </message>
+    <message id="keymap.list.14">
+        <source>Show a hidden value for a moment</source>
+        <translation>Show a hidden value for a moment</translation>
+    </message>
+    <message id="keymap.list.15">
+        <source>Show the value in a window of its own</source>
+        <translation>Show the value in a window of its own</translation>
+    </message>
+    <message id="keymap.list.16">
+        <source>Put it in the scratch card</source>
+        <translation>Put it in the scratch card</translation>
+    </message>
+    <message id="keymap.list.17">
+        <source>Open the link or file</source>
+        <translation>Open the link or file</translation>
+    </message>
+    <message id="keymap.list.18">
+        <source>Keep a scratch item in a card</source>
+        <translation>Keep a scratch item in a card</translation>
+    </message>
+    <message id="keymap.list.19">
+        <source>Copy a recent file</source>
+        <translation>Copy a recent file</translation>
+    </message>
+    <message id="keymap.list.20">
+        <source>Copy a recent file's path</source>
+        <translation>Copy a recent file's path</translation>
+    </message>
+    <message id="keymap.list.21">
+        <source>Show all cards</source>
+        <translation>Show all cards</translation>
+    </message>
+    <message id="keymap.list.22">
+        <source>Close pelk</source>
+        <translation>Close pelk</translation>
+    </message>
+    <message id="keymap.card.2">
+        <source>Copy the selected value</source>
+        <translation>Copy the selected value</translation>
+    </message>
+    <message id="keymap.card.3">
+        <source>Put the file on the clipboard</source>
+        <translation>Put the file on the clipboard</translation>
+    </message>
+    <message id="keymap.card.4">
+        <source>Preview the file</source>
+        <translation>Preview the file</translation>
+    </message>
+    <message id="keymap.card.5">
+        <source>Copy every field of the card</source>
+        <translation>Copy every field of the card</translation>
+    </message>
+    <message id="keymap.card.6">
+        <source>Edit the card</source>
+        <translation>Edit the card</translation>
+    </message>
+    <message id="keymap.card.7">
+        <source>Add a field</source>
+        <translation>Add a field</translation>
+    </message>
+    <message id="keymap.card.8">
+        <source>Add the field to favourites</source>
+        <translation>Add the field to favourites</translation>
+    </message>
+    <message id="keymap.card.10">
+        <source>Delete the field or file (press twice)</source>
+        <translation>Delete the field or file (press twice)</translation>
+    </message>
+    <message id="keymap.card.16">
+        <source>Back to the list</source>
+        <translation>Back to the list</translation>
+    </message>
+    <message id="keymap.scratch.2">
+        <source>Copy the item</source>
+        <translation>Copy the item</translation>
+    </message>
+    <message id="keymap.scratch.3">
+        <source>Preview the file</source>
+        <translation>Preview the file</translation>
+    </message>
+    <message id="keymap.scratch.4">
+        <source>Put the file on the clipboard</source>
+        <translation>Put the file on the clipboard</translation>
+    </message>
+    <message id="keymap.scratch.5">
+        <source>Open the file</source>
+        <translation>Open the file</translation>
+    </message>
+    <message id="keymap.scratch.6">
+        <source>Show the text in a window of its own</source>
+        <translation>Show the text in a window of its own</translation>
+    </message>
+    <message id="keymap.scratch.7">
+        <source>Edit the text</source>
+        <translation>Edit the text</translation>
+    </message>
+    <message id="keymap.scratch.8">
+        <source>Keep it in a card</source>
+        <translation>Keep it in a card</translation>
+    </message>
+    <message id="keymap.scratch.9">
+        <source>Move the item up or down</source>
+        <translation>Move the item up or down</translation>
+    </message>
+    <message id="keymap.scratch.10">
+        <source>Delete the item (press twice)</source>
+        <translation>Delete the item (press twice)</translation>
+    </message>
+    <message id="keymap.scratch.11">
+        <source>Copy every item</source>
+        <translation>Copy every item</translation>
+    </message>
+    <message id="keymap.scratch.12">
+        <source>Add to or remove from favourites</source>
+        <translation>Add to or remove from favourites</translation>
+    </message>
+    <message id="keymap.scratch.13">
+        <source>Back to the list</source>
+        <translation>Back to the list</translation>
+    </message>
+    <message id="keymap.edit.1">
+        <source>Next or previous field</source>
+        <translation>Next or previous field</translation>
+    </message>
+    <message id="keymap.edit.2">
+        <source>Add a field</source>
+        <translation>Add a field</translation>
+    </message>
+    <message id="keymap.edit.3">
+        <source>Change the field's type</source>
+        <translation>Change the field's type</translation>
+    </message>
+    <message id="keymap.edit.4">
+        <source>Mark the field sensitive or not</source>
+        <translation>Mark the field sensitive or not</translation>
+    </message>
+    <message id="keymap.edit.5">
+        <source>Move the field up or down</source>
+        <translation>Move the field up or down</translation>
+    </message>
+    <message id="keymap.edit.6">
+        <source>Add the field to favourites</source>
+        <translation>Add the field to favourites</translation>
+    </message>
+    <message id="keymap.edit.8">
+        <source>Delete the field or file (press twice)</source>
+        <translation>Delete the field or file (press twice)</translation>
+    </message>
+    <message id="keymap.edit.9">
+        <source>Delete text</source>
+        <translation>Delete text</translation>
+    </message>
+    <message id="keymap.edit.10">
+        <source>Preview the focused file</source>
+        <translation>Preview the focused file</translation>
+    </message>
+    <message id="keymap.edit.11">
+        <source>Put the focused file on the clipboard</source>
+        <translation>Put the focused file on the clipboard</translation>
+    </message>
+    <message id="keymap.edit.12">
+        <source>Open the focused file</source>
+        <translation>Open the focused file</translation>
+    </message>
+    <message id="keymap.edit.13">
+        <source>Save the card</source>
+        <translation>Save the card</translation>
+    </message>
+    <message id="keymap.edit.14">
+        <source>Stop editing</source>
+        <translation>Stop editing</translation>
+    </message>
+    <message id="keymap.capture.1">
+        <source>Save as a new card</source>
+        <translation>Save as a new card</translation>
+    </message>
+    <message id="keymap.capture.2">
+        <source>Put the text in the scratch card</source>
+        <translation>Put the text in the scratch card</translation>
+    </message>
+    <message id="keymap.capture.3">
+        <source>Split the text into fields</source>
+        <translation>Split the text into fields</translation>
+    </message>
+    <message id="keymap.capture.4">
+        <source>Split it with the language model</source>
+        <translation>Split it with the language model</translation>
+    </message>
+    <message id="keymap.capture.5">
+        <source>Leave the capture</source>
+        <translation>Leave the capture</translation>
+    </message>
+    <message id="keymap.stashEdit.1">
+        <source>Save the edit</source>
+        <translation>Save the edit</translation>
+    </message>
+    <message id="keymap.stashEdit.2">
+        <source>Stop editing</source>
+        <translation>Stop editing</translation>
+    </message>
+    <message id="keymap.drop.1">
+        <source>Find a card to add to</source>
+        <translation>Find a card to add to</translation>
+    </message>
+    <message id="keymap.drop.2">
+        <source>Choose where it goes</source>
+        <translation>Choose where it goes</translation>
+    </message>
+    <message id="keymap.drop.3">
+        <source>Add to the chosen card</source>
+        <translation>Add to the chosen card</translation>
+    </message>
+    <message id="keymap.drop.5">
+        <source>Put it in the scratch card</source>
+        <translation>Put it in the scratch card</translation>
+    </message>
+    <message id="keymap.drop.6">
+        <source>Remove a file (press twice)</source>
+        <translation>Remove a file (press twice)</translation>
+    </message>
+    <message id="keymap.drop.7">
+        <source>Cancel the drop</source>
+        <translation>Cancel the drop</translation>
+    </message>
+    <message id="keymap.trash.1">
+        <source>Put the card back</source>
+        <translation>Put the card back</translation>
+    </message>
+    <message id="keymap.trash.2">
+        <source>Delete for good (press twice)</source>
+        <translation>Delete for good (press twice)</translation>
+    </message>
+    <message id="keymap.trash.3">
+        <source>Empty the trash (press twice)</source>
+        <translation>Empty the trash (press twice)</translation>
+    </message>
+    <message id="keymap.trash.4">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="keymap.allCards.1">
+        <source>Open the card</source>
+        <translation>Open the card</translation>
+    </message>
+    <message id="keymap.allCards.3">
+        <source>Add the card to favourites</source>
+        <translation>Add the card to favourites</translation>
+    </message>
+    <message id="keymap.allCards.4">
+        <source>Move the card to the trash (press twice)</source>
+        <translation>Move the card to the trash (press twice)</translation>
+    </message>
+    <message id="keymap.allCards.5">
+        <source>Move the card up or down</source>
+        <translation>Move the card up or down</translation>
+    </message>
+    <message id="keymap.templates.1">
+        <source>Start a card from the template</source>
+        <translation>Start a card from the template</translation>
+    </message>
+    <message id="keymap.templates.2">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="keymap.lock.1">
+        <source>Unlock</source>
+        <translation>Unlock</translation>
+    </message>
+    <message id="keymap.anywhere.1">
+        <source>Keyboard shortcuts</source>
+        <translation>Keyboard shortcuts</translation>
+    </message>
+    <message id="keymap.anywhere.2">
+        <source>Lock pelk</source>
+        <translation>Lock pelk</translation>
+    </message>
+    <message id="keymap.anywhere.3">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="keymap.anywhere.4">
+        <source>Larger, smaller, actual size</source>
+        <translation>Larger, smaller, actual size</translation>
+    </message>
+    <message id="keymap.anywhere.5">
+        <source>Quit pelk</source>
+        <translation>Quit pelk</translation>
+    </message>
+    <message id="keymap.anywhere.6">
+        <source>Undo, redo, cut, copy, paste, select all</source>
+        <translation>Undo, redo, cut, copy, paste, select all</translation>
+    </message>
+    <message id="keymap.onboarding.1">
+        <source>Previous or next lesson</source>
+        <translation>Previous or next lesson</translation>
+    </message>
+    <message id="keymap.onboarding.2">
+        <source>Skip the tour</source>
+        <translation>Skip the tour</translation>
+    </message>
+    <message id="keymap.onboarding.3">
+        <source>Open settings</source>
+        <translation>Open settings</translation>
+    </message>
+    <message id="keymap.onboarding.4">
+        <source>Turn on the app lock</source>
+        <translation>Turn on the app lock</translation>
+    </message>
+    <message id="keymap.onboarding.5">
+        <source>Turn on automatic backups</source>
+        <translation>Turn on automatic backups</translation>
+    </message>
+    <message id="keymap.onboarding.6">
+        <source>Dismiss the reminder</source>
+        <translation>Dismiss the reminder</translation>
+    </message>
+    <message id="keymap.onboarding.7">
+        <source>Open pelk at log-in</source>
+        <translation>Open pelk at log-in</translation>
+    </message>
+    <message id="keymap.scratchpad.2">
+        <source>Put the text in the scratch card</source>
+        <translation>Put the text in the scratch card</translation>
+    </message>
+    <message id="keymap.scratchpad.3">
+        <source>Copy all the text</source>
+        <translation>Copy all the text</translation>
+    </message>
+    <message id="keymap.scratchpad.4">
+        <source>Clear the scratchpad (press twice)</source>
+        <translation>Clear the scratchpad (press twice)</translation>
+    </message>
+    <message id="keymap.scratchpad.5">
+        <source>Keep the window in front</source>
+        <translation>Keep the window in front</translation>
+    </message>
+    <message id="keymap.scratchpad.6">
+        <source>Find in the text</source>
+        <translation>Find in the text</translation>
+    </message>
+    <message id="keymap.scratchpad.7">
+        <source>Close the scratchpad</source>
+        <translation>Close the scratchpad</translation>
+    </message>
+    <message id="keymap.popOut.1">
+        <source>Copy the value</source>
+        <translation>Copy the value</translation>
+    </message>
+    <message id="keymap.popOut.3">
+        <source>Close the window</source>
+        <translation>Close the window</translation>
+    </message>
 </context>
 </TS>

@@ -1055,5 +1055,581 @@ pelk %1$@
         <source>Scratchpad</source>
         <translation>スクラッチパッド</translation>
     </message>
+    <message id="menuOpenPelk">
+        <source>Open pelk</source>
+        <translation>pelk を開く</translation>
+    </message>
+    <message id="menuOpenPelkTopEdge">
+        <source>Or scroll up against the top of the screen</source>
+        <translation>または画面上端で上にスクロール</translation>
+    </message>
+    <message id="menuLockPelk">
+        <source>Lock pelk</source>
+        <translation>pelk をロック</translation>
+    </message>
+    <message id="menuCheckForUpdates">
+        <source>Check for Updates…</source>
+        <translation>アップデートを確認…</translation>
+    </message>
+    <message id="menuKeyboardShortcuts">
+        <source>Keyboard Shortcuts</source>
+        <translation>キーボードショートカット</translation>
+    </message>
+    <message id="menuSettings">
+        <source>Settings…</source>
+        <translation>設定…</translation>
+    </message>
+    <message id="menuQuit">
+        <source>Quit pelk</source>
+        <translation>pelk を終了</translation>
+    </message>
+    <message id="menuUpdateAvailable">
+        <source>pelk %@ is available</source>
+        <translation>pelk %@ が利用可能です</translation>
+    </message>
+    <message id="syncAdoptTitle">
+        <source>The sync password was changed on another computer</source>
+        <translation>同期パスワードが別のコンピュータで変更されました</translation>
+    </message>
+    <message id="syncOverwrittenNotice">
+        <source>Sync replaced some of your texts</source>
+        <translation>同期で一部のテキストが置き換えられました</translation>
+    </message>
+    <message id="quit">
+        <source>Quit</source>
+        <translation>終了</translation>
+    </message>
+    <message id="cancelButton">
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message id="quitUnsavedTitle">
+        <source>Quit pelk?</source>
+        <translation>pelk を終了しますか？</translation>
+    </message>
+    <message id="quitScratchpadNotSaved">
+        <source>The scratchpad could not be saved. Its latest text will be lost.</source>
+        <translation>スクラッチパッドを保存できませんでした。最新のテキストは失われます。</translation>
+    </message>
+    <message id="launchDrawerFailed">
+        <source>pelk could not open its drawer</source>
+        <translation>pelk は引き出しを開けませんでした</translation>
+    </message>
+    <message id="settingsTabGeneral">
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message id="settingsTabAppearance">
+        <source>Appearance</source>
+        <translation>外観</translation>
+    </message>
+    <message id="settingsTabFiles">
+        <source>Files &amp; Backups</source>
+        <translation>ファイルとバックアップ</translation>
+    </message>
+    <message id="settingsTabSecurity">
+        <source>Security</source>
+        <translation>セキュリティ</translation>
+    </message>
+    <message id="keymapWindowTitle">
+        <source>Search Shortcuts</source>
+        <translation>ショートカットを検索</translation>
+    </message>
+    <message id="keymapSearchPrompt">
+        <source>Search shortcuts</source>
+        <translation>ショートカットを検索</translation>
+    </message>
+    <message id="keymapTyping">
+        <source>type</source>
+        <translation>入力</translation>
+    </message>
+    <message id="keymapOnlyHere">
+        <source>Not shown on its screen</source>
+        <translation>画面には表示されません</translation>
+    </message>
+    <message id="keymapNoMatches">
+        <source>No shortcuts match</source>
+        <translation>一致するショートカットはありません</translation>
+    </message>
+    <message id="keymapUnassigned">
+        <source>Not set</source>
+        <translation>未設定</translation>
+    </message>
+    <message id="keymapSection.global">
+        <source>Everywhere</source>
+        <translation>どこでも</translation>
+    </message>
+    <message id="keymapSection.list">
+        <source>Search</source>
+        <translation>検索</translation>
+    </message>
+    <message id="keymapSection.card">
+        <source>Card</source>
+        <translation>カード</translation>
+    </message>
+    <message id="keymapSection.scratch">
+        <source>Scratch card</source>
+        <translation>スクラッチカード</translation>
+    </message>
+    <message id="keymapSection.edit">
+        <source>Editing a card</source>
+        <translation>カードの編集</translation>
+    </message>
+    <message id="keymapSection.capture">
+        <source>Capture</source>
+        <translation>取り込み</translation>
+    </message>
+    <message id="keymapSection.stashEdit">
+        <source>Saved-away edit</source>
+        <translation>退避した編集</translation>
+    </message>
+    <message id="keymapSection.drop">
+        <source>Dropped files</source>
+        <translation>ドロップしたファイル</translation>
+    </message>
+    <message id="keymapSection.trash">
+        <source>Trash</source>
+        <translation>ゴミ箱</translation>
+    </message>
+    <message id="keymapSection.allCards">
+        <source>All cards</source>
+        <translation>すべてのカード</translation>
+    </message>
+    <message id="keymapSection.templates">
+        <source>Templates</source>
+        <translation>テンプレート</translation>
+    </message>
+    <message id="keymapSection.lock">
+        <source>Locked</source>
+        <translation>ロック中</translation>
+    </message>
+    <message id="keymapSection.anywhere">
+        <source>In any window</source>
+        <translation>どのウインドウでも</translation>
+    </message>
+    <message id="keymapSection.onboarding">
+        <source>Getting started</source>
+        <translation>はじめに</translation>
+    </message>
+    <message id="keymapSection.scratchpad">
+        <source>Scratchpad</source>
+        <translation>スクラッチパッド</translation>
+    </message>
+    <message id="keymapSection.popOut">
+        <source>Pop-out window</source>
+        <translation>ポップアウトウインドウ</translation>
+    </message>
+    <message id="keymap.global.1">
+        <source>Open or close pelk</source>
+        <translation>pelk を開く・閉じる</translation>
+    </message>
+    <message id="keymap.global.2">
+        <source>Open the scratchpad</source>
+        <translation>スクラッチパッドを開く</translation>
+    </message>
+    <message id="keymap.list.1">
+        <source>Search cards and fields</source>
+        <translation>カードとフィールドを検索</translation>
+    </message>
+    <message id="keymap.list.2">
+        <source>Move the selection</source>
+        <translation>選択を移動</translation>
+    </message>
+    <message id="keymap.list.3">
+        <source>Next or previous section</source>
+        <translation>次または前のセクション</translation>
+    </message>
+    <message id="keymap.list.4">
+        <source>Copy the selected value</source>
+        <translation>選択した値をコピー</translation>
+    </message>
+    <message id="keymap.list.5">
+        <source>Put the file on the clipboard</source>
+        <translation>ファイルをクリップボードに置く</translation>
+    </message>
+    <message id="keymap.list.6">
+        <source>Open the card</source>
+        <translation>カードを開く</translation>
+    </message>
+    <message id="keymap.list.7">
+        <source>Preview the file</source>
+        <translation>ファイルをプレビュー</translation>
+    </message>
+    <message id="keymap.list.8">
+        <source>Edit the card, or start a new one</source>
+        <translation>カードを編集、または新規作成</translation>
+    </message>
+    <message id="keymap.list.9">
+        <source>New card</source>
+        <translation>新規カード</translation>
+    </message>
+    <message id="keymap.list.10">
+        <source>Add to or remove from favourites</source>
+        <translation>お気に入りに追加・削除</translation>
+    </message>
+    <message id="keymap.list.11">
+        <source>Favourite the whole card</source>
+        <translation>カード全体をお気に入りに</translation>
+    </message>
+    <message id="keymap.list.12">
+        <source>Move a favourite up or down</source>
+        <translation>お気に入りを上下に移動</translation>
+    </message>
+    <message id="keymap.list.13">
+        <source>Move to the trash (press twice)</source>
+        <translation>ゴミ箱に入れる（2回押す）</translation>
+    </message>
+    <message id="keymap.list.14">
+        <source>Show a hidden value for a moment</source>
+        <translation>隠れた値を一時的に表示</translation>
+    </message>
+    <message id="keymap.list.15">
+        <source>Show the value in a window of its own</source>
+        <translation>値を別ウインドウに表示</translation>
+    </message>
+    <message id="keymap.list.16">
+        <source>Put it in the scratch card</source>
+        <translation>スクラッチカードに入れる</translation>
+    </message>
+    <message id="keymap.list.17">
+        <source>Open the link or file</source>
+        <translation>リンクやファイルを開く</translation>
+    </message>
+    <message id="keymap.list.18">
+        <source>Keep a scratch item in a card</source>
+        <translation>スクラッチ項目をカードに保存</translation>
+    </message>
+    <message id="keymap.list.19">
+        <source>Copy a recent file</source>
+        <translation>最近のファイルをコピー</translation>
+    </message>
+    <message id="keymap.list.20">
+        <source>Copy a recent file's path</source>
+        <translation>最近のファイルのパスをコピー</translation>
+    </message>
+    <message id="keymap.list.21">
+        <source>Show all cards</source>
+        <translation>すべてのカードを表示</translation>
+    </message>
+    <message id="keymap.list.22">
+        <source>Close pelk</source>
+        <translation>pelk を閉じる</translation>
+    </message>
+    <message id="keymap.card.2">
+        <source>Copy the selected value</source>
+        <translation>選択した値をコピー</translation>
+    </message>
+    <message id="keymap.card.3">
+        <source>Put the file on the clipboard</source>
+        <translation>ファイルをクリップボードに置く</translation>
+    </message>
+    <message id="keymap.card.4">
+        <source>Preview the file</source>
+        <translation>ファイルをプレビュー</translation>
+    </message>
+    <message id="keymap.card.5">
+        <source>Copy every field of the card</source>
+        <translation>カードの全フィールドをコピー</translation>
+    </message>
+    <message id="keymap.card.6">
+        <source>Edit the card</source>
+        <translation>カードを編集</translation>
+    </message>
+    <message id="keymap.card.7">
+        <source>Add a field</source>
+        <translation>フィールドを追加</translation>
+    </message>
+    <message id="keymap.card.8">
+        <source>Add the field to favourites</source>
+        <translation>フィールドをお気に入りに</translation>
+    </message>
+    <message id="keymap.card.10">
+        <source>Delete the field or file (press twice)</source>
+        <translation>フィールドやファイルを削除（2回押す）</translation>
+    </message>
+    <message id="keymap.card.16">
+        <source>Back to the list</source>
+        <translation>リストに戻る</translation>
+    </message>
+    <message id="keymap.scratch.2">
+        <source>Copy the item</source>
+        <translation>項目をコピー</translation>
+    </message>
+    <message id="keymap.scratch.3">
+        <source>Preview the file</source>
+        <translation>ファイルをプレビュー</translation>
+    </message>
+    <message id="keymap.scratch.4">
+        <source>Put the file on the clipboard</source>
+        <translation>ファイルをクリップボードに置く</translation>
+    </message>
+    <message id="keymap.scratch.5">
+        <source>Open the file</source>
+        <translation>ファイルを開く</translation>
+    </message>
+    <message id="keymap.scratch.6">
+        <source>Show the text in a window of its own</source>
+        <translation>テキストを別ウインドウに表示</translation>
+    </message>
+    <message id="keymap.scratch.7">
+        <source>Edit the text</source>
+        <translation>テキストを編集</translation>
+    </message>
+    <message id="keymap.scratch.8">
+        <source>Keep it in a card</source>
+        <translation>カードに保存</translation>
+    </message>
+    <message id="keymap.scratch.9">
+        <source>Move the item up or down</source>
+        <translation>項目を上下に移動</translation>
+    </message>
+    <message id="keymap.scratch.10">
+        <source>Delete the item (press twice)</source>
+        <translation>項目を削除（2回押す）</translation>
+    </message>
+    <message id="keymap.scratch.11">
+        <source>Copy every item</source>
+        <translation>すべての項目をコピー</translation>
+    </message>
+    <message id="keymap.scratch.12">
+        <source>Add to or remove from favourites</source>
+        <translation>お気に入りに追加・削除</translation>
+    </message>
+    <message id="keymap.scratch.13">
+        <source>Back to the list</source>
+        <translation>リストに戻る</translation>
+    </message>
+    <message id="keymap.edit.1">
+        <source>Next or previous field</source>
+        <translation>次または前のフィールド</translation>
+    </message>
+    <message id="keymap.edit.2">
+        <source>Add a field</source>
+        <translation>フィールドを追加</translation>
+    </message>
+    <message id="keymap.edit.3">
+        <source>Change the field's type</source>
+        <translation>フィールドの種類を変更</translation>
+    </message>
+    <message id="keymap.edit.4">
+        <source>Mark the field sensitive or not</source>
+        <translation>フィールドの機密設定を切り替え</translation>
+    </message>
+    <message id="keymap.edit.5">
+        <source>Move the field up or down</source>
+        <translation>フィールドを上下に移動</translation>
+    </message>
+    <message id="keymap.edit.6">
+        <source>Add the field to favourites</source>
+        <translation>フィールドをお気に入りに</translation>
+    </message>
+    <message id="keymap.edit.8">
+        <source>Delete the field or file (press twice)</source>
+        <translation>フィールドやファイルを削除（2回押す）</translation>
+    </message>
+    <message id="keymap.edit.9">
+        <source>Delete text</source>
+        <translation>テキストを削除</translation>
+    </message>
+    <message id="keymap.edit.10">
+        <source>Preview the focused file</source>
+        <translation>選択中のファイルをプレビュー</translation>
+    </message>
+    <message id="keymap.edit.11">
+        <source>Put the focused file on the clipboard</source>
+        <translation>選択中のファイルをクリップボードに置く</translation>
+    </message>
+    <message id="keymap.edit.12">
+        <source>Open the focused file</source>
+        <translation>選択中のファイルを開く</translation>
+    </message>
+    <message id="keymap.edit.13">
+        <source>Save the card</source>
+        <translation>カードを保存</translation>
+    </message>
+    <message id="keymap.edit.14">
+        <source>Stop editing</source>
+        <translation>編集をやめる</translation>
+    </message>
+    <message id="keymap.capture.1">
+        <source>Save as a new card</source>
+        <translation>新しいカードとして保存</translation>
+    </message>
+    <message id="keymap.capture.2">
+        <source>Put the text in the scratch card</source>
+        <translation>テキストをスクラッチカードに入れる</translation>
+    </message>
+    <message id="keymap.capture.3">
+        <source>Split the text into fields</source>
+        <translation>テキストをフィールドに分ける</translation>
+    </message>
+    <message id="keymap.capture.4">
+        <source>Split it with the language model</source>
+        <translation>言語モデルで分ける</translation>
+    </message>
+    <message id="keymap.capture.5">
+        <source>Leave the capture</source>
+        <translation>取り込みをやめる</translation>
+    </message>
+    <message id="keymap.stashEdit.1">
+        <source>Save the edit</source>
+        <translation>編集を保存</translation>
+    </message>
+    <message id="keymap.stashEdit.2">
+        <source>Stop editing</source>
+        <translation>編集をやめる</translation>
+    </message>
+    <message id="keymap.drop.1">
+        <source>Find a card to add to</source>
+        <translation>追加先のカードを探す</translation>
+    </message>
+    <message id="keymap.drop.2">
+        <source>Choose where it goes</source>
+        <translation>入れる場所を選ぶ</translation>
+    </message>
+    <message id="keymap.drop.3">
+        <source>Add to the chosen card</source>
+        <translation>選んだカードに追加</translation>
+    </message>
+    <message id="keymap.drop.5">
+        <source>Put it in the scratch card</source>
+        <translation>スクラッチカードに入れる</translation>
+    </message>
+    <message id="keymap.drop.6">
+        <source>Remove a file (press twice)</source>
+        <translation>ファイルを取り除く（2回押す）</translation>
+    </message>
+    <message id="keymap.drop.7">
+        <source>Cancel the drop</source>
+        <translation>ドロップを取り消す</translation>
+    </message>
+    <message id="keymap.trash.1">
+        <source>Put the card back</source>
+        <translation>カードを元に戻す</translation>
+    </message>
+    <message id="keymap.trash.2">
+        <source>Delete for good (press twice)</source>
+        <translation>完全に削除（2回押す）</translation>
+    </message>
+    <message id="keymap.trash.3">
+        <source>Empty the trash (press twice)</source>
+        <translation>ゴミ箱を空にする（2回押す）</translation>
+    </message>
+    <message id="keymap.trash.4">
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message id="keymap.allCards.1">
+        <source>Open the card</source>
+        <translation>カードを開く</translation>
+    </message>
+    <message id="keymap.allCards.3">
+        <source>Add the card to favourites</source>
+        <translation>カードをお気に入りに</translation>
+    </message>
+    <message id="keymap.allCards.4">
+        <source>Move the card to the trash (press twice)</source>
+        <translation>カードをゴミ箱に入れる（2回押す）</translation>
+    </message>
+    <message id="keymap.allCards.5">
+        <source>Move the card up or down</source>
+        <translation>カードを上下に移動</translation>
+    </message>
+    <message id="keymap.templates.1">
+        <source>Start a card from the template</source>
+        <translation>テンプレートからカードを作成</translation>
+    </message>
+    <message id="keymap.templates.2">
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message id="keymap.lock.1">
+        <source>Unlock</source>
+        <translation>ロックを解除</translation>
+    </message>
+    <message id="keymap.anywhere.1">
+        <source>Keyboard shortcuts</source>
+        <translation>キーボードショートカット</translation>
+    </message>
+    <message id="keymap.anywhere.2">
+        <source>Lock pelk</source>
+        <translation>pelk をロック</translation>
+    </message>
+    <message id="keymap.anywhere.3">
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message id="keymap.anywhere.4">
+        <source>Larger, smaller, actual size</source>
+        <translation>拡大・縮小・実際のサイズ</translation>
+    </message>
+    <message id="keymap.anywhere.5">
+        <source>Quit pelk</source>
+        <translation>pelk を終了</translation>
+    </message>
+    <message id="keymap.anywhere.6">
+        <source>Undo, redo, cut, copy, paste, select all</source>
+        <translation>取り消す・やり直す・カット・コピー・ペースト・すべて選択</translation>
+    </message>
+    <message id="keymap.onboarding.1">
+        <source>Previous or next lesson</source>
+        <translation>前または次のレッスン</translation>
+    </message>
+    <message id="keymap.onboarding.2">
+        <source>Skip the tour</source>
+        <translation>ツアーをスキップ</translation>
+    </message>
+    <message id="keymap.onboarding.3">
+        <source>Open settings</source>
+        <translation>設定を開く</translation>
+    </message>
+    <message id="keymap.onboarding.4">
+        <source>Turn on the app lock</source>
+        <translation>アプリロックをオンにする</translation>
+    </message>
+    <message id="keymap.onboarding.5">
+        <source>Turn on automatic backups</source>
+        <translation>自動バックアップをオンにする</translation>
+    </message>
+    <message id="keymap.onboarding.6">
+        <source>Dismiss the reminder</source>
+        <translation>リマインダーを閉じる</translation>
+    </message>
+    <message id="keymap.onboarding.7">
+        <source>Open pelk at log-in</source>
+        <translation>ログイン時に pelk を開く</translation>
+    </message>
+    <message id="keymap.scratchpad.2">
+        <source>Put the text in the scratch card</source>
+        <translation>テキストをスクラッチカードに入れる</translation>
+    </message>
+    <message id="keymap.scratchpad.3">
+        <source>Copy all the text</source>
+        <translation>すべてのテキストをコピー</translation>
+    </message>
+    <message id="keymap.scratchpad.4">
+        <source>Clear the scratchpad (press twice)</source>
+        <translation>スクラッチパッドを消去（2回押す）</translation>
+    </message>
+    <message id="keymap.scratchpad.5">
+        <source>Keep the window in front</source>
+        <translation>ウインドウを手前に固定</translation>
+    </message>
+    <message id="keymap.scratchpad.6">
+        <source>Find in the text</source>
+        <translation>テキスト内を検索</translation>
+    </message>
+    <message id="keymap.scratchpad.7">
+        <source>Close the scratchpad</source>
+        <translation>スクラッチパッドを閉じる</translation>
+    </message>
+    <message id="keymap.popOut.1">
+        <source>Copy the value</source>
+        <translation>値をコピー</translation>
+    </message>
+    <message id="keymap.popOut.3">
+        <source>Close the window</source>
+        <translation>ウインドウを閉じる</translation>
+    </message>
 </context>
 </TS>

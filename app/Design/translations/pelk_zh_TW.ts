@@ -1055,5 +1055,581 @@ pelk %1$@
         <source>Scratchpad</source>
         <translation>暫存區</translation>
     </message>
+    <message id="menuOpenPelk">
+        <source>Open pelk</source>
+        <translation>打開 pelk</translation>
+    </message>
+    <message id="menuOpenPelkTopEdge">
+        <source>Or scroll up against the top of the screen</source>
+        <translation>或在螢幕頂端向上捲動</translation>
+    </message>
+    <message id="menuLockPelk">
+        <source>Lock pelk</source>
+        <translation>鎖定 pelk</translation>
+    </message>
+    <message id="menuCheckForUpdates">
+        <source>Check for Updates…</source>
+        <translation>檢查更新…</translation>
+    </message>
+    <message id="menuKeyboardShortcuts">
+        <source>Keyboard Shortcuts</source>
+        <translation>鍵盤快速鍵</translation>
+    </message>
+    <message id="menuSettings">
+        <source>Settings…</source>
+        <translation>設定…</translation>
+    </message>
+    <message id="menuQuit">
+        <source>Quit pelk</source>
+        <translation>結束 pelk</translation>
+    </message>
+    <message id="menuUpdateAvailable">
+        <source>pelk %@ is available</source>
+        <translation>pelk %@ 已可更新</translation>
+    </message>
+    <message id="syncAdoptTitle">
+        <source>The sync password was changed on another computer</source>
+        <translation>同步密碼已在另一台電腦上更改</translation>
+    </message>
+    <message id="syncOverwrittenNotice">
+        <source>Sync replaced some of your texts</source>
+        <translation>同步取代了你的部分文字</translation>
+    </message>
+    <message id="quit">
+        <source>Quit</source>
+        <translation>結束</translation>
+    </message>
+    <message id="cancelButton">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="quitUnsavedTitle">
+        <source>Quit pelk?</source>
+        <translation>要結束 pelk 嗎？</translation>
+    </message>
+    <message id="quitScratchpadNotSaved">
+        <source>The scratchpad could not be saved. Its latest text will be lost.</source>
+        <translation>無法儲存便條紙，最新的文字將會遺失。</translation>
+    </message>
+    <message id="launchDrawerFailed">
+        <source>pelk could not open its drawer</source>
+        <translation>pelk 無法打開抽屜</translation>
+    </message>
+    <message id="settingsTabGeneral">
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message id="settingsTabAppearance">
+        <source>Appearance</source>
+        <translation>外觀</translation>
+    </message>
+    <message id="settingsTabFiles">
+        <source>Files &amp; Backups</source>
+        <translation>檔案與備份</translation>
+    </message>
+    <message id="settingsTabSecurity">
+        <source>Security</source>
+        <translation>安全性</translation>
+    </message>
+    <message id="keymapWindowTitle">
+        <source>Search Shortcuts</source>
+        <translation>搜尋快速鍵</translation>
+    </message>
+    <message id="keymapSearchPrompt">
+        <source>Search shortcuts</source>
+        <translation>搜尋快速鍵</translation>
+    </message>
+    <message id="keymapTyping">
+        <source>type</source>
+        <translation>輸入</translation>
+    </message>
+    <message id="keymapOnlyHere">
+        <source>Not shown on its screen</source>
+        <translation>畫面上不會顯示</translation>
+    </message>
+    <message id="keymapNoMatches">
+        <source>No shortcuts match</source>
+        <translation>沒有符合的快速鍵</translation>
+    </message>
+    <message id="keymapUnassigned">
+        <source>Not set</source>
+        <translation>未設定</translation>
+    </message>
+    <message id="keymapSection.global">
+        <source>Everywhere</source>
+        <translation>任何地方</translation>
+    </message>
+    <message id="keymapSection.list">
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+    <message id="keymapSection.card">
+        <source>Card</source>
+        <translation>卡片</translation>
+    </message>
+    <message id="keymapSection.scratch">
+        <source>Scratch card</source>
+        <translation>暫存卡片</translation>
+    </message>
+    <message id="keymapSection.edit">
+        <source>Editing a card</source>
+        <translation>編輯卡片</translation>
+    </message>
+    <message id="keymapSection.capture">
+        <source>Capture</source>
+        <translation>擷取</translation>
+    </message>
+    <message id="keymapSection.stashEdit">
+        <source>Saved-away edit</source>
+        <translation>暫存的編輯</translation>
+    </message>
+    <message id="keymapSection.drop">
+        <source>Dropped files</source>
+        <translation>拖入的檔案</translation>
+    </message>
+    <message id="keymapSection.trash">
+        <source>Trash</source>
+        <translation>垃圾桶</translation>
+    </message>
+    <message id="keymapSection.allCards">
+        <source>All cards</source>
+        <translation>所有卡片</translation>
+    </message>
+    <message id="keymapSection.templates">
+        <source>Templates</source>
+        <translation>範本</translation>
+    </message>
+    <message id="keymapSection.lock">
+        <source>Locked</source>
+        <translation>已鎖定</translation>
+    </message>
+    <message id="keymapSection.anywhere">
+        <source>In any window</source>
+        <translation>任何視窗</translation>
+    </message>
+    <message id="keymapSection.onboarding">
+        <source>Getting started</source>
+        <translation>入門</translation>
+    </message>
+    <message id="keymapSection.scratchpad">
+        <source>Scratchpad</source>
+        <translation>便條紙</translation>
+    </message>
+    <message id="keymapSection.popOut">
+        <source>Pop-out window</source>
+        <translation>彈出視窗</translation>
+    </message>
+    <message id="keymap.global.1">
+        <source>Open or close pelk</source>
+        <translation>打開或關閉 pelk</translation>
+    </message>
+    <message id="keymap.global.2">
+        <source>Open the scratchpad</source>
+        <translation>打開便條紙</translation>
+    </message>
+    <message id="keymap.list.1">
+        <source>Search cards and fields</source>
+        <translation>搜尋卡片與欄位</translation>
+    </message>
+    <message id="keymap.list.2">
+        <source>Move the selection</source>
+        <translation>移動選取</translation>
+    </message>
+    <message id="keymap.list.3">
+        <source>Next or previous section</source>
+        <translation>下一個或上一個區段</translation>
+    </message>
+    <message id="keymap.list.4">
+        <source>Copy the selected value</source>
+        <translation>拷貝所選的值</translation>
+    </message>
+    <message id="keymap.list.5">
+        <source>Put the file on the clipboard</source>
+        <translation>把檔案放到剪貼簿</translation>
+    </message>
+    <message id="keymap.list.6">
+        <source>Open the card</source>
+        <translation>打開卡片</translation>
+    </message>
+    <message id="keymap.list.7">
+        <source>Preview the file</source>
+        <translation>預覽檔案</translation>
+    </message>
+    <message id="keymap.list.8">
+        <source>Edit the card, or start a new one</source>
+        <translation>編輯卡片，或新增一張</translation>
+    </message>
+    <message id="keymap.list.9">
+        <source>New card</source>
+        <translation>新增卡片</translation>
+    </message>
+    <message id="keymap.list.10">
+        <source>Add to or remove from favourites</source>
+        <translation>加入或移出最愛</translation>
+    </message>
+    <message id="keymap.list.11">
+        <source>Favourite the whole card</source>
+        <translation>將整張卡片設為最愛</translation>
+    </message>
+    <message id="keymap.list.12">
+        <source>Move a favourite up or down</source>
+        <translation>上下移動最愛項目</translation>
+    </message>
+    <message id="keymap.list.13">
+        <source>Move to the trash (press twice)</source>
+        <translation>移到垃圾桶（按兩次）</translation>
+    </message>
+    <message id="keymap.list.14">
+        <source>Show a hidden value for a moment</source>
+        <translation>暫時顯示隱藏的值</translation>
+    </message>
+    <message id="keymap.list.15">
+        <source>Show the value in a window of its own</source>
+        <translation>在獨立視窗中顯示值</translation>
+    </message>
+    <message id="keymap.list.16">
+        <source>Put it in the scratch card</source>
+        <translation>放進暫存卡片</translation>
+    </message>
+    <message id="keymap.list.17">
+        <source>Open the link or file</source>
+        <translation>打開連結或檔案</translation>
+    </message>
+    <message id="keymap.list.18">
+        <source>Keep a scratch item in a card</source>
+        <translation>把暫存項目保留到卡片</translation>
+    </message>
+    <message id="keymap.list.19">
+        <source>Copy a recent file</source>
+        <translation>拷貝最近的檔案</translation>
+    </message>
+    <message id="keymap.list.20">
+        <source>Copy a recent file's path</source>
+        <translation>拷貝最近檔案的路徑</translation>
+    </message>
+    <message id="keymap.list.21">
+        <source>Show all cards</source>
+        <translation>顯示所有卡片</translation>
+    </message>
+    <message id="keymap.list.22">
+        <source>Close pelk</source>
+        <translation>關閉 pelk</translation>
+    </message>
+    <message id="keymap.card.2">
+        <source>Copy the selected value</source>
+        <translation>拷貝所選的值</translation>
+    </message>
+    <message id="keymap.card.3">
+        <source>Put the file on the clipboard</source>
+        <translation>把檔案放到剪貼簿</translation>
+    </message>
+    <message id="keymap.card.4">
+        <source>Preview the file</source>
+        <translation>預覽檔案</translation>
+    </message>
+    <message id="keymap.card.5">
+        <source>Copy every field of the card</source>
+        <translation>拷貝卡片的所有欄位</translation>
+    </message>
+    <message id="keymap.card.6">
+        <source>Edit the card</source>
+        <translation>編輯卡片</translation>
+    </message>
+    <message id="keymap.card.7">
+        <source>Add a field</source>
+        <translation>新增欄位</translation>
+    </message>
+    <message id="keymap.card.8">
+        <source>Add the field to favourites</source>
+        <translation>將欄位加入最愛</translation>
+    </message>
+    <message id="keymap.card.10">
+        <source>Delete the field or file (press twice)</source>
+        <translation>刪除欄位或檔案（按兩次）</translation>
+    </message>
+    <message id="keymap.card.16">
+        <source>Back to the list</source>
+        <translation>回到清單</translation>
+    </message>
+    <message id="keymap.scratch.2">
+        <source>Copy the item</source>
+        <translation>拷貝項目</translation>
+    </message>
+    <message id="keymap.scratch.3">
+        <source>Preview the file</source>
+        <translation>預覽檔案</translation>
+    </message>
+    <message id="keymap.scratch.4">
+        <source>Put the file on the clipboard</source>
+        <translation>把檔案放到剪貼簿</translation>
+    </message>
+    <message id="keymap.scratch.5">
+        <source>Open the file</source>
+        <translation>打開檔案</translation>
+    </message>
+    <message id="keymap.scratch.6">
+        <source>Show the text in a window of its own</source>
+        <translation>在獨立視窗中顯示文字</translation>
+    </message>
+    <message id="keymap.scratch.7">
+        <source>Edit the text</source>
+        <translation>編輯文字</translation>
+    </message>
+    <message id="keymap.scratch.8">
+        <source>Keep it in a card</source>
+        <translation>保留到卡片</translation>
+    </message>
+    <message id="keymap.scratch.9">
+        <source>Move the item up or down</source>
+        <translation>上下移動項目</translation>
+    </message>
+    <message id="keymap.scratch.10">
+        <source>Delete the item (press twice)</source>
+        <translation>刪除項目（按兩次）</translation>
+    </message>
+    <message id="keymap.scratch.11">
+        <source>Copy every item</source>
+        <translation>拷貝所有項目</translation>
+    </message>
+    <message id="keymap.scratch.12">
+        <source>Add to or remove from favourites</source>
+        <translation>加入或移出最愛</translation>
+    </message>
+    <message id="keymap.scratch.13">
+        <source>Back to the list</source>
+        <translation>回到清單</translation>
+    </message>
+    <message id="keymap.edit.1">
+        <source>Next or previous field</source>
+        <translation>下一個或上一個欄位</translation>
+    </message>
+    <message id="keymap.edit.2">
+        <source>Add a field</source>
+        <translation>新增欄位</translation>
+    </message>
+    <message id="keymap.edit.3">
+        <source>Change the field's type</source>
+        <translation>變更欄位類型</translation>
+    </message>
+    <message id="keymap.edit.4">
+        <source>Mark the field sensitive or not</source>
+        <translation>設定欄位是否為敏感資料</translation>
+    </message>
+    <message id="keymap.edit.5">
+        <source>Move the field up or down</source>
+        <translation>上下移動欄位</translation>
+    </message>
+    <message id="keymap.edit.6">
+        <source>Add the field to favourites</source>
+        <translation>將欄位加入最愛</translation>
+    </message>
+    <message id="keymap.edit.8">
+        <source>Delete the field or file (press twice)</source>
+        <translation>刪除欄位或檔案（按兩次）</translation>
+    </message>
+    <message id="keymap.edit.9">
+        <source>Delete text</source>
+        <translation>刪除文字</translation>
+    </message>
+    <message id="keymap.edit.10">
+        <source>Preview the focused file</source>
+        <translation>預覽所選的檔案</translation>
+    </message>
+    <message id="keymap.edit.11">
+        <source>Put the focused file on the clipboard</source>
+        <translation>把所選的檔案放到剪貼簿</translation>
+    </message>
+    <message id="keymap.edit.12">
+        <source>Open the focused file</source>
+        <translation>打開所選的檔案</translation>
+    </message>
+    <message id="keymap.edit.13">
+        <source>Save the card</source>
+        <translation>儲存卡片</translation>
+    </message>
+    <message id="keymap.edit.14">
+        <source>Stop editing</source>
+        <translation>停止編輯</translation>
+    </message>
+    <message id="keymap.capture.1">
+        <source>Save as a new card</source>
+        <translation>儲存為新卡片</translation>
+    </message>
+    <message id="keymap.capture.2">
+        <source>Put the text in the scratch card</source>
+        <translation>把文字放進暫存卡片</translation>
+    </message>
+    <message id="keymap.capture.3">
+        <source>Split the text into fields</source>
+        <translation>把文字拆成欄位</translation>
+    </message>
+    <message id="keymap.capture.4">
+        <source>Split it with the language model</source>
+        <translation>用語言模型拆分</translation>
+    </message>
+    <message id="keymap.capture.5">
+        <source>Leave the capture</source>
+        <translation>離開擷取</translation>
+    </message>
+    <message id="keymap.stashEdit.1">
+        <source>Save the edit</source>
+        <translation>儲存編輯</translation>
+    </message>
+    <message id="keymap.stashEdit.2">
+        <source>Stop editing</source>
+        <translation>停止編輯</translation>
+    </message>
+    <message id="keymap.drop.1">
+        <source>Find a card to add to</source>
+        <translation>尋找要加入的卡片</translation>
+    </message>
+    <message id="keymap.drop.2">
+        <source>Choose where it goes</source>
+        <translation>選擇放置位置</translation>
+    </message>
+    <message id="keymap.drop.3">
+        <source>Add to the chosen card</source>
+        <translation>加入所選的卡片</translation>
+    </message>
+    <message id="keymap.drop.5">
+        <source>Put it in the scratch card</source>
+        <translation>放進暫存卡片</translation>
+    </message>
+    <message id="keymap.drop.6">
+        <source>Remove a file (press twice)</source>
+        <translation>移除檔案（按兩次）</translation>
+    </message>
+    <message id="keymap.drop.7">
+        <source>Cancel the drop</source>
+        <translation>取消拖放</translation>
+    </message>
+    <message id="keymap.trash.1">
+        <source>Put the card back</source>
+        <translation>還原卡片</translation>
+    </message>
+    <message id="keymap.trash.2">
+        <source>Delete for good (press twice)</source>
+        <translation>永久刪除（按兩次）</translation>
+    </message>
+    <message id="keymap.trash.3">
+        <source>Empty the trash (press twice)</source>
+        <translation>清空垃圾桶（按兩次）</translation>
+    </message>
+    <message id="keymap.trash.4">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message id="keymap.allCards.1">
+        <source>Open the card</source>
+        <translation>打開卡片</translation>
+    </message>
+    <message id="keymap.allCards.3">
+        <source>Add the card to favourites</source>
+        <translation>將卡片加入最愛</translation>
+    </message>
+    <message id="keymap.allCards.4">
+        <source>Move the card to the trash (press twice)</source>
+        <translation>把卡片移到垃圾桶（按兩次）</translation>
+    </message>
+    <message id="keymap.allCards.5">
+        <source>Move the card up or down</source>
+        <translation>上下移動卡片</translation>
+    </message>
+    <message id="keymap.templates.1">
+        <source>Start a card from the template</source>
+        <translation>用範本建立卡片</translation>
+    </message>
+    <message id="keymap.templates.2">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message id="keymap.lock.1">
+        <source>Unlock</source>
+        <translation>解鎖</translation>
+    </message>
+    <message id="keymap.anywhere.1">
+        <source>Keyboard shortcuts</source>
+        <translation>鍵盤快速鍵</translation>
+    </message>
+    <message id="keymap.anywhere.2">
+        <source>Lock pelk</source>
+        <translation>鎖定 pelk</translation>
+    </message>
+    <message id="keymap.anywhere.3">
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message id="keymap.anywhere.4">
+        <source>Larger, smaller, actual size</source>
+        <translation>放大、縮小、實際大小</translation>
+    </message>
+    <message id="keymap.anywhere.5">
+        <source>Quit pelk</source>
+        <translation>結束 pelk</translation>
+    </message>
+    <message id="keymap.anywhere.6">
+        <source>Undo, redo, cut, copy, paste, select all</source>
+        <translation>還原、重做、剪下、拷貝、貼上、全選</translation>
+    </message>
+    <message id="keymap.onboarding.1">
+        <source>Previous or next lesson</source>
+        <translation>上一課或下一課</translation>
+    </message>
+    <message id="keymap.onboarding.2">
+        <source>Skip the tour</source>
+        <translation>略過導覽</translation>
+    </message>
+    <message id="keymap.onboarding.3">
+        <source>Open settings</source>
+        <translation>打開設定</translation>
+    </message>
+    <message id="keymap.onboarding.4">
+        <source>Turn on the app lock</source>
+        <translation>開啟 App 鎖定</translation>
+    </message>
+    <message id="keymap.onboarding.5">
+        <source>Turn on automatic backups</source>
+        <translation>開啟自動備份</translation>
+    </message>
+    <message id="keymap.onboarding.6">
+        <source>Dismiss the reminder</source>
+        <translation>關閉提醒</translation>
+    </message>
+    <message id="keymap.onboarding.7">
+        <source>Open pelk at log-in</source>
+        <translation>登入時打開 pelk</translation>
+    </message>
+    <message id="keymap.scratchpad.2">
+        <source>Put the text in the scratch card</source>
+        <translation>把文字放進暫存卡片</translation>
+    </message>
+    <message id="keymap.scratchpad.3">
+        <source>Copy all the text</source>
+        <translation>拷貝所有文字</translation>
+    </message>
+    <message id="keymap.scratchpad.4">
+        <source>Clear the scratchpad (press twice)</source>
+        <translation>清空便條紙（按兩次）</translation>
+    </message>
+    <message id="keymap.scratchpad.5">
+        <source>Keep the window in front</source>
+        <translation>讓視窗保持在最前面</translation>
+    </message>
+    <message id="keymap.scratchpad.6">
+        <source>Find in the text</source>
+        <translation>在文字中尋找</translation>
+    </message>
+    <message id="keymap.scratchpad.7">
+        <source>Close the scratchpad</source>
+        <translation>關閉便條紙</translation>
+    </message>
+    <message id="keymap.popOut.1">
+        <source>Copy the value</source>
+        <translation>拷貝值</translation>
+    </message>
+    <message id="keymap.popOut.3">
+        <source>Close the window</source>
+        <translation>關閉視窗</translation>
+    </message>
 </context>
 </TS>

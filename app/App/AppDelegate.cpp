@@ -1,0 +1,535 @@
+#include "app/App/AppDelegate.h"
+
+#include "app/App/Application.h"
+#include "app/App/DockPresence.h"
+#include "app/App/KeymapWindow.h"
+#include "app/App/SettingsWindow.h"
+#include "app/App/ShortcutReminder.h"
+#include "app/App/ShellHUD.h"
+#include "app/App/ShellSlots.h"
+#include "app/App/StatusIcon.h"
+#include "app/App/StatusMenuView.h"
+#include "app/Design/Strings.h"
+#include "app/Design/Widgets/PasswordDialog.h"
+#include "app/Design/Widgets/PreviewWindow.h"
+#include "app/Design/Widgets/QtSampleArtist.h"
+#include "app/Model/PlaintextClipboard.h"
+#include "app/Model/Preferences.h"
+#include "app/Model/SampleCards.h"
+#include "app/Model/Store.h"
+#include "app/Model/VaultSession.h"
+#include "app/Platform/DesktopAppearance.h"
+#include "app/Platform/LaunchOrigin.h"
+#include "app/Platform/Linux/AutostartLoginItemService.h"
+#include "app/Platform/Linux/LogindSessionEvents.h"
+#include "app/Platform/Linux/PamPasswordCheck.h"
+#include "app/Platform/LoginItem.h"
+#include "app/Platform/PasswordAuthenticator.h"
+#include "app/Platform/WindowFocus.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/AttachmentActivities.h"
+#include "app/Services/ClipboardService.h"
+#include "app/Services/Keymap.h"
+#include "app/Services/Onboarding.h"
+#include "app/Services/QuickLookBridge.h"
+#include "app/Services/Updater.h"
+
+#include "core/Attachments/VaultAttachmentStore.h"
+#include "core/Platform/Linux/SecretServiceKeychain.h"
+#include "core/Platform/Log.h"
+#include "core/Vault/KeyManager.h"
+#include "core/Vault/VaultSchema.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSystemTrayIcon>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelk {
+
+// The vault session's view of the clipboard service.
+class SessionClipboard final : public PlaintextClipboard {
+public:
+    explicit SessionClipboard(ClipboardService& clipboard) : m_clipboard(clipboard) {}
+    void releaseFile() override { m_clipboard.releaseFile(); }
+    void purgeText() override { m_clipboard.purgeText(); }
+
+private:
+    ClipboardService& m_clipboard;
+};
+
+// Quitting's view of the drawer.
+class DelegateQuitSession final : public QuitSession {
+public:
+    DelegateQuitSession(VaultSession& session, Store& store) : m_session(session), m_store(store) {}
+    void stashWork(bool trackingPowerOff) override { m_session.stashWork(trackingPowerOff); }
+    void cancelPowerOffStash() override { m_session.cancelPowerOffStash(); }
+    void forgetPowerOffFiles() override { m_session.forgetPowerOffFiles(); }
+    std::int64_t filesBeingTakenIn() const override
+    {
+        return static_cast<std::int64_t>(m_store.reservations().size());
+    }
+    void closeForQuit() override
+    {
+        m_session.stopWatching();
+        m_session.lock(LockReason::termination);
+        m_session.waitUntilReleased();
+    }
+
+private:
+    VaultSession& m_session;
+    Store& m_store;
+};
+
+namespace {
+
+QString userName()
+{
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+std::shared_ptr<const Clock> systemClockHandle()
+{
+    // The system clock lives for the process; the handle owns nothing.
+    return std::shared_ptr<const Clock>(std::shared_ptr<const Clock>(), &SystemClock::shared());
+}
+
+} // namespace
+
+AppDelegate::Platform AppDelegate::desktopPlatform()
+{
+    Platform platform;
+    platform.offerRecovery = [](const Error& error) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("pelk"), Strings::say("launchDrawerFailed"));
+        box.setInformativeText(QString::fromStdString(error.description()));
+        box.addButton(Strings::say("menuQuit"), QMessageBox::AcceptRole);
+        box.exec();
+        return false;
+    };
+    platform.ask = [](const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("pelk"), title);
+        box.setInformativeText(text);
+        QPushButton* quit = box.addButton(Strings::say("quit"), QMessageBox::AcceptRole);
+        box.addButton(Strings::say("cancelButton"), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == quit;
+    };
+    return platform;
+}
+
+AppDelegate::AppDelegate(Application& application, Platform platform, QObject* parent)
+    : QObject(parent)
+    , m_app(application)
+    , m_platform(std::move(platform))
+    , m_loginService(std::make_unique<AutostartLoginItemService>(
+          AutostartPlaces::standard(), QCoreApplication::applicationFilePath(),
+          [](const std::filesystem::path& folder) {
+              QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+          }))
+    , m_loginItem(std::make_unique<LoginItem>(*m_loginService, application.mainQueue()))
+    , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
+    , m_settingsWindow(std::make_unique<SettingsWindowController>(application.mainQueue(), m_loginItem.get()))
+    , m_updater(std::make_unique<Updater>())
+    , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
+    , m_activationPolicy(std::make_unique<LinuxActivationPolicy>())
+    , m_dockPresence(std::make_unique<DockPresence>(
+          application.mainQueue(), *m_activationPolicy,
+          [] {
+              const QWidgetList windows = QApplication::topLevelWidgets();
+              return std::vector<QWidget*>(windows.begin(), windows.end());
+          },
+          WindowFocus::stackingFrontToBack))
+{
+    connect(m_updater.get(), &Updater::pendingVersionChanged, this, &AppDelegate::refreshStatusItem);
+    m_keymapWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
+    m_settingsWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    // A quit that skipped the clean-up (the event loop ended otherwise).
+    if (m_quitFlow)
+        m_quitFlow->willTerminate();
+}
+
+void AppDelegate::launch()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    MainQueue& queue = m_app.mainQueue();
+    Preferences& preferences = m_app.preferences();
+    const Clock& clock = SystemClock::shared();
+
+    const LaunchOrigin origin = LaunchOrigin::current(
+        LaunchOrigin::gather(QCoreApplication::arguments(), QDBusConnection::systemBus()), clock,
+        LaunchOrigin::systemLog);
+    QThreadPool::globalInstance()->start(
+        [root = m_app.paths().temporaryRoot] { VaultAttachmentStore::sweepAbandonedMaterializations(root); });
+
+    installStatusItem();
+    m_dockPresence->start();
+    connect(&preferences, &Preferences::languageChanged, this, [this] {
+        QPointer<AppDelegate> self = this;
+        m_app.mainQueue().post([self] {
+            if (!self)
+                return;
+            self->rebuildStatusMenu();
+            self->m_keymapWindow->retitle();
+            self->m_settingsWindow->retitle();
+        });
+    });
+
+    connect(&preferences, &Preferences::uiScaleChanged, this, [this] { m_keymapWindow->rescale(); });
+
+    // The drawer keeps to its owner from the start, whatever the umask.
+    (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
+    m_keychain = std::make_unique<SecretServiceKeychain>();
+    m_activities = std::make_unique<AttachmentActivities>(queue, clock);
+    m_sampleArtist = std::make_unique<QtSampleArtist>();
+    m_sessionEvents = std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    m_store = std::make_unique<Store>(clock, queue, m_activities.get(), ThumbnailCache::none());
+    m_store->setSeeding(SampleCards::seeding(*m_sampleArtist, clock));
+    m_sessionClipboard = std::make_unique<SessionClipboard>(m_app.clipboard());
+    VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
+                                VaultSchema::Plan::current(systemClockHandle()), SourceConnections::Registry(),
+                                m_app.paths().temporaryRoot};
+    m_session = std::make_unique<VaultSession>(std::move(drawer), clock, *m_store, *m_sessionClipboard,
+                                               *m_sessionEvents, m_activities.get());
+
+    m_onboarding = std::make_unique<Onboarding>(preferences, *m_loginItem);
+    m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get())] {
+        if (onboarding)
+            onboarding->drawerDidChange(Onboarding::DrawerChange::restored);
+    });
+
+    m_passwordCheck = std::make_unique<PamPasswordCheck>();
+    m_passwordPrompt = std::make_unique<PasswordDialog>();
+    m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
+                                                              *m_sessionEvents, userName());
+    m_quitSession = std::make_unique<DelegateQuitSession>(*m_session, *m_store);
+    m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_platform.ask);
+
+    if (AppLock::opensAtLaunch(preferences, m_authenticator->availability()) && !unlockAtLaunch())
+        return;
+
+    m_lock = std::make_unique<AppLock>(*m_session, preferences, *m_authenticator, queue);
+    m_quickLook = std::make_unique<QuickLookBridge>([] { return std::make_unique<PreviewWindow>(); });
+
+    const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
+    m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get()), this] {
+        if (m_automatic)
+            m_automatic->drawerWasRestored();
+        if (onboarding)
+            onboarding->drawerDidChange(Onboarding::DrawerChange::restored);
+    });
+
+    m_onboarding->setOnShortcutReminder([this] { showShortcutReminder(); });
+    m_settingsWindow->setOnRestartOnboarding([this] {
+        closeShortcutReminder();
+        if (m_hud && m_lock && !m_lock->isLocked() && m_onboarding) {
+            m_onboarding->restart();
+            if (m_hud->isShown())
+                m_onboarding->panelOpened(true, true);
+            m_hud->showSearch(true);
+        }
+    });
+
+    connect(m_sessionEvents.get(), &SessionEvents::powerOffAnnounced, this,
+            [this](SessionEvents::Hold hold) { systemQuit(QuitReason::shutDown, std::move(hold)); });
+    m_session->setOnCancelledPowerOff([this] { m_quitFlow->powerOffCancelled(); });
+    m_session->setOnPurge([this] {
+        if (m_quickLook)
+            m_quickLook->dismiss();
+        if (m_hud)
+            m_hud->releaseHeldFiles();
+    });
+    m_session->setOnClose([this] {
+        if (m_hud)
+            m_hud->releasePlaintext();
+    });
+
+    connect(m_store.get(), &Store::liveCardsChanged, this, &AppDelegate::refreshStatusItem);
+    connect(m_store.get(), &Store::overwrittenChanged, this, &AppDelegate::refreshStatusItem);
+    refreshStatusItem();
+
+    if (prepared || origin == LaunchOrigin::byHand) {
+        QPointer<AppDelegate> self = this;
+        queue.postAfter(MainQueue::Seconds(0.4), [self, prepared] {
+            if (self && self->m_hud)
+                self->m_hud->showSearch(prepared);
+        });
+    }
+}
+
+bool AppDelegate::unlockAtLaunch()
+{
+    const Status opened = m_session->unlock(true);
+    if (opened)
+        return true;
+    logLine("the drawer did not open — " + opened.error().description());
+    if (m_platform.offerRecovery && m_platform.offerRecovery(opened.error()))
+        return true;
+    m_app.mainQueue().post([] { QCoreApplication::exit(0); });
+    return false;
+}
+
+// --- Tray item and menus
+
+StatusAttention AppDelegate::attention() const
+{
+    StatusAttention attention;
+    if (m_automatic)
+        attention.backupMessage = m_automatic->attentionMessage();
+    if (m_sync) {
+        attention.syncPasswordChangedElsewhere = m_sync->passwordChangedElsewhere();
+        attention.restoreNotice = m_sync->restoreNotice();
+    }
+    attention.overwrittenValues = m_store && m_store->cardWithOverwritten() != nullptr;
+    attention.pendingVersion = m_updater->pendingVersion();
+    return attention;
+}
+
+void AppDelegate::installStatusItem()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        logLine("no system tray on this desktop; pelk stays reachable by its hot key and by launching it again");
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    m_tray->setToolTip(QStringLiteral("pelk"));
+    m_tray->setIcon(StatusIcon::icon(false, false));
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            perform(StatusAction::openHUD);
+    });
+    rebuildStatusMenu();
+    m_tray->show();
+    scheduleBlink();
+}
+
+void AppDelegate::rebuildStatusMenu()
+{
+    if (!m_tray)
+        return;
+    StatusMenuView::Items items;
+    QMenu* menu = StatusMenuView::make(StatusMenu::rows(attention(), m_updater->hasController()),
+                                       [this](StatusAction action) { perform(action); }, items);
+    m_openItem = items.open;
+    m_openSubtitle = items.subtitle;
+    m_scratchpadItem = items.scratchpad;
+    connect(menu, &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
+    QMenu* old = m_menu;
+    m_menu = menu;
+    // Titles complete even for hosts that never announce the opening.
+    menuWillOpen();
+    m_tray->setContextMenu(menu);
+    delete old;
+}
+
+void AppDelegate::menuWillOpen()
+{
+    const Preferences& preferences = m_app.preferences();
+    StatusMenuView::complete({m_openItem, m_openSubtitle, m_scratchpadItem}, preferences.shortcutDisplay(),
+                             preferences.scratchpadShortcutDisplay(), preferences.topEdgeEnabled());
+}
+
+void AppDelegate::refreshStatusItem()
+{
+    if (!m_tray)
+        return;
+    m_tray->setIcon(StatusIcon::icon(attention().any(), false));
+    rebuildStatusMenu();
+}
+
+void AppDelegate::scheduleBlink()
+{
+    m_blinkTimer.cancel();
+    const std::uint64_t r = QRandomGenerator::global()->generate64() % (StatusIcon::blinkDrawLimit + 1);
+    QPointer<AppDelegate> self = this;
+    m_blinkTimer = m_app.mainQueue().postAfter(MainQueue::Seconds(StatusIcon::blinkInterval(r)), [self] {
+        if (self)
+            self->blink();
+    });
+}
+
+void AppDelegate::blink()
+{
+    if (m_app.appearance().reducedMotion() || !m_tray) {
+        scheduleBlink();
+        return;
+    }
+    const bool notice = attention().any();
+    m_tray->setIcon(StatusIcon::icon(notice, true));
+    QPointer<AppDelegate> self = this;
+    m_app.mainQueue().postAfter(MainQueue::Seconds(0.14), [self] {
+        if (!self)
+            return;
+        if (self->m_tray)
+            self->m_tray->setIcon(StatusIcon::icon(self->attention().any(), false));
+        self->scheduleBlink();
+    });
+}
+
+void AppDelegate::installShortcuts(QWidget& window)
+{
+    // No menu bar: the main menu's rows are shortcuts of each of our windows
+    // (of the window only, so that two open windows never both claim them).
+    struct MainMenuRow {
+        const char* key;
+        StatusAction action;
+    };
+    for (const MainMenuRow& row : {MainMenuRow{",", StatusAction::openSettings},
+                                   MainMenuRow{"/", StatusAction::openKeymap}, MainMenuRow{"Q", StatusAction::quit}}) {
+        auto* action = new QAction(&window);
+        action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QLatin1String(row.key)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, which = row.action] { perform(which); });
+        window.addAction(action);
+    }
+}
+
+void AppDelegate::closeHUD(bool preservePendingDrop)
+{
+    if (m_hud)
+        m_hud->dismiss(false, preservePendingDrop);
+}
+
+void AppDelegate::openKeymap(std::optional<KeymapSection> section)
+{
+    closeHUD(true);
+    m_keymapWindow->show(section);
+}
+
+void AppDelegate::perform(StatusAction action)
+{
+    switch (action) {
+    case StatusAction::none: return;
+    case StatusAction::openHUD:
+        if (m_hud)
+            m_hud->showSearch(false);
+        return;
+    case StatusAction::openScratchpad:
+        if (m_scratchpad)
+            m_scratchpad->show();
+        return;
+    case StatusAction::lockNow:
+        if (m_hud) {
+            m_hud->lockNow();
+        } else if (m_lock) {
+            if (m_lock->authenticationAvailability() == AuthenticationAvailability::noPassword)
+                m_lock->announce(AppLock::ShutCause::byHand);
+            else
+                m_lock->lock(AppLock::ShutCause::byHand);
+        }
+        return;
+    case StatusAction::checkForUpdates:
+        // No update framework on Linux: nothing to ask.
+        closeHUD(false);
+        return;
+    case StatusAction::openSettings:
+        closeHUD(false);
+        m_settingsWindow->show(m_automatic && m_automatic->attentionMessage()
+                                   ? std::optional<SettingsTab>(SettingsTab::files)
+                                   : std::nullopt);
+        return;
+    case StatusAction::openBackupSettings:
+        closeHUD(false);
+        m_settingsWindow->show(SettingsTab::files);
+        return;
+    case StatusAction::openKeymap: openKeymap(std::nullopt); return;
+    case StatusAction::adoptSyncPassword:
+        closeHUD(false);
+        if (m_sync)
+            m_sync->adoptPasswordInteractively();
+        return;
+    case StatusAction::showSyncRestore:
+        closeHUD(false);
+        if (m_sync)
+            m_sync->showRestoreNotice();
+        return;
+    case StatusAction::showOverwritten:
+        if (m_hud)
+            m_hud->openOverwritten();
+        return;
+    case StatusAction::quit: requestQuit(QuitReason::none); return;
+    }
+}
+
+// --- Shortcut reminder
+
+void AppDelegate::showShortcutReminder()
+{
+    QPointer<AppDelegate> self = this;
+    m_app.mainQueue().postAfter(MainQueue::Seconds(0.2), [self] {
+        if (!self || !self->m_hud || self->m_hud->isShown() || !self->m_tray)
+            return;
+        const QRect tray = self->m_tray->geometry();
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        self->m_reminder->show(Strings::onboardingShortcutReminder(self->m_app.preferences().shortcutDisplay()),
+                               tray.isValid() ? std::optional<QRect>(tray) : std::nullopt,
+                               screen->availableGeometry());
+    });
+}
+
+void AppDelegate::closeShortcutReminder() { m_reminder->close(); }
+
+// --- Quit, power-off, reopen
+
+void AppDelegate::requestQuit(QuitReason reason)
+{
+    if (m_quitting)
+        return;
+    if (m_quitFlow && !m_quitFlow->shouldTerminate(reason))
+        return;
+    m_quitting = true;
+    if (m_quitFlow)
+        m_quitFlow->willTerminate();
+    // The system waited for the clean-up; now it may go on.
+    m_powerOffHold.release();
+    QCoreApplication::exit(0);
+}
+
+void AppDelegate::systemQuit(QuitReason reason, SessionEvents::Hold hold)
+{
+    if (m_quitting)
+        return;
+    m_powerOffHold = std::move(hold);
+    if (m_quitFlow)
+        m_quitFlow->powerOffAnnounced();
+    requestQuit(reason);
+}
+
+void AppDelegate::reopen()
+{
+    closeShortcutReminder();
+    if (QWidget* front = m_dockPresence->frontmostStanding()) {
+        // Minimised by the user or not, the window comes back to the front.
+        front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        front->showNormal();
+        front->raise();
+        front->activateWindow();
+    } else if (m_hud) {
+        m_hud->showSearch(false);
+    }
+}
+
+} // namespace pelk

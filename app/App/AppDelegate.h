@@ -1,0 +1,147 @@
+#pragma once
+
+#include "app/App/QuitFlow.h"
+#include "app/App/StatusMenu.h"
+#include "app/Platform/SessionEvents.h"
+
+#include "core/Platform/MainQueue.h"
+
+#include <QObject>
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace pelk {
+
+class ActivationPolicy;
+class AppLock;
+class DockPresence;
+class Application;
+class AttachmentActivities;
+class Authenticator;
+class Error;
+class KeymapWindowController;
+class Keychain;
+class LoginItem;
+class LoginItemService;
+class Onboarding;
+class PasswordCheck;
+class PasswordDialog;
+class QuickLookBridge;
+class SampleArtist;
+class SettingsWindowController;
+class ShellAutomaticBackup;
+class ShellHUD;
+class ShellScratchpad;
+class ShellSync;
+class ShortcutReminder;
+class Store;
+class Updater;
+class VaultSession;
+enum class KeymapSection;
+
+// The application's delegate: builds every long-lived object in the order
+// they depend on each other, wires them through their hooks, owns the tray
+// item and its menu, and decides how pelk quits. The objects that come with
+// later work (the HUD controller, the scratchpad, backups, sync) plug into
+// their slots; until then the steps that need them do nothing.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    // Replaceable platform steps, so that the logic runs without dialogs.
+    struct Platform {
+        // Shows why the drawer would not open; true to go on, false to quit.
+        std::function<bool(const Error& error)> offerRecovery;
+        QuitFlow::Ask ask;
+    };
+    static Platform desktopPlatform();
+
+    // `application` (the base services) outlives the delegate.
+    AppDelegate(Application& application, Platform platform, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch steps; once, when the event loop is about to run.
+    void launch();
+
+    // Quitting: asks `QuitFlow`, cleans up and leaves the event loop.
+    void requestQuit(QuitReason reason);
+    // The system is about to power off or log out: stash, then quit.
+    void systemQuit(QuitReason reason, SessionEvents::Hold hold = {});
+    // Another launch asked for pelk.
+    void reopen();
+
+    void perform(StatusAction action);
+    void refreshStatusItem();
+    void openKeymap(std::optional<KeymapSection> section);
+    // 0.2 s later, while the HUD is closed, under the tray icon.
+    void showShortcutReminder();
+    void closeShortcutReminder();
+
+    KeymapWindowController& keymapWindow() { return *m_keymapWindow; }
+    SettingsWindowController& settingsWindow() { return *m_settingsWindow; }
+    QMenu* statusMenu() const { return m_menu; }
+    StatusAttention attention() const;
+
+private:
+    void installStatusItem();
+    void rebuildStatusMenu();
+    void menuWillOpen();
+    void installShortcuts(QWidget& window);
+    void scheduleBlink();
+    void blink();
+    bool unlockAtLaunch();
+    void closeHUD(bool preservePendingDrop);
+
+    Application& m_app;
+    Platform m_platform;
+    // In dependency order: construction and teardown follow it.
+    std::unique_ptr<Keychain> m_keychain;
+    std::unique_ptr<AttachmentActivities> m_activities;
+    std::unique_ptr<SampleArtist> m_sampleArtist;
+    std::unique_ptr<SessionEvents> m_sessionEvents;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<class SessionClipboard> m_sessionClipboard;
+    std::unique_ptr<VaultSession> m_session;
+    std::unique_ptr<PasswordCheck> m_passwordCheck;
+    std::unique_ptr<PasswordDialog> m_passwordPrompt;
+    std::unique_ptr<Authenticator> m_authenticator;
+    std::unique_ptr<LoginItemService> m_loginService;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<Onboarding> m_onboarding;
+    std::unique_ptr<AppLock> m_lock;
+    std::unique_ptr<QuickLookBridge> m_quickLook;
+    // Filled by later work; empty or null stand-ins until then.
+    std::unique_ptr<ShellHUD> m_hud;
+    ShellScratchpad* m_scratchpad = nullptr;
+    ShellAutomaticBackup* m_automatic = nullptr;
+    ShellSync* m_sync = nullptr;
+    std::unique_ptr<class DelegateQuitSession> m_quitSession;
+    std::unique_ptr<QuitFlow> m_quitFlow;
+    std::unique_ptr<KeymapWindowController> m_keymapWindow;
+    std::unique_ptr<SettingsWindowController> m_settingsWindow;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<ShortcutReminder> m_reminder;
+    std::unique_ptr<ActivationPolicy> m_activationPolicy;
+    std::unique_ptr<DockPresence> m_dockPresence;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_openItem;
+    QPointer<QAction> m_openSubtitle;
+    QPointer<QAction> m_scratchpadItem;
+    MainQueue::Pending m_blinkTimer;
+    SessionEvents::Hold m_powerOffHold;
+    bool m_launched = false;
+    bool m_quitting = false;
+};
+
+} // namespace pelk

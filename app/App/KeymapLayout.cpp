@@ -1,0 +1,179 @@
+#include "app/App/KeymapLayout.h"
+
+#include "app/Design/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelk {
+
+namespace FlowRow {
+
+std::vector<Row> arrange(double width, const std::vector<QSizeF>& sizes, double spacing)
+{
+    std::vector<Row> rows;
+    Row current;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const double w = sizes[i].width();
+        if (!current.items.empty() && current.width + spacing + w > width) {
+            rows.push_back(current);
+            current = Row{};
+            current.width = w;
+        } else if (!current.items.empty()) {
+            current.width += spacing + w;
+        } else {
+            current.width = w;
+        }
+        current.items.push_back(i);
+        current.height = std::max(current.height, sizes[i].height());
+    }
+    if (!current.items.empty())
+        rows.push_back(current);
+    return rows;
+}
+
+QSizeF size(const std::vector<Row>& rows, double spacing)
+{
+    if (rows.empty())
+        return {0, 0};
+    double width = 0;
+    double height = 0;
+    for (const auto& row : rows) {
+        width = std::max(width, row.width);
+        height += row.height;
+    }
+    return {width, height + spacing * static_cast<double>(rows.size() - 1)};
+}
+
+std::vector<QRectF> place(const std::vector<Row>& rows, const std::vector<QSizeF>& sizes, QPointF origin,
+                          double spacing)
+{
+    std::vector<QRectF> frames(sizes.size());
+    double y = origin.y();
+    for (const auto& row : rows) {
+        double x = origin.x();
+        for (std::size_t index : row.items) {
+            frames[index] = QRectF(QPointF(x, y), sizes[index]);
+            x += sizes[index].width() + spacing;
+        }
+        y += row.height + spacing;
+    }
+    return frames;
+}
+
+} // namespace FlowRow
+
+namespace {
+
+bool isWordCap(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x7f && !c.isLetter())
+            return false;
+    return text.size() > 1 && !text.contains(QLatin1Char('+'));
+}
+
+} // namespace
+
+KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& groups, bool searching, double width,
+                                               double scale, const Keymap::Display& display, const Measure& measure)
+{
+    const double s = scale;
+    KeymapContentLayout layout;
+    const double left = 24 * s;
+    const double right = width - 24 * s;
+    double y = 12 * s;
+
+    bool anyOffScreen = false;
+    for (const auto& group : groups)
+        for (const auto& entry : group.second)
+            anyOffScreen = anyOffScreen || !entry.onScreen;
+    if (anyOffScreen) {
+        const QSizeF text = measure(Strings::say("keymapOnlyHere"), 11 * s, false);
+        layout.legend = QRectF(left, y, 5 * s + 6 * s + text.width(), text.height());
+        y += text.height() + 10 * s;
+    }
+    if (groups.empty()) {
+        const QSizeF text = measure(Strings::say("keymapNoMatches"), 13 * s, false);
+        y += 48 * s;
+        layout.noMatches = QRectF(left, y, right - left, text.height());
+        y += text.height();
+    }
+
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto& [section, entries] = groups[g];
+        double rowsLeft = left;
+        double rowsRight = right;
+        double boxTop = y;
+        if (searching) {
+            y += (g == 0 ? 4 : 22) * s;
+            const QString title = KeymapSections::title(section);
+            const QSizeF text = measure(title, 13 * s, true);
+            layout.headers.push_back({QRectF(left + 4 * s, y, text.width() + 20 * s, text.height()), title,
+                                      KeymapSections::symbol(section)});
+            y += text.height() + 8 * s;
+            boxTop = y;
+            rowsLeft = left + 12 * s;
+            rowsRight = right - 12 * s;
+            y += 2 * s;
+        }
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const auto& source = entries[e];
+            Entry entry;
+            if (e > 0) {
+                entry.dividerY = y;
+                entry.dividerLeft = rowsLeft;
+                entry.dividerRight = rowsRight;
+            }
+            y += 7 * s;
+            const double keyWidth = keyColumnWidth * s;
+            entry.keyColumn = QRectF(rowsLeft, y, keyWidth, 0);
+            std::vector<QString> texts;
+            for (const auto& token : source.keys) {
+                auto shown = display(token);
+                if (shown && !shown->isEmpty())
+                    texts.push_back(*shown);
+            }
+            double keyHeight = 0;
+            if (texts.empty()) {
+                entry.unassigned = true;
+                keyHeight = measure(Strings::say("keymapUnassigned"), 12 * s, false).height();
+            } else {
+                std::vector<QSizeF> sizes;
+                for (const auto& text : texts) {
+                    const bool word = isWordCap(text);
+                    const QSizeF inner = measure(text, (word ? 11 : 12) * s, !word);
+                    sizes.emplace_back(inner.width() + 12 * s, inner.height() + 4 * s);
+                }
+                const auto rows = FlowRow::arrange(keyWidth, sizes, capSpacing * s);
+                const auto frames = FlowRow::place(rows, sizes, QPointF(rowsLeft, y), capSpacing * s);
+                for (std::size_t i = 0; i < texts.size(); ++i)
+                    entry.caps.push_back({frames[i], texts[i], isWordCap(texts[i])});
+                keyHeight = FlowRow::size(rows, capSpacing * s).height();
+            }
+            entry.keyColumn.setHeight(keyHeight);
+            const double textLeft = rowsLeft + keyWidth + 16 * s;
+            const double markRoom = source.onScreen ? 0 : 11 * s;
+            const double textWidth = std::max(10.0, rowsRight - textLeft - markRoom);
+            entry.text = Strings::say(source.action.toLatin1().constData());
+            const QSizeF textSize = measure(entry.text, 13 * s, false);
+            const double lines = std::max(1.0, std::ceil(textSize.width() / textWidth));
+            entry.textFrame = QRectF(textLeft, y + 2 * s, textWidth, textSize.height() * lines);
+            entry.onlyHere = !source.onScreen;
+            if (entry.onlyHere) {
+                const double textEnd = textLeft + std::min(textSize.width(), textWidth);
+                entry.markCentre = QPointF(textEnd + 6 * s + 2.5 * s, y + 2 * s + textSize.height() / 2);
+            }
+            y += std::max(keyHeight, entry.textFrame.height() + 2 * s) + 7 * s;
+            layout.entries.push_back(std::move(entry));
+        }
+        if (searching) {
+            y += 2 * s;
+            layout.boxes.emplace_back(left, boxTop, right - left, y - boxTop);
+        }
+    }
+    layout.height = y + 24 * s;
+    return layout;
+}
+
+} // namespace pelk

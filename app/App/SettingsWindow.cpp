@@ -1,0 +1,215 @@
+#include "app/App/SettingsWindow.h"
+
+#include "app/App/WindowPlacement.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+
+#include "app/Platform/LoginItem.h"
+
+#include "core/Platform/MainQueue.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelk {
+
+QString SettingsTabs::label(SettingsTab tab)
+{
+    switch (tab) {
+    case SettingsTab::general: return Strings::say("settingsTabGeneral");
+    case SettingsTab::appearance: return Strings::say("settingsTabAppearance");
+    case SettingsTab::files: return Strings::say("settingsTabFiles");
+    case SettingsTab::security: return Strings::say("settingsTabSecurity");
+    }
+    return {};
+}
+
+namespace {
+
+constexpr std::array<SettingsTab, 4> allTabs{SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
+                                             SettingsTab::security};
+
+std::unique_ptr<QWidget> titledPage(SettingsTab tab)
+{
+    auto page = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(page.get());
+    auto* title = new QLabel(SettingsTabs::label(tab), page.get());
+    QFont font = title->font();
+    font.setPixelSize(static_cast<int>(std::lround(20 * UIScale::factor)));
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, LoginItem* loginItem,
+                                                   SettingsContentFactory content,
+                                                   std::function<bool()> applicationActive, QObject* parent)
+    : QObject(parent)
+    , m_mainQueue(mainQueue)
+    , m_loginItem(loginItem)
+    , m_content(content ? std::move(content) : SettingsContentFactory(titledPage))
+    , m_applicationActive(applicationActive ? std::move(applicationActive) : std::function<bool()>([] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    }))
+{
+}
+
+bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    // The login item may have been switched in the desktop's own settings
+    // meanwhile.
+    if (watched == m_window && event->type() == QEvent::WindowActivate && m_loginItem)
+        m_loginItem->recheck();
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsWindowController::forgetPendingRestart()
+{
+    QObject::disconnect(m_resignActive);
+    m_pendingRestart.reset();
+}
+
+void SettingsWindowController::startPendingRestart()
+{
+    forgetPendingRestart();
+    if (m_onRestartOnboarding)
+        m_onRestartOnboarding();
+}
+
+void SettingsWindowController::restartOnboarding()
+{
+    forgetPendingRestart();
+    if (m_window && m_window->isVisible() && m_applicationActive()) {
+        const std::uint64_t token = ++m_restartCount;
+        m_pendingRestart = token;
+        m_resignActive = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                                 [this](Qt::ApplicationState state) {
+                                     if (state != Qt::ApplicationActive && m_pendingRestart)
+                                         startPendingRestart();
+                                 });
+        m_window->close();
+        QPointer<SettingsWindowController> self = this;
+        m_mainQueue.postAfter(MainQueue::Seconds(0.5), [self, token] {
+            if (self && self->m_pendingRestart == token)
+                self->startPendingRestart();
+        });
+        return;
+    }
+    if (m_window)
+        m_window->close();
+    if (m_onRestartOnboarding)
+        m_onRestartOnboarding();
+}
+
+void SettingsWindowController::retitle()
+{
+    if (m_window)
+        m_window->setWindowTitle(SettingsTabs::label(m_tab));
+}
+
+SettingsWindowController::~SettingsWindowController() { delete m_window; }
+
+double SettingsWindowController::height(double scale, std::optional<double> availableHeight, double chrome)
+{
+    const double preferred = 660 * scale;
+    if (!availableHeight)
+        return std::max(preferred, 320.0);
+    const double available = *availableHeight - std::max(0.0, chrome) - 24;
+    return std::max(320.0, std::min(available, preferred));
+}
+
+void SettingsWindowController::build()
+{
+    m_window = new QWidget(nullptr, Qt::Window);
+    m_window->setObjectName(QStringLiteral("pelk.settings"));
+    m_window->installEventFilter(this);
+    auto* layout = new QHBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* sidebar = new QListWidget(m_window);
+    sidebar->setObjectName(QStringLiteral("settingsSidebar"));
+    sidebar->setFixedWidth(static_cast<int>(std::lround(184 * UIScale::factor)));
+    sidebar->setFrameShape(QFrame::NoFrame);
+    for (SettingsTab tab : allTabs)
+        sidebar->addItem(SettingsTabs::label(tab));
+    layout->addWidget(sidebar);
+    connect(sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < static_cast<int>(allTabs.size()))
+            select(allTabs[static_cast<std::size_t>(row)]);
+    });
+    if (m_onBuilt)
+        m_onBuilt(*m_window);
+}
+
+void SettingsWindowController::fit()
+{
+    auto* layout = static_cast<QHBoxLayout*>(m_window->layout());
+    if (m_page) {
+        layout->removeWidget(m_page);
+        delete m_page;
+    }
+    m_page = m_content(m_tab).release();
+    m_page->setParent(m_window);
+    m_page->setFixedWidth(static_cast<int>(std::lround(460 * UIScale::factor)));
+    layout->addWidget(m_page);
+    if (auto* sidebar = m_window->findChild<QListWidget*>(QStringLiteral("settingsSidebar"))) {
+        QSignalBlocker quiet(sidebar);
+        sidebar->setCurrentRow(static_cast<int>(m_tab));
+    }
+    m_window->setWindowTitle(SettingsTabs::label(m_tab));
+    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const double chrome = std::max(0, m_window->frameGeometry().height() - m_window->height());
+    const double h = height(UIScale::factor, available.isValid() ? std::optional<double>(available.height()) : std::nullopt,
+                            chrome);
+    const int w = static_cast<int>(std::lround(184 * UIScale::factor + 460 * UIScale::factor));
+    m_window->setFixedSize(w, static_cast<int>(std::lround(h)));
+    m_window->setGeometry(WindowPlacement::nudge(QRect(m_window->geometry().topLeft(), QSize(w, static_cast<int>(std::lround(h)))), available));
+}
+
+void SettingsWindowController::show(std::optional<SettingsTab> tab)
+{
+    forgetPendingRestart();
+    if (m_loginItem)
+        m_loginItem->forgetStatus();
+    if (tab)
+        m_tab = *tab;
+    const bool built = m_window != nullptr;
+    if (!built)
+        build();
+    fit();
+    if (!built) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = m_window->geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            m_window->setGeometry(frame);
+        }
+    }
+    WindowPlacement::bringToFront(*m_window, m_mainQueue);
+}
+
+void SettingsWindowController::select(SettingsTab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    if (m_window)
+        fit();
+}
+
+} // namespace pelk

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace pelk {
+
+class LoginItem;
+class MainQueue;
+
+// The four tabs of the settings window.
+enum class SettingsTab { general, appearance, files, security };
+
+namespace SettingsTabs {
+QString label(SettingsTab tab);
+}
+
+// The settings content for a tab; the settings window's own issue fills
+// it. Until then a titled page.
+using SettingsContentFactory = std::function<std::unique_ptr<QWidget>(SettingsTab tab)>;
+
+// Owns the one settings window: a sidebar of tabs and the content of the
+// chosen one. Built on first use, kept when closed; the tab survives.
+class SettingsWindowController final : public QObject {
+    Q_OBJECT
+public:
+    // `applicationActive` tells whether pelk is the active application
+    // (none: ask Qt).
+    // `loginItem` (none in tests that do not need it) outlives the
+    // controller: its status is read afresh whenever the window shows.
+    SettingsWindowController(MainQueue& mainQueue, LoginItem* loginItem, SettingsContentFactory content = {},
+                             std::function<bool()> applicationActive = {}, QObject* parent = nullptr);
+    ~SettingsWindowController() override;
+
+    // A given tab becomes the shown tab; none keeps the last one.
+    void show(std::optional<SettingsTab> tab);
+    void select(SettingsTab tab);
+    SettingsTab tab() const { return m_tab; }
+    QWidget* window() const { return m_window; }
+    void setOnBuilt(std::function<void(QWidget&)> handler) { m_onBuilt = std::move(handler); }
+    void setOnRestartOnboarding(std::function<void()> handler) { m_onRestartOnboarding = std::move(handler); }
+    // The content's restart command: from a visible window of the active
+    // application the window closes first and the restart runs once pelk
+    // has stopped being active, or after 0.5 s, whichever comes first; a
+    // `show` meanwhile calls it off. Otherwise it runs at once.
+    void restartOnboarding();
+    bool restartPending() const { return m_pendingRestart.has_value(); }
+    // The language changed: the title follows.
+    void retitle();
+
+    // The window height for a screen's usable height and the window's
+    // chrome: 660 points scaled, at most the screen less chrome less 24,
+    // never below 320.
+    static double height(double scale, std::optional<double> availableHeight, double chrome);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void build();
+    void fit();
+    void forgetPendingRestart();
+    void startPendingRestart();
+
+    MainQueue& m_mainQueue;
+    LoginItem* m_loginItem;
+    SettingsContentFactory m_content;
+    SettingsTab m_tab = SettingsTab::general;
+    QWidget* m_window = nullptr;
+    QWidget* m_page = nullptr;
+    std::function<void(QWidget&)> m_onBuilt;
+    std::function<void()> m_onRestartOnboarding;
+    std::function<bool()> m_applicationActive;
+    std::optional<std::uint64_t> m_pendingRestart;
+    std::uint64_t m_restartCount = 0;
+    QMetaObject::Connection m_resignActive;
+};
+
+} // namespace pelk

@@ -1,0 +1,77 @@
+#include "app/App/StatusMenu.h"
+
+#include "app/Design/Strings.h"
+
+#include <QDateTime>
+
+namespace pelk::StatusMenu {
+
+namespace {
+
+StatusMenuRow attentionRow(const QString& text, StatusAction action, const char* icon)
+{
+    return {StatusMenuRow::Kind::action, text + QChar(0x2026), action, QString::fromLatin1(icon), {}};
+}
+
+StatusMenuRow actionRow(const char* key, StatusAction action, const char* shortcut = "")
+{
+    return {StatusMenuRow::Kind::action, Strings::say(key), action, {}, QString::fromLatin1(shortcut)};
+}
+
+StatusMenuRow separator() { return {StatusMenuRow::Kind::separator, {}, StatusAction::none, {}, {}}; }
+
+} // namespace
+
+std::vector<StatusMenuRow> rows(const StatusAttention& attention, bool hasUpdater)
+{
+    std::vector<StatusMenuRow> menu;
+    if (attention.backupMessage)
+        menu.push_back(attentionRow(*attention.backupMessage, StatusAction::openBackupSettings, "dialog-warning"));
+    if (attention.syncPasswordChangedElsewhere)
+        menu.push_back(attentionRow(Strings::say("syncAdoptTitle"), StatusAction::adoptSyncPassword,
+                                    "dialog-password"));
+    if (attention.restoreNotice) {
+        std::optional<QString> when;
+        if (attention.restoreNotice->backupCreated)
+            when = moment(*attention.restoreNotice->backupCreated);
+        menu.push_back(attentionRow(Strings::syncRestoredTitle(attention.restoreNotice->device, when),
+                                    StatusAction::showSyncRestore, "view-history"));
+    }
+    if (attention.overwrittenValues)
+        menu.push_back(attentionRow(Strings::say("syncOverwrittenNotice"), StatusAction::showOverwritten,
+                                    "view-refresh"));
+    if (attention.pendingVersion)
+        menu.push_back(attentionRow(Strings::say("menuUpdateAvailable", *attention.pendingVersion),
+                                    StatusAction::checkForUpdates, "system-software-update"));
+    if (!menu.empty())
+        menu.push_back(separator());
+
+    menu.push_back(actionRow("menuOpenPelk", StatusAction::openHUD));
+    menu.push_back({StatusMenuRow::Kind::subtitle, {}, StatusAction::none, {}, {}});
+    menu.push_back(actionRow("settingsOpenScratchpad", StatusAction::openScratchpad));
+    menu.push_back(separator());
+    menu.push_back(actionRow("menuLockPelk", StatusAction::lockNow, "L"));
+    menu.push_back(separator());
+    if (hasUpdater)
+        menu.push_back(actionRow("menuCheckForUpdates", StatusAction::checkForUpdates));
+    menu.push_back(actionRow("menuKeyboardShortcuts", StatusAction::openKeymap, "/"));
+    menu.push_back(actionRow("menuSettings", StatusAction::openSettings, ","));
+    menu.push_back(separator());
+    menu.push_back(actionRow("menuQuit", StatusAction::quit, "Q"));
+    return menu;
+}
+
+QString titled(const QString& title, const QString& shortcut)
+{
+    if (shortcut.isEmpty())
+        return title;
+    return title + QStringLiteral("  (") + shortcut + QLatin1Char(')');
+}
+
+QString moment(Date date)
+{
+    const auto at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.toMillis()));
+    return QLocale::c().toString(at, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace pelk::StatusMenu

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/Services/SyncServiceRestoreNotice.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace pelk {
+
+// What the tray's menu calls.
+enum class StatusAction {
+    none,
+    openBackupSettings,
+    adoptSyncPassword,
+    showSyncRestore,
+    showOverwritten,
+    checkForUpdates,
+    openHUD,
+    openScratchpad,
+    lockNow,
+    openKeymap,
+    openSettings,
+    quit,
+};
+
+// The five things that put a dot on the tray icon and a row at the top of
+// its menu, read afresh each time the menu is built.
+struct StatusAttention {
+    std::optional<QString> backupMessage;
+    bool syncPasswordChangedElsewhere = false;
+    std::optional<SyncServiceRestoreNotice> restoreNotice;
+    bool overwrittenValues = false;
+    std::optional<QString> pendingVersion;
+
+    bool any() const
+    {
+        return backupMessage || syncPasswordChangedElsewhere || restoreNotice || overwrittenValues || pendingVersion;
+    }
+};
+
+// One row of the tray menu as the menu draws it.
+struct StatusMenuRow {
+    enum class Kind { action, separator, subtitle };
+    Kind kind = Kind::action;
+    QString text;
+    StatusAction action = StatusAction::none;
+    // A freedesktop icon name; empty for none.
+    QString icon;
+    // A key with Ctrl ("L" is Ctrl+L); empty for none.
+    QString key;
+};
+
+// The tray menu's rows, and the titles completed when it opens.
+namespace StatusMenu {
+
+// The attention rows first (each its text and "…"), a separator after them
+// when there is one, then the fixed rows; the open row is followed by its
+// subtitle row, empty until the menu opens. The update check only with an
+// updater.
+std::vector<StatusMenuRow> rows(const StatusAttention& attention, bool hasUpdater);
+
+// A title with its shortcut in brackets, or alone when the shortcut text is
+// empty.
+QString titled(const QString& title, const QString& shortcut);
+
+// "yyyy-MM-dd HH:mm" in local time, as the restore notice names a backup.
+QString moment(Date date);
+
+} // namespace StatusMenu
+
+} // namespace pelk

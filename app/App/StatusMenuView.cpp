@@ -1,0 +1,52 @@
+#include "app/App/StatusMenuView.h"
+
+#include "app/Design/Strings.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+
+namespace pelk::StatusMenuView {
+
+QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(StatusAction)>& perform, Items& items)
+{
+    auto* menu = new QMenu;
+    for (const auto& row : rows) {
+        if (row.kind == StatusMenuRow::Kind::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(row.text);
+        if (row.kind == StatusMenuRow::Kind::subtitle) {
+            action->setEnabled(false);
+            action->setVisible(false);
+            items.subtitle = action;
+            continue;
+        }
+        if (!row.icon.isEmpty())
+            action->setIcon(QIcon::fromTheme(row.icon));
+        if (!row.key.isEmpty())
+            action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + row.key));
+        if (row.action == StatusAction::openHUD)
+            items.open = action;
+        if (row.action == StatusAction::openScratchpad)
+            items.scratchpad = action;
+        QObject::connect(action, &QAction::triggered, menu, [perform, which = row.action] { perform(which); });
+    }
+    return menu;
+}
+
+void complete(const Items& items, const QString& hudShortcut, const QString& scratchpadShortcut, bool topEdge)
+{
+    if (items.open)
+        items.open->setText(StatusMenu::titled(Strings::say("menuOpenPelk"), hudShortcut));
+    if (items.subtitle) {
+        items.subtitle->setText(Strings::say("menuOpenPelkTopEdge"));
+        items.subtitle->setVisible(topEdge);
+    }
+    if (items.scratchpad)
+        items.scratchpad->setText(StatusMenu::titled(Strings::say("settingsOpenScratchpad"), scratchpadShortcut));
+}
+
+} // namespace pelk::StatusMenuView

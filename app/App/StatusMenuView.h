@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/App/StatusMenu.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+namespace pelk {
+
+// The tray's menu as Qt draws it (or exports it over dbusmenu): the rows of
+// `StatusMenu`, the open row's subtitle a disabled row under it, icons from
+// the desktop's theme and Ctrl shortcuts.
+namespace StatusMenuView {
+
+// The rows whose titles are completed when the menu opens.
+struct Items {
+    QPointer<QAction> open;
+    QPointer<QAction> subtitle;
+    QPointer<QAction> scratchpad;
+};
+
+// A new menu (the caller owns it) whose rows call `perform`.
+QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(StatusAction)>& perform, Items& items);
+
+// The open and scratchpad titles with their hot keys, and the subtitle
+// when the top edge opens pelk too.
+void complete(const Items& items, const QString& hudShortcut, const QString& scratchpadShortcut, bool topEdge);
+
+} // namespace StatusMenuView
+
+} // namespace pelk

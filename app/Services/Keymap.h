@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace pelk {
+
+// The sixteen sections of the keyboard-shortcut reference, in the order the
+// sidebar, the section stepping, the table and search results follow.
+enum class KeymapSection {
+    global,
+    list,
+    card,
+    scratch,
+    edit,
+    capture,
+    stashEdit,
+    drop,
+    trash,
+    allCards,
+    templates,
+    lock,
+    anywhere,
+    onboarding,
+    scratchpad,
+    popOut,
+};
+
+namespace KeymapSections {
+inline constexpr int count = 16;
+const std::array<KeymapSection, count>& all();
+QString rawValue(KeymapSection section);
+std::optional<KeymapSection> fromRaw(const QString& raw);
+// The freedesktop icon name that stands for the section.
+QString symbol(KeymapSection section);
+// The localised title ("keymapSection." and the raw value).
+QString title(KeymapSection section);
+int indexOf(KeymapSection section);
+} // namespace KeymapSections
+
+// One shortcut: its key caps, the key of its description, and whether the
+// screen it belongs to shows it too.
+struct KeymapEntry {
+    std::vector<QString> keys;
+    QString action;
+    bool onScreen = true;
+    friend bool operator==(const KeymapEntry&, const KeymapEntry&) = default;
+};
+
+using KeymapGroup = std::pair<KeymapSection, std::vector<KeymapEntry>>;
+
+// The table of shortcuts and the search over it.
+namespace Keymap {
+
+struct SearchTerm {
+    enum class Kind { word, key };
+    Kind kind = Kind::word;
+    QString text;
+    friend bool operator==(const SearchTerm&, const SearchTerm&) = default;
+};
+
+// The text of a key cap, or none.
+using Display = std::function<std::optional<QString>(const QString& token)>;
+
+const std::vector<KeymapGroup>& table();
+const std::vector<KeymapEntry>& entries(KeymapSection section);
+std::size_t entryCount();
+
+// Case, diacritics and width folded away.
+QString fold(const QString& text);
+// The modifier glyphs written in ⌃ ⌥ ⇧ ⌘ order, then the key, a key name
+// replaced by its glyph.
+QString canonical(const QString& text);
+std::vector<SearchTerm> searchTerms(const QString& query);
+std::vector<KeymapGroup> search(const QString& query, const Display& display);
+
+// The display rule of the window: the two hot keys as set, "typing" as
+// its text, anything else as written; an empty hot key shows no cap.
+Display displayRule(QString hudShortcut, QString scratchpadShortcut);
+
+} // namespace Keymap
+
+} // namespace pelk

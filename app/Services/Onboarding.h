@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/Model/OnboardingStep.h"
+
+#include "core/Platform/Uuid.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pelk {
+
+class LoginItem;
+class Preferences;
+class Store;
+struct StashCard;
+
+// The first-use tour inside the HUD, one lesson at a time, and after it the
+// one-time prompt to protect a drawer that holds sensitive values. Progress
+// lives in the preferences, so a tour cut short by quitting goes on at the
+// next launch; the counters are per run. Main thread only.
+class Onboarding final : public QObject {
+    Q_OBJECT
+public:
+    // What the tour reads of the open drawer.
+    struct Drawer {
+        std::size_t cardCount = 0;
+        std::vector<Uuid> seededCardIDs;
+        std::vector<Uuid> seededFileIDs;
+    };
+    static Drawer drawerOf(const Store& store);
+
+    // How the drawer changed under the tour; every kind is treated alike.
+    enum class DrawerChange { restored, joinedSync };
+
+    // Both outlive the object.
+    Onboarding(Preferences& preferences, LoginItem& loginItem, QObject* parent = nullptr);
+
+    // True when a tour has just begun.
+    bool prepare(const Drawer& drawer);
+    void panelOpened(bool deliberate, bool automatic);
+    void panelClosed();
+    void copiedField();
+    void saved(const StashCard& card, bool isNew);
+    void refreshProtection();
+    // True when the step moved.
+    bool advance(const Drawer& drawer);
+    bool back(const Drawer& drawer);
+    void restart();
+    void drawerDidChange(DrawerChange change);
+
+    std::optional<OnboardingStep> step() const;
+    void setStep(std::optional<OnboardingStep> step);
+    bool isVisible() const;
+    // The height the HUD keeps for the row, in scaled points.
+    double height() const;
+    bool isEligibleOpening() const { return m_isEligibleOpening; }
+    bool sensitiveVisible() const { return m_sensitiveVisible; }
+    void setSensitiveVisible(bool visible);
+    bool justCopied() const { return m_justCopied; }
+    std::optional<double> measuredHeight() const { return m_measuredHeight; }
+    void setMeasuredHeight(std::optional<double> height);
+
+    void setOnShortcutReminder(std::function<void()> handler) { m_onShortcutReminder = std::move(handler); }
+
+    static bool isLesson(std::optional<OnboardingStep> step) { return step && *step != OnboardingStep::done; }
+
+Q_SIGNALS:
+    // Anything a view of the row shows may have changed.
+    void changed();
+
+private:
+    Preferences& m_preferences;
+    LoginItem& m_loginItem;
+    bool m_isEligibleOpening = false;
+    bool m_sensitiveVisible = false;
+    bool m_wasClosed = false;
+    bool m_reminded = false;
+    bool m_justCopied = false;
+    std::int64_t m_openings = 0;
+    std::int64_t m_copiedDuringOpening = 0;
+    std::optional<double> m_measuredHeight;
+    std::function<void()> m_onShortcutReminder;
+};
+
+} // namespace pelk

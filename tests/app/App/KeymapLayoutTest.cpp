@@ -1,0 +1,137 @@
+#include "app/App/KeymapLayout.h"
+#include "app/App/KeymapWindow.h"
+#include "app/App/SettingsWindow.h"
+#include "app/App/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelk;
+
+namespace {
+
+// Every character 7 points wide, every line 16 high.
+QSizeF measure(const QString& text, double size, bool bold)
+{
+    (void)size;
+    (void)bold;
+    return {7.0 * static_cast<double>(text.size()), 16};
+}
+
+Keymap::Display display(const char* hud = "⌥Space")
+{
+    return Keymap::displayRule(QString::fromUtf8(hud), QStringLiteral("⌥⇧Space"));
+}
+
+KeymapContentLayout sectionLayout(KeymapSection section, const char* hud = "⌥Space")
+{
+    return KeymapContentLayout::build({{section, Keymap::entries(section)}}, false, 520, 1, display(hud), measure);
+}
+
+} // namespace
+
+TEST(FlowRowTest, ArrangesItemsIntoRowsThatFit)
+{
+    EXPECT_TRUE(FlowRow::arrange(100, {}, 4).empty());
+    EXPECT_EQ(FlowRow::size({}, 4), QSizeF(0, 0));
+
+    const std::vector<QSizeF> sizes{{40, 10}, {40, 12}, {40, 10}, {150, 20}};
+    const auto rows = FlowRow::arrange(100, sizes, 4);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].items, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(rows[0].width, 84);
+    EXPECT_EQ(rows[0].height, 12);
+    EXPECT_EQ(rows[1].items, (std::vector<std::size_t>{2}));
+    EXPECT_EQ(rows[2].items, (std::vector<std::size_t>{3})) << "too wide: a row of its own, not shrunk";
+    EXPECT_EQ(rows[2].width, 150);
+    EXPECT_EQ(FlowRow::size(rows, 4), QSizeF(150, 12 + 10 + 20 + 2 * 4));
+
+    const auto frames = FlowRow::place(rows, sizes, QPointF(10, 5), 4);
+    EXPECT_EQ(frames[1], QRectF(54, 5, 40, 12));
+    EXPECT_EQ(frames[2], QRectF(10, 5 + 12 + 4, 40, 10));
+    EXPECT_EQ(frames[3].top(), 5 + 12 + 4 + 10 + 4);
+}
+
+TEST(KeymapContentLayoutTest, LegendOnlyWhenAnEntryIsOffScreen)
+{
+    EXPECT_TRUE(sectionLayout(KeymapSection::anywhere).legend.has_value());
+    EXPECT_FALSE(sectionLayout(KeymapSection::capture).legend.has_value());
+    const auto anywhere = sectionLayout(KeymapSection::anywhere);
+    for (const auto& entry : anywhere.entries)
+        EXPECT_TRUE(entry.onlyHere);
+}
+
+TEST(KeymapContentLayoutTest, NoMatchesShowsAlone)
+{
+    const auto layout = KeymapContentLayout::build({}, true, 520, 1, display(), measure);
+    EXPECT_TRUE(layout.noMatches.has_value());
+    EXPECT_FALSE(layout.legend.has_value());
+    EXPECT_TRUE(layout.entries.empty());
+    EXPECT_TRUE(layout.headers.empty());
+}
+
+TEST(KeymapContentLayoutTest, AnEmptyHotKeyShowsUnassigned)
+{
+    const auto layout = sectionLayout(KeymapSection::global, "");
+    ASSERT_EQ(layout.entries.size(), 2u);
+    EXPECT_TRUE(layout.entries[0].unassigned);
+    EXPECT_TRUE(layout.entries[0].caps.empty());
+    EXPECT_FALSE(layout.entries[1].unassigned);
+}
+
+TEST(KeymapContentLayoutTest, CapsWiderThanTheColumnWrap)
+{
+    // The six edit keys of "anywhere" do not fit in 128 points.
+    const auto layout = sectionLayout(KeymapSection::anywhere);
+    const auto& edits = layout.entries.back();
+    ASSERT_EQ(edits.caps.size(), 6u);
+    double firstTop = edits.caps.front().frame.top();
+    double lastTop = edits.caps.back().frame.top();
+    EXPECT_GT(lastTop, firstTop);
+    for (const auto& cap : edits.caps)
+        EXPECT_LE(cap.frame.right(), edits.keyColumn.left() + 128 + 0.001);
+    EXPECT_FALSE(edits.dividerY.has_value() && layout.entries.front().dividerY.has_value());
+    EXPECT_FALSE(layout.entries.front().dividerY.has_value()) << "no divider above the first entry";
+}
+
+TEST(KeymapContentLayoutTest, SearchHeadersSit4AndThen22Below)
+{
+    const auto groups = Keymap::search(QStringLiteral("cmd e"), display());
+    ASSERT_GE(groups.size(), 2u);
+    const auto layout = KeymapContentLayout::build(groups, true, 520, 1, display(), measure);
+    ASSERT_EQ(layout.headers.size(), groups.size());
+    ASSERT_EQ(layout.boxes.size(), groups.size());
+    EXPECT_DOUBLE_EQ(layout.headers[0].frame.top(), 12 + 4);
+    EXPECT_DOUBLE_EQ(layout.headers[1].frame.top(), layout.boxes[0].bottom() + 22);
+}
+
+TEST(WindowGeometryTest, KeymapWindowFit)
+{
+    const QRect screen(0, 0, 1440, 900);
+    // Hidden, or shorter than preferred: 720 × s high; 730 × s wide.
+    EXPECT_EQ(KeymapWindowController::fit(QRect(100, 50, 10, 10), false, screen, 1), QRect(100, 50, 730, 720));
+    EXPECT_EQ(KeymapWindowController::fit(QRect(100, 50, 730, 800), true, screen, 1).height(), 800);
+    // A short screen caps the height at its usable height less 24.
+    EXPECT_EQ(KeymapWindowController::fit(QRect(0, 0, 10, 10), false, QRect(0, 0, 1440, 600), 1).height(), 576);
+    // Off the right edge: moved in with 12 to spare.
+    const QRect moved = KeymapWindowController::fit(QRect(1200, 100, 10, 10), false, screen, 1);
+    EXPECT_EQ(moved.right() + 1, 1440 - 12);
+    EXPECT_EQ(KeymapWindowController::fit(QRect(0, 0, 10, 10), false, screen, 1.3).width(), 949);
+}
+
+TEST(WindowGeometryTest, SettingsWindowHeightAndNudge)
+{
+    EXPECT_DOUBLE_EQ(SettingsWindowController::height(1, 1000.0, 30), 660);
+    EXPECT_DOUBLE_EQ(SettingsWindowController::height(1.3, 1200.0, 30), 858);
+    EXPECT_DOUBLE_EQ(SettingsWindowController::height(1, 300.0, 30), 320) << "never below 320";
+    EXPECT_DOUBLE_EQ(SettingsWindowController::height(1.3, std::nullopt, 0), 858);
+    EXPECT_DOUBLE_EQ(SettingsWindowController::height(1, 600.0, 30), 600 - 30 - 24);
+
+    const QRect screen(0, 0, 1440, 900);
+    const QRect inside(100, 100, 644, 660);
+    EXPECT_EQ(WindowPlacement::nudge(inside, screen), inside);
+    const QRect off(-50, 400, 644, 660);
+    const QRect nudged = WindowPlacement::nudge(off, screen);
+    EXPECT_EQ(nudged.left(), 12);
+    EXPECT_EQ(nudged.bottom() + 1, 900 - 12);
+    EXPECT_EQ(nudged.size(), off.size());
+}

@@ -1,0 +1,153 @@
+#include "app/App/KeymapWindow.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
+
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+struct Fixture {
+    MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    ManualMainQueue queue;
+    KeymapWindowController controller{preferences, queue};
+
+    KeymapWindow& shown(std::optional<KeymapSection> section = std::nullopt)
+    {
+        controller.show(section);
+        KeymapWindow* window = controller.window();
+        window->resize(730, 720);
+        QApplication::processEvents();
+        return *window;
+    }
+    KeymapModel& model() { return controller.model(); }
+};
+
+} // namespace
+
+TEST(KeymapWindowWidgetTest, ALetterStartsASearchWithNoSidebarSelection)
+{
+    Fixture f;
+    KeymapWindow& window = f.shown();
+    saveScreenshot(grab(window), QStringLiteral("keymap-section"));
+    QTest::keyClicks(&window, QStringLiteral("c"));
+    EXPECT_EQ(f.model().query(), QStringLiteral("c"));
+    EXPECT_EQ(window.searchField()->text(), QStringLiteral("c"));
+    EXPECT_TRUE(window.searchField()->hasFocus() || QApplication::focusWidget() == window.searchField());
+    QTest::keyClicks(window.searchField(), QStringLiteral("md e"));
+    EXPECT_EQ(f.model().query(), QStringLiteral("cmd e"));
+    EXPECT_EQ(window.windowTitle(), Strings::say("keymapWindowTitle"));
+    // While searching, the sidebar highlights nothing and stepping waits.
+    QTest::keyClick(&window, Qt::Key_Down);
+    EXPECT_EQ(f.model().section(), KeymapSection::list);
+    window.content()->relayout();
+    EXPECT_GE(window.content()->contentLayout().headers.size(), 2u);
+    QApplication::processEvents();
+    saveScreenshot(grab(window), QStringLiteral("keymap-search"));
+    // A space alone or a key with Ctrl does not start one.
+    EXPECT_FALSE(KeymapWindow::isTyping(QStringLiteral(" ")));
+    EXPECT_FALSE(KeymapWindow::isTyping(QString(QChar(0xF700))));
+    EXPECT_FALSE(KeymapWindow::isTyping(QString(QChar(0x1b))));
+    EXPECT_TRUE(KeymapWindow::isTyping(QStringLiteral("é")));
+}
+
+TEST(KeymapWindowWidgetTest, EscapeClearsThenCloses)
+{
+    Fixture f;
+    KeymapWindow& window = f.shown();
+    f.model().setQuery(QStringLiteral("copy"));
+    EXPECT_EQ(window.searchField()->text(), QStringLiteral("copy"));
+    QTest::keyClick(window.searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(f.model().query().isEmpty());
+    EXPECT_TRUE(window.searchField()->text().isEmpty());
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(KeymapWindowWidgetTest, TabAndArrowsStepSections)
+{
+    Fixture f;
+    KeymapWindow& window = f.shown(KeymapSection::list);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(f.model().section(), KeymapSection::card);
+    QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(f.model().section(), KeymapSection::list);
+    QTest::keyClick(&window, Qt::Key_Up);
+    EXPECT_EQ(f.model().section(), KeymapSection::global);
+    QTest::keyClick(&window, Qt::Key_Up);
+    EXPECT_EQ(f.model().section(), KeymapSection::popOut);
+    QTest::keyClick(&window, Qt::Key_Down);
+    EXPECT_EQ(f.model().section(), KeymapSection::global);
+    EXPECT_EQ(window.windowTitle(), KeymapSections::title(KeymapSection::global));
+    QApplication::processEvents();
+    saveScreenshot(grab(window), QStringLiteral("keymap-global"));
+}
+
+TEST(KeymapWindowWidgetTest, CtrlFFindsAndCtrlWCloses)
+{
+    Fixture f;
+    KeymapWindow& window = f.shown();
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.searchField());
+    QTest::keyClick(window.searchField(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(KeymapWindowWidgetTest, ShowWithASectionClearsTheQueryWithoutKeepsIt)
+{
+    Fixture f;
+    f.shown();
+    f.model().setQuery(QStringLiteral("trash"));
+    f.shown();
+    EXPECT_EQ(f.model().query(), QStringLiteral("trash"));
+    f.shown(KeymapSection::scratchpad);
+    EXPECT_TRUE(f.model().query().isEmpty());
+    EXPECT_EQ(f.model().section(), KeymapSection::scratchpad);
+}
+
+TEST(KeymapWindowWidgetTest, ClickingASectionClearsTheQuery)
+{
+    Fixture f;
+    KeymapWindow& window = f.shown();
+    f.model().setQuery(QStringLiteral("copy"));
+    const double row = KeymapSidebar::rowHeight(1);
+    QTest::mouseClick(window.sidebar(), Qt::LeftButton, {}, QPoint(40, static_cast<int>(8 + row * 8 + row / 2)));
+    EXPECT_TRUE(f.model().query().isEmpty());
+    EXPECT_EQ(f.model().section(), KeymapSection::trash);
+}
+
+TEST(KeymapWindowWidgetTest, AScaleChangeRefitsOnTheNextTurn)
+{
+    Fixture f;
+    KeymapWindow& window = f.shown();
+    EXPECT_EQ(window.width(), 730);
+    UIScale::factor = 1.3;
+    f.controller.rescale();
+    EXPECT_EQ(window.searchField()->font().pixelSize(), 17);
+    f.queue.runUntilIdle();
+    EXPECT_EQ(window.width(), 949);
+    EXPECT_EQ(window.sidebar()->width(), 273);
+    QApplication::processEvents();
+    saveScreenshot(grab(window), QStringLiteral("keymap-scale-1.3"));
+    UIScale::factor = 1.0;
+    f.controller.rescale();
+    f.queue.runUntilIdle();
+    EXPECT_EQ(window.width(), 730);
+}

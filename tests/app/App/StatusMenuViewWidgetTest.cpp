@@ -1,0 +1,76 @@
+#include "app/App/StatusIcon.h"
+#include "app/App/StatusMenuView.h"
+
+#include "app/Design/Strings.h"
+
+#include "tests/app/support/WidgetTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <memory>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+QStringList visibleTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (QAction* action : menu.actions())
+        if (action->isVisible())
+            texts.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
+{
+    std::vector<StatusAction> performed;
+    StatusMenuView::Items items;
+    std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows({}, false),
+                                                     [&](StatusAction a) { performed.push_back(a); }, items));
+    StatusMenuView::complete(items, QStringLiteral("⌥Space"), QString(), true);
+    EXPECT_EQ(visibleTexts(*menu),
+              (QStringList{QStringLiteral("Open pelk  (⌥Space)"), Strings::say("menuOpenPelkTopEdge"),
+                           Strings::say("settingsOpenScratchpad"), QStringLiteral("-"), Strings::say("menuLockPelk"),
+                           QStringLiteral("-"), Strings::say("menuKeyboardShortcuts"), Strings::say("menuSettings"),
+                           QStringLiteral("-"), Strings::say("menuQuit")}));
+    EXPECT_FALSE(items.subtitle->isEnabled());
+    EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+    menu->actions()[6]->trigger();
+    EXPECT_EQ(performed, std::vector<StatusAction>{StatusAction::openKeymap});
+
+    menu->adjustSize();
+    saveScreenshot(grab(*menu), QStringLiteral("tray-menu"));
+
+    StatusMenuView::complete(items, QString(), QString(), false);
+    EXPECT_EQ(items.open->text(), Strings::say("menuOpenPelk"));
+    EXPECT_FALSE(items.subtitle->isVisible());
+}
+
+TEST(StatusMenuViewWidgetTest, AttentionRowsAndTheNoticeIcon)
+{
+    StatusAttention attention;
+    attention.backupMessage = QStringLiteral("No backup for 3 days");
+    attention.overwrittenValues = true;
+    StatusMenuView::Items items;
+    std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(attention, false), [](StatusAction) {}, items));
+    StatusMenuView::complete(items, QStringLiteral("⌥Space"), QStringLiteral("⌥⇧Space"), false);
+    menu->adjustSize();
+    saveScreenshot(grab(*menu), QStringLiteral("tray-menu-attention"));
+    EXPECT_EQ(visibleTexts(*menu).mid(0, 3),
+              (QStringList{QStringLiteral("No backup for 3 days…"), Strings::say("syncOverwrittenNotice") + QChar(0x2026),
+                           QStringLiteral("-")}));
+    for (bool notice : {false, true}) {
+        const QIcon icon = StatusIcon::icon(notice, false);
+        const QImage image = icon.pixmap(QSize(36, 36)).toImage();
+        saveScreenshot(image, notice ? QStringLiteral("tray-icon-notice") : QStringLiteral("tray-icon"));
+        EXPECT_FALSE(image.isNull());
+    }
+}

@@ -1,0 +1,215 @@
+#include "app/Services/Keymap.h"
+#include "app/Services/KeymapModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <set>
+#include <vector>
+
+using namespace pelk;
+
+namespace {
+
+using Term = Keymap::SearchTerm;
+using Kind = Keymap::SearchTerm::Kind;
+
+Term word(const char* text) { return {Kind::word, QString::fromUtf8(text)}; }
+Term key(const char* text) { return {Kind::key, QString::fromUtf8(text)}; }
+
+Keymap::Display withHotKeys(const char* hud = "⌥Space", const char* scratchpad = "⌥⇧Space")
+{
+    return Keymap::displayRule(QString::fromUtf8(hud), QString::fromUtf8(scratchpad));
+}
+
+std::vector<KeymapSection> sectionsOf(const std::vector<KeymapGroup>& groups)
+{
+    std::vector<KeymapSection> sections;
+    for (const auto& group : groups)
+        sections.push_back(group.first);
+    return sections;
+}
+
+bool found(const std::vector<KeymapGroup>& groups, KeymapSection section, const char* action)
+{
+    for (const auto& [s, entries] : groups)
+        if (s == section)
+            for (const auto& entry : entries)
+                if (entry.action == QLatin1String(action))
+                    return true;
+    return false;
+}
+
+} // namespace
+
+TEST(KeymapTest, TableHoldsEverySectionInOrderWith117Entries)
+{
+    EXPECT_EQ(Keymap::entryCount(), 117u);
+    ASSERT_EQ(Keymap::table().size(), 16u);
+    for (int i = 0; i < KeymapSections::count; ++i) {
+        const auto section = KeymapSections::all()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(Keymap::table()[static_cast<std::size_t>(i)].first, section);
+        EXPECT_EQ(KeymapSections::fromRaw(KeymapSections::rawValue(section)), section);
+        for (const auto& entry : Keymap::entries(section))
+            EXPECT_FALSE(entry.keys.empty()) << entry.action.toStdString();
+    }
+    EXPECT_EQ(KeymapSections::fromRaw(QStringLiteral("List")), std::nullopt);
+    EXPECT_EQ(Keymap::entries(KeymapSection::anywhere).size(), 6u);
+}
+
+TEST(KeymapTest, CanonicalChords)
+{
+    EXPECT_EQ(Keymap::canonical(QStringLiteral("⌘⇧up")), QStringLiteral("⇧⌘↑"));
+    EXPECT_EQ(Keymap::canonical(QStringLiteral("⌘⌘k")), QStringLiteral("⌘k"));
+    EXPECT_EQ(Keymap::canonical(QStringLiteral("⌥upx")), QStringLiteral("⌥upx"));
+}
+
+TEST(KeymapTest, SearchTermsOfQueries)
+{
+    struct Case {
+        const char* query;
+        std::vector<Term> terms;
+    };
+    const Case cases[] = {
+        {"shift tab", {key("⇧⇥")}},
+        {"cmd shift k", {key("⇧⌘k")}},
+        {"cmd", {key("⌘")}},
+        {"copy", {word("copy")}},
+        {"cmd copy", {key("⌘copy")}},
+        {"cmd+e", {key("⌘e")}},
+        {"cmd e", {key("⌘e")}},
+        {"⌘e", {key("⌘e")}},
+        {"⌘E", {key("⌘e")}},
+        {"+e", {word("e")}},
+        {"+", {key("+")}},
+        {"cmd++", {key("⌘+")}},
+        {"cmd + +", {key("⌘+")}},
+        {"up", {word("up")}},
+        {"cmd up", {key("⌘↑")}},
+        {"   ", {}},
+        // Width and case fold away: full-width letters are plain ones.
+        {"ＣＭＤ Ｅ", {key("⌘e")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(Keymap::searchTerms(QString::fromUtf8(c.query)), c.terms);
+    }
+}
+
+TEST(KeymapTest, FoldingDropsCaseDiacriticsAndWidth)
+{
+    EXPECT_EQ(Keymap::fold(QStringLiteral("Café")), QStringLiteral("cafe"));
+    EXPECT_EQ(Keymap::fold(QStringLiteral("ＡＢＣ")), QStringLiteral("abc"));
+    EXPECT_EQ(Keymap::fold(QStringLiteral("⌥⌘↑↓")), QStringLiteral("⌥⌘↑↓"));
+}
+
+TEST(KeymapTest, KeyTermsMatchCapsWithTheirModifiers)
+{
+    const auto display = withHotKeys();
+    const auto commandE = Keymap::search(QStringLiteral("cmd+e"), display);
+    EXPECT_TRUE(found(commandE, KeymapSection::list, "keymap.list.8"));
+    EXPECT_TRUE(found(commandE, KeymapSection::capture, "keymap.capture.4")) << "⇧⌘E holds ⌘ and e";
+    for (const char* same : {"cmd e", "⌘e", "⌘E"}) {
+        SCOPED_TRACE(same);
+        EXPECT_EQ(Keymap::search(QString::fromUtf8(same), display), commandE);
+    }
+
+    const auto commandUp = Keymap::search(QStringLiteral("cmd up"), display);
+    EXPECT_TRUE(found(commandUp, KeymapSection::list, "keymap.list.12"));
+    EXPECT_FALSE(found(commandUp, KeymapSection::list, "keymap.list.2")) << "↑↓ has no ⌘";
+
+    const auto up = Keymap::search(QStringLiteral("up"), display);
+    EXPECT_TRUE(found(up, KeymapSection::list, "keymap.list.2")) << "found through the key words";
+
+    const auto shift = Keymap::search(QStringLiteral("shift"), display);
+    EXPECT_TRUE(found(shift, KeymapSection::list, "keymap.list.3"));
+    EXPECT_TRUE(found(shift, KeymapSection::list, "keymap.list.11"));
+}
+
+TEST(KeymapTest, PlusFindsZoomInOnlyWithShiftOrCommand)
+{
+    const auto display = withHotKeys();
+    for (const char* query : {"+", "cmd++", "cmd + +"}) {
+        SCOPED_TRACE(query);
+        EXPECT_TRUE(found(Keymap::search(QString::fromUtf8(query), display), KeymapSection::anywhere,
+                          "keymap.anywhere.4"));
+    }
+    EXPECT_FALSE(found(Keymap::search(QStringLiteral("ctrl+"), display), KeymapSection::anywhere, "keymap.anywhere.4"));
+}
+
+TEST(KeymapTest, WordsSearchTheDescriptionsAndKeyTermsNeverMatchWords)
+{
+    const auto display = withHotKeys();
+    EXPECT_TRUE(Keymap::search(QStringLiteral("cmd copy"), display).empty());
+    const auto copy = Keymap::search(QStringLiteral("copy"), display);
+    EXPECT_TRUE(found(copy, KeymapSection::list, "keymap.list.4"));
+    EXPECT_TRUE(Keymap::search(QStringLiteral("   "), display).empty());
+    EXPECT_TRUE(Keymap::search(QStringLiteral("zzzz"), display).empty());
+}
+
+TEST(KeymapTest, AnEmptyHotKeyIsFoundByWordsOnly)
+{
+    const auto display = withHotKeys("", "⌥⇧Space");
+    EXPECT_FALSE(found(Keymap::search(QStringLiteral("opt space"), display), KeymapSection::global, "keymap.global.1"));
+    EXPECT_TRUE(found(Keymap::search(QStringLiteral("open or close"), display), KeymapSection::global,
+                      "keymap.global.1"));
+    EXPECT_TRUE(found(Keymap::search(QStringLiteral("opt space"), withHotKeys()), KeymapSection::global,
+                      "keymap.global.1"));
+}
+
+TEST(KeymapTest, ResultsKeepTableOrder)
+{
+    const auto esc = Keymap::search(QStringLiteral("esc"), withHotKeys());
+    const std::vector<KeymapSection> expected{
+        KeymapSection::list,     KeymapSection::card,     KeymapSection::scratch,   KeymapSection::edit,
+        KeymapSection::capture,  KeymapSection::stashEdit, KeymapSection::drop,     KeymapSection::trash,
+        KeymapSection::allCards, KeymapSection::templates, KeymapSection::scratchpad, KeymapSection::popOut,
+    };
+    // Descriptions may hold "esc" too; the sections with an esc cap come in
+    // table order among them.
+    std::vector<KeymapSection> withCap;
+    for (auto section : sectionsOf(esc))
+        if (std::find(expected.begin(), expected.end(), section) != expected.end())
+            withCap.push_back(section);
+    EXPECT_EQ(withCap, expected);
+}
+
+TEST(KeymapModelTest, StepWrapsEitherWayAndNeverLeavesTheTable)
+{
+    struct Case {
+        KeymapSection from;
+        int count;
+        KeymapSection to;
+    };
+    const Case cases[] = {
+        {KeymapSection::global, -1, KeymapSection::popOut},
+        {KeymapSection::popOut, 1, KeymapSection::global},
+        {KeymapSection::list, 1, KeymapSection::card},
+        {KeymapSection::list, 16, KeymapSection::list},
+        // Far backwards: the sum is below −16, where adding one turn falls
+        // short and would index before the table.
+        {KeymapSection::global, -17, KeymapSection::popOut},
+        {KeymapSection::list, -40, KeymapSection::allCards},
+        {KeymapSection::list, 33, KeymapSection::card},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        KeymapModel model;
+        model.setSection(c.from);
+        model.step(c.count);
+        EXPECT_EQ(model.section(), c.to);
+    }
+}
+
+TEST(KeymapModelTest, StepDoesNothingWhileSearching)
+{
+    KeymapModel model;
+    model.setQuery(QStringLiteral("copy"));
+    model.step(1);
+    EXPECT_EQ(model.section(), KeymapSection::list);
+    model.setQuery(QStringLiteral("  "));
+    EXPECT_FALSE(model.isSearching());
+    model.step(1);
+    EXPECT_EQ(model.section(), KeymapSection::card);
+}

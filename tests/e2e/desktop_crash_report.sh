@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# After a crash the next launch offers the report about 3 s after start;
+# dismissing it leaves no record behind.
+set -uo pipefail
+pelk=$1
+source "$(dirname "$0")/harness.bash"
+e2e_desktop_test "$pelk"
+reports="$XDG_DATA_HOME/pelk/pelk crash reports"
+
+e2e_start_pelk "$pelk"
+kill -SEGV "$e2e_pid"
+e2e_wait_exit "$e2e_pid"
+e2e_check "the crash ended pelk" [ "$e2e_status" != running ]
+e2e_check "a crash record was written" [ -n "$(ls -A "$reports")" ]
+: >"$e2e_err"
+
+e2e_start_pelk "$pelk"
+sleep 2
+e2e_check "no offer before 3 s" [ -z "$(e2e_window "pelk quit unexpectedly last time")" ]
+e2e_wait 60 e2e_window_shown "pelk quit unexpectedly last time" || e2e_fail "the report was not offered"
+echo "ok: the report is offered"
+sleep 0.5
+e2e_screenshot e2e-crash-offer
+window=$(e2e_window "pelk quit unexpectedly last time")
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+# Escape closes the offer without an answer, which is dismissing it.
+xdotool key --clearmodifiers Escape
+e2e_wait 50 e2e_window_gone "pelk quit unexpectedly last time" || e2e_fail "the offer stayed"
+e2e_wait 50 e2e_folder_empty "$reports" || e2e_fail "records left: $(ls "$reports")"
+echo "ok: dismissing leaves no file"
+kill -TERM "$e2e_pid"
+e2e_wait_exit "$e2e_pid"
+e2e_check "SIGTERM exits 0" [ "$e2e_status" = 0 ]
+echo "passed"
