@@ -64,11 +64,6 @@ struct Values {
     }
 };
 
-struct PurgeStamp {
-    std::int64_t hlc;
-    std::string device;
-};
-
 using Column = std::pair<std::string, DatabaseValue>;
 
 template <class T> DatabaseValue orNull(const Optional<T>& v)
@@ -97,7 +92,6 @@ private:
     Status update(std::string_view table, const std::string& id, const std::vector<Column>& columns);
     Result<std::int64_t> nextItemPosition(const std::string& card);
     Status countErasure() { return m_db.execute(SyncSchema::countErasure()); }
-    Status bury(SyncEntity entity, const std::string& id, const std::string& card);
 
     Status cards();
     Status aliases(const std::string& row, const Values& values);
@@ -114,7 +108,7 @@ private:
     RowMap m_cards;
     RowMap m_fields;
     RowMap m_attachments;
-    std::unordered_map<std::string, PurgeStamp> m_purged;
+    std::set<std::string> m_purged; // card register ids whose "purged" is true
     std::set<std::string> m_toOrder;
 };
 
@@ -189,18 +183,6 @@ Result<std::int64_t> Projection::nextItemPosition(const std::string& card)
                                                 "position FROM attachment WHERE cardId = ?1\n)",
                                                 card));
     return next.value_or(0);
-}
-
-Status Projection::bury(SyncEntity entity, const std::string& id, const std::string& card)
-{
-    auto stamp = m_purged.find(card);
-    if (stamp == m_purged.end() || stamp->second.device.empty())
-        return success();
-    PELK_TRY(m_db.execute("DELETE FROM syncRegister WHERE entity = ? AND id = ?", rawValue(entity), id));
-    PELK_TRY(m_db.execute("DELETE FROM syncOverwritten WHERE entity = ? AND id = ?", rawValue(entity), id));
-    return m_db.execute("INSERT INTO syncRegister (entity, id, name, value, hlc, device, sentValue, sentHlc, sentDevice)\n"
-                        "VALUES (?1, ?2, 'deleted', 'true', ?3, ?4, 'true', ?3, ?4)",
-                        rawValue(entity), id, stamp->second.hlc, stamp->second.device);
 }
 
 Status Projection::aliases(const std::string& row, const Values& values)
@@ -315,8 +297,10 @@ Status Projection::child(SyncEntity entity, const std::string& id)
             }
             rows.erase(row);
         }
-        if (!deleted)
-            PELK_TRY(bury(entity, id, *cardRef));
+        // A child of a purged card keeps its registers and gets no row. It is
+        // not replaced by a terminal of this drawer's own making: no other
+        // device would ever receive that register, and a later move of the
+        // child to a live card would be lost here but kept elsewhere.
         return success();
     }
     if (row == rows.end()) {
@@ -414,11 +398,8 @@ Status Projection::children(SyncEntity entity, const std::vector<const SyncDatab
 Result<std::set<std::string>> Projection::run()
 {
     PELK_TRY(cards());
-    PELK_TRY(m_db.query("SELECT id, hlc, device FROM syncRegister WHERE entity = 'card' AND name = 'purged' AND value = "
-                        "'true'",
-                        [&](Row& row) {
-                            m_purged[row.text(0)] = PurgeStamp{row.int64(1), row.optionalText(2).value_or("")};
-                        }));
+    PELK_TRY(m_db.query("SELECT id FROM syncRegister WHERE entity = 'card' AND name = 'purged' AND value = 'true'",
+                        [&](Row& row) { m_purged.insert(row.text(0)); }));
     PELK_TRY_ASSIGN(m_fields, rowIDs(m_db, "field"));
     PELK_TRY_ASSIGN(m_attachments, rowIDs(m_db, "attachment"));
 

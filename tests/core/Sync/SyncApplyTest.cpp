@@ -326,7 +326,7 @@ TEST_F(SyncApplyTest, MovingAFieldReordersBothCards)
               "0,1");
 }
 
-TEST_F(SyncApplyTest, PurgedCardTakesChildrenAndBuriesLateOnes)
+TEST_F(SyncApplyTest, PurgedCardTakesItsChildrenAndLateOnesMakeNoRow)
 {
     const std::string c = newID();
     const std::string a = newID();
@@ -336,14 +336,17 @@ TEST_F(SyncApplyTest, PurgedCardTakesChildrenAndBuriesLateOnes)
     EXPECT_EQ(count("SELECT count(*) FROM card") + count("SELECT count(*) FROM field")
                   + count("SELECT count(*) FROM attachment"),
               0);
-    // A field of that card arriving later is buried under the card's stamp.
+    // A field of that card arriving later makes no row and does not wait;
+    // a newer move to a live card brings it in.
     const std::string late = newID();
-    SyncApplyResult after = apply(fieldRegs(late, c, "late", at(1'800'000'002'000)));
+    SyncApplyResult after = apply(fieldRegs(late, c, "late", at(1'800'000'000'500)));
     EXPECT_EQ(after.waiting, 0);
-    auto regs = registers();
-    EXPECT_EQ(regs.at("field/" + late + "/deleted"), (Reg{"true", static_cast<std::int64_t>(at(1'800'000'001'000)),
-                                                          deviceB.lower()}));
-    EXPECT_EQ(regs.count("field/" + late + "/value"), 0u);
+    EXPECT_EQ(count("SELECT count(*) FROM field"), 0);
+    EXPECT_EQ(registers().count("field/" + late + "/value"), 1u);
+    const std::string live = newID();
+    apply(cardRegs(live, "Live"));
+    apply({reg(SyncEntity::field, late, "cardId", SyncValue::string(live), at(1'800'000'002'000))});
+    EXPECT_EQ(text("SELECT lower(cardId) FROM field"), live);
 }
 
 TEST_F(SyncApplyTest, ReapplyingChangesNoRowAndNoRevision)

@@ -41,6 +41,16 @@ public:
 
     std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
     bool chance(int percent) { return static_cast<int>(below(100)) < percent; }
+    // Identifiers from the seed too, so a failing seed fails the same way again.
+    Uuid uuid()
+    {
+        std::array<std::uint8_t, 16> bytes{};
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(below(256));
+        bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
+        bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
+        return Uuid(bytes);
+    }
     std::mt19937& engine() { return m_random; }
 
     // One random edit of the drawer through its repository, as the
@@ -53,9 +63,9 @@ public:
         const auto pick = [&]() -> StashCard& { return cards[below(cards.size())]; };
         switch (cards.empty() ? 0 : below(11)) {
         case 0: {
-            StashCard c{.id = Uuid::random(), .title = word, .createdAt = d.clock.now()};
+            StashCard c{.id = uuid(), .title = word, .createdAt = d.clock.now()};
             for (std::size_t i = below(3); i > 0; --i)
-                c.fields.push_back(StashField{.id = Uuid::random(), .name = "n" + std::to_string(i), .value = word});
+                c.fields.push_back(StashField{.id = uuid(), .name = "n" + std::to_string(i), .value = word});
             c.isFavorite = chance(20);
             ASSERT_OK(d.repo->insert(c));
             break;
@@ -118,7 +128,7 @@ public:
             break;
         }
         case 9: {
-            KeptAttachment kept{StashAttachment{.id = Uuid::random(), .title = word, .fileName = word + ".pdf",
+            KeptAttachment kept{StashAttachment{.id = uuid(), .title = word, .fileName = word + ".pdf",
                                                 .contentType = ContentType::pdf(),
                                                 .byteSize = static_cast<std::int64_t>(below(5000))},
                                 d.material.wrap(Bytes(32, static_cast<std::uint8_t>(below(256))))};
@@ -242,10 +252,18 @@ TEST_P(SyncConvergenceTest, ThreeDrawersEndEqual)
         const auto cards = snapshot(*devices[i]);
         ASSERT_EQ(cards.size(), cards0.size());
         for (std::size_t k = 0; k < cards.size(); ++k) {
-            EXPECT_EQ(cards[k].card, cards0[k].card) << "card " << k << " " << cards0[k].card.title;
+            EXPECT_EQ(cards[k].card, cards0[k].card) << "card " << k << " " << cards0[k].card.title << " / "
+                                                     << cards[k].card.title;
             EXPECT_EQ(cards[k].deletedAt, cards0[k].deletedAt);
         }
-        EXPECT_EQ(registers(*devices[i]), regs0);
+        const auto regs = registers(*devices[i]);
+        std::vector<std::string> onlyHere;
+        std::vector<std::string> onlyFirst;
+        std::set_difference(regs.begin(), regs.end(), regs0.begin(), regs0.end(), std::back_inserter(onlyHere));
+        std::set_difference(regs0.begin(), regs0.end(), regs.begin(), regs.end(), std::back_inserter(onlyFirst));
+        EXPECT_TRUE(onlyHere.empty() && onlyFirst.empty())
+            << "registers only here: " << ::testing::PrintToString(onlyHere)
+            << "\nregisters only on the first: " << ::testing::PrintToString(onlyFirst);
     }
 }
 
