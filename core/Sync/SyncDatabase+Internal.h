@@ -69,6 +69,33 @@ Result<std::optional<std::string>> cardRowID(Database& db, std::string_view lowe
 using RowMap = std::unordered_map<std::string, std::string>;
 Result<RowMap> rowIDs(Database& db, std::string_view table);
 
+// Statements prepared on first use and kept for the rest of one call, for
+// loops that run the same statements per register or per row.
+class StatementCache {
+public:
+    explicit StatementCache(Database& db) : m_db(db) {}
+    Result<Statement*> get(const std::string& sql);
+    template <class... A> Status execute(const std::string& sql, A&&... args)
+    {
+        PELK_TRY_ASSIGN(Statement * s, get(sql));
+        return s->execute(std::forward<A>(args)...);
+    }
+    template <class... T> Status query(const std::string& sql, T&&... argsThenBody)
+    {
+        PELK_TRY_ASSIGN(Statement * s, get(sql));
+        return s->query(std::forward<T>(argsThenBody)...);
+    }
+    // The first column of the first row as an integer; nothing without a row
+    // or for NULL.
+    Result<std::optional<std::int64_t>> int64(const std::string& sql, const Arguments& arguments);
+    Result<std::optional<std::string>> text(const std::string& sql, const Arguments& arguments);
+    Database& db() { return m_db; }
+
+private:
+    Database& m_db;
+    std::unordered_map<std::string, Statement> m_statements;
+};
+
 // The derived lists of the list registers, computed from the card tables
 // with statements prepared on first use, for callers that derive many.
 class DerivedLists {
@@ -79,13 +106,9 @@ public:
     Result<std::optional<std::vector<std::string>>> of(const SyncRegisterKey& key);
 
 private:
-    Result<Statement*> statement(std::optional<Statement>& slot, const char* sql);
-    Database& m_db;
+    Result<std::vector<std::string>> texts(const char* sql, const Arguments& arguments);
+    StatementCache m_statements;
     const RowMap* m_cardRows = nullptr;
-    std::optional<Statement> m_cardOrder;
-    std::optional<Statement> m_favoriteOrder;
-    std::optional<Statement> m_itemOrder;
-    std::optional<Statement> m_aliases;
 };
 
 } // namespace SyncSql

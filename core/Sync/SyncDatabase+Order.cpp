@@ -39,25 +39,51 @@ Result<std::optional<std::string>> cardRowID(Database& db, std::string_view lowe
     return db.scalarText("SELECT id FROM card WHERE lower(id) = ?", lowerID);
 }
 
-Result<std::vector<std::string>> texts(Statement& statement, const Arguments& arguments)
+Result<Statement*> StatementCache::get(const std::string& sql)
 {
-    std::vector<std::string> out;
-    PELK_TRY(statement.queryWith(arguments, [&](Row& row) -> Status {
-        out.push_back(row.text(0));
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        PELK_TRY_ASSIGN(Statement prepared, m_db.prepare(sql));
+        it = m_statements.emplace(sql, std::move(prepared)).first;
+    }
+    return &it->second;
+}
+
+Result<std::optional<std::int64_t>> StatementCache::int64(const std::string& sql, const Arguments& arguments)
+{
+    PELK_TRY_ASSIGN(Statement * s, get(sql));
+    std::optional<std::int64_t> out;
+    bool first = true;
+    PELK_TRY(s->queryWith(arguments, [&](Row& row) -> Status {
+        if (first)
+            out = row.optionalInt64(0);
+        first = false;
         return success();
     }));
     return out;
 }
 
-DerivedLists::DerivedLists(Database& db) : m_db(db) {}
-
-Result<Statement*> DerivedLists::statement(std::optional<Statement>& slot, const char* sql)
+Result<std::optional<std::string>> StatementCache::text(const std::string& sql, const Arguments& arguments)
 {
-    if (!slot) {
-        PELK_TRY_ASSIGN(Statement prepared, m_db.prepare(sql));
-        slot.emplace(std::move(prepared));
-    }
-    return &*slot;
+    PELK_TRY_ASSIGN(Statement * s, get(sql));
+    std::optional<std::string> out;
+    bool first = true;
+    PELK_TRY(s->queryWith(arguments, [&](Row& row) -> Status {
+        if (first)
+            out = row.optionalText(0);
+        first = false;
+        return success();
+    }));
+    return out;
+}
+
+DerivedLists::DerivedLists(Database& db) : m_statements(db) {}
+
+Result<std::vector<std::string>> DerivedLists::texts(const char* sql, const Arguments& arguments)
+{
+    std::vector<std::string> out;
+    PELK_TRY(m_statements.query(sql, arguments, [&](Row& row) { out.push_back(row.text(0)); }));
+    return out;
 }
 
 Result<std::optional<std::vector<std::string>>> DerivedLists::of(const SyncRegisterKey& key)
@@ -65,20 +91,18 @@ Result<std::optional<std::vector<std::string>>> DerivedLists::of(const SyncRegis
     using Answer = std::optional<std::vector<std::string>>;
     if (key.entity == SyncEntity::vault && key.id == SyncRegisterKey::vaultID) {
         if (key.name == "cardOrder") {
-            PELK_TRY_ASSIGN(auto s, statement(m_cardOrder, "SELECT lower(id) AS i FROM card ORDER BY position, createdAt, i"));
-            PELK_TRY_ASSIGN(auto list, texts(*s, {}));
+            PELK_TRY_ASSIGN(auto list, texts("SELECT lower(id) AS i FROM card ORDER BY position, createdAt, i", {}));
             return Answer(std::move(list));
         }
         if (key.name == "favoriteOrder") {
-            PELK_TRY_ASSIGN(auto s, statement(m_favoriteOrder,
-                                              "SELECT i FROM (\n"
-                                              "    SELECT lower(id) AS i, favoritePosition AS p, createdAt AS c FROM card "
-                                              "WHERE favoritePosition IS NOT NULL\n"
-                                              "    UNION ALL\n"
-                                              "    SELECT lower(id), favoritePosition, createdAt FROM field WHERE "
-                                              "favoritePosition IS NOT NULL\n"
-                                              ") ORDER BY p, c, i"));
-            PELK_TRY_ASSIGN(auto list, texts(*s, {}));
+            PELK_TRY_ASSIGN(auto list, texts("SELECT i FROM (\n"
+                                             "    SELECT lower(id) AS i, favoritePosition AS p, createdAt AS c FROM card "
+                                             "WHERE favoritePosition IS NOT NULL\n"
+                                             "    UNION ALL\n"
+                                             "    SELECT lower(id), favoritePosition, createdAt FROM field WHERE "
+                                             "favoritePosition IS NOT NULL\n"
+                                             ") ORDER BY p, c, i",
+                                             {}));
             return Answer(std::move(list));
         }
         return Answer();
@@ -91,25 +115,23 @@ Result<std::optional<std::vector<std::string>>> DerivedLists::of(const SyncRegis
         if (it != m_cardRows->end())
             row = it->second;
     } else {
-        PELK_TRY_ASSIGN(row, cardRowID(m_db, key.id));
+        PELK_TRY_ASSIGN(row, cardRowID(m_statements.db(), key.id));
     }
     if (!row)
         return Answer();
     // A child's cardId is exactly its card's stored id (a foreign key), so
     // the children are found through the cardId indexes.
     if (key.name == "itemOrder") {
-        PELK_TRY_ASSIGN(auto s, statement(m_itemOrder,
-                                          "SELECT i FROM (\n"
-                                          "    SELECT lower(id) AS i, position AS p, createdAt AS c FROM field WHERE "
-                                          "cardId = ?1\n"
-                                          "    UNION ALL\n"
-                                          "    SELECT lower(id), position, createdAt FROM attachment WHERE cardId = ?1\n"
-                                          ") ORDER BY p, c, i"));
-        PELK_TRY_ASSIGN(auto list, texts(*s, {*row}));
+        PELK_TRY_ASSIGN(auto list, texts("SELECT i FROM (\n"
+                                         "    SELECT lower(id) AS i, position AS p, createdAt AS c FROM field WHERE "
+                                         "cardId = ?1\n"
+                                         "    UNION ALL\n"
+                                         "    SELECT lower(id), position, createdAt FROM attachment WHERE cardId = ?1\n"
+                                         ") ORDER BY p, c, i",
+                                         {*row}));
         return Answer(std::move(list));
     }
-    PELK_TRY_ASSIGN(auto s, statement(m_aliases, "SELECT alias FROM cardAlias WHERE cardId = ? ORDER BY position"));
-    PELK_TRY_ASSIGN(auto list, texts(*s, {*row}));
+    PELK_TRY_ASSIGN(auto list, texts("SELECT alias FROM cardAlias WHERE cardId = ? ORDER BY position", {*row}));
     return Answer(std::move(list));
 }
 
@@ -128,16 +150,16 @@ namespace {
 // The synced list of a key when one was received or sent; nothing when the
 // row is missing or an unsent placeholder. A stored value that does not
 // decode fails; one that is no list of texts gives `otherwise`.
-Result<std::optional<std::vector<std::string>>> syncedList(Database& db, const SyncRegisterKey& key,
+Result<std::optional<std::vector<std::string>>> syncedList(StatementCache& statements, const SyncRegisterKey& key,
                                                             std::optional<std::vector<std::string>> otherwise)
 {
     std::optional<std::string> value;
     bool sent = false;
-    PELK_TRY(db.query("SELECT value, device FROM syncRegister WHERE entity = ? AND id = ? AND name = ?",
-                      rawValue(key.entity), key.id, key.name, [&](Row& row) {
-                          value = row.text(0);
-                          sent = !row.isNull(1);
-                      }));
+    PELK_TRY(statements.query("SELECT value, device FROM syncRegister WHERE entity = ? AND id = ? AND name = ?",
+                              rawValue(key.entity), key.id, key.name, [&](Row& row) {
+                                  value = row.text(0);
+                                  sent = !row.isNull(1);
+                              }));
     if (!value || !sent)
         return std::optional<std::vector<std::string>>();
     PELK_TRY_ASSIGN(SyncValue decoded, SyncValue::decode(*value));
@@ -146,11 +168,23 @@ Result<std::optional<std::vector<std::string>>> syncedList(Database& db, const S
     return otherwise;
 }
 
-Result<std::vector<SyncOrder::Item>> items(Database& db, std::string_view sql, const Arguments& arguments,
-                                           std::vector<std::pair<std::string, std::optional<std::int64_t>>>* rows)
+// The list to follow: the synced one, else the one derived from the columns.
+Result<std::vector<std::string>> followed(StatementCache& statements, DerivedLists& lists, const SyncRegisterKey& key)
+{
+    PELK_TRY_ASSIGN(auto synced, syncedList(statements, key, std::nullopt));
+    if (synced)
+        return std::move(*synced);
+    PELK_TRY_ASSIGN(auto derived, lists.of(key));
+    return derived.value_or(std::vector<std::string>());
+}
+
+using Rows = std::vector<std::pair<std::string, std::optional<std::int64_t>>>; // stored id, position
+
+Result<std::vector<SyncOrder::Item>> items(StatementCache& statements, const std::string& sql,
+                                           const Arguments& arguments, Rows* rows)
 {
     std::vector<SyncOrder::Item> out;
-    PELK_TRY(db.queryWith(sql, arguments, [&](Row& row) -> Status {
+    PELK_TRY(statements.query(sql, arguments, [&](Row& row) -> Status {
         std::string id = row.text(0);
         out.push_back({lowered(id), row.int64(1)});
         if (rows)
@@ -160,25 +194,18 @@ Result<std::vector<SyncOrder::Item>> items(Database& db, std::string_view sql, c
     return out;
 }
 
-using Rows = std::vector<std::pair<std::string, std::optional<std::int64_t>>>; // stored id, position
-
-Status assign(Database& db, std::string_view table, std::string_view column, const Rows& rows,
+Status assign(StatementCache& statements, std::string_view table, std::string_view column, const Rows& rows,
               const std::vector<std::string>& order)
 {
     std::unordered_map<std::string, std::int64_t> number;
     for (std::size_t i = 0; i < order.size(); ++i)
         number.emplace(order[i], static_cast<std::int64_t>(i));
-    std::optional<Statement> update;
+    const std::string update = "UPDATE " + std::string(table) + " SET " + std::string(column) + " = ? WHERE id = ?";
     for (const auto& [id, position] : rows) {
         auto it = number.find(lowered(id));
         if (it == number.end() || position == it->second)
             continue;
-        if (!update) {
-            PELK_TRY_ASSIGN(Statement s, db.prepare("UPDATE " + std::string(table) + " SET " + std::string(column)
-                                                    + " = ? WHERE id = ?"));
-            update.emplace(std::move(s));
-        }
-        PELK_TRY(update->execute(it->second, id));
+        PELK_TRY(statements.execute(update, it->second, id));
     }
     return success();
 }
@@ -187,54 +214,57 @@ Status assign(Database& db, std::string_view table, std::string_view column, con
 
 Result<std::vector<std::string>> SyncDatabase::list(Database& db, const SyncRegisterKey& key)
 {
-    PELK_TRY_ASSIGN(auto synced, syncedList(db, key, std::nullopt));
-    if (synced)
-        return std::move(*synced);
-    PELK_TRY_ASSIGN(auto derived, derivedList(db, key));
-    return derived.value_or(std::vector<std::string>());
+    StatementCache statements(db);
+    DerivedLists lists(db);
+    return followed(statements, lists, key);
 }
 
 Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards)
 {
+    StatementCache statements(db);
+    DerivedLists lists(db);
     const SyncRegisterKey cardOrder(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "cardOrder");
     const SyncRegisterKey favoriteOrder(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "favoriteOrder");
     {
         Rows rows;
-        PELK_TRY_ASSIGN(auto list, SyncDatabase::list(db, cardOrder));
-        PELK_TRY_ASSIGN(auto cardItems, items(db, "SELECT id, createdAt, position FROM card", {}, &rows));
-        PELK_TRY(assign(db, "card", "position", rows, SyncOrder::resolve(list, cardItems)));
+        PELK_TRY_ASSIGN(auto list, followed(statements, lists, cardOrder));
+        PELK_TRY_ASSIGN(auto cardItems, items(statements, "SELECT id, createdAt, position FROM card", {}, &rows));
+        PELK_TRY(assign(statements, "card", "position", rows, SyncOrder::resolve(list, cardItems)));
     }
     {
         Rows cardRows;
         Rows fieldRows;
-        PELK_TRY_ASSIGN(auto list, SyncDatabase::list(db, favoriteOrder));
-        PELK_TRY_ASSIGN(auto all, items(db, "SELECT id, createdAt, favoritePosition AS position FROM card WHERE isFavorite",
+        PELK_TRY_ASSIGN(auto list, followed(statements, lists, favoriteOrder));
+        PELK_TRY_ASSIGN(auto all, items(statements,
+                                        "SELECT id, createdAt, favoritePosition AS position FROM card WHERE isFavorite",
                                         {}, &cardRows));
         PELK_TRY_ASSIGN(auto fieldItems,
-                        items(db, "SELECT id, createdAt, favoritePosition AS position FROM field WHERE isFavorite", {},
+                        items(statements,
+                              "SELECT id, createdAt, favoritePosition AS position FROM field WHERE isFavorite", {},
                               &fieldRows));
         all.insert(all.end(), fieldItems.begin(), fieldItems.end());
         PELK_TRY(db.execute("UPDATE card SET favoritePosition = NULL WHERE NOT isFavorite AND favoritePosition IS NOT NULL"));
         PELK_TRY(db.execute("UPDATE field SET favoritePosition = NULL WHERE NOT isFavorite AND favoritePosition IS NOT NULL"));
         const auto order = SyncOrder::resolve(list, all);
-        PELK_TRY(assign(db, "card", "favoritePosition", cardRows, order));
-        PELK_TRY(assign(db, "field", "favoritePosition", fieldRows, order));
+        PELK_TRY(assign(statements, "card", "favoritePosition", cardRows, order));
+        PELK_TRY(assign(statements, "field", "favoritePosition", fieldRows, order));
     }
     for (const std::string& card : cards) {
         Rows fieldRows;
         Rows attachmentRows;
-        PELK_TRY_ASSIGN(auto all, items(db, "SELECT id, createdAt, position FROM field WHERE cardId = ?", {card},
+        PELK_TRY_ASSIGN(auto all, items(statements, "SELECT id, createdAt, position FROM field WHERE cardId = ?", {card},
                                         &fieldRows));
         PELK_TRY_ASSIGN(auto attachmentItems,
-                        items(db, "SELECT id, createdAt, position FROM attachment WHERE cardId = ?", {card},
+                        items(statements, "SELECT id, createdAt, position FROM attachment WHERE cardId = ?", {card},
                               &attachmentRows));
         if (all.empty() && attachmentItems.empty())
             continue;
         all.insert(all.end(), attachmentItems.begin(), attachmentItems.end());
-        PELK_TRY_ASSIGN(auto list, SyncDatabase::list(db, SyncRegisterKey(SyncEntity::card, lowered(card), "itemOrder")));
+        PELK_TRY_ASSIGN(auto list,
+                        followed(statements, lists, SyncRegisterKey(SyncEntity::card, lowered(card), "itemOrder")));
         const auto order = SyncOrder::resolve(list, all);
-        PELK_TRY(assign(db, "field", "position", fieldRows, order));
-        PELK_TRY(assign(db, "attachment", "position", attachmentRows, order));
+        PELK_TRY(assign(statements, "field", "position", fieldRows, order));
+        PELK_TRY(assign(statements, "attachment", "position", attachmentRows, order));
     }
     return success();
 }
@@ -251,9 +281,10 @@ Status SyncDatabase::settleCardOrder(Database& db)
                                                 key.id, key.name));
     if (marked.value_or(0) != 0)
         return success();
-    PELK_TRY_ASSIGN(auto synced, syncedList(db, key, std::vector<std::string>()));
+    StatementCache statements(db);
+    PELK_TRY_ASSIGN(auto synced, syncedList(statements, key, std::vector<std::string>()));
     PELK_TRY_ASSIGN(auto current, derivedList(db, key));
-    PELK_TRY_ASSIGN(auto cardItems, items(db, "SELECT lower(id) AS id, createdAt FROM card", {}, nullptr));
+    PELK_TRY_ASSIGN(auto cardItems, items(statements, "SELECT lower(id) AS id, createdAt FROM card", {}, nullptr));
     const auto resolved = SyncOrder::resolve(synced.value_or(std::vector<std::string>()), cardItems);
     if (resolved == current.value_or(std::vector<std::string>()))
         return success();

@@ -79,7 +79,7 @@ class Projection {
 public:
     Projection(Database& db, const SyncDatabase::Touched& touched, const SyncAttachmentKeys& keys, std::int64_t now,
                SyncApplyResult& into)
-        : m_db(db), m_touched(touched), m_keys(keys), m_now(now), m_into(into)
+        : m_db(db), m_sql(db), m_touched(touched), m_keys(keys), m_now(now), m_into(into)
     {
     }
 
@@ -91,7 +91,7 @@ private:
                                              const std::vector<const SyncDatabase::Touched*>& touched);
     Status update(std::string_view table, const std::string& id, const std::vector<Column>& columns);
     Result<std::int64_t> nextItemPosition(const std::string& card);
-    Status countErasure() { return m_db.execute(SyncSchema::countErasure()); }
+    Status countErasure() { return m_sql.execute(SyncSchema::countErasure()); }
 
     Status cards();
     Status aliases(const std::string& row, const Values& values);
@@ -99,12 +99,12 @@ private:
     Status child(SyncEntity entity, const std::string& id);
 
     Database& m_db;
+    StatementCache m_sql; // the statements run per entity
     const SyncDatabase::Touched& m_touched;
     const SyncAttachmentKeys& m_keys;
     std::int64_t m_now;
     SyncApplyResult& m_into;
 
-    std::optional<Statement> m_values;
     RowMap m_cards;
     RowMap m_fields;
     RowMap m_attachments;
@@ -114,12 +114,9 @@ private:
 
 Result<Values> Projection::values(SyncEntity entity, const std::string& id)
 {
-    if (!m_values) {
-        PELK_TRY_ASSIGN(Statement s, m_db.prepare("SELECT name, value, device FROM syncRegister WHERE entity = ? AND id = ?"));
-        m_values.emplace(std::move(s));
-    }
     Values out;
-    PELK_TRY(m_values->query(rawValue(entity), id, [&](Row& row) -> Status {
+    PELK_TRY(m_sql.query("SELECT name, value, device FROM syncRegister WHERE entity = ? AND id = ?", rawValue(entity), id,
+                         [&](Row& row) -> Status {
         std::string name = row.text(0);
         PELK_TRY_ASSIGN(SyncValue value, SyncValue::decode(row.textView(1)));
         if (row.isNull(2))
@@ -173,15 +170,16 @@ Status Projection::update(std::string_view table, const std::string& id, const s
     arguments.emplace_back(id);
     for (const Column& c : columns)
         arguments.push_back(c.second);
-    return m_db.executeWith(sql, arguments);
+    PELK_TRY_ASSIGN(Statement * statement, m_sql.get(sql));
+    return statement->executeWith(arguments);
 }
 
 Result<std::int64_t> Projection::nextItemPosition(const std::string& card)
 {
-    PELK_TRY_ASSIGN(auto next, m_db.scalarInt64("SELECT COALESCE(MAX(position), -1) + 1 FROM (\n"
-                                                "    SELECT position FROM field WHERE cardId = ?1 UNION ALL SELECT "
-                                                "position FROM attachment WHERE cardId = ?1\n)",
-                                                card));
+    PELK_TRY_ASSIGN(auto next, m_sql.int64("SELECT COALESCE(MAX(position), -1) + 1 FROM (\n"
+                                           "    SELECT position FROM field WHERE cardId = ?1 UNION ALL SELECT "
+                                           "position FROM attachment WHERE cardId = ?1\n)",
+                                           {card}));
     return next.value_or(0);
 }
 
@@ -191,18 +189,18 @@ Status Projection::aliases(const std::string& row, const Values& values)
     if (!v || !v->asStrings() || values.unsent.count("aliases"))
         return success();
     std::vector<std::string> stored;
-    PELK_TRY(m_db.query("SELECT alias FROM cardAlias WHERE cardId = ? ORDER BY position", row,
+    PELK_TRY(m_sql.query("SELECT alias FROM cardAlias WHERE cardId = ? ORDER BY position", row,
                         [&](Row& r) { stored.push_back(r.text(0)); }));
     const std::vector<std::string>& wanted = *v->asStrings();
     if (stored == wanted)
         return success();
-    PELK_TRY(m_db.execute("DELETE FROM cardAlias WHERE cardId = ?", row));
+    PELK_TRY(m_sql.execute("DELETE FROM cardAlias WHERE cardId = ?", row));
     std::set<std::string> inserted;
     std::int64_t position = 0;
     for (const std::string& alias : wanted) {
         if (!inserted.insert(alias).second)
             continue;
-        PELK_TRY(m_db.execute("INSERT INTO cardAlias (cardId, alias, position) VALUES (?, ?, ?)", row, alias, position));
+        PELK_TRY(m_sql.execute("INSERT INTO cardAlias (cardId, alias, position) VALUES (?, ?, ?)", row, alias, position));
         ++position;
     }
     return success();
@@ -217,11 +215,11 @@ Status Projection::cards()
         auto row = m_cards.find(id);
         if (v.isTrue("purged")) {
             if (row != m_cards.end()) {
-                PELK_TRY(m_db.query("SELECT id FROM attachment WHERE cardId = ?", row->second, [&](Row& r) {
+                PELK_TRY(m_sql.query("SELECT id FROM attachment WHERE cardId = ?", row->second, [&](Row& r) {
                     if (auto uuid = Uuid::parse(r.textView(0)))
                         m_into.removedAttachments.push_back(*uuid);
                 }));
-                PELK_TRY(m_db.execute("DELETE FROM card WHERE id = ?", row->second));
+                PELK_TRY(m_sql.execute("DELETE FROM card WHERE id = ?", row->second));
                 PELK_TRY(countErasure());
                 m_cards.erase(row);
             }
@@ -236,9 +234,9 @@ Status Projection::cards()
                 ++m_into.waiting;
                 continue;
             }
-            PELK_TRY_ASSIGN(auto position, m_db.scalarInt64("SELECT COALESCE(MAX(position), -1) + 1 FROM card"));
+            PELK_TRY_ASSIGN(auto position, m_sql.int64("SELECT COALESCE(MAX(position), -1) + 1 FROM card", {}));
             stored = uuid->upper();
-            PELK_TRY(m_db.execute("INSERT INTO card (id, title, subtitle, isFavorite, position, createdAt, updatedAt, "
+            PELK_TRY(m_sql.execute("INSERT INTO card (id, title, subtitle, isFavorite, position, createdAt, updatedAt, "
                                   "deletedAt)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                                   stored, *title, orNull(v.optionalString("subtitle")), v.isTrue("isFavorite"),
                                   position.value_or(0), *createdAt, m_now, orNull(v.optionalInt("trashedAt"))));
@@ -270,7 +268,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
     PELK_TRY_ASSIGN(Values v, values(entity, id));
     auto row = rows.find(id);
     if (row != rows.end()) {
-        PELK_TRY_ASSIGN(auto current, m_db.scalarText("SELECT cardId FROM " + table + " WHERE id = ?", row->second));
+        PELK_TRY_ASSIGN(auto current, m_sql.text("SELECT cardId FROM " + table + " WHERE id = ?", {row->second}));
         if (current)
             m_toOrder.insert(*current);
     }
@@ -286,10 +284,10 @@ Status Projection::child(SyncEntity entity, const std::string& id)
     if (deleted || (cardRef && m_purged.count(*cardRef))) {
         if (row != rows.end()) {
             if (!isField) {
-                PELK_TRY(m_db.execute("UPDATE field SET sourceAttachmentId = NULL WHERE sourceAttachmentId = ?",
+                PELK_TRY(m_sql.execute("UPDATE field SET sourceAttachmentId = NULL WHERE sourceAttachmentId = ?",
                                       row->second));
             }
-            PELK_TRY(m_db.execute("DELETE FROM " + table + " WHERE id = ?", row->second));
+            PELK_TRY(m_sql.execute("DELETE FROM " + table + " WHERE id = ?", row->second));
             PELK_TRY(countErasure());
             if (!isField) {
                 if (auto uuid = Uuid::parse(row->second))
@@ -321,7 +319,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
                     source = parsed->upper();
             }
             PELK_TRY_ASSIGN(auto position, nextItemPosition(*cardRow));
-            PELK_TRY(m_db.execute("INSERT INTO field (id, cardId, name, value, type, isSensitive, isFavorite,\n"
+            PELK_TRY(m_sql.execute("INSERT INTO field (id, cardId, name, value, type, isSensitive, isFavorite,\n"
                                   "    sourceAttachmentId, position, createdAt, updatedAt)\n"
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   uuid->upper(), *cardRow, *name, *value, *typeText, v.isTrue("isSensitive"),
@@ -340,7 +338,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         bool acceptable = cardRow && title && fileName && contentType && uuid && createdAt && byteSize && sealed
             && digest && digest->size() == 32;
         if (acceptable) {
-            PELK_TRY_ASSIGN(auto total, m_db.scalarInt64("SELECT COALESCE(SUM(byteSize), 0) FROM attachment"));
+            PELK_TRY_ASSIGN(auto total, m_sql.int64("SELECT COALESCE(SUM(byteSize), 0) FROM attachment", {}));
             const std::int64_t size = *byteSize;
             acceptable = size >= 0 && size <= largestAttachment && total.value_or(0) <= largestDrawer - size;
         }
@@ -350,7 +348,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         }
         PELK_TRY_ASSIGN(Bytes wrapped, m_keys.importKey(*sealed, *uuid));
         PELK_TRY_ASSIGN(auto position, nextItemPosition(*cardRow));
-        PELK_TRY(m_db.execute("INSERT INTO attachment (id, cardId, title, fileName, contentType, byteSize, wrappedKey, "
+        PELK_TRY(m_sql.execute("INSERT INTO attachment (id, cardId, title, fileName, contentType, byteSize, wrappedKey, "
                               "blobDigest,\n    position, createdAt, updatedAt)\n"
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                               uuid->upper(), *cardRow, *title, *fileName, *contentType, *byteSize, wrapped, *digest,
