@@ -46,8 +46,6 @@ Status upsertMeta(Database& db, std::string_view key, std::string_view value);
 Status setFlag(Database& db, std::string_view key);
 Status deleteMeta(Database& db, std::string_view key);
 
-// Decimal text with an optional sign, within the signed 64-bit range.
-std::optional<std::int64_t> decimal(std::string_view text);
 // A UUID in lower-case standard text, as registers name entities.
 bool isLowerUuid(std::string_view text);
 // The key as apply and replace take it: a real entity id and a clock of a

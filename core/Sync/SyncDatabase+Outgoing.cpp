@@ -132,18 +132,21 @@ Status SyncDatabase::markSent(std::span<const SyncRegister> registers, const std
                                 "ON CONFLICT(device) DO UPDATE SET seq = max(seq, excluded.seq)",
                                 log->device.lower(), log->seq));
         }
-        PELK_TRY_ASSIGN(Statement keepCopy,
-                        db.prepare("UPDATE syncRegister SET sentDevice = ?1, sentValue = ?2, sentHlc = ?6\n"
-                                   "WHERE entity = ?3 AND id = ?4 AND name = ?5 AND (sentHlc IS NULL OR sentHlc <= ?6)"));
-        PELK_TRY_ASSIGN(Statement mark, db.prepare("UPDATE syncRegister SET device = ?1, value = ?2\n"
-                                                   "WHERE entity = ?3 AND id = ?4 AND name = ?5 AND hlc = ?6 AND "
-                                                   "device IS NULL"));
+        // Both steps in one statement: every expression of an UPDATE reads the
+        // row as it was, so the sent copy moves only when this version is not
+        // older, and the row counts as sent only when it still carries the
+        // clock that went out and is still unsent.
+        PELK_TRY_ASSIGN(Statement mark,
+                        db.prepare("UPDATE syncRegister SET\n"
+                                   "    sentDevice = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?1 ELSE sentDevice END,\n"
+                                   "    sentValue = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?2 ELSE sentValue END,\n"
+                                   "    sentHlc = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?6 ELSE sentHlc END,\n"
+                                   "    device = CASE WHEN hlc = ?6 AND device IS NULL THEN ?1 ELSE device END,\n"
+                                   "    value = CASE WHEN hlc = ?6 AND device IS NULL THEN ?2 ELSE value END\n"
+                                   "WHERE entity = ?3 AND id = ?4 AND name = ?5"));
         for (const SyncRegister& reg : registers) {
-            const Arguments arguments = detail::makeArguments(reg.stamp.device.lower(), reg.value.encode(),
-                                                              rawValue(reg.key.entity), reg.key.id, reg.key.name,
-                                                              signedClock(reg.stamp.hlc));
-            PELK_TRY(keepCopy.executeWith(arguments));
-            PELK_TRY(mark.executeWith(arguments));
+            PELK_TRY(mark.execute(reg.stamp.device.lower(), reg.value.encode(), rawValue(reg.key.entity), reg.key.id,
+                                  reg.key.name, signedClock(reg.stamp.hlc)));
         }
         return success();
     });

@@ -110,6 +110,8 @@ private:
     RowMap m_attachments;
     std::set<std::string> m_purged; // card register ids whose "purged" is true
     std::set<std::string> m_toOrder;
+    std::optional<std::int64_t> m_nextCardPosition;
+    std::optional<std::int64_t> m_attachmentBytes;
 };
 
 Result<Values> Projection::values(SyncEntity entity, const std::string& id)
@@ -131,9 +133,11 @@ Result<std::vector<std::string>> Projection::pending(SyncEntity entity, const Ro
                                                      const std::vector<const SyncDatabase::Touched*>& touched)
 {
     std::set<std::string> ids;
-    PELK_TRY(m_db.query("SELECT DISTINCT id FROM syncRegister WHERE entity = ?1 AND id NOT IN (\n"
-                        "    SELECT id FROM syncRegister WHERE entity = ?1 AND name IN ('purged', 'deleted') AND value = "
-                        "'true'\n)",
+    // One pass over the entity's registers in key order: the ids that carry
+    // no true terminal. The same set as a DISTINCT with a NOT IN subquery,
+    // without reading the registers twice.
+    PELK_TRY(m_db.query("SELECT id FROM syncRegister WHERE entity = ? GROUP BY id\n"
+                        "HAVING max(name IN ('purged', 'deleted') AND value = 'true') = 0",
                         rawValue(entity), [&](Row& row) {
                             std::string id = row.text(0);
                             if (!rows.count(id))
@@ -145,8 +149,11 @@ Result<std::vector<std::string>> Projection::pending(SyncEntity entity, const Ro
     }
     if (entity == SyncEntity::field || entity == SyncEntity::attachment) {
         const std::string table = entity == SyncEntity::field ? "field" : "attachment";
+        // CROSS JOIN keeps the card table outside: each row finds its register
+        // through the key, where the other way round would scan the table
+        // once per register.
         PELK_TRY(m_db.query("SELECT r.id FROM " + table
-                                + " t JOIN syncRegister r ON r.entity = ? AND r.id = lower(t.id) AND r.name = 'cardId' "
+                                + " t CROSS JOIN syncRegister r ON r.entity = ? AND r.id = lower(t.id) AND r.name = 'cardId' "
                                   "WHERE r.value != '\"' || lower(t.cardId) || '\"'",
                             rawValue(entity), [&](Row& row) { ids.insert(row.text(0)); }));
     }
@@ -234,12 +241,19 @@ Status Projection::cards()
                 ++m_into.waiting;
                 continue;
             }
-            PELK_TRY_ASSIGN(auto position, m_sql.int64("SELECT COALESCE(MAX(position), -1) + 1 FROM card", {}));
+            // The card table has no index on position: read the end once and
+            // count on from there. A purge within this loop only lowers the
+            // true end, so the new cards still follow every other card.
+            if (!m_nextCardPosition) {
+                PELK_TRY_ASSIGN(auto end, m_sql.int64("SELECT COALESCE(MAX(position), -1) + 1 FROM card", {}));
+                m_nextCardPosition = end.value_or(0);
+            }
+            const std::int64_t position = (*m_nextCardPosition)++;
             stored = uuid->upper();
             PELK_TRY(m_sql.execute("INSERT INTO card (id, title, subtitle, isFavorite, position, createdAt, updatedAt, "
                                   "deletedAt)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                                   stored, *title, orNull(v.optionalString("subtitle")), v.isTrue("isFavorite"),
-                                  position.value_or(0), *createdAt, m_now, orNull(v.optionalInt("trashedAt"))));
+                                  position, *createdAt, m_now, orNull(v.optionalInt("trashedAt"))));
             m_cards.emplace(id, stored);
             m_toOrder.insert(stored);
         } else {
@@ -289,6 +303,8 @@ Status Projection::child(SyncEntity entity, const std::string& id)
             }
             PELK_TRY(m_sql.execute("DELETE FROM " + table + " WHERE id = ?", row->second));
             PELK_TRY(countErasure());
+            if (!isField)
+                m_attachmentBytes.reset();
             if (!isField) {
                 if (auto uuid = Uuid::parse(row->second))
                     m_into.removedAttachments.push_back(*uuid);
@@ -338,9 +354,13 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         bool acceptable = cardRow && title && fileName && contentType && uuid && createdAt && byteSize && sealed
             && digest && digest->size() == 32;
         if (acceptable) {
-            PELK_TRY_ASSIGN(auto total, m_sql.int64("SELECT COALESCE(SUM(byteSize), 0) FROM attachment", {}));
+            // Summed once and kept up to date, not once per new attachment.
+            if (!m_attachmentBytes) {
+                PELK_TRY_ASSIGN(auto total, m_sql.int64("SELECT COALESCE(SUM(byteSize), 0) FROM attachment", {}));
+                m_attachmentBytes = total.value_or(0);
+            }
             const std::int64_t size = *byteSize;
-            acceptable = size >= 0 && size <= largestAttachment && total.value_or(0) <= largestDrawer - size;
+            acceptable = size >= 0 && size <= largestAttachment && *m_attachmentBytes <= largestDrawer - size;
         }
         if (!acceptable) {
             ++m_into.waiting;
@@ -353,6 +373,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                               uuid->upper(), *cardRow, *title, *fileName, *contentType, *byteSize, wrapped, *digest,
                               position, *createdAt, m_now));
+        *m_attachmentBytes += *byteSize;
         rows.emplace(id, uuid->upper());
         return success();
     }

@@ -3,8 +3,8 @@
 #include "core/Platform/Json.h"
 #include "core/Repository/CardRepository.h"
 #include "core/Sync/SyncDatabase+Internal.h"
+#include "core/Vault/VaultSchema.h"
 
-#include <charconv>
 
 namespace pelk {
 
@@ -47,29 +47,6 @@ Status setFlag(Database& db, std::string_view key)
 
 Status deleteMeta(Database& db, std::string_view key) { return db.execute("DELETE FROM meta WHERE key = ?", key); }
 
-std::optional<std::int64_t> decimal(std::string_view text)
-{
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty())
-        return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    // Read with the sign so that the most negative value fits.
-    std::string signedText = (negative ? "-" : "") + std::string(digits);
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), value);
-    if (error != std::errc() || end != signedText.data() + signedText.size())
-        return std::nullopt;
-    return value;
-}
-
 bool isLowerUuid(std::string_view text)
 {
     auto parsed = Uuid::parse(text);
@@ -99,6 +76,11 @@ using namespace SyncSql;
 SyncDatabase::SyncDatabase(std::shared_ptr<DatabaseQueue> queue, EntryGate enter)
     : m_queue(std::move(queue)), m_enter(std::move(enter))
 {
+    // The register table of a large drawer is several times the card tables,
+    // and every page read from the file is decrypted again: a larger page
+    // cache keeps the pages of an apply or a first round in memory. A failure
+    // only costs speed.
+    (void)m_queue->inDatabase([](Database& db) { return db.execute("PRAGMA cache_size = -262144"); });
 }
 
 std::optional<std::function<void()>> SyncDatabase::admit() const
@@ -287,7 +269,7 @@ Result<std::optional<SyncDatabase::RestoreMark>> SyncDatabase::restoreMark()
         if (!stamp)
             return std::optional<RestoreMark>();
         PELK_TRY_ASSIGN(auto backup, meta(db, restoreBackupKey));
-        return std::optional<RestoreMark>(RestoreMark{*stamp, backup ? decimal(*backup) : std::nullopt});
+        return std::optional<RestoreMark>(RestoreMark{*stamp, backup ? VaultSchema::parseDecimal(*backup) : std::nullopt});
     });
 }
 
@@ -319,7 +301,7 @@ Result<std::optional<SyncRestoreNotice>> SyncDatabase::restoredNotice()
             return std::optional<SyncRestoreNotice>();
         SyncRestoreNotice notice{*stamp, 0, std::nullopt};
         if (bar != std::string_view::npos) {
-            if (auto ms = decimal(all.substr(bar + 1)))
+            if (auto ms = VaultSchema::parseDecimal(all.substr(bar + 1)))
                 notice.backupCreated = Date::fromMillis(*ms);
         }
         return std::optional<SyncRestoreNotice>(notice);

@@ -330,11 +330,13 @@ Status seed(Database& db, std::optional<std::uint64_t> clock)
     }
     PELK_TRY(db.execute("DELETE FROM meta WHERE key = ?", foundingKey));
 
+    // In key order, so each statement walks the register table once rather
+    // than landing all over it.
     auto insert = [&](std::string_view entity, std::string_view id, std::string_view name, const std::string& value,
                       std::string_view source) {
         return db.execute("INSERT OR IGNORE INTO syncRegister (entity, id, name, value, hlc, device)\nSELECT '"
                           + std::string(entity) + "', " + std::string(id) + ", '" + std::string(name) + "', " + value
-                          + ", " + hlc + ", NULL FROM " + std::string(source));
+                          + ", " + hlc + ", NULL FROM " + std::string(source) + " ORDER BY 2");
     };
     for (const Entity& e : entities()) {
         for (const Captured& c : e.columns)
