@@ -39,10 +39,16 @@ Result<std::vector<SyncRegister>> SyncDatabase::unsent(const Uuid& device, const
         DerivedLists lists(db);
         RowMap cardRows;
         bool cardRowsRead = false;
-        return db.query("SELECT r.entity, r.id, r.name, r.value, r.hlc, a.wrappedKey, a.blobDigest, a.id IS NOT NULL\n"
-                        "FROM syncRegister r\n"
-                        "LEFT JOIN attachment a ON r.entity = 'attachment' AND a.id IN (upper(r.id), r.id)\n"
-                        "WHERE r.device IS NULL ORDER BY r.entity, r.id, r.name",
+        // The unsent index serves a usual round; a first round, where nearly
+        // every register is unsent, reads the table in key order instead of
+        // seeking each row from the index.
+        PELK_TRY_ASSIGN(auto unsentRows, db.scalarInt64("SELECT count(*) FROM syncRegister WHERE device IS NULL"));
+        const bool many = unsentRows.value_or(0) > 20'000;
+        return db.query(std::string("SELECT r.entity, r.id, r.name, r.value, r.hlc, a.wrappedKey, a.blobDigest, "
+                                    "a.id IS NOT NULL\nFROM syncRegister r")
+                            + (many ? " NOT INDEXED" : "")
+                            + "\nLEFT JOIN attachment a ON r.entity = 'attachment' AND a.id IN (upper(r.id), r.id)\n"
+                            "WHERE r.device IS NULL ORDER BY r.entity, r.id, r.name",
                         [&](Row& row) -> Status {
                             auto entity = syncEntity(row.textView(0));
                             if (!entity)

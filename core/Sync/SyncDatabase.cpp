@@ -136,8 +136,10 @@ std::optional<SyncDatabase::Lineage> parseLineage(std::string_view text)
         return std::nullopt;
     if (second == "0")
         return SyncDatabase::Lineage{*group, std::nullopt};
+    // An epoch past any real date cannot have been stored by this drawer: it
+    // reads as malformed, so a join never fails on restoring it.
     auto stamp = SyncStamp::parseToken(second);
-    if (!stamp)
+    if (!stamp || !SyncDatabase::isRealClock(stamp->hlc))
         return std::nullopt;
     return SyncDatabase::Lineage{*group, *stamp};
 }

@@ -270,6 +270,7 @@ TEST_F(SyncDatabaseTest, LineageTexts)
         {"/0", std::nullopt},
         {"nope/0", std::nullopt},
         {g + "//0", std::nullopt},
+        {g + "/" + SyncStamp{SyncHLC(SyncDatabase::clockLimit), deviceA}.token(), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
