@@ -90,6 +90,8 @@ public:
     Database& db() { return m_db; }
 
 private:
+    template <class T, class Read>
+    Result<std::optional<T>> first(const std::string& sql, const Arguments& arguments, Read read);
     Database& m_db;
     std::unordered_map<std::string, Statement> m_statements;
 };

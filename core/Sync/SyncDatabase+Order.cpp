@@ -49,32 +49,29 @@ Result<Statement*> StatementCache::get(const std::string& sql)
     return &it->second;
 }
 
-Result<std::optional<std::int64_t>> StatementCache::int64(const std::string& sql, const Arguments& arguments)
+template <class T, class Read>
+Result<std::optional<T>> StatementCache::first(const std::string& sql, const Arguments& arguments, Read read)
 {
     PELK_TRY_ASSIGN(Statement * s, get(sql));
-    std::optional<std::int64_t> out;
-    bool first = true;
+    std::optional<T> out;
+    bool seen = false;
     PELK_TRY(s->queryWith(arguments, [&](Row& row) -> Status {
-        if (first)
-            out = row.optionalInt64(0);
-        first = false;
+        if (!seen)
+            out = read(row);
+        seen = true;
         return success();
     }));
     return out;
 }
 
+Result<std::optional<std::int64_t>> StatementCache::int64(const std::string& sql, const Arguments& arguments)
+{
+    return first<std::int64_t>(sql, arguments, [](Row& row) { return row.optionalInt64(0); });
+}
+
 Result<std::optional<std::string>> StatementCache::text(const std::string& sql, const Arguments& arguments)
 {
-    PELK_TRY_ASSIGN(Statement * s, get(sql));
-    std::optional<std::string> out;
-    bool first = true;
-    PELK_TRY(s->queryWith(arguments, [&](Row& row) -> Status {
-        if (first)
-            out = row.optionalText(0);
-        first = false;
-        return success();
-    }));
-    return out;
+    return first<std::string>(sql, arguments, [](Row& row) { return row.optionalText(0); });
 }
 
 DerivedLists::DerivedLists(Database& db) : m_statements(db) {}
