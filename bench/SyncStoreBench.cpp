@@ -114,13 +114,27 @@ void BM_CaptureBulkEdit(benchmark::State& state)
         drawer.settle();
     }
     int round = 0;
+    double titles = 0;
+    double values = 0;
+    double inserts = 0;
     for (auto _ : state) {
         ++round;
         const std::string suffix = " edit " + std::to_string(round);
+        auto start = std::chrono::steady_clock::now();
         must(drawer.queue->write([&](Database& db) { return db.execute("UPDATE card SET title = title || ?", suffix); }));
+        titles += seconds(start);
+        start = std::chrono::steady_clock::now();
         must(drawer.queue->write([&](Database& db) { return db.execute("UPDATE field SET value = value || ?", suffix); }));
-        must(drawer.repo->insert(makeCards(10'000, "New" + suffix), {}));
+        values += seconds(start);
+        auto cards = makeCards(10'000, "New" + suffix);
+        start = std::chrono::steady_clock::now();
+        must(drawer.repo->insert(cards, {}));
+        inserts += seconds(start);
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["titlesMs"] = titles * 1000.0 / n;
+    state.counters["valuesMs"] = values * 1000.0 / n;
+    state.counters["insertMs"] = inserts * 1000.0 / n;
 }
 BENCHMARK(BM_CaptureBulkEdit)->Arg(0)->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
