@@ -300,4 +300,76 @@ Status migrate(Database& db)
     return success();
 }
 
+Status enable(Database& db)
+{
+    return db.execute("INSERT INTO meta (key, value) VALUES (?, '1') ON CONFLICT(key) DO NOTHING", enabledKey);
+}
+
+Result<bool> isEnabled(Database& db)
+{
+    PELK_TRY_ASSIGN(auto exists, db.scalarInt64("SELECT EXISTS (SELECT 1 FROM meta WHERE key = ?)", enabledKey));
+    return exists.value_or(0) != 0;
+}
+
+Status seed(Database& db, std::optional<std::uint64_t> clock)
+{
+    const char* const setFlag = "INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO NOTHING";
+    PELK_TRY(enable(db));
+    PELK_TRY(db.execute(setFlag, seededKey, "1"));
+    PELK_TRY(db.execute(setFlag, epochKey, "0"));
+    PELK_TRY(recordLineage(db));
+    PELK_TRY(db.execute(tick()));
+    std::string hlc = "0";
+    if (clock) {
+        // Stored signed, as every clock column is.
+        hlc = std::to_string(static_cast<std::int64_t>(*clock));
+    } else {
+        PELK_TRY_ASSIGN(auto founding, db.scalarInt64("SELECT EXISTS (SELECT 1 FROM meta WHERE key = ?)", foundingKey));
+        if (founding.value_or(0) != 0)
+            hlc = clockRead();
+    }
+    PELK_TRY(db.execute("DELETE FROM meta WHERE key = ?", foundingKey));
+
+    // In key order, so each statement walks the register table once rather
+    // than landing all over it.
+    auto insert = [&](std::string_view entity, std::string_view id, std::string_view name, const std::string& value,
+                      std::string_view source) {
+        return db.execute("INSERT OR IGNORE INTO syncRegister (entity, id, name, value, hlc, device)\nSELECT '"
+                          + std::string(entity) + "', " + std::string(id) + ", '" + std::string(name) + "', " + value
+                          + ", " + hlc + ", NULL FROM " + std::string(source) + " ORDER BY 2");
+    };
+    for (const Entity& e : entities()) {
+        for (const Captured& c : e.columns)
+            PELK_TRY(insert(e.entity, "lower(id)", c.name, json(c.kind, c.column), e.table));
+        PELK_TRY(insert(e.entity, "lower(id)", "createdAt", "json_quote(createdAt)", e.table));
+    }
+    PELK_TRY(insert("card", "lower(id)", "aliases", "'null'", "card"));
+    PELK_TRY(insert("card", "lower(id)", "itemOrder", "'null'", "card"));
+    PELK_TRY(insert("attachment", "lower(id)", "contentKey", "'null'", "attachment"));
+    PELK_TRY(insert("attachment", "lower(id)", "blobDigest", "'null'", "attachment"));
+    PELK_TRY(insert("vault", "'vault'", "cardOrder", "'null'", "(SELECT 1)"));
+    PELK_TRY(insert("vault", "'vault'", "favoriteOrder", "'null'", "(SELECT 1)"));
+    return success();
+}
+
+Status recordLineage(Database& db)
+{
+    return db.execute("INSERT INTO meta (key, value)\n"
+                      "SELECT ?, g.value || '/' || e.value FROM meta g, meta e WHERE g.key = ? AND e.key = ?\n"
+                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                      lineageKey, groupKey, epochKey);
+}
+
+Status clear(Database& db)
+{
+    for (std::string_view key : {enabledKey, seededKey, applyingKey, erasedKey, groupKey, foundingKey, epochKey,
+                                 epochSnapshotKey, restoredKey, joinLocalKey})
+        PELK_TRY(db.execute("DELETE FROM meta WHERE key = ?", key));
+    PELK_TRY(db.execute("DELETE FROM syncRegister"));
+    PELK_TRY(db.execute("DELETE FROM syncCursor"));
+    PELK_TRY(db.execute("UPDATE meta SET value = '0' WHERE key = ?", clockKey));
+    PELK_TRY(db.execute("DELETE FROM syncOverwritten"));
+    return success();
+}
+
 } // namespace pelk::SyncSchema

@@ -2,6 +2,8 @@
 
 #include "core/Platform/Error.h"
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +59,21 @@ const std::set<std::string>& derived();
 // The 29 trigger names: per card, field and attachment its insert, delete
 // and column triggers, then the order and alias triggers.
 const std::vector<std::string>& triggerNames();
+
+// Turns capture on: "syncEnabled" = "1" unless present.
+Status enable(Database& db);
+Result<bool> isEnabled(Database& db);
+// First publication of every existing row as unsent registers, marking the
+// drawer seeded. The registers carry `clock` when given, else the freshly
+// ticked clock for a founding drawer, else 0 so that a joining drawer loses
+// every key the group already knows. Registers that exist stay as they are.
+Status seed(Database& db, std::optional<std::uint64_t> clock);
+// "syncLineage" = group "/" epoch, when both exist.
+Status recordLineage(Database& db);
+// Sync off: the group state, registers, cursors and overwritten history go;
+// the lineage, the restore mark, "syncUnreadable" and the clock key (at "0")
+// stay.
+Status clear(Database& db);
 
 } // namespace SyncSchema
 

@@ -1,0 +1,116 @@
+#pragma once
+
+// Shared by the parts of SyncDatabase; not for other callers.
+
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
+#include "core/Platform/ScopeExit.h"
+#include "core/Sync/SyncDatabase.h"
+#include "core/Vault/SyncSchema.h"
+#include "core/Vault/VaultError.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pelk {
+
+template <class F> auto SyncDatabase::read(F&& body) -> std::invoke_result_t<F&, Database&>
+{
+    auto leave = admit();
+    if (!leave)
+        return VaultError::notOpen();
+    ScopeExit out([&] { (*leave)(); });
+    return m_queue->read(body);
+}
+
+template <class F> auto SyncDatabase::write(F&& body) -> std::invoke_result_t<F&, Database&>
+{
+    auto leave = admit();
+    if (!leave)
+        return VaultError::notOpen();
+    ScopeExit out([&] { (*leave)(); });
+    return m_queue->write(body);
+}
+
+namespace SyncSql {
+
+// A meta value, or nothing when the key is absent.
+Result<std::optional<std::string>> meta(Database& db, std::string_view key);
+Result<bool> hasMeta(Database& db, std::string_view key);
+Status upsertMeta(Database& db, std::string_view key, std::string_view value);
+// Sets "1" unless the key exists.
+Status setFlag(Database& db, std::string_view key);
+Status deleteMeta(Database& db, std::string_view key);
+
+// A UUID in lower-case standard text, as registers name entities.
+bool isLowerUuid(std::string_view text);
+// The key as apply and replace take it: a real entity id and a clock of a
+// real date.
+bool isAcceptable(const SyncRegister& reg);
+// Milliseconds since 1970 of a time given as `Date`.
+inline std::int64_t millis(Date date) { return date.toMillis(); }
+inline std::int64_t signedClock(SyncHLC clock) { return static_cast<std::int64_t>(clock.rawValue()); }
+
+Status refuseUnrealClock(SyncHLC clock);
+
+// ASCII lower case, as SQL's lower() gives it for ids.
+std::string lowered(std::string_view text);
+
+// The card row's id as stored for a register's lower-case card id.
+Result<std::optional<std::string>> cardRowID(Database& db, std::string_view lowerID);
+
+// From lower-case id to the id text as the table stores it.
+using RowMap = std::unordered_map<std::string, std::string>;
+Result<RowMap> rowIDs(Database& db, std::string_view table);
+
+// Statements prepared on first use and kept for the rest of one call, for
+// loops that run the same statements per register or per row.
+class StatementCache {
+public:
+    explicit StatementCache(Database& db) : m_db(db) {}
+    Result<Statement*> get(const std::string& sql);
+    template <class... A> Status execute(const std::string& sql, A&&... args)
+    {
+        PELK_TRY_ASSIGN(Statement * s, get(sql));
+        return s->execute(std::forward<A>(args)...);
+    }
+    template <class... T> Status query(const std::string& sql, T&&... argsThenBody)
+    {
+        PELK_TRY_ASSIGN(Statement * s, get(sql));
+        return s->query(std::forward<T>(argsThenBody)...);
+    }
+    // The first column of the first row as an integer; nothing without a row
+    // or for NULL.
+    Result<std::optional<std::int64_t>> int64(const std::string& sql, const Arguments& arguments);
+    Result<std::optional<std::string>> text(const std::string& sql, const Arguments& arguments);
+    Database& db() { return m_db; }
+
+private:
+    template <class T, class Read>
+    Result<std::optional<T>> first(const std::string& sql, const Arguments& arguments, Read read);
+    Database& m_db;
+    std::unordered_map<std::string, Statement> m_statements;
+};
+
+// The derived lists of the list registers, computed from the card tables
+// with statements prepared on first use, for callers that derive many.
+class DerivedLists {
+public:
+    explicit DerivedLists(Database& db);
+    // With the card rows known, the card is found without a query.
+    void useCardRows(const RowMap* rows) { m_cardRows = rows; }
+    Result<std::optional<std::vector<std::string>>> of(const SyncRegisterKey& key);
+
+private:
+    Result<std::vector<std::string>> texts(const char* sql, const Arguments& arguments);
+    StatementCache m_statements;
+    const RowMap* m_cardRows = nullptr;
+};
+
+} // namespace SyncSql
+
+} // namespace pelk
