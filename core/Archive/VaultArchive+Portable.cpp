@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 
 namespace pelk::VaultArchive {
@@ -171,21 +172,24 @@ Status writePortable(const std::vector<Entry>& entries, const PortableKey& key, 
                 return BackupError::cancelled();
             std::int64_t count = 0;
             Sha256 hash;
-            bool open = true;
-            const PortableSink sink = [&](ByteView piece) -> Status {
+            // Shared, so a sink kept past its entry finds out before it
+            // touches anything of a write that may be over.
+            const auto open = std::make_shared<bool>(true);
+            const PortableSink sink = [open, &isCancelled, &entry, &count, &hash, &sealer](ByteView piece) -> Status {
+                if (!*open)
+                    return VaultArchiveError::damaged("entry grew during export");
                 if (isCancelled())
                     return BackupError::cancelled();
-                // A sink kept past its entry, an oversized piece or one past
-                // the declared size: nothing of it is hashed or sealed.
-                if (!open || piece.size() > chunkBytes
-                    || static_cast<std::int64_t>(piece.size()) > entry.size - count)
+                // An oversized piece or one past the declared size: nothing
+                // of it is hashed or sealed.
+                if (piece.size() > chunkBytes || static_cast<std::int64_t>(piece.size()) > entry.size - count)
                     return VaultArchiveError::damaged("entry grew during export");
                 hash.update(piece);
                 count += static_cast<std::int64_t>(piece.size());
                 return sealer.append(piece);
             };
             Status streamed = stream(entry, sink);
-            open = false;
+            *open = false;
             PELK_TRY(std::move(streamed));
             PELK_TRY_ASSIGN(const std::string digest, hexDigest(hash));
             if (count != entry.size || digest != lowered(entry.digest))

@@ -97,7 +97,8 @@ Result<PortableExporter::Capture> PortableExporter::capture(Database& db, const 
         PELK_TRY(attachmentQuery.query(cardID, [&](Row& r) -> Status {
             PortableDocument::Attachment a;
             PELK_TRY_ASSIGN(a.id, databaseUUID(r.text("id")));
-            if (auto wrapped = r.optionalBlob("wrappedKey"))
+            // An empty key is no key: the row cannot be opened either way.
+            if (auto wrapped = r.optionalBlob("wrappedKey"); wrapped && !wrapped->empty())
                 result.wrappedKeys.emplace(a.id, std::move(*wrapped));
             a.title = PortableText::wellFormed(r.text("title"));
             a.fileName = AttachmentFileName::safeComponent(r.text("fileName"));
