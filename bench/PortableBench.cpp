@@ -3,6 +3,7 @@
 // and the strict reader over a 64 MiB document. The key stretch is timed
 // on its own (it is a fixed cost of every export and import).
 #include "bench/BenchSupport.h"
+#include "bench/app/UnlockedDrawer.h"
 #include "core/Archive/PortableArchive.h"
 #include "core/Attachments/VaultAttachmentStore.h"
 #include "core/Backup/BackupSource.h"
@@ -12,11 +13,6 @@
 #include "core/Portable/PortableDocument.h"
 #include "core/Portable/PortableExporter.h"
 #include "core/Portable/PortableImporter.h"
-#include "core/Repository/CardRepository.h"
-#include "core/Vault/Vault.h"
-#include "tests/doubles/ManualClock.h"
-#include "tests/doubles/MemoryKeychain.h"
-#include "tests/doubles/TestRepository.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -51,38 +47,21 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// A real drawer in a temporary folder.
-struct Drawer {
-    test::TempDir dir;
+// A drawer unlocked once, with its attachment store.
+struct Drawer : bench::UnlockedDrawer {
     fs::path folder = dir / "pelk";
     fs::path temporaryRoot = dir / "tmp";
-    test::MemoryKeychain keychain;
-    SourceConnections::Registry connections;
-    std::unique_ptr<Vault> vault;
-    std::optional<OpenedVault> opened;
-    std::shared_ptr<CardRepository> repository;
     std::shared_ptr<VaultAttachmentStore> store;
 
     Drawer()
     {
         fs::create_directories(temporaryRoot);
-        vault = std::make_unique<Vault>(folder, KeyManager(keychain), VaultSchema::Plan::current(test::systemClock()),
-                                        connections, SystemClock::shared());
-        opened.emplace(vault->open().value());
-        repository = test::makeRepository(opened->queue()).value();
-        store = VaultAttachmentStore::make(folder, connections, opened->attachmentKey().value(), repository,
-                                           temporaryRoot);
+        store = attachments();
     }
-    ~Drawer() { lock(); }
-    void lock()
+    ~Drawer()
     {
         if (store)
             store->close();
-        store.reset();
-        repository.reset();
-        if (opened)
-            (void)opened->shut();
-        opened.reset();
     }
     BackupSource source() const { return BackupSource::make(*opened, store).value(); }
 
@@ -201,7 +180,7 @@ static void BM_PortableGibibyte(benchmark::State& state)
         const double write = seconds(start);
         const std::int64_t exportPeak = statusBytes("VmHWM:") - exportBase;
         exporter.reset();
-        d.lock();
+        // Room on the disk for the staged copy: the blobs are read.
         fs::remove_all(d.folder / "attachments");
 
         const std::int64_t importBase = statusBytes("VmRSS:");
@@ -261,3 +240,5 @@ static void BM_PortableDecode64MiB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(json.size()));
 }
 BENCHMARK(BM_PortableDecode64MiB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();

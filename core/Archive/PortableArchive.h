@@ -34,6 +34,10 @@ constexpr std::size_t maximumPortableEntries = 20001;
 Status validatePortableEntries(const std::vector<Entry>& entries);
 // "attachments/<UUID>" in either case, nothing else.
 std::optional<Uuid> attachmentID(std::string_view name);
+// 64 hexadecimal digits of either case: the form of every entry digest.
+bool isHexDigest(std::string_view digest);
+// Digests compare without regard to letter case: both sides go lower.
+std::string lowercaseDigest(std::string_view digest);
 
 // The stretched key of one portable archive and the settings it came from.
 struct PortableKey {

@@ -18,21 +18,6 @@ namespace pelk::VaultArchive {
 
 namespace {
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
-}
-
-bool isHexDigest(std::string_view digest)
-{
-    return digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-           });
-}
-
 Result<std::string> hexDigest(Sha256& hash)
 {
     PELK_TRY_ASSIGN(const Digest sum, hash.finish());
@@ -63,6 +48,21 @@ Manifest portableManifest(std::int64_t createdAt, const PortableKey& key)
 } // namespace
 
 // ---- Entry rules ----------------------------------------------------------
+
+bool isHexDigest(std::string_view digest)
+{
+    return digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
+
+std::string lowercaseDigest(std::string_view digest)
+{
+    std::string out(digest);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
 
 std::optional<Uuid> attachmentID(std::string_view name)
 {
@@ -192,7 +192,7 @@ Status writePortable(const std::vector<Entry>& entries, const PortableKey& key, 
             *open = false;
             PELK_TRY(std::move(streamed));
             PELK_TRY_ASSIGN(const std::string digest, hexDigest(hash));
-            if (count != entry.size || digest != lowered(entry.digest))
+            if (count != entry.size || digest != lowercaseDigest(entry.digest))
                 return VaultArchiveError::damaged(entry.name + " changed during export");
         }
         return success();
@@ -359,7 +359,7 @@ private:
                 return success();
             PELK_TRY_ASSIGN(const std::string digest, hexDigest(*m_hash));
             m_hash = std::make_unique<Sha256>();
-            if (digest != lowered(entry.digest))
+            if (digest != lowercaseDigest(entry.digest))
                 return VaultArchiveError::damaged(entry.name + " does not match its checksum");
             if (isDocument) {
                 PELK_TRY(m_callbacks.onDocument(m_document, entries));

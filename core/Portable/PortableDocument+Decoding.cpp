@@ -1,5 +1,6 @@
 #include "core/Portable/PortableDocument.h"
 
+#include "core/Archive/PortableArchive.h"
 #include "core/Model/PortableError.h"
 #include "core/Model/PortableLimits.h"
 #include "core/Model/StrictJSON.h"
@@ -212,8 +213,7 @@ Result<PortableDocument::Attachment> readAttachment(const Json& value)
     PELK_TRY_ASSIGN(a.contentState, o.string("contentState"));
     PELK_TRY_ASSIGN(a.sha256, o.optionalString("sha256"));
     if (a.sha256)
-        std::transform(a.sha256->begin(), a.sha256->end(), a.sha256->begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        a.sha256 = VaultArchive::lowercaseDigest(*a.sha256);
     return a;
 }
 

@@ -50,12 +50,7 @@ private:
 
 } // namespace
 
-bool PortableDocument::validDigest(std::string_view digest)
-{
-    return digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-           });
-}
+bool PortableDocument::validDigest(std::string_view digest) { return VaultArchive::isHexDigest(digest); }
 
 Status PortableDocument::validate() const
 {
@@ -174,10 +169,7 @@ Status PortableDocument::verify(const std::vector<VaultArchive::Entry>& entries)
         const auto id = Uuid::parse(name.substr(VaultArchive::attachmentPrefix.size()));
         if (!id || *id != attachment.id || entry.size != attachment.byteSize || !attachment.sha256)
             return differs();
-        std::string digest = entry.digest;
-        std::transform(digest.begin(), digest.end(), digest.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        if (digest != *attachment.sha256)
+        if (VaultArchive::lowercaseDigest(entry.digest) != *attachment.sha256)
             return differs();
     }
     return success();

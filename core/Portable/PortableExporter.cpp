@@ -272,6 +272,14 @@ Status exportDrawer(const BackupSource& source, const SourceConnections::Registr
     return exporter->write(destination, password, isCancelled);
 }
 
+Status exportDrawer(const OpenedVault& vault, std::shared_ptr<AttachmentStore> attachments,
+                    const SourceConnections::Registry& connections, const Clock& clock,
+                    const fs::path& temporaryParent, const fs::path& destination, std::string_view password)
+{
+    PELK_TRY_ASSIGN(const BackupSource source, BackupSource::make(vault, std::move(attachments)));
+    return exportDrawer(source, connections, clock, temporaryParent, destination, password);
+}
+
 } // namespace PortableExport
 
 } // namespace pelk

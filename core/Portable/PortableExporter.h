@@ -98,6 +98,12 @@ namespace PortableExport {
 Status exportDrawer(const BackupSource& source, const SourceConnections::Registry& connections, const Clock& clock,
                     const std::filesystem::path& temporaryParent, const std::filesystem::path& destination,
                     std::string_view password, const PortableExporter::IsCancelled& isCancelled = {});
+// The open drawer with `attachments` as its store; a closed drawer fails
+// with VaultError::notOpen.
+Status exportDrawer(const OpenedVault& vault, std::shared_ptr<AttachmentStore> attachments,
+                    const SourceConnections::Registry& connections, const Clock& clock,
+                    const std::filesystem::path& temporaryParent, const std::filesystem::path& destination,
+                    std::string_view password);
 
 } // namespace PortableExport
 

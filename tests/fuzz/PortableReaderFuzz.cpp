@@ -1,26 +1,12 @@
 #include "core/Archive/PortableArchive.h"
 #include "core/Portable/PortableArchiveReader.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdlib>
 
 using namespace pelk;
 
 namespace {
-
-const SecretBytes& fuzzKey()
-{
-    static const SecretBytes key(Bytes(32, 0x42));
-    return key;
-}
-
-struct MemoryOutput final : ArchiveOutput {
-    Bytes bytes;
-    Status write(ByteView data) override
-    {
-        bytes.insert(bytes.end(), data.begin(), data.end());
-        return success();
-    }
-};
 
 // Checks the callbacks' order as the reader promises it.
 void read(ByteView file)
@@ -53,7 +39,7 @@ void read(ByteView file)
         return success();
     };
     const VaultArchive::PortableKeyChooser key = [](const VaultArchive::Manifest&) -> Result<SecretBytes> {
-        return fuzzKey();
+        return fuzz::fuzzKey();
     };
     auto result = VaultArchive::readPortable(input, key, {}, callbacks);
     if (result && (!documentSeen || open))
@@ -80,22 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.kind = VaultArchive::Manifest::Kind::portable;
     m.salt = Bytes(32, 1);
     m.rounds = VaultArchive::rounds;
-    const Bytes manifestBytes = toBytes(m.encoded());
-    Bytes file(VaultArchive::magic.begin(), VaultArchive::magic.end());
-    file.push_back(0);
-    file.push_back(static_cast<std::uint8_t>(VaultArchive::format));
-    appendBigEndian32(file, static_cast<std::uint32_t>(manifestBytes.size()));
-    file.insert(file.end(), manifestBytes.begin(), manifestBytes.end());
-    MemoryOutput out;
-    auto sealer = VaultArchive::Sealer::create(fuzzKey(), manifestBytes, out);
-    const std::size_t chunk = 1 + data[1];
-    std::size_t at = 0;
-    while (rest.size() - at > chunk) {
-        (void)sealer->emit(rest.subspan(at, chunk), false);
-        at += chunk;
-    }
-    (void)sealer->emit(rest.subspan(at), true);
-    file.insert(file.end(), out.bytes.begin(), out.bytes.end());
+    const Bytes file = fuzz::sealedArchive(m, rest, 1 + data[1]);
     read(file);
     return 0;
 }

@@ -38,14 +38,6 @@ void expectDamaged(const Error& error, const std::string& reason)
     EXPECT_EQ(e->reason, reason);
 }
 
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 } // namespace
 
