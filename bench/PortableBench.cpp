@@ -17,9 +17,55 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
-#include <fstream>
+#include <cstdlib>
+#include <ctime>
+#include <malloc.h>
+#include <new>
 #include <string>
+
+// Every allocation of the process is counted, so a phase's peak memory is
+// what it held at most above where it began, whatever the heap kept from
+// earlier phases.
+namespace {
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+
+void* counted(void* p)
+{
+    if (!p)
+        throw std::bad_alloc();
+    const std::int64_t now = liveBytes += static_cast<std::int64_t>(malloc_usable_size(p));
+    std::int64_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void uncounted(void* p) noexcept
+{
+    if (!p)
+        return;
+    liveBytes -= static_cast<std::int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t n) { return counted(std::malloc(n ? n : 1)); }
+void* operator new[](std::size_t n) { return counted(std::malloc(n ? n : 1)); }
+void* operator new(std::size_t n, std::align_val_t a)
+{
+    return counted(std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1)));
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete(void* p, std::align_val_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { uncounted(p); }
 
 using namespace pelk;
 namespace fs = std::filesystem;
@@ -28,19 +74,21 @@ namespace {
 
 constexpr const char* password = "bench password";
 
-// Resident and peak resident set, in bytes; the peak can be reset so each
-// phase shows its own.
-std::int64_t statusBytes(const char* key)
+// Starts a phase: its peak counts from what is held now.
+std::int64_t startPhase()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(std::string(key).size())) * 1024;
-    }
-    return 0;
+    const std::int64_t now = liveBytes.load();
+    peakBytes = now;
+    return now;
 }
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peakMiB(std::int64_t base) { return static_cast<double>(peakBytes.load() - base) / 1048576.0; }
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 double seconds(std::chrono::steady_clock::time_point since)
 {
@@ -173,22 +221,24 @@ static void BM_PortableGibibyte(benchmark::State& state)
         const fs::path archive = d.temporaryRoot / "gib.pelk";
 
         auto exporter = makeExporter(d);
-        const std::int64_t exportBase = statusBytes("VmRSS:");
-        resetPeak();
+        const std::int64_t exportBase = startPhase();
+        double cpu = cpuSeconds();
         auto start = std::chrono::steady_clock::now();
         (void)exporter->write(archive, password);
         const double write = seconds(start);
-        const std::int64_t exportPeak = statusBytes("VmHWM:") - exportBase;
+        const double writeCPU = cpuSeconds() - cpu;
+        const double exportPeak = peakMiB(exportBase);
         exporter.reset();
         // Room on the disk for the staged copy: the blobs are read.
         fs::remove_all(d.folder / "attachments");
 
-        const std::int64_t importBase = statusBytes("VmRSS:");
-        resetPeak();
+        const std::int64_t importBase = startPhase();
+        cpu = cpuSeconds();
         start = std::chrono::steady_clock::now();
         auto staged = PortableImporter::prepare(*d.vault, archive, password, {});
         const double import = seconds(start);
-        const std::int64_t importPeak = statusBytes("VmHWM:") - importBase;
+        const double importCPU = cpuSeconds() - cpu;
+        const double importPeak = peakMiB(importBase);
         if (!staged.ok()) {
             state.SkipWithError(staged.error().description().c_str());
             break;
@@ -198,8 +248,10 @@ static void BM_PortableGibibyte(benchmark::State& state)
 
         state.counters["write_MiBps"] = static_cast<double>(total) / 1048576.0 / write;
         state.counters["import_MiBps"] = static_cast<double>(total) / 1048576.0 / import;
-        state.counters["write_peak_MiB"] = static_cast<double>(exportPeak) / 1048576.0;
-        state.counters["import_peak_MiB"] = static_cast<double>(importPeak) / 1048576.0;
+        state.counters["write_cpu_MiBps"] = static_cast<double>(total) / 1048576.0 / writeCPU;
+        state.counters["import_cpu_MiBps"] = static_cast<double>(total) / 1048576.0 / importCPU;
+        state.counters["write_peak_MiB"] = exportPeak;
+        state.counters["import_peak_MiB"] = importPeak;
     }
 }
 BENCHMARK(BM_PortableGibibyte)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -227,11 +279,10 @@ static void BM_PortableDecode64MiB(benchmark::State& state)
     Bytes json = d.encoded().value();
     double ratio = 0;
     for (auto _ : state) {
-        const std::int64_t base = statusBytes("VmRSS:");
-        resetPeak();
+        const std::int64_t base = startPhase();
         auto decoded = PortableDocument::decode(json);
         benchmark::DoNotOptimize(decoded);
-        ratio = static_cast<double>(statusBytes("VmHWM:") - base) / static_cast<double>(json.size());
+        ratio = peakMiB(base) * 1048576.0 / static_cast<double>(json.size());
         if (!decoded.ok())
             state.SkipWithError(decoded.error().description().c_str());
     }
