@@ -319,3 +319,28 @@ TEST(PortableExportTest, MoreThan20000CardsAreRefusedAndLeaveNoWorkFolder)
     EXPECT_TRUE(namesIn(d.temporaryRoot).empty());
     EXPECT_EQ(d.connections.forFolder(d.folder)->count(), 1); // the drawer's own
 }
+
+TEST(PortableExportTest, DrawerExportsOfferNoApproval)
+{
+    Drawer d;
+    const KeptAttachment a = d.keep(test::patternBytes(10, 1), "a.bin");
+    StashCard card;
+    card.title = "c";
+    card.attachments = {a.attachment};
+    ASSERT_OK(d.repository->insert(card, {{a.attachment.id, a.wrappedKey}}));
+    const fs::path archive = d.temporaryRoot / "direct.pelk";
+    ASSERT_OK(PortableExport::exportDrawer(*d.opened, d.store, d.connections, SystemClock::shared(), d.temporaryRoot,
+                                           archive, password));
+    Recorder recorder;
+    ASSERT_OK(VaultArchive::readPortable(archive, password, {}, recorder.callbacks()));
+    EXPECT_EQ(recorder.attachments, std::vector<Bytes>{test::patternBytes(10, 1)});
+
+    // An unreadable attachment fails the export with its failure.
+    fs::remove(archive);
+    fs::remove(d.folder / "attachments" / a.attachment.id.upper());
+    Status failed = PortableExport::exportDrawer(d.source(), d.connections, SystemClock::shared(), d.temporaryRoot,
+                                                 archive, password);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().is<PortableAttachmentFailure>()) << failed.error().description();
+    EXPECT_TRUE(namesIn(d.temporaryRoot).empty());
+}

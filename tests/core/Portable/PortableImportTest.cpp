@@ -155,6 +155,23 @@ TEST(PortableImportTest, DamagedArchivesAreRefusedAndLeaveTheDrawerAlone)
          withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":")" + entryDigest
                                  + R"("},{"name":"attachments/x","size":1,"digest":")" + entryDigest + R"("}]})"),
          portable(C::invalid, "attachment entry path"), {}},
+        {"entry checksum",
+         withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":"xyz"}]})"),
+         portable(C::invalid, "entry size or checksum"), {}},
+        {"document over 64 MiB",
+         withPayload(sample, R"({"entries":[{"name":"data.json","size":67108865,"digest":")" + entryDigest + R"("}]})"),
+         portable(C::limit, "JSON larger than 64 MiB"), {}},
+        {"attachment over 4 GiB",
+         withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":")" + entryDigest
+                                 + R"("},{"name":"attachments/)" + list[0].id.upper() + R"(","size":4294967297,"digest":")"
+                                 + entryDigest + R"("}]})"),
+         portable(C::limit, "attachment larger than 4 GiB"), {}},
+        {"same attachment twice",
+         withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":")" + entryDigest
+                                 + R"("},{"name":"attachments/)" + list[0].id.upper() + R"(","size":1,"digest":")"
+                                 + entryDigest + R"("},{"name":"attachments/)" + list[0].id.lower()
+                                 + R"(","size":1,"digest":")" + entryDigest + R"("}]})"),
+         portable(C::invalid, "duplicate entry after UUID normalization"), {}},
         {"document digest", sealedFile(wrongDocumentDigest.plain()), damaged("data.json does not match its checksum"),
          {}},
         {"attachment digest", sealedFile(wrongAttachment.plain()),
