@@ -61,6 +61,7 @@ public:
     Status write(const std::filesystem::path& destination, std::string_view password,
                  const IsCancelled& isCancelled = {}, const Progress& progress = {});
 
+private:
     // The document and wrapped content keys of a drawer database, read in
     // one transaction. `now` is asked once the capture is done.
     struct Capture {
@@ -69,7 +70,6 @@ public:
     };
     static Result<Capture> capture(Database& db, const std::function<std::int64_t()>& now);
 
-private:
     PortableExporter(BackupSource source, std::shared_ptr<SourceConnections::Admission> admission,
                      std::shared_ptr<AttachmentHold> hold, VaultTemporary temporary);
 
