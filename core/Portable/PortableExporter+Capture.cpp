@@ -74,7 +74,7 @@ Result<PortableExporter::Capture> PortableExporter::capture(Database& db, const 
         PELK_TRY(fieldQuery.query(cardID, [&](Row& r) -> Status {
             PortableDocument::Field f;
             PELK_TRY_ASSIGN(f.id, databaseUUID(r.text("id")));
-            const std::string_view type = r.text("type");
+            const std::string type = r.text("type");
             const auto parsed = parseFieldType(type);
             if (!parsed)
                 return PortableError::newer("unknown field type " + std::string(type));
