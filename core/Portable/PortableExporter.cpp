@@ -1,5 +1,7 @@
 #include "core/Portable/PortableExporter.h"
 
+#include "core/Portable/PortableFiles.h"
+
 #include "core/Archive/PortableArchive.h"
 #include "core/Attachments/AttachmentKeyring.h"
 #include "core/Attachments/BlobReader.h"
@@ -12,12 +14,10 @@
 #include "core/Model/PortableLimits.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/FileTree.h"
-#include "core/Platform/SystemError.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/Vault.h"
 #include "core/Vault/VaultError.h"
 
-#include <sys/stat.h>
 
 namespace pelk {
 
@@ -68,12 +68,7 @@ Result<std::unique_ptr<PortableExporter>> PortableExporter::create(const BackupS
     const fs::path scratch = exporter->m_temporary->directory();
     exporter->m_document.exportedAt = clock.now().toMillis();
 
-    std::error_code error;
-    fs::create_directories(scratch, error);
-    if (error)
-        return posixError(error.value(), "mkdir", scratch.string());
-    if (::chmod(scratch.c_str(), 0700) != 0)
-        return posixError("chmod", scratch.string());
+    PELK_TRY(PortableFiles::makeOwnerOnlyDirectory(scratch));
 
     PELK_TRY_ASSIGN(const SecretBytes passphrase, Vault::databasePassphrase(source.rootKey));
     PELK_TRY_ASSIGN(const DatabaseCopy copy, copyDatabase(connections, source.directory, passphrase,

@@ -9,15 +9,14 @@
 #include "core/Model/PortableError.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/FileTree.h"
-#include "core/Platform/SystemError.h"
 #include "core/Portable/PortableArchiveReader.h"
+#include "core/Portable/PortableFiles.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/Vault.h"
 #include "core/Vault/VaultSchema.h"
 #include "core/Vault/VaultTemporary.h"
 
 #include <map>
-#include <sys/stat.h>
 #include <unordered_map>
 
 namespace pelk::PortableImporter {
@@ -78,15 +77,8 @@ struct Import {
             }
         }
 
-        const fs::path attachments = staging / std::string(DrawerFiles::attachments);
-        std::error_code error;
-        fs::create_directories(attachments, error);
-        if (error)
-            return posixError(error.value(), "mkdir", attachments.string());
-        for (const fs::path& folder : {staging, attachments}) {
-            if (::chmod(folder.c_str(), 0700) != 0)
-                return posixError("chmod", folder.string());
-        }
+        PELK_TRY(PortableFiles::makeOwnerOnlyDirectory(staging));
+        PELK_TRY(PortableFiles::makeOwnerOnlyDirectory(staging / std::string(DrawerFiles::attachments)));
         PELK_TRY_ASSIGN(queue, Vault::openDatabase(staging / std::string(DrawerFiles::database), rootKey));
         // Only the baseline: the staged rows are written in its shape.
         const std::shared_ptr<const Clock> clock(std::shared_ptr<const Clock>(), &vault.clock());
