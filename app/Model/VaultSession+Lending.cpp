@@ -1,5 +1,7 @@
 #include "app/Model/VaultSession.h"
 
+#include "app/Model/PortableExport.h"
+
 #include "app/Model/Store.h"
 
 #include "core/Archive/VaultArchive.h"
@@ -104,7 +106,7 @@ Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestore(const std::f
 
     auto vault = makeVault();
     auto staged = offMain<std::shared_ptr<StagedRestore>>([&]() -> Result<std::shared_ptr<StagedRestore>> {
-        return VaultRestore(*vault).prepareRestore(
+        return VaultRestore(*vault, portableImport()).prepareRestore(
             archive, password, avoiding, stopTest(flag, isCancelled), progress);
     });
     return endPreparation(*flag, std::move(staged));

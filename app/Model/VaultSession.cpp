@@ -4,6 +4,7 @@
 #include "app/Model/AttachmentActivityRegistry.h"
 #include "app/Model/GuardedKeyring.h"
 #include "app/Model/PlaintextClipboard.h"
+#include "app/Model/PortableExport.h"
 #include "app/Model/SensitiveAlert.h"
 #include "app/Model/Store.h"
 #include "app/Platform/SessionEvents.h"
@@ -24,6 +25,7 @@ VaultSession::VaultSession(Drawer drawer, const Clock& clock, Store& store, Plai
     , m_clipboard(clipboard)
     , m_events(&events)
     , m_activities(activities)
+    , m_makeExportJob(makePortableExportJob(m_drawer.connections, clock, m_drawer.temporaryRoot))
 {
     // Every way of walking away is handled alike: the app lock, when it is
     // there, locks; otherwise only plaintext goes and the drawer stays open.

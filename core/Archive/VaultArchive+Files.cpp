@@ -1,4 +1,5 @@
 #include "core/Archive/VaultArchive.h"
+#include "core/Archive/ArchiveWriting.h"
 
 #include "core/Model/BackupError.h"
 #include "core/Model/PortableError.h"
@@ -153,19 +154,7 @@ Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Ma
         return VaultArchiveError::cannotWrite(destination);
     }
 
-    PELK_TRY_ASSIGN(const PartialFile partial, partialFile(destination, mover));
-    std::optional<FileHandle> output;
-    bool placed = false;
-    auto body = [&]() -> Status {
-        PELK_TRY_ASSIGN(output, FileHandle::openForWriting(partial.file));
-        Bytes header(magic.begin(), magic.end());
-        header.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(manifest.format) >> 8));
-        header.push_back(static_cast<std::uint8_t>(manifest.format & 0xFF));
-        appendBigEndian32(header, static_cast<std::uint32_t>(manifestBytes.size()));
-        header.insert(header.end(), manifestBytes.begin(), manifestBytes.end());
-        PELK_TRY(output->write(header));
-
-        PELK_TRY_ASSIGN(Sealer sealer, Sealer::create(key, manifestBytes, *output));
+    auto fill = [&](Sealer& sealer) -> Status {
         Bytes length;
         appendBigEndian32(length, static_cast<std::uint32_t>(payloadText.size()));
         PELK_TRY(sealer.append(length));
@@ -183,10 +172,40 @@ Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Ma
                 PELK_TRY(sealer.append(ByteView(piece).first(n)));
             }
         }
+        return success();
+    };
+    Status result = writeSealed(destination, mover, static_cast<std::uint16_t>(manifest.format), manifestBytes, key,
+                                isCancelled, {}, fill);
+    secureWipe(payloadText.data(), payloadText.size());
+    return result;
+}
+
+Status writeSealed(const std::filesystem::path& destination, const FileMover& mover, std::uint16_t headerFormat,
+                   const Bytes& manifestBytes, ByteView key, const IsCancelled& isCancelled,
+                   const std::function<Status(const PartialFile&)>& checkPartial,
+                   const std::function<Status(Sealer&)>& fill)
+{
+    PELK_TRY_ASSIGN(const PartialFile partial, partialFile(destination, mover));
+    std::optional<FileHandle> output;
+    bool placed = false;
+    auto body = [&]() -> Status {
+        if (checkPartial)
+            PELK_TRY(checkPartial(partial));
+        PELK_TRY_ASSIGN(output, FileHandle::openForWriting(partial.file));
+        Bytes header(magic.begin(), magic.end());
+        header.push_back(static_cast<std::uint8_t>(headerFormat >> 8));
+        header.push_back(static_cast<std::uint8_t>(headerFormat & 0xFF));
+        appendBigEndian32(header, static_cast<std::uint32_t>(manifestBytes.size()));
+        header.insert(header.end(), manifestBytes.begin(), manifestBytes.end());
+        PELK_TRY(output->write(header));
+
+        PELK_TRY_ASSIGN(Sealer sealer, Sealer::create(key, manifestBytes, *output));
+        PELK_TRY(fill(sealer));
         if (isCancelled())
             return BackupError::cancelled();
         PELK_TRY(sealer.finish());
         PELK_TRY(output->synchronize());
+        PELK_TRY(output->close());
         if (isCancelled())
             return BackupError::cancelled();
 
@@ -202,7 +221,6 @@ Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Ma
     };
 
     Status result = body();
-    secureWipe(payloadText.data(), payloadText.size());
     if (output)
         (void)output->close();
     if (!placed)

@@ -86,15 +86,14 @@ Result<std::shared_ptr<StagedRestore>> VaultRestore::prepareRestore(const fs::pa
                                                              const std::function<bool()>& isCancelled,
                                                              const std::function<void(std::int64_t, std::int64_t)>& progress)
 {
-    (void)avoiding;
-    (void)progress;
     const std::function<bool()> cancelled = isCancelled ? isCancelled : [] { return false; };
 
     PELK_TRY_ASSIGN(VaultArchive::Manifest manifest, VaultArchive::inspect(archive));
     if (manifest.isPortable()) {
-        // Portable documents are staged by the portable importer, which this
-        // build does not have yet.
-        return PortableError::invalid("use the portable importer");
+        if (!m_importPortable)
+            return PortableError::invalid("use the portable importer");
+        return m_importPortable(m_vault, archive, password, avoiding, cancelled,
+                                progress ? progress : Progress([](std::int64_t, std::int64_t) {}));
     }
 
     const fs::path parent = m_vault.restoreJournal().parent();

@@ -28,7 +28,17 @@ public:
     using IsCancelled = std::function<bool()>;
     using Progress = std::function<void(std::int64_t, std::int64_t)>;
 
-    explicit VaultRestore(Vault& vault) : m_vault(vault) {}
+    // Stages a portable archive; the restore layer cannot read one itself,
+    // so its caller hands the portable importer in.
+    using ImportPortable = std::function<Result<std::shared_ptr<StagedRestore>>(
+        const Vault& vault, const std::filesystem::path& archive, std::string_view password,
+        const std::set<Uuid>& avoiding, const IsCancelled& isCancelled, const Progress& progress)>;
+
+    explicit VaultRestore(Vault& vault, ImportPortable importPortable = {})
+        : m_vault(vault)
+        , m_importPortable(std::move(importPortable))
+    {
+    }
 
     // Stages the drawer of an archive file beside this one, without touching
     // this drawer. `avoiding` and `progress` serve portable documents only.
@@ -56,6 +66,7 @@ private:
                                         bool& swapping);
 
     Vault& m_vault;
+    ImportPortable m_importPortable;
 };
 
 } // namespace pelk

@@ -1,4 +1,5 @@
 #include "core/Archive/VaultArchive.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "core/Platform/Json.h"
 
 #include <filesystem>
@@ -20,12 +21,6 @@ const std::filesystem::path& scratch()
     return path;
 }
 
-const SecretBytes& fuzzKey()
-{
-    static const SecretBytes key(Bytes(32, 0x42));
-    return key;
-}
-
 VaultArchive::Manifest manifest(bool snapshot)
 {
     VaultArchive::Manifest m;
@@ -44,15 +39,6 @@ VaultArchive::Manifest manifest(bool snapshot)
     return m;
 }
 
-struct MemoryOutput final : ArchiveOutput {
-    Bytes bytes;
-    Status write(ByteView data) override
-    {
-        bytes.insert(bytes.end(), data.begin(), data.end());
-        return success();
-    }
-};
-
 void unseal(ArchiveInput& input)
 {
     const auto into = scratch() / "out";
@@ -63,7 +49,7 @@ void unseal(ArchiveInput& input)
         return;
     if (!VaultArchive::createDirectories(into).ok())
         std::abort();
-    auto unsealer = VaultArchive::Unsealer::create(fuzzKey(), header->manifest, header->bytes, into);
+    auto unsealer = VaultArchive::Unsealer::create(fuzz::fuzzKey(), header->manifest, header->bytes, into);
     if (!unsealer)
         return;
     Bytes record;
@@ -93,23 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         unseal(input);
         return 0;
     }
-    const VaultArchive::Manifest m = manifest((data[0] & 2) != 0);
-    const Bytes manifestBytes = toBytes(m.encoded());
-    MemoryOutput out;
-    Bytes file(VaultArchive::magic.begin(), VaultArchive::magic.end());
-    file.push_back(0);
-    file.push_back(static_cast<std::uint8_t>(m.format));
-    appendBigEndian32(file, static_cast<std::uint32_t>(manifestBytes.size()));
-    file.insert(file.end(), manifestBytes.begin(), manifestBytes.end());
-    auto sealer = VaultArchive::Sealer::create(fuzzKey(), manifestBytes, out);
-    const std::size_t chunk = 1 + data[1];
-    std::size_t at = 0;
-    while (rest.size() - at > chunk) {
-        (void)sealer->emit(rest.subspan(at, chunk), false);
-        at += chunk;
-    }
-    (void)sealer->emit(rest.subspan(at), true);
-    file.insert(file.end(), out.bytes.begin(), out.bytes.end());
+    const Bytes file = fuzz::sealedArchive(manifest((data[0] & 2) != 0), rest, 1 + data[1]);
     MemoryInput input(file);
     unseal(input);
     return 0;
