@@ -91,6 +91,20 @@ public:
                                                const std::vector<VaultArchive::BackupKey>& keys,
                                                VerificationLedger& ledger, Date now, const IsCancelled& isCancelled);
 
+    // ---- Verification ----
+
+    // Re-reads blobs and snapshots not yet proved in the current cycle, the
+    // longest unproved first, until `byteBudget` is spent; repairs damaged
+    // blobs from the drawer. A folder whose "blobs" or "snapshots" cannot be
+    // listed fails the run rather than passing for an empty one.
+    [[nodiscard]] Result<VerificationReport> verify(const BackupSource& source,
+                                                    const std::vector<VaultArchive::BackupKey>& keys,
+                                                    std::int64_t byteBudget, const IsCancelled& isCancelled = {});
+    // Bytes the current cycle still has to read (all local files between
+    // cycles); on the queue, and on the caller's thread from the saved ledger.
+    std::int64_t unverifiedBytes();
+    std::int64_t unverifiedBytesNow() const;
+
     // ---- Key generations ----
 
     // Records `key` in "backup.json" (creating the index for a new folder)
@@ -116,6 +130,14 @@ private:
     // its digest, then renames it into place and records it.
     [[nodiscard]] Status copyBlob(const Uuid& id, ByteView digest, const std::filesystem::path& drawer,
                                   VerificationLedger& ledger, Date now, const IsCancelled& isCancelled);
+
+    struct WorkEntry {
+        std::optional<Uuid> blob; // none for a snapshot
+        std::filesystem::path url;
+        std::int64_t size = 0;
+        std::optional<std::int64_t> verifiedAt;
+    };
+    [[nodiscard]] Result<std::vector<WorkEntry>> pending(const VerificationLedger& ledger) const;
 
     std::shared_ptr<BackupDestination> m_destination;
     Services m_services;

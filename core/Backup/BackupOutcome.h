@@ -6,6 +6,7 @@
 #include "core/Platform/Uuid.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,17 @@ struct BackupOutcome {
     std::optional<Error> cleanupError;
 
     bool isDegraded() const { return !missing.empty() || !damaged.empty(); }
+};
+
+// What one verification run read, repaired and could not repair.
+struct VerificationReport {
+    std::vector<Uuid> hashed; // in the order read
+    std::vector<Uuid> repaired;
+    std::vector<Uuid> unrepairable;
+    std::vector<std::string> snapshotsRead;
+    std::vector<std::string> unreadable;
+    std::int64_t remainingBytes = 0; // 0 when the cycle was completed
+    bool completedRound = false;
 };
 
 } // namespace pelk
