@@ -114,6 +114,15 @@ public:
                                const std::optional<VaultArchive::BackupKey>& replacing);
     [[nodiscard]] Status adoptOnQueue(const VaultArchive::BackupKey& key,
                                       const std::optional<VaultArchive::BackupKey>& replacing);
+    // Re-seals, one after another, the snapshots still sealed with `from`.
+    // False when cancelled; started again, it goes on where it stopped.
+    [[nodiscard]] Result<bool> rewrap(const VaultArchive::BackupKey& from, const VaultArchive::BackupKey& to,
+                                      const IsCancelled& isCancelled = {});
+    // Whether no snapshot needs any of `generations` any more.
+    [[nodiscard]] Result<bool> canRetire(const std::set<std::int64_t>& generations,
+                                         const VaultArchive::BackupKey& current);
+    // Drops those generations from the index; never the current one.
+    [[nodiscard]] Status retire(const std::set<std::int64_t>& generations);
 
 private:
     struct Job;
