@@ -203,6 +203,36 @@ Result<CleanupReport> BackupJobs::cleanUpOnQueue(const std::vector<VaultArchive:
     }
     const std::set<std::string> kept = BackupRetention::keep(entries, now, protectedNames, *m_services.calendar);
 
+    std::set<Uuid> referenced;
+    for (const ScannedSnapshot& snapshot : scanned)
+        if (kept.count(snapshot.url.filename().string()) != 0)
+            for (const SnapshotRefs::Blob& blob : snapshot.refs.blobs)
+                referenced.insert(blob.id);
+    const std::map<Uuid, std::filesystem::path> blobs = folder.blobFiles();
+
+    // The ledger on disk forgets what is about to go before anything goes,
+    // so a crash between removals leaves it claiming no file that is gone.
+    {
+        VerificationLedger forgetting = ledger;
+        bool removing = false;
+        for (const ScannedSnapshot& snapshot : scanned) {
+            const std::string name = snapshot.url.filename().string();
+            if (kept.count(name) != 0)
+                continue;
+            removing = true;
+            forgetting.snapshots.erase(name);
+            if (forgetting.lastBackup && forgetting.lastBackup->snapshot == name)
+                forgetting.lastBackup->snapshot.reset();
+        }
+        for (const auto& [id, url] : blobs)
+            if (referenced.count(id) == 0) {
+                removing = true;
+                forgetting.blobs.erase(id.upper());
+            }
+        if (removing)
+            (void)forgetting.save(m_destination->ledgerURL());
+    }
+
     for (const ScannedSnapshot& snapshot : scanned) {
         const std::string name = snapshot.url.filename().string();
         if (kept.count(name) != 0)
@@ -220,12 +250,7 @@ Result<CleanupReport> BackupJobs::cleanUpOnQueue(const std::vector<VaultArchive:
     if (!report.deletedSnapshots.empty())
         PELK_TRY(DurableFile::synchronizeDirectory(folder.snapshots()));
 
-    std::set<Uuid> referenced;
-    for (const ScannedSnapshot& snapshot : scanned)
-        if (kept.count(snapshot.url.filename().string()) != 0)
-            for (const SnapshotRefs::Blob& blob : snapshot.refs.blobs)
-                referenced.insert(blob.id);
-    for (const auto& [id, url] : folder.blobFiles()) {
+    for (const auto& [id, url] : blobs) {
         if (referenced.count(id) != 0)
             continue;
         if (cancelled())
