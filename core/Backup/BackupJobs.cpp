@@ -236,6 +236,7 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
     // A snapshot may name these blobs only once their renames are durable.
     if (wroteBlobs)
         PELK_TRY(DurableFile::synchronizeDirectory(folder.blobs()));
+    m_services.hooks.reach(BackupJobHooks::Point::blobsCopied);
 
     const std::filesystem::path refsURL = *job.scratch / SnapshotRefs::fileName;
     PELK_TRY(DurableFile::write(asBytes(refs.encoded()), refsURL));

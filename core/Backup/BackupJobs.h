@@ -34,6 +34,7 @@ struct BackupJobHooks {
         beforeLedgerSave,       // the job's last step before the ledger is saved
         snapshotRemoved,        // the clean-up removed one snapshot
         blobRemoved,            // the clean-up removed one blob
+        blobsCopied,            // every blob of the backup is in place and flushed
     };
     std::function<void(Point)> checkpoint;
     // Runs before each database copy attempt (0, then 1): lets a test add
