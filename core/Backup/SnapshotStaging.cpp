@@ -226,6 +226,24 @@ Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const Vault& v
     });
 }
 
+namespace {
+
+// The two unsealing forms differ only in what opens the snapshot.
+template <class Secret>
+Result<std::shared_ptr<StagedRestore>> unsealedWith(const Vault& vault, const BackupDestination::Registry* destinations,
+                                                    const std::filesystem::path& snapshot, const Secret& secret,
+                                                    const IsCancelled& isCancelled, const Progress& progress)
+{
+    const VaultArchive::IsCancelled poll =
+        isCancelled ? isCancelled : VaultArchive::IsCancelled(VaultArchive::neverCancelled);
+    return prepareRestoreFromSnapshot(vault, destinations, snapshot, poll, progress,
+                                      [&](const std::filesystem::path& url, const std::filesystem::path& directory) {
+                                          return VaultArchive::readSnapshot(url, secret, directory, poll);
+                                      });
+}
+
+} // namespace
+
 Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const Vault& vault,
                                                                   const BackupDestination::Registry* destinations,
                                                                   const std::filesystem::path& snapshot,
@@ -233,11 +251,7 @@ Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const Vault& v
                                                                   const IsCancelled& isCancelled,
                                                                   const Progress& progress)
 {
-    const VaultArchive::IsCancelled poll = isCancelled ? isCancelled : VaultArchive::IsCancelled(VaultArchive::neverCancelled);
-    return prepareRestoreFromSnapshot(vault, destinations, snapshot, poll, progress,
-                                      [&](const std::filesystem::path& url, const std::filesystem::path& directory) {
-                                          return VaultArchive::readSnapshot(url, password, directory, poll);
-                                      });
+    return unsealedWith(vault, destinations, snapshot, password, isCancelled, progress);
 }
 
 Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const Vault& vault,
@@ -247,11 +261,7 @@ Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const Vault& v
                                                                   const IsCancelled& isCancelled,
                                                                   const Progress& progress)
 {
-    const VaultArchive::IsCancelled poll = isCancelled ? isCancelled : VaultArchive::IsCancelled(VaultArchive::neverCancelled);
-    return prepareRestoreFromSnapshot(vault, destinations, snapshot, poll, progress,
-                                      [&](const std::filesystem::path& url, const std::filesystem::path& directory) {
-                                          return VaultArchive::readSnapshot(url, backupKey, directory, poll);
-                                      });
+    return unsealedWith(vault, destinations, snapshot, backupKey, isCancelled, progress);
 }
 
 } // namespace pelk::SnapshotStaging

@@ -36,6 +36,22 @@ std::vector<fs::path> threeSnapshots(test::BackupBench& bench)
     return made;
 }
 
+// Three snapshots under generation 1 and generation 2 adopted in its place.
+class ReWrapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        made = threeSnapshots(bench);
+        ASSERT_EQ(made.size(), 3u);
+        ASSERT_OK(bench.jobs->adopt(newer, older));
+    }
+
+    test::BackupBench bench;
+    std::vector<fs::path> made;
+    const VaultArchive::BackupKey older = test::backupKey(1);
+    const VaultArchive::BackupKey newer = test::backupKey(2, 0x77);
+};
+
 } // namespace
 
 TEST(BackupKeyGenerationsTest, AdoptionRecordsGenerationsAndReWraps)
@@ -83,14 +99,8 @@ TEST(BackupKeyGenerationsTest, AdoptionRecordsGenerationsAndReWraps)
     EXPECT_EQ(away.error().description(), "backup destination is disconnected");
 }
 
-TEST(BackupKeyGenerationsTest, ReWrapPassesOverADamagedSnapshotAndRetirementWaitsForIt)
+TEST_F(ReWrapTest, PassesOverADamagedSnapshotAndRetirementWaitsForIt)
 {
-    test::BackupBench bench;
-    const auto made = threeSnapshots(bench);
-    ASSERT_EQ(made.size(), 3u);
-    const auto older = bench.key;
-    const auto newer = test::backupKey(2, 0x77);
-    ASSERT_OK(bench.jobs->adopt(newer, older));
     ASSERT_TRUE(indexOf(bench).rewrapping);
 
     // A flipped byte deep in the sealed records of the middle snapshot.
@@ -123,14 +133,8 @@ TEST(BackupKeyGenerationsTest, ReWrapPassesOverADamagedSnapshotAndRetirementWait
     EXPECT_EQ(index.generations.front().generation, 2);
 }
 
-TEST(BackupKeyGenerationsTest, CancelledReWrapResumesWhereItStopped)
+TEST_F(ReWrapTest, CancelledReWrapResumesWhereItStopped)
 {
-    test::BackupBench bench;
-    const auto made = threeSnapshots(bench);
-    ASSERT_EQ(made.size(), 3u);
-    const auto older = bench.key;
-    const auto newer = test::backupKey(2, 0x77);
-    ASSERT_OK(bench.jobs->adopt(newer, older));
 
     auto stopped = bench.jobs->rewrap(older, newer, [&] { return generationOf(made[0]) == 2; });
     ASSERT_OK(stopped);
