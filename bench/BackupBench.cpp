@@ -17,7 +17,11 @@
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
+#include "core/Model/ContentType.h"
 #include "tests/core/Archive/ArchiveTestSupport.h"
+#include "tests/core/Backup/BackupJobsFixture.h"
+
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -235,8 +239,84 @@ void BM_ListThousandSnapshots(benchmark::State& state)
     }
 }
 
+// The first backup of a drawer of `range(0)` attachments of 16 MiB, phase by
+// phase, to the same disk as the drawer (the test's temporary folder):
+// digest recording (open and hash every blob), blob copy (hash, copy,
+// flush), snapshot seal, then the move and clean-up. Seconds per phase come
+// out as counters; compare the MiB/s with the SHA-256, plain copy and
+// AES-GCM figures of the same run.
+void BM_FirstBackupPhases(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const std::size_t blobBytes = 16 * MiB;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<test::BackupBench>();
+        const Bytes content = test::patternBytes(blobBytes);
+        for (std::size_t i = 0; i < count; ++i) {
+            Bytes varied = content;
+            varied[0] = static_cast<std::uint8_t>(i);
+            auto kept = bench->drawer.store->keep(varied, "f" + std::to_string(i), ContentType::data(), "t");
+            StashCard card;
+            card.id = Uuid::random();
+            card.title = "card";
+            card.attachments.push_back(kept->attachment);
+            (void)bench->drawer.repository->insert(card, {{kept->attachment.id, kept->wrappedKey}});
+        }
+        std::map<BackupJobHooks::Point, Clock::time_point> at;
+        Clock::time_point digestsDone;
+        bench->hooks.checkpoint = [&](BackupJobHooks::Point point) { at.try_emplace(point, Clock::now()); };
+        bench->hooks.beforeDatabaseCopy = [&](int attempt) {
+            if (attempt == 0)
+                digestsDone = Clock::now();
+        };
+        bench->rebuild();
+        resetHighWater();
+        const long peakBefore = highWaterKiB();
+        state.ResumeTiming();
+
+        const auto start = Clock::now();
+        auto outcome = bench->backUp();
+        const auto end = Clock::now();
+
+        state.PauseTiming();
+        if (!outcome.ok() || outcome->copied.size() != count)
+            state.SkipWithError("backup failed");
+        const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+            return std::chrono::duration<double>(b - a).count();
+        };
+        const double mib = static_cast<double>(count * blobBytes) / MiB;
+        const double digests = seconds(start, digestsDone);
+        const double copy = seconds(digestsDone, at[BackupJobHooks::Point::blobsCopied]);
+        state.counters["digest_MiBps"] = mib / digests;
+        state.counters["copy_MiBps"] = mib / copy;
+        state.counters["seal_s"] =
+            seconds(at[BackupJobHooks::Point::blobsCopied], at[BackupJobHooks::Point::snapshotPartialWritten]);
+        state.counters["cleanup_s"] =
+            seconds(at[BackupJobHooks::Point::snapshotPartialWritten], at[BackupJobHooks::Point::beforeLedgerSave]);
+        state.counters["total_s"] = seconds(start, end);
+        state.counters["peak_growth_MiB"] = static_cast<double>(highWaterKiB() - peakBefore) / 1024.0;
+
+        // The second backup of the unchanged drawer reads no blob again.
+        bench->clock.advance(3600);
+        at.clear();
+        const auto again = Clock::now();
+        auto second = bench->backUp();
+        if (!second.ok() || !second->copied.empty() || !second->reread.empty())
+            state.SkipWithError("second backup read blobs");
+        state.counters["second_s"] = seconds(again, Clock::now());
+        state.counters["second_cleanup_share"] =
+            seconds(at[BackupJobHooks::Point::snapshotPartialWritten], at[BackupJobHooks::Point::beforeLedgerSave]) /
+            state.counters["second_s"];
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_AesGcmSeal1MiB);
+BENCHMARK(BM_FirstBackupPhases)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_StreamCopyAndHash1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Sha256SingleCore);
 BENCHMARK(BM_PlainCopyWithFlush1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

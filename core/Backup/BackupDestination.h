@@ -18,6 +18,9 @@
 
 namespace pelk {
 
+// The clean-up's reads of cloud-only snapshots (core/Backup/BackupJobs).
+struct BackupCloudReads;
+
 // The one live object that stands for one backup folder: it owns the serial
 // queue every file operation on the folder runs on, knows where the folder's
 // ledger lives, counts the bytes the running backup copied, and carries the
@@ -117,6 +120,10 @@ public:
     // such file": an unmounted disk or a denied folder keeps the record.
     bool snapshotIsGone(const std::optional<std::string>& name) const;
 
+    // Cloud reads that outlive the clean-up that started them; touched only
+    // on the queue, made by the first clean-up that needs them.
+    std::shared_ptr<BackupCloudReads>& cloudReads() { return m_cloudReads; }
+
 private:
     BackupDestination(BackupFolder folder, std::filesystem::path ledgerURL, std::shared_ptr<SerialQueue> queue,
                       MainQueue& mainQueue);
@@ -136,6 +143,8 @@ private:
     IsDataless m_isDataless;
     Download m_downloadSnapshot;
     double m_downloadTimeout = defaultDownloadTimeout;
+
+    std::shared_ptr<BackupCloudReads> m_cloudReads;
 };
 
 } // namespace pelk

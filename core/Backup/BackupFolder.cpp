@@ -47,12 +47,6 @@ void removeEntryAt(int directoryFd, const std::string& name, const std::filesyst
     ::unlinkat(directoryFd, name.c_str(), AT_REMOVEDIR);
 }
 
-std::vector<std::string> namesIn(const std::filesystem::path& folder)
-{
-    Result<std::vector<std::string>> names = FileTree::listNames(folder);
-    return names ? std::move(names).value() : std::vector<std::string>{};
-}
-
 } // namespace
 
 BackupFolder::BackupFolder(const std::filesystem::path& destination, const Uuid& writerID)
@@ -99,9 +93,16 @@ std::int64_t BackupFolder::totalSize() const { return TransferSpace::allocatedCo
 
 std::map<Uuid, std::filesystem::path> BackupFolder::blobFiles() const
 {
+    Result<std::map<Uuid, std::filesystem::path>> files = checkedBlobFiles();
+    return files ? std::move(files).value() : std::map<Uuid, std::filesystem::path>{};
+}
+
+Result<std::map<Uuid, std::filesystem::path>> BackupFolder::checkedBlobFiles() const
+{
     std::map<Uuid, std::filesystem::path> files;
     const std::filesystem::path folder = blobs();
-    for (const std::string& name : namesIn(folder)) {
+    PELK_TRY_ASSIGN(const std::vector<std::string> names, FileTree::listNames(folder));
+    for (const std::string& name : names) {
         if (std::optional<Uuid> id = Uuid::parse(name))
             files[*id] = folder / name;
     }

@@ -51,6 +51,8 @@ public:
     // Blob files by attachment id (names of either case); empty when
     // "blobs" cannot be listed.
     std::map<Uuid, std::filesystem::path> blobFiles() const;
+    // The same, but a folder that cannot be listed is its listing error.
+    [[nodiscard]] Result<std::map<Uuid, std::filesystem::path>> checkedBlobFiles() const;
     // Snapshot files in ascending name order (so ascending creation time);
     // empty when "snapshots" cannot be listed.
     std::vector<std::filesystem::path> snapshotFiles() const;

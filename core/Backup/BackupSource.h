@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Attachments/AttachmentStore.h"
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 #include "core/Vault/Vault.h"
@@ -9,6 +10,9 @@
 #include <memory>
 
 namespace pelk {
+
+class Clock;
+class JobConnection;
 
 // What a snapshot or an export reads: the open drawer's folder, its root key
 // and its attachment store. Valid for the unlocked stretch it was made in;
@@ -20,6 +24,14 @@ struct BackupSource {
 
     // `VaultError::notOpen` when the drawer's root key is not loaded.
     static Result<BackupSource> make(const OpenedVault& vault, std::shared_ptr<AttachmentStore> attachments);
+
+    // A connection of the job's own, admitted through `connections` (the
+    // drawer's registry). DatabaseCopyError::restoring while the drawer is
+    // closed for a restore; the database's and migration's errors otherwise.
+    // A failure leaves no admission counted, unless a freshly opened queue
+    // could not be closed again.
+    [[nodiscard]] Result<std::unique_ptr<JobConnection>> connect(const SourceConnections::Registry& connections,
+                                                                 const Clock& clock) const;
 };
 
 } // namespace pelk
