@@ -5,7 +5,6 @@
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 
-#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -14,11 +13,8 @@
 namespace pelk {
 
 FieldRowView::FieldRowView(QWidget* parent)
-    : QWidget(parent)
+    : HoverRow(parent)
 {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void FieldRowView::setInputs(const FieldRowInputs& inputs)
@@ -42,14 +38,6 @@ void FieldRowView::setReorderable(bool reorderable)
     update();
 }
 
-void FieldRowView::setHovering(bool hovering)
-{
-    if (m_hovering == hovering)
-        return;
-    m_hovering = hovering;
-    update();
-}
-
 FieldRowInputs FieldRowView::inputs() const
 {
     FieldRowInputs in = m_inputs;
@@ -60,7 +48,7 @@ FieldRowInputs FieldRowView::inputs() const
     in.hasCopySelection = bool(m_callbacks.onCopySelection);
     in.canPerformShortcut = bool(m_callbacks.performShortcut);
     in.hasReorder = m_reorderable;
-    in.isHovering = m_hovering;
+    in.isHovering = isHovering();
     in.voiceOver = in.voiceOver || RowPainting::screenReaderActive();
     return in;
 }
@@ -171,10 +159,6 @@ void FieldRowView::paintEvent(QPaintEvent*)
         RowPainting::paintSymbol(painter, action.symbol, g.actions[i], toQColor(palette.*role));
     }
 }
-
-void FieldRowView::enterEvent(QEnterEvent*) { setHovering(true); }
-
-void FieldRowView::leaveEvent(QEvent*) { setHovering(false); }
 
 void FieldRowView::runAction(FieldRowModel::Action action)
 {

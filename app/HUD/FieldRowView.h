@@ -1,10 +1,9 @@
 #pragma once
 
 #include "app/HUD/FieldRowModel.h"
+#include "app/HUD/HoverRow.h"
 #include "app/HUD/RowTextSelection.h"
 #include "app/HUD/ShortcutChord.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -13,7 +12,7 @@ namespace pelk {
 // One field of a card as a list row: name, value (masked while sensitive),
 // copy glyph, favourite star, and the action strip under the pointer.
 // A drag across the name or a clear value copies the selected text.
-class FieldRowView : public QWidget {
+class FieldRowView : public HoverRow {
     Q_OBJECT
 public:
     struct Callbacks {
@@ -36,7 +35,6 @@ public:
     void setInputs(const FieldRowInputs& inputs);
     void setCallbacks(Callbacks callbacks);
     void setReorderable(bool reorderable);
-    void setHovering(bool hovering);
 
     FieldRowInputs inputs() const;
     FieldRowModel model() const;
@@ -56,8 +54,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -69,7 +65,6 @@ private:
     FieldRowInputs m_inputs;
     Callbacks m_callbacks;
     bool m_reorderable = false;
-    bool m_hovering = false;
     RowTextSelection m_selection;
 };
 

@@ -5,9 +5,11 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QWidget>
 
 #include <cmath>
 
@@ -231,25 +233,31 @@ double paintRowKeyHint(QPainter& painter, const RowKeyHintModel& hint, QRectF re
 
 void paintLiftedBacking(QPainter& painter, QRectF rect, const Palette& palette)
 {
-    const double s = RowLook::scaled(1);
     const double radius = RowLook::scaled(RowLook::plateRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    // A soft shadow: rings of falling opacity, 8 points wide, 3 down.
-    QColor shadow = toQColor(palette.shadow);
-    const double steps = 8;
-    for (int i = int(steps); i >= 1; --i) {
-        QColor ring = shadow;
-        ring.setAlphaF(float(shadow.alphaF() / steps * 0.6));
-        painter.setBrush(ring);
-        const double grow = i * s;
-        painter.drawRoundedRect(rect.translated(0, 3 * s).adjusted(-grow, -grow, grow, grow), radius + grow,
-                                radius + grow);
-    }
     painter.setBrush(toQColor(palette.body));
     painter.drawRoundedRect(rect, radius, radius);
     painter.restore();
+}
+
+void setLiftShadow(QWidget& row, bool lifted, const Palette& palette)
+{
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(row.graphicsEffect());
+    if (!lifted) {
+        if (shadow)
+            row.setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!shadow) {
+        shadow = new QGraphicsDropShadowEffect(&row);
+        row.setGraphicsEffect(shadow);
+    }
+    // The shadow falls outside the row, which a row cannot paint itself.
+    shadow->setBlurRadius(2 * RowLook::scaled(8));
+    shadow->setOffset(0, RowLook::scaled(3));
+    shadow->setColor(toQColor(palette.shadow));
 }
 
 namespace {

@@ -37,8 +37,10 @@ double keyHintWidth(const KeyHintModel& hint);
 double paintRowKeyHint(QPainter& painter, const RowKeyHintModel& hint, QRectF rect, const Palette& palette);
 double rowKeyHintWidth(const RowKeyHintModel& hint);
 
-// The plate a lifted row is drawn on, with the lift's shadow below it.
+// The plate a lifted row is drawn on, and the lift's shadow below the row
+// (radius 8, 3 down), which the row's parent draws around it.
 void paintLiftedBacking(QPainter& painter, QRectF rect, const Palette& palette);
+void setLiftShadow(QWidget& row, bool lifted, const Palette& palette);
 
 // The caret position nearest to `x` in a one-line text drawn at `rect`,
 // and the x of a caret position, in UTF-16 units.
