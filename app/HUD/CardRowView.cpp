@@ -31,7 +31,7 @@ void CardRowView::setCard(SharedCard card)
 
 void CardRowView::setInputs(const CardRowInputs& inputs)
 {
-    if (!inputs.isSelected)
+    if (!inputs.isSelected && !m_selection.dragging)
         m_selection.clear();
     m_inputs = inputs;
     RowPainting::setLiftShadow(*this, inputs.isLifted, DesignContext::paletteFor(this));

@@ -3,6 +3,7 @@
 #include "app/HUD/RowPainting.h"
 
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/Services/TypeIcon.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,12 @@ void ExternalFileRowView::setFile(const RecentFile& file, const QImage& icon, bo
 {
     m_file = file;
     m_icon = icon;
+    // No icon cached for the file: the drawn icon of its type stands in.
+    if (m_icon.isNull()) {
+        const int pixels = int(std::ceil(2 * RowLook::scaled(18)));
+        const std::string type = file.contentType.empty() ? std::string("public.data") : file.contentType;
+        m_icon = TypeIcon::image(ContentType::fromIdentifier(type), QSize(pixels, pixels));
+    }
     m_selected = isSelected;
     setAccessibleName(file.name);
     update();

@@ -19,7 +19,9 @@ FieldRowView::FieldRowView(QWidget* parent)
 
 void FieldRowView::setInputs(const FieldRowInputs& inputs)
 {
-    if (inputs.field.value != m_inputs.field.value || !inputs.isSelected)
+    // A selection outlives redraws only while the row is selected (and
+    // never ends in the middle of the drag that makes it).
+    if (!m_selection.dragging && (inputs.field.value != m_inputs.field.value || !inputs.isSelected))
         m_selection.clear();
     m_inputs = inputs;
     updateGeometry();

@@ -8,13 +8,12 @@
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Services/AttachmentThumbnails.h"
 
+#include "tests/app/HUD/PngPicture.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
 #include "tests/doubles/ManualMainQueue.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageWriter>
 #include <QTest>
 #include <QThreadPool>
 
@@ -23,23 +22,14 @@
 namespace pelk::test {
 namespace {
 
-Bytes png()
-{
-    QImage image(120, 90, QImage::Format_RGB32);
-    image.fill(QColor(230, 120, 40));
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return Bytes(data.begin(), data.end());
-}
-
 class AttachmentRowsTest : public ::testing::Test {
 protected:
     AttachmentRowsTest()
     {
         DesignContext::attach(&root);
-        auto kept = files.store->keep(png(), "holiday.png", ContentType::png(), "holiday.png");
+        const QColor orange(230, 120, 40);
+        auto kept = files.store->keep(pngPicture(120, 90, orange, orange), "holiday.png", ContentType::png(),
+                                      "holiday.png");
         EXPECT_TRUE(kept.ok());
         files.keyring->record(*kept);
         image = kept->attachment;
@@ -88,7 +78,8 @@ TEST_F(AttachmentRowsTest, SmallAndLargeThumbnails)
     EXPECT_FALSE(large->thumbnail()->image().isNull());
     const QImage shot = grab(*large);
     saveScreenshot(shot, QStringLiteral("attachment-row-large-thumbnail-selected"));
-    EXPECT_TRUE(sameColour(shot.pixelColor(6, shot.height() / 2), toQColor(DesignContext::paletteFor(large).selection), 3));
+    const QColor selection = toQColor(DesignContext::paletteFor(large).selection);
+    EXPECT_TRUE(sameColour(shot.pixelColor(6, shot.height() / 2), selection, 3));
 }
 
 TEST_F(AttachmentRowsTest, TheTrashButtonShowsOnHoverOrWhileArmed)

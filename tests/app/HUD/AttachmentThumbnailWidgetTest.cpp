@@ -4,14 +4,12 @@
 #include "app/Design/Widgets/StripedPlaceholder.h"
 #include "app/Services/AttachmentThumbnails.h"
 
+#include "tests/app/HUD/PngPicture.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
 #include "tests/doubles/ManualMainQueue.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageWriter>
-#include <QPainter>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -19,25 +17,14 @@
 namespace pelk::test {
 namespace {
 
-Bytes png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter(&image).fillRect(0, 0, width / 2, height, QColor(40, 90, 200));
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return Bytes(data.begin(), data.end());
-}
-
 class AttachmentThumbnailTest : public ::testing::Test {
 protected:
     AttachmentThumbnailTest()
     {
         DesignContext::attach(&root);
         pool.setMaxThreadCount(2);
-        auto kept = files.store->keep(png(300, 200), "photo.png", ContentType::png(), "photo.png");
+        auto kept = files.store->keep(pngPicture(300, 200, QColor(40, 90, 200), Qt::white), "photo.png",
+                                      ContentType::png(), "photo.png");
         EXPECT_TRUE(kept.ok());
         files.keyring->record(*kept);
         attachment = kept->attachment;
