@@ -26,15 +26,9 @@ CardRowModel CardRowModel::make(const StashCard& card, const CardRowInputs& in)
 
     m.actionsShowing = (in.isHovering || in.isArmed || in.voiceOver) && in.canPerformShortcut;
     if (m.actionsShowing) {
-        const auto add = [&m](Action kind, RowActionModel look) {
-            ActionModel entry;
-            static_cast<RowActionModel&>(entry) = std::move(look);
-            entry.kind = kind;
-            m.actions.push_back(std::move(entry));
-        };
-        add(Action::edit, RowLook::editAction());
-        add(Action::trash, RowLook::trashAction(in.isArmed));
-        add(Action::favorite, RowLook::favoriteAction(card.isFavorite, selected));
+        RowLook::appendAction(m.actions, Action::edit, RowLook::editAction());
+        RowLook::appendAction(m.actions, Action::trash, RowLook::trashAction(in.isArmed));
+        RowLook::appendAction(m.actions, Action::favorite, RowLook::favoriteAction(card.isFavorite, selected));
     } else if (card.isFavorite) {
         m.star = text(QStringLiteral("★"), style(11), selected ? &Palette::accentOnSelection : &Palette::accent, 1,
                       TextElide::none);

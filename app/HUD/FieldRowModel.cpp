@@ -126,21 +126,16 @@ FieldRowModel FieldRowModel::make(const FieldRowInputs& in)
     }
 
     // The actions that exist, in strip order.
-    const auto add = [&m](Action kind, RowActionModel look) {
-        ActionModel entry;
-        static_cast<RowActionModel&>(entry) = std::move(look);
-        entry.kind = kind;
-        m.actions.push_back(std::move(entry));
-    };
     if (in.hasPopOut && !field.isSensitive)
-        add(Action::popOut, {QStringLiteral("macwindow.on.rectangle"), QStringLiteral("⌘Y"),
-                             Strings::say("accessibilityPopOut"), std::nullopt, true});
+        RowLook::appendAction(m.actions, Action::popOut,
+                              RowActionModel{QStringLiteral("macwindow.on.rectangle"), QStringLiteral("⌘Y"),
+                                             Strings::say("accessibilityPopOut"), std::nullopt, true});
     if (in.canPerformShortcut)
-        add(Action::edit, RowLook::editAction());
+        RowLook::appendAction(m.actions, Action::edit, RowLook::editAction());
     if (in.hasDiscard)
-        add(Action::trash, RowLook::trashAction(in.isDiscardArmed));
+        RowLook::appendAction(m.actions, Action::trash, RowLook::trashAction(in.isDiscardArmed));
     if (in.hasToggleFavorite)
-        add(Action::favorite, RowLook::favoriteAction(field.isFavorite, selected));
+        RowLook::appendAction(m.actions, Action::favorite, RowLook::favoriteAction(field.isFavorite, selected));
     m.actionCount = int(m.actions.size());
     m.trashArmed = in.isDiscardArmed;
     m.hasTrailingSlot = in.hasToggleFavorite || in.hasDiscard || field.isFavorite;

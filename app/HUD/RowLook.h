@@ -99,6 +99,15 @@ std::optional<PaletteRole> plate(bool selected, bool hovering);
 double valueClearTail(int actionCount);
 
 // The caller chooses the colour the hint is drawn in.
+// Appends an action of a row's own kinds (a RowActionModel with a `kind`).
+template <class Action, class Kind> void appendAction(std::vector<Action>& actions, Kind kind, RowActionModel look)
+{
+    Action entry;
+    static_cast<RowActionModel&>(entry) = std::move(look);
+    entry.kind = kind;
+    actions.push_back(std::move(entry));
+}
+
 // The edit, trash and favourite actions the field and card rows share.
 RowActionModel editAction();
 RowActionModel trashAction(bool armed);
