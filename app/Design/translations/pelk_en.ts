@@ -71,6 +71,130 @@
         <source>The restore is complete. Some old files will be cleaned up later.</source>
         <translation>The restore is complete. Some old files will be cleaned up later.</translation>
     </message>
+    <message id="fieldNameEmpty">
+        <source>(no name)</source>
+        <translation>(no name)</translation>
+    </message>
+    <message id="hidden">
+        <source>hidden</source>
+        <translation>hidden</translation>
+    </message>
+    <message id="copyHint">
+        <source>↩ copy</source>
+        <translation>↩ copy</translation>
+    </message>
+    <message id="openHint">
+        <source>↩ open</source>
+        <translation>↩ open</translation>
+    </message>
+    <message id="accessibilityPopOut">
+        <source>Pop out</source>
+        <translation>Pop out</translation>
+    </message>
+    <message id="editCardTooltip">
+        <source>Edit card</source>
+        <translation>Edit card</translation>
+    </message>
+    <message id="accessibilityDelete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="accessibilityFavorite">
+        <source>Add to favorites</source>
+        <translation>Add to favorites</translation>
+    </message>
+    <message id="accessibilityUnfavorite">
+        <source>Remove from favorites</source>
+        <translation>Remove from favorites</translation>
+    </message>
+    <message id="armedToTrash">
+        <source>⌘⌫ again to move to trash</source>
+        <translation>⌘⌫ again to move to trash</translation>
+    </message>
+    <message id="attachmentReady">
+        <source>ready</source>
+        <translation>ready</translation>
+    </message>
+    <message id="cancelAttachment">
+        <source>cancel</source>
+        <translation>cancel</translation>
+    </message>
+    <message id="fileArriving">
+        <source>arriving from another computer</source>
+        <translation>arriving from another computer</translation>
+    </message>
+    <message id="fileMissing">
+        <source>file missing</source>
+        <translation>file missing</translation>
+    </message>
+    <message id="dragAndPreviewHint">
+        <source>⠿ drag out · space preview</source>
+        <translation>⠿ drag out · space preview</translation>
+    </message>
+    <message id="searchFooterNoMatches">
+        <source>⌘N new card · esc close</source>
+        <translation>⌘N new card · esc close</translation>
+    </message>
+    <message id="searchFooterOnField">
+        <source>↩ copy · ⌘O open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ copy · ⌘O open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</translation>
+    </message>
+    <message id="searchFooterOnScratchText">
+        <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
+        <translation>↩ copy · ⌘K keep in a card · ⌘⌫ discard</translation>
+    </message>
+    <message id="searchFooterOnOpenableField">
+        <source>↩ copy · ⌘↩ %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ copy · ⌘↩ %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</translation>
+    </message>
+    <message id="composeMailAction">
+        <source>write mail</source>
+        <translation>write mail</translation>
+    </message>
+    <message id="callAction">
+        <source>call</source>
+        <translation>call</translation>
+    </message>
+    <message id="openLinkAction">
+        <source>open link</source>
+        <translation>open link</translation>
+    </message>
+    <message id="sensitiveCopyHint">
+        <source>clipboard clears in %lld s</source>
+        <translation>clipboard clears in %lld s</translation>
+    </message>
+    <message id="searchFooterOnCard">
+        <source>↩ open · ⌘E edit · ⌘D favorite · ⌘⌫ move to trash</source>
+        <translation>↩ open · ⌘E edit · ⌘D favorite · ⌘⌫ move to trash</translation>
+    </message>
+    <message id="searchFooterOnScratchFile">
+        <source>⌥↩ drag out · space preview · ⌘K keep in a card · ⌘⌫ discard</source>
+        <translation>⌥↩ drag out · space preview · ⌘K keep in a card · ⌘⌫ discard</translation>
+    </message>
+    <message id="searchFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
+        <translation>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</translation>
+    </message>
+    <message id="searchFooterOnExternalFile">
+        <source>↩ open · ⌘C copy file · space preview</source>
+        <translation>↩ open · ⌘C copy file · space preview</translation>
+    </message>
+    <message id="searchFooterOnLink">
+        <source>↩ open</source>
+        <translation>↩ open</translation>
+    </message>
+    <message id="favoriteMoveHint">
+        <source>⌘⌥↑↓ reorder</source>
+        <translation>⌘⌥↑↓ reorder</translation>
+    </message>
+    <message id="nothingKeptYet">
+        <source>Nothing kept yet.</source>
+        <translation>Nothing kept yet.</translation>
+    </message>
+    <message id="noMatches">
+        <source>No matches.</source>
+        <translation>No matches.</translation>
+    </message>
     <message id="restoreRolledBack">
         <source>The restore could not be finished, so your previous cards were put back.</source>
         <translation>The restore could not be finished, so your previous cards were put back.</translation>
@@ -335,10 +459,6 @@
     <message id="settingsTooltip">
         <source>Settings</source>
         <translation>Settings</translation>
-    </message>
-    <message id="editCardTooltip">
-        <source>Edit card</source>
-        <translation>Edit card</translation>
     </message>
     <message id="accessibilityBack">
         <source>Back</source>

@@ -71,6 +71,130 @@
         <source>The restore is complete. Some old files will be cleaned up later.</source>
         <translation>復元が完了しました。古いファイルは後で片付けます。</translation>
     </message>
+    <message id="fieldNameEmpty">
+        <source>(no name)</source>
+        <translation>（名前なし）</translation>
+    </message>
+    <message id="hidden">
+        <source>hidden</source>
+        <translation>非表示</translation>
+    </message>
+    <message id="copyHint">
+        <source>↩ copy</source>
+        <translation>↩ コピー</translation>
+    </message>
+    <message id="openHint">
+        <source>↩ open</source>
+        <translation>↩ 開く</translation>
+    </message>
+    <message id="accessibilityPopOut">
+        <source>Pop out</source>
+        <translation>別ウインドウで表示</translation>
+    </message>
+    <message id="editCardTooltip">
+        <source>Edit card</source>
+        <translation>カードを編集</translation>
+    </message>
+    <message id="accessibilityDelete">
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message id="accessibilityFavorite">
+        <source>Add to favorites</source>
+        <translation>お気に入りに追加</translation>
+    </message>
+    <message id="accessibilityUnfavorite">
+        <source>Remove from favorites</source>
+        <translation>お気に入りから外す</translation>
+    </message>
+    <message id="armedToTrash">
+        <source>⌘⌫ again to move to trash</source>
+        <translation>もう一度 ⌘⌫ でゴミ箱へ</translation>
+    </message>
+    <message id="attachmentReady">
+        <source>ready</source>
+        <translation>準備完了</translation>
+    </message>
+    <message id="cancelAttachment">
+        <source>cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message id="fileArriving">
+        <source>arriving from another computer</source>
+        <translation>別のコンピュータから受信中</translation>
+    </message>
+    <message id="fileMissing">
+        <source>file missing</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message id="dragAndPreviewHint">
+        <source>⠿ drag out · space preview</source>
+        <translation>⠿ ドラッグで取り出す · space プレビュー</translation>
+    </message>
+    <message id="searchFooterNoMatches">
+        <source>⌘N new card · esc close</source>
+        <translation>⌘N 新規カード · esc 閉じる</translation>
+    </message>
+    <message id="searchFooterOnField">
+        <source>↩ copy · ⌘O open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ コピー · ⌘O カードを開く · ⌘Y 別ウインドウ · ⌘D お気に入り · ⌘⌫ 削除</translation>
+    </message>
+    <message id="searchFooterOnScratchText">
+        <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
+        <translation>↩ コピー · ⌘K カードに保存 · ⌘⌫ 破棄</translation>
+    </message>
+    <message id="searchFooterOnOpenableField">
+        <source>↩ copy · ⌘↩ %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ コピー · ⌘↩ %@ · ⌘Y 別ウインドウ · ⌘D お気に入り · ⌘⌫ 削除</translation>
+    </message>
+    <message id="composeMailAction">
+        <source>write mail</source>
+        <translation>メール作成</translation>
+    </message>
+    <message id="callAction">
+        <source>call</source>
+        <translation>電話をかける</translation>
+    </message>
+    <message id="openLinkAction">
+        <source>open link</source>
+        <translation>リンクを開く</translation>
+    </message>
+    <message id="sensitiveCopyHint">
+        <source>clipboard clears in %lld s</source>
+        <translation>クリップボードは %lld 秒後に消去</translation>
+    </message>
+    <message id="searchFooterOnCard">
+        <source>↩ open · ⌘E edit · ⌘D favorite · ⌘⌫ move to trash</source>
+        <translation>↩ 開く · ⌘E 編集 · ⌘D お気に入り · ⌘⌫ ゴミ箱へ</translation>
+    </message>
+    <message id="searchFooterOnScratchFile">
+        <source>⌥↩ drag out · space preview · ⌘K keep in a card · ⌘⌫ discard</source>
+        <translation>⌥↩ 取り出す · space プレビュー · ⌘K カードに保存 · ⌘⌫ 破棄</translation>
+    </message>
+    <message id="searchFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
+        <translation>↩ 開く · ⌥↩ 取り出す · space プレビュー · ⌘⌫ 削除</translation>
+    </message>
+    <message id="searchFooterOnExternalFile">
+        <source>↩ open · ⌘C copy file · space preview</source>
+        <translation>↩ 開く · ⌘C ファイルをコピー · space プレビュー</translation>
+    </message>
+    <message id="searchFooterOnLink">
+        <source>↩ open</source>
+        <translation>↩ 開く</translation>
+    </message>
+    <message id="favoriteMoveHint">
+        <source>⌘⌥↑↓ reorder</source>
+        <translation>⌘⌥↑↓ 並べ替え</translation>
+    </message>
+    <message id="nothingKeptYet">
+        <source>Nothing kept yet.</source>
+        <translation>まだ何も保存されていません。</translation>
+    </message>
+    <message id="noMatches">
+        <source>No matches.</source>
+        <translation>一致する項目はありません。</translation>
+    </message>
     <message id="restoreRolledBack">
         <source>The restore could not be finished, so your previous cards were put back.</source>
         <translation>復元を完了できなかったため、以前のカードに戻しました。</translation>
@@ -332,10 +456,6 @@
     <message id="settingsTooltip">
         <source>Settings</source>
         <translation>設定</translation>
-    </message>
-    <message id="editCardTooltip">
-        <source>Edit card</source>
-        <translation>カードを編集</translation>
     </message>
     <message id="accessibilityBack">
         <source>Back</source>

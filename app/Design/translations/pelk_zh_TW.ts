@@ -71,6 +71,130 @@
         <source>The restore is complete. Some old files will be cleaned up later.</source>
         <translation>還原已完成，部分舊檔案稍後會清除。</translation>
     </message>
+    <message id="fieldNameEmpty">
+        <source>(no name)</source>
+        <translation>（未命名）</translation>
+    </message>
+    <message id="hidden">
+        <source>hidden</source>
+        <translation>已隱藏</translation>
+    </message>
+    <message id="copyHint">
+        <source>↩ copy</source>
+        <translation>↩ 複製</translation>
+    </message>
+    <message id="openHint">
+        <source>↩ open</source>
+        <translation>↩ 開啟</translation>
+    </message>
+    <message id="accessibilityPopOut">
+        <source>Pop out</source>
+        <translation>彈出視窗</translation>
+    </message>
+    <message id="editCardTooltip">
+        <source>Edit card</source>
+        <translation>編輯卡片</translation>
+    </message>
+    <message id="accessibilityDelete">
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message id="accessibilityFavorite">
+        <source>Add to favorites</source>
+        <translation>加入最愛</translation>
+    </message>
+    <message id="accessibilityUnfavorite">
+        <source>Remove from favorites</source>
+        <translation>從最愛移除</translation>
+    </message>
+    <message id="armedToTrash">
+        <source>⌘⌫ again to move to trash</source>
+        <translation>再按 ⌘⌫ 移到垃圾桶</translation>
+    </message>
+    <message id="attachmentReady">
+        <source>ready</source>
+        <translation>已就緒</translation>
+    </message>
+    <message id="cancelAttachment">
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="fileArriving">
+        <source>arriving from another computer</source>
+        <translation>正從另一台電腦傳來</translation>
+    </message>
+    <message id="fileMissing">
+        <source>file missing</source>
+        <translation>檔案遺失</translation>
+    </message>
+    <message id="dragAndPreviewHint">
+        <source>⠿ drag out · space preview</source>
+        <translation>⠿ 拖出 · space 預覽</translation>
+    </message>
+    <message id="searchFooterNoMatches">
+        <source>⌘N new card · esc close</source>
+        <translation>⌘N 新卡片 · esc 關閉</translation>
+    </message>
+    <message id="searchFooterOnField">
+        <source>↩ copy · ⌘O open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ 複製 · ⌘O 開啟卡片 · ⌘Y 彈出 · ⌘D 最愛 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="searchFooterOnScratchText">
+        <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
+        <translation>↩ 複製 · ⌘K 存入卡片 · ⌘⌫ 捨棄</translation>
+    </message>
+    <message id="searchFooterOnOpenableField">
+        <source>↩ copy · ⌘↩ %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ 複製 · ⌘↩ %@ · ⌘Y 彈出 · ⌘D 最愛 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="composeMailAction">
+        <source>write mail</source>
+        <translation>寫信</translation>
+    </message>
+    <message id="callAction">
+        <source>call</source>
+        <translation>撥號</translation>
+    </message>
+    <message id="openLinkAction">
+        <source>open link</source>
+        <translation>開啟連結</translation>
+    </message>
+    <message id="sensitiveCopyHint">
+        <source>clipboard clears in %lld s</source>
+        <translation>剪貼簿 %lld 秒後清除</translation>
+    </message>
+    <message id="searchFooterOnCard">
+        <source>↩ open · ⌘E edit · ⌘D favorite · ⌘⌫ move to trash</source>
+        <translation>↩ 開啟 · ⌘E 編輯 · ⌘D 最愛 · ⌘⌫ 移到垃圾桶</translation>
+    </message>
+    <message id="searchFooterOnScratchFile">
+        <source>⌥↩ drag out · space preview · ⌘K keep in a card · ⌘⌫ discard</source>
+        <translation>⌥↩ 拖出 · space 預覽 · ⌘K 存入卡片 · ⌘⌫ 捨棄</translation>
+    </message>
+    <message id="searchFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
+        <translation>↩ 開啟 · ⌥↩ 拖出 · space 預覽 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="searchFooterOnExternalFile">
+        <source>↩ open · ⌘C copy file · space preview</source>
+        <translation>↩ 開啟 · ⌘C 複製檔案 · space 預覽</translation>
+    </message>
+    <message id="searchFooterOnLink">
+        <source>↩ open</source>
+        <translation>↩ 開啟</translation>
+    </message>
+    <message id="favoriteMoveHint">
+        <source>⌘⌥↑↓ reorder</source>
+        <translation>⌘⌥↑↓ 調整順序</translation>
+    </message>
+    <message id="nothingKeptYet">
+        <source>Nothing kept yet.</source>
+        <translation>尚未保存任何內容。</translation>
+    </message>
+    <message id="noMatches">
+        <source>No matches.</source>
+        <translation>沒有符合的結果。</translation>
+    </message>
     <message id="restoreRolledBack">
         <source>The restore could not be finished, so your previous cards were put back.</source>
         <translation>還原未能完成，已放回原本的卡片。</translation>
@@ -332,10 +456,6 @@
     <message id="settingsTooltip">
         <source>Settings</source>
         <translation>設定</translation>
-    </message>
-    <message id="editCardTooltip">
-        <source>Edit card</source>
-        <translation>編輯卡片</translation>
     </message>
     <message id="accessibilityBack">
         <source>Back</source>

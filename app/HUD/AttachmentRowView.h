@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/HUD/AttachmentRowModel.h"
+#include "app/HUD/HoverRow.h"
+
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+namespace pelk {
+
+class AttachmentActivities;
+class AttachmentOperationStatus;
+class AttachmentStore;
+class AttachmentThumbnail;
+class AttachmentThumbnails;
+class MainQueue;
+class RowTrashButton;
+
+// One stored attachment of a card as a list row: thumbnail, file name,
+// the card's line, the running operation's status, a hint and, under the
+// pointer or while armed, a trash button. A click selects the row; while
+// an operation runs the content takes no clicks, so its cancel stays
+// reachable.
+class AttachmentRowView : public HoverRow {
+    Q_OBJECT
+public:
+    struct Environment {
+        MainQueue* mainQueue = nullptr;
+        QThreadPool* pool = nullptr;
+        AttachmentActivities* activities = nullptr;
+        std::shared_ptr<AttachmentStore> store;          // none while locked
+        std::shared_ptr<AttachmentThumbnails> thumbnails; // none while locked
+        std::function<bool()> syncIsOn;
+    };
+    struct Callbacks {
+        std::function<void()> onSelect;
+        std::function<void()> onDiscard; // none: no trash button
+    };
+
+    AttachmentRowView(Environment environment, QWidget* parent = nullptr);
+
+    void setAttachment(const StashAttachment& attachment, const AttachmentRowInputs& inputs);
+    void setCallbacks(Callbacks callbacks);
+
+    AttachmentRowInputs inputs() const;
+    AttachmentRowModel model() const;
+    AttachmentThumbnail* thumbnail() const { return m_thumbnail; }
+    RowTrashButton* trashButton() const { return m_trash; }
+    AttachmentOperationStatus* status() const { return m_status; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+    void layOut(const AttachmentRowModel& model);
+    QRectF boxRect() const;
+
+    Environment m_environment;
+    StashAttachment m_attachment;
+    AttachmentRowInputs m_inputs;
+    Callbacks m_callbacks;
+    AttachmentThumbnail* m_thumbnail;
+    AttachmentOperationStatus* m_status;
+    RowTrashButton* m_trash;
+    QRectF m_textColumn;
+    QRectF m_hint;
+};
+
+} // namespace pelk

@@ -1,0 +1,96 @@
+#include "app/HUD/CardRowModel.h"
+
+#include "app/Design/Strings.h"
+
+#include "core/Model/StashCard.h"
+
+#include <algorithm>
+
+namespace pelk {
+
+CardRowModel CardRowModel::make(const StashCard& card, const CardRowInputs& in)
+{
+    using RowLook::style;
+    using RowLook::text;
+    CardRowModel m;
+    const bool selected = in.isSelected;
+    m.labelWidth = in.labelWidth;
+    m.plate = RowLook::plate(selected, in.isHovering);
+    m.isLifted = in.isLifted;
+    m.title = text(QString::fromStdString(card.title), style(11.5), RowLook::muted(selected), 2);
+    m.title.selectable = in.hasCopySelection;
+    if (in.isArmed)
+        m.detail = text(Strings::say("armedToTrash"), style(10, TextWeight::regular, true), &Palette::accent);
+    else
+        m.detail = text(countsText(card), style(12), RowLook::muted(selected));
+
+    m.actionsShowing = (in.isHovering || in.isArmed || in.voiceOver) && in.canPerformShortcut;
+    if (m.actionsShowing) {
+        RowLook::appendAction(m.actions, Action::edit, RowLook::editAction());
+        RowLook::appendAction(m.actions, Action::trash, RowLook::trashAction(in.isArmed));
+        RowLook::appendAction(m.actions, Action::favorite, RowLook::favoriteAction(card.isFavorite, selected));
+    } else if (card.isFavorite) {
+        m.star = text(QStringLiteral("★"), style(11), selected ? &Palette::accentOnSelection : &Palette::accent, 1,
+                      TextElide::none);
+    }
+    const RowText handle = text(QStringLiteral("⠿"), style(15), RowLook::muted(selected), 1, TextElide::none);
+    if (in.isDraggable) {
+        m.dragHandle = handle;
+        m.dragHandle->opacity = (in.isHovering || in.isLifted) ? 1 : 0;
+    }
+    if (in.hasReorder) {
+        m.reorderHandle = handle;
+        m.reorderHandle->opacity = in.isHovering ? 1 : 0;
+    }
+    m.chevron = text(QStringLiteral("›"), style(16, TextWeight::regular, true),
+                     selected ? &Palette::hintOnSelection : &Palette::copyGlyph, 1, TextElide::none);
+    return m;
+}
+
+double CardRowModel::height(double titleHeight, double detailHeight) const
+{
+    return std::max({titleHeight, detailHeight, RowLook::scaled(16)}) + RowLook::scaled(16);
+}
+
+CardRowModel::Geometry CardRowModel::layout(QSizeF size, double titleHeight, double detailHeight) const
+{
+    const double s = RowLook::scaled(1);
+    const double slot = RowLook::trailingSlotWidth * s;
+    const double spacing = 12 * s;
+    const double middle = size.height() / 2;
+    const auto centred = [middle](double left, double width, double h) {
+        return QRectF(left, middle - h / 2, std::max(0.0, width), h);
+    };
+    Geometry g;
+    double left = 12 * s;
+    double right = size.width() - 12 * s;
+    g.title = centred(left, labelWidth, titleHeight);
+    left += labelWidth + spacing;
+    // From the trailing end: chevron, the handles, then the actions or star;
+    // an invisible handle keeps its slot.
+    g.chevron = centred(right - slot, slot, 16 * s);
+    right -= slot + spacing;
+    if (reorderHandle) {
+        g.reorderHandle = QRectF(right - slot, 0, slot, size.height());
+        right -= slot + spacing;
+    }
+    if (dragHandle) {
+        g.dragHandle = centred(right - slot, slot, 16 * s);
+        right -= slot + spacing;
+    }
+    if (actionsShowing) {
+        double x = right;
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            g.actions.insert(g.actions.begin(), centred(x - slot, slot, 16 * s));
+            x -= slot + RowLook::actionSpacing * s;
+        }
+        right = x + RowLook::actionSpacing * s - spacing;
+    } else if (star) {
+        g.star = centred(right - slot, slot, 16 * s);
+        right -= slot + spacing;
+    }
+    g.detail = centred(left, right - left, detailHeight);
+    return g;
+}
+
+} // namespace pelk

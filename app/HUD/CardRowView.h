@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/HUD/CardRowModel.h"
+#include "app/HUD/HoverRow.h"
+#include "app/HUD/RowTextSelection.h"
+#include "app/HUD/ShortcutChord.h"
+#include "app/Model/CardList.h"
+
+#include <functional>
+
+namespace pelk {
+
+// A whole card as a list row: its title, what it holds (or the armed
+// warning), the edit, trash and favourite actions under the pointer or the
+// star, optional drag handles and a chevron. A click selects and opens; a
+// drag across a selectable title copies the selected text instead.
+class CardRowView : public HoverRow {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const QString&)> onCopySelection;
+        std::function<void()> onSelect;
+        std::function<void()> onActivate;
+        std::function<void(const ShortcutChord&)> performShortcut;
+    };
+
+    explicit CardRowView(QWidget* parent = nullptr);
+
+    void setCard(SharedCard card);
+    void setInputs(const CardRowInputs& inputs);
+    void setCallbacks(Callbacks callbacks);
+
+    CardRowInputs inputs() const;
+    CardRowModel model() const;
+    CardRowModel::Geometry geometryNow() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    double titleHeight(const CardRowModel& model) const;
+    double detailHeight(const CardRowModel& model) const;
+    void perform(const QString& chord);
+
+    SharedCard m_card;
+    CardRowInputs m_inputs;
+    Callbacks m_callbacks;
+    RowTextSelection m_selection;
+    bool m_pressed = false;
+};
+
+} // namespace pelk

@@ -1,0 +1,44 @@
+#include "app/HUD/ExternalFileRowModel.h"
+
+#include "app/Design/Strings.h"
+#include "app/Model/RecentFile.h"
+
+namespace pelk {
+
+ExternalFileRowModel ExternalFileRowModel::make(const RecentFile& file, bool isSelected, bool isHovering)
+{
+    using RowLook::scaled;
+    using RowLook::style;
+    ExternalFileRowModel m;
+    m.name = RowLook::text(file.name, style(12.5), isSelected ? &Palette::onSelection : &Palette::value, 1,
+                           TextElide::middle);
+    const QString folder = QString::fromStdString(file.url.parent_path().filename().string());
+    m.folder = RowLook::text(folder, style(10, TextWeight::regular, true),
+                             isSelected ? &Palette::onSelectionMuted : &Palette::rowSubtitle, 1, TextElide::none);
+    if (isSelected) {
+        m.openHint = RowLook::keyHint(Strings::say("openHint"), &Palette::hintOnSelection);
+    } else {
+        m.openGlyph = RowLook::text(QStringLiteral("↗"), style(16, TextWeight::regular, true), &Palette::copyGlyph, 1,
+                                    TextElide::none);
+        m.openGlyphDrop = scaled(1.5);
+    }
+    m.iconSize = scaled(18);
+    m.spacing = scaled(10);
+    m.paddingSide = scaled(12);
+    m.paddingVertical = scaled(6);
+    m.plate = RowLook::plate(isSelected, isHovering);
+    return m;
+}
+
+RowTrashButtonModel RowTrashButtonModel::make(bool isSelected, bool isArmed)
+{
+    const RowActionModel look = RowLook::trashAction(isArmed);
+    RowTrashButtonModel m;
+    m.color = look.tint.value_or(RowLook::muted(isSelected));
+    m.plate = look.plate;
+    m.help = look.help;
+    m.label = look.label;
+    return m;
+}
+
+} // namespace pelk

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/HUD/ExternalFileRowModel.h"
+#include "app/HUD/HoverRow.h"
+#include "app/Model/RecentFile.h"
+
+#include <QImage>
+
+#include <functional>
+
+namespace pelk {
+
+// A recently touched file as a row: a click selects it, a double click
+// activates it.
+class ExternalFileRowView : public HoverRow {
+    Q_OBJECT
+public:
+    explicit ExternalFileRowView(QWidget* parent = nullptr);
+
+    void setFile(const RecentFile& file, const QImage& icon, bool isSelected);
+    void setActions(std::function<void()> onSelect, std::function<void()> onActivate);
+    ExternalFileRowModel model() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    RecentFile m_file;
+    QImage m_icon;
+    bool m_selected = false;
+    std::function<void()> m_onSelect;
+    std::function<void()> m_onActivate;
+};
+
+} // namespace pelk

@@ -1,0 +1,262 @@
+#include "app/HUD/FieldRowView.h"
+
+#include "app/HUD/RowPainting.h"
+
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace pelk {
+
+FieldRowView::FieldRowView(QWidget* parent)
+    : HoverRow(parent)
+{
+}
+
+void FieldRowView::setInputs(const FieldRowInputs& inputs)
+{
+    // A selection outlives redraws only while the row is selected (and
+    // never ends in the middle of the drag that makes it).
+    if (!m_selection.dragging && (inputs.field.value != m_inputs.field.value || !inputs.isSelected))
+        m_selection.clear();
+    m_inputs = inputs;
+    updateGeometry();
+    update();
+}
+
+void FieldRowView::setCallbacks(Callbacks callbacks)
+{
+    m_callbacks = std::move(callbacks);
+    update();
+}
+
+void FieldRowView::setReorderable(bool reorderable)
+{
+    m_reorderable = reorderable;
+    update();
+}
+
+FieldRowInputs FieldRowView::inputs() const
+{
+    FieldRowInputs in = m_inputs;
+    in.hasReveal = bool(m_callbacks.onReveal);
+    in.hasDiscard = bool(m_callbacks.onDiscard);
+    in.hasToggleFavorite = bool(m_callbacks.onToggleFavorite);
+    in.hasPopOut = bool(m_callbacks.onPopOut);
+    in.hasCopySelection = bool(m_callbacks.onCopySelection);
+    in.canPerformShortcut = bool(m_callbacks.performShortcut);
+    in.hasReorder = m_reorderable;
+    in.isHovering = isHovering();
+    in.voiceOver = in.voiceOver || RowPainting::screenReaderActive();
+    return in;
+}
+
+FieldRowModel FieldRowView::model() const { return FieldRowModel::make(inputs()); }
+
+FieldRowMetrics FieldRowView::metrics(const FieldRowModel& m) const
+{
+    const double s = RowLook::scaled(1);
+    FieldRowMetrics metrics;
+    metrics.nameHeight = RowPainting::lineHeight(m.name.style);
+    const QFontMetricsF value(RowPainting::font(m.value.style));
+    if (m.value.lineLimit == 1)
+        metrics.valueHeight = value.height();
+    else
+        metrics.valueHeight = value.boundingRect(QRectF(0, 0, std::max(40, width() - 260), 1e6),
+                                                 Qt::TextWordWrap, m.value.text).height();
+    if (m.cardLine)
+        metrics.cardLineHeight = RowPainting::lineHeight(m.cardLine->style);
+    if (m.pill)
+        metrics.pill = QSizeF(RowPainting::textWidth(*m.pill) + 10 * s,
+                              RowPainting::lineHeight(m.pill->style) + 4 * s);
+    const double copy = m.copyHint ? RowPainting::keyHintWidth(*m.copyHint) : RowPainting::textWidth(*m.copyGlyph);
+    metrics.copyWidth = std::max(copy, RowLook::trailingSlotWidth * s);
+    return metrics;
+}
+
+FieldRowModel::Geometry FieldRowView::geometryNow() const
+{
+    const FieldRowModel m = model();
+    return m.layout(QSizeF(size()), metrics(m));
+}
+
+QSize FieldRowView::sizeHint() const { return QSize(480, heightForWidth(480)); }
+
+int FieldRowView::heightForWidth(int) const
+{
+    const FieldRowModel m = model();
+    return int(std::ceil(m.height(metrics(m))));
+}
+
+void FieldRowView::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = DesignContext::paletteFor(this);
+    const FieldRowModel m = model();
+    const FieldRowMetrics measured = metrics(m);
+    const auto g = m.layout(QSizeF(size()), measured);
+    const double s = RowLook::scaled(1);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (m.plate)
+        RowPainting::paintPlate(painter, QRectF(rect()), *m.plate, palette);
+
+    RowPainting::paintText(painter, m.name, g.name, palette);
+    if (m_selection.part == namePart)
+        RowPainting::paintSelection(painter, m.name, g.name, m_selection.anchor, m_selection.caret, palette);
+    if (m.cardLine)
+        RowPainting::paintText(painter, *m.cardLine, g.cardLine, palette);
+
+    if (m.pill) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toQColor(m_inputs.isSelected ? palette.hiddenPillFillOnSelection : palette.hiddenPillFill));
+        painter.drawRoundedRect(g.pill, 3 * s, 3 * s);
+        painter.restore();
+        RowPainting::paintText(painter, *m.pill, g.pill.adjusted(5 * s, 0, 0, 0), palette);
+    }
+
+    // The value, fading out before the action strip.
+    painter.save();
+    painter.setClipRect(QRectF(g.value.left(), 0, g.fadeEnd - g.value.left(), height()));
+    if (m.actionsShowing) {
+        // Draw into a layer and cut the fade out of it.
+        QImage layer(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(devicePixelRatioF());
+        layer.fill(Qt::transparent);
+        QPainter inner(&layer);
+        RowPainting::paintText(inner, m.value, g.value, palette);
+        QLinearGradient fade(g.fadeStart, 0, g.fadeEnd, 0);
+        fade.setColorAt(0, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        inner.fillRect(QRectF(g.fadeStart, 0, width() - g.fadeStart, height()), fade);
+        inner.end();
+        painter.drawImage(QPointF(0, 0), layer);
+    } else {
+        RowPainting::paintText(painter, m.value, g.value, palette);
+    }
+    if (m_selection.part == valuePart)
+        RowPainting::paintSelection(painter, m.value, g.value, m_selection.anchor, m_selection.caret, palette);
+    painter.restore();
+
+    if (m.starOpacity > 0) {
+        QColor star = toQColor(palette.*(m.starColor));
+        RowPainting::paintFavoriteMark(painter, g.star, star);
+    }
+    if (m.copyHint)
+        RowPainting::paintKeyHint(painter, *m.copyHint, g.copy, palette);
+    else if (m.copyGlyph)
+        RowPainting::paintSymbol(painter, QStringLiteral("copy"), g.copy, toQColor(palette.*(m.copyGlyph->color)));
+    if (m.handle)
+        RowPainting::paintText(painter, *m.handle, g.handle, palette);
+
+    for (std::size_t i = 0; i < g.actions.size(); ++i) {
+        const auto& action = m.actions[i];
+        const PaletteRole role = action.tint.value_or(RowLook::muted(m_inputs.isSelected));
+        RowPainting::paintSymbol(painter, action.symbol, g.actions[i], toQColor(palette.*role));
+    }
+}
+
+void FieldRowView::runAction(FieldRowModel::Action action)
+{
+    const auto call = [](const std::function<void()>& f) {
+        if (f)
+            f();
+    };
+    switch (action) {
+    case FieldRowModel::Action::popOut:
+        call(m_callbacks.onPopOut);
+        break;
+    case FieldRowModel::Action::edit: {
+        call(m_callbacks.onSelect);
+        const auto chord = ShortcutChord::parse(u"⌘E");
+        if (chord && m_callbacks.performShortcut)
+            m_callbacks.performShortcut(*chord);
+        break;
+    }
+    case FieldRowModel::Action::trash:
+        call(m_callbacks.onDiscard);
+        break;
+    case FieldRowModel::Action::favorite:
+        call(m_callbacks.onToggleFavorite);
+        break;
+    }
+}
+
+void FieldRowView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF at = event->position();
+    const FieldRowModel m = model();
+    const auto g = m.layout(QSizeF(size()), metrics(m));
+    m_selection.clear();
+    for (std::size_t i = 0; i < g.actions.size(); ++i) {
+        if (g.actions[i].adjusted(-3, -3, 3, 3).contains(at)) {
+            runAction(m.actions[i].kind);
+            return;
+        }
+    }
+    if (m.pill && g.pill.contains(at)) {
+        if (m_callbacks.onReveal)
+            m_callbacks.onReveal();
+        return;
+    }
+    if (g.copy.adjusted(-3, -3, 3, 3).contains(at)) {
+        if (m_callbacks.onActivate)
+            m_callbacks.onActivate();
+        return;
+    }
+    if (m.value.selectable && g.value.contains(at) && at.x() < g.fadeEnd && m.value.lineLimit == 1) {
+        m_selection.begin(valuePart, RowPainting::cursorAt(m.value, g.value, at.x()));
+        return;
+    }
+    if (m.name.selectable && g.name.contains(at) && m.name.lineLimit == 1) {
+        m_selection.begin(namePart, RowPainting::cursorAt(m.name, g.name, at.x()));
+        return;
+    }
+    if (m_callbacks.onSelect)
+        m_callbacks.onSelect();
+}
+
+void FieldRowView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selection.dragging)
+        return;
+    const FieldRowModel m = model();
+    const auto g = m.layout(QSizeF(size()), metrics(m));
+    const bool value = m_selection.part == valuePart;
+    m_selection.caret = RowPainting::cursorAt(value ? m.value : m.name, value ? g.value : g.name,
+                                              event->position().x());
+    update();
+}
+
+void FieldRowView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_selection.dragging || event->button() != Qt::LeftButton)
+        return;
+    mouseMoveEvent(event);
+    m_selection.dragging = false;
+    // The selectable text selects the row at the end of every press.
+    if (m_callbacks.onSelect)
+        m_callbacks.onSelect();
+    if (m_selection.isEmpty() || !m_callbacks.onCopySelection)
+        return;
+    const FieldRowModel m = model();
+    if (m_selection.part == valuePart) {
+        const QString copied = m.drawn.origin.empty()
+                                   ? m.drawn.text.mid(m_selection.from(), m_selection.length())
+                                   : FieldRowModel::source(m_selection.from(), m_selection.length(), m.drawn.raw,
+                                                           m.drawn.origin);
+        m_callbacks.onCopySelection(copied, true);
+    } else {
+        m_callbacks.onCopySelection(m.name.text.mid(m_selection.from(), m_selection.length()), false);
+    }
+}
+
+} // namespace pelk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/HUD/FieldRowModel.h"
+#include "app/HUD/HoverRow.h"
+#include "app/HUD/RowTextSelection.h"
+#include "app/HUD/ShortcutChord.h"
+
+#include <functional>
+
+namespace pelk {
+
+// One field of a card as a list row: name, value (masked while sensitive),
+// copy glyph, favourite star, and the action strip under the pointer.
+// A drag across the name or a clear value copies the selected text.
+class FieldRowView : public HoverRow {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> onReveal;
+        std::function<void()> onDiscard;
+        std::function<void()> onToggleFavorite;
+        std::function<void()> onPopOut;
+        // The copied text, and whether it came from the value.
+        std::function<void(const QString&, bool)> onCopySelection;
+        std::function<void()> onSelect;
+        std::function<void()> onActivate;
+        // Replays a chord into the panel's key handling; none outside it.
+        std::function<void(const ShortcutChord&)> performShortcut;
+    };
+
+    explicit FieldRowView(QWidget* parent = nullptr);
+
+    // The field and the list's flags; which callbacks exist and the hover
+    // and screen-reader flags come from the view itself.
+    void setInputs(const FieldRowInputs& inputs);
+    void setCallbacks(Callbacks callbacks);
+    void setReorderable(bool reorderable);
+
+    FieldRowInputs inputs() const;
+    FieldRowModel model() const;
+    FieldRowMetrics metrics(const FieldRowModel& model) const;
+    FieldRowModel::Geometry geometryNow() const;
+
+    static FieldRowModel::OneLine oneLine(const QString& text) { return FieldRowModel::oneLine(text); }
+    static QString source(qsizetype location, qsizetype length, const QString& raw,
+                          const std::vector<qsizetype>& origin)
+    {
+        return FieldRowModel::source(location, length, raw, origin);
+    }
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum Part { namePart = 0, valuePart = 1 };
+    void runAction(FieldRowModel::Action action);
+
+    FieldRowInputs m_inputs;
+    Callbacks m_callbacks;
+    bool m_reorderable = false;
+    RowTextSelection m_selection;
+};
+
+} // namespace pelk

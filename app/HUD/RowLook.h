@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/Design/Palette.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace pelk {
+
+// A colour of the palette, named by its member, so a row model can say
+// which colour it wants without holding a palette.
+using PaletteRole = Rgba Palette::*;
+
+enum class TextWeight { regular, medium, semibold };
+enum class TextElide { none, end, middle };
+
+// The font a row text is drawn in: the size already times the interface
+// scale, the desktop's sans or its monospaced face, and extra advance after
+// each character (already scaled).
+struct TextStyle {
+    double size = 0;
+    TextWeight weight = TextWeight::regular;
+    bool monospaced = false;
+    double tracking = 0;
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+// One text of a row as it is to be drawn. `lineLimit` 0 wraps without
+// limit.
+struct RowText {
+    QString text;
+    TextStyle style;
+    PaletteRole color = &Palette::value;
+    double opacity = 1;
+    int lineLimit = 1;
+    TextElide elide = TextElide::end;
+    // The pointer may select it (and a selection is copied).
+    bool selectable = false;
+};
+
+// One icon action of a row's strip.
+struct RowActionModel {
+    QString symbol; // the icon's name
+    QString help;   // the chord, shown as a tooltip
+    QString label;  // spoken
+    std::optional<PaletteRole> tint; // none: the row's muted colour
+    bool plate = true;               // a hover plate under the pointer
+};
+
+// The short hint a row shows on its selected copy or open mark: a leading
+// Return glyph drawn large, then the rest in the small monospaced face.
+struct KeyHintModel {
+    std::optional<RowText> glyph;
+    RowText rest;
+};
+
+// A longer hint of clauses: chords and words set apart, "·" between the
+// clauses.
+struct RowKeyHintModel {
+    struct Part {
+        RowText text;
+        bool isKey = false;
+    };
+    struct Clause {
+        std::optional<RowText> separator; // none before the first
+        std::vector<Part> parts;
+    };
+    std::vector<Clause> clauses;
+    double height = 0;
+};
+
+// The look every list row shares, at the current interface scale.
+namespace RowLook {
+
+// Base lengths in points; callers scale them.
+inline constexpr double plateRadius = 6;
+inline constexpr double trailingSlotWidth = 15;
+inline constexpr double labelWidth = 110;
+inline constexpr double actionWidth = 15;
+inline constexpr double actionSpacing = 10;
+inline constexpr double fadeWidth = 12;
+
+double scaled(double base);
+TextStyle style(double baseSize, TextWeight weight = TextWeight::regular, bool monospaced = false);
+
+RowText text(QString content, TextStyle style, PaletteRole color, int lineLimit = 1,
+             TextElide elide = TextElide::end);
+// The muted colour of a row's secondary texts.
+PaletteRole muted(bool selected);
+
+// The plate behind a row: `selection` when selected, else `hoverOverlay`
+// under the pointer, else none.
+std::optional<PaletteRole> plate(bool selected, bool hovering);
+
+// The width past the value's fade that an action strip of `actionCount`
+// actions covers (scaled): 4 + 25 × (actions − 1) − 12, never negative.
+double valueClearTail(int actionCount);
+
+// The caller chooses the colour the hint is drawn in.
+// Appends an action of a row's own kinds (a RowActionModel with a `kind`).
+template <class Action, class Kind> void appendAction(std::vector<Action>& actions, Kind kind, RowActionModel look)
+{
+    Action entry;
+    static_cast<RowActionModel&>(entry) = std::move(look);
+    entry.kind = kind;
+    actions.push_back(std::move(entry));
+}
+
+// The edit, trash and favourite actions the field and card rows share.
+RowActionModel editAction();
+RowActionModel trashAction(bool armed);
+RowActionModel favoriteAction(bool isFavorite, bool selected);
+
+KeyHintModel keyHint(const QString& text, PaletteRole color);
+RowKeyHintModel rowKeyHint(const QString& text, PaletteRole color);
+
+// A clause of a key hint in its chords and words, in order.
+struct HintPart {
+    QString text;
+    bool isKey = false;
+    friend bool operator==(const HintPart&, const HintPart&) = default;
+};
+std::vector<HintPart> hintParts(const QString& clause);
+
+// Trims spaces and tabs, not line breaks, at both ends.
+QString trimSpaces(const QString& text);
+
+} // namespace RowLook
+
+} // namespace pelk

@@ -1,0 +1,313 @@
+#include "app/HUD/RowPainting.h"
+
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignFont.h"
+
+#include <QAccessible>
+#include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <cmath>
+
+namespace pelk::RowPainting {
+
+namespace {
+
+QFont::Weight weightOf(TextWeight weight)
+{
+    switch (weight) {
+    case TextWeight::medium:
+        return QFont::Medium;
+    case TextWeight::semibold:
+        return QFont::DemiBold;
+    case TextWeight::regular:
+        break;
+    }
+    return QFont::Normal;
+}
+
+QColor colorOf(const RowText& text, const Palette& palette)
+{
+    QColor color = toQColor(palette.*(text.color));
+    color.setAlphaF(float(color.alphaF() * text.opacity));
+    return color;
+}
+
+QPainterPath starPath(QRectF rect)
+{
+    QPainterPath path;
+    const QPointF centre = rect.center();
+    const double outer = std::min(rect.width(), rect.height()) / 2;
+    const double inner = outer * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const double r = (i % 2 == 0) ? outer : inner;
+        const QPointF point(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+QFont font(const TextStyle& style)
+{
+    QFont result = Design::font(style.size, weightOf(style.weight),
+                                style.monospaced ? Design::FontDesign::monospaced : Design::FontDesign::standard);
+    if (style.tracking != 0)
+        result.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking);
+    return result;
+}
+
+double lineHeight(const TextStyle& style) { return QFontMetricsF(font(style)).height(); }
+
+double textWidth(const RowText& text) { return QFontMetricsF(font(text.style)).horizontalAdvance(text.text); }
+
+void paintText(QPainter& painter, const RowText& text, QRectF rect, const Palette& palette)
+{
+    if (text.opacity <= 0 || text.text.isEmpty())
+        return;
+    const QFont f = font(text.style);
+    const QFontMetricsF metrics(f);
+    painter.save();
+    painter.setFont(f);
+    painter.setPen(colorOf(text, palette));
+    if (text.lineLimit == 1) {
+        QString shown = text.text;
+        if (text.elide != TextElide::none)
+            shown = metrics.elidedText(text.text, text.elide == TextElide::middle ? Qt::ElideMiddle : Qt::ElideRight,
+                                       rect.width());
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    } else {
+        painter.setClipRect(rect);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text.text);
+    }
+    painter.restore();
+}
+
+void paintPlate(QPainter& painter, QRectF rect, PaletteRole role, const Palette& palette)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toQColor(palette.*role));
+    const double radius = RowLook::scaled(RowLook::plateRadius);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
+void paintFavoriteMark(QPainter& painter, QRectF rect, QColor color)
+{
+    const double side = RowLook::scaled(11);
+    const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(starPath(box));
+    painter.restore();
+}
+
+void paintSymbol(QPainter& painter, const QString& symbol, QRectF rect, QColor color)
+{
+    const double s = RowLook::scaled(1);
+    const double side = 11 * s;
+    const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (symbol == QLatin1String("star.fill")) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(starPath(box));
+    } else if (symbol == QLatin1String("star")) {
+        painter.drawPath(starPath(box.adjusted(0.5 * s, 0.5 * s, -0.5 * s, -0.5 * s)));
+    } else if (symbol == QLatin1String("trash")) {
+        const double w = box.width();
+        painter.drawLine(QPointF(box.left(), box.top() + 2 * s), QPointF(box.right(), box.top() + 2 * s));
+        painter.drawLine(QPointF(box.left() + w * 0.35, box.top()), QPointF(box.left() + w * 0.65, box.top()));
+        QPainterPath can;
+        can.moveTo(box.left() + 1.5 * s, box.top() + 2 * s);
+        can.lineTo(box.left() + 2.5 * s, box.bottom());
+        can.lineTo(box.right() - 2.5 * s, box.bottom());
+        can.lineTo(box.right() - 1.5 * s, box.top() + 2 * s);
+        painter.drawPath(can);
+    } else if (symbol == QLatin1String("pencil")) {
+        QPainterPath pencil;
+        pencil.moveTo(box.left() + 1 * s, box.bottom() - 1 * s);
+        pencil.lineTo(box.left() + 1.5 * s, box.bottom() - 3.5 * s);
+        pencil.lineTo(box.right() - 3 * s, box.top() + 1 * s);
+        pencil.lineTo(box.right() - 1 * s, box.top() + 3 * s);
+        pencil.lineTo(box.left() + 3.5 * s, box.bottom() - 1.5 * s);
+        pencil.closeSubpath();
+        painter.drawPath(pencil);
+    } else if (symbol == QLatin1String("macwindow.on.rectangle")) {
+        painter.drawRoundedRect(box.adjusted(0, 3 * s, -3 * s, 0), 1.5 * s, 1.5 * s);
+        painter.drawPolyline(QPolygonF({QPointF(box.left() + 3 * s, box.top() + 2 * s),
+                                        QPointF(box.left() + 3 * s, box.top()), QPointF(box.right(), box.top()),
+                                        QPointF(box.right(), box.bottom() - 3 * s),
+                                        QPointF(box.right() - 2 * s, box.bottom() - 3 * s)}));
+    } else if (symbol == QLatin1String("copy")) {
+        // The copy glyph: two overlapping sheets (the desktop's fonts lack ⧉).
+        painter.drawRoundedRect(box.adjusted(0, 0, -3.5 * s, -3.5 * s), 1.5 * s, 1.5 * s);
+        painter.drawRoundedRect(box.adjusted(3.5 * s, 3.5 * s, 0, 0), 1.5 * s, 1.5 * s);
+    } else if (symbol == QLatin1String("rectangle.stack")) {
+        painter.drawRoundedRect(box.adjusted(0, 4 * s, 0, 0), 1.5 * s, 1.5 * s);
+        painter.drawLine(QPointF(box.left() + 1.5 * s, box.top() + 2 * s),
+                         QPointF(box.right() - 1.5 * s, box.top() + 2 * s));
+        painter.drawLine(QPointF(box.left() + 3 * s, box.top()), QPointF(box.right() - 3 * s, box.top()));
+    } else {
+        painter.drawEllipse(box);
+    }
+    painter.restore();
+}
+
+double keyHintWidth(const KeyHintModel& hint)
+{
+    double width = textWidth(hint.rest);
+    if (hint.glyph)
+        width += textWidth(*hint.glyph) + (hint.rest.text.isEmpty() ? 0 : RowLook::scaled(5));
+    return width;
+}
+
+double paintKeyHint(QPainter& painter, const KeyHintModel& hint, QRectF rect, const Palette& palette)
+{
+    double x = rect.left();
+    if (hint.glyph) {
+        const double w = textWidth(*hint.glyph);
+        paintText(painter, *hint.glyph, QRectF(x, rect.top(), w, rect.height()), palette);
+        x += w + RowLook::scaled(5);
+    }
+    const double w = textWidth(hint.rest);
+    paintText(painter, hint.rest, QRectF(x, rect.top(), w + 1, rect.height()), palette);
+    return x + w - rect.left();
+}
+
+double rowKeyHintWidth(const RowKeyHintModel& hint)
+{
+    const double s = RowLook::scaled(1);
+    double width = 0;
+    for (const auto& clause : hint.clauses) {
+        if (clause.separator)
+            width += textWidth(*clause.separator) + 10 * s;
+        for (std::size_t i = 0; i < clause.parts.size(); ++i)
+            width += textWidth(clause.parts[i].text) + (i > 0 ? 4 * s : 0);
+    }
+    return width;
+}
+
+double paintRowKeyHint(QPainter& painter, const RowKeyHintModel& hint, QRectF rect, const Palette& palette)
+{
+    const double s = RowLook::scaled(1);
+    const QRectF line(rect.left(), rect.center().y() - hint.height / 2, rect.width(), hint.height);
+    double x = line.left();
+    const auto draw = [&](const RowText& text) {
+        const double w = textWidth(text);
+        paintText(painter, text, QRectF(x, line.top(), w + 1, line.height()), palette);
+        x += w;
+    };
+    for (const auto& clause : hint.clauses) {
+        if (clause.separator) {
+            x += 5 * s;
+            draw(*clause.separator);
+            x += 5 * s;
+        }
+        for (std::size_t i = 0; i < clause.parts.size(); ++i) {
+            if (i > 0)
+                x += 4 * s;
+            draw(clause.parts[i].text);
+        }
+    }
+    return x - line.left();
+}
+
+void paintLiftedBacking(QPainter& painter, QRectF rect, const Palette& palette)
+{
+    const double radius = RowLook::scaled(RowLook::plateRadius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toQColor(palette.body));
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
+void setLiftShadow(QWidget& row, bool lifted, const Palette& palette)
+{
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(row.graphicsEffect());
+    if (!lifted) {
+        if (shadow)
+            row.setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!shadow) {
+        shadow = new QGraphicsDropShadowEffect(&row);
+        row.setGraphicsEffect(shadow);
+    }
+    // The shadow falls outside the row, which a row cannot paint itself.
+    shadow->setBlurRadius(2 * RowLook::scaled(8));
+    shadow->setOffset(0, RowLook::scaled(3));
+    shadow->setColor(toQColor(palette.shadow));
+}
+
+namespace {
+
+// Lays out `text` on one unbounded line.
+struct OneLineLayout {
+    QTextLayout layout;
+    QTextLine line;
+    OneLineLayout(const RowText& text)
+        : layout(text.text, font(text.style))
+    {
+        layout.beginLayout();
+        line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e6);
+        layout.endLayout();
+    }
+};
+
+} // namespace
+
+qsizetype cursorAt(const RowText& text, QRectF rect, double x)
+{
+    OneLineLayout laid(text);
+    if (!laid.line.isValid())
+        return 0;
+    return laid.line.xToCursor(x - rect.left(), QTextLine::CursorBetweenCharacters);
+}
+
+double xOfCursor(const RowText& text, QRectF rect, qsizetype cursor)
+{
+    OneLineLayout laid(text);
+    if (!laid.line.isValid())
+        return rect.left();
+    return rect.left() + laid.line.cursorToX(int(cursor));
+}
+
+void paintSelection(QPainter& painter, const RowText& text, QRectF rect, qsizetype from, qsizetype to,
+                    const Palette& palette)
+{
+    if (from == to)
+        return;
+    const double left = xOfCursor(text, rect, std::min(from, to));
+    const double right = std::min(rect.right(), xOfCursor(text, rect, std::max(from, to)));
+    QColor color = toQColor(palette.*(text.color));
+    color.setAlphaF(0.22f);
+    const double h = lineHeight(text.style);
+    painter.fillRect(QRectF(left, rect.center().y() - h / 2, right - left, h), color);
+}
+
+bool screenReaderActive() { return QAccessible::isActive(); }
+
+} // namespace pelk::RowPainting

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/HUD/RowLook.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace pelk {
+
+// Drawing of the row models: their fonts, texts, plates and icons.
+namespace RowPainting {
+
+QFont font(const TextStyle& style);
+double lineHeight(const TextStyle& style);
+double textWidth(const RowText& text);
+
+// The text in `rect`, in its colour and opacity, cut as its model says,
+// vertically centred when it fits on one line.
+void paintText(QPainter& painter, const RowText& text, QRectF rect, const Palette& palette);
+// The rounded plate behind a row.
+void paintPlate(QPainter& painter, QRectF rect, PaletteRole role, const Palette& palette);
+// An icon by its symbol name ("pencil", "trash", "star", "star.fill",
+// "macwindow.on.rectangle", "rectangle.stack", "copy"), about 11 points tall,
+// centred in `rect`.
+void paintSymbol(QPainter& painter, const QString& symbol, QRectF rect, QColor color);
+// The filled star of a favourite.
+// TODO(frame views): draw through the shared favourite mark once it lands.
+void paintFavoriteMark(QPainter& painter, QRectF rect, QColor color);
+// A key hint: the large Return glyph and the rest, left to right from
+// `rect`'s left edge; answers the width drawn.
+double paintKeyHint(QPainter& painter, const KeyHintModel& hint, QRectF rect, const Palette& palette);
+double keyHintWidth(const KeyHintModel& hint);
+double paintRowKeyHint(QPainter& painter, const RowKeyHintModel& hint, QRectF rect, const Palette& palette);
+double rowKeyHintWidth(const RowKeyHintModel& hint);
+
+// The plate a lifted row is drawn on, and the lift's shadow below the row
+// (radius 8, 3 down), which the row's parent draws around it.
+void paintLiftedBacking(QPainter& painter, QRectF rect, const Palette& palette);
+void setLiftShadow(QWidget& row, bool lifted, const Palette& palette);
+
+// The caret position nearest to `x` in a one-line text drawn at `rect`,
+// and the x of a caret position, in UTF-16 units.
+qsizetype cursorAt(const RowText& text, QRectF rect, double x);
+double xOfCursor(const RowText& text, QRectF rect, qsizetype cursor);
+// The highlight of a selection: the text's colour at opacity 0.22.
+void paintSelection(QPainter& painter, const RowText& text, QRectF rect, qsizetype from, qsizetype to,
+                    const Palette& palette);
+
+// Whether a screen reader is running.
+bool screenReaderActive();
+
+} // namespace RowPainting
+
+} // namespace pelk

@@ -1,0 +1,149 @@
+#include "app/HUD/CardRowView.h"
+#include "app/HUD/LinkRowView.h"
+#include "app/HUD/SectionHeaderView.h"
+
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "tests/app/support/WidgetTesting.h"
+
+#include "core/Model/StashCard.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelk {
+namespace {
+
+SharedCard card(bool favorite)
+{
+    auto c = std::make_shared<StashCard>();
+    c->title = "Passport";
+    c->isFavorite = favorite;
+    c->fields.resize(3);
+    return c;
+}
+
+struct CardFixture {
+    QWidget root;
+    CardRowView* row = new CardRowView(&root);
+    std::vector<std::string> calls;
+
+    explicit CardFixture(CardRowInputs in, bool favorite = true)
+    {
+        DesignContext::attach(&root);
+        in.labelWidth = 110;
+        row->setCard(card(favorite));
+        row->setInputs(in);
+        CardRowView::Callbacks callbacks;
+        callbacks.onSelect = [this] { calls.push_back("select"); };
+        callbacks.onActivate = [this] { calls.push_back("activate"); };
+        callbacks.onCopySelection = [this](const QString& text) { calls.push_back("copy " + text.toStdString()); };
+        callbacks.performShortcut = [this](const ShortcutChord&) { calls.push_back("chord"); };
+        row->setCallbacks(callbacks);
+        root.resize(480, row->sizeHint().height());
+        row->setGeometry(root.rect());
+    }
+};
+
+TEST(ListRowsWidgetTest, CardRowsIdleHoveredArmedAndLifted)
+{
+    CardFixture idle({});
+    test::saveScreenshot(test::grab(*idle.row), QStringLiteral("card-row-idle-favourite"));
+    CardFixture hovered({});
+    hovered.row->setHovering(true);
+    const QImage hoveredImage = test::grab(*hovered.row);
+    test::saveScreenshot(hoveredImage, QStringLiteral("card-row-hovered"));
+    EXPECT_TRUE(test::sameColour(hoveredImage.pixelColor(3, hoveredImage.height() / 2),
+                                 toQColor(DesignContext::paletteFor(hovered.row).hoverOverlay), 3));
+    CardRowInputs armed;
+    armed.isArmed = true;
+    CardFixture armedRow(armed);
+    test::saveScreenshot(test::grab(*armedRow.row), QStringLiteral("card-row-armed"));
+    EXPECT_EQ(armedRow.row->model().actions.size(), 3u);
+
+    CardRowInputs lifted;
+    lifted.isLifted = true;
+    lifted.isDraggable = true;
+    CardFixture liftedRow(lifted);
+    QWidget frame;
+    DesignContext::attach(&frame);
+    frame.resize(500, liftedRow.row->sizeHint().height() + 24);
+    liftedRow.row->setParent(&frame);
+    liftedRow.row->setGeometry(10, 8, 480, liftedRow.row->sizeHint().height());
+    const QImage liftedImage = test::grab(frame);
+    test::saveScreenshot(liftedImage, QStringLiteral("card-row-lifted"));
+    // The body plate under the row, and a shadow below it.
+    EXPECT_TRUE(test::sameColour(liftedImage.pixelColor(14, 8 + liftedRow.row->height() / 2),
+                                 toQColor(DesignContext::paletteFor(&frame).body), 3));
+    EXPECT_GT(liftedImage.pixelColor(250, 8 + liftedRow.row->height() + 4).alpha(), 0);
+}
+
+TEST(ListRowsWidgetTest, TheChevronStaysWhenTheHiddenHandleShows)
+{
+    CardRowInputs in;
+    in.isDraggable = true;
+    CardFixture fixture(in, false);
+    const QRectF still = fixture.row->geometryNow().chevron;
+    const QImage before = test::grab(*fixture.row);
+    fixture.row->setHovering(true);
+    EXPECT_EQ(fixture.row->geometryNow().chevron, still);
+    const QImage after = test::grab(*fixture.row);
+    test::saveScreenshot(after, QStringLiteral("card-row-handle-shown"));
+    const QRect chevron = still.toAlignedRect();
+    // The chevron's pixels are the same, plate aside: compare its ink box.
+    const auto ink = [&](const QImage& image) {
+        const QImage box = image.copy(chevron);
+        const QColor ground = box.pixelColor(0, 0);
+        return test::boundingBox(box, [&](QColor c) { return !test::sameColour(c, ground, 24); });
+    };
+    EXPECT_EQ(ink(before), ink(after));
+}
+
+TEST(ListRowsWidgetTest, ClicksOnCardRows)
+{
+    CardFixture fixture({});
+    fixture.row->setHovering(true);
+    const auto geometry = fixture.row->geometryNow();
+    ASSERT_EQ(geometry.actions.size(), 3u);
+    QTest::mouseClick(fixture.row, Qt::LeftButton, {}, geometry.actions[0].center().toPoint());
+    EXPECT_EQ(fixture.calls, (std::vector<std::string>{"select", "chord"}));
+    fixture.calls.clear();
+    QTest::mouseClick(fixture.row, Qt::LeftButton, {}, geometry.detail.center().toPoint());
+    EXPECT_EQ(fixture.calls, (std::vector<std::string>{"select", "activate"}));
+}
+
+TEST(ListRowsWidgetTest, HeadersAndLinks)
+{
+    QWidget root;
+    DesignContext::attach(&root);
+    auto* first = new SectionHeaderView(&root);
+    first->setHeader(QStringLiteral("FAVORITES"), true);
+    auto* later = new SectionHeaderView(&root);
+    later->setHeader(QStringLiteral("RECENT"), false, QStringLiteral("3"), 1);
+    auto* all = new LinkRowView(&root);
+    all->setLink(QStringLiteral("rectangle.stack"), QStringLiteral("All cards"), QStringLiteral("12 cards"), false,
+                 true);
+    auto* trash = new LinkRowView(&root);
+    trash->setLink(QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("2 deleted"), true, false);
+    int y = 0;
+    for (QWidget* w : std::vector<QWidget*>{first, later, all, trash}) {
+        w->setGeometry(0, y, 480, w->sizeHint().height());
+        y += w->height();
+    }
+    root.resize(480, y);
+    test::saveScreenshot(test::grab(root), QStringLiteral("headers-and-links"));
+    EXPECT_EQ(later->sizeHint().height() - first->sizeHint().height(), 4);
+    EXPECT_EQ(all->sizeHint().height() - trash->sizeHint().height(), 18);
+
+    std::vector<std::string> calls;
+    trash->setActions([&] { calls.push_back("select"); }, [&] { calls.push_back("activate"); });
+    QTest::mouseClick(trash, Qt::LeftButton, {}, QPoint(100, trash->height() / 2));
+    EXPECT_EQ(calls, (std::vector<std::string>{"select", "activate"}));
+}
+
+} // namespace
+} // namespace pelk

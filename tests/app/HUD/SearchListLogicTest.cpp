@@ -1,0 +1,76 @@
+#include "app/HUD/SearchListLogic.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+
+#include <gtest/gtest.h>
+
+namespace pelk {
+namespace {
+
+HUDRow fieldRow() { return HUDRow{HUDRow::Field{Uuid::random(), StashField{}}}; }
+HUDRow trash() { return HUDRow{HUDRow::TrashLink{2}}; }
+HUDRow all() { return HUDRow{HUDRow::AllCardsLink{5}}; }
+
+HUDRowList list(std::size_t fields, bool links)
+{
+    HUDRows rows;
+    for (std::size_t i = 0; i < fields; ++i)
+        rows.push_back(fieldRow());
+    if (links) {
+        rows.push_back(all());
+        rows.push_back(trash());
+    }
+    return HUDRowList(rows);
+}
+
+TEST(SearchListLogicTest, LinksArePinnedBelowTheScrollingRows)
+{
+    UIScale::factor = 1;
+    const HUDRowList rows = list(3, true);
+    const auto shape = SearchListLogic::shape(rows, {}, 4, 300, 60);
+    EXPECT_EQ(shape.scrollEnd, 3u);
+    EXPECT_TRUE(SearchListLogic::isFirstLink(rows, 3));
+    EXPECT_FALSE(SearchListLogic::isFirstLink(rows, 4));
+    // The selection on a pinned row gives no scroll target.
+    EXPECT_FALSE(shape.scrollTarget.has_value());
+    EXPECT_EQ(shape.bodyMaxHeight, 240);
+    EXPECT_EQ(shape.contentBottomInset, 0);
+    EXPECT_EQ(shape.pinnedBottomInset, 8);
+
+    // Only links: nothing scrolls, all are pinned, the first is first.
+    const HUDRowList links{HUDRows{all(), trash()}};
+    EXPECT_EQ(SearchListLogic::scrollEnd(links), 0u);
+    EXPECT_TRUE(SearchListLogic::isFirstLink(links, 0));
+    // A pinned block taller than the limit leaves the body no height.
+    EXPECT_EQ(SearchListLogic::shape(links, {}, 0, 50, 80).bodyMaxHeight, 0);
+
+    const auto plain = SearchListLogic::shape(list(2, false), {}, 1, 300, 0);
+    EXPECT_EQ(plain.scrollTarget, std::optional<std::size_t>(1));
+    EXPECT_EQ(plain.contentBottomInset, 8);
+    EXPECT_EQ(plain.pinnedBottomInset, 0);
+}
+
+TEST(SearchListLogicTest, LongListsAfterTheMovableSectionsAreLazy)
+{
+    EXPECT_FALSE(SearchListLogic::shape(list(40, true), {}, 0, 300, 0).isLazy);
+    EXPECT_TRUE(SearchListLogic::shape(list(41, true), {}, 0, 300, 0).isLazy);
+    // Rows of the movable sections do not count.
+    const auto movable = SearchListLogic::shape(list(45, false), {{0, 3}, {3, 5}}, 0, 300, 0);
+    EXPECT_EQ(movable.movableEnd, 5u);
+    EXPECT_FALSE(movable.isLazy);
+    EXPECT_TRUE(SearchListLogic::shape(list(46, false), {{1, 5}}, 0, 300, 0).isLazy);
+}
+
+TEST(SearchListLogicTest, CardLinesAndEmptyTexts)
+{
+    EXPECT_EQ(SearchListLogic::cardLine(false, "", QStringLiteral("Bank")), QStringLiteral("Bank"));
+    EXPECT_EQ(SearchListLogic::cardLine(false, "q", std::nullopt), std::nullopt);
+    EXPECT_EQ(SearchListLogic::cardLine(true, " \t", QStringLiteral("x")), std::nullopt);
+    EXPECT_EQ(SearchListLogic::cardLine(true, "q", std::nullopt), Strings::say("scratchTitle"));
+    EXPECT_STREQ(SearchListLogic::emptyTextKey(true), "nothingKeptYet");
+    EXPECT_STREQ(SearchListLogic::emptyTextKey(false), "noMatches");
+}
+
+} // namespace
+} // namespace pelk
