@@ -155,7 +155,8 @@ TEST(BackupCleanupTest, CloudSnapshotsTimeOutJoinRunningReadsAndReportDamage)
 
     auto first = bench.jobs->cleanUp({bench.key});
     ASSERT_OK(first);
-    EXPECT_EQ(first->unreadable.size(), 2u);
+    ASSERT_EQ(first->unreadable.size(), 2u);
+    ASSERT_TRUE(first->unreadable.contains(a.filename().string()));
     EXPECT_EQ(first->unreadable.at(a.filename().string()), "cloud file could not be downloaded");
     EXPECT_TRUE(first->deletedSnapshots.empty());
 
@@ -167,17 +168,22 @@ TEST(BackupCleanupTest, CloudSnapshotsTimeOutJoinRunningReadsAndReportDamage)
     EXPECT_EQ(std::count(requests.begin(), requests.end(), c), 1);
     EXPECT_EQ(std::count(requests.begin(), requests.end(), a), 2);
 
+    // From here downloads answer: a loaded machine must not time them out.
+    bench.destination->setDownloadTimeout(30);
     cloud.holdDownloads(false);
     cloud.deliverAll();
     auto third = bench.jobs->cleanUp({bench.key});
     ASSERT_OK(third);
-    EXPECT_TRUE(third->unreadable.empty()) << third->unreadable.begin()->second;
-    EXPECT_TRUE(bench.ledger().snapshots.at(a.filename().string()).readable);
+    ASSERT_TRUE(third->unreadable.empty()) << third->unreadable.begin()->second;
+    const auto ledger = bench.ledger();
+    ASSERT_TRUE(ledger.snapshots.contains(a.filename().string()));
+    EXPECT_TRUE(ledger.snapshots.at(a.filename().string()).readable);
 
     // A placeholder whose bytes turn out damaged reads as a failed download.
     test::writeFile(c, "damaged after download");
     cloud.markPlaceholder(c);
     auto fourth = bench.jobs->cleanUp({bench.key});
     ASSERT_OK(fourth);
+    ASSERT_TRUE(fourth->unreadable.contains(c.filename().string()));
     EXPECT_EQ(fourth->unreadable.at(c.filename().string()), "cloud file could not be downloaded");
 }
