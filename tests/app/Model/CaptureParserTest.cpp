@@ -1,6 +1,7 @@
 #include "app/Model/CaptureParser.h"
 
 #include "app/Design/Strings.h"
+#include "app/HUD/EditDraft.h"
 
 #include "tests/doubles/ManualClock.h"
 
@@ -185,6 +186,26 @@ TEST(CaptureParserTest, TypeGuessesFromTrimmedValue)
         SCOPED_TRACE(std::string(g.name) + " / " + g.value);
         EXPECT_EQ(CaptureParser::type(g.name, g.value), g.type);
     }
+}
+
+// The editor's save asks the parser for the type of every unsettled text
+// field; settled ones keep theirs.
+TEST(CaptureParserTest, GuessesTheTypesOfUnsettledDraftFields)
+{
+    ManualClock clock;
+    EditDraft draft;
+    draft.title = "Bank";
+    for (const auto& [value, settled] : {std::pair{"ann@example.com", false}, std::pair{"bob@example.com", true}}) {
+        DraftField field = DraftField::blank();
+        field.name = "Mail";
+        field.value = value;
+        field.typeIsSettled = settled;
+        draft.fields.push_back(field);
+    }
+    const StashCard card = draft.card(clock, CaptureParser::type);
+    ASSERT_EQ(card.fields.size(), 2u);
+    EXPECT_EQ(card.fields[0].type, FieldType::email);
+    EXPECT_EQ(card.fields[1].type, FieldType::text);
 }
 
 } // namespace
