@@ -245,7 +245,14 @@ std::string DraftStashItem::document() const
 
 Result<DraftStashItem> DraftStashItem::fromDocument(std::string_view document)
 {
-    PELK_TRY_ASSIGN(const Json object, JsonMember::parseObject(document));
+    Result<Json> parsed = JsonMember::parseObject(document);
+    // Text that is no JSON is one more unreadable document to the reader,
+    // which sets every such file aside alike.
+    if (!parsed && !parsed.error().is<DecodingError>())
+        return Error(DecodingError::dataCorrupted({}, "not valid JSON"), std::move(parsed).error());
+    if (!parsed)
+        return std::move(parsed).error();
+    const Json& object = parsed.value();
     DraftStashItem item;
     PELK_TRY_ASSIGN(item.draft, JsonMember::optional(object, "draft", pelk::draft));
     PELK_TRY_ASSIGN(item.capture, JsonMember::optional(object, "capture", JsonMember::text));

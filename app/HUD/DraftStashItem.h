@@ -100,8 +100,8 @@ struct DraftStashItem {
     std::string document() const;
     // The item of a document. Members read in any order and unknown ones
     // are ignored; a null optional member reads as absent. Anything missing
-    // or malformed fails the whole document with a DecodingError (or the
-    // JSON reader's error for text that is no JSON).
+    // or malformed, text that is no JSON included, fails the whole document
+    // with a DecodingError.
     static Result<DraftStashItem> fromDocument(std::string_view document);
 
     friend bool operator==(const DraftStashItem&, const DraftStashItem&) = default;

@@ -149,9 +149,9 @@ TEST(DraftStashItemTest, AnyFaultFailsTheWholeDocument)
     const struct {
         const char* label;
         std::string document;
-        std::optional<Code> code; // none: the JSON reader's own error
+        Code code;
     } faults[] = {
-        {"not JSON", "{\"interruptedFiles\":[", std::nullopt},
+        {"not JSON", "{\"interruptedFiles\":[", Code::dataCorrupted},
         {"top level not an object", "[]", Code::typeMismatch},
         {"no interruptedFiles", R"({"capture":"x"})", Code::keyNotFound},
         {"interruptedFiles not an array", R"({"interruptedFiles":"a"})", Code::typeMismatch},
@@ -191,13 +191,8 @@ TEST(DraftStashItemTest, AnyFaultFailsTheWholeDocument)
         const Result<DraftStashItem> read = DraftStashItem::fromDocument(fault.document);
         ASSERT_FALSE(read);
         const DecodingError* error = read.error().as<DecodingError>();
-        if (fault.code) {
-            ASSERT_NE(error, nullptr) << read.error().description();
-            EXPECT_EQ(error->code, *fault.code);
-        } else {
-            EXPECT_EQ(error, nullptr);
-            EXPECT_TRUE(read.error().is<JsonError>());
-        }
+        ASSERT_NE(error, nullptr) << read.error().description();
+        EXPECT_EQ(error->code, fault.code);
     }
 }
 
