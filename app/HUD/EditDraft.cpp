@@ -2,9 +2,6 @@
 
 #include "core/Platform/Unicode.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -12,51 +9,6 @@
 namespace pelk {
 
 namespace {
-
-// Spaces and tabs: the Unicode space separators and U+0009.
-bool isSpaceOrTab(UChar32 c)
-{
-    return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR;
-}
-
-// Spaces, tabs and every kind of line break.
-bool isSpaceOrBreak(UChar32 c)
-{
-    if (isSpaceOrTab(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85)
-        return true;
-    const auto type = u_charType(c);
-    return type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-// `text` without the code points that `drop` matches at either end. ICU's
-// UTF-8 stepping macros cast in the C style.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-std::string_view trimmed(std::string_view text, bool (*drop)(UChar32))
-{
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t start = 0;
-    while (start < length) {
-        std::int32_t next = start;
-        UChar32 c = 0;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !drop(c))
-            break;
-        start = next;
-    }
-    std::int32_t end = length;
-    while (end > start) {
-        std::int32_t previous = end;
-        UChar32 c = 0;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !drop(c))
-            break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
-#pragma GCC diagnostic pop
 
 std::string join(const std::vector<std::string>& pieces, std::string_view separator)
 {
@@ -114,7 +66,7 @@ StashCard EditDraft::card(const Clock& clock, const TypeGuess& guess) const
 {
     StashCard out;
     out.id = cardID.value_or(Uuid::random());
-    out.title = std::string(trimmed(title, isSpaceOrTab));
+    out.title = std::string(Unicode::trimmingSpaces(title));
     out.subtitle = subtitle;
     out.isFavorite = isFavorite;
     // Aliases may hold commas and spaces themselves: splitting a line the
@@ -124,11 +76,11 @@ StashCard EditDraft::card(const Clock& clock, const TypeGuess& guess) const
     else
         out.aliases = split(keywords);
     for (const DraftField& field : fields) {
-        if (trimmed(field.value, isSpaceOrBreak).empty())
+        if (Unicode::trimmingSpacesAndLineBreaks(field.value).empty())
             continue;
         const bool keepsType = field.typeIsSettled || field.type != FieldType::text;
         out.fields.push_back(StashField{.id = field.id,
-                                        .name = std::string(trimmed(field.name, isSpaceOrTab)),
+                                        .name = std::string(Unicode::trimmingSpaces(field.name)),
                                         .value = field.value,
                                         .type = keepsType ? field.type : guess(field.name, field.value),
                                         .isSensitive = field.isSensitive,
@@ -198,7 +150,7 @@ std::vector<std::string> EditDraft::split(std::string_view keywords)
     static constexpr std::array<std::string_view, 4> separators = {",", "\uFF0C", "\u3001", "\uFF64"};
     std::vector<std::string> aliases;
     auto keep = [&aliases](std::string_view piece) {
-        const std::string_view alias = trimmed(piece, isSpaceOrTab);
+        const std::string_view alias = Unicode::trimmingSpaces(piece);
         if (!alias.empty())
             aliases.emplace_back(alias);
     };

@@ -6,7 +6,10 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -14,8 +17,9 @@ namespace pelk::Unicode {
 
 namespace {
 
-// Grapheme boundaries as byte offsets into the UTF-8 text.
-std::vector<std::size_t> boundaries(std::string_view text)
+// Grapheme boundaries as byte offsets into the UTF-8 text; no more than
+// `most` of them, so a bounded count never walks a long text to its end.
+std::vector<std::size_t> boundaries(std::string_view text, std::size_t most = SIZE_MAX)
 {
     std::vector<std::size_t> out;
     // ASCII needs no break iterator: every byte is a character, except that
@@ -27,8 +31,8 @@ std::vector<std::size_t> boundaries(std::string_view text)
             break;
         }
     if (ascii) {
-        out.reserve(text.size() + 1);
-        for (std::size_t i = 0; i <= text.size(); ++i)
+        out.reserve(std::min(text.size() + 1, most));
+        for (std::size_t i = 0; i <= text.size() && out.size() < most; ++i)
             if (i == 0 || i == text.size() || !(text[i - 1] == '\r' && text[i] == '\n'))
                 out.push_back(i);
         return out;
@@ -43,13 +47,13 @@ std::vector<std::size_t> boundaries(std::string_view text)
     if (U_FAILURE(status) || !iterator) {
         utext_close(ut);
         // Fall back to code points; ICU data is linked in, so this is not expected.
-        for (std::size_t i = 0; i <= text.size(); ++i)
+        for (std::size_t i = 0; i <= text.size() && out.size() < most; ++i)
             if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
                 out.push_back(i);
         return out;
     }
     iterator->setText(ut, status);
-    for (int32_t p = iterator->first(); p != icu::BreakIterator::DONE; p = iterator->next())
+    for (int32_t p = iterator->first(); p != icu::BreakIterator::DONE && out.size() < most; p = iterator->next())
         out.push_back(static_cast<std::size_t>(p));
     // The iterator keeps a reference to the text; detach it before closing.
     UErrorCode ignored = U_ZERO_ERROR;
@@ -69,6 +73,67 @@ std::size_t characterCount(std::string_view text)
     if (text.empty())
         return 0;
     return boundaries(text).size() - 1;
+}
+
+std::size_t characterCount(std::string_view text, std::size_t limit)
+{
+    if (text.empty() || limit == 0)
+        return 0;
+    return boundaries(text, limit + 1).size() - 1;
+}
+
+bool isSpaceOrTab(char32_t c)
+{
+    return c == 0x09 || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+namespace {
+
+// `text` without the code points that `drop` matches at either end. ICU's
+// UTF-8 stepping macros cast in the C style.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+template <class Drop> std::string_view trimmed(std::string_view text, Drop drop)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t start = 0;
+    while (start < length) {
+        std::int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !drop(static_cast<char32_t>(c)))
+            break;
+        start = next;
+    }
+    std::int32_t end = length;
+    while (end > start) {
+        std::int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !drop(static_cast<char32_t>(c)))
+            break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+#pragma GCC diagnostic pop
+
+} // namespace
+
+std::string_view trimmingSpaces(std::string_view text)
+{
+    return trimmed(text, isSpaceOrTab);
+}
+
+std::string_view trimmingSpacesAndLineBreaks(std::string_view text)
+{
+    return trimmed(text, [](char32_t c) { return isSpaceOrTab(c) || isLineBreak(c); });
 }
 
 std::vector<std::string_view> characters(std::string_view text)

@@ -11,6 +11,9 @@ namespace pelk::Unicode {
 // as users perceive it; never a byte or a code unit.
 
 std::size_t characterCount(std::string_view text);
+// The number of characters, counting no further than `limit`: a text with
+// more gives `limit`, without being walked to its end.
+std::size_t characterCount(std::string_view text, std::size_t limit);
 // The text split into grapheme clusters.
 std::vector<std::string_view> characters(std::string_view text);
 // The last `n` characters (all of them when the text is shorter).
@@ -26,6 +29,15 @@ bool isValidUtf8(std::string_view text);
 std::string nfc(std::string_view text);
 // Whether two texts are canonically equivalent (equal once both are in NFC).
 bool canonicallyEquivalent(std::string_view a, std::string_view b);
+
+// The space separators (general category Zs) and the tab.
+bool isSpaceOrTab(char32_t c);
+// A line break: U+000A to U+000D, U+0085, U+2028 or U+2029.
+bool isLineBreak(char32_t c);
+// The text without spaces and tabs at either end; line breaks stay.
+std::string_view trimmingSpaces(std::string_view text);
+// The text without spaces, tabs and line breaks at either end.
+std::string_view trimmingSpacesAndLineBreaks(std::string_view text);
 
 // Full Unicode case folding.
 std::string foldCase(std::string_view text);

@@ -3,6 +3,7 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -42,14 +43,40 @@ std::array<std::uint8_t, 16> uniqueBytes()
 
 } // namespace
 
+namespace {
+
+Uuid version4(std::array<std::uint8_t, 16> b)
+{
+    b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
+    b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
+    return Uuid(b);
+}
+
+} // namespace
+
 Uuid Uuid::random()
 {
     std::array<std::uint8_t, 16> b{};
     if (!Crypto::fillRandom(b.data(), b.size()))
         b = uniqueBytes();
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
-    return Uuid(b);
+    return version4(b);
+}
+
+std::vector<Uuid> Uuid::random(std::size_t count)
+{
+    std::vector<std::uint8_t> drawn(count * 16);
+    const bool filled = count > 0 && Crypto::fillRandom(drawn.data(), drawn.size()).ok();
+    std::vector<Uuid> out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::array<std::uint8_t, 16> b{};
+        if (filled)
+            std::copy_n(drawn.begin() + std::ptrdiff_t(16 * i), 16, b.begin());
+        else
+            b = uniqueBytes();
+        out.push_back(version4(b));
+    }
+    return out;
 }
 
 namespace {

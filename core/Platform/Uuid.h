@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelk {
 
@@ -19,6 +20,9 @@ public:
     explicit Uuid(const std::array<std::uint8_t, 16>& bytes) : m_bytes(bytes) {}
 
     static Uuid random(); // version 4
+    // `count` version-4 identifiers from one draw of the random source, for
+    // callers that make many at once (each draw costs a system call).
+    static std::vector<Uuid> random(std::size_t count);
     static std::optional<Uuid> parse(std::string_view text);
 
     std::string upper() const;

@@ -214,6 +214,70 @@
             <numerusform>%lld minutes</numerusform>
         </translation>
     </message>
+    <message id="captureNote">
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message id="captureText">
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message id="captureUntitled">
+        <source>Untitled</source>
+        <translation>Untitled</translation>
+    </message>
+    <message id="modelReading">
+        <source>Reading the note…</source>
+        <translation>Reading the note…</translation>
+    </message>
+    <message id="modelReadingFields">
+        <source>Reading the note… %@</source>
+        <translation>Reading the note… %@</translation>
+    </message>
+    <message id="modelAnswered">
+        <source>Review the fields, then save</source>
+        <translation>Review the fields, then save</translation>
+    </message>
+    <message id="modelStalled">
+        <source>The model stopped answering.</source>
+        <translation>The model stopped answering.</translation>
+    </message>
+    <message id="modelTooLong">
+        <source>The note is too long for the model.</source>
+        <translation>The note is too long for the model.</translation>
+    </message>
+    <message id="modelWouldNotAnswer">
+        <source>The model would not answer this note.</source>
+        <translation>The model would not answer this note.</translation>
+    </message>
+    <message id="modelLanguageRefused">
+        <source>The model does not support this language.</source>
+        <translation>The model does not support this language.</translation>
+    </message>
+    <message id="modelCouldNotRead">
+        <source>The model could not read the note.</source>
+        <translation>The model could not read the note.</translation>
+    </message>
+    <message id="modelFallback">
+        <source> The rule-based review still works.</source>
+        <translation> The rule-based review still works.</translation>
+    </message>
+    <message id="modelUnsupportedMac">
+        <source>No on-device model on this computer</source>
+        <translation>No on-device model on this computer</translation>
+    </message>
+    <message id="modelIntelligenceOff">
+        <source>The on-device model is turned off</source>
+        <translation>The on-device model is turned off</translation>
+    </message>
+    <message id="modelDownloading">
+        <source>The on-device model is still downloading</source>
+        <translation>The on-device model is still downloading</translation>
+    </message>
+    <message id="modelUnavailable">
+        <source>The on-device model is unavailable</source>
+        <translation>The on-device model is unavailable</translation>
+    </message>
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>Only when the computer sleeps</translation>

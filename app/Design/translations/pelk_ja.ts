@@ -213,6 +213,70 @@
             <numerusform>%lld 分</numerusform>
         </translation>
     </message>
+    <message id="captureNote">
+        <source>Note</source>
+        <translation>メモ</translation>
+    </message>
+    <message id="captureText">
+        <source>Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message id="captureUntitled">
+        <source>Untitled</source>
+        <translation>無題</translation>
+    </message>
+    <message id="modelReading">
+        <source>Reading the note…</source>
+        <translation>メモを読んでいます…</translation>
+    </message>
+    <message id="modelReadingFields">
+        <source>Reading the note… %@</source>
+        <translation>メモを読んでいます…%@</translation>
+    </message>
+    <message id="modelAnswered">
+        <source>Review the fields, then save</source>
+        <translation>フィールドを確認して保存してください</translation>
+    </message>
+    <message id="modelStalled">
+        <source>The model stopped answering.</source>
+        <translation>モデルの応答が止まりました。</translation>
+    </message>
+    <message id="modelTooLong">
+        <source>The note is too long for the model.</source>
+        <translation>メモが長すぎてモデルで処理できません。</translation>
+    </message>
+    <message id="modelWouldNotAnswer">
+        <source>The model would not answer this note.</source>
+        <translation>モデルはこのメモに応答しませんでした。</translation>
+    </message>
+    <message id="modelLanguageRefused">
+        <source>The model does not support this language.</source>
+        <translation>モデルはこの言語に対応していません。</translation>
+    </message>
+    <message id="modelCouldNotRead">
+        <source>The model could not read the note.</source>
+        <translation>モデルはメモを読み取れませんでした。</translation>
+    </message>
+    <message id="modelFallback">
+        <source> The rule-based review still works.</source>
+        <translation>ルールによる整理は引き続き使えます。</translation>
+    </message>
+    <message id="modelUnsupportedMac">
+        <source>No on-device model on this computer</source>
+        <translation>このコンピュータにはオンデバイスモデルがありません</translation>
+    </message>
+    <message id="modelIntelligenceOff">
+        <source>The on-device model is turned off</source>
+        <translation>オンデバイスモデルがオフになっています</translation>
+    </message>
+    <message id="modelDownloading">
+        <source>The on-device model is still downloading</source>
+        <translation>オンデバイスモデルをダウンロード中です</translation>
+    </message>
+    <message id="modelUnavailable">
+        <source>The on-device model is unavailable</source>
+        <translation>オンデバイスモデルを使用できません</translation>
+    </message>
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>スリープ時のみ</translation>

@@ -213,6 +213,70 @@
             <numerusform>%lld 分鐘</numerusform>
         </translation>
     </message>
+    <message id="captureNote">
+        <source>Note</source>
+        <translation>備註</translation>
+    </message>
+    <message id="captureText">
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message id="captureUntitled">
+        <source>Untitled</source>
+        <translation>未命名</translation>
+    </message>
+    <message id="modelReading">
+        <source>Reading the note…</source>
+        <translation>正在閱讀筆記…</translation>
+    </message>
+    <message id="modelReadingFields">
+        <source>Reading the note… %@</source>
+        <translation>正在閱讀筆記…%@</translation>
+    </message>
+    <message id="modelAnswered">
+        <source>Review the fields, then save</source>
+        <translation>請檢查欄位後儲存</translation>
+    </message>
+    <message id="modelStalled">
+        <source>The model stopped answering.</source>
+        <translation>模型停止回應。</translation>
+    </message>
+    <message id="modelTooLong">
+        <source>The note is too long for the model.</source>
+        <translation>筆記太長，模型無法處理。</translation>
+    </message>
+    <message id="modelWouldNotAnswer">
+        <source>The model would not answer this note.</source>
+        <translation>模型不回應這則筆記。</translation>
+    </message>
+    <message id="modelLanguageRefused">
+        <source>The model does not support this language.</source>
+        <translation>模型不支援這種語言。</translation>
+    </message>
+    <message id="modelCouldNotRead">
+        <source>The model could not read the note.</source>
+        <translation>模型無法讀取筆記。</translation>
+    </message>
+    <message id="modelFallback">
+        <source> The rule-based review still works.</source>
+        <translation>仍可改用規則整理。</translation>
+    </message>
+    <message id="modelUnsupportedMac">
+        <source>No on-device model on this computer</source>
+        <translation>這台電腦沒有裝置端模型</translation>
+    </message>
+    <message id="modelIntelligenceOff">
+        <source>The on-device model is turned off</source>
+        <translation>裝置端模型已關閉</translation>
+    </message>
+    <message id="modelDownloading">
+        <source>The on-device model is still downloading</source>
+        <translation>裝置端模型仍在下載中</translation>
+    </message>
+    <message id="modelUnavailable">
+        <source>The on-device model is unavailable</source>
+        <translation>裝置端模型無法使用</translation>
+    </message>
     <message id="settingsLockOnSleepOnly">
         <source>Only when the computer sleeps</source>
         <translation>僅在電腦睡眠時</translation>

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <set>
 
 using namespace pelk;
 
@@ -86,6 +87,40 @@ TEST(UnicodeTest, CountsGraphemeClustersNotBytes)
     EXPECT_FALSE(Unicode::canonicallyEquivalent("cafe", "caf\xC3\xA9"));
     EXPECT_EQ(Unicode::utf16Length("a\xF0\x9F\x98\x80"), 3u);
     EXPECT_EQ(Unicode::foldCase("Stra\xC3\x9F" "E"), "strasse");
+}
+
+TEST(UnicodeTest, BoundedCountStopsAtItsLimit)
+{
+    std::string accents;
+    for (int i = 0; i < 30; ++i)
+        accents += "e\xCC\x81";
+    EXPECT_EQ(Unicode::characterCount(accents, 25), 25u);
+    EXPECT_EQ(Unicode::characterCount(accents, 31), 30u);
+    EXPECT_EQ(Unicode::characterCount(std::string(100, 'a'), 25), 25u);
+    EXPECT_EQ(Unicode::characterCount("a\r\nb", 25), 3u);
+    EXPECT_EQ(Unicode::characterCount("abc", 0), 0u);
+}
+
+TEST(UnicodeTest, TrimsSpacesAndOptionallyLineBreaks)
+{
+    const std::string padded = "\t\xE3\x80\x80 a b\xC2\xA0\n\xE2\x80\xA8 "; // tab, U+3000, ..., U+00A0, LF, U+2028
+    EXPECT_EQ(Unicode::trimmingSpaces(padded), "a b\xC2\xA0\n\xE2\x80\xA8");
+    EXPECT_EQ(Unicode::trimmingSpacesAndLineBreaks(padded), "a b");
+    EXPECT_EQ(Unicode::trimmingSpaces(" \t "), "");
+    EXPECT_TRUE(Unicode::isLineBreak(0x85));
+    EXPECT_FALSE(Unicode::isLineBreak(0x09));
+}
+
+TEST(UuidTest, ManyAtOnceAreDistinctVersionFour)
+{
+    const std::vector<Uuid> ids = Uuid::random(50);
+    ASSERT_EQ(ids.size(), 50u);
+    EXPECT_EQ(std::set<Uuid>(ids.begin(), ids.end()).size(), 50u);
+    for (const Uuid& id : ids) {
+        EXPECT_EQ(id.bytes()[6] >> 4, 4);
+        EXPECT_EQ(id.bytes()[8] >> 6, 2);
+    }
+    EXPECT_TRUE(Uuid::random(0).empty());
 }
 
 TEST(ErrorTest, CauseChainKeepsNoSuchFileRecognisable)
