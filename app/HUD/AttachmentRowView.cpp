@@ -9,6 +9,7 @@
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/AttachmentThumbnails.h"
+#include "app/Services/DragOutOverlay.h"
 
 #include "core/Attachments/AttachmentStore.h"
 
@@ -34,6 +35,12 @@ AttachmentRowView::AttachmentRowView(Environment environment, QWidget* parent)
     m_thumbnail->setThumbnails(m_environment.thumbnails);
     m_trash->hide();
     m_status->hide();
+    if (m_environment.dragOut) {
+        // Over the thumbnail and texts, under the status and the trash
+        // button, which keep their own clicks.
+        m_dragOut = new DragOutOverlay(*m_environment.dragOut, this);
+        m_dragOut->stackUnder(m_status);
+    }
     if (m_environment.activities) {
         connect(m_environment.activities, &AttachmentActivities::itemsChanged, this, &AttachmentRowView::refresh);
         connect(m_environment.activities, &AttachmentActivities::failuresChanged, this, &AttachmentRowView::refresh);
@@ -106,6 +113,15 @@ void AttachmentRowView::refresh()
     });
     m_trash->setVisible(m.trash.has_value());
     m_trash->setState(m_inputs.isSelected, m_inputs.isDiscardArmed);
+    if (m_dragOut) {
+        DragOutOverlay::Config config;
+        config.attachment = m_attachment;
+        config.store = m_environment.store;
+        config.onClick = [this] { select(); };
+        m_dragOut->configure(std::move(config));
+        // Hidden while an operation runs: the row then takes no clicks.
+        m_dragOut->setVisible(m.takesPointer);
+    }
     layOut(m);
     updateGeometry();
     update();
@@ -115,6 +131,8 @@ void AttachmentRowView::layOut(const AttachmentRowModel& m)
 {
     const double s = RowLook::scaled(1);
     const QRectF box = boxRect();
+    if (m_dragOut)
+        m_dragOut->setGeometry(box.toRect());
     const double middle = box.center().y();
     double right = box.right() - 8 * s;
     if (m.trash) {
@@ -176,10 +194,14 @@ void AttachmentRowView::paintEvent(QPaintEvent*)
 
 void AttachmentRowView::mouseReleaseEvent(QMouseEvent* event)
 {
-    // TODO(drag-out): the drag-out overlay takes clicks and drags over the
-    // content once it lands; until then a click selects.
+    // Reached without a drag-out overlay, or where it does not lie.
     if (event->button() != Qt::LeftButton || !model().takesPointer)
         return;
+    select();
+}
+
+void AttachmentRowView::select()
+{
     if (m_callbacks.onSelect)
         m_callbacks.onSelect();
 }

@@ -15,14 +15,16 @@ class AttachmentOperationStatus;
 class AttachmentStore;
 class AttachmentThumbnail;
 class AttachmentThumbnails;
+class DragOutContext;
+class DragOutOverlay;
 class MainQueue;
 class RowTrashButton;
 
 // One stored attachment of a card as a list row: thumbnail, file name,
 // the card's line, the running operation's status, a hint and, under the
-// pointer or while armed, a trash button. A click selects the row; while
-// an operation runs the content takes no clicks, so its cancel stays
-// reachable.
+// pointer or while armed, a trash button. A click selects the row and a
+// drag takes the attachment out to another program; while an operation
+// runs the content takes no clicks, so its cancel stays reachable.
 class AttachmentRowView : public HoverRow {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
         MainQueue* mainQueue = nullptr;
         QThreadPool* pool = nullptr;
         AttachmentActivities* activities = nullptr;
+        DragOutContext* dragOut = nullptr; // none: the row cannot be dragged out
         std::shared_ptr<AttachmentStore> store;          // none while locked
         std::shared_ptr<AttachmentThumbnails> thumbnails; // none while locked
         std::function<bool()> syncIsOn;
@@ -49,6 +52,8 @@ public:
     AttachmentThumbnail* thumbnail() const { return m_thumbnail; }
     RowTrashButton* trashButton() const { return m_trash; }
     AttachmentOperationStatus* status() const { return m_status; }
+    // None without a drag-out context.
+    DragOutOverlay* dragOutOverlay() const { return m_dragOut; }
 
     QSize sizeHint() const override;
 
@@ -60,6 +65,7 @@ protected:
 private:
     void refresh();
     void layOut(const AttachmentRowModel& model);
+    void select();
     QRectF boxRect() const;
 
     Environment m_environment;
@@ -69,6 +75,7 @@ private:
     AttachmentThumbnail* m_thumbnail;
     AttachmentOperationStatus* m_status;
     RowTrashButton* m_trash;
+    DragOutOverlay* m_dragOut = nullptr;
     QRectF m_textColumn;
     QRectF m_hint;
 };

@@ -2,8 +2,10 @@
 
 #include "app/HUD/RowPainting.h"
 
+#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/FavoriteMark.h"
 
 #include "core/Model/StashCard.h"
 
@@ -99,8 +101,12 @@ void CardRowView::paintEvent(QPaintEvent*)
         const PaletteRole role = m.actions[i].tint.value_or(RowLook::muted(m_inputs.isSelected));
         RowPainting::paintSymbol(painter, m.actions[i].symbol, g.actions[i], toQColor(palette.*role));
     }
-    if (m.star)
-        RowPainting::paintFavoriteMark(painter, g.star, toQColor(palette.*(m.star->color)));
+    if (m.star) {
+        const double side = FavoriteMark::side(UIScale::factor);
+        QRectF box(0, 0, side, side);
+        box.moveCenter(g.star.center());
+        FavoriteMark::paint(painter, box, toQColor(palette.*(m.star->color)));
+    }
     if (m.dragHandle)
         RowPainting::paintText(painter, *m.dragHandle, g.dragHandle, palette);
     if (m.reorderHandle)

@@ -2,8 +2,10 @@
 
 #include "app/HUD/RowPainting.h"
 
+#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/FavoriteMark.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -145,8 +147,10 @@ void FieldRowView::paintEvent(QPaintEvent*)
     painter.restore();
 
     if (m.starOpacity > 0) {
-        QColor star = toQColor(palette.*(m.starColor));
-        RowPainting::paintFavoriteMark(painter, g.star, star);
+        const double side = FavoriteMark::side(UIScale::factor);
+        QRectF box(0, 0, side, side);
+        box.moveCenter(g.star.center());
+        FavoriteMark::paint(painter, box, toQColor(palette.*(m.starColor)));
     }
     if (m.copyHint)
         RowPainting::paintKeyHint(painter, *m.copyHint, g.copy, palette);

@@ -1,5 +1,7 @@
 #include "app/HUD/RowLook.h"
 
+#include "app/HUD/KeyHint.h"
+
 #include "app/Design/Strings.h"
 #include "app/Design/UIScale.h"
 #include "app/Platform/Shortcut.h"
@@ -7,41 +9,6 @@
 #include <algorithm>
 
 namespace pelk::RowLook {
-
-namespace {
-
-bool isModifier(QChar c)
-{
-    return c == QChar(0x2318) || c == QChar(0x2325) || c == QChar(0x21E7) || c == QChar(0x2303);
-}
-
-bool isSymbolKey(QChar c)
-{
-    static constexpr char16_t keys[] = {0x21A9, 0x232B, 0x2326, 0x21E5, 0x2423, 0x238B,
-                                        0x2191, 0x2193, 0x2190, 0x2192, 0x283F};
-    return std::find(std::begin(keys), std::end(keys), c.unicode()) != std::end(keys);
-}
-
-bool isChordCharacter(const QString& clause, qsizetype i)
-{
-    const QChar c = clause[i];
-    return isModifier(c) || isSymbolKey(c) || (c.isLetter() && i > 0 && isModifier(clause[i - 1]));
-}
-
-// "space" or "esc" starting at i and not followed by a letter.
-qsizetype namedKeyLength(const QString& clause, qsizetype i)
-{
-    for (const QLatin1String name : {QLatin1String("space"), QLatin1String("esc")}) {
-        if (QStringView(clause).mid(i).startsWith(name)) {
-            const qsizetype j = i + name.size();
-            if (j == clause.size() || !clause[j].isLetter())
-                return name.size();
-        }
-    }
-    return 0;
-}
-
-} // namespace
 
 RowText text(QString content, TextStyle style, PaletteRole color, int lineLimit, TextElide elide)
 {
@@ -122,40 +89,6 @@ KeyHintModel keyHint(const QString& hint, PaletteRole color)
     return result;
 }
 
-std::vector<HintPart> hintParts(const QString& clause)
-{
-    std::vector<HintPart> parts;
-    qsizetype p = 0;
-    const qsizetype n = clause.size();
-    while (p < n) {
-        if (clause[p].isSpace()) {
-            ++p;
-            continue;
-        }
-        if (const qsizetype named = namedKeyLength(clause, p)) {
-            parts.push_back({clause.mid(p, named), true});
-            p += named;
-            continue;
-        }
-        if (isChordCharacter(clause, p)) {
-            qsizetype e = p;
-            while (e < n && isChordCharacter(clause, e))
-                ++e;
-            parts.push_back({clause.mid(p, e - p), true});
-            p = e;
-            continue;
-        }
-        qsizetype e = p;
-        while (e < n && namedKeyLength(clause, e) == 0 && !isChordCharacter(clause, e))
-            ++e;
-        const QString words = trimSpaces(clause.mid(p, e - p));
-        if (!words.isEmpty())
-            parts.push_back({words, false});
-        p = e;
-    }
-    return parts;
-}
-
 RowKeyHintModel rowKeyHint(const QString& hint, PaletteRole color)
 {
     RowKeyHintModel result;
@@ -167,11 +100,12 @@ RowKeyHintModel rowKeyHint(const QString& hint, PaletteRole color)
         if (!first)
             entry.separator = text(QString(QChar(0x00B7)), small, color, 1, TextElide::none);
         first = false;
-        for (const HintPart& part : hintParts(clause)) {
-            if (part.isKey && part.text == QString(QChar(0x283F)))
-                entry.parts.push_back({text(part.text, style(15), color, 1, TextElide::none), true});
+        for (const KeyHint::Part& part : KeyHint::parts(clause)) {
+            const bool isKey = part.kind == KeyHint::Part::Kind::key;
+            if (isKey && part.string == QString(QChar(0x283F)))
+                entry.parts.push_back({text(part.string, style(15), color, 1, TextElide::none), true});
             else
-                entry.parts.push_back({text(part.text, small, color, 1, TextElide::none), part.isKey});
+                entry.parts.push_back({text(part.string, small, color, 1, TextElide::none), isKey});
         }
         result.clauses.push_back(std::move(entry));
     }

@@ -116,14 +116,6 @@ RowActionModel favoriteAction(bool isFavorite, bool selected);
 KeyHintModel keyHint(const QString& text, PaletteRole color);
 RowKeyHintModel rowKeyHint(const QString& text, PaletteRole color);
 
-// A clause of a key hint in its chords and words, in order.
-struct HintPart {
-    QString text;
-    bool isKey = false;
-    friend bool operator==(const HintPart&, const HintPart&) = default;
-};
-std::vector<HintPart> hintParts(const QString& clause);
-
 // Trims spaces and tabs, not line breaks, at both ends.
 QString trimSpaces(const QString& text);
 

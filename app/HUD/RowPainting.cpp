@@ -104,18 +104,6 @@ void paintPlate(QPainter& painter, QRectF rect, PaletteRole role, const Palette&
     painter.restore();
 }
 
-void paintFavoriteMark(QPainter& painter, QRectF rect, QColor color)
-{
-    const double side = RowLook::scaled(11);
-    const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPath(starPath(box));
-    painter.restore();
-}
-
 void paintSymbol(QPainter& painter, const QString& symbol, QRectF rect, QColor color)
 {
     const double s = RowLook::scaled(1);

@@ -27,9 +27,6 @@ void paintPlate(QPainter& painter, QRectF rect, PaletteRole role, const Palette&
 // "macwindow.on.rectangle", "rectangle.stack", "copy"), about 11 points tall,
 // centred in `rect`.
 void paintSymbol(QPainter& painter, const QString& symbol, QRectF rect, QColor color);
-// The filled star of a favourite.
-// TODO(frame views): draw through the shared favourite mark once it lands.
-void paintFavoriteMark(QPainter& painter, QRectF rect, QColor color);
 // A key hint: the large Return glyph and the rest, left to right from
 // `rect`'s left edge; answers the width drawn.
 double paintKeyHint(QPainter& painter, const KeyHintModel& hint, QRectF rect, const Palette& palette);

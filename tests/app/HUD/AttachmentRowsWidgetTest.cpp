@@ -6,11 +6,16 @@
 
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/Services/AttachmentActivities.h"
 #include "app/Services/AttachmentThumbnails.h"
+#include "app/Services/DragOutContext.h"
+#include "app/Services/DragOutOverlay.h"
+#include "app/Services/DragOutStarter.h"
 
 #include "tests/app/HUD/PngPicture.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
 
 #include <QCoreApplication>
@@ -36,11 +41,13 @@ protected:
     }
     ~AttachmentRowsTest() override { pool.waitForDone(); }
 
-    AttachmentRowView* row(const AttachmentRowInputs& in, const StashAttachment& attachment)
+    AttachmentRowView* row(const AttachmentRowInputs& in, const StashAttachment& attachment,
+                           DragOutContext* dragOut = nullptr)
     {
         AttachmentRowView::Environment environment;
         environment.mainQueue = &queue;
         environment.pool = &pool;
+        environment.dragOut = dragOut;
         environment.store = files.store;
         environment.thumbnails = cache;
         auto* view = new AttachmentRowView(environment, &root);
@@ -57,6 +64,10 @@ protected:
     std::shared_ptr<AttachmentThumbnails> cache = std::make_shared<AttachmentThumbnails>(files.store);
     ManualMainQueue queue;
     QThreadPool pool;
+    ManualClock clock;
+    AttachmentActivities activities{queue, clock};
+    DragOutStarter starter;
+    DragOutContext dragOutContext{queue, activities, starter};
     QWidget root;
     StashAttachment image;
     std::vector<std::string> calls;
@@ -121,6 +132,38 @@ TEST_F(AttachmentRowsTest, ARunningOperationShowsItsStatusAndBlocksClicks)
     EXPECT_TRUE(view->status()->isHidden());
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(80, view->height() / 2));
     EXPECT_EQ(calls, (std::vector<std::string>{"select"}));
+}
+
+TEST_F(AttachmentRowsTest, ADragOutContextLaysAnOverlayOverTheContent)
+{
+    AttachmentRowInputs in;
+    AttachmentRowView* plain = row(in, image);
+    EXPECT_EQ(plain->dragOutOverlay(), nullptr);
+    delete plain;
+
+    AttachmentRowView* view = row(in, image, &dragOutContext);
+    DragOutOverlay* overlay = view->dragOutOverlay();
+    ASSERT_NE(overlay, nullptr);
+    // Grabbing lays the row out at its size.
+    saveScreenshot(grab(*view), QStringLiteral("attachment-row-drag-out"));
+    EXPECT_TRUE(overlay->isVisibleTo(view));
+    EXPECT_TRUE(overlay->geometry().contains(view->thumbnail()->geometry()));
+    EXPECT_EQ(overlay->config().attachment.id, image.id);
+    EXPECT_EQ(overlay->config().store, files.store);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(80, overlay->height() / 2));
+    EXPECT_EQ(calls, (std::vector<std::string>{"select"}));
+
+    // The trash button stays above the overlay and keeps its clicks.
+    view->setHovering(true);
+    view->setAttachment(image, in);
+    EXPECT_EQ(view->childAt(view->trashButton()->geometry().center()), view->trashButton());
+    saveScreenshot(grab(*view), QStringLiteral("attachment-row-drag-out-hovered"));
+
+    AttachmentActivityRegistry::Activity running;
+    running.total = 3;
+    in.activity = running;
+    view->setAttachment(image, in);
+    EXPECT_FALSE(overlay->isVisibleTo(view));
 }
 
 TEST_F(AttachmentRowsTest, ExternalFileRows)

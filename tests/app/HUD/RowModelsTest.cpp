@@ -227,13 +227,6 @@ TEST(RowModelsTest, KeyHints)
     EXPECT_EQ(hint.clauses[1].parts[0].text.text, "space");
     ASSERT_EQ(hint.clauses[2].parts.size(), 1u);
     EXPECT_FALSE(hint.clauses[2].parts[0].isKey);
-
-    using Part = RowLook::HintPart;
-    EXPECT_EQ(RowLook::hintParts(QStringLiteral("⇧⌘↑ move up")),
-              (std::vector<Part>{{QStringLiteral("⇧⌘↑"), true}, {"move up", false}}));
-    EXPECT_EQ(RowLook::hintParts(QStringLiteral("⌘Y pop out")),
-              (std::vector<Part>{{QStringLiteral("⌘Y"), true}, {"pop out", false}}));
-    EXPECT_EQ(RowLook::hintParts(QStringLiteral("escape")), (std::vector<Part>{{"escape", false}}));
 }
 
 TEST(RowModelsTest, CardRows)
