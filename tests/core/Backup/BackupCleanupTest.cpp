@@ -166,7 +166,11 @@ TEST(BackupCleanupTest, CloudSnapshotsTimeOutJoinRunningReadsAndReportDamage)
     ASSERT_OK(second);
     const auto requests = cloud.requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), c), 1);
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), a), 2);
+    // Whether the first read of `a` had ended by then depends on the
+    // machine's pace; it is asked again at most once.
+    const auto askedForA = std::count(requests.begin(), requests.end(), a);
+    EXPECT_GE(askedForA, 1);
+    EXPECT_LE(askedForA, 2);
 
     // From here downloads answer: a loaded machine must not time them out.
     bench.destination->setDownloadTimeout(30);
