@@ -28,7 +28,7 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // What tests replace: the volume's free space and the source of new ids.
 struct Seams {
     TransferSpace::CapacityProbe capacity = TransferSpace::volumeCapacity;
-    std::function<Uuid()> newID = Uuid::random;
+    std::function<Uuid()> newID = [] { return Uuid::random(); };
 };
 
 // Every attachment gets a new id, never one of the document's or of
