@@ -227,6 +227,7 @@ void AppDelegate::launch()
                                                *m_sessionEvents, m_activities.get());
 
     m_onboarding = std::make_unique<Onboarding>(preferences, *m_loginItem);
+    m_onboarding->setDrawerSource([store = m_store.get()] { return Onboarding::drawerOf(*store); });
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get())] {
         if (onboarding)
             onboarding->drawerDidChange(Onboarding::DrawerChange::restored);
