@@ -28,7 +28,10 @@
 #include "app/Platform/WindowFocus.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/AttachmentActivities.h"
+#include "app/Services/AttachmentThumbnails.h"
 #include "app/Services/ClipboardService.h"
+#include "app/Services/DragOutContext.h"
+#include "app/Services/DragOutStarter.h"
 #include "app/Services/Keymap.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
@@ -202,9 +205,19 @@ void AppDelegate::launch()
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
     m_keychain = std::make_unique<SecretServiceKeychain>();
     m_activities = std::make_unique<AttachmentActivities>(queue, clock);
+    m_dragStarter = std::make_unique<DragOutStarter>();
+    m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
     m_sampleArtist = std::make_unique<QtSampleArtist>();
     m_sessionEvents = std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
-    m_store = std::make_unique<Store>(clock, queue, m_activities.get(), ThumbnailCache::none());
+    m_store = std::make_unique<Store>(clock, queue, m_activities.get(), AttachmentThumbnails::factory());
+    // The cache is the open drawer's, remade at every unlock and gone while
+    // locked, so each drag asks the store afresh.
+    m_dragOut->setThumbnails([store = m_store.get()](const StashAttachment& attachment, QSize points) {
+        const auto cache = std::dynamic_pointer_cast<AttachmentThumbnails>(store->thumbnails());
+        if (!cache)
+            return QImage();
+        return cache->cachedImage(attachment.id, QSizeF(points)).value_or(QImage());
+    });
     m_store->setSeeding(SampleCards::seeding(*m_sampleArtist, clock));
     m_sessionClipboard = std::make_unique<SessionClipboard>(m_app.clipboard());
     VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
@@ -214,6 +227,7 @@ void AppDelegate::launch()
                                                *m_sessionEvents, m_activities.get());
 
     m_onboarding = std::make_unique<Onboarding>(preferences, *m_loginItem);
+    m_onboarding->setDrawerSource([store = m_store.get()] { return Onboarding::drawerOf(*store); });
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get())] {
         if (onboarding)
             onboarding->drawerDidChange(Onboarding::DrawerChange::restored);

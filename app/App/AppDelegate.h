@@ -29,6 +29,8 @@ class DockPresence;
 class Application;
 class AttachmentActivities;
 class Authenticator;
+class DragOutContext;
+class DragOutStarter;
 class Error;
 class KeymapWindowController;
 class Keychain;
@@ -107,6 +109,8 @@ private:
     // In dependency order: construction and teardown follow it.
     std::unique_ptr<Keychain> m_keychain;
     std::unique_ptr<AttachmentActivities> m_activities;
+    std::unique_ptr<DragOutStarter> m_dragStarter;
+    std::unique_ptr<DragOutContext> m_dragOut;
     std::unique_ptr<SampleArtist> m_sampleArtist;
     std::unique_ptr<SessionEvents> m_sessionEvents;
     std::unique_ptr<Store> m_store;

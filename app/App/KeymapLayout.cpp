@@ -76,7 +76,8 @@ bool isWordCap(const QString& text)
 } // namespace
 
 KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& groups, bool searching, double width,
-                                               double scale, const Keymap::Display& display, const Measure& measure)
+                                               double scale, const Keymap::Display& display, const Measure& measure,
+                                               const MeasureCap& measureCap)
 {
     const double s = scale;
     KeymapContentLayout layout;
@@ -142,7 +143,8 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
                 std::vector<QSizeF> sizes;
                 for (const auto& text : texts) {
                     const bool word = isWordCap(text);
-                    const QSizeF inner = measure(text, (word ? 11 : 12) * s, !word);
+                    const QSizeF inner = measureCap ? measureCap(text, capSize(word), s)
+                                                    : measure(text, capSize(word) * s, !word);
                     sizes.emplace_back(inner.width() + 12 * s, inner.height() + 4 * s);
                 }
                 const auto rows = FlowRow::arrange(keyWidth, sizes, capSpacing * s);

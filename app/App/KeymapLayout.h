@@ -69,9 +69,16 @@ struct KeymapContentLayout {
 
     // Measures a text at a point size (already scaled), bold or not.
     using Measure = std::function<QSizeF(const QString& text, double size, bool bold)>;
+    // Measures a cap's text at a point size before the scale, which it
+    // applies itself (the window typesets caps as key hints).
+    using MeasureCap = std::function<QSizeF(const QString& text, double size, double scale)>;
 
+    // Without `measureCap`, caps are measured as text, bold unless a word.
     static KeymapContentLayout build(const std::vector<KeymapGroup>& groups, bool searching, double width,
-                                     double scale, const Keymap::Display& display, const Measure& measure);
+                                     double scale, const Keymap::Display& display, const Measure& measure,
+                                     const MeasureCap& measureCap = {});
+    // A cap's point size before the scale.
+    static double capSize(bool isWord) { return isWord ? 11 : 12; }
     // The caps' width and its wrapping.
     static constexpr double keyColumnWidth = 128;
     static constexpr double capSpacing = 4;

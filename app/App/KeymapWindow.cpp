@@ -4,6 +4,7 @@
 
 #include "app/Design/Strings.h"
 #include "app/Design/UIScale.h"
+#include "app/HUD/KeyHint.h"
 #include "app/Model/Preferences.h"
 
 #include "core/Platform/MainQueue.h"
@@ -40,6 +41,19 @@ QSizeF measureText(const QString& text, double size, bool bold)
 {
     const QFontMetricsF metrics(fontOf(size, bold));
     return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+// Caps set like the panel's key hints: modifier glyphs and chord letters in
+// their own fonts.
+TypesetText capText(const QString& text, double size, double scale)
+{
+    return KeyHint::typeset(text, size, false, scale);
+}
+
+QSizeF measureCap(const QString& text, double size, double scale)
+{
+    const TypesetText typeset = capText(text, size, scale);
+    return {typeset.width(), typeset.height()};
 }
 
 QColor withAlpha(QColor colour, double alpha)
@@ -140,7 +154,7 @@ void KeymapContentView::relayout()
     m_layout = KeymapContentLayout::build(
         groups(), m_model.isSearching(), width, s,
         Keymap::displayRule(m_preferences.shortcutDisplay(), m_preferences.scratchpadShortcutDisplay()),
-        measureText);
+        measureText, measureCap);
     setMinimumHeight(static_cast<int>(std::ceil(m_layout.height)));
     updateGeometry();
     update();
@@ -212,9 +226,8 @@ void KeymapContentView::paintEvent(QPaintEvent*)
             painter.setPen(QPen(withAlpha(primary, 0.12), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(plate);
-            painter.setFont(fontOf((cap.isWord ? 11 : 12) * s, !cap.isWord));
-            painter.setPen(primary);
-            painter.drawText(cap.frame, Qt::AlignCenter, cap.text);
+            const TypesetText text = capText(cap.text, KeymapContentLayout::capSize(cap.isWord), s);
+            text.draw(painter, cap.frame.center() - QPointF(text.width() / 2, text.height() / 2), primary);
         }
         painter.setFont(fontOf(13 * s, false));
         painter.setPen(primary);

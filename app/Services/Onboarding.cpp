@@ -19,7 +19,7 @@ Onboarding::Drawer Onboarding::drawerOf(const Store& store)
 }
 
 Onboarding::Onboarding(Preferences& preferences, LoginItem& loginItem, QObject* parent)
-    : QObject(parent)
+    : HUDOnboarding(parent)
     , m_preferences(preferences)
     , m_loginItem(loginItem)
     , m_wasClosed(preferences.onboardingStep().has_value())
@@ -175,6 +175,10 @@ bool Onboarding::back(const Drawer& drawer)
     setStep(previous);
     return true;
 }
+
+void Onboarding::advance() { (void)advance(m_drawerSource ? m_drawerSource() : Drawer{}); }
+
+void Onboarding::back() { (void)back(m_drawerSource ? m_drawerSource() : Drawer{}); }
 
 void Onboarding::restart()
 {

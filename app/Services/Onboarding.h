@@ -1,10 +1,9 @@
 #pragma once
 
+#include "app/Model/HUDOnboarding.h"
 #include "app/Model/OnboardingStep.h"
 
 #include "core/Platform/Uuid.h"
-
-#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +20,9 @@ struct StashCard;
 // The first-use tour inside the HUD, one lesson at a time, and after it the
 // one-time prompt to protect a drawer that holds sensitive values. Progress
 // lives in the preferences, so a tour cut short by quitting goes on at the
-// next launch; the counters are per run. Main thread only.
-class Onboarding final : public QObject {
+// next launch; the counters are per run. The HUD's views reach it as
+// `HUDOnboarding`. Main thread only.
+class Onboarding final : public HUDOnboarding {
     Q_OBJECT
 public:
     // What the tour reads of the open drawer.
@@ -49,28 +49,32 @@ public:
     // True when the step moved.
     bool advance(const Drawer& drawer);
     bool back(const Drawer& drawer);
+    // The steps the row takes, over the drawer `setDrawerSource` reads (an
+    // empty one without it).
+    void advance() override;
+    void back() override;
+    void setDrawerSource(std::function<Drawer()> source) { m_drawerSource = std::move(source); }
     void restart();
     void drawerDidChange(DrawerChange change);
 
     std::optional<OnboardingStep> step() const;
     void setStep(std::optional<OnboardingStep> step);
-    bool isVisible() const;
+    bool isVisible() const override;
     // The height the HUD keeps for the row, in scaled points.
     double height() const;
     bool isEligibleOpening() const { return m_isEligibleOpening; }
-    bool sensitiveVisible() const { return m_sensitiveVisible; }
-    void setSensitiveVisible(bool visible);
-    bool justCopied() const { return m_justCopied; }
-    std::optional<double> measuredHeight() const { return m_measuredHeight; }
+    bool sensitiveVisible() const override { return m_sensitiveVisible; }
+    void setSensitiveVisible(bool visible) override;
+    bool justCopied() const override { return m_justCopied; }
+    std::optional<double> measuredHeight() const override { return m_measuredHeight; }
+    void setMeasuredHeight(double height) override { setMeasuredHeight(std::optional<double>(height)); }
+    // None goes back to the estimate.
     void setMeasuredHeight(std::optional<double> height);
+    Preferences& preferences() const override { return m_preferences; }
 
     void setOnShortcutReminder(std::function<void()> handler) { m_onShortcutReminder = std::move(handler); }
 
     static bool isLesson(std::optional<OnboardingStep> step) { return step && *step != OnboardingStep::done; }
-
-Q_SIGNALS:
-    // Anything a view of the row shows may have changed.
-    void changed();
 
 private:
     Preferences& m_preferences;
@@ -84,6 +88,7 @@ private:
     std::int64_t m_copiedDuringOpening = 0;
     std::optional<double> m_measuredHeight;
     std::function<void()> m_onShortcutReminder;
+    std::function<Drawer()> m_drawerSource;
 };
 
 } // namespace pelk

@@ -124,6 +124,33 @@ TEST(OnboardingTest, AdvanceAndBackFollowTheTables)
     }
 }
 
+TEST(OnboardingTest, TheRowsStepsReadTheDrawerSource)
+{
+    Fixture f;
+    HUDOnboarding& row = *f.onboarding;
+    std::size_t cards = 0;
+    f.onboarding->setDrawerSource([&cards] { return Onboarding::Drawer{cards, {}, {}}; });
+    f.preferences.setOnboardingStep(Step::cards);
+    row.advance();
+    EXPECT_EQ(f.step(), Step::createCard);
+    cards = 2;
+    row.back();
+    EXPECT_EQ(f.step(), Step::searchAndCopy);
+    row.back();
+    EXPECT_EQ(f.step(), Step::cards);
+    row.advance();
+    EXPECT_EQ(f.step(), Step::searchAndCopy);
+    EXPECT_EQ(&row.preferences(), &f.preferences);
+}
+
+TEST(OnboardingTest, WithoutADrawerSourceTheRowsStepsSeeAnEmptyDrawer)
+{
+    Fixture f;
+    f.preferences.setOnboardingStep(Step::cards);
+    static_cast<HUDOnboarding&>(*f.onboarding).advance();
+    EXPECT_EQ(f.step(), Step::createCard);
+}
+
 TEST(OnboardingTest, ACopyAcknowledgementLastsIntoTheNextOpening)
 {
     Fixture f;
