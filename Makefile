@@ -30,14 +30,19 @@ test: build
 
 # The whole suite again under AddressSanitizer and UBSan, in a build folder of
 # its own; benchmarks and fuzzers are left out. The options are applied on
-# every run, so a folder configured otherwise is brought in line.
+# every run, so a folder configured otherwise is brought in line. Fatal
+# signals are left to pelk's own crash capture, which the crash tests check.
+# The end-to-end scripts run in the plain suite only: under the sanitizers
+# pelk's crash record and relaunch checks do not hold yet.
 test-sanitize: BUILD_DIR = build-asan
 test-sanitize: setup
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
 	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
+	  ASAN_OPTIONS=$${ASAN_OPTIONS:-handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0} \
 	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0} \
+	  PELK_CTEST_ARGS="$${PELK_CTEST_ARGS:--E ^e2e_}" \
 	  scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 bench: build

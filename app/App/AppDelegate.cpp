@@ -169,6 +169,18 @@ AppDelegate::~AppDelegate()
     // A quit that skipped the clean-up (the event loop ended otherwise).
     if (m_quitFlow)
         m_quitFlow->willTerminate();
+    // The session's hooks reach objects declared after it, which go first:
+    // close the drawer while they all live, then let go of the hooks.
+    if (m_session) {
+        m_session->stopWatching();
+        m_session->lock(LockReason::termination);
+        m_session->waitUntilReleased();
+        m_session->setOnCancelledPowerOff({});
+        m_session->setOnPurge({});
+        m_session->setOnClose({});
+        m_session->setOnRestored({});
+        m_session->setOnWalkAway({});
+    }
 }
 
 void AppDelegate::launch()
