@@ -1,0 +1,169 @@
+#include "core/Backup/BackupCloudFiles.h"
+#include "core/Platform/Base64.h"
+#include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
+#include "core/Platform/FileTree.h"
+#include "core/Platform/SystemError.h"
+#include "core/Sync/SyncEngine+Steps.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pelk {
+
+namespace {
+
+std::optional<Bytes> hexDigest(const std::string& name)
+{
+    if (name.size() != 64)
+        return std::nullopt;
+    Bytes out;
+    out.reserve(32);
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < 64; i += 2) {
+        const int high = nibble(name[i]);
+        const int low = nibble(name[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return out;
+}
+
+} // namespace
+
+Result<bool> SyncEngineSteps::ensureUploaded(const Uuid& id, ByteView digest, const Uuid& device)
+{
+    const std::filesystem::path blob = blobURL(device, digest);
+    if (FileTree::existsNoFollow(blob))
+        return true;
+    const auto sealed = m_engine.m_parts.blobs->sealedBlob(id);
+    if (!sealed)
+        return false;
+    const std::filesystem::path folder = blob.parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return posixError(error.value(), "mkdir", folder.string());
+
+    SyncReads::CopyOptions options;
+    options.digest = Bytes(digest.begin(), digest.end());
+    options.maximumBytes = SyncEngine::maximumBlobBytes();
+    options.stallSeconds = m_engine.timings().copyStall;
+    options.sliceSeconds = m_engine.timings().copySlice;
+    options.finish = [blob, folder](const std::filesystem::path& partial) -> Status {
+        FileIO::Descriptor fd(::open(partial.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!fd.valid())
+            return posixError("open", partial.string());
+        PELK_TRY(DurableFile::synchronize(fd.get(), partial));
+        PELK_TRY(fd.close(partial));
+        // Never over a blob that appeared meanwhile.
+        if (::link(partial.c_str(), blob.c_str()) != 0)
+            return posixError("link", blob.string());
+        (void)::unlink(partial.c_str());
+        return DurableFile::synchronizeDirectory(folder);
+    };
+    const std::filesystem::path partial = folder / (std::string(DurableFile::partialPrefix) + Uuid::random().upper());
+    return m_engine.m_parts.reads->boundedCopy(*sealed, partial, blob, options, [this] { return stopped(); });
+}
+
+Status SyncEngineSteps::download(SyncRoundReport& report, const std::function<bool()>& isCancelled)
+{
+    SyncDatabase& database = *m_engine.m_parts.database;
+    // On every way out: arrived blobs raise the revision once, so the
+    // application reloads.
+    struct Arrival {
+        SyncDatabase& database;
+        SyncRoundReport& report;
+        ~Arrival()
+        {
+            if (report.downloaded >= 1)
+                (void)database.noteArrivedBlobs();
+        }
+    };
+    const Arrival arrival{database, report};
+    auto cancelled = [&] { return isCancelled && isCancelled(); };
+
+    PELK_TRY_ASSIGN(const std::vector<Uuid> listed, devices());
+    PELK_TRY_ASSIGN(const auto wanted, database.attachmentDigests());
+    SyncBlobs& blobs = *m_engine.m_parts.blobs;
+    for (const auto& want : wanted) {
+        if (blobs.sealedBlob(want.id))
+            continue;
+        if (cancelled())
+            return success();
+        bool installed = false;
+        for (const Uuid& device : listed) {
+            const std::filesystem::path candidate = blobURL(device, want.digest);
+            if (!FileTree::existsNoFollow(candidate))
+                continue;
+            if (cancelled())
+                return success();
+            if (BackupCloudFiles::isDataless(candidate))
+                (void)BackupCloudFiles::download(candidate);
+            auto scratch = m_engine.m_parts.scratch.url("sync-blob");
+            if (!scratch)
+                continue;
+            SyncReads::CopyOptions options;
+            options.maximumBytes = SyncEngine::maximumBlobBytes();
+            options.stallSeconds = m_engine.timings().copyStall;
+            options.sliceSeconds = m_engine.timings().copySlice;
+            if (!m_engine.m_parts.reads->boundedCopy(candidate, *scratch, candidate, options, isCancelled))
+                continue;
+            const Status install = blobs.installSealedBlob(*scratch, want.id, want.digest, isCancelled);
+            std::error_code ignored;
+            std::filesystem::remove(*scratch, ignored);
+            if (install) {
+                report.downloaded += 1;
+                installed = true;
+                break;
+            }
+        }
+        if (!installed)
+            report.downloadsPending += 1;
+    }
+    return success();
+}
+
+void SyncEngineSteps::collectBlobs(const Uuid& device, const std::set<Bytes>& live)
+{
+    const std::filesystem::path blobs = deviceFolder(device) / "blobs";
+    auto entries = FileTree::listNames(blobs);
+    if (!entries)
+        return;
+    for (const std::string& entry : *entries) {
+        auto names = FileTree::listNames(blobs / entry);
+        if (!names)
+            continue;
+        for (const std::string& name : *names) {
+            if (name.starts_with('.'))
+                continue;
+            const auto digest = hexDigest(name);
+            if (!digest || live.contains(*digest))
+                continue;
+            std::error_code ignored;
+            std::filesystem::remove(blobs / entry / name, ignored);
+        }
+    }
+}
+
+void SyncEngineSteps::forgetDeletedBlobs()
+{
+    auto deleted = m_engine.m_parts.database->deletedAttachments();
+    if (!deleted)
+        return;
+    for (const Uuid& id : *deleted) {
+        if (m_engine.m_parts.blobs->sealedBlob(id))
+            m_engine.m_parts.blobs->forget(id);
+    }
+}
+
+} // namespace pelk

@@ -1,0 +1,286 @@
+#include "core/Sync/SyncEngine+Steps.h"
+#include "core/Sync/SyncFile.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pelk {
+
+namespace {
+
+constexpr std::int64_t dayMs = 86400000;
+constexpr std::int64_t aheadMs = 300000;
+
+// The number after `n` that a listing can hold. Other devices' snapshots
+// carry any 64-bit value: past the last 16-digit number there is nothing
+// more to list, and a negative value counts as none read.
+std::optional<std::int64_t> successor(std::int64_t n)
+{
+    if (n >= SyncWriterRecord::maxNumber)
+        return std::nullopt;
+    return std::max<std::int64_t>(n, 0) + 1;
+}
+
+enum class ClockCheck { fine, ahead, refused };
+
+ClockCheck checkClock(const std::vector<SyncRegister>& registers, std::int64_t nowMs)
+{
+    if (registers.empty())
+        return ClockCheck::fine;
+    std::uint64_t newest = 0;
+    for (const SyncRegister& reg : registers)
+        newest = std::max(newest, reg.stamp.hlc.rawValue());
+    const auto ms = static_cast<std::int64_t>(newest >> 16);
+    if (ms > nowMs && ms - nowMs > dayMs)
+        return ClockCheck::refused;
+    if (ms > nowMs && ms - nowMs > aheadMs)
+        return ClockCheck::ahead;
+    return ClockCheck::fine;
+}
+
+bool isFormatError(const Error& error, std::int64_t& format)
+{
+    const auto* file = error.as<SyncFileError>();
+    if (file && (file->code == SyncFileError::Code::newerFormat || file->code == SyncFileError::Code::undecodable)) {
+        format = file->format;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& report,
+                             const std::function<bool()>& isCancelled)
+{
+    const std::int64_t nowMs = now().toMillis();
+    PELK_TRY_ASSIGN(const SyncDatabase::Epoch epoch, m_engine.m_parts.database->epoch());
+    const std::optional<SyncStamp>& generation = epoch.stamp;
+    PELK_TRY_ASSIGN(const std::vector<Uuid> listed, devices());
+    SyncDatabase& database = *m_engine.m_parts.database;
+
+    auto unlist = [&](const Uuid& device) {
+        report.incomplete = true;
+        if (report.unlisted.insert(device).second)
+            report.downloadsPending += 1;
+    };
+
+    for (const Uuid& device : listed) {
+        if (isCancelled && isCancelled())
+            return success();
+        const bool own = device == record.deviceId;
+        PELK_TRY_ASSIGN(const auto cursors, database.cursors());
+        const std::int64_t cursor = cursors.contains(device) ? cursors.at(device) : 0;
+
+        auto logs = SyncEngine::numbered(deviceFolder(device) / "log");
+        if (!logs) {
+            if (own)
+                return std::move(logs).error();
+            unlist(device);
+            continue;
+        }
+        auto snapshots = SyncEngine::numbered(deviceFolder(device) / "snapshot");
+        if (!snapshots) {
+            if (own)
+                return std::move(snapshots).error();
+            unlist(device);
+            continue;
+        }
+        const std::int64_t ceiling = own ? record.lastSeq : std::numeric_limits<std::int64_t>::max();
+        PELK_TRY_ASSIGN(const auto reads, database.snapshotsRead());
+        const std::int64_t seen = reads.contains(device) ? reads.at(device) : 0;
+        const std::int64_t newest = snapshots->empty() ? 0 : snapshots->rbegin()->first;
+
+        std::optional<std::int64_t> next = successor(cursor);
+        const bool nextListed = next && logs->contains(*next);
+        const bool snapshotFirst = nextListed ? seen < newest : (cursor < ceiling || seen < newest);
+        if (snapshotFirst) {
+            PELK_TRY_ASSIGN(const auto covered, readSnapshot(device, cursor, seen, record, generation, report));
+            if (!covered)
+                continue;
+            next = successor(*covered);
+            if (!next || !logs->contains(*next)) {
+                const auto above = logs->upper_bound(*covered);
+                if (above != logs->end() && above->first <= ceiling)
+                    report.incomplete = true;
+            }
+        }
+        if (!next)
+            continue;
+
+        bool damagedFound = false;
+        while (*next <= ceiling && logs->contains(*next)) {
+            if (isCancelled && isCancelled())
+                return success();
+            const std::int64_t seq = *next;
+            const auto answer = readFile(logs->at(seq), m_engine.timings().readTimeout, SyncReads::fileLimit);
+            if (answer.outcome == SyncReads::Outcome::absent) {
+                report.downloadsPending += 1;
+                report.incomplete = true;
+                break;
+            }
+            Result<SyncFile::Contents> opened = answer
+                ? SyncFile::decode(answer.view(), m_engine.keys())
+                : Result<SyncFile::Contents>(SyncFileError::notSyncFile());
+            if (opened) {
+                const SyncFileHeader& header = opened->header;
+                std::optional<std::string> misplaced;
+                if (header.groupId != m_engine.groupId())
+                    misplaced = "another sync group";
+                else if (header.deviceId != device)
+                    misplaced = "another device's directory";
+                else if (header.kind == SyncFileHeader::Kind::restore)
+                    misplaced = "a restore where a log or snapshot belongs";
+                else if (header.kind != SyncFileHeader::Kind::log || header.seq != seq)
+                    misplaced = "log " + std::to_string(seq);
+                if (misplaced)
+                    opened = Result<SyncFile::Contents>(SyncFileError::misplaced(*misplaced));
+            }
+            if (!opened) {
+                std::int64_t format = 0;
+                if (isFormatError(opened.error(), format)) {
+                    report.problems.push_back(SyncProblem::newerFormat(device, format));
+                    report.incomplete = true;
+                    break;
+                }
+                const Date first = firstSighting(logSightingKey(device, seq));
+                const auto after = successor(seq);
+                if (after && logs->contains(*after) && now().secondsSince(first) >= SyncEngine::damageGrace) {
+                    report.problems.push_back(SyncProblem::damaged(device, seq));
+                    damagedFound = true;
+                } else {
+                    report.incomplete = true;
+                }
+                break;
+            }
+            forgetSighting(logSightingKey(device, seq));
+            const SyncFileHeader& header = opened->header;
+            const auto relation = order(header.epoch, generation);
+            SyncApplyResult result;
+            if (relation == std::strong_ordering::greater) {
+                report.incomplete = true;
+                break;
+            }
+            if (relation == std::strong_ordering::less) {
+                PELK_TRY_ASSIGN(result, database.apply({}, record.deviceId, SyncDatabase::Cursor{device, seq},
+                                                       std::nullopt, m_engine.m_contentKeys, now()));
+            } else {
+                const ClockCheck clock = checkClock(opened->payload.registers, nowMs);
+                if (clock == ClockCheck::refused) {
+                    report.problems.push_back(SyncProblem::clockRefused(device));
+                    report.incomplete = true;
+                    break;
+                }
+                if (clock == ClockCheck::ahead)
+                    report.problems.push_back(SyncProblem::clockAhead(device));
+                PELK_TRY_ASSIGN(result, database.apply(opened->payload.registers, record.deviceId,
+                                                       SyncDatabase::Cursor{device, seq}, std::nullopt,
+                                                       m_engine.m_contentKeys, now()));
+            }
+            report.fold(result);
+            next = successor(seq);
+            if (!next)
+                break;
+        }
+        if (damagedFound)
+            continue;
+        if (next) {
+            const auto above = logs->upper_bound(*next);
+            if (above != logs->end() && above->first <= ceiling)
+                report.incomplete = true;
+        }
+    }
+    return success();
+}
+
+Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& device, std::int64_t cursor,
+                                                                  std::int64_t seen, const SyncWriterRecord& record,
+                                                                  const std::optional<SyncStamp>& generation,
+                                                                  SyncRoundReport& report)
+{
+    auto listed = SyncEngine::numbered(deviceFolder(device) / "snapshot");
+    if (!listed) {
+        if (device == record.deviceId)
+            return std::move(listed).error();
+        report.incomplete = true;
+        if (report.unlisted.insert(device).second)
+            report.downloadsPending += 1;
+        return std::optional<std::int64_t>(cursor);
+    }
+    std::optional<SyncFile::Contents> chosen;
+    for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
+        const std::int64_t id = it->first;
+        if (id <= seen)
+            break;
+        const auto answer = readFile(it->second, m_engine.timings().readTimeout, SyncReads::fileLimit);
+        if (answer.outcome == SyncReads::Outcome::absent) {
+            report.downloadsPending += 1;
+            report.incomplete = true;
+            continue;
+        }
+        if (answer.outcome == SyncReads::Outcome::refused) {
+            report.incomplete = true;
+            continue;
+        }
+        auto opened = SyncFile::decode(answer.view(), m_engine.keys());
+        if (!opened) {
+            std::int64_t format = 0;
+            if (isFormatError(opened.error(), format)) {
+                report.problems.push_back(SyncProblem::newerFormat(device, format));
+                report.incomplete = true;
+                return std::optional<std::int64_t>();
+            }
+            report.incomplete = true;
+            continue;
+        }
+        const SyncFileHeader& header = opened->header;
+        if (header.groupId != m_engine.groupId() || header.deviceId != device
+            || header.kind != SyncFileHeader::Kind::snapshot || header.snapshotId != id || !header.coversLogSeq) {
+            report.incomplete = true;
+            continue;
+        }
+        chosen = std::move(opened).value();
+        break;
+    }
+    if (!chosen)
+        return std::optional<std::int64_t>(cursor);
+
+    SyncDatabase& database = *m_engine.m_parts.database;
+    const std::int64_t id = *chosen->header.snapshotId;
+    // A negative cover changes nothing.
+    const std::int64_t covered = std::max(*chosen->header.coversLogSeq, cursor);
+    const auto relation = order(chosen->header.epoch, generation);
+    if (relation == std::strong_ordering::greater) {
+        report.incomplete = true;
+        return std::optional<std::int64_t>(cursor);
+    }
+    if (relation == std::strong_ordering::less) {
+        PELK_TRY_ASSIGN(const auto result, database.apply({}, record.deviceId, SyncDatabase::Cursor{device, covered},
+                                                          id, m_engine.m_contentKeys, now()));
+        report.fold(result);
+        return std::optional<std::int64_t>(covered);
+    }
+    const ClockCheck clock = checkClock(chosen->payload.registers, now().toMillis());
+    if (clock == ClockCheck::refused) {
+        report.problems.push_back(SyncProblem::clockRefused(device));
+        report.incomplete = true;
+        return std::optional<std::int64_t>(cursor);
+    }
+    if (clock == ClockCheck::ahead)
+        report.problems.push_back(SyncProblem::clockAhead(device));
+    PELK_TRY_ASSIGN(const auto result,
+                    database.apply(chosen->payload.registers, record.deviceId, SyncDatabase::Cursor{device, covered},
+                                   id, m_engine.m_contentKeys, now()));
+    report.fold(result);
+    std::map<Uuid, std::int64_t> others;
+    for (const auto& [key, value] : chosen->payload.cursors.value_or(std::map<std::string, std::int64_t>{})) {
+        const auto other = Uuid::parse(key);
+        if (other && *other != device && value > 0)
+            others[*other] = value;
+    }
+    if (!others.empty())
+        PELK_TRY(database.advance(others));
+    return std::optional<std::int64_t>(covered);
+}
+
+} // namespace pelk

@@ -1,0 +1,101 @@
+#pragma once
+
+// The steps of a sync round, one by one. The round and the tests use them;
+// the application never includes this header.
+
+#include "core/Sync/SyncEngine.h"
+#include "core/Sync/SyncOwnListing.h"
+#include "core/Sync/SyncStamp.h"
+
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+class SyncEngineSteps {
+public:
+    explicit SyncEngineSteps(SyncEngine& engine) : m_engine(engine) {}
+
+    // Stamp order of generations; an absent stamp comes first.
+    static std::strong_ordering order(const std::optional<SyncStamp>& a, const std::optional<SyncStamp>& b);
+    // The highest reader format the present (not left) devices ask for.
+    static std::optional<std::int64_t> required(const std::map<Uuid, SyncDeviceInfo>& infos);
+
+    // During a round the round's cancellation test; false otherwise.
+    void setStopped(std::function<bool()> stopped) { m_engine.m_stopped = std::move(stopped); }
+    bool stopped() const { return m_engine.m_stopped && m_engine.m_stopped(); }
+
+    // Paths. A number past 16 digits is refused: no listing reads it back.
+    Result<std::filesystem::path> logURL(const Uuid& device, std::int64_t number, std::string_view subfolder) const;
+    std::filesystem::path blobURL(const Uuid& device, ByteView digest) const;
+    std::filesystem::path deviceFolder(const Uuid& device) const;
+    // The device folders of the group, ascending.
+    Result<std::vector<Uuid>> devices() const;
+    // A timed read polling the engine's stop test.
+    SyncReads::Answer readFile(const std::filesystem::path& url, double timeout, std::size_t limit) const;
+
+    // Writer record and this device's folder.
+    Result<SyncWriterRecord> currentRecord();
+    [[nodiscard]] Status prepare(const SyncWriterRecord& record);
+    struct Recovery {
+        SyncWriterRecord record;
+        bool unresolved = false;
+        bool foreign = false;
+    };
+    Result<Recovery> recover(SyncWriterRecord record);
+    Result<SyncOwnListing::Verdict> classify(const SyncWriterRecord& record);
+    Result<SyncWriterRecord> send(SyncWriterRecord record, SyncRoundReport& report,
+                                  const std::function<bool()>& isCancelled);
+    bool writtenWhole(ByteView data, std::int64_t log, const Uuid& device) const;
+
+    // Reading other devices.
+    [[nodiscard]] Status read(const SyncWriterRecord& record, SyncRoundReport& report,
+                              const std::function<bool()>& isCancelled);
+    Result<std::optional<std::int64_t>> readSnapshot(const Uuid& device, std::int64_t cursor, std::int64_t seen,
+                                                     const SyncWriterRecord& record,
+                                                     const std::optional<SyncStamp>& generation,
+                                                     SyncRoundReport& report);
+
+    // Snapshots of this device.
+    Result<SyncWriterRecord> snapshotIfDue(SyncWriterRecord record, SyncRoundReport& report);
+    Result<SyncWriterRecord> writeSnapshot(SyncWriterRecord record, SyncRoundReport& report);
+
+    // Blobs.
+    Result<bool> ensureUploaded(const Uuid& id, ByteView digest, const Uuid& device);
+    [[nodiscard]] Status download(SyncRoundReport& report, const std::function<bool()>& isCancelled);
+    void collectBlobs(const Uuid& device, const std::set<Bytes>& live);
+    void forgetDeletedBlobs();
+
+    // Survey and membership.
+    struct DeviceSurvey {
+        std::map<Uuid, SyncDeviceInfo> infos;
+        bool unresolved = false;
+        std::vector<Uuid> damaged;
+        bool ownDamaged = false;
+    };
+    DeviceSurvey surveyDevices(const std::function<bool()>& isCancelled);
+    [[nodiscard]] Status requireGroup();
+    std::optional<SyncProblem> newerGroup(const SyncGroupInfo& info, const std::function<bool()>& isCancelled);
+    Date firstSighting(const std::string& key);
+    void forgetSighting(const std::string& key);
+
+    static std::string logSightingKey(const Uuid& device, std::int64_t seq);
+    static std::string deviceSightingKey(const Uuid& device);
+
+private:
+    Status checkpoint(std::string_view step) const;
+    Date now() const { return m_engine.m_parts.clock->now(); }
+    void saveSightings();
+    Status writeDescription(const std::filesystem::path& url, const SyncDeviceInfo& info) const;
+
+    SyncEngine& m_engine;
+};
+
+} // namespace pelk

@@ -1,0 +1,90 @@
+#include "core/Sync/SyncRoundValues.h"
+
+#include <utility>
+
+namespace pelk {
+
+namespace {
+SyncProblem withDevice(SyncProblem::Kind kind, const Uuid& device, std::int64_t number = 0)
+{
+    SyncProblem problem = SyncProblem::of(kind);
+    problem.device = device;
+    problem.number = number;
+    return problem;
+}
+} // namespace
+
+SyncProblem SyncProblem::newerGroupFormat(std::int64_t format)
+{
+    SyncProblem problem = of(Kind::newerGroupFormat);
+    problem.number = format;
+    return problem;
+}
+
+SyncProblem SyncProblem::ownFilesMissing(std::string reason)
+{
+    SyncProblem problem = of(Kind::ownFilesMissing);
+    problem.text = std::move(reason);
+    return problem;
+}
+
+SyncProblem SyncProblem::identityForked(const Uuid& from, const Uuid& to)
+{
+    SyncProblem problem = withDevice(Kind::identityForked, from);
+    problem.other = to;
+    return problem;
+}
+
+SyncProblem SyncProblem::newerFormat(const Uuid& device, std::int64_t format)
+{
+    return withDevice(Kind::newerFormat, device, format);
+}
+SyncProblem SyncProblem::damaged(const Uuid& device, std::int64_t seq) { return withDevice(Kind::damaged, device, seq); }
+SyncProblem SyncProblem::clockAhead(const Uuid& device) { return withDevice(Kind::clockAhead, device); }
+SyncProblem SyncProblem::clockRefused(const Uuid& device) { return withDevice(Kind::clockRefused, device); }
+SyncProblem SyncProblem::descriptionDamaged(const Uuid& device) { return withDevice(Kind::descriptionDamaged, device); }
+
+SyncProblem SyncProblem::oldPasswordStillOpens(std::vector<Uuid> devices)
+{
+    SyncProblem problem = of(Kind::oldPasswordStillOpens);
+    problem.devices = std::move(devices);
+    return problem;
+}
+
+SyncProblem SyncProblem::newerGroup(bool needsUpdate)
+{
+    SyncProblem problem = of(Kind::newerGroup);
+    problem.flag = needsUpdate;
+    return problem;
+}
+
+void SyncRoundReport::fold(const SyncApplyResult& result)
+{
+    applied += 1;
+    changed = changed || result.changed;
+    removedAttachments.insert(removedAttachments.end(), result.removedAttachments.begin(),
+                              result.removedAttachments.end());
+    overwritten += result.overwritten;
+    waiting = result.waiting;
+}
+
+std::string SyncEngineError::description() const
+{
+    switch (code) {
+    case Code::noGroup:
+        return "the folder holds no pelk sync group";
+    case Code::wrongPassword:
+        return "the password does not open this sync group";
+    case Code::newerFormat:
+        return "the sync password was set by a newer pelk";
+    case Code::oldPassword:
+        return "that password was replaced on another Mac";
+    case Code::folderUnavailable:
+        return "the sync folder cannot be reached";
+    case Code::notReady:
+        return "the sync folder has not finished downloading";
+    }
+    return {};
+}
+
+} // namespace pelk

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/Platform/Error.h"
+#include "core/Platform/Uuid.h"
+#include "core/Sync/SyncDatabase.h"
+#include "core/Sync/SyncStamp.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+// What a round found wrong in the group folder. Only the fields of the
+// problem's case are set; the others keep their defaults, so equality of
+// the whole value is equality of case and payload.
+struct SyncProblem {
+    enum class Kind {
+        newerGroupFormat,         // number: the reader format the group needs
+        ownFilesMissing,          // text: the own-listing check's reason
+        identityForked,           // device: from, other: to
+        newerFormat,              // device, number: the file's format
+        damaged,                  // device, number: the log's sequence
+        clockAhead,               // device
+        clockRefused,             // device
+        oldPasswordStillOpens,    // devices, ascending by text
+        newerGroup,               // flag: needs an update
+        descriptionDamaged,       // device
+        groupMissing,
+        wrongGroup,
+        passwordChangedElsewhere,
+        restoreUnverified,
+        restoreConflict,
+    };
+    Kind kind = Kind::groupMissing;
+    Uuid device;
+    Uuid other;
+    std::int64_t number = 0;
+    bool flag = false;
+    std::string text;
+    std::vector<Uuid> devices;
+
+    static SyncProblem of(Kind kind) { return SyncProblem{kind, {}, {}, 0, false, {}, {}}; }
+    static SyncProblem newerGroupFormat(std::int64_t format);
+    static SyncProblem ownFilesMissing(std::string reason);
+    static SyncProblem identityForked(const Uuid& from, const Uuid& to);
+    static SyncProblem newerFormat(const Uuid& device, std::int64_t format);
+    static SyncProblem damaged(const Uuid& device, std::int64_t seq);
+    static SyncProblem clockAhead(const Uuid& device);
+    static SyncProblem clockRefused(const Uuid& device);
+    static SyncProblem oldPasswordStillOpens(std::vector<Uuid> devices);
+    static SyncProblem newerGroup(bool needsUpdate);
+    static SyncProblem descriptionDamaged(const Uuid& device);
+
+    friend bool operator==(const SyncProblem&, const SyncProblem&) = default;
+};
+
+// The outcome of one round, filled in place by its steps.
+struct SyncRoundReport {
+    std::int64_t sent = 0;
+    std::int64_t applied = 0;
+    bool changed = false;
+    std::vector<Uuid> removedAttachments;
+    std::int64_t overwritten = 0;
+    std::int64_t waiting = 0;
+    std::int64_t downloadsPending = 0;
+    std::int64_t downloaded = 0;
+    std::vector<SyncProblem> problems;
+    bool snapshotWritten = false;
+    bool incomplete = false;
+    std::set<Uuid> unlisted;
+    std::int64_t unsentAfterSend = 0;
+    std::optional<SyncRestoreNotice> restoreWaiting;
+    std::optional<SyncRestoreNotice> restored;
+    bool sendRan = false;
+
+    // Folds one apply into the counts.
+    void fold(const SyncApplyResult& result);
+
+    friend bool operator==(const SyncRoundReport&, const SyncRoundReport&) = default;
+};
+
+struct SyncEngineError final : ErrorInfo {
+    enum class Code { noGroup, wrongPassword, newerFormat, oldPassword, folderUnavailable, notReady };
+    Code code;
+    explicit SyncEngineError(Code c) : code(c) {}
+    static SyncEngineError noGroup() { return SyncEngineError(Code::noGroup); }
+    static SyncEngineError wrongPassword() { return SyncEngineError(Code::wrongPassword); }
+    static SyncEngineError newerFormat() { return SyncEngineError(Code::newerFormat); }
+    static SyncEngineError oldPassword() { return SyncEngineError(Code::oldPassword); }
+    static SyncEngineError folderUnavailable() { return SyncEngineError(Code::folderUnavailable); }
+    static SyncEngineError notReady() { return SyncEngineError(Code::notReady); }
+    std::string description() const override;
+    friend bool operator==(const SyncEngineError& a, const SyncEngineError& b) { return a.code == b.code; }
+};
+
+// The service's approval of a restore another device published: it may
+// replace the drawer only while the drawer's revision is still `revision`.
+struct SyncRestoreApproval {
+    SyncStamp epoch;
+    std::int64_t revision = 0;
+    friend bool operator==(const SyncRestoreApproval&, const SyncRestoreApproval&) = default;
+};
+
+} // namespace pelk
