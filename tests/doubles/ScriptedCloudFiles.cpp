@@ -72,6 +72,20 @@ bool ScriptedCloudFiles::waitUntilLocal(const std::filesystem::path& url, double
                               [&] { return m_placeholders.count(url) == 0; });
 }
 
+void ScriptedCloudFiles::awaitReadable(const std::filesystem::path& url)
+{
+    std::unique_lock lock(m_mutex);
+    ++m_readStarts[url];
+    m_changed.wait(lock, [&] { return m_placeholders.count(url) == 0; });
+}
+
+int ScriptedCloudFiles::readStarts(const std::filesystem::path& url) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_readStarts.find(url);
+    return it == m_readStarts.end() ? 0 : it->second;
+}
+
 void ScriptedCloudFiles::install(BackupDestination& destination)
 {
     destination.setIsDataless([this](const std::filesystem::path& url) { return isDataless(url); });

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,6 +33,12 @@ public:
     // read that waits for its bytes.
     bool waitUntilLocal(const std::filesystem::path& url, double seconds) const;
 
+    // A read's work on its own thread: counts the start and blocks until
+    // the file is local, so a placeholder whose download is held keeps its
+    // read running until delivered.
+    void awaitReadable(const std::filesystem::path& url);
+    int readStarts(const std::filesystem::path& url) const;
+
     // Points the destination's placeholder test and download here; the
     // double must outlive the destination's use of them.
     void install(BackupDestination& destination);
@@ -42,6 +49,7 @@ private:
     std::set<std::filesystem::path> m_placeholders;
     std::set<std::filesystem::path> m_pending;
     std::vector<std::filesystem::path> m_requests;
+    std::map<std::filesystem::path, int> m_readStarts;
     std::optional<Error> m_failure;
     bool m_hold = false;
 };
