@@ -4,6 +4,7 @@
 #include "tests/doubles/TestRepository.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace pelk::test {
@@ -72,7 +73,8 @@ void MemoryWriterStorage::failLoads(bool fail)
     m_failLoads = fail;
 }
 
-SyncTestDevice::SyncTestDevice(std::string name, Date at) : clock(at), m_name(std::move(name))
+SyncTestDevice::SyncTestDevice(std::string name)
+    : clock(Date::fromSystem(std::chrono::system_clock::now())), m_name(std::move(name))
 {
     vault = std::make_unique<Vault>(m_dir.path() / "pelk", KeyManager(keychain),
                                     VaultSchema::Plan::current(sharedClock(clock)), connections, clock);

@@ -48,7 +48,9 @@ private:
 // record in memory and a clock the test moves.
 class SyncTestDevice {
 public:
-    explicit SyncTestDevice(std::string name = "Test Mac", Date at = Date{1'700'000'000.0});
+    // The clock starts at the real time: the drawer stamps its changes by
+    // the system clock, and a reader checks them against this one.
+    explicit SyncTestDevice(std::string name = "Test Mac");
     ~SyncTestDevice();
     SyncTestDevice(const SyncTestDevice&) = delete;
     SyncTestDevice& operator=(const SyncTestDevice&) = delete;
