@@ -109,7 +109,7 @@ Status SyncEngineSteps::download(SyncRoundReport& report, const std::function<bo
                 return success();
             if (BackupCloudFiles::isDataless(candidate))
                 (void)BackupCloudFiles::download(candidate);
-            auto scratch = m_engine.m_parts.scratch.url("sync-blob");
+            auto scratch = m_engine.m_parts.scratch->url("sync-blob");
             if (!scratch)
                 continue;
             SyncReads::CopyOptions options;

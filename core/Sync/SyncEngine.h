@@ -83,7 +83,7 @@ public:
         std::string deviceName;
         const Clock* clock = nullptr;
         std::function<Uuid()> newDeviceID; // random when not given
-        ProcessScratch scratch{std::filesystem::temp_directory_path()};
+        std::optional<ProcessScratch> scratch; // where received blobs land first
         SyncReads* reads = nullptr; // the process's table; must outlive the engine
         Timings timings;
         Checkpoint checkpoint; // marks the steps of multi-step writes

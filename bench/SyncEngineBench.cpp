@@ -1,0 +1,296 @@
+// The sync engine's reading and copying: decoding a log of 10,000
+// registers, applying it through `read` to a drawer of 10,000 cards, the
+// peak memory of reading a snapshot with a 64 MiB payload, a 2 GiB file
+// offered to the timed read, and the blob copy of 1 GiB beside `cp`.
+//
+//   build/bench/pelk_bench_SyncEngineBench
+//
+// `peak_growth_MiB` is how far the resident high-water mark rose during the
+// measured step. Files live in /dev/shm when there is one, else in the
+// temporary folder; PELK_BENCH_DIR chooses another.
+
+#include "core/Platform/FileIO.h"
+#include "core/Sync/SyncEngine+Steps.h"
+#include "core/Sync/SyncFile.h"
+
+#include "tests/doubles/SharedFolderRelay.h"
+#include "tests/doubles/SyncTestDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace pelk;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t MiB = 1 << 20;
+using Steady = std::chrono::steady_clock;
+
+const Uuid writerDevice = Uuid::parse("cccccccc-1111-4222-8333-444444444444").value();
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "pelk: bench setup failed — %s\n", what.c_str());
+    std::abort();
+}
+template <class T> T must(Result<T> r)
+{
+    if (!r)
+        fail(r.error().description());
+    return std::move(r).value();
+}
+
+long highWaterKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+void resetHighWater() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+fs::path benchFolder(const char* name)
+{
+    fs::path base;
+    if (const char* chosen = std::getenv("PELK_BENCH_DIR"))
+        base = chosen;
+    else if (std::error_code ec; fs::is_directory("/dev/shm", ec))
+        base = "/dev/shm";
+    else
+        base = fs::temp_directory_path();
+    const fs::path folder = base / (std::string(name) + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
+
+std::uint64_t clockAt(Date date, std::uint16_t counter)
+{
+    return (static_cast<std::uint64_t>(date.toMillis()) << 16) | counter;
+}
+
+// 10,000 title registers of the given cards, stamped just now.
+std::vector<SyncRegister> titles(const std::vector<Uuid>& cards, Date at, int round)
+{
+    std::vector<SyncRegister> out;
+    out.reserve(cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        out.push_back(SyncRegister{SyncRegisterKey(SyncEntity::card, cards[i], "title"),
+                                   SyncValue::string("title " + std::to_string(i) + " of round " + std::to_string(round)),
+                                   SyncStamp{SyncHLC(clockAt(at, static_cast<std::uint16_t>(round))), writerDevice}});
+    return out;
+}
+
+// A drawer of 10,000 cards in a group whose folder holds another device.
+struct Reader {
+    pelk::test::SharedFolderRelay relay;
+    pelk::test::SyncTestDevice device{"Reader"};
+    SecretBytes key = SecretBytes(Bytes(32, 0x5a));
+    SyncReads reads;
+    Uuid group;
+    fs::path folder;
+    std::vector<Uuid> cards;
+    std::unique_ptr<SyncEngine> engine;
+    SyncWriterRecord record;
+
+    explicit Reader(int count)
+    {
+        group = must(SyncEngine::create(relay.replica("r"), key, device.clock.now()));
+        folder = SyncEngine::groupFolder(relay.replica("r"), group);
+        std::vector<StashCard> made;
+        for (int i = 0; i < count; ++i) {
+            StashCard card{.id = Uuid::random(), .title = "card " + std::to_string(i), .subtitle = std::nullopt,
+                           .isFavorite = false, .aliases = {}, .fields = {}, .attachments = {},
+                           .createdAt = device.clock.now()};
+            cards.push_back(card.id);
+            made.push_back(std::move(card));
+        }
+        if (auto inserted = device.repository->insert(made, {}); !inserted)
+            fail(inserted.error().description());
+        engine = device.engine(folder, group, key, reads);
+        SyncEngineSteps steps(*engine);
+        record = must(steps.currentRecord());
+        fs::create_directories(folder / writerDevice.lower() / "log");
+        fs::create_directories(folder / writerDevice.lower() / "snapshot");
+    }
+    void place(const fs::path& path, const Bytes& file)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+};
+
+void BM_DecodeLog10k(benchmark::State& state)
+{
+    const SyncKeys keys = must(SyncKeys::derive(Bytes(32, 0x5a)));
+    std::vector<Uuid> cards(10000);
+    for (auto& id : cards)
+        id = Uuid::random();
+    SyncPayload payload;
+    payload.registers = titles(cards, SystemClock::shared().now(), 1);
+    const Bytes file = must(SyncFile::encode(SyncFileHeader::log(writerDevice, writerDevice, keys.keyID(), 1, 0),
+                                             payload, keys));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(must(SyncFile::decode(file, keys)));
+    state.counters["registers_per_s"] =
+        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["file_KiB"] = static_cast<double>(file.size()) / 1024.0;
+}
+
+void BM_ReadLog10kInto10kCards(benchmark::State& state)
+{
+    Reader reader(10000);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        SyncPayload payload;
+        payload.registers = titles(reader.cards, reader.device.clock.now(), round);
+        const auto header = SyncFileHeader::log(reader.group, writerDevice, reader.engine->keys().keyID(), round, 0);
+        reader.place(reader.folder / writerDevice.lower() / "log" / SyncFile::name(round),
+                     must(SyncFile::encode(header, payload, reader.engine->keys())));
+        state.ResumeTiming();
+        SyncRoundReport report;
+        if (auto read = SyncEngineSteps(*reader.engine).read(reader.record, report, {}); !read || report.applied != 1)
+            state.SkipWithError("the log was not applied");
+    }
+    state.counters["registers_per_s"] =
+        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ReadSnapshot64MiBPayload(benchmark::State& state)
+{
+    Reader reader(0);
+    // 16,384 registers of 4 KiB of varied text: a 64 MiB payload.
+    std::vector<SyncRegister> registers;
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    const Date at = reader.device.clock.now();
+    for (int i = 0; i < 16384; ++i) {
+        std::string text(4096, ' ');
+        for (char& c : text) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            c = static_cast<char>('a' + x % 26);
+        }
+        registers.push_back(SyncRegister{SyncRegisterKey(SyncEntity::card, Uuid::random(), "title"),
+                                         SyncValue::string(std::move(text)),
+                                         SyncStamp{SyncHLC(clockAt(at, 1)), writerDevice}});
+    }
+    std::int64_t id = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++id;
+        SyncPayload payload;
+        payload.registers = registers;
+        payload.cursors = std::map<std::string, std::int64_t>{};
+        const auto header =
+            SyncFileHeader::snapshot(reader.group, writerDevice, reader.engine->keys().keyID(), id, 0, 0);
+        {
+            const Bytes file = must(SyncFile::encode(header, payload, reader.engine->keys()));
+            reader.place(reader.folder / writerDevice.lower() / "snapshot" / SyncFile::name(id), file);
+        }
+        payload = {};
+        resetHighWater();
+        const long before = highWaterKiB();
+        state.ResumeTiming();
+        SyncRoundReport report;
+        if (auto read = SyncEngineSteps(*reader.engine).read(reader.record, report, {}); !read || report.applied != 1)
+            state.SkipWithError("the snapshot was not applied");
+        growth = std::max(growth, static_cast<double>(highWaterKiB() - before) / 1024.0);
+    }
+    state.counters["peak_growth_MiB"] = growth;
+    state.counters["payload_MiB"] = 64;
+}
+
+void BM_TimedReadOf2GiBFile(benchmark::State& state)
+{
+    const fs::path folder = benchFolder("pelk-sync-bench");
+    const fs::path big = folder / "0000000000000001.pelksync";
+    { std::ofstream(big, std::ios::binary | std::ios::trunc); }
+    if (::truncate(big.c_str(), static_cast<off_t>(2048 * MiB)) != 0)
+        fail("truncate");
+    SyncReads reads;
+    double growth = 0;
+    for (auto _ : state) {
+        resetHighWater();
+        const long before = highWaterKiB();
+        const auto answer = reads.read(big, 30, SyncReads::fileLimit);
+        if (answer.outcome != SyncReads::Outcome::refused)
+            state.SkipWithError("the 2 GiB file was not refused");
+        growth = std::max(growth, static_cast<double>(highWaterKiB() - before) / 1024.0);
+    }
+    state.counters["peak_growth_MiB"] = growth;
+    fs::remove_all(folder);
+}
+
+void BM_BoundedCopy1GiB(benchmark::State& state)
+{
+    const fs::path folder = benchFolder("pelk-sync-copy-bench");
+    const fs::path source = folder / "source";
+    {
+        auto chunk = std::make_unique<std::uint8_t[]>(MiB);
+        std::uint64_t x = 0x9E3779B97F4A7C15ull;
+        FileIO::Descriptor fd(::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        for (std::size_t done = 0; done < 1024 * MiB; done += MiB) {
+            for (std::size_t i = 0; i < MiB; i += 8) {
+                x ^= x << 13;
+                x ^= x >> 7;
+                x ^= x << 17;
+                std::memcpy(chunk.get() + i, &x, 8);
+            }
+            (void)FileIO::writeAll(fd.get(), ByteView(chunk.get(), MiB), source);
+        }
+    }
+    const auto cpStart = Steady::now();
+    const std::string command = "cp '" + source.string() + "' '" + (folder / "cp").string() + "'";
+    if (std::system(command.c_str()) != 0)
+        fail("cp");
+    const double cpRate = 1024.0 / secondsSince(cpStart);
+    fs::remove(folder / "cp");
+
+    SyncReads reads;
+    SyncReads::CopyOptions options;
+    options.maximumBytes = SyncEngine::maximumBlobBytes();
+    double growth = 0;
+    double elapsed = 0;
+    for (auto _ : state) {
+        resetHighWater();
+        const long before = highWaterKiB();
+        const auto start = Steady::now();
+        if (!reads.boundedCopy(source, folder / "copy", folder / "key", options, {}))
+            state.SkipWithError("the copy failed");
+        elapsed += secondsSince(start);
+        growth = std::max(growth, static_cast<double>(highWaterKiB() - before) / 1024.0);
+        fs::remove(folder / "copy");
+    }
+    state.counters["peak_growth_MiB"] = growth;
+    state.counters["MB_per_s"] = 1024.0 * static_cast<double>(state.iterations()) / elapsed;
+    state.counters["cp_MB_per_s"] = cpRate;
+    fs::remove_all(folder);
+}
+
+} // namespace
+
+BENCHMARK(BM_DecodeLog10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLog10kInto10kCards)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadSnapshot64MiBPayload)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_TimedReadOf2GiBFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoundedCopy1GiB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+BENCHMARK_MAIN();
