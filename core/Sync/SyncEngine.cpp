@@ -45,12 +45,10 @@ std::int64_t SyncEngine::maximumBlobBytes()
 
 Result<std::unique_ptr<SyncEngine>> SyncEngine::make(Parts parts)
 {
-    if (!parts.clock)
-        parts.clock = &SystemClock::shared();
     if (!parts.newDeviceID)
         parts.newDeviceID = [] { return Uuid::random(); };
-    if (!parts.reads || !parts.scratch || !parts.database || !parts.blobs || !parts.writer)
-        return GenericError("a sync engine needs its drawer, writer store, scratch folder and table of reads");
+    if (!parts.clock || !parts.reads || !parts.scratch || !parts.database || !parts.blobs || !parts.writer)
+        return GenericError("a sync engine needs its clock, drawer, writer store, scratch folder and table of reads");
     PELK_TRY_ASSIGN(SyncKeys keys, SyncKeys::derive(parts.syncKey));
     return std::unique_ptr<SyncEngine>(new SyncEngine(std::move(parts), std::move(keys)));
 }

@@ -81,7 +81,7 @@ public:
         SecretBytes wrapping; // the drawer's attachment wrapping key
         std::shared_ptr<SyncWriterStorage> writer;
         std::string deviceName;
-        const Clock* clock = nullptr;
+        const Clock* clock = nullptr; // must outlive the engine
         std::function<Uuid()> newDeviceID; // random when not given
         std::optional<ProcessScratch> scratch; // where received blobs land first
         SyncReads* reads = nullptr; // the process's table; must outlive the engine

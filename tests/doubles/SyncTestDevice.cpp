@@ -74,7 +74,8 @@ void MemoryWriterStorage::failLoads(bool fail)
 }
 
 SyncTestDevice::SyncTestDevice(std::string name)
-    : clock(Date::fromSystem(std::chrono::system_clock::now())), m_name(std::move(name))
+    // Whole milliseconds, as the drawer stores its dates.
+    : clock(Date::fromMillis(Date::fromSystem(std::chrono::system_clock::now()).toMillis())), m_name(std::move(name))
 {
     vault = std::make_unique<Vault>(m_dir.path() / "pelk", KeyManager(keychain),
                                     VaultSchema::Plan::current(sharedClock(clock)), connections, clock);
