@@ -44,20 +44,9 @@ constexpr std::size_t MiB = 1 << 20;
 constexpr std::size_t fileBytes = 1024 * MiB;
 
 using Clock = std::chrono::steady_clock;
-
-fs::path benchFolder(const char* name)
-{
-    fs::path base;
-    if (const char* chosen = std::getenv("PELK_BENCH_DIR"))
-        base = chosen;
-    else if (std::error_code ec; fs::is_directory("/dev/shm", ec))
-        base = "/dev/shm";
-    else
-        base = fs::temp_directory_path();
-    const fs::path folder = base / (std::string(name) + "-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    return folder;
-}
+using bench::benchFolder;
+using bench::highWaterKiB;
+using bench::resetHighWater;
 
 // A 1 GiB file written one chunk at a time, so making it raises no peak.
 struct BigFile {
@@ -65,21 +54,7 @@ struct BigFile {
     fs::path source = folder / "source";
     fs::path target = folder / "target";
 
-    BigFile()
-    {
-        auto chunk = std::make_unique<std::uint8_t[]>(MiB);
-        std::uint64_t x = 0x9E3779B97F4A7C15ull;
-        FileIO::Descriptor fd(::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        for (std::size_t done = 0; done < fileBytes; done += MiB) {
-            for (std::size_t i = 0; i < MiB; i += 8) {
-                x ^= x << 13;
-                x ^= x >> 7;
-                x ^= x << 17;
-                std::memcpy(chunk.get() + i, &x, 8);
-            }
-            (void)FileIO::writeAll(fd.get(), ByteView(chunk.get(), MiB), source);
-        }
-    }
+    BigFile() { bench::writePatternFile(source, fileBytes); }
     ~BigFile()
     {
         std::error_code ec;
@@ -130,23 +105,6 @@ double plainCopyRate()
     const auto start = Clock::now();
     plainCopy(file.source, file.target);
     return static_cast<double>(fileBytes) / seconds(start);
-}
-
-long highWaterKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return 0;
-}
-
-// Lets the next high-water reading start from what is resident now.
-void resetHighWater()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_Sha256SingleCore(benchmark::State& state)

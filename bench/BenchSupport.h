@@ -1,10 +1,76 @@
 #pragma once
 
 #include "core/Platform/Crypto.h"
+#include "core/Platform/FileIO.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pelk::bench {
+
+// The resident high-water mark of this process.
+inline long highWaterKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// Lets the next high-water reading start from what is resident now.
+inline void resetHighWater() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A fresh folder in /dev/shm when there is one (so the figures are the
+// code's, not the disk's), else in the temporary folder; PELK_BENCH_DIR
+// chooses another.
+inline std::filesystem::path benchFolder(const char* name)
+{
+    namespace fs = std::filesystem;
+    fs::path base;
+    if (const char* chosen = std::getenv("PELK_BENCH_DIR"))
+        base = chosen;
+    else if (std::error_code ec; fs::is_directory("/dev/shm", ec))
+        base = "/dev/shm";
+    else
+        base = fs::temp_directory_path();
+    const fs::path folder = base / (std::string(name) + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A file of pseudo-random bytes written 1 MiB at a time, so making it
+// raises no peak.
+inline void writePatternFile(const std::filesystem::path& path, std::size_t bytes)
+{
+    constexpr std::size_t piece = 1 << 20;
+    auto chunk = std::make_unique<std::uint8_t[]>(piece);
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    for (std::size_t done = 0; done < bytes; done += piece) {
+        for (std::size_t i = 0; i < piece; i += 8) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            std::memcpy(chunk.get() + i, &x, 8);
+        }
+        (void)FileIO::writeAll(fd.get(), ByteView(chunk.get(), piece), path);
+    }
+}
+
+} // namespace pelk::bench
 
 // The single-core AES-256-GCM ceiling that the streaming formats are measured
 // against: 1 MiB sealed per iteration under one key schedule. A bench

@@ -9,7 +9,7 @@
 // measured step. Files live in /dev/shm when there is one, else in the
 // temporary folder; PELK_BENCH_DIR chooses another.
 
-#include "core/Platform/FileIO.h"
+#include "bench/BenchSupport.h"
 #include "core/Sync/SyncEngine+Steps.h"
 #include "core/Sync/SyncFile.h"
 
@@ -35,6 +35,9 @@ namespace {
 
 constexpr std::size_t MiB = 1 << 20;
 using Steady = std::chrono::steady_clock;
+using bench::benchFolder;
+using bench::highWaterKiB;
+using bench::resetHighWater;
 
 const Uuid writerDevice = Uuid::parse("cccccccc-1111-4222-8333-444444444444").value();
 
@@ -48,32 +51,6 @@ template <class T> T must(Result<T> r)
     if (!r)
         fail(r.error().description());
     return std::move(r).value();
-}
-
-long highWaterKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return 0;
-}
-void resetHighWater() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-fs::path benchFolder(const char* name)
-{
-    fs::path base;
-    if (const char* chosen = std::getenv("PELK_BENCH_DIR"))
-        base = chosen;
-    else if (std::error_code ec; fs::is_directory("/dev/shm", ec))
-        base = "/dev/shm";
-    else
-        base = fs::temp_directory_path();
-    const fs::path folder = base / (std::string(name) + "-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    return folder;
 }
 
 double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
@@ -243,20 +220,7 @@ void BM_BoundedCopy1GiB(benchmark::State& state)
 {
     const fs::path folder = benchFolder("pelk-sync-copy-bench");
     const fs::path source = folder / "source";
-    {
-        auto chunk = std::make_unique<std::uint8_t[]>(MiB);
-        std::uint64_t x = 0x9E3779B97F4A7C15ull;
-        FileIO::Descriptor fd(::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        for (std::size_t done = 0; done < 1024 * MiB; done += MiB) {
-            for (std::size_t i = 0; i < MiB; i += 8) {
-                x ^= x << 13;
-                x ^= x >> 7;
-                x ^= x << 17;
-                std::memcpy(chunk.get() + i, &x, 8);
-            }
-            (void)FileIO::writeAll(fd.get(), ByteView(chunk.get(), MiB), source);
-        }
-    }
+    bench::writePatternFile(source, 1024 * MiB);
     const auto cpStart = Steady::now();
     const std::string command = "cp '" + source.string() + "' '" + (folder / "cp").string() + "'";
     if (std::system(command.c_str()) != 0)

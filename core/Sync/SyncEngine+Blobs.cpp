@@ -15,26 +15,9 @@ namespace {
 
 std::optional<Bytes> hexDigest(const std::string& name)
 {
-    if (name.size() != 64)
-        return std::nullopt;
     Bytes out;
-    out.reserve(32);
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    for (std::size_t i = 0; i < 64; i += 2) {
-        const int high = nibble(name[i]);
-        const int low = nibble(name[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
+    if (name.size() != 64 || !hexDecode(name, out))
+        return std::nullopt;
     return out;
 }
 

@@ -56,13 +56,7 @@ Result<std::filesystem::path> SyncEngineSteps::logURL(const Uuid& device, std::i
 
 std::filesystem::path SyncEngineSteps::blobURL(const Uuid& device, ByteView digest) const
 {
-    std::string hex;
-    hex.reserve(digest.size() * 2);
-    for (const std::uint8_t byte : digest) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", byte);
-        hex += two;
-    }
+    const std::string hex = hexEncode(digest);
     return deviceFolder(device) / "blobs" / hex.substr(0, 2) / hex;
 }
 
