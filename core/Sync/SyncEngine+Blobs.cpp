@@ -1,7 +1,7 @@
-#include "core/Backup/BackupCloudFiles.h"
 #include "core/Platform/Base64.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
+#include "core/Platform/FileMove.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
 #include "core/Sync/SyncEngine+Steps.h"
@@ -49,9 +49,7 @@ Result<bool> SyncEngineSteps::ensureUploaded(const Uuid& id, ByteView digest, co
         PELK_TRY(DurableFile::synchronize(fd.get(), partial));
         PELK_TRY(fd.close(partial));
         // Never over a blob that appeared meanwhile.
-        if (::link(partial.c_str(), blob.c_str()) != 0)
-            return posixError("link", blob.string());
-        (void)::unlink(partial.c_str());
+        PELK_TRY(FileMove::withoutReplacing(partial, blob));
         return DurableFile::synchronizeDirectory(folder);
     };
     const std::filesystem::path partial = folder / (std::string(DurableFile::partialPrefix) + Uuid::random().upper());
@@ -90,8 +88,7 @@ Status SyncEngineSteps::download(SyncRoundReport& report, const std::function<bo
                 continue;
             if (cancelled())
                 return success();
-            if (BackupCloudFiles::isDataless(candidate))
-                (void)BackupCloudFiles::download(candidate);
+            m_engine.m_parts.reads->requestDownload(candidate);
             auto scratch = m_engine.m_parts.scratch->url("sync-blob");
             if (!scratch)
                 continue;

@@ -259,7 +259,8 @@ std::optional<SyncProblem> SyncEngineSteps::newerGroup(const SyncGroupInfo& info
     std::optional<std::pair<std::pair<std::int64_t, std::string>, Uuid>> newest;
     for (const auto& [id, name] : beside) {
         auto it = known.find(id);
-        if (it == known.end() || it->second.createdAt - nowMs > 86400000)
+        const std::int64_t createdAt = it == known.end() ? 0 : it->second.createdAt;
+        if (it == known.end() || (createdAt > nowMs && createdAt - nowMs > 86400000))
             continue;
         const auto key = std::make_pair(SyncEngine::groupOrderKey(it->second.createdAt, nowMs), id.upper());
         if (key > ownKey && (!newest || key > newest->first))

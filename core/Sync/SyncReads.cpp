@@ -81,12 +81,16 @@ bool SyncReads::isCopying(const std::filesystem::path& key) const
     return m_table->copying.contains(key);
 }
 
-SyncReads::Answer SyncReads::read(const std::filesystem::path& url, double timeout, std::size_t limit,
-                                  const std::function<bool()>& isCancelled)
+void SyncReads::requestDownload(const std::filesystem::path& url) const
 {
     if (m_cloud.isDataless && m_cloud.isDataless(url) && m_cloud.download)
         (void)m_cloud.download(url);
+}
 
+SyncReads::Answer SyncReads::read(const std::filesystem::path& url, double timeout, std::size_t limit,
+                                  const std::function<bool()>& isCancelled)
+{
+    requestDownload(url);
     const auto deadline = SteadyClock::now() + seconds(timeout);
     std::shared_ptr<Read> read;
     {

@@ -59,6 +59,9 @@ public:
     Answer read(const std::filesystem::path& url, double timeout, std::size_t limit,
                 const std::function<bool()>& isCancelled = {});
 
+    // Asks for a placeholder's bytes; returns at once, failures ignored.
+    void requestDownload(const std::filesystem::path& url) const;
+
     // Reads of files still registered (running, or finished and not yet
     // collected by a waiter).
     std::size_t registeredReads() const;
