@@ -101,6 +101,35 @@ TEST_F(SyncBlobTest, UploadChecksTheDrawerBlob)
     EXPECT_TRUE(*uploaded);
 }
 
+TEST_F(SyncBlobTest, AttachmentWaitsUntilItsBlobIsUploaded)
+{
+    a.addCard("plain");
+    const auto [card, attachment] = a.addCardWithAttachment("with file", asBytes(std::string(500, 'w')));
+    (void)card;
+    const auto sealed = a.attachments->sealedBlob(attachment);
+    ASSERT_TRUE(sealed);
+    const std::string bytes = readText(*sealed);
+    std::filesystem::remove(*sealed);
+
+    SyncRoundReport report;
+    const auto record = sendAll(*engineA, report);
+    EXPECT_GT(report.sent, 0);
+    auto unsent = a.database->unsentCount();
+    ASSERT_OK(unsent);
+    EXPECT_GT(*unsent, 0) << "the attachment's registers wait for its blob";
+    relay.deliverAll("a", "b");
+    readAll(*engineB);
+    EXPECT_EQ(b.titles(), (std::vector<std::string>{"plain", "with file"}));
+
+    // The blob is back: the next log carries the attachment with it.
+    writeText(*sealed, bytes);
+    SyncRoundReport next;
+    sendAll(*engineA, next);
+    EXPECT_GT(next.sent, 0);
+    EXPECT_EQ(*a.database->unsentCount(), 0);
+    EXPECT_EQ(a.writer->stored()->lastSeq, record.lastSeq + 1);
+}
+
 TEST_F(SyncBlobTest, CollectKeepsLiveBlobsAndOtherNames)
 {
     SyncEngineSteps steps(*engineA);
