@@ -168,6 +168,22 @@ TEST_F(SyncWritingTest, SnapshotIsDueAtEachThreshold)
     EXPECT_TRUE(due(withLogs(1, 0)));
 }
 
+TEST_F(SyncWritingTest, ErasuresBeforeAnythingWasPublishedNeedNoSnapshot)
+{
+    const Uuid card = a.addCard("gone");
+    ASSERT_OK(a.repository->purge(card));
+    ASSERT_GE(*a.database->erasures(), 1);
+    EXPECT_FALSE(due(begin(*engineA)));
+    EXPECT_EQ(*a.database->erasures(), 0);
+
+    // Once this device has published, an erasure makes a snapshot due.
+    SyncRoundReport report;
+    sendAll(*engineA, report);
+    ASSERT_OK(a.repository->purge(a.addCard("also gone")));
+    EXPECT_TRUE(due(begin(*engineA)));
+    EXPECT_EQ(*a.database->erasures(), 0);
+}
+
 TEST_F(SyncWritingTest, PrunedLogBroughtBackIsStale)
 {
     a.addCard("one");
