@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -37,6 +38,15 @@ double percentile(std::vector<double> samples, double p)
 }
 
 double millisecondsSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// The processor time of this thread: on a loaded machine the wall clock
+// also counts the time other programs had the processor.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // The list in a shown window of the panel's width, selection following
 // the clicks as the controller's does.
@@ -56,9 +66,17 @@ struct Screen {
     // Lays the list out as the panel does after a change, and paints it.
     void layOutAndPaint()
     {
+        layOut();
+        paint();
+    }
+    void layOut()
+    {
         list->setGeometry(0, 0, 520, list->heightForWidth(520));
         QCoreApplication::sendPostedEvents();
         list->settle();
+    }
+    void paint()
+    {
         image.fill(Qt::transparent);
         list->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(image.constBits());
@@ -102,7 +120,7 @@ void BM_TypeIntoSearchList(benchmark::State& state)
     const RowSources sources = sourcesOf(d);
     Screen screen;
     const QString typed[] = {QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("bank")};
-    std::vector<double> whole[3], share[3];
+    std::vector<double> whole[3], share[3], processor[3];
     double reach = 0;
     std::size_t rows[3] = {};
     std::size_t i = 0;
@@ -110,6 +128,7 @@ void BM_TypeIntoSearchList(benchmark::State& state)
         const std::size_t k = i++ % 3;
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadMilliseconds();
         screen.hud.setQuery(typed[k]);
         auto list = std::make_shared<const HUDRowList>(rowsFor(typed[k], sources));
         const double made = millisecondsSince(timer);
@@ -119,6 +138,7 @@ void BM_TypeIntoSearchList(benchmark::State& state)
         const double total = millisecondsSince(timer);
         whole[k].push_back(total);
         share[k].push_back(total - made);
+        processor[k].push_back(threadMilliseconds() - cpuStart);
         rows[k] = list->size();
         reach = std::max(reach, screen.reachInScreens());
     }
@@ -127,6 +147,7 @@ void BM_TypeIntoSearchList(benchmark::State& state)
         const std::string name = "q" + std::to_string(lengths[k]);
         state.counters[name + "_ms_median"] = percentile(whole[k], 0.5);
         state.counters[name + "_list_ms_median"] = percentile(share[k], 0.5);
+        state.counters[name + "_cpu_ms_median"] = percentile(processor[k], 0.5);
         state.counters[name + "_rows"] = double(rows[k]);
     }
     state.counters["built_reach_screens_max"] = reach;
@@ -151,18 +172,25 @@ void BM_ScrollLongResult(benchmark::State& state)
     QScrollBar* bar = screen.list->body()->verticalScrollBar();
     const QWidget* first = screen.list->rowView(0);
     const int step = 3 * (first ? first->height() : 40);
-    std::vector<double> frames;
+    std::vector<double> frames, layouts, processor;
     double reach = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadMilliseconds();
         bar->setValue(bar->value() + step >= bar->maximum() ? 0 : bar->value() + step);
-        screen.layOutAndPaint();
+        screen.layOut();
+        layouts.push_back(millisecondsSince(timer));
+        screen.paint();
         frames.push_back(millisecondsSince(timer));
+        processor.push_back(threadMilliseconds() - cpuStart);
         reach = std::max(reach, screen.reachInScreens());
     }
     state.counters["frame_ms_median"] = percentile(frames, 0.5);
     state.counters["frame_ms_p95"] = percentile(frames, 0.95);
+    state.counters["frame_cpu_ms_p95"] = percentile(processor, 0.95);
+    state.counters["layout_ms_median"] = percentile(layouts, 0.5);
+    state.counters["layout_ms_p95"] = percentile(layouts, 0.95);
     state.counters["built_reach_screens_max"] = reach;
     state.counters["row_views_made"] = double(screen.list->madeRowViews());
 }
