@@ -60,6 +60,8 @@ public:
     int activityNotes = 0;
     // Runs after `select` is recorded (a test may move its state there).
     std::function<void(int)> onSelect;
+    // Runs after `copyText` is recorded (a test may hand it to a clipboard).
+    std::function<void(const QString&, bool)> onCopyText;
     // The completion of the last lease requested.
     std::function<void(std::shared_ptr<AttachmentLease>)> leaseCompletion;
 
@@ -224,6 +226,8 @@ public:
     void copyText(const QString& text, bool sensitive) override
     {
         record("copyText", text, sensitive ? "sensitive" : "plain");
+        if (onCopyText)
+            onCopyText(text, sensitive);
     }
     void recordUse(const Uuid& fieldID) override { record("recordUse", fieldID.toString()); }
     void setDraggingOut(bool dragging) override { record("setDraggingOut", dragging); }
