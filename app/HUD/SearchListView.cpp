@@ -85,6 +85,8 @@ public:
                 view->setParent(parent);
         } else {
             view = make(kind, parent);
+            if (auto* hover = qobject_cast<HoverRow*>(view))
+                hover->setSelectionGroup(m_context.selectionGroup);
             ++m_made;
         }
         m_kinds[view] = kind;
@@ -147,8 +149,10 @@ public:
             callbacks.onSelect = select;
             callbacks.onActivate = then(&HUDActions::activateSelection);
             callbacks.performShortcut = m_context.performShortcut;
-            fieldView.setCallbacks(std::move(callbacks));
+            // The selection first: a text selection outlives the refill
+            // only on the selected row.
             fieldView.setInputs(in);
+            fieldView.setCallbacks(std::move(callbacks));
         } else if (const auto* card = std::get_if<HUDRow::Card>(&row.value)) {
             auto& cardView = static_cast<CardRowView&>(view);
             CardRowInputs in;
@@ -161,9 +165,9 @@ public:
             callbacks.onSelect = select;
             callbacks.onActivate = then(&HUDActions::openSelectedCard);
             callbacks.performShortcut = m_context.performShortcut;
-            cardView.setCallbacks(std::move(callbacks));
-            cardView.setCard(card->card);
             cardView.setInputs(in);
+            cardView.setCard(card->card);
+            cardView.setCallbacks(std::move(callbacks));
         } else if (const auto* attachment = std::get_if<HUDRow::Attachment>(&row.value)) {
             auto& attachmentView = static_cast<AttachmentRowView&>(view);
             const bool scratch = attachment->cardID == StashCard::scratchID();

@@ -155,7 +155,7 @@ QSizeF SelectableText::Measure::size(const QString& text, const QFont& font, dou
     return size;
 }
 
-SelectableText::SelectableText(SelectableTextGroup& group, QWidget* parent) : QWidget(parent), m_group(group)
+SelectableText::SelectableText(SelectableTextGroup& group, QWidget* parent) : QWidget(parent), m_group(&group)
 {
     setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -254,7 +254,7 @@ void SelectableText::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    m_group.pressed(*this);
+    m_group->pressed(*this);
     m_tracking = true;
     m_anchor = m_position = positionAt(event->position());
     update();
@@ -276,15 +276,16 @@ void SelectableText::mouseReleaseEvent(QMouseEvent* event)
     m_position = positionAt(event->position());
     m_tracking = false;
     update();
-    if (m_content.onPress)
-        m_content.onPress();
+    // The owner may give new content from inside a callback: call copies.
+    if (const auto onPress = m_content.onPress)
+        onPress();
     const Range range = selection();
     if (range.length == 0) {
         m_anchor = m_position = 0;
-        if (m_content.onClick)
-            m_content.onClick();
-    } else if (m_content.onCopy) {
-        m_content.onCopy(textToCopy(range));
+        if (const auto onClick = m_content.onClick)
+            onClick();
+    } else if (const auto onCopy = m_content.onCopy) {
+        onCopy(textToCopy(range));
     }
 }
 

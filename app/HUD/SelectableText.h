@@ -63,6 +63,9 @@ public:
 
     SelectableText(SelectableTextGroup& group, QWidget* parent = nullptr);
 
+    // Moves the text into another group (a row reused in another list).
+    void setGroup(SelectableTextGroup& group) { m_group = &group; }
+
     struct Content {
         QString text;
         QFont font;
@@ -103,7 +106,7 @@ private:
     int positionAt(QPointF point) const;
     QString textToCopy(Range range) const;
 
-    SelectableTextGroup& m_group;
+    SelectableTextGroup* m_group;
     Content m_content;
     mutable Measure m_measure;
     int m_anchor = 0;

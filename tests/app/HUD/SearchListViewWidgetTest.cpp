@@ -186,12 +186,8 @@ TEST(SearchListViewWidgetTest, AnActionClickSelectsBeforeReplayingItsChord)
 
 void dragAcross(QWidget* row, QRectF text, double distance)
 {
-    const double y = text.center().y();
-    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(int(text.left()) + 1, int(y)));
-    QMouseEvent move(QEvent::MouseMove, QPointF(text.left() + distance, y), QPointF(), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(row, &move);
-    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(int(text.left() + distance), int(y)));
+    const int y = int(text.center().y());
+    test::drag(*row, QPoint(int(text.left()) + 1, y), QPoint(int(text.left() + distance), y));
 }
 
 TEST(SearchListViewWidgetTest, SelectingTextCopiesItTheValueAsTheFieldsCopy)
