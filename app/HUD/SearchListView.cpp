@@ -181,6 +181,7 @@ public:
             callbacks.onSelect = select;
             if (scratch)
                 callbacks.onDiscard = then(&HUDActions::deleteSelectedAttachment);
+            callbacks.onDragging = [this](bool dragging) { m_actions.setDraggingOut(dragging); };
             attachmentView.setCallbacks(std::move(callbacks));
             attachmentView.setAttachment(attachment->attachment, in);
         } else if (const auto* file = std::get_if<HUDRow::ExternalFile>(&row.value)) {
@@ -564,6 +565,9 @@ SearchListView::SearchListView(HUDState& state, HUDActions& actions, const HUDCo
                         &HUDState::fieldDeleteArmedChanged, &HUDState::attachmentDeleteArmedChanged,
                         &HUDState::queryChanged})
         connect(&state, signal, this, &SearchListView::marksChanged);
+    // The rows' selectable texts take their colours from the palette.
+    if (DesignContext* design = DesignContext::of(this))
+        connect(design, &DesignContext::changed, this, &SearchListView::marksChanged);
     connect(&state, &HUDState::footerMessageChanged, this, &SearchListView::refreshFooter);
     connect(&state, &HUDState::maxBodyHeightChanged, this, &SearchListView::relayout);
     rowsChanged();
