@@ -45,6 +45,17 @@ void CardRowView::setCallbacks(Callbacks callbacks)
     update();
 }
 
+void CardRowView::setContent(SharedCard card, const CardRowInputs& inputs, Callbacks callbacks)
+{
+    m_card = std::move(card);
+    m_inputs = inputs;
+    m_callbacks = std::move(callbacks);
+    RowPainting::setLiftShadow(*this, inputs.isLifted, DesignContext::paletteFor(this));
+    updateGeometry();
+    placeTitle();
+    update();
+}
+
 void CardRowView::resizeEvent(QResizeEvent* event)
 {
     HoverRow::resizeEvent(event);

@@ -28,6 +28,8 @@ public:
     void setCard(SharedCard card);
     void setInputs(const CardRowInputs& inputs);
     void setCallbacks(Callbacks callbacks);
+    // All three at once, laying the title out once (a list refilling).
+    void setContent(SharedCard card, const CardRowInputs& inputs, Callbacks callbacks);
 
     CardRowInputs inputs() const;
     CardRowModel model() const;

@@ -35,6 +35,15 @@ void FieldRowView::setCallbacks(Callbacks callbacks)
     update();
 }
 
+void FieldRowView::setContent(const FieldRowInputs& inputs, Callbacks callbacks)
+{
+    m_inputs = inputs;
+    m_callbacks = std::move(callbacks);
+    updateGeometry();
+    placeTexts();
+    update();
+}
+
 void FieldRowView::setReorderable(bool reorderable)
 {
     m_reorderable = reorderable;

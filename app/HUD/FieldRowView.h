@@ -34,6 +34,8 @@ public:
     void setInputs(const FieldRowInputs& inputs);
     void setCallbacks(Callbacks callbacks);
     void setReorderable(bool reorderable);
+    // Both at once, laying the texts out once (a list refilling its rows).
+    void setContent(const FieldRowInputs& inputs, Callbacks callbacks);
 
     FieldRowInputs inputs() const;
     FieldRowModel model() const;

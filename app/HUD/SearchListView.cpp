@@ -149,10 +149,7 @@ public:
             callbacks.onSelect = select;
             callbacks.onActivate = then(&HUDActions::activateSelection);
             callbacks.performShortcut = m_context.performShortcut;
-            // The selection first: a text selection outlives the refill
-            // only on the selected row.
-            fieldView.setInputs(in);
-            fieldView.setCallbacks(std::move(callbacks));
+            fieldView.setContent(in, std::move(callbacks));
         } else if (const auto* card = std::get_if<HUDRow::Card>(&row.value)) {
             auto& cardView = static_cast<CardRowView&>(view);
             CardRowInputs in;
@@ -165,9 +162,7 @@ public:
             callbacks.onSelect = select;
             callbacks.onActivate = then(&HUDActions::openSelectedCard);
             callbacks.performShortcut = m_context.performShortcut;
-            cardView.setInputs(in);
-            cardView.setCard(card->card);
-            cardView.setCallbacks(std::move(callbacks));
+            cardView.setContent(card->card, in, std::move(callbacks));
         } else if (const auto* attachment = std::get_if<HUDRow::Attachment>(&row.value)) {
             auto& attachmentView = static_cast<AttachmentRowView&>(view);
             const bool scratch = attachment->cardID == StashCard::scratchID();

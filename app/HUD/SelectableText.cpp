@@ -166,16 +166,24 @@ SelectableText::SelectableText(SelectableTextGroup& group, QWidget* parent) : QW
 void SelectableText::setContent(Content content)
 {
     const bool keep = content.text == m_content.text && content.keepsSelection;
+    const bool resized = content.text != m_content.text || content.font != m_content.font ||
+                         content.lineLimit != m_content.lineLimit;
+    const bool recoloured = content.colour != m_content.colour;
     const QString previous = m_content.text;
     m_content = std::move(content);
+    const bool selected = m_anchor != m_position;
     if (m_tracking) {
         // The string and the selection stay as they are during a press.
         m_content.text = previous;
     } else if (!keep) {
         m_anchor = m_position = 0;
     }
-    updateGeometry();
-    update();
+    // A list refills its rows on every change of the state: only what
+    // changed is laid out or drawn again.
+    if (resized)
+        updateGeometry();
+    if (resized || recoloured || (selected && m_anchor == m_position))
+        update();
 }
 
 SelectableText::Range SelectableText::selection() const
