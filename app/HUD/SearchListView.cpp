@@ -292,6 +292,7 @@ public:
     {
         for (auto& [index, view] : m_built)
             m_maker.fill(*view, index, false);
+        m_remeasure = true;
         build();
     }
 
@@ -320,8 +321,9 @@ public:
                                        ? double(viewportHeight())
                                        : m_state.maxBodyHeight();
             const double from = (scrollBar ? scrollBar()->value() : 0) - top();
-            lower = m_offsets.indexAt(from - visible);
-            upper = std::min(count, m_offsets.indexAt(from + 2 * visible) + 1);
+            // Half a screen either side: scrolling finds its next rows made.
+            lower = m_offsets.indexAt(from - visible / 2);
+            upper = std::min(count, m_offsets.indexAt(from + 1.5 * visible) + 1);
         }
         // Out of reach: back to the pools.
         for (auto it = m_built.begin(); it != m_built.end();) {
@@ -333,10 +335,16 @@ public:
             }
         }
         const double before = m_offsets.total();
+        const bool remeasure = m_remeasure || w != m_measuredWidth;
+        m_remeasure = false;
+        m_measuredWidth = w;
+        // Rows already built and measured at this width keep their height.
         auto ensure = [&](std::size_t i) {
             auto found = m_built.find(i);
             if (found == m_built.end())
                 found = m_built.emplace(i, m_maker.take(i, this)).first;
+            else if (!remeasure && m_offsets.isMeasured(i))
+                return;
             const int h = heightOf(*found->second, w);
             m_offsets.setHeight(i, h);
             if (m_state.rows().kindAt(i) == HUDRowList::kindOf<HUDRow::Field>())
@@ -447,6 +455,8 @@ private:
     std::unordered_map<std::size_t, QWidget*> m_built;
     double m_estimate = 0;
     bool m_empty = false;
+    bool m_remeasure = false;
+    int m_measuredWidth = -1;
 };
 
 // The links pinned below the scrolling rows, on a band that starts 9 below

@@ -135,6 +135,25 @@ private:
 
 } // namespace
 
+struct SelectableText::Laid {
+    QString text;
+    QFont font;
+    std::optional<int> lineLimit;
+    int width = 0;
+    Layout layout;
+};
+
+SelectableText::~SelectableText() = default;
+
+const SelectableText::Laid& SelectableText::laid() const
+{
+    if (!m_laid || m_laid->text != m_content.text || m_laid->font != m_content.font ||
+        m_laid->lineLimit != m_content.lineLimit || m_laid->width != width())
+        m_laid.reset(new Laid{m_content.text, m_content.font, m_content.lineLimit, width(),
+                              Layout(m_content.text, m_content.font, width(), m_content.lineLimit)});
+    return *m_laid;
+}
+
 void SelectableTextGroup::pressed(SelectableText& text)
 {
     if (m_last && m_last != &text)
@@ -246,14 +265,12 @@ void SelectableText::paintEvent(QPaintEvent*)
     QColor highlight = m_content.colour;
     highlight.setAlphaF(highlight.alphaF() * 0.22F);
     const Range range = selection();
-    Layout(m_content.text, m_content.font, width(), m_content.lineLimit)
-        .draw(painter, range.start, range.start + range.length, highlight);
+    laid().layout.draw(painter, range.start, range.start + range.length, highlight);
 }
 
 int SelectableText::positionAt(QPointF point) const
 {
-    return Layout(m_content.text, m_content.font, width(), m_content.lineLimit)
-        .positionAt(point, int(m_content.text.size()));
+    return laid().layout.positionAt(point, int(m_content.text.size()));
 }
 
 void SelectableText::mousePressEvent(QMouseEvent* event)

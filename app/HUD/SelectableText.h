@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -62,6 +63,7 @@ public:
     };
 
     SelectableText(SelectableTextGroup& group, QWidget* parent = nullptr);
+    ~SelectableText() override;
 
     // Moves the text into another group (a row reused in another list).
     void setGroup(SelectableTextGroup& group) { m_group = &group; }
@@ -104,11 +106,17 @@ protected:
 
 private:
     int positionAt(QPointF point) const;
+    // The text laid out at the current width, kept until the text, the
+    // font, the line limit or the width change: a list scrolling repaints
+    // its rows' texts every frame.
+    struct Laid;
+    const Laid& laid() const;
     QString textToCopy(Range range) const;
 
     SelectableTextGroup* m_group;
     Content m_content;
     mutable Measure m_measure;
+    mutable std::unique_ptr<Laid> m_laid;
     int m_anchor = 0;
     int m_position = 0;
     bool m_tracking = false;
