@@ -8,7 +8,6 @@
 #include "app/Design/Widgets/FavoriteMark.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,23 +96,12 @@ void FieldRowView::placeTexts()
                 m_callbacks.onCopySelection(text, true);
         };
         // The value fades out before the action strip: the text stops at
-        // the fade's end, and its last stretch is faded by a mask.
-        const QRectF place(g.value.left(), g.value.top(), std::max(0.0, std::min(g.value.width(), g.fadeEnd - g.value.left())),
-                           g.value.height());
+        // the fade's end, and its last stretch fades.
+        const QRectF place(g.value.left(), g.value.top(),
+                           std::max(0.0, std::min(g.value.width(), g.fadeEnd - g.value.left())), g.value.height());
+        if (m.actionsShowing && g.fadeEnd > g.fadeStart)
+            content.fadeFrom = g.fadeStart - place.left();
         showSelectable(*m_valueText, m.value, place, palette, std::move(content));
-        if (m.actionsShowing && g.fadeEnd > g.fadeStart) {
-            auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_valueText->graphicsEffect());
-            if (!fade) {
-                fade = new QGraphicsOpacityEffect(m_valueText);
-                m_valueText->setGraphicsEffect(fade);
-            }
-            QLinearGradient mask(g.fadeStart - place.left(), 0, g.fadeEnd - place.left(), 0);
-            mask.setColorAt(0, Qt::black);
-            mask.setColorAt(1, Qt::transparent);
-            fade->setOpacityMask(mask);
-        } else if (m_valueText->graphicsEffect()) {
-            m_valueText->setGraphicsEffect(nullptr);
-        }
     } else {
         m_valueText->hide();
     }

@@ -1,6 +1,7 @@
 #include "app/HUD/SelectableText.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -187,7 +188,7 @@ void SelectableText::setContent(Content content)
     const bool keep = content.text == m_content.text && content.keepsSelection;
     const bool resized = content.text != m_content.text || content.font != m_content.font ||
                          content.lineLimit != m_content.lineLimit;
-    const bool recoloured = content.colour != m_content.colour;
+    const bool recoloured = content.colour != m_content.colour || content.fadeFrom != m_content.fadeFrom;
     const QString previous = m_content.text;
     m_content = std::move(content);
     const bool selected = m_anchor != m_position;
@@ -260,12 +261,31 @@ int SelectableText::heightForWidth(int width) const
 
 void SelectableText::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setPen(m_content.colour);
     QColor highlight = m_content.colour;
     highlight.setAlphaF(highlight.alphaF() * 0.22F);
     const Range range = selection();
-    laid().layout.draw(painter, range.start, range.start + range.length, highlight);
+    const auto draw = [&](QPainter& painter) {
+        painter.setPen(m_content.colour);
+        laid().layout.draw(painter, range.start, range.start + range.length, highlight);
+    };
+    QPainter painter(this);
+    if (!m_content.fadeFrom || *m_content.fadeFrom >= width()) {
+        draw(painter);
+        return;
+    }
+    // Drawn into a layer whose last stretch is cut away by a gradient.
+    QImage layer(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(devicePixelRatioF());
+    layer.fill(Qt::transparent);
+    QPainter inner(&layer);
+    draw(inner);
+    QLinearGradient fade(*m_content.fadeFrom, 0, width(), 0);
+    fade.setColorAt(0, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    inner.fillRect(QRectF(*m_content.fadeFrom, 0, width() - *m_content.fadeFrom, height()), fade);
+    inner.end();
+    painter.drawImage(QPointF(0, 0), layer);
 }
 
 int SelectableText::positionAt(QPointF point) const

@@ -78,6 +78,9 @@ public:
         std::function<QString(Range)> source;
         bool keepsSelection = false;
         std::function<void(const QString&)> onCopy;
+        // Where the text starts to fade out, to nothing at the right edge;
+        // none: no fade.
+        std::optional<double> fadeFrom;
     };
     // An update from the owner: the text is replaced, and the selection
     // cleared, unless the text is the same and `keepsSelection` is on; never

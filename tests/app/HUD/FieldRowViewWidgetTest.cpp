@@ -125,6 +125,22 @@ TEST(FieldRowViewWidgetTest, DraggingAcrossTheValueCopiesFromTheValue)
     EXPECT_EQ(fixture.calls, (std::vector<std::string>{"select"}));
 }
 
+TEST(FieldRowViewWidgetTest, ASelectableValueFadesOutBeforeTheStrip)
+{
+    Fixture fixture(field(std::string(80, 'W')));
+    fixture.row->setHovering(true);
+    const auto geometry = fixture.row->geometryNow();
+    ASSERT_GT(geometry.fadeEnd, geometry.fadeStart);
+    const QImage image = test::grab(*fixture.row);
+    test::saveScreenshot(image, QStringLiteral("field-row-hovered-long-value"));
+    // The selectable value stops where the fade ends, before the strip.
+    const QRect text = fixture.row->valueText()->geometry();
+    EXPECT_FALSE(fixture.row->valueText()->isHidden());
+    EXPECT_LE(text.left() + text.width(), int(std::ceil(geometry.fadeEnd)));
+    for (const QRectF& action : geometry.actions)
+        EXPECT_LE(text.left() + text.width(), action.left());
+}
+
 TEST(FieldRowViewWidgetTest, AMaskedValueCannotBeSelected)
 {
     StashField secret = field("12345678");
