@@ -118,6 +118,10 @@ void AttachmentRowView::refresh()
         config.attachment = m_attachment;
         config.store = m_environment.store;
         config.onClick = [this] { select(); };
+        config.onDragging = [this](bool dragging) {
+            if (m_callbacks.onDragging)
+                m_callbacks.onDragging(dragging);
+        };
         m_dragOut->configure(std::move(config));
         // Hidden while an operation runs: the row then takes no clicks.
         m_dragOut->setVisible(m.takesPointer);

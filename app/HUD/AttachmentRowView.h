@@ -40,6 +40,8 @@ public:
     struct Callbacks {
         std::function<void()> onSelect;
         std::function<void()> onDiscard; // none: no trash button
+        // True when a drag out of the panel begins, false when it ends.
+        std::function<void(bool)> onDragging{};
     };
 
     AttachmentRowView(Environment environment, QWidget* parent = nullptr);

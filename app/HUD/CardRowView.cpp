@@ -18,32 +18,78 @@
 namespace pelk {
 
 CardRowView::CardRowView(QWidget* parent)
-    : HoverRow(parent), m_card(std::make_shared<const StashCard>())
+    : HoverRow(parent), m_card(std::make_shared<const StashCard>()), m_titleText(addSelectableText())
 {
 }
 
 void CardRowView::setCard(SharedCard card)
 {
-    if (card->title != m_card->title)
-        m_selection.clear();
     m_card = std::move(card);
     updateGeometry();
+    placeTitle();
     update();
 }
 
 void CardRowView::setInputs(const CardRowInputs& inputs)
 {
-    if (!inputs.isSelected && !m_selection.dragging)
-        m_selection.clear();
     m_inputs = inputs;
     RowPainting::setLiftShadow(*this, inputs.isLifted, DesignContext::paletteFor(this));
+    placeTitle();
     update();
 }
 
 void CardRowView::setCallbacks(Callbacks callbacks)
 {
     m_callbacks = std::move(callbacks);
+    placeTitle();
     update();
+}
+
+void CardRowView::setContent(SharedCard card, const CardRowInputs& inputs, Callbacks callbacks)
+{
+    m_card = std::move(card);
+    m_inputs = inputs;
+    m_callbacks = std::move(callbacks);
+    RowPainting::setLiftShadow(*this, inputs.isLifted, DesignContext::paletteFor(this));
+    updateGeometry();
+    placeTitle();
+    update();
+}
+
+void CardRowView::resizeEvent(QResizeEvent* event)
+{
+    HoverRow::resizeEvent(event);
+    placeTitle();
+}
+
+void CardRowView::hoverChanged() { placeTitle(); }
+
+void CardRowView::placeTitle()
+{
+    const CardRowModel m = model();
+    if (!m.title.selectable) {
+        m_titleText->hide();
+        return;
+    }
+    const auto g = m.layout(QSizeF(size()), titleHeight(m), detailHeight(m));
+    // A press selects the row; one that selects nothing opens the card, one
+    // that selects text copies it (a selection outlives redraws only while
+    // the row is selected).
+    SelectableText::Content content;
+    content.keepsSelection = m_inputs.isSelected;
+    content.onPress = [this] {
+        if (m_callbacks.onSelect)
+            m_callbacks.onSelect();
+    };
+    content.onClick = [this] {
+        if (m_callbacks.onActivate)
+            m_callbacks.onActivate();
+    };
+    content.onCopy = [this](const QString& text) {
+        if (m_callbacks.onCopySelection)
+            m_callbacks.onCopySelection(text);
+    };
+    showSelectable(*m_titleText, m.title, g.title, DesignContext::paletteFor(this), std::move(content));
 }
 
 CardRowInputs CardRowView::inputs() const
@@ -93,9 +139,8 @@ void CardRowView::paintEvent(QPaintEvent*)
         RowPainting::paintLiftedBacking(painter, whole, palette);
     if (m.plate)
         RowPainting::paintPlate(painter, whole, *m.plate, palette);
-    RowPainting::paintText(painter, m.title, g.title, palette);
-    if (m_selection.part == 0)
-        RowPainting::paintSelection(painter, m.title, g.title, m_selection.anchor, m_selection.caret, palette);
+    if (m_titleText->isHidden())
+        RowPainting::paintText(painter, m.title, g.title, palette);
     RowPainting::paintText(painter, m.detail, g.detail, palette);
     for (std::size_t i = 0; i < g.actions.size(); ++i) {
         const PaletteRole role = m.actions[i].tint.value_or(RowLook::muted(m_inputs.isSelected));
@@ -133,7 +178,6 @@ void CardRowView::mousePressEvent(QMouseEvent* event)
     const CardRowModel m = model();
     const auto g = m.layout(QSizeF(size()), titleHeight(m), detailHeight(m));
     const QPointF at = event->position();
-    m_selection.clear();
     for (std::size_t i = 0; i < g.actions.size(); ++i) {
         if (g.actions[i].adjusted(-3, -3, 3, 3).contains(at)) {
             perform(m.actions[i].help);
@@ -141,18 +185,6 @@ void CardRowView::mousePressEvent(QMouseEvent* event)
         }
     }
     m_pressed = true;
-    if (m.title.selectable && g.title.contains(at))
-        m_selection.begin(0, RowPainting::cursorAt(m.title, g.title, at.x()));
-}
-
-void CardRowView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_selection.dragging)
-        return;
-    const CardRowModel m = model();
-    const auto g = m.layout(QSizeF(size()), titleHeight(m), detailHeight(m));
-    m_selection.caret = RowPainting::cursorAt(m.title, g.title, event->position().x());
-    update();
 }
 
 void CardRowView::mouseReleaseEvent(QMouseEvent* event)
@@ -160,17 +192,8 @@ void CardRowView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_pressed || event->button() != Qt::LeftButton)
         return;
     m_pressed = false;
-    if (m_selection.dragging) {
-        mouseMoveEvent(event);
-        m_selection.dragging = false;
-    }
     if (m_callbacks.onSelect)
         m_callbacks.onSelect();
-    if (!m_selection.isEmpty()) {
-        if (m_callbacks.onCopySelection)
-            m_callbacks.onCopySelection(model().title.text.mid(m_selection.from(), m_selection.length()));
-        return;
-    }
     if (m_callbacks.onActivate)
         m_callbacks.onActivate();
 }

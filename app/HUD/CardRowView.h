@@ -2,7 +2,6 @@
 
 #include "app/HUD/CardRowModel.h"
 #include "app/HUD/HoverRow.h"
-#include "app/HUD/RowTextSelection.h"
 #include "app/HUD/ShortcutChord.h"
 #include "app/Model/CardList.h"
 
@@ -29,20 +28,26 @@ public:
     void setCard(SharedCard card);
     void setInputs(const CardRowInputs& inputs);
     void setCallbacks(Callbacks callbacks);
+    // All three at once, laying the title out once (a list refilling).
+    void setContent(SharedCard card, const CardRowInputs& inputs, Callbacks callbacks);
 
     CardRowInputs inputs() const;
     CardRowModel model() const;
     CardRowModel::Geometry geometryNow() const;
+    // The selectable title; hidden while the title is not selectable.
+    SelectableText* titleText() const { return m_titleText; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hoverChanged() override;
 
 private:
+    void placeTitle();
     double titleHeight(const CardRowModel& model) const;
     double detailHeight(const CardRowModel& model) const;
     void perform(const QString& chord);
@@ -50,7 +55,7 @@ private:
     SharedCard m_card;
     CardRowInputs m_inputs;
     Callbacks m_callbacks;
-    RowTextSelection m_selection;
+    SelectableText* m_titleText;
     bool m_pressed = false;
 };
 

@@ -15,31 +15,96 @@
 namespace pelk {
 
 FieldRowView::FieldRowView(QWidget* parent)
-    : HoverRow(parent)
+    : HoverRow(parent), m_nameText(addSelectableText()), m_valueText(addSelectableText())
 {
 }
 
 void FieldRowView::setInputs(const FieldRowInputs& inputs)
 {
-    // A selection outlives redraws only while the row is selected (and
-    // never ends in the middle of the drag that makes it).
-    if (!m_selection.dragging && (inputs.field.value != m_inputs.field.value || !inputs.isSelected))
-        m_selection.clear();
     m_inputs = inputs;
     updateGeometry();
+    placeTexts();
     update();
 }
 
 void FieldRowView::setCallbacks(Callbacks callbacks)
 {
     m_callbacks = std::move(callbacks);
+    placeTexts();
+    update();
+}
+
+void FieldRowView::setContent(const FieldRowInputs& inputs, Callbacks callbacks)
+{
+    m_inputs = inputs;
+    m_callbacks = std::move(callbacks);
+    updateGeometry();
+    placeTexts();
     update();
 }
 
 void FieldRowView::setReorderable(bool reorderable)
 {
     m_reorderable = reorderable;
+    placeTexts();
     update();
+}
+
+void FieldRowView::resizeEvent(QResizeEvent* event)
+{
+    HoverRow::resizeEvent(event);
+    placeTexts();
+}
+
+void FieldRowView::hoverChanged() { placeTexts(); }
+
+void FieldRowView::placeTexts()
+{
+    const Palette& palette = DesignContext::paletteFor(this);
+    const FieldRowModel m = model();
+    const auto g = m.layout(QSizeF(size()), metrics(m));
+    // A selection outlives redraws only while the row is selected (and
+    // never ends in the middle of the drag that makes it).
+    const bool keeps = m_inputs.isSelected;
+    const auto select = [this] {
+        if (m_callbacks.onSelect)
+            m_callbacks.onSelect();
+    };
+    if (m.name.selectable && m.name.lineLimit == 1) {
+        SelectableText::Content content;
+        content.onPress = select;
+        content.keepsSelection = keeps;
+        content.onCopy = [this](const QString& text) {
+            if (m_callbacks.onCopySelection)
+                m_callbacks.onCopySelection(text, false);
+        };
+        showSelectable(*m_nameText, m.name, g.name, palette, std::move(content));
+    } else {
+        m_nameText->hide();
+    }
+    if (m.value.selectable && m.value.lineLimit == 1) {
+        SelectableText::Content content;
+        content.onPress = select;
+        content.keepsSelection = keeps;
+        // The one-line form maps back to the raw value.
+        if (!m.drawn.origin.empty())
+            content.source = [raw = m.drawn.raw, origin = m.drawn.origin](SelectableText::Range range) {
+                return FieldRowModel::source(range.start, range.length, raw, origin);
+            };
+        content.onCopy = [this](const QString& text) {
+            if (m_callbacks.onCopySelection)
+                m_callbacks.onCopySelection(text, true);
+        };
+        // The value fades out before the action strip: the text stops at
+        // the fade's end, and its last stretch fades.
+        const QRectF place(g.value.left(), g.value.top(),
+                           std::max(0.0, std::min(g.value.width(), g.fadeEnd - g.value.left())), g.value.height());
+        if (m.actionsShowing && g.fadeEnd > g.fadeStart)
+            content.fadeFrom = g.fadeStart - place.left();
+        showSelectable(*m_valueText, m.value, place, palette, std::move(content));
+    } else {
+        m_valueText->hide();
+    }
 }
 
 FieldRowInputs FieldRowView::inputs() const
@@ -106,9 +171,8 @@ void FieldRowView::paintEvent(QPaintEvent*)
     if (m.plate)
         RowPainting::paintPlate(painter, QRectF(rect()), *m.plate, palette);
 
-    RowPainting::paintText(painter, m.name, g.name, palette);
-    if (m_selection.part == namePart)
-        RowPainting::paintSelection(painter, m.name, g.name, m_selection.anchor, m_selection.caret, palette);
+    if (m_nameText->isHidden())
+        RowPainting::paintText(painter, m.name, g.name, palette);
     if (m.cardLine)
         RowPainting::paintText(painter, *m.cardLine, g.cardLine, palette);
 
@@ -123,6 +187,7 @@ void FieldRowView::paintEvent(QPaintEvent*)
     }
 
     // The value, fading out before the action strip.
+    if (m_valueText->isHidden()) {
     painter.save();
     painter.setClipRect(QRectF(g.value.left(), 0, g.fadeEnd - g.value.left(), height()));
     if (m.actionsShowing) {
@@ -142,9 +207,8 @@ void FieldRowView::paintEvent(QPaintEvent*)
     } else {
         RowPainting::paintText(painter, m.value, g.value, palette);
     }
-    if (m_selection.part == valuePart)
-        RowPainting::paintSelection(painter, m.value, g.value, m_selection.anchor, m_selection.caret, palette);
     painter.restore();
+    }
 
     if (m.starOpacity > 0) {
         const double side = FavoriteMark::side(UIScale::factor);
@@ -199,7 +263,6 @@ void FieldRowView::mousePressEvent(QMouseEvent* event)
     const QPointF at = event->position();
     const FieldRowModel m = model();
     const auto g = m.layout(QSizeF(size()), metrics(m));
-    m_selection.clear();
     for (std::size_t i = 0; i < g.actions.size(); ++i) {
         if (g.actions[i].adjusted(-3, -3, 3, 3).contains(at)) {
             runAction(m.actions[i].kind);
@@ -216,51 +279,8 @@ void FieldRowView::mousePressEvent(QMouseEvent* event)
             m_callbacks.onActivate();
         return;
     }
-    if (m.value.selectable && g.value.contains(at) && at.x() < g.fadeEnd && m.value.lineLimit == 1) {
-        m_selection.begin(valuePart, RowPainting::cursorAt(m.value, g.value, at.x()));
-        return;
-    }
-    if (m.name.selectable && g.name.contains(at) && m.name.lineLimit == 1) {
-        m_selection.begin(namePart, RowPainting::cursorAt(m.name, g.name, at.x()));
-        return;
-    }
     if (m_callbacks.onSelect)
         m_callbacks.onSelect();
-}
-
-void FieldRowView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_selection.dragging)
-        return;
-    const FieldRowModel m = model();
-    const auto g = m.layout(QSizeF(size()), metrics(m));
-    const bool value = m_selection.part == valuePart;
-    m_selection.caret = RowPainting::cursorAt(value ? m.value : m.name, value ? g.value : g.name,
-                                              event->position().x());
-    update();
-}
-
-void FieldRowView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_selection.dragging || event->button() != Qt::LeftButton)
-        return;
-    mouseMoveEvent(event);
-    m_selection.dragging = false;
-    // The selectable text selects the row at the end of every press.
-    if (m_callbacks.onSelect)
-        m_callbacks.onSelect();
-    if (m_selection.isEmpty() || !m_callbacks.onCopySelection)
-        return;
-    const FieldRowModel m = model();
-    if (m_selection.part == valuePart) {
-        const QString copied = m.drawn.origin.empty()
-                                   ? m.drawn.text.mid(m_selection.from(), m_selection.length())
-                                   : FieldRowModel::source(m_selection.from(), m_selection.length(), m.drawn.raw,
-                                                           m.drawn.origin);
-        m_callbacks.onCopySelection(copied, true);
-    } else {
-        m_callbacks.onCopySelection(m.name.text.mid(m_selection.from(), m_selection.length()), false);
-    }
 }
 
 } // namespace pelk

@@ -2,7 +2,6 @@
 
 #include "app/HUD/FieldRowModel.h"
 #include "app/HUD/HoverRow.h"
-#include "app/HUD/RowTextSelection.h"
 #include "app/HUD/ShortcutChord.h"
 
 #include <functional>
@@ -35,6 +34,8 @@ public:
     void setInputs(const FieldRowInputs& inputs);
     void setCallbacks(Callbacks callbacks);
     void setReorderable(bool reorderable);
+    // Both at once, laying the texts out once (a list refilling its rows).
+    void setContent(const FieldRowInputs& inputs, Callbacks callbacks);
 
     FieldRowInputs inputs() const;
     FieldRowModel model() const;
@@ -42,6 +43,10 @@ public:
     FieldRowModel::Geometry geometryNow() const;
 
     static FieldRowModel::OneLine oneLine(const QString& text) { return FieldRowModel::oneLine(text); }
+    // The selectable name and value; hidden while their text is not.
+    SelectableText* nameText() const { return m_nameText; }
+    SelectableText* valueText() const { return m_valueText; }
+
     static QString source(qsizetype location, qsizetype length, const QString& raw,
                           const std::vector<qsizetype>& origin)
     {
@@ -54,18 +59,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hoverChanged() override;
 
 private:
-    enum Part { namePart = 0, valuePart = 1 };
     void runAction(FieldRowModel::Action action);
+    // Lays the selectable texts over the name and the value.
+    void placeTexts();
 
     FieldRowInputs m_inputs;
     Callbacks m_callbacks;
     bool m_reorderable = false;
-    RowTextSelection m_selection;
+    SelectableText* m_nameText;
+    SelectableText* m_valueText;
 };
 
 } // namespace pelk

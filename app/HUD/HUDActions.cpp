@@ -1,5 +1,7 @@
 #include "app/HUD/HUDActions.h"
 
+#include "app/Design/Strings.h"
+#include "app/Model/HUDOnboarding.h"
 #include "app/Platform/KeyCodes.h"
 
 #include "core/Platform/ScopeExit.h"
@@ -55,6 +57,17 @@ void HUDActions::performShortcut(const ShortcutChord& chord)
         handleKeyEquivalent(key);
     else
         handleKeyDown(key);
+}
+
+void HUDActions::copySelectedText(const QString& text, const StashField* valueOf, HUDOnboarding* onboarding)
+{
+    copyText(text, valueOf && valueOf->isSensitive);
+    if (valueOf) {
+        if (onboarding)
+            onboarding->copiedField();
+        recordUse(valueOf->id);
+    }
+    flash(Strings::say("copied"), false, flashSeconds);
 }
 
 } // namespace pelk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -31,6 +32,7 @@
 
 namespace pelk {
 
+class HUDOnboarding;
 class QueryFieldEditor;
 
 // Everything the panel's key tables, its deferred callbacks and its views
@@ -90,6 +92,17 @@ public:
     // The selected row is a scratch item that may move: the list is the
     // blank-query default list, or the open card is the scratch card.
     virtual bool canMoveSelectedScratchItem() const = 0;
+    // The run of rows holding the scratch card's items: in the blank-query
+    // default list, or on the card screen of the scratch card.
+    virtual std::optional<RowRange> scratchSectionRows() const = 0;
+    // The clipboard's clearing of copied text, as the settings hold it.
+    struct ClipboardClearing {
+        bool enabled = false;
+        double seconds = 0;
+    };
+    virtual ClipboardClearing clipboardClearing() const = 0;
+    // The cached icon of a recently touched file; a null image when none is.
+    virtual QImage externalFileIcon(const RecentFile& file) const = 0;
     // The card the card screen shows; null when none is open or it is gone.
     virtual SharedCard openCard() const = 0;
     // Counts openings and closings; a delayed close checks it.
@@ -169,6 +182,10 @@ public:
 
     // --- Selection and the list screens
 
+    // Puts the selection on `index`: notes activity, ends the hover watch;
+    // ignores an index outside the rows or on a section header; a new index
+    // disarms first.
+    virtual void select(int index) = 0;
     virtual void moveSelection(int step) = 0;
     virtual void moveSection(int step) = 0;
     // Return: the current screen's main action for its selection.
@@ -179,6 +196,8 @@ public:
     virtual void backToSearch(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) = 0;
     virtual void showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) = 0;
     virtual void leaveCard() = 0;
+    // The trash screen; with an empty trash only a flash says so.
+    virtual void showTrash() = 0;
     virtual void moveSelectedCard(int step) = 0;
     // Offsets within the favourites section.
     virtual void moveFavorite(std::size_t from, std::size_t to) = 0;
@@ -201,6 +220,14 @@ public:
     virtual void openSelectionInDefaultApp() = 0;
     virtual void copyExternalFile(const RecentFile& file) = 0;
     virtual void copyExternalPath(const RecentFile& file) = 0;
+    // Puts text on the clipboard, marked for password managers when
+    // sensitive.
+    virtual void copyText(const QString& text, bool sensitive) = 0;
+    // Counts a use of the field for the default list's recent cards.
+    virtual void recordUse(const Uuid& fieldID) = 0;
+    // An attachment is being dragged out of the panel: losing the focus
+    // meanwhile does not close it.
+    virtual void setDraggingOut(bool dragging) = 0;
     // Asks for a decrypted copy of the attachment; `completion` gets the
     // lease once it is ready.
     virtual void requestLease(const StashAttachment& attachment, AttachmentPurpose purpose,
@@ -275,6 +302,11 @@ public:
     // Replays a clicked chord through the key tables: with ⌘ as a key
     // equivalent, else as a key-down, with `deliveringClick` set meanwhile.
     void performShortcut(const ShortcutChord& chord);
+    // Text selected in a row was copied. Taken from a field's value
+    // (`valueOf`), it counts as a copy of the field: marked sensitive when
+    // the field is, a recorded use, the lessons told; from a name or title
+    // it is plain text. Either way "copied" shows and the panel stays.
+    void copySelectedText(const QString& text, const StashField* valueOf, HUDOnboarding* onboarding);
 };
 
 } // namespace pelk

@@ -9,9 +9,13 @@
 
 #include <functional>
 
+class QThreadPool;
+
 namespace pelk {
 
 class AppLock;
+class AttachmentActivities;
+class DragOutContext;
 class DesktopAppearance;
 class HUDOnboarding;
 class HUDTooltip;
@@ -38,6 +42,12 @@ struct HUDContext {
     // The capture text read as a card, for the band's preview; without it
     // the preview shows the text's first line as its title.
     std::function<StashCard(const QString&)> captureParser;
+    // What attachment rows use: the running operations, the drag out of
+    // the panel, the pool thumbnails load on, and whether sync is set up.
+    AttachmentActivities* activities = nullptr;
+    DragOutContext* dragOut = nullptr;
+    QThreadPool* thumbnailPool = nullptr;
+    std::function<bool()> syncIsOn;
     // A compositor runs, so surfaces may let the desktop through.
     BehindWindowBlur blur;
     // Replays a clicked chord through the key tables.

@@ -1,6 +1,13 @@
 #include "app/HUD/HoverRow.h"
 
+#include "app/HUD/RowPainting.h"
+
+#include "app/Design/Widgets/Colors.h"
+
 #include <QEnterEvent>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 namespace pelk {
 
@@ -16,11 +23,48 @@ void HoverRow::setHovering(bool hovering)
     if (m_hovering == hovering)
         return;
     m_hovering = hovering;
+    hoverChanged();
     update();
 }
 
+void HoverRow::setSelectionGroup(SelectableTextGroup* group)
+{
+    m_group = group ? group : &m_ownGroup;
+    for (SelectableText* text : m_texts)
+        text->setGroup(*m_group);
+}
+
+// Moving onto a child (a selectable text) leaves the row hovered: Qt
+// sends no leave to the parent then.
 void HoverRow::enterEvent(QEnterEvent*) { setHovering(true); }
 
 void HoverRow::leaveEvent(QEvent*) { setHovering(false); }
+
+SelectableText* HoverRow::addSelectableText()
+{
+    auto* text = new SelectableText(*m_group, this);
+    text->hide();
+    m_texts.push_back(text);
+    return text;
+}
+
+void HoverRow::showSelectable(SelectableText& view, const RowText& text, QRectF rect, const Palette& palette,
+                              SelectableText::Content content)
+{
+    content.text = text.text;
+    content.font = RowPainting::font(text.style);
+    QColor colour = toQColor(palette.*(text.color));
+    colour.setAlphaF(colour.alphaF() * float(text.opacity));
+    content.colour = colour;
+    content.lineLimit = text.lineLimit > 0 ? std::optional<int>(text.lineLimit) : std::nullopt;
+    // One line sits in the middle of its place, as the row paints it.
+    if (text.lineLimit == 1) {
+        const double line = QFontMetricsF(content.font).lineSpacing();
+        rect = QRectF(rect.left(), rect.center().y() - line / 2, rect.width(), line);
+    }
+    view.setContent(std::move(content));
+    view.setGeometry(rect.toAlignedRect());
+    view.show();
+}
 
 } // namespace pelk

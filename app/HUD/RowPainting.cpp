@@ -248,54 +248,6 @@ void setLiftShadow(QWidget& row, bool lifted, const Palette& palette)
     shadow->setColor(toQColor(palette.shadow));
 }
 
-namespace {
-
-// Lays out `text` on one unbounded line.
-struct OneLineLayout {
-    QTextLayout layout;
-    QTextLine line;
-    OneLineLayout(const RowText& text)
-        : layout(text.text, font(text.style))
-    {
-        layout.beginLayout();
-        line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(1e6);
-        layout.endLayout();
-    }
-};
-
-} // namespace
-
-qsizetype cursorAt(const RowText& text, QRectF rect, double x)
-{
-    OneLineLayout laid(text);
-    if (!laid.line.isValid())
-        return 0;
-    return laid.line.xToCursor(x - rect.left(), QTextLine::CursorBetweenCharacters);
-}
-
-double xOfCursor(const RowText& text, QRectF rect, qsizetype cursor)
-{
-    OneLineLayout laid(text);
-    if (!laid.line.isValid())
-        return rect.left();
-    return rect.left() + laid.line.cursorToX(int(cursor));
-}
-
-void paintSelection(QPainter& painter, const RowText& text, QRectF rect, qsizetype from, qsizetype to,
-                    const Palette& palette)
-{
-    if (from == to)
-        return;
-    const double left = xOfCursor(text, rect, std::min(from, to));
-    const double right = std::min(rect.right(), xOfCursor(text, rect, std::max(from, to)));
-    QColor color = toQColor(palette.*(text.color));
-    color.setAlphaF(0.22f);
-    const double h = lineHeight(text.style);
-    painter.fillRect(QRectF(left, rect.center().y() - h / 2, right - left, h), color);
-}
-
 bool screenReaderActive() { return QAccessible::isActive(); }
 
 } // namespace pelk::RowPainting

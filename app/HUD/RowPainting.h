@@ -39,14 +39,6 @@ double rowKeyHintWidth(const RowKeyHintModel& hint);
 void paintLiftedBacking(QPainter& painter, QRectF rect, const Palette& palette);
 void setLiftShadow(QWidget& row, bool lifted, const Palette& palette);
 
-// The caret position nearest to `x` in a one-line text drawn at `rect`,
-// and the x of a caret position, in UTF-16 units.
-qsizetype cursorAt(const RowText& text, QRectF rect, double x);
-double xOfCursor(const RowText& text, QRectF rect, qsizetype cursor);
-// The highlight of a selection: the text's colour at opacity 0.22.
-void paintSelection(QPainter& painter, const RowText& text, QRectF rect, qsizetype from, qsizetype to,
-                    const Palette& palette);
-
 // Whether a screen reader is running.
 bool screenReaderActive();
 

@@ -1,6 +1,7 @@
 #include "app/HUD/SelectableText.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -135,6 +136,25 @@ private:
 
 } // namespace
 
+struct SelectableText::Laid {
+    QString text;
+    QFont font;
+    std::optional<int> lineLimit;
+    int width = 0;
+    Layout layout;
+};
+
+SelectableText::~SelectableText() = default;
+
+const SelectableText::Laid& SelectableText::laid() const
+{
+    if (!m_laid || m_laid->text != m_content.text || m_laid->font != m_content.font ||
+        m_laid->lineLimit != m_content.lineLimit || m_laid->width != width())
+        m_laid.reset(new Laid{m_content.text, m_content.font, m_content.lineLimit, width(),
+                              Layout(m_content.text, m_content.font, width(), m_content.lineLimit)});
+    return *m_laid;
+}
+
 void SelectableTextGroup::pressed(SelectableText& text)
 {
     if (m_last && m_last != &text)
@@ -155,7 +175,7 @@ QSizeF SelectableText::Measure::size(const QString& text, const QFont& font, dou
     return size;
 }
 
-SelectableText::SelectableText(SelectableTextGroup& group, QWidget* parent) : QWidget(parent), m_group(group)
+SelectableText::SelectableText(SelectableTextGroup& group, QWidget* parent) : QWidget(parent), m_group(&group)
 {
     setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -166,16 +186,24 @@ SelectableText::SelectableText(SelectableTextGroup& group, QWidget* parent) : QW
 void SelectableText::setContent(Content content)
 {
     const bool keep = content.text == m_content.text && content.keepsSelection;
+    const bool resized = content.text != m_content.text || content.font != m_content.font ||
+                         content.lineLimit != m_content.lineLimit;
+    const bool recoloured = content.colour != m_content.colour || content.fadeFrom != m_content.fadeFrom;
     const QString previous = m_content.text;
     m_content = std::move(content);
+    const bool selected = m_anchor != m_position;
     if (m_tracking) {
         // The string and the selection stay as they are during a press.
         m_content.text = previous;
     } else if (!keep) {
         m_anchor = m_position = 0;
     }
-    updateGeometry();
-    update();
+    // A list refills its rows on every change of the state: only what
+    // changed is laid out or drawn again.
+    if (resized)
+        updateGeometry();
+    if (resized || recoloured || (selected && m_anchor == m_position))
+        update();
 }
 
 SelectableText::Range SelectableText::selection() const
@@ -233,19 +261,36 @@ int SelectableText::heightForWidth(int width) const
 
 void SelectableText::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setPen(m_content.colour);
     QColor highlight = m_content.colour;
     highlight.setAlphaF(highlight.alphaF() * 0.22F);
     const Range range = selection();
-    Layout(m_content.text, m_content.font, width(), m_content.lineLimit)
-        .draw(painter, range.start, range.start + range.length, highlight);
+    const auto draw = [&](QPainter& painter) {
+        painter.setPen(m_content.colour);
+        laid().layout.draw(painter, range.start, range.start + range.length, highlight);
+    };
+    QPainter painter(this);
+    if (!m_content.fadeFrom || *m_content.fadeFrom >= width()) {
+        draw(painter);
+        return;
+    }
+    // Drawn into a layer whose last stretch is cut away by a gradient.
+    QImage layer(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(devicePixelRatioF());
+    layer.fill(Qt::transparent);
+    QPainter inner(&layer);
+    draw(inner);
+    QLinearGradient fade(*m_content.fadeFrom, 0, width(), 0);
+    fade.setColorAt(0, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    inner.fillRect(QRectF(*m_content.fadeFrom, 0, width() - *m_content.fadeFrom, height()), fade);
+    inner.end();
+    painter.drawImage(QPointF(0, 0), layer);
 }
 
 int SelectableText::positionAt(QPointF point) const
 {
-    return Layout(m_content.text, m_content.font, width(), m_content.lineLimit)
-        .positionAt(point, int(m_content.text.size()));
+    return laid().layout.positionAt(point, int(m_content.text.size()));
 }
 
 void SelectableText::mousePressEvent(QMouseEvent* event)
@@ -254,7 +299,7 @@ void SelectableText::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    m_group.pressed(*this);
+    m_group->pressed(*this);
     m_tracking = true;
     m_anchor = m_position = positionAt(event->position());
     update();
@@ -276,15 +321,16 @@ void SelectableText::mouseReleaseEvent(QMouseEvent* event)
     m_position = positionAt(event->position());
     m_tracking = false;
     update();
-    if (m_content.onPress)
-        m_content.onPress();
+    // The owner may give new content from inside a callback: call copies.
+    if (const auto onPress = m_content.onPress)
+        onPress();
     const Range range = selection();
     if (range.length == 0) {
         m_anchor = m_position = 0;
-        if (m_content.onClick)
-            m_content.onClick();
-    } else if (m_content.onCopy) {
-        m_content.onCopy(textToCopy(range));
+        if (const auto onClick = m_content.onClick)
+            onClick();
+    } else if (const auto onCopy = m_content.onCopy) {
+        onCopy(textToCopy(range));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -62,6 +63,10 @@ public:
     };
 
     SelectableText(SelectableTextGroup& group, QWidget* parent = nullptr);
+    ~SelectableText() override;
+
+    // Moves the text into another group (a row reused in another list).
+    void setGroup(SelectableTextGroup& group) { m_group = &group; }
 
     struct Content {
         QString text;
@@ -73,6 +78,9 @@ public:
         std::function<QString(Range)> source;
         bool keepsSelection = false;
         std::function<void(const QString&)> onCopy;
+        // Where the text starts to fade out, to nothing at the right edge;
+        // none: no fade.
+        std::optional<double> fadeFrom;
     };
     // An update from the owner: the text is replaced, and the selection
     // cleared, unless the text is the same and `keepsSelection` is on; never
@@ -101,11 +109,17 @@ protected:
 
 private:
     int positionAt(QPointF point) const;
+    // The text laid out at the current width, kept until the text, the
+    // font, the line limit or the width change: a list scrolling repaints
+    // its rows' texts every frame.
+    struct Laid;
+    const Laid& laid() const;
     QString textToCopy(Range range) const;
 
-    SelectableTextGroup& m_group;
+    SelectableTextGroup* m_group;
     Content m_content;
     mutable Measure m_measure;
+    mutable std::unique_ptr<Laid> m_laid;
     int m_anchor = 0;
     int m_position = 0;
     bool m_tracking = false;

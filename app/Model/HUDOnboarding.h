@@ -33,6 +33,8 @@ public:
     virtual Preferences& preferences() const = 0;
     virtual void advance() = 0;
     virtual void back() = 0;
+    // A field's value was copied from a row.
+    virtual void copiedField() = 0;
 
 Q_SIGNALS:
     void changed();

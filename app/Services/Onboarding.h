@@ -43,7 +43,7 @@ public:
     bool prepare(const Drawer& drawer);
     void panelOpened(bool deliberate, bool automatic);
     void panelClosed();
-    void copiedField();
+    void copiedField() override;
     void saved(const StashCard& card, bool isNew);
     void refreshProtection();
     // True when the step moved.

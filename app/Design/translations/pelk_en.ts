@@ -1821,5 +1821,16 @@ System %2$@</translation>
         <source>Close the window</source>
         <translation>Close the window</translation>
     </message>
+    <message id="copied">
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message id="deletedCards" numerus="yes">
+        <source>%lld deleted cards</source>
+        <translation>
+            <numerusform>%lld deleted card</numerusform>
+            <numerusform>%lld deleted cards</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1815,5 +1815,15 @@ pelk %1$@
         <source>Close the window</source>
         <translation>ウインドウを閉じる</translation>
     </message>
+    <message id="copied">
+        <source>Copied</source>
+        <translation>コピーしました</translation>
+    </message>
+    <message id="deletedCards" numerus="yes">
+        <source>%lld deleted cards</source>
+        <translation>
+            <numerusform>削除したカード %lld 枚</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1815,5 +1815,15 @@ pelk %1$@
         <source>Close the window</source>
         <translation>關閉視窗</translation>
     </message>
+    <message id="copied">
+        <source>Copied</source>
+        <translation>已拷貝</translation>
+    </message>
+    <message id="deletedCards" numerus="yes">
+        <source>%lld deleted cards</source>
+        <translation>
+            <numerusform>%lld 張已刪除的卡片</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

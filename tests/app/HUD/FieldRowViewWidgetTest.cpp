@@ -115,18 +115,30 @@ TEST(FieldRowViewWidgetTest, DraggingAcrossTheValueCopiesFromTheValue)
     secret.isSensitive = true;
     Fixture fixture(secret);
     const auto geometry = fixture.row->geometryNow();
-    const double y = geometry.value.center().y();
-    QTest::mousePress(fixture.row, Qt::LeftButton, {}, QPoint(int(geometry.value.left()) + 1, int(y)));
-    QMouseEvent move(QEvent::MouseMove, QPointF(geometry.value.left() + 300, y), QPointF(), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(fixture.row, &move);
-    test::saveScreenshot(test::grab(*fixture.row), QStringLiteral("field-row-value-selected"));
-    QTest::mouseRelease(fixture.row, Qt::LeftButton, {}, QPoint(int(geometry.value.left()) + 300, int(y)));
+    const int y = int(geometry.value.center().y());
+    test::drag(*fixture.row, QPoint(int(geometry.value.left()) + 1, y), QPoint(int(geometry.value.left()) + 300, y),
+               [&] { test::saveScreenshot(test::grab(*fixture.row), QStringLiteral("field-row-value-selected")); });
     ASSERT_EQ(fixture.copies.size(), 1u);
     // The one-line form maps back to the raw value, line break included.
     EXPECT_EQ(fixture.copies[0].first, "one\ntwo");
     EXPECT_TRUE(fixture.copies[0].second);
     EXPECT_EQ(fixture.calls, (std::vector<std::string>{"select"}));
+}
+
+TEST(FieldRowViewWidgetTest, ASelectableValueFadesOutBeforeTheStrip)
+{
+    Fixture fixture(field(std::string(80, 'W')));
+    fixture.row->setHovering(true);
+    const auto geometry = fixture.row->geometryNow();
+    ASSERT_GT(geometry.fadeEnd, geometry.fadeStart);
+    const QImage image = test::grab(*fixture.row);
+    test::saveScreenshot(image, QStringLiteral("field-row-hovered-long-value"));
+    // The selectable value stops where the fade ends, before the strip.
+    const QRect text = fixture.row->valueText()->geometry();
+    EXPECT_FALSE(fixture.row->valueText()->isHidden());
+    EXPECT_LE(text.left() + text.width(), int(std::ceil(geometry.fadeEnd)));
+    for (const QRectF& action : geometry.actions)
+        EXPECT_LE(text.left() + text.width(), action.left());
 }
 
 TEST(FieldRowViewWidgetTest, AMaskedValueCannotBeSelected)
@@ -140,8 +152,7 @@ TEST(FieldRowViewWidgetTest, AMaskedValueCannotBeSelected)
     test::saveScreenshot(test::grab(*fixture.row), QStringLiteral("field-row-masked"));
     const auto geometry = fixture.row->geometryNow();
     const int y = int(geometry.value.center().y());
-    QTest::mousePress(fixture.row, Qt::LeftButton, {}, QPoint(int(geometry.value.left()) + 2, y));
-    QTest::mouseRelease(fixture.row, Qt::LeftButton, {}, QPoint(int(geometry.value.left()) + 60, y));
+    test::drag(*fixture.row, QPoint(int(geometry.value.left()) + 2, y), QPoint(int(geometry.value.left()) + 60, y));
     EXPECT_TRUE(fixture.copies.empty());
     // The pill reveals.
     QTest::mouseClick(fixture.row, Qt::LeftButton, {}, geometry.pill.center().toPoint());

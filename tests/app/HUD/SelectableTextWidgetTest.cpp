@@ -36,14 +36,6 @@ int xOf(const SelectableText& view, int characters)
     return int(QFontMetricsF(QFont(QStringLiteral("DejaVu Sans"), 10)).horizontalAdvance(view.text().left(characters)));
 }
 
-void drag(QWidget& widget, QPoint from, QPoint to)
-{
-    QTest::mousePress(&widget, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, to, widget.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &move);
-    QTest::mouseRelease(&widget, Qt::LeftButton, {}, to);
-}
-
 } // namespace
 
 TEST(SelectableTextWidgetTest, DraggingCopiesThePartAndAClickIsAClick)

@@ -1,5 +1,9 @@
 #include "tests/app/support/WidgetTesting.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
+
 #include <QDir>
 #include <QPainter>
 #include <QWidget>
@@ -50,6 +54,25 @@ bool sameColour(QColor a, QColor b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+void drag(QWidget& widget, QPoint from, QPoint to, const std::function<void()>& during)
+{
+    // The pointer reaches only a shown window, laid out.
+    if (!widget.window()->isVisible())
+        widget.window()->show();
+    QWidget* target = widget.childAt(from);
+    if (target == nullptr)
+        target = &widget;
+    const QPoint start = target->mapFrom(&widget, from);
+    const QPoint end = target->mapFrom(&widget, to);
+    QTest::mousePress(target, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), target->mapToGlobal(QPointF(end)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    if (during)
+        during();
+    QTest::mouseRelease(target, Qt::LeftButton, {}, end);
 }
 
 } // namespace pelk::test

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -24,6 +25,11 @@ QString saveScreenshot(const QImage& image, const QString& name);
 QRect boundingBox(const QImage& image, const std::function<bool(QColor)>& matches);
 // The same for every pixel that is not fully transparent.
 QRect inkBox(const QImage& image);
+
+// A left-button drag from `from` to `to` (in `widget`'s coordinates) as the
+// pointer delivers it: to the deepest child under `from`, which keeps the
+// pointer until the release; the window is shown first. `during` runs while the button is still down.
+void drag(QWidget& widget, QPoint from, QPoint to, const std::function<void()>& during = {});
 
 // Channels equal within `tolerance` (0 to 255), alpha included.
 bool sameColour(QColor a, QColor b, int tolerance = 1);

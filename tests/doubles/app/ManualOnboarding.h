@@ -37,6 +37,7 @@ public:
     Preferences& preferences() const override { return m_preferences; }
     void advance() override { calls.push_back("advance"); }
     void back() override { calls.push_back("back"); }
+    void copiedField() override { calls.push_back("copiedField"); }
 
     void announce() { Q_EMIT changed(); }
 

@@ -33,6 +33,8 @@ public:
     std::optional<OnboardingStep> onboardingStepValue;
     std::optional<StashAttachment> selectedAttachmentValue;
     std::optional<RowRange> favoriteRowsValue;
+    std::optional<RowRange> scratchRowsValue;
+    ClipboardClearing clearingValue;
     bool scratchItemMoves = false;
     SharedCard openCardValue;
     std::uint64_t dismissGenerationValue = 0;
@@ -56,6 +58,10 @@ public:
     // --- What happened
     std::vector<std::string> calls;
     int activityNotes = 0;
+    // Runs after `select` is recorded (a test may move its state there).
+    std::function<void(int)> onSelect;
+    // Runs after `copyText` is recorded (a test may hand it to a clipboard).
+    std::function<void(const QString&, bool)> onCopyText;
     // The completion of the last lease requested.
     std::function<void(std::shared_ptr<AttachmentLease>)> leaseCompletion;
 
@@ -79,6 +85,9 @@ public:
     std::optional<OnboardingStep> onboardingStep() const override { return onboardingStepValue; }
     std::optional<StashAttachment> selectedAttachment() const override { return selectedAttachmentValue; }
     std::optional<RowRange> favoriteRows() const override { return favoriteRowsValue; }
+    std::optional<RowRange> scratchSectionRows() const override { return scratchRowsValue; }
+    ClipboardClearing clipboardClearing() const override { return clearingValue; }
+    QImage externalFileIcon(const RecentFile&) const override { return QImage(); }
     bool canMoveSelectedScratchItem() const override { return scratchItemMoves; }
     SharedCard openCard() const override { return openCardValue; }
     std::uint64_t dismissGeneration() const override { return dismissGenerationValue; }
@@ -169,6 +178,12 @@ public:
     }
     void refreshDefaultList() override { record("refreshDefaultList"); }
 
+    void select(int index) override
+    {
+        record("select", index);
+        if (onSelect)
+            onSelect(index);
+    }
     void moveSelection(int step) override { record("moveSelection", step); }
     void moveSection(int step) override { record("moveSection", step); }
     void activateSelection() override { record("activateSelection"); }
@@ -183,6 +198,7 @@ public:
         record("showAllCards", standingOn.value_or("none"), orOn.value_or("none"));
     }
     void leaveCard() override { record("leaveCard"); }
+    void showTrash() override { record("showTrash"); }
     void moveSelectedCard(int step) override { record("moveSelectedCard", step); }
     void moveFavorite(std::size_t from, std::size_t to) override { record("moveFavorite", from, to); }
     void moveSelectedScratchItem(int step) override { record("moveSelectedScratchItem", step); }
@@ -207,6 +223,14 @@ public:
     void openSelectionInDefaultApp() override { record("openSelectionInDefaultApp"); }
     void copyExternalFile(const RecentFile& file) override { record("copyExternalFile", file.url.string()); }
     void copyExternalPath(const RecentFile& file) override { record("copyExternalPath", file.url.string()); }
+    void copyText(const QString& text, bool sensitive) override
+    {
+        record("copyText", text, sensitive ? "sensitive" : "plain");
+        if (onCopyText)
+            onCopyText(text, sensitive);
+    }
+    void recordUse(const Uuid& fieldID) override { record("recordUse", fieldID.toString()); }
+    void setDraggingOut(bool dragging) override { record("setDraggingOut", dragging); }
     void requestLease(const StashAttachment& attachment, AttachmentPurpose purpose,
                       std::function<void(std::shared_ptr<AttachmentLease>)> completion) override
     {

@@ -1,0 +1,274 @@
+#include "app/HUD/SearchListView.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/FieldRowView.h"
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/LinkRowView.h"
+#include "app/HUD/PanelBody.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/ManualOnboarding.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelk {
+namespace {
+
+using test::ManualMainQueue;
+using test::RecordingHUDActions;
+
+HUDRow fieldRow(const std::string& name, const std::string& value, bool sensitive = false)
+{
+    StashField field;
+    field.id = Uuid::random();
+    field.name = name;
+    field.value = value;
+    field.isSensitive = sensitive;
+    return HUDRow{HUDRow::Field{Uuid::random(), field}};
+}
+
+HUDRows manyFields(std::size_t count)
+{
+    HUDRows rows;
+    rows.push_back(HUDRow{HUDRow::SectionHeader{QStringLiteral("Fields")}});
+    for (std::size_t i = 0; i < count; ++i)
+        rows.push_back(fieldRow("Name " + std::to_string(i), "value " + std::to_string(i)));
+    return rows;
+}
+
+HUDRows withLinks(HUDRows rows)
+{
+    rows.push_back(HUDRow{HUDRow::AllCardsLink{12}});
+    rows.push_back(HUDRow{HUDRow::TrashLink{3}});
+    return rows;
+}
+
+struct ListFixture {
+    explicit ListFixture(HUDRows rows, bool withOnboarding = false)
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english}),
+          layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
+          onboarding(preferences)
+    {
+        state.setScreen(HUDScreen::search);
+        state.setRows(HUDRowList(std::move(rows)));
+        state.setSelectedIndex(1);
+        actions.onSelect = [this](int index) { state.setSelectedIndex(index); };
+        context.queue = &queue;
+        context.performShortcut = [this](const ShortcutChord& chord) { actions.performShortcut(chord); };
+        if (withOnboarding)
+            context.onboarding = &onboarding;
+        DesignContext::attach(&root);
+        view = new SearchListView(state, actions, context, &root);
+        root.resize(520, 700);
+        root.show();
+        fit();
+    }
+
+    void fit()
+    {
+        view->setGeometry(0, 0, 520, view->heightForWidth(520));
+        QCoreApplication::sendPostedEvents();
+        view->settle();
+    }
+
+    ManualMainQueue queue;
+    HUDState state;
+    test::MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts;
+    Preferences preferences;
+    test::ManualOnboarding onboarding;
+    RecordingHUDActions actions;
+    HUDContext context;
+    QWidget root;
+    SearchListView* view = nullptr;
+};
+
+TEST(SearchListViewWidgetTest, LinksArePinnedUnderTheBodyWhichGetsWhatIsLeft)
+{
+    ListFixture f(withLinks(manyFields(3)));
+    const auto& shape = f.view->shape();
+    EXPECT_EQ(shape.scrollEnd, 4u);
+    auto* allCards = qobject_cast<LinkRowView*>(f.view->rowView(4));
+    auto* trash = qobject_cast<LinkRowView*>(f.view->rowView(5));
+    ASSERT_TRUE(allCards && trash);
+    EXPECT_EQ(allCards->parentWidget(), f.view->pinnedBlock());
+    EXPECT_TRUE(allCards->model().spacerAbove > 0);
+    EXPECT_FALSE(trash->model().spacerAbove > 0);
+    const double pinned = f.view->pinnedBlock()->height();
+    EXPECT_GT(pinned, 0);
+    EXPECT_DOUBLE_EQ(f.view->body()->logic().maxHeight(), f.state.maxBodyHeight() - pinned);
+
+    // A pinned block taller than the limit leaves the body no height.
+    f.state.setMaxBodyHeight(pinned / 2);
+    EXPECT_EQ(f.view->body()->logic().maxHeight(), 0);
+
+    // A click on a link selects it, then opens its screen.
+    QTest::mouseClick(trash, Qt::LeftButton, {}, trash->rect().center());
+    EXPECT_EQ(f.actions.calls, (std::vector<std::string>{"select(5)", "showTrash"}));
+    // The selection on a pinned row scrolls nothing.
+    EXPECT_FALSE(f.view->shape().scrollTarget.has_value());
+}
+
+TEST(SearchListViewWidgetTest, AnEmptyListSaysThereAreNoMatches)
+{
+    ListFixture f({});
+    EXPECT_EQ(f.view->pinnedBlock()->height(), 0);
+    EXPECT_EQ(f.view->builtRowCount(), 0u);
+    EXPECT_EQ(f.view->footerLeading(), Strings::say("searchFooterNoMatches"));
+    test::saveScreenshot(test::grab(*f.view), QStringLiteral("search-list-empty"));
+}
+
+TEST(SearchListViewWidgetTest, LongListsBuildOnlyTheRowsNearTheVisiblePart)
+{
+    // 40 rows after the movable sections: all built.
+    ListFixture short40(HUDRows(manyFields(39)));
+    EXPECT_FALSE(short40.view->shape().isLazy);
+    EXPECT_EQ(short40.view->builtRowCount(), 40u);
+
+    ListFixture f(withLinks(manyFields(2000)));
+    ASSERT_TRUE(f.view->shape().isLazy);
+    const std::size_t built = f.view->builtRowCount();
+    EXPECT_GT(built, 5u);
+    EXPECT_LT(built, 60u);
+    QScrollBar* bar = f.view->body()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // Far down: the rows there are made, those at the top go back to the
+    // pool and are reused, so no more views are made than a few screens.
+    const std::size_t made = f.view->madeRowViews();
+    bar->setValue(bar->maximum() / 2);
+    const auto range = f.view->builtRange();
+    ASSERT_TRUE(range);
+    EXPECT_GT(range->first, 500u);
+    const double visible = f.view->body()->viewport()->height();
+    const double rowTop = f.view->rowView(range->first)->y();
+    EXPECT_GE(rowTop, bar->value() - visible - 80);
+    EXPECT_EQ(f.view->rowView(1), nullptr);
+    EXPECT_LE(f.view->madeRowViews(), made + 5);
+
+    // Selecting a row far away scrolls to it and builds it.
+    f.state.setSelectedIndex(1900);
+    f.queue.advance(1);
+    EXPECT_NE(f.view->rowView(1900), nullptr);
+}
+
+TEST(SearchListViewWidgetTest, AnActionClickSelectsBeforeReplayingItsChord)
+{
+    ListFixture f(manyFields(3));
+    auto* row = qobject_cast<FieldRowView*>(f.view->rowView(2));
+    ASSERT_TRUE(row);
+    row->setHovering(true);
+    const auto model = row->model();
+    const auto geometry = row->geometryNow();
+    std::size_t edit = model.actions.size();
+    for (std::size_t i = 0; i < model.actions.size(); ++i)
+        if (model.actions[i].kind == FieldRowModel::Action::edit)
+            edit = i;
+    ASSERT_LT(edit, model.actions.size());
+    QTest::mouseClick(row, Qt::LeftButton, {}, geometry.actions[edit].center().toPoint());
+    EXPECT_EQ(f.actions.calls, (std::vector<std::string>{"select(2)", "handleKeyEquivalent(e,clicked)"}));
+}
+
+void dragAcross(QWidget* row, QRectF text, double distance)
+{
+    const int y = int(text.center().y());
+    test::drag(*row, QPoint(int(text.left()) + 1, y), QPoint(int(text.left() + distance), y));
+}
+
+TEST(SearchListViewWidgetTest, SelectingTextCopiesItTheValueAsTheFieldsCopy)
+{
+    HUDRows rows = manyFields(1);
+    HUDRow secret = fieldRow("PIN", "4711-0815", true);
+    const Uuid fieldID = std::get<HUDRow::Field>(secret.value).field.id;
+    rows.push_back(secret);
+    ListFixture f(rows, true);
+    f.state.reveal(fieldID, 10);
+    auto* row = qobject_cast<FieldRowView*>(f.view->rowView(2));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->model().value.selectable);
+
+    dragAcross(row, row->geometryNow().value, 400);
+    test::saveScreenshot(test::grab(*f.view), QStringLiteral("search-list-value-selected"));
+    const std::string copied = "Copied";
+    EXPECT_EQ(f.actions.calls,
+              (std::vector<std::string>{"select(2)", "copyText(4711-0815,sensitive)",
+                                        "recordUse(" + fieldID.toString() + ")", "flash(" + copied + ",1.4)"}));
+    EXPECT_EQ(f.onboarding.calls, (std::vector<std::string>{"copiedField"}));
+    // The panel stays: nothing closes it.
+    f.actions.calls.clear();
+    f.onboarding.calls.clear();
+
+    // From the name: plain text, no use, the lessons not told.
+    dragAcross(row, row->geometryNow().name, 200);
+    EXPECT_EQ(f.actions.calls, (std::vector<std::string>{"select(2)", "copyText(PIN,plain)", "flash(Copied,1.4)"}));
+    EXPECT_TRUE(f.onboarding.calls.empty());
+}
+
+struct PanelFixture {
+    explicit PanelFixture(bool dark, HUDRows rows, int selected)
+        : appearance(dark),
+          state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+    {
+        state.setPanelRevealed(true);
+        state.setScreen(HUDScreen::search);
+        state.setRows(HUDRowList(std::move(rows)));
+        state.setSelectedIndex(selected);
+        SearchListView::registerScreen(factory);
+        HUDContext context;
+        context.queue = &queue;
+        context.appearance = &appearance;
+        view = std::make_unique<HUDRootView>(state, actions, factory, context);
+        view->resize(620, 640);
+    }
+
+    ManualMainQueue queue;
+    test::FixedAppearance appearance;
+    HUDState state;
+    RecordingHUDActions actions;
+    HUDScreenFactory factory;
+    std::unique_ptr<HUDRootView> view;
+};
+
+TEST(SearchListViewWidgetTest, TheRegisteredScreenInThePanel)
+{
+    HUDRows rows;
+    rows.push_back(HUDRow{HUDRow::SectionHeader{QStringLiteral("Favorites")}});
+    rows.push_back(fieldRow("E-mail", "anna@example.org"));
+    rows.push_back(fieldRow("Password", "correct horse", true));
+    auto card = std::make_shared<StashCard>();
+    card->title = "Bank";
+    card->fields.resize(2);
+    rows.push_back(HUDRow{HUDRow::SectionHeader{QStringLiteral("Recent")}});
+    rows.push_back(HUDRow{HUDRow::Card{card}});
+    rows.push_back(fieldRow("Account", "DE89 3704 0044 0532 0130 00"));
+    rows = withLinks(rows);
+    for (const bool dark : {false, true}) {
+        PanelFixture f(dark, rows, 2);
+        auto* list = qobject_cast<SearchListView*>(f.view->screenBody());
+        ASSERT_TRUE(list);
+        test::saveScreenshot(test::grab(*f.view),
+                             dark ? QStringLiteral("search-list-dark") : QStringLiteral("search-list-light"));
+        EXPECT_EQ(list->shape().scrollEnd, 6u);
+        EXPECT_NE(list->rowView(7), nullptr);
+    }
+    PanelFixture pinned(false, rows, 7);
+    test::saveScreenshot(test::grab(*pinned.view), QStringLiteral("search-list-pinned-selected"));
+}
+
+} // namespace
+} // namespace pelk
