@@ -8,6 +8,11 @@
 set(PELK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
 if(PELK_ASAN)
   add_link_options(${PELK_SANITIZER_FLAGS})
+  # Every test program carries its own instrumented copy of the libraries:
+  # position-dependent programs need no dynamic relocations for it, and the
+  # line tables are compressed, which halves each program on disk.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>
+                   -Wl,--compress-debug-sections=zlib)
 endif()
 
 # Warnings apply to our own code only; third-party targets stay quiet.
