@@ -204,15 +204,21 @@ bool X11PointerMonitor::start()
                 d->connection, xcb_input_xi_query_version(d->connection, 2, 2), nullptr));
             if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1))) {
                 d->inputOpcode = input->major_opcode;
-                struct {
+                // Raw events of the master pointers; hierarchy changes can
+                // only be asked of every device.
+                struct Selection {
                     xcb_input_event_mask_t head;
                     std::uint32_t mask;
-                } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-                            XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE
-                                | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_HIERARCHY
-                                | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED};
+                };
+                const Selection selections[] = {
+                    {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                     XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE
+                         | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED},
+                    {{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_HIERARCHY},
+                };
                 Reply<xcb_generic_error_t> error(xcb_request_check(
-                    d->connection, xcb_input_xi_select_events_checked(d->connection, d->root, 1, &selection.head)));
+                    d->connection,
+                    xcb_input_xi_select_events_checked(d->connection, d->root, 2, &selections[0].head)));
                 d->hasInput = !error;
             }
         }

@@ -136,9 +136,11 @@ void X11WindowFocus::setInputFocus(std::uint64_t window)
 {
     if (!d->connection || !window)
         return;
-    xcb_set_input_focus(d->connection, XCB_INPUT_FOCUS_POINTER_ROOT, static_cast<xcb_window_t>(window),
-                        XCB_CURRENT_TIME);
-    xcb_flush(d->connection);
+    // Checked: the focus has moved when this returns, and a window that
+    // cannot take it (unmapped, gone) makes no error reach Qt's handler.
+    Reply<xcb_generic_error_t> error(xcb_request_check(
+        d->connection, xcb_set_input_focus_checked(d->connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                                                   static_cast<xcb_window_t>(window), XCB_CURRENT_TIME)));
 }
 
 std::uint64_t X11WindowFocus::inputFocus() const
