@@ -7,7 +7,9 @@
 
 #include <QEasingCurve>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QVariantAnimation>
 #include <QWindow>
 
@@ -204,6 +206,17 @@ void HUDPanel::orderOut()
     const std::optional<std::uint64_t> active = m_focus.activeWindow();
     if (active && *active != window)
         m_focus.setInputFocus(*active);
+}
+
+void HUDPanel::prerender()
+{
+    ensurePolished();
+    placeContent();
+    if (QLayout* layout = m_content ? m_content->layout() : nullptr)
+        layout->activate();
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
 void HUDPanel::takeKeyboard()

@@ -105,6 +105,11 @@ public:
     // Takes the keyboard: activates the window for Qt and sets the X input
     // focus on it, since no window manager gives focus to an unmanaged one.
     void takeKeyboard();
+    // Lays the content out and paints it once into an offscreen image,
+    // without mapping the panel: the warm-up's drawing pass. (Mapping at
+    // zero opacity would show the panel where no compositor honours
+    // opacity.)
+    void prerender();
     // The panel's window holds the keyboard focus.
     bool isKeyWindow() const;
     // The panel's current X window (Qt may replace it when it maps again).

@@ -31,11 +31,13 @@ namespace {
 class PointerRecorder final : public QWidget {
 public:
     using QWidget::QWidget;
+    int paints = 0;
     int presses = 0;
     int releases = 0;
     int wheels = 0;
 
 protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
     void mousePressEvent(QMouseEvent*) override { ++presses; }
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
     void wheelEvent(QWheelEvent*) override { ++wheels; }
@@ -322,6 +324,16 @@ TEST(HUDPanelWidgetTest, ClosingGivesTheKeyboardBackToTheActiveWindow)
     f.focus.focus = 0x600;
     f.panel.orderOut();
     EXPECT_TRUE(f.focus.focused.empty());
+}
+
+TEST(HUDPanelWidgetTest, PrerenderingPaintsWithoutShowing)
+{
+    PanelFixture f;
+    auto* recorder = new PointerRecorder;
+    f.panel.setContent(recorder);
+    f.panel.prerender();
+    EXPECT_EQ(recorder->paints, 1);
+    EXPECT_FALSE(f.panel.isVisible());
 }
 
 TEST(HUDPanelWidgetTest, Screenshot)
