@@ -202,8 +202,11 @@ bool X11PointerMonitor::start()
     if (d->started)
         return d->global;
     d->started = true;
-    d->connection = xcb_connect(d->display.isEmpty() ? nullptr : d->display.constData(), nullptr);
-    if (xcb_connection_has_error(d->connection)) {
+    // Under Wayland $DISPLAY may name Xwayland, which sees only X programs'
+    // pointer events: the monitor is then unavailable, as under no X.
+    const bool onX = !d->display.isEmpty() || !qGuiApp || QGuiApplication::platformName() == QLatin1String("xcb");
+    d->connection = onX ? xcb_connect(d->display.isEmpty() ? nullptr : d->display.constData(), nullptr) : nullptr;
+    if (d->connection && xcb_connection_has_error(d->connection)) {
         xcb_disconnect(d->connection);
         d->connection = nullptr;
     }
