@@ -24,8 +24,13 @@ TEST(X11WindowShapeTest, SetsTheInputShapeAndGivesTheWholeWindowBack)
     const QRegion block = QRegion(QRect(100, 0, 200, 120)) + QRegion(QRect(120, 120, 160, 20));
     shape.setInputShape(window, block);
     EXPECT_EQ(other.inputShape(window), block);
-    shape.setInputShape(window, QRegion());
+    shape.setInputShape(window, std::nullopt);
     EXPECT_EQ(other.inputShape(window), QRegion(QRect(0, 0, 400, 300)));
+
+    shape.setBoundingShape(window, QRegion());
+    EXPECT_TRUE(other.boundingShape(window).isEmpty()) << "drawn nowhere";
+    shape.setBoundingShape(window, std::nullopt);
+    EXPECT_EQ(other.boundingShape(window), QRegion(QRect(0, 0, 400, 300)));
 }
 
 TEST(X11WindowShapeTest, ACompositorIsTheOwnerOfItsSelection)
