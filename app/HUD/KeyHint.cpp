@@ -260,7 +260,14 @@ TypesetText::TypesetText(std::vector<TypesetRun> runs) : m_runs(std::move(runs))
     std::vector<FontSlot> slots;
     slots.reserve(4);
     m_advances.reserve(m_runs.size());
-    for (const TypesetRun& run : m_runs) {
+    for (TypesetRun& run : m_runs) {
+        // Keys are drawn with this desktop's names; a modifier's name ends
+        // in "+", which needs no space after it.
+        if (const std::optional<QString> label = desktopKeyLabel(run.text)) {
+            if (label->endsWith(u'+'))
+                run.kerning = 0;
+            run.text = *label;
+        }
         const FontSlot& slot = slotFor(slots, run);
         // A single unit is measured from the glyph cache, without shaping.
         const double width = run.text.size() == 1 ? slot.metrics.horizontalAdvance(run.text.at(0))

@@ -65,4 +65,21 @@ QStringList hintClauses(const QString& text)
     return clauses;
 }
 
+std::optional<QString> desktopKeyLabel(const QString& symbol)
+{
+    if (symbol.size() != 1)
+        return std::nullopt;
+    switch (symbol.at(0).unicode()) {
+    case 0x2318: return QStringLiteral("Ctrl+");
+    case 0x2325: return QStringLiteral("Alt+");
+    case 0x21E7: return QStringLiteral("Shift+");
+    case 0x2303: return QStringLiteral("Super+");
+    case 0x232B: return QStringLiteral("Backspace");
+    case 0x2326: return QStringLiteral("Delete");
+    case 0x238B: return QStringLiteral("Esc");
+    case 0x21E5: return QStringLiteral("Tab");
+    default: return std::nullopt;
+    }
+}
+
 } // namespace pelk

@@ -29,6 +29,25 @@ TEST(ShortcutTest, HintClausesSplitTrimAndDropEmptyPieces)
     }
 }
 
+TEST(ShortcutTest, KeySymbolsAreDrawnWithThisDesktopsNames)
+{
+    const struct {
+        const char* symbol;
+        std::optional<QString> label;
+    } cases[] = {
+        {"⌘", QStringLiteral("Ctrl+")},       {"⌥", QStringLiteral("Alt+")},      {"⇧", QStringLiteral("Shift+")},
+        {"⌃", QStringLiteral("Super+")},      {"⌫", QStringLiteral("Backspace")}, {"⌦", QStringLiteral("Delete")},
+        {"⎋", QStringLiteral("Esc")},         {"⇥", QStringLiteral("Tab")},       {"↩", std::nullopt},
+        {"↑", std::nullopt},                  {"␣", std::nullopt},                {"K", std::nullopt},
+        {"⌘K", std::nullopt}, // one symbol at a time, as runs are drawn
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        EXPECT_EQ(desktopKeyLabel(QString::fromUtf8(c.symbol)), c.label);
+    }
+}
+
 TEST(ShortcutTest, ShortcutsCompareAndHashByBothParts)
 {
     std::unordered_set<Shortcut> set{{49, 2048}, {49, 2560}, {49, 2048}};
