@@ -1821,5 +1821,9 @@ System %2$@</translation>
         <source>Close the window</source>
         <translation>Close the window</translation>
     </message>
+    <message id="offsiteForbidden">
+        <source>This folder can’t hold backups: it lies inside pelk’s own data or the drawer’s folder.</source>
+        <translation>This folder can’t hold backups: it lies inside pelk’s own data or the drawer’s folder.</translation>
+    </message>
 </context>
 </TS>

@@ -1815,5 +1815,9 @@ pelk %1$@
         <source>Close the window</source>
         <translation>ウインドウを閉じる</translation>
     </message>
+    <message id="offsiteForbidden">
+        <source>This folder can’t hold backups: it lies inside pelk’s own data or the drawer’s folder.</source>
+        <translation>このフォルダにはバックアップを保存できません。pelk 自身のデータまたは引き出しのフォルダの中にあります。</translation>
+    </message>
 </context>
 </TS>

@@ -1815,5 +1815,9 @@ pelk %1$@
         <source>Close the window</source>
         <translation>關閉視窗</translation>
     </message>
+    <message id="offsiteForbidden">
+        <source>This folder can’t hold backups: it lies inside pelk’s own data or the drawer’s folder.</source>
+        <translation>此資料夾無法存放備份：它位於 pelk 自己的資料或抽屜的資料夾之內。</translation>
+    </message>
 </context>
 </TS>
