@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Services/Backup/BackupPolicy.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Uuid.h"
 
@@ -29,15 +30,7 @@ std::string keysAccount(const std::string& account);
 std::string offsiteDefaultsKey(const std::string& account);
 
 // The schedule, in seconds.
-struct Policy {
-    double quiet = 300;
-    double spacing = 3600;
-    double verificationSpacing = 3600;
-    int verificationRunsPerDay = 4;
-    double quitBudget = 3;
-    double unresponsiveAfter = 30;
-    double escalateAfter = 259200;
-};
+using Policy = BackupPolicy;
 
 // The destinations the backup writes to, this computer's first, then the
 // offsite folder's when it can be reached. This computer's destination is

@@ -8,18 +8,12 @@ namespace pelk {
 void BackupScheduler::finishBeforeQuit()
 {
     stop();
-    const std::optional<VaultSession::BackupLending> lending = m_services.session->backupSource();
-    if (!lending)
+    const std::optional<Ready> found = ready();
+    if (!found)
         return;
-    const std::optional<BackupKeys> keys = m_keys();
-    if (!keys)
-        return;
-    if (!m_services.session->isUnlocked())
-        return;
-    const std::optional<Result<std::int64_t>> read = m_services.session->revision();
-    if (!read || !*read)
-        return;
-    const std::int64_t revision = **read;
+    const VaultSession::BackupLending& lending = found->lending;
+    const BackupKeys& keys = found->keys;
+    const std::int64_t revision = found->revision;
 
     const Clock* clock = m_services.clock;
     const Date deadline = clock->now().addingSeconds(m_policy.quitBudget);
@@ -30,7 +24,7 @@ void BackupScheduler::finishBeforeQuit()
             continue; // neither waited for nor cancelled
         if (!destination->isAvailable())
             continue;
-        if (needsRewrap(*destination, *keys, path))
+        if (needsRewrap(*destination, keys, path))
             continue;
         if (m_snapshotGone.count(path) == 0) {
             const VerificationLedger ledger = destination->ledger();
@@ -39,7 +33,7 @@ void BackupScheduler::finishBeforeQuit()
         }
         // Shared with the job, which may outlive this wait.
         auto done = std::make_shared<std::binary_semaphore>(0);
-        pool->post([destination, source = lending->source, cancellation = lending->cancellation, keys = *keys,
+        pool->post([destination, source = lending.source, cancellation = lending.cancellation, keys,
                     clock, deadline, done] {
             const IsCancelled isCancelled = [cancellation, clock, deadline] {
                 return (cancellation && cancellation->isCancelled()) || clock->now() >= deadline;

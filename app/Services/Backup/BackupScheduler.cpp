@@ -88,22 +88,13 @@ void BackupScheduler::tick()
     if (onClockTick)
         onClockTick();
 
-    std::optional<VaultSession::BackupLending> lending = m_services.session->backupSource();
-    if (!lending)
+    std::optional<Ready> found = ready();
+    if (!found)
         return;
-    const std::optional<BackupKeys> keys = m_keys();
-    if (!keys)
-        return;
-    if (!m_services.session->isUnlocked())
-        return;
-    const std::optional<Result<std::int64_t>> read = m_services.session->revision();
-    if (!read || !*read)
-        return;
-    const std::int64_t revision = **read;
-
-    if (!m_keyGeneration || *m_keyGeneration != keys->current.generation) {
+    const std::int64_t revision = found->revision;
+    if (!m_keyGeneration || *m_keyGeneration != found->keys.current.generation) {
         m_rewrapped.clear();
-        m_keyGeneration = keys->current.generation;
+        m_keyGeneration = found->keys.current.generation;
     }
     const Date now = m_services.clock->now();
     if (!m_observedRevision)
@@ -120,7 +111,7 @@ void BackupScheduler::tick()
         if (at > now)
             at = now;
 
-    const Tick current{std::move(*lending), *keys, now};
+    const Tick current{std::move(found->lending), std::move(found->keys), now};
     const std::int64_t generation = current.lending.generation;
     for (const auto& destination : destinations) {
         const std::string path = destination->path();
@@ -177,6 +168,22 @@ void BackupScheduler::tick()
         else if (decision.kind == BackupDecision::Kind::verify)
             startJob(destination, Kind::verify(decision.runsLeft), current);
     }
+}
+
+std::optional<BackupScheduler::Ready> BackupScheduler::ready() const
+{
+    std::optional<VaultSession::BackupLending> lending = m_services.session->backupSource();
+    if (!lending)
+        return std::nullopt;
+    std::optional<BackupKeys> keys = m_keys();
+    if (!keys)
+        return std::nullopt;
+    if (!m_services.session->isUnlocked())
+        return std::nullopt;
+    const std::optional<Result<std::int64_t>> read = m_services.session->revision();
+    if (!read || !*read)
+        return std::nullopt;
+    return Ready{std::move(*lending), std::move(*keys), **read};
 }
 
 BackupState BackupScheduler::stateFor(const Destination& destination, std::int64_t revision,

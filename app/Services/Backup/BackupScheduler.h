@@ -178,6 +178,14 @@ private:
         Date now;
     };
 
+    // The lent drawer, the keys and the revision, when all are there: what
+    // both a tick and the last backups need before they look at anything.
+    struct Ready {
+        VaultSession::BackupLending lending;
+        BackupKeys keys;
+        std::int64_t revision = 0;
+    };
+    std::optional<Ready> ready() const;
     void startJob(const std::shared_ptr<Destination>& destination, Kind kind, const Tick& tick);
     void finish(const std::string& path, std::int64_t generation, const Kind& kind, const JobResult& result,
                 bool connected);
