@@ -1871,5 +1871,17 @@ System %2$@</translation>
         <source>Clean-up of old backups is paused: some backups can’t be read.</source>
         <translation>Clean-up of old backups is paused: some backups can’t be read.</translation>
     </message>
+    <message id="backupChangeUnderWay">
+        <source>A backup password change is still under way.</source>
+        <translation>A backup password change is still under way.</translation>
+    </message>
+    <message id="backupNotEnabled">
+        <source>Automatic backup is off.</source>
+        <translation>Automatic backup is off.</translation>
+    </message>
+    <message id="backupThisMac">
+        <source>This computer</source>
+        <translation>This computer</translation>
+    </message>
 </context>
 </TS>

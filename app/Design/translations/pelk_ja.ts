@@ -1863,5 +1863,17 @@ pelk %1$@
         <source>Clean-up of old backups is paused: some backups can’t be read.</source>
         <translation>一部のバックアップを読み込めないため、古いバックアップの整理を一時停止しています。</translation>
     </message>
+    <message id="backupChangeUnderWay">
+        <source>A backup password change is still under way.</source>
+        <translation>バックアップパスワードの変更がまだ進行中です。</translation>
+    </message>
+    <message id="backupNotEnabled">
+        <source>Automatic backup is off.</source>
+        <translation>自動バックアップはオフです。</translation>
+    </message>
+    <message id="backupThisMac">
+        <source>This computer</source>
+        <translation>このコンピュータ</translation>
+    </message>
 </context>
 </TS>

@@ -1863,5 +1863,17 @@ pelk %1$@
         <source>Clean-up of old backups is paused: some backups can’t be read.</source>
         <translation>部分備份無法讀取，已暫停清理舊備份。</translation>
     </message>
+    <message id="backupChangeUnderWay">
+        <source>A backup password change is still under way.</source>
+        <translation>備份密碼的變更仍在進行中。</translation>
+    </message>
+    <message id="backupNotEnabled">
+        <source>Automatic backup is off.</source>
+        <translation>自動備份已關閉。</translation>
+    </message>
+    <message id="backupThisMac">
+        <source>This computer</source>
+        <translation>這部電腦</translation>
+    </message>
 </context>
 </TS>

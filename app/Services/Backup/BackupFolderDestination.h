@@ -32,6 +32,15 @@ public:
                         const BackupScheduler::IsCancelled& isCancelled) override;
     void forgetRecordedRevision() override;
     void forgetBackupIfSnapshotGone(std::function<void(bool)> then) override;
+    std::filesystem::path ledgerURL() const override { return m_destination->ledgerURL(); }
+    std::int64_t copiedBytes() const override { return m_destination->copiedBytes(); }
+    std::int64_t unverifiedBytesNow() const override { return m_jobs.unverifiedBytesNow(); }
+    int cloudOnlyCount() const override { return m_destination->cloudOnlyCount(); }
+    Result<bool> canRetire(const std::set<std::int64_t>& generations, const VaultArchive::BackupKey& current) override
+    {
+        return m_jobs.canRetire(generations, current);
+    }
+    pelk::Status retire(const std::set<std::int64_t>& generations) override { return m_jobs.retire(generations); }
 
 private:
     std::shared_ptr<BackupDestination> m_destination;

@@ -13,6 +13,7 @@
 #include "core/Platform/WorkerPool.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +69,15 @@ public:
         virtual void forgetRecordedRevision() = 0;
         // Answers on the main thread whether the last snapshot was gone.
         virtual void forgetBackupIfSnapshotGone(std::function<void(bool)> then) = 0;
+
+        // What automatic backup reads and asks besides.
+        virtual std::filesystem::path ledgerURL() const = 0;
+        virtual std::int64_t copiedBytes() const = 0;
+        virtual std::int64_t unverifiedBytesNow() const = 0;
+        virtual int cloudOnlyCount() const = 0;
+        [[nodiscard]] virtual Result<bool> canRetire(const std::set<std::int64_t>& generations,
+                                                     const VaultArchive::BackupKey& current) = 0;
+        [[nodiscard]] virtual pelk::Status retire(const std::set<std::int64_t>& generations) = 0;
     };
     using Destinations = std::function<std::vector<std::shared_ptr<Destination>>()>;
     using Keys = std::function<std::optional<BackupKeys>()>;

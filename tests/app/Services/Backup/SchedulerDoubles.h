@@ -132,6 +132,20 @@ public:
             m_ledger.lastBackup.reset();
     }
     void forgetBackupIfSnapshotGone(std::function<void(bool)> then) override { snapshotProbes.push_back(std::move(then)); }
+    std::filesystem::path ledgerURL() const override { return "/ledgers" + m_path + ".json"; }
+    std::int64_t copiedBytes() const override { return copied.load(); }
+    std::int64_t unverifiedBytesNow() const override { return 8 * 1048576; }
+    int cloudOnlyCount() const override { return 0; }
+    Result<bool> canRetire(const std::set<std::int64_t>&, const VaultArchive::BackupKey&) override
+    {
+        note({"canRetire", std::nullopt, 0, false});
+        return retirable.load();
+    }
+    pelk::Status retire(const std::set<std::int64_t>&) override
+    {
+        note({"retire", std::nullopt, 0, false});
+        return success();
+    }
 
     void setLedger(VerificationLedger ledger)
     {
@@ -176,6 +190,8 @@ public:
     }
 
     std::atomic<bool> available{true};
+    std::atomic<bool> retirable{true};
+    std::atomic<std::int64_t> copied{0};
     int forgotRevision = 0;
     std::vector<std::function<void(bool)>> snapshotProbes;
     // Runs inside a backup before it waits, on the job's thread.
