@@ -204,5 +204,33 @@ TEST_F(AutomaticBackupTest, RestorePlacesLeaveOutUnreachableFolders)
     EXPECT_EQ(offsite[0].name, "B") << "the chosen folder's name";
 }
 
+TEST_F(AutomaticBackupTest, ProgressFollowsAFirstBackupOnlyWhileSettingsShow)
+{
+    a->hold(true);
+    ASSERT_OK(backup->enable("old password"));
+    ASSERT_TRUE(backup->summary().firstBackup);
+    a->copied = 500;
+    mainQueue.advance(std::chrono::seconds(2));
+    EXPECT_EQ(backup->summary().copiedBytes, 0) << "no timer while the settings are hidden";
+
+    backup->setSettingsVisible(true);
+    mainQueue.advance(std::chrono::seconds(1));
+    EXPECT_EQ(backup->summary().copiedBytes, 500);
+    a->copied = 700;
+    mainQueue.advance(std::chrono::seconds(1));
+    EXPECT_EQ(backup->summary().copiedBytes, 700);
+
+    backup->setSettingsVisible(false);
+    a->copied = 900;
+    mainQueue.advance(std::chrono::seconds(2));
+    EXPECT_EQ(backup->summary().copiedBytes, 700);
+
+    // Once backed up, the inventory is measured off the main thread.
+    a->hold(false);
+    settle();
+    EXPECT_FALSE(backup->summary().firstBackup);
+    EXPECT_EQ(backup->summary().unverifiedBytes, 8 * 1048576);
+}
+
 } // namespace
 } // namespace pelk::test
