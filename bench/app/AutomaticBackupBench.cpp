@@ -5,6 +5,7 @@
 #include "core/Backup/BackupFolder.h"
 #include "core/Platform/Linux/SecretServiceKeychain.h"
 #include "core/Vault/ProcessScratch.h"
+#include "tests/app/Services/Backup/RealBackupFolders.h"
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -28,28 +29,14 @@ void refreshTwoDestinations(benchmark::State& state, Keychain& keychain)
     test::ManualMainQueue mainQueue;
     test::ScriptedSession session;
     test::ManualTicker ticker;
-    ProcessScratch scratch{dir / "scratch"};
-    auto calendar = IcuBackupCalendar::make("Europe/Berlin", 2);
-    SourceConnections::Registry connections;
-    BackupDestination::Registry registry{mainQueue};
+    test::RealBackupFolders folders(dir.path(), clock, mainQueue);
     WorkerPool pool{1, "bench"};
     const std::string account = "pelk-bench-" + Uuid::random().upper();
     KeyManager keys(keychain, std::string(KeyManager::defaultService), account + ".backup-keys");
     if (!BackupKeychain(keys).save({VaultArchive::BackupKey{SecretBytes(Bytes(32, 1)), Bytes(32, 2), 1000, 1}}))
         std::abort();
 
-    std::vector<std::shared_ptr<BackupScheduler::Destination>> destinations;
-    for (const char* name : {"one", "two"}) {
-        auto destination = registry.forFolder(BackupFolder(dir / name, Uuid::random()),
-                                              dir / "ledgers" / (std::string(name) + ".json"));
-        destination->setAvailability([] { return true; });
-        destinations.push_back(std::make_shared<BackupFolderDestination>(
-            destination, BackupJobs::Services{.clock = &clock,
-                                              .scratch = &scratch,
-                                              .calendar = calendar.get(),
-                                              .connections = connections,
-                                              .hooks = {}}));
-    }
+    std::vector<std::shared_ptr<BackupScheduler::Destination>> destinations{folders.make("one"), folders.make("two")};
     AutomaticBackup backup(
         BackupScheduler::Services{
             .session = &session, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},

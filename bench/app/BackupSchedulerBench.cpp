@@ -4,6 +4,7 @@
 #include "core/Backup/BackupCalendar.h"
 #include "core/Backup/BackupFolder.h"
 #include "core/Vault/ProcessScratch.h"
+#include "tests/app/Services/Backup/RealBackupFolders.h"
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -27,31 +28,21 @@ void BM_SchedulerTickTwoDestinations(benchmark::State& state)
     test::ManualMainQueue mainQueue;
     test::ScriptedSession session;
     test::ManualTicker ticker;
-    ProcessScratch scratch{dir / "scratch"};
-    auto calendar = IcuBackupCalendar::make("Europe/Berlin", 2);
-    SourceConnections::Registry connections;
-    BackupDestination::Registry registry{mainQueue};
+    test::RealBackupFolders folders(dir.path(), clock, mainQueue);
     WorkerPool pool{1, "bench"};
 
     std::vector<std::shared_ptr<BackupScheduler::Destination>> destinations;
+    std::filesystem::create_directories(dir / "ledgers");
     for (const char* name : {"one", "two"}) {
-        auto destination =
-            registry.forFolder(BackupFolder(dir / name, Uuid::random()), dir / "ledgers" / (std::string(name) + ".json"));
-        destination->setAvailability([] { return true; });
+        auto destination = folders.make(name);
         VerificationLedger ledger;
         ledger.lastBackup = VerificationLedger::Status{};
         ledger.lastBackup->revision = session.revision_;
         ledger.lastBackup->at = clock.now().toMillis();
         ledger.lastCycleStartedAt = clock.now().toMillis();
-        std::filesystem::create_directories(dir / "ledgers");
         if (!ledger.save(destination->ledgerURL()))
             std::abort();
-        destinations.push_back(std::make_shared<BackupFolderDestination>(
-            destination, BackupJobs::Services{.clock = &clock,
-                                              .scratch = &scratch,
-                                              .calendar = calendar.get(),
-                                              .connections = connections,
-                                              .hooks = {}}));
+        destinations.push_back(destination);
     }
     BackupScheduler scheduler(
         BackupScheduler::Services{

@@ -5,6 +5,7 @@
 #include "core/Backup/BackupFolder.h"
 #include "core/Vault/ProcessScratch.h"
 #include "tests/app/Model/VaultSessionFixture.h"
+#include "tests/app/Services/Backup/RealBackupFolders.h"
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,6 @@ namespace {
 // folders.
 class BackupSchedulerDrawerTest : public VaultSessionFixture {
 protected:
-    std::shared_ptr<BackupFolderDestination> folder(const std::string& name)
-    {
-        auto destination =
-            registry.forFolder(BackupFolder(dir / name, writer), dir / "ledgers" / (name + ".json"));
-        destination->setAvailability([] { return true; });
-        return std::make_shared<BackupFolderDestination>(
-            destination, BackupJobs::Services{.clock = &clock,
-                                              .scratch = &scratch,
-                                              .calendar = calendar.get(),
-                                              .connections = connections,
-                                              .hooks = {}});
-    }
-
     std::size_t snapshots(const BackupFolderDestination& destination) const
     {
         return destination.destination()->folder().snapshotFiles().size();
@@ -42,12 +30,9 @@ protected:
         }
     }
 
-    Uuid writer = Uuid::random();
-    ProcessScratch scratch{dir / "scratch"};
-    std::unique_ptr<IcuBackupCalendar> calendar = IcuBackupCalendar::make("Europe/Berlin", 2);
-    BackupDestination::Registry registry{mainQueue};
-    std::shared_ptr<BackupFolderDestination> one = folder("one");
-    std::shared_ptr<BackupFolderDestination> two = folder("two");
+    RealBackupFolders folders{dir.path(), clock, mainQueue, connections};
+    std::shared_ptr<BackupFolderDestination> one = folders.make("one");
+    std::shared_ptr<BackupFolderDestination> two = folders.make("two");
     VaultSessionBackupSource source{*session};
     ManualTicker ticker;
     WorkerPool pool{2, "backup-drawer-test"};
