@@ -1,5 +1,7 @@
 #include "app/App/AppDelegate.h"
 
+#include "app/App/BackupAssembly.h"
+
 #include "app/App/Application.h"
 #include "app/App/DockPresence.h"
 #include "app/App/KeymapWindow.h"
@@ -232,8 +234,10 @@ void AppDelegate::launch()
     });
     m_store->setSeeding(SampleCards::seeding(*m_sampleArtist, clock));
     m_sessionClipboard = std::make_unique<SessionClipboard>(m_app.clipboard());
+    // The drawer's admission table, shared with the backup jobs.
+    const SourceConnections::Registry connections;
     VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
-                                VaultSchema::Plan::current(systemClockHandle()), SourceConnections::Registry(),
+                                VaultSchema::Plan::current(systemClockHandle()), connections,
                                 m_app.paths().temporaryRoot};
     m_session = std::make_unique<VaultSession>(std::move(drawer), clock, *m_store, *m_sessionClipboard,
                                                *m_sessionEvents, m_activities.get());
@@ -257,6 +261,12 @@ void AppDelegate::launch()
 
     m_lock = std::make_unique<AppLock>(*m_session, preferences, *m_authenticator, queue);
     m_quickLook = std::make_unique<QuickLookBridge>([] { return std::make_unique<PreviewWindow>(); });
+
+    // After the drawer was offered for unlocking.
+    m_backup = std::make_unique<BackupAssembly::Automatic>(BackupAssembly::Automatic::Inputs{
+        queue, clock, *m_keychain, preferences, *m_sessionEvents, *m_session, m_app.paths(), connections});
+    m_automatic = m_backup.get();
+    m_quitFlow->setAutomaticBackup(m_automatic);
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get()), this] {

@@ -43,6 +43,9 @@ class QuickLookBridge;
 class SampleArtist;
 class SettingsWindowController;
 class ShellAutomaticBackup;
+namespace BackupAssembly {
+class Automatic;
+}
 class ShellHUD;
 class ShellScratchpad;
 class ShellSync;
@@ -127,6 +130,7 @@ private:
     // Filled by later work; empty or null stand-ins until then.
     std::unique_ptr<ShellHUD> m_hud;
     ShellScratchpad* m_scratchpad = nullptr;
+    std::unique_ptr<BackupAssembly::Automatic> m_backup;
     ShellAutomaticBackup* m_automatic = nullptr;
     ShellSync* m_sync = nullptr;
     std::unique_ptr<class DelegateQuitSession> m_quitSession;

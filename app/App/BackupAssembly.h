@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/App/ShellSlots.h"
+#include "app/Services/Backup/BackupPolicy.h"
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Uuid.h"
 
@@ -10,6 +13,15 @@
 #include <vector>
 
 namespace pelk {
+
+class AutomaticBackup;
+class Clock;
+class Keychain;
+class MainQueue;
+class Preferences;
+class SessionEvents;
+class VaultSession;
+struct AppPaths;
 
 // What the automatic backup is assembled from at launch: this computer's
 // writer identity, its backup folder and ledger beside the drawer, the
@@ -29,15 +41,7 @@ std::string keysAccount(const std::string& account);
 std::string offsiteDefaultsKey(const std::string& account);
 
 // The schedule, in seconds.
-struct Policy {
-    double quiet = 300;
-    double spacing = 3600;
-    double verificationSpacing = 3600;
-    int verificationRunsPerDay = 4;
-    double quitBudget = 3;
-    double unresponsiveAfter = 30;
-    double escalateAfter = 259200;
-};
+using Policy = BackupPolicy;
 
 // The destinations the backup writes to, this computer's first, then the
 // offsite folder's when it can be reached. This computer's destination is
@@ -79,6 +83,39 @@ private:
     WriterID m_writerID;
     MakeLocal m_makeLocal;
     Offsite m_offsite;
+};
+
+// Automatic backup as the shell holds it, built at launch: this computer's
+// folder and the offsite folder, the scheduler's worker pools, timer and
+// calendar, and the automatic backup itself, started when it is switched
+// on. The collaborators outlive it.
+class Automatic final : public ShellAutomaticBackup {
+public:
+    struct Inputs {
+        MainQueue& mainQueue;
+        const Clock& clock;
+        Keychain& keychain;
+        Preferences& preferences;
+        SessionEvents& sessionEvents;
+        VaultSession& session;
+        const AppPaths& paths;
+        // The drawer's admission table.
+        SourceConnections::Registry connections;
+    };
+
+    explicit Automatic(Inputs inputs);
+    ~Automatic() override;
+
+    AutomaticBackup& automaticBackup() { return *m_automatic; }
+
+    std::optional<QString> attentionMessage() const override;
+    void drawerWasRestored() override;
+    void finishBeforeQuit() override;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+    AutomaticBackup* m_automatic = nullptr;
 };
 
 } // namespace BackupAssembly

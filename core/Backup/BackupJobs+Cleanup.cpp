@@ -75,8 +75,14 @@ double monotonicSeconds()
 // Reads of cloud-only snapshots, kept by the destination so a later
 // clean-up can collect what an earlier one stopped waiting for.
 struct BackupCloudReads {
+    struct Entry {
+        std::shared_ptr<CloudRead> read;
+        // The file as it was when the read began: a read of other bytes
+        // describes nothing that is there now.
+        std::optional<BackupFiles::Identity> identity;
+    };
     SerialQueue queue{"pelk.backup.cloud-snapshots"};
-    std::map<std::filesystem::path, std::shared_ptr<CloudRead>> reads;
+    std::map<std::filesystem::path, Entry> reads;
 };
 
 Result<CleanupReport> BackupJobs::cleanUp(const std::vector<VaultArchive::BackupKey>& keys)
@@ -114,11 +120,17 @@ Result<CleanupReport> BackupJobs::cleanUpOnQueue(const std::vector<VaultArchive:
     const double deadline = monotonicSeconds() + timeout;
     if (!placeholders.empty() && !m_destination->cloudReads())
         m_destination->cloudReads() = std::make_shared<BackupCloudReads>();
+    // A file read directly now has no use for an earlier clean-up's read,
+    // which may still run on bytes that have since been replaced.
+    if (const auto& cloud = m_destination->cloudReads())
+        std::erase_if(cloud->reads, [&](const auto& entry) { return placeholders.count(entry.first) == 0; });
     for (const std::filesystem::path& file : placeholders) {
         auto& reads = m_destination->cloudReads()->reads;
+        const std::optional<BackupFiles::Identity> identity = BackupFiles::identity(file);
         const auto found = reads.find(file);
-        if (found != reads.end() && !found->second->isFinished())
-            continue; // an earlier clean-up's read is still running: join it
+        if (found != reads.end() && !found->second.read->isFinished() && identity &&
+            found->second.identity == identity)
+            continue; // an earlier clean-up's read of the same file is still running: join it
         // A download may hang in the kernel on a network mount: it gets a
         // thread of its own rather than one of a shared pool.
         const BackupDestination::Download download = m_destination->downloadSnapshot();
@@ -129,7 +141,8 @@ Result<CleanupReport> BackupJobs::cleanUpOnQueue(const std::vector<VaultArchive:
                     PELK_TRY(download(file));
                 return true;
             });
-        reads[file] = CloudRead::start(
+        reads[file].identity = identity;
+        reads[file].read = CloudRead::start(
             m_destination->cloudReads()->queue,
             [downloading, file, keys, now, timeout, scratch = m_services.scratch]() -> Result<CloudScan> {
                 const double own = monotonicSeconds() + timeout;
@@ -164,7 +177,7 @@ Result<CleanupReport> BackupJobs::cleanUpOnQueue(const std::vector<VaultArchive:
             if (!placeholder)
                 return scan(file, keys, ledger, now, isCancelled);
             auto& reads = m_destination->cloudReads()->reads;
-            std::shared_ptr<CloudRead> cloud = reads[file];
+            std::shared_ptr<CloudRead> cloud = reads[file].read;
             PELK_TRY_ASSIGN(CloudScan value,
                             cloud->value(std::max(deadline - monotonicSeconds(), 0.0), isCancelled));
             reads.erase(file);

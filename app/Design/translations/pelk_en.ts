@@ -1832,5 +1832,67 @@ System %2$@</translation>
             <numerusform>%lld deleted cards</numerusform>
         </translation>
     </message>
+    <message id="offsiteForbidden">
+        <source>This folder can’t hold backups: it lies inside pelk’s own data or the drawer’s folder.</source>
+        <translation>This folder can’t hold backups: it lies inside pelk’s own data or the drawer’s folder.</translation>
+    </message>
+    <message id="offsiteOverdue" numerus="yes">
+        <source>%2$@ hasn’t been backed up for %1$lld days</source>
+        <translation>
+            <numerusform>%2$@ hasn’t been backed up for %1$lld day</numerusform>
+            <numerusform>%2$@ hasn’t been backed up for %1$lld days</numerusform>
+        </translation>
+    </message>
+    <message id="offsiteNotFound">
+        <source>%@ can’t be found. Choose the folder again in Settings.</source>
+        <translation>%@ can’t be found. Choose the folder again in Settings.</translation>
+    </message>
+    <message id="backupDestinationMessage">
+        <source>%@: %@</source>
+        <translation>%@: %@</translation>
+    </message>
+    <message id="backupAttentionDays" numerus="yes">
+        <source>No backup for %lld days</source>
+        <translation>
+            <numerusform>No backup for %lld day</numerusform>
+            <numerusform>No backup for %lld days</numerusform>
+        </translation>
+    </message>
+    <message id="backupAttentionNeedsPassword">
+        <source>Backups need your backup password.</source>
+        <translation>Backups need your backup password.</translation>
+    </message>
+    <message id="backupAttentionFailed">
+        <source>The last backup failed.</source>
+        <translation>The last backup failed.</translation>
+    </message>
+    <message id="backupStatusUnresponsive">
+        <source>The backup folder isn’t responding.</source>
+        <translation>The backup folder isn’t responding.</translation>
+    </message>
+    <message id="backupAttentionUnrepairable">
+        <source>Some backed-up files are damaged and can’t be repaired.</source>
+        <translation>Some backed-up files are damaged and can’t be repaired.</translation>
+    </message>
+    <message id="backupAttentionDegraded">
+        <source>The last backup is missing some attachments.</source>
+        <translation>The last backup is missing some attachments.</translation>
+    </message>
+    <message id="backupAttentionCleanupPaused">
+        <source>Clean-up of old backups is paused: some backups can’t be read.</source>
+        <translation>Clean-up of old backups is paused: some backups can’t be read.</translation>
+    </message>
+    <message id="backupChangeUnderWay">
+        <source>A backup password change is still under way.</source>
+        <translation>A backup password change is still under way.</translation>
+    </message>
+    <message id="backupNotEnabled">
+        <source>Automatic backup is off.</source>
+        <translation>Automatic backup is off.</translation>
+    </message>
+    <message id="backupThisMac">
+        <source>This computer</source>
+        <translation>This computer</translation>
+    </message>
 </context>
 </TS>

@@ -1825,5 +1825,65 @@ pelk %1$@
             <numerusform>削除したカード %lld 枚</numerusform>
         </translation>
     </message>
+    <message id="offsiteForbidden">
+        <source>This folder can’t hold backups: it lies inside pelk’s own data or the drawer’s folder.</source>
+        <translation>このフォルダにはバックアップを保存できません。pelk 自身のデータまたは引き出しのフォルダの中にあります。</translation>
+    </message>
+    <message id="offsiteOverdue" numerus="yes">
+        <source>%2$@ hasn’t been backed up for %1$lld days</source>
+        <translation>
+            <numerusform>%2$@ は %1$lld 日間バックアップされていません</numerusform>
+        </translation>
+    </message>
+    <message id="offsiteNotFound">
+        <source>%@ can’t be found. Choose the folder again in Settings.</source>
+        <translation>%@ が見つかりません。設定でフォルダを選び直してください。</translation>
+    </message>
+    <message id="backupDestinationMessage">
+        <source>%@: %@</source>
+        <translation>%@：%@</translation>
+    </message>
+    <message id="backupAttentionDays" numerus="yes">
+        <source>No backup for %lld days</source>
+        <translation>
+            <numerusform>%lld 日間バックアップがありません</numerusform>
+        </translation>
+    </message>
+    <message id="backupAttentionNeedsPassword">
+        <source>Backups need your backup password.</source>
+        <translation>バックアップにはバックアップパスワードが必要です。</translation>
+    </message>
+    <message id="backupAttentionFailed">
+        <source>The last backup failed.</source>
+        <translation>前回のバックアップに失敗しました。</translation>
+    </message>
+    <message id="backupStatusUnresponsive">
+        <source>The backup folder isn’t responding.</source>
+        <translation>バックアップフォルダが応答しません。</translation>
+    </message>
+    <message id="backupAttentionUnrepairable">
+        <source>Some backed-up files are damaged and can’t be repaired.</source>
+        <translation>バックアップされた一部のファイルが破損しており、修復できません。</translation>
+    </message>
+    <message id="backupAttentionDegraded">
+        <source>The last backup is missing some attachments.</source>
+        <translation>前回のバックアップには一部の添付ファイルが含まれていません。</translation>
+    </message>
+    <message id="backupAttentionCleanupPaused">
+        <source>Clean-up of old backups is paused: some backups can’t be read.</source>
+        <translation>一部のバックアップを読み込めないため、古いバックアップの整理を一時停止しています。</translation>
+    </message>
+    <message id="backupChangeUnderWay">
+        <source>A backup password change is still under way.</source>
+        <translation>バックアップパスワードの変更がまだ進行中です。</translation>
+    </message>
+    <message id="backupNotEnabled">
+        <source>Automatic backup is off.</source>
+        <translation>自動バックアップはオフです。</translation>
+    </message>
+    <message id="backupThisMac">
+        <source>This computer</source>
+        <translation>このコンピュータ</translation>
+    </message>
 </context>
 </TS>

@@ -1825,5 +1825,65 @@ pelk %1$@
             <numerusform>%lld 張已刪除的卡片</numerusform>
         </translation>
     </message>
+    <message id="offsiteForbidden">
+        <source>This folder can’t hold backups: it lies inside pelk’s own data or the drawer’s folder.</source>
+        <translation>此資料夾無法存放備份：它位於 pelk 自己的資料或抽屜的資料夾之內。</translation>
+    </message>
+    <message id="offsiteOverdue" numerus="yes">
+        <source>%2$@ hasn’t been backed up for %1$lld days</source>
+        <translation>
+            <numerusform>%2$@ 已有 %1$lld 天未備份</numerusform>
+        </translation>
+    </message>
+    <message id="offsiteNotFound">
+        <source>%@ can’t be found. Choose the folder again in Settings.</source>
+        <translation>找不到 %@。請在設定中重新選擇資料夾。</translation>
+    </message>
+    <message id="backupDestinationMessage">
+        <source>%@: %@</source>
+        <translation>%@：%@</translation>
+    </message>
+    <message id="backupAttentionDays" numerus="yes">
+        <source>No backup for %lld days</source>
+        <translation>
+            <numerusform>已有 %lld 天沒有備份</numerusform>
+        </translation>
+    </message>
+    <message id="backupAttentionNeedsPassword">
+        <source>Backups need your backup password.</source>
+        <translation>備份需要您的備份密碼。</translation>
+    </message>
+    <message id="backupAttentionFailed">
+        <source>The last backup failed.</source>
+        <translation>上次備份失敗。</translation>
+    </message>
+    <message id="backupStatusUnresponsive">
+        <source>The backup folder isn’t responding.</source>
+        <translation>備份資料夾沒有回應。</translation>
+    </message>
+    <message id="backupAttentionUnrepairable">
+        <source>Some backed-up files are damaged and can’t be repaired.</source>
+        <translation>部分已備份的檔案已損壞，無法修復。</translation>
+    </message>
+    <message id="backupAttentionDegraded">
+        <source>The last backup is missing some attachments.</source>
+        <translation>上次備份缺少部分附件。</translation>
+    </message>
+    <message id="backupAttentionCleanupPaused">
+        <source>Clean-up of old backups is paused: some backups can’t be read.</source>
+        <translation>部分備份無法讀取，已暫停清理舊備份。</translation>
+    </message>
+    <message id="backupChangeUnderWay">
+        <source>A backup password change is still under way.</source>
+        <translation>備份密碼的變更仍在進行中。</translation>
+    </message>
+    <message id="backupNotEnabled">
+        <source>Automatic backup is off.</source>
+        <translation>自動備份已關閉。</translation>
+    </message>
+    <message id="backupThisMac">
+        <source>This computer</source>
+        <translation>這部電腦</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/Model/DefaultsStore.h"
+#include "core/Backup/BackupDestination.h"
+#include "core/Platform/Bytes.h"
+#include "core/Platform/Error.h"
+#include "core/Platform/Time.h"
+#include "core/Platform/Uuid.h"
+#include "core/Platform/Volumes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelk {
+
+// The one folder, besides this computer's own, that automatic backups go
+// to: typically on an external disk, a network volume or a synced folder.
+// Remembers the choice across launches, checks a folder before it is
+// accepted, and turns the remembered folder into a backup destination that
+// answers unavailable whenever the folder is not on the disk it was chosen
+// on. Main thread only, apart from `probe` and the availability tests.
+class OffsiteBackup {
+public:
+    struct Source {
+        enum class Kind { bookmark, ubiquityContainer };
+        Kind kind = Kind::bookmark;
+        Bytes bookmark;        // bookmark
+        std::string container; // ubiquityContainer: read and kept, never resolved
+        friend bool operator==(const Source&, const Source&) = default;
+    };
+
+    struct Record {
+        Uuid id;
+        Source source;
+        std::string name;
+        std::string path;
+        std::string volumePath;
+        Date addedAt;
+        friend bool operator==(const Record&, const Record&) = default;
+
+        std::string encoded() const;
+        // A source with neither or both case keys is a DecodingError
+        // "Invalid number of keys found, expected one.".
+        [[nodiscard]] static Result<Record> decode(std::string_view json);
+    };
+
+    enum class Connection { connected, disconnected, invalid };
+
+    struct Probe {
+        std::vector<std::filesystem::path> made; // in creation order
+        bool warnsSameVolume = false;
+        // Removes the made directories, last first, each only when empty.
+        void undo() const;
+    };
+
+    struct LocationError final : ErrorInfo {
+        enum class Code { forbidden };
+        Code code = Code::forbidden;
+        static LocationError forbidden() { return {}; }
+        std::string description() const override;
+    };
+
+    struct Services {
+        DefaultsStore* defaults = nullptr;
+        const Volumes* volumes = nullptr;
+        BackupDestination::Registry* registry = nullptr;
+        const Clock* clock = nullptr;
+    };
+
+    // `account` is the drawer key manager's account; `drawer` the drawer
+    // folder. A stored record that does not decode counts as none.
+    OffsiteBackup(Services services, const std::string& account, std::filesystem::path drawer, Uuid writer);
+
+    // The destination of the remembered folder; none without one. Never
+    // fails: an unreachable folder still gives its destination, whose
+    // availability answers no.
+    std::shared_ptr<BackupDestination> destination();
+    // Remembers a newly chosen folder in place of the previous one.
+    [[nodiscard]] Status add(const std::filesystem::path& folder);
+    // Forgets the folder, its ledger and its availability.
+    void remove();
+    // Whether `folder` can hold backups, leaving no trace but the
+    // directories it reports. Any thread.
+    [[nodiscard]] Result<Probe> probe(const std::filesystem::path& folder, const std::filesystem::path& container) const;
+    void discardValidation();
+
+    std::filesystem::path ledger(const Uuid& id) const;
+    const std::optional<Record>& record() const { return m_record; }
+    Connection connection() const { return m_connection; }
+    const std::string& defaultsKey() const { return m_defaultsKey; }
+
+    // Directories a probe made for a folder not yet accepted.
+    std::vector<std::filesystem::path> validationDirectories;
+
+    // The application's own data folder.
+    static std::filesystem::path appContainer();
+    static std::string displayName(const std::string& path, const std::string& volumePath);
+    // Whether `url` is one of `folders` or lies inside one (links resolved).
+    static bool isInside(const std::filesystem::path& url, const std::vector<std::filesystem::path>& folders);
+    // Whether a file error means access was refused.
+    static bool isDenied(const Error& error);
+
+private:
+    struct Authorization;
+    struct Resolved {
+        std::filesystem::path path;
+        bool stale = false;
+    };
+    [[nodiscard]] Result<Resolved> resolve(const Record& record) const;
+    [[nodiscard]] Result<Bytes> bookmark(const std::filesystem::path& folder) const;
+    [[nodiscard]] Status save(const Record& record);
+    std::shared_ptr<BackupDestination> makeDestination(bool judge);
+
+    Services m_services;
+    std::string m_defaultsKey;
+    std::filesystem::path m_parent;
+    std::filesystem::path m_drawer;
+    Uuid m_writer;
+    std::optional<Record> m_record;
+    Connection m_connection = Connection::disconnected;
+    std::map<Uuid, std::shared_ptr<Authorization>> m_authorizations;
+};
+
+} // namespace pelk
