@@ -1815,5 +1815,21 @@ pelk %1$@
         <source>Close the window</source>
         <translation>ウインドウを閉じる</translation>
     </message>
+    <message id="popOutSensitive">
+        <source>Sensitive fields stay in the panel</source>
+        <translation>機密フィールドはパネルから出せません</translation>
+    </message>
+    <message id="lockUnavailable">
+        <source>Set a login password to lock pelk</source>
+        <translation>pelk をロックするにはログインパスワードを設定してください</translation>
+    </message>
+    <message id="backupAttentionFooter">
+        <source>Backup: %1$@</source>
+        <translation>バックアップ: %1$@</translation>
+    </message>
+    <message id="deferredIntakeFailures">
+        <source>Couldn't add files: %1$@</source>
+        <translation>ファイルを追加できませんでした: %1$@</translation>
+    </message>
 </context>
 </TS>
