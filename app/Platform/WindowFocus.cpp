@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace pelk::WindowFocus {
+namespace pelk {
 
 namespace {
 
@@ -24,7 +24,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 
 } // namespace
 
-std::optional<std::vector<std::uint64_t>> stackingFrontToBack()
+std::optional<std::vector<std::uint64_t>> WindowFocus::stackingFrontToBack()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -53,4 +53,4 @@ std::optional<std::vector<std::uint64_t>> stackingFrontToBack()
     return result;
 }
 
-} // namespace pelk::WindowFocus
+} // namespace pelk
