@@ -65,19 +65,6 @@ const std::vector<RecentFile>& noFiles()
 
 } // namespace
 
-std::optional<HUDDesktop::Screen> HUDDesktop::screenUnderPointer() const
-{
-    const std::vector<Screen> all = screens();
-    if (all.empty())
-        return std::nullopt;
-    const QPointF at = pointer();
-    for (const Screen& screen : all) {
-        if (screen.frame.contains(at))
-            return screen;
-    }
-    return all.front();
-}
-
 HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,
                              QObject* parent)
     : HUDActions(parent)
@@ -155,6 +142,32 @@ void HUDController::wire()
         });
     applyHotKey();
 
+    connect(&m_env.pointer, &PointerMonitor::scrolled, this, [this](PointerScroll scroll) {
+        if (m_watchesPointer)
+            topEdgeScrolled(scroll);
+    });
+    connect(&m_env.pointer, &PointerMonitor::buttonPressed, this, [this](PointerPress press) {
+        if (press.button == PointerButton::left) {
+            if (m_watchesPointer)
+                pointerPressed();
+        } else if (m_isShown && !press.overOwnWindow) {
+            outsideClick(press.position);
+        }
+    });
+    connect(&m_env.pointer, &PointerMonitor::buttonReleased, this, [this](PointerPress press) {
+        if (press.button != PointerButton::left)
+            return;
+        pressEnded();
+        if (m_isShown && !press.overOwnWindow)
+            outsideClick(press.position);
+    });
+    connect(&m_env.pointer, &PointerMonitor::draggedWhilePressed, this, [this] {
+        if (!m_watchesPointer)
+            return;
+        pointerMovedDuringPress();
+        startPressPoll();
+    });
+    connect(&m_env.screens, &Screens::changed, this, &HUDController::screensChanged);
     setTopEdge(preferences.topEdgeEnabled());
 
     if (m_env.recentFiles) {
@@ -245,6 +258,17 @@ void HUDController::setTopEdge(bool on)
         m_lastScrollAt.reset();
         pressEnded();
     }
+    updatePointerWatch();
+}
+
+void HUDController::updatePointerWatch()
+{
+    // The top edge watches all the time; the click-elsewhere close only
+    // while the panel is open.
+    if (m_watchesPointer || m_isShown)
+        m_env.pointer.start();
+    else
+        m_env.pointer.stop();
 }
 
 const std::vector<RecentFile>& HUDController::recentFiles() const
@@ -375,13 +399,15 @@ void HUDController::present(bool takeFocus)
 {
     if (m_isWarmingUp) {
         m_isWarmingUp = false;
-        m_env.window.setContentOffset(hiddenOffset());
+        slide(false, 0, HUDWindow::Timing::linear, nullptr);
         m_env.window.setOpacity(1);
     }
     if (!m_isShown) {
-        m_env.window.notePreviousApplication();
+        m_previousApp.reset();
+        if (const auto active = m_env.focus.activeWindow())
+            m_previousApp = PreviousApp{*active, m_env.focus.windowPid(*active)};
         if (!m_activeScreen)
-            m_activeScreen = m_env.desktop.screenUnderPointer();
+            m_activeScreen = screenUnderPointer();
         m_isShown = true;
     }
     ++m_dismissGeneration;
@@ -389,6 +415,7 @@ void HUDController::present(bool takeFocus)
     m_env.window.orderFront();
     refreshDefaultList();
     updateRecentFiles(std::nullopt);
+    updatePointerWatch();
     if (takeFocus)
         claimKeyboardFocus();
     if (!m_state->isPanelRevealed())
@@ -645,11 +672,16 @@ void HUDController::showAllCards(const std::optional<QString>& standingOn, const
 
 // --- Slide, sizing, closing
 
-std::optional<HUDDesktop::Screen> HUDController::panelScreen() const
+std::optional<ScreenInfo> HUDController::screenUnderPointer() const
+{
+    return ScreenQueries::screenUnderCursor(m_env.screens.screens(), m_env.screens.pointer());
+}
+
+std::optional<ScreenInfo> HUDController::panelScreen() const
 {
     if (m_activeScreen)
         return m_activeScreen;
-    return m_env.desktop.screenUnderPointer();
+    return screenUnderPointer();
 }
 
 double HUDController::windowHeight() const
@@ -658,7 +690,7 @@ double HUDController::windowHeight() const
     const double wanted = 30 + 720 * scale() + 60;
     if (!screen)
         return wanted;
-    return std::min(screen->frame.height(), wanted);
+    return std::min(static_cast<double>(screen->geometry.height()), wanted);
 }
 
 QRectF HUDController::visiblePanelRect() const
@@ -667,8 +699,8 @@ QRectF HUDController::visiblePanelRect() const
     if (!screen)
         return {};
     const double s = scale();
-    return QRectF(screen->frame.center().x() - 260 * s - 26 * s, screen->frame.top(), 520 * s + 2 * 26 * s,
-                  m_panelContentHeight);
+    const QRectF frame(screen->geometry);
+    return QRectF(frame.center().x() - 260 * s - 26 * s, frame.top(), 520 * s + 2 * 26 * s, m_panelContentHeight);
 }
 
 double HUDController::hiddenOffset() const
@@ -690,10 +722,11 @@ void HUDController::updateFrame()
         m_state->setMaxBodyHeight(maxBody);
     if (!screen)
         return;
-    const QRect frame = QRectF(screen->frame.left(), screen->frame.top(), screen->frame.width(), windowHeight())
-                            .toAlignedRect();
+    const QRect frame(screen->geometry.left(), screen->geometry.top(), screen->geometry.width(),
+                      static_cast<int>(windowHeight()));
     if (m_env.window.frame() != frame)
         m_env.window.setFrame(frame);
+    m_env.window.setDrawnBlock(visiblePanelRect().translated(-frame.topLeft()).toAlignedRect());
 }
 
 void HUDController::setPanelContentHeight(double height)
@@ -707,28 +740,7 @@ void HUDController::slide(bool revealed, double seconds, HUDWindow::Timing timin
 {
     if (m_state->isPanelRevealed() != revealed)
         m_state->setPanelRevealed(revealed);
-    const double target = revealed ? 0 : hiddenOffset();
-    double start = m_env.window.contentOffset();
-    if (!m_env.window.isSliding() && revealed)
-        start = hiddenOffset();
-    const std::uint64_t generation = ++m_slideGeneration;
-    if (m_env.reducedMotion && m_env.reducedMotion())
-        seconds = 0;
-    m_env.window.setDropsMousePresses(seconds > 0);
-    if (seconds <= 0) {
-        m_env.window.setContentOffset(target);
-        if (completion)
-            completion();
-        return;
-    }
-    QPointer<HUDController> self = this;
-    m_env.window.slideContent(start, target, seconds, timing,
-                              [self, generation, completion = std::move(completion)] {
-                                  if (self && self->m_slideGeneration == generation)
-                                      self->m_env.window.setDropsMousePresses(false);
-                                  if (completion)
-                                      completion();
-                              });
+    m_env.window.slide(revealed, hiddenOffset(), seconds, timing, std::move(completion));
 }
 
 void HUDController::applyInterfaceSize()
@@ -744,14 +756,9 @@ void HUDController::screensChanged()
 {
     rebuildTopZones();
     if (m_isShown) {
-        std::optional<HUDDesktop::Screen> match;
-        for (const auto& screen : m_env.desktop.screens()) {
-            if (m_activeScreen && screen.name == m_activeScreen->name) {
-                match = screen;
-                break;
-            }
-        }
-        m_activeScreen = match ? match : m_env.desktop.screenUnderPointer();
+        const auto match = ScreenQueries::screenNamed(
+            m_env.screens.screens(), m_activeScreen ? ScreenQueries::displayNumber(*m_activeScreen) : std::nullopt);
+        m_activeScreen = match ? match : screenUnderPointer();
     }
     updateFrame();
 }
@@ -761,7 +768,7 @@ void HUDController::warmUpPanel()
     if (m_isShown || m_isWarmingUp)
         return;
     const auto kept = m_activeScreen;
-    const auto screens = m_env.desktop.screens();
+    const auto screens = m_env.screens.screens();
     if (!screens.empty())
         m_activeScreen = screens.front();
     updateFrame();
@@ -855,15 +862,35 @@ void HUDController::finishDismiss(std::uint64_t generation, bool restoreFocus, b
     m_env.window.orderOut();
     m_activeScreen.reset();
     if (restoreFocus)
-        m_env.window.restoreFocus();
-    m_env.window.forgetPreviousApplication();
+        returnKeyboard();
+    m_previousApp.reset();
+    updatePointerWatch();
+}
+
+void HUDController::returnKeyboard()
+{
+    const std::vector<ScreenQueries::OwnWindow> own =
+        m_env.ownWindows ? m_env.ownWindows() : std::vector<ScreenQueries::OwnWindow>();
+    const std::vector<ClientWindow> clients = m_env.focus.clients();
+    if (const auto window = ScreenQueries::windowToFocusAfterDismiss(own, clients, m_env.focus.currentDesktop())) {
+        m_env.focus.activate(*window);
+        return;
+    }
+    if (!m_previousApp)
+        return;
+    // Never one of our own windows: the panel itself may have been active.
+    const bool ours = std::any_of(own.begin(), own.end(),
+                                  [&](const ScreenQueries::OwnWindow& w) { return w.id == m_previousApp->window; });
+    if (ours || (m_previousApp->pid && *m_previousApp->pid == m_env.ownPid))
+        return;
+    m_env.focus.activate(m_previousApp->window);
 }
 
 bool HUDController::canAutoDismiss() const
 {
     const HUDScreen screen = m_state->screen();
     return m_isShown && !m_isPinned && !previewIsVisible() && !m_isDraggingOut &&
-           !m_env.desktop.leftButtonDown() && !(screen == HUDScreen::drop && !m_state->pendingDrop()) &&
+           !(m_env.screens.pressedButtons() & Qt::LeftButton) && !(screen == HUDScreen::drop && !m_state->pendingDrop()) &&
            screen != HUDScreen::edit && screen != HUDScreen::capture && !m_lock.isAuthenticating();
 }
 
@@ -878,13 +905,14 @@ void HUDController::focusLost(bool whateverTheKey)
     });
 }
 
-QRectF HUDController::triggerZone(const HUDDesktop::Screen& screen)
+QRectF HUDController::triggerZone(const ScreenInfo& screen)
 {
-    const double half = std::max(0.35 * screen.frame.width(), 400.0) / 2;
-    return QRectF(screen.frame.center().x() - half, screen.frame.top(), 2 * half, 10);
+    const QRectF frame(screen.geometry);
+    const double half = std::max(0.35 * frame.width(), 400.0) / 2;
+    return QRectF(frame.center().x() - half, frame.top(), 2 * half, 10);
 }
 
-bool HUDController::pointerNearPanel(QPointF pointer) const
+bool HUDController::pointerNearPanel(QPoint pointer) const
 {
     // Edges count as inside: the strips are closed ranges.
     auto within = [](const QRectF& r, QPointF p) {
@@ -895,11 +923,11 @@ bool HUDController::pointerNearPanel(QPointF pointer) const
     return within(visiblePanelRect().adjusted(-8, -8, 8, 8), pointer);
 }
 
-void HUDController::outsideClick()
+void HUDController::outsideClick(QPoint position)
 {
     if (!canAutoDismiss())
         return;
-    if (!pointerNearPanel(m_env.desktop.pointer()))
+    if (!pointerNearPanel(position))
         dismiss(false, false);
 }
 
@@ -922,15 +950,15 @@ void HUDController::closeAfterCopy(double delay) { HUDCallbacks::closeAfter(*thi
 void HUDController::rebuildTopZones()
 {
     m_topZones.clear();
-    for (const auto& screen : m_env.desktop.screens())
+    for (const auto& screen : m_env.screens.screens())
         m_topZones.push_back({screen, triggerZone(screen)});
 }
 
-void HUDController::topEdgeScrolled(const ScrollStep& step)
+void HUDController::topEdgeScrolled(const PointerScroll& scroll)
 {
     if (!m_watchesPointer)
         return;
-    const QPointF at = m_env.desktop.pointer();
+    const QPointF at = m_env.screens.pointer();
     const TopZone* zone = nullptr;
     for (const auto& candidate : m_topZones) {
         const QRectF& r = candidate.area;
@@ -943,15 +971,16 @@ void HUDController::topEdgeScrolled(const ScrollStep& step)
         m_scrollTravel = 0;
         return;
     }
-    if (!m_env.preferences.topEdgeEnabled() || step.momentum)
+    // X reports no gesture phases and no momentum: every step counts.
+    if (!m_env.preferences.topEdgeEnabled())
         return;
     const double now = m_env.clock.uptime();
-    if (step.began || !m_lastScrollAt || now - *m_lastScrollAt > scrollPauseSeconds)
+    if (!m_lastScrollAt || now - *m_lastScrollAt > scrollPauseSeconds)
         m_scrollTravel = 0;
     m_lastScrollAt = now;
-    const double wanted = m_isShown ? -step.delta : step.delta;
+    const double wanted = m_isShown ? -scroll.deltaY : scroll.deltaY;
     bool fires = false;
-    if (!step.precise) {
+    if (!scroll.precise) {
         fires = wanted > 0;
     } else {
         m_scrollTravel = std::max(0.0, m_scrollTravel + wanted);
@@ -966,13 +995,13 @@ void HUDController::topEdgeScrolled(const ScrollStep& step)
         openFromTopEdge(zone->screen);
 }
 
-void HUDController::openFromTopEdge(const HUDDesktop::Screen& screen)
+void HUDController::openFromTopEdge(const ScreenInfo& screen)
 {
     if (!m_env.preferences.topEdgeEnabled() || m_isShown)
         return;
     if (m_hoverCooldownUntil && m_env.clock.uptime() < *m_hoverCooldownUntil)
         return;
-    if (m_env.desktop.isFullScreenSpace(screen))
+    if (ScreenQueries::isFullScreenSpace(screen, m_env.focus.clients(), m_env.focus.currentDesktop()))
         return;
     m_activeScreen = screen;
     if (m_onboarding)
@@ -1029,7 +1058,7 @@ void HUDController::hoverTick()
     }
     if (m_isPinned)
         return;
-    if (pointerNearPanel(m_env.desktop.pointer())) {
+    if (pointerNearPanel(m_env.screens.pointer())) {
         m_outsideSince.reset();
         return;
     }
@@ -1059,39 +1088,67 @@ void HUDController::noteUserInteraction()
 
 void HUDController::pointerPressed()
 {
-    if (!m_watchesPointer)
-        return;
-    m_pressed = true;
+    m_dragCountAtPress = m_env.pointer.dragChangeCount();
     setCarryingDrop(false);
 }
 
-void HUDController::dragStarted(bool offersFilesOrText)
+bool HUDController::offersDroppable(const QStringList& types)
 {
-    if (!m_watchesPointer || !m_pressed || m_isCarryingDrop)
-        return;
-    setCarryingDrop(offersFilesOrText);
+    return std::any_of(types.begin(), types.end(), [](const QString& type) {
+        return type == u"text/uri-list" || type.startsWith(u"text/plain");
+    });
 }
 
 void HUDController::pointerMovedDuringPress()
 {
-    if (!m_watchesPointer || !m_isCarryingDrop)
+    if (!m_isCarryingDrop && m_dragCountAtPress) {
+        if (m_env.pointer.dragChangeCount() != *m_dragCountAtPress) {
+            m_dragCountAtPress.reset();
+            setCarryingDrop(offersDroppable(m_env.pointer.dragTypes()));
+        }
+        if (!m_isCarryingDrop)
+            return;
+    }
+    if (!m_isCarryingDrop || m_isShown || m_isDraggingOut)
         return;
-    if (m_isShown || m_isDraggingOut)
-        return;
-    const QPointF at = m_env.desktop.pointer();
-    for (const auto& screen : m_env.desktop.screens()) {
-        const double band = std::max(screen.available.top() - screen.frame.top(), 24.0) + 80;
-        if (at.y() >= screen.frame.top() && at.y() <= screen.frame.top() + band &&
-            std::abs(at.x() - screen.frame.center().x()) <= screen.frame.width() / 2) {
+    const QPoint at = m_env.screens.pointer();
+    for (const auto& screen : m_env.screens.screens()) {
+        const QRectF frame(screen.geometry);
+        const double band = std::max<double>(ScreenQueries::menuBarHeight(screen), 24) + 80;
+        if (at.y() >= frame.top() && at.y() <= frame.top() + band &&
+            std::abs(at.x() - frame.center().x()) <= frame.width() / 2) {
             prepareForDrop(screen);
             return;
         }
     }
 }
 
+void HUDController::startPressPoll()
+{
+    if (!m_pressPoll.isCancelled())
+        return;
+    QPointer<HUDController> self = this;
+    auto tick = std::make_shared<std::function<void()>>();
+    *tick = [self, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
+        auto again = weakTick.lock();
+        if (!self || !again)
+            return;
+        if (!(self->m_env.screens.pressedButtons() & Qt::LeftButton)) {
+            self->pressEnded();
+            return;
+        }
+        self->m_pressPoll = self->m_env.queue.postAfter(MainQueue::Seconds(pressPollSeconds), *again);
+        self->pointerMovedDuringPress();
+    };
+    m_pressPollJob = tick;
+    m_pressPoll = m_env.queue.postAfter(MainQueue::Seconds(pressPollSeconds), [tick] { (*tick)(); });
+}
+
 void HUDController::pressEnded()
 {
-    m_pressed = false;
+    m_pressPoll.cancel();
+    m_pressPollJob.reset();
+    m_dragCountAtPress.reset();
     setCarryingDrop(false);
 }
 
@@ -1118,7 +1175,7 @@ bool HUDController::acceptsDrop() const
            !(m_state->pendingDrop() && m_state->pendingDrop()->isSaving) && !m_isDraggingOut;
 }
 
-void HUDController::prepareForDrop(const HUDDesktop::Screen&)
+void HUDController::prepareForDrop(const ScreenInfo&)
 {
     // The drop routing plugs in here.
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/HUD/HUDActions.h"
-#include "app/HUD/HUDDesktop.h"
+#include "app/Platform/Screens.h"
 
 #include <QPointer>
 
@@ -13,6 +13,9 @@
 
 #ifndef Q_MOC_RUN
 #include "app/HUD/HUDWindow.h"
+#include "app/Platform/PointerMonitor.h"
+#include "app/Platform/WindowFocus.h"
+#include "app/Platform/ScreenQueries.h"
 #include "app/Model/HUDRowList.h"
 #include "app/Platform/Shortcut.h"
 #include "app/Services/Keymap.h"
@@ -54,14 +57,18 @@ public:
         const Clock& clock;
         Preferences& preferences;
         HUDWindow& window;
-        HUDDesktop& desktop;
+        Screens& screens;
+        PointerMonitor& pointer;
+        WindowFocus& focus;
+        // pelk's own top-level windows, for the keyboard's return on close.
+        std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
+        // This process, whose windows never get the keyboard back.
+        std::uint32_t ownPid = 0;
         HotKeyRegistry* hotKeys = nullptr;
         RecentFiles* recentFiles = nullptr;
         AttachmentActivities* activities = nullptr;
         QuickLookBridge* quickLook = nullptr;
         VaultSession* session = nullptr;
-        // Whether the desktop asks for reduced motion.
-        std::function<bool()> reducedMotion;
         // Diagnostics; the default writes the log.
         std::function<void(std::string_view)> log;
     };
@@ -79,6 +86,7 @@ public:
     static constexpr double topEdgeCooldownSeconds = 0.4;
     static constexpr double scrollPauseSeconds = 0.3;
     static constexpr double preciseScrollToOpen = 24;
+    static constexpr double pressPollSeconds = 0.05;
 
     HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,
                   QObject* parent = nullptr);
@@ -90,7 +98,7 @@ public:
     bool isWarmingUp() const { return m_isWarmingUp; }
     std::optional<HUDScreen> closedOn() const { return m_closedOn; }
     std::optional<Date> closedAt() const { return m_closedAt; }
-    const std::optional<HUDDesktop::Screen>& activeScreen() const { return m_activeScreen; }
+    const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
     bool isCarryingDrop() const { return m_isCarryingDrop; }
     bool hoverWatchRuns() const { return !m_hoverWatch.isCancelled(); }
 
@@ -135,26 +143,29 @@ public:
     void finishDismiss(std::uint64_t generation, bool restoreFocus, bool keepDrop);
     void focusLost(bool whateverTheKey);
     bool canAutoDismiss() const;
-    // A click outside the panel (another application's window).
-    void outsideClick();
+    // A click that may close the panel: a left release, or a right or other
+    // press, on another program's window.
+    void outsideClick(QPoint position);
 
     // --- The top edge
     void rebuildTopZones();
-    void topEdgeScrolled(const ScrollStep& step);
-    void openFromTopEdge(const HUDDesktop::Screen& screen);
+    void topEdgeScrolled(const PointerScroll& scroll);
+    void openFromTopEdge(const ScreenInfo& screen);
     void closeFromTopEdge();
     void startHoverWatch();
     void hoverTick();
     void collapseIfAwayLongEnough(double grace);
     // The interaction rule: a hover-opened panel the user touched stays.
     void noteUserInteraction();
-    // The pointer watch: a left press, a move while pressed, its end; and
-    // whether a drag that started offers files or text.
+    // The carry watch: a left press notes the drag count; moves while it is
+    // held look for a drag of files or text near a screen's top.
     void pointerPressed();
     void pointerMovedDuringPress();
+    void startPressPoll();
     void pressEnded();
-    void dragStarted(bool offersFilesOrText);
     void setCarryingDrop(bool carrying);
+    // The drag offers what drops take: files or text.
+    static bool offersDroppable(const QStringList& types);
     bool takesFilesIntoDraft() const;
     bool acceptsDrop() const;
     // Whether the pointer watches run (the top edge is switched on).
@@ -174,7 +185,7 @@ public:
     KeymapSection keymapSection() const;
     // A sync or an intake wants to show this drop screen; filled by the
     // drop routing later.
-    void prepareForDrop(const HUDDesktop::Screen& screen);
+    void prepareForDrop(const ScreenInfo& screen);
     void receiveDrop(const QString& text);
 
     // Unsaved work, for the quit question.
@@ -321,8 +332,12 @@ public:
 
 private:
     struct TopZone {
-        HUDDesktop::Screen screen;
+        ScreenInfo screen;
         QRectF area;
+    };
+    struct PreviousApp {
+        std::uint64_t window = 0;
+        std::optional<std::uint32_t> pid;
     };
     struct AttachmentContext {
         HUDScreen screen;
@@ -333,12 +348,16 @@ private:
 
     void wire();
     double scale() const;
-    std::optional<HUDDesktop::Screen> panelScreen() const;
+    std::optional<ScreenInfo> panelScreen() const;
+    std::optional<ScreenInfo> screenUnderPointer() const;
     // The top-edge trigger strip of `screen`: 10 pt deep, max(35 %, 400 pt) wide.
-    static QRectF triggerZone(const HUDDesktop::Screen& screen);
-    bool pointerNearPanel(QPointF pointer) const;
+    static QRectF triggerZone(const ScreenInfo& screen);
+    bool pointerNearPanel(QPoint pointer) const;
     void lockChanged(bool locked);
     void setTopEdge(bool on);
+    // Runs the pointer watch while the top edge or the open panel needs it.
+    void updatePointerWatch();
+    void returnKeyboard();
     void attachmentContextChanged();
     const std::vector<RecentFile>& recentFiles() const;
     void logLine(const std::string& line) const;
@@ -365,7 +384,7 @@ private:
     std::unique_ptr<FooterReset> m_footerReset;
     bool m_isShown = false;
     bool m_isDraggingOut = false;
-    std::optional<HUDDesktop::Screen> m_activeScreen;
+    std::optional<ScreenInfo> m_activeScreen;
     std::optional<HUDScreen> m_closedOn;
     std::optional<HUDScreen> m_dropResumePoint;
     std::optional<Date> m_closedAt;
@@ -388,7 +407,10 @@ private:
     double m_scrollTravel = 0;
     std::optional<double> m_lastScrollAt;
     bool m_watchesPointer = false;
-    bool m_pressed = false;
+    std::optional<std::uint64_t> m_dragCountAtPress;
+    MainQueue::Pending m_pressPoll;
+    std::shared_ptr<std::function<void()>> m_pressPollJob;
+    std::optional<PreviousApp> m_previousApp;
     bool m_isCarryingDrop = false;
     bool m_isWarmingUp = false;
 };
