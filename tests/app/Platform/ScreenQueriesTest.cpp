@@ -1,0 +1,153 @@
+#include "app/Platform/ScreenQueries.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelk;
+using namespace pelk::ScreenQueries;
+
+namespace {
+
+// The primary screen 1920×1080 at the origin with a 28 px bar at its top, a
+// taller one to its right, a third above the primary.
+const ScreenInfo primary{QStringLiteral("HDMI-1"), QRect(0, 0, 1920, 1080), QRect(0, 28, 1920, 1052)};
+const ScreenInfo right{QStringLiteral("DP-2"), QRect(1920, 0, 1280, 1440), QRect(1920, 0, 1280, 1440)};
+const ScreenInfo above{QStringLiteral("DP-3"), QRect(0, -900, 1600, 900), QRect(0, -900, 1600, 900)};
+
+ClientWindow client(QRect frame, std::optional<std::uint32_t> desktop = 0)
+{
+    ClientWindow window;
+    window.id = 0x400001;
+    window.frame = frame;
+    window.desktop = desktop;
+    return window;
+}
+
+} // namespace
+
+TEST(ScreenQueriesTest, ScreenUnderCursorByContainment)
+{
+    const std::vector<ScreenInfo> screens{primary, right, above};
+    struct Case {
+        const char* what;
+        QPoint pointer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"inside the primary", QPoint(960, 540), primary.name},
+        {"top edge of the primary", QPoint(500, 0), primary.name},
+        {"left edge of the right screen", QPoint(1920, 10), right.name},
+        {"last column of the primary", QPoint(1919, 10), primary.name},
+        {"bottom row of the screen above", QPoint(10, -1), above.name},
+        {"gap below the primary beside the taller screen", QPoint(100, 1200), primary.name},
+        {"right of every screen", QPoint(4000, 10), primary.name},
+        {"bottom edge of the taller screen is outside it", QPoint(2000, 1440), primary.name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto screen = screenUnderCursor(screens, c.pointer);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->name, c.expected);
+    }
+    EXPECT_FALSE(screenUnderCursor({}, QPoint(0, 0)));
+}
+
+TEST(ScreenQueriesTest, DisplayNumberIsTheOutputName)
+{
+    EXPECT_EQ(displayNumber(right), QStringLiteral("DP-2"));
+    const ScreenInfo unnamed{QString(), QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)};
+    EXPECT_EQ(displayNumber(unnamed), std::nullopt);
+
+    const std::vector<ScreenInfo> screens{primary, unnamed, right};
+    EXPECT_EQ(screenNamed(screens, QStringLiteral("DP-2"))->geometry, right.geometry);
+    EXPECT_FALSE(screenNamed(screens, QStringLiteral("HDMI-9")));
+    // Two screens without a number count as the same display.
+    EXPECT_EQ(screenNamed(screens, std::nullopt)->geometry, unnamed.geometry);
+}
+
+TEST(ScreenQueriesTest, FullScreenSpace)
+{
+    ClientWindow hidden = client(primary.geometry);
+    hidden.hidden = true;
+    ClientWindow dock = client(primary.geometry);
+    dock.normal = false;
+    ClientWindow fullScreenState = client(QRect(100, 100, 800, 600));
+    fullScreenState.fullScreen = true;
+    ClientWindow fullScreenElsewhere = client(QRect(2000, 100, 800, 600));
+    fullScreenElsewhere.fullScreen = true;
+
+    struct Case {
+        const char* what;
+        ScreenInfo screen;
+        ClientWindow window;
+        std::optional<std::uint32_t> currentDesktop;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"covers the screen exactly", primary, client(primary.geometry), 0, true},
+        {"off by one pixel", primary, client(QRect(1, 0, 1919, 1081)), 0, true},
+        {"off by two pixels", primary, client(QRect(0, 2, 1920, 1078)), 0, false},
+        {"maximised below the bar", primary, client(primary.available), 0, false},
+        {"in the full-screen state", primary, fullScreenState, 0, true},
+        {"in the full-screen state on another screen", primary, fullScreenElsewhere, 0, false},
+        {"covers a screen that is not the primary", above, client(above.geometry), 0, true},
+        {"covers the screen on another workspace", primary, client(primary.geometry, 1), 0, false},
+        {"on every workspace", primary, client(primary.geometry, WindowFocus::allDesktops), 1, true},
+        {"no workspaces kept", primary, client(primary.geometry, std::nullopt), std::nullopt, true},
+        {"minimised", primary, hidden, 0, false},
+        {"not a normal window", primary, dock, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(isFullScreenSpace(c.screen, {c.window}, c.currentDesktop), c.expected);
+    }
+    EXPECT_FALSE(isFullScreenSpace(primary, {}, 0));
+}
+
+TEST(ScreenQueriesTest, WindowToFocusAfterDismissIsOurFrontmostTitledWindowHere)
+{
+    const OwnWindow settings{0x10, true, true, true};
+    const OwnWindow keymap{0x20, true, true, true};
+    const OwnWindow panel{0x30, false, true, true};
+    const OwnWindow closedWindow{0x40, true, false, true};
+    ClientWindow other = client(QRect(0, 0, 10, 10));
+    other.id = 0x99;
+    ClientWindow settingsClient = client(QRect(0, 0, 10, 10));
+    settingsClient.id = settings.id;
+    ClientWindow keymapClient = settingsClient;
+    keymapClient.id = keymap.id;
+    ClientWindow keymapElsewhere = keymapClient;
+    keymapElsewhere.desktop = 2;
+    ClientWindow keymapMinimised = keymapClient;
+    keymapMinimised.hidden = true;
+
+    struct Case {
+        const char* what;
+        std::vector<OwnWindow> own;
+        std::vector<ClientWindow> clients;
+        std::optional<std::uint64_t> expected;
+    };
+    const Case cases[] = {
+        {"the one in front", {settings, keymap}, {other, keymapClient, settingsClient}, keymap.id},
+        {"the front one on another workspace", {settings, keymap}, {keymapElsewhere, settingsClient},
+         settings.id},
+        {"the front one minimised", {settings, keymap}, {keymapMinimised, settingsClient}, settings.id},
+        {"never the panel or a closed window", {panel, closedWindow}, {other}, std::nullopt},
+        {"unlisted windows after listed ones", {keymap, settings}, {settingsClient}, settings.id},
+        {"unlisted windows in the order given", {keymap, settings}, {}, keymap.id},
+        {"none of ours", {}, {other}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(windowToFocusAfterDismiss(c.own, c.clients, 0), c.expected);
+    }
+}
+
+TEST(ScreenQueriesTest, InsetsAndBarHeight)
+{
+    EXPECT_EQ(safeAreaTopInset(primary), 0);
+    EXPECT_EQ(notchWidth(primary), 0);
+    EXPECT_EQ(menuBarHeight(primary), 28);
+    EXPECT_EQ(menuBarHeight(right), 0);
+    // A bar at the bottom reserves nothing at the top.
+    EXPECT_EQ(menuBarHeight(ScreenInfo{QString(), QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}), 0);
+}
