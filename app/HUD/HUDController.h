@@ -210,7 +210,7 @@ public:
     SharedCard openCard() const override;
     std::uint64_t dismissGeneration() const override { return m_dismissGeneration; }
     bool previewIsVisible() const override;
-    QueryFieldEditor* queryFieldEditor() override { return nullptr; }
+    QueryFieldEditor* queryFieldEditor() override { return m_env.window.queryFieldEditor(); }
     double onboardingHeight() const override;
     bool onboardingArrowsWork() const override;
     bool canEnableOnboardingLock() const override;

@@ -8,6 +8,8 @@
 
 namespace pelk {
 
+class QueryFieldEditor;
+
 // The panel window as the controller drives it: frame, stacking, the
 // keyboard and the slide of its content. HUDPanel stands behind it on the
 // desktop; logic tests use a double. Main thread only.
@@ -39,6 +41,8 @@ public:
 
     // The first text field of the content takes the keyboard focus.
     virtual void focusFirstTextField() = 0;
+    // The content's query field, for the key replay; null without one.
+    virtual QueryFieldEditor* queryFieldEditor() = 0;
     // No widget of the panel has the keyboard focus.
     virtual void clearFocus() = 0;
     // Lays the content out and draws it now (the warm-up).

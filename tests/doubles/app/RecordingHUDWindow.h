@@ -69,6 +69,7 @@ public:
     void loseSlide() { m_running = {}; }
 
     void focusFirstTextField() override { focus.push_back("field"); }
+    QueryFieldEditor* queryFieldEditor() override { return nullptr; }
     void clearFocus() override { focus.push_back("none"); }
     void layoutAndDraw() override { ++draws; }
     void applyTheme(AppTheme value) override { theme = value; }
