@@ -142,10 +142,11 @@ private:
     QRect m_block;
     double m_offset = 0;
     std::uint64_t m_slideGeneration = 0;
+    // The generation of the slide the animation runs.
+    std::uint64_t m_runningSlide = 0;
     QVariantAnimation* m_animation = nullptr;
     std::function<void()> m_completion;
     QPointer<QObject> m_watchedWindow;
-    bool m_isKey = false;
 };
 
 } // namespace pelk

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QScreen;
+
 namespace pelk {
 
 // The screens as Qt knows them (RandR outputs, the work area from
@@ -22,7 +24,7 @@ public:
     Qt::MouseButtons pressedButtons() const override;
 
 private:
-    void watch(class QScreen* screen);
+    void watch(QScreen* screen);
 };
 
 } // namespace pelk

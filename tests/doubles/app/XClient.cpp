@@ -1,11 +1,17 @@
 #include "tests/doubles/app/XClient.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace pelk::test {
 
@@ -183,6 +189,149 @@ std::vector<std::uint32_t> XClient::keysyms(std::uint8_t keycode) const
             found.push_back(syms[i]);
     }
     return found;
+}
+
+} // namespace pelk::test
+
+namespace pelk::test {
+
+QRegion XClient::inputShape(std::uint32_t window) const
+{
+    QRegion region;
+    if (!d->connection)
+        return region;
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
+        d->connection, xcb_shape_get_rectangles(d->connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+    if (reply) {
+        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    }
+    std::free(reply);
+    return region;
+}
+
+std::uint32_t XClient::createWindow(QRect frame)
+{
+    if (!d->connection)
+        return 0;
+    const xcb_window_t window = xcb_generate_id(d->connection);
+    xcb_create_window(d->connection, XCB_COPY_FROM_PARENT, window, d->root, std::int16_t(frame.x()),
+                      std::int16_t(frame.y()), std::uint16_t(frame.width()), std::uint16_t(frame.height()), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_generic_error_t* error = xcb_request_check(d->connection, xcb_map_window_checked(d->connection, window));
+    const bool failed = error != nullptr;
+    std::free(error);
+    return failed ? 0 : window;
+}
+
+std::uint32_t XClient::atom(const char* name) const
+{
+    if (!d->connection)
+        return 0;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        d->connection, xcb_intern_atom(d->connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const std::uint32_t result = reply ? reply->atom : 0;
+    std::free(reply);
+    return result;
+}
+
+void XClient::setProperty(std::uint32_t window, const char* property, const char* type,
+                          const std::vector<std::uint32_t>& values)
+{
+    if (!d->connection)
+        return;
+    std::free(xcb_request_check(
+        d->connection, xcb_change_property_checked(d->connection, XCB_PROP_MODE_REPLACE, window ? window : d->root,
+                                                   atom(property), atom(type), 32, std::uint32_t(values.size()),
+                                                   values.data())));
+}
+
+void XClient::ownSelection(const char* selection, std::uint32_t window)
+{
+    if (!d->connection)
+        return;
+    std::free(xcb_request_check(d->connection, xcb_set_selection_owner_checked(d->connection, window, atom(selection),
+                                                                                XCB_CURRENT_TIME)));
+}
+
+void XClient::disownSelection(const char* selection)
+{
+    ownSelection(selection, XCB_NONE);
+}
+
+bool XClient::actAsWindowManager()
+{
+    if (!d->connection)
+        return false;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* error = xcb_request_check(
+        d->connection, xcb_change_window_attributes_checked(d->connection, d->root, XCB_CW_EVENT_MASK, &mask));
+    const bool taken = error == nullptr;
+    std::free(error);
+    return taken;
+}
+
+std::optional<XClient::Message> XClient::nextRootMessage(const char* type)
+{
+    if (!d->connection)
+        return std::nullopt;
+    const std::uint32_t wanted = atom(type);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        xcb_generic_event_t* event = xcb_poll_for_event(d->connection);
+        if (!event) {
+            QThread::msleep(5);
+            continue;
+        }
+        std::optional<Message> message;
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (client->type == wanted) {
+                message.emplace();
+                message->window = client->window;
+                for (int i = 0; i < 5; ++i)
+                    message->data[std::size_t(i)] = client->data.data32[i];
+            }
+        }
+        std::free(event);
+        if (message)
+            return message;
+    }
+    return std::nullopt;
+}
+
+} // namespace pelk::test
+
+namespace pelk::test {
+
+namespace {
+
+void fake(xcb_connection_t* connection, xcb_window_t root, std::uint8_t type, std::uint8_t detail, QPoint at)
+{
+    if (!connection)
+        return;
+    std::free(xcb_request_check(connection, xcb_test_fake_input_checked(connection, type, detail, XCB_CURRENT_TIME,
+                                                                        root, std::int16_t(at.x()),
+                                                                        std::int16_t(at.y()), 0)));
+}
+
+} // namespace
+
+void XClient::movePointer(QPoint to)
+{
+    fake(d->connection, d->root, XCB_MOTION_NOTIFY, 0, to);
+}
+
+void XClient::pressButton(std::uint8_t button)
+{
+    fake(d->connection, d->root, XCB_BUTTON_PRESS, button, {});
+}
+
+void XClient::releaseButton(std::uint8_t button)
+{
+    fake(d->connection, d->root, XCB_BUTTON_RELEASE, button, {});
 }
 
 } // namespace pelk::test

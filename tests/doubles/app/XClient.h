@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pelk::test {
@@ -51,6 +55,38 @@ public:
     QRect frame(std::uint32_t window) const;
     // The root window's size.
     QSize screenSize() const;
+
+    // The window's input shape in its own coordinates (its whole area when
+    // none was set).
+    QRegion inputShape(std::uint32_t window) const;
+
+    // A plain window of this client's at `frame` on the root, mapped; 0 when
+    // it could not be made. It lives as long as the client.
+    std::uint32_t createWindow(QRect frame);
+    std::uint32_t atom(const char* name) const;
+    // Sets a 32-bit property (`type` "CARDINAL", "WINDOW" or "ATOM") on the
+    // window, or on the root for 0, as a window manager or a program would.
+    void setProperty(std::uint32_t window, const char* property, const char* type,
+                     const std::vector<std::uint32_t>& values);
+    // Makes `window` the owner of `selection` ("XdndSelection").
+    void ownSelection(const char* selection, std::uint32_t window);
+    void disownSelection(const char* selection);
+    // Takes the window manager's part: redirects the root's substructure, so
+    // the messages a program sends the manager come here.
+    bool actAsWindowManager();
+    // The next client message of `type` sent to the root (10 s at most): its
+    // window and five 32-bit values.
+    struct Message {
+        std::uint32_t window = 0;
+        std::array<std::uint32_t, 5> data{};
+    };
+    std::optional<Message> nextRootMessage(const char* type);
+
+    // The pointer as a device moves and presses it (XTest), so the server
+    // makes raw events too; each returns once the server has done it.
+    void movePointer(QPoint to);
+    void pressButton(std::uint8_t button);
+    void releaseButton(std::uint8_t button);
 
     // The server's XKB keymap, group 1: the key's name ("AC01") and its
     // symbols on the first two levels (none where the level is empty).

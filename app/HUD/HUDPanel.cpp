@@ -1,0 +1,299 @@
+#include "app/HUD/HUDPanel.h"
+
+#include "app/Platform/DesktopAppearance.h"
+#include "app/Platform/WindowFocus.h"
+#include "app/Platform/WindowShape.h"
+#include "core/Platform/MainQueue.h"
+
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QVariantAnimation>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelk {
+
+namespace {
+
+QEasingCurve curveOf(HUDPanel::SlideTiming timing)
+{
+    if (timing == HUDPanel::SlideTiming::linear)
+        return QEasingCurve(QEasingCurve::Linear);
+    // The ease-out (0, 0, .58, 1) and ease-in (.42, 0, 1, 1) cubic Béziers.
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    if (timing == HUDPanel::SlideTiming::easeOut)
+        curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    else
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(1, 1), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
+
+double HUDPanel::hiddenOffset(double contentHeight, double scale)
+{
+    return 12 * scale + 26 * scale + std::max(contentHeight, 320 * scale);
+}
+
+HUDPanel::HUDPanel(WindowFocus& focus, WindowShape& shape, const DesktopAppearance& appearance, MainQueue& queue,
+                   QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                          | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    , m_focus(focus)
+    , m_shape(shape)
+    , m_appearance(appearance)
+    , m_queue(queue)
+{
+    setWindowTitle(QStringLiteral("pelk HUD"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    resize(800, 200);
+
+    m_slideHost = new QWidget(this);
+    m_slideHost->setMouseTracking(true);
+    placeContent();
+
+    m_animation = new QVariantAnimation(this);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setOffset(value.toDouble()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] { finishSlide(m_runningSlide); });
+
+    // The window exists from the start, so its filter sees the first key.
+    create();
+    watchWindow();
+}
+
+HUDPanel::~HUDPanel() = default;
+
+void HUDPanel::watchWindow()
+{
+    QWindow* window = windowHandle();
+    if (!window || m_watchedWindow == window)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    window->installEventFilter(this);
+    m_watchedWindow = window;
+}
+
+void HUDPanel::setContent(QWidget* content)
+{
+    if (m_content == content)
+        return;
+    delete m_content;
+    m_content = content;
+    if (content) {
+        content->setParent(m_slideHost);
+        content->setGeometry(m_slideHost->rect());
+        content->show();
+    }
+}
+
+void HUDPanel::setFrame(const QRect& frame)
+{
+    if (geometry() != frame)
+        setGeometry(frame);
+}
+
+void HUDPanel::setDrawnBlock(const QRect& block)
+{
+    if (m_block == block)
+        return;
+    m_block = block;
+    applyShape();
+}
+
+void HUDPanel::applyShape()
+{
+    const QWindow* window = windowHandle();
+    if (!window || !window->handle())
+        return;
+    const std::uint64_t id = window->winId();
+    const QRegion region = m_block.isEmpty() ? QRegion() : QRegion(m_block);
+    m_shape.setInputShape(id, region);
+    // With a compositor the block's shadow and rounded corners blend over
+    // what lies below; without one, anything outside the block would be
+    // drawn opaque over it.
+    m_shape.setBoundingShape(id, m_shape.hasCompositor() ? QRegion() : region);
+}
+
+void HUDPanel::placeContent()
+{
+    m_slideHost->setGeometry(0, -int(std::lround(m_offset)), width(), height());
+    if (m_content)
+        m_content->setGeometry(m_slideHost->rect());
+}
+
+void HUDPanel::setOffset(double offset)
+{
+    m_offset = offset;
+    placeContent();
+}
+
+bool HUDPanel::isSliding() const { return m_animation->state() == QAbstractAnimation::Running; }
+
+void HUDPanel::slide(bool revealed, double hiddenOffset, double seconds, SlideTiming timing,
+                     std::function<void()> completion)
+{
+    const double target = revealed ? 0 : hiddenOffset;
+    // From wherever a running slide has got to; otherwise a reveal starts
+    // from the hidden place and a hide from where the content is.
+    const double start = isSliding() ? m_offset : (revealed ? hiddenOffset : m_offset);
+    const std::uint64_t generation = ++m_slideGeneration;
+    const double duration = m_appearance.reducedMotion() ? 0 : std::max(0.0, seconds);
+    m_dropsMousePresses = duration > 0;
+
+    if (isSliding()) {
+        // stop() emits no `finished`: the replaced slide's completion still
+        // runs once, on the next turn, as an interrupted animation's would.
+        m_animation->stop();
+        if (auto replaced = std::exchange(m_completion, {}))
+            m_queue.post(std::move(replaced));
+    }
+    if (duration <= 0) {
+        setOffset(target);
+        if (completion)
+            completion();
+        return;
+    }
+    m_completion = std::move(completion);
+    m_runningSlide = generation;
+    m_animation->setStartValue(start);
+    m_animation->setEndValue(target);
+    m_animation->setDuration(int(std::lround(duration * 1000)));
+    m_animation->setEasingCurve(curveOf(timing));
+    setOffset(start);
+    m_animation->start();
+}
+
+void HUDPanel::finishSlide(std::uint64_t generation)
+{
+    if (generation == m_slideGeneration)
+        m_dropsMousePresses = false;
+    if (auto completion = std::exchange(m_completion, {}))
+        completion();
+}
+
+void HUDPanel::orderFront()
+{
+    show();
+    raise();
+    watchWindow();
+    // Qt may have made a new X window for the map.
+    applyShape();
+}
+
+void HUDPanel::orderOut()
+{
+    const std::uint64_t window = nativeWindow();
+    const bool hadFocus = window != 0 && m_focus.inputFocus() == window;
+    hide();
+    if (!hadFocus)
+        return;
+    // The server gave the focus to the root (or the pointer's window) when
+    // the unmanaged window went; the window manager still names the window
+    // it counts as active. Unless another program took the focus meanwhile,
+    // it goes back there. Same connection as Qt's unmap, so in order.
+    const std::uint64_t focus = m_focus.inputFocus();
+    if (focus != 0 && focus != 1 && focus != m_focus.rootWindow() && focus != window)
+        return;
+    const std::optional<std::uint64_t> active = m_focus.activeWindow();
+    if (active && *active != window)
+        m_focus.setInputFocus(*active);
+}
+
+void HUDPanel::takeKeyboard()
+{
+    activateWindow();
+    // No window manager gives an unmanaged window the focus, and Qt's own
+    // request carries the time of the last event it saw, which the server
+    // refuses when another client set the focus since.
+    if (const std::uint64_t window = nativeWindow())
+        m_focus.setInputFocus(window);
+}
+
+bool HUDPanel::isKeyWindow() const
+{
+    if (windowHandle() && QGuiApplication::focusWindow() == windowHandle())
+        return true;
+    const std::uint64_t window = nativeWindow();
+    return window != 0 && isVisible() && m_focus.inputFocus() == window;
+}
+
+std::uint64_t HUDPanel::nativeWindow() const
+{
+    const QWindow* window = windowHandle();
+    return window && window->handle() ? window->winId() : 0;
+}
+
+bool HUDPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_watchedWindow)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (m_keyInterceptor && m_keyInterceptor(*key))
+            return true;
+        // ⌘ is Ctrl: chords with it are key equivalents, tried before the
+        // focused field.
+        if ((key->modifiers() & Qt::ControlModifier) && m_keyEquivalent && m_keyEquivalent(*key))
+            return true;
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return m_dropsMousePresses;
+    default:
+        return false;
+    }
+}
+
+bool HUDPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        Q_EMIT becameKey();
+        break;
+    case QEvent::WindowDeactivate:
+        Q_EMIT resignedKey();
+        break;
+    case QEvent::Show:
+    case QEvent::WinIdChange: {
+        const bool handled = QWidget::event(event);
+        watchWindow();
+        applyShape();
+        return handled;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void HUDPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (m_keyDown && m_keyDown(*event)) {
+        event->accept();
+        return;
+    }
+    // The panel's own cancel action does nothing: Escape is the key tables'.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HUDPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+} // namespace pelk

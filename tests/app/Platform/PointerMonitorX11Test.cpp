@@ -1,0 +1,131 @@
+#include "app/Platform/Linux/X11PointerMonitor.h"
+
+#include "tests/doubles/app/XClient.h"
+#include "tests/doubles/app/XClients.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace pelk {
+namespace {
+
+bool onX()
+{
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    return test::runClient(QStringLiteral("xdotool"), arguments).has_value();
+}
+
+TEST(X11PointerMonitorTest, ValuatorStepsOfWholeIncrementsAreNotches)
+{
+    struct Case {
+        double increments;
+        PointerScroll expected;
+    };
+    const Case cases[] = {
+        {1, {10, false}},     {-1, {-10, false}},   {2, {20, false}},
+        {0.25, {2.5, true}},  {-0.5, {-5, true}},   {1.5, {15, true}},
+        {2.3, {23, true}},    {0.1, {1, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.increments);
+        const PointerScroll step = X11PointerMonitor::valuatorStep(c.increments);
+        EXPECT_DOUBLE_EQ(step.deltaY, c.expected.deltaY);
+        EXPECT_EQ(step.precise, c.expected.precise);
+    }
+}
+
+TEST(X11PointerMonitorTest, AWheelNotchCountsOnceAtOnce)
+{
+    if (!onX() || !test::haveProgram(QStringLiteral("xdotool")))
+        GTEST_SKIP() << "no X server or xdotool";
+    X11PointerMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    EXPECT_TRUE(monitor.start()) << "a second start changes nothing";
+    QSignalSpy scrolls(&monitor, &PointerMonitor::scrolled);
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+    // The second click is the barrier: an emulated copy of the first would
+    // arrive before it.
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
+    ASSERT_TRUE(QTest::qWaitFor([&scrolls] { return scrolls.size() >= 2; }, 10000));
+    QTest::qWait(50);
+    ASSERT_EQ(scrolls.size(), 2);
+    EXPECT_EQ(scrolls[0][0].value<PointerScroll>(), (PointerScroll{10, false}));
+    EXPECT_EQ(scrolls[1][0].value<PointerScroll>(), (PointerScroll{-10, false}));
+    monitor.stop();
+    EXPECT_FALSE(monitor.isStarted());
+}
+
+TEST(X11PointerMonitorTest, ButtonsAndADragAnywhere)
+{
+    if (!onX())
+        GTEST_SKIP() << "no X server";
+    QWidget own;
+    own.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    own.setGeometry(300, 300, 100, 100);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+
+    X11PointerMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    QSignalSpy presses(&monitor, &PointerMonitor::buttonPressed);
+    QSignalSpy releases(&monitor, &PointerMonitor::buttonReleased);
+    QSignalSpy drags(&monitor, &PointerMonitor::draggedWhilePressed);
+    test::XClient device;
+    device.movePointer(QPoint(100, 120));
+    device.pressButton(1);
+    ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses.size() >= 1; }, 10000));
+    device.movePointer(QPoint(150, 150));
+    device.movePointer(QPoint(160, 170));
+    ASSERT_TRUE(QTest::qWaitFor([&drags] { return drags.size() >= 1; }, 10000));
+    device.releaseButton(1);
+    ASSERT_TRUE(QTest::qWaitFor([&releases] { return releases.size() >= 1; }, 10000));
+    EXPECT_EQ(presses[0][0].value<PointerPress>(), (PointerPress{PointerButton::left, QPoint(100, 120), false}));
+    EXPECT_EQ(releases[0][0].value<PointerPress>(), (PointerPress{PointerButton::left, QPoint(160, 170), false}));
+    EXPECT_EQ(drags.size(), 1) << "once per press";
+
+    // Over pelk's own window, and moving with no left button held.
+    device.movePointer(QPoint(350, 350));
+    device.pressButton(3);
+    // Raw events carry no position: it is read when the press is handled.
+    ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses.size() >= 2; }, 10000));
+    device.movePointer(QPoint(360, 360));
+    device.releaseButton(3);
+    ASSERT_TRUE(QTest::qWaitFor([&releases] { return releases.size() >= 2; }, 10000));
+    EXPECT_EQ(presses[1][0].value<PointerPress>(), (PointerPress{PointerButton::right, QPoint(350, 350), true}));
+    EXPECT_EQ(drags.size(), 1) << "moving without the left button is no drag";
+}
+
+TEST(X11PointerMonitorTest, ANewDragSelectionOwnerCountsWithItsTypes)
+{
+    if (!onX())
+        GTEST_SKIP() << "no X server";
+    X11PointerMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    QSignalSpy changes(&monitor, &PointerMonitor::dragChanged);
+    test::XClient source;
+    const std::uint32_t window = source.createWindow(QRect(0, 0, 10, 10));
+    source.setProperty(window, "XdndTypeList", "ATOM",
+                       {source.atom("text/uri-list"), source.atom("text/plain;charset=utf-8"), source.atom("TARGETS")});
+    const std::uint64_t before = monitor.dragChangeCount();
+    source.ownSelection("XdndSelection", window);
+    ASSERT_TRUE(QTest::qWaitFor([&changes] { return changes.size() >= 1; }, 10000));
+    EXPECT_EQ(monitor.dragChangeCount(), before + 1);
+    EXPECT_EQ(monitor.dragTypes(),
+              (QStringList{QStringLiteral("text/uri-list"), QStringLiteral("text/plain;charset=utf-8")}));
+
+    source.disownSelection("XdndSelection");
+    ASSERT_TRUE(QTest::qWaitFor([&changes] { return changes.size() >= 2; }, 10000));
+    EXPECT_EQ(monitor.dragChangeCount(), before + 1) << "a drag that ends is no new drag";
+    EXPECT_TRUE(monitor.dragTypes().isEmpty());
+}
+
+} // namespace
+} // namespace pelk
