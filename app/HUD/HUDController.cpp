@@ -150,7 +150,7 @@ void HUDController::wire()
         if (press.button == PointerButton::left) {
             if (m_watchesPointer)
                 pointerPressed();
-        } else if (m_isShown && !press.overOwnWindow) {
+        } else if (clickMayClose(press)) {
             outsideClick(press.position);
         }
     });
@@ -158,7 +158,7 @@ void HUDController::wire()
         if (press.button != PointerButton::left)
             return;
         pressEnded();
-        if (m_isShown && !press.overOwnWindow)
+        if (clickMayClose(press))
             outsideClick(press.position);
     });
     connect(&m_env.pointer, &PointerMonitor::draggedWhilePressed, this, [this] {
@@ -726,12 +726,23 @@ void HUDController::updateFrame()
                       static_cast<int>(windowHeight()));
     if (m_env.window.frame() != frame)
         m_env.window.setFrame(frame);
-    m_env.window.setDrawnBlock(visiblePanelRect().translated(-frame.topLeft()).toAlignedRect());
+    updateDrawnBlock();
+}
+
+void HUDController::updateDrawnBlock()
+{
+    // Only the block takes the pointer: the rest of the strip passes clicks
+    // through to the windows below.
+    const QRect frame = m_env.window.frame();
+    const QRect block = visiblePanelRect().translated(-frame.topLeft()).toAlignedRect();
+    if (!block.isEmpty())
+        m_env.window.setDrawnBlock(block);
 }
 
 void HUDController::setPanelContentHeight(double height)
 {
     m_panelContentHeight = height;
+    updateDrawnBlock();
     if (!m_state->isPanelRevealed() && !m_env.window.isSliding())
         slide(false, 0, HUDWindow::Timing::linear, nullptr);
 }
@@ -921,6 +932,13 @@ bool HUDController::pointerNearPanel(QPoint pointer) const
     if (const auto screen = panelScreen(); screen && within(triggerZone(*screen), pointer))
         return true;
     return within(visiblePanelRect().adjusted(-8, -8, 8, 8), pointer);
+}
+
+bool HUDController::clickMayClose(const PointerPress& press) const
+{
+    // The panel's strip counts as our own window even where it lets clicks
+    // through; the margin around the block decides there.
+    return m_isShown && (!press.overOwnWindow || m_env.window.frame().contains(press.position));
 }
 
 void HUDController::outsideClick(QPoint position)

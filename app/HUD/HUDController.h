@@ -136,6 +136,7 @@ public:
     // The content's offset while slid out.
     double hiddenOffset() const;
     void updateFrame();
+    void updateDrawnBlock();
     void slide(bool revealed, double seconds, HUDWindow::Timing timing, std::function<void()> completion);
     void applyInterfaceSize();
     void screensChanged();
@@ -146,6 +147,7 @@ public:
     // A click that may close the panel: a left release, or a right or other
     // press, on another program's window.
     void outsideClick(QPoint position);
+    bool clickMayClose(const PointerPress& press) const;
 
     // --- The top edge
     void rebuildTopZones();

@@ -477,10 +477,11 @@ TEST_F(HUDControllerTest, AClickElsewhereClosesOutsideAnEightPointMargin)
     EXPECT_TRUE(controller.isShown());
     pointer.press(PointerButton::right, QPoint(static_cast<int>(block.right()) + 8, 100));
     EXPECT_TRUE(controller.isShown());
-    // Over our own window it is no click elsewhere.
-    pointer.release(PointerButton::left, QPoint(800, 400), true);
+    // Over another of our own windows it is no click elsewhere; over the
+    // panel's own strip, outside the block, it is.
+    pointer.release(PointerButton::left, QPoint(800, 990), true);
     EXPECT_TRUE(controller.isShown());
-    pointer.release(PointerButton::left, QPoint(800, 209));
+    pointer.release(PointerButton::left, QPoint(800, 209), true);
     EXPECT_FALSE(controller.isShown());
 }
 
