@@ -14,8 +14,13 @@ e2e_desktop_test "$pelk"
 
 xterm -title previous-app -geometry 80x24+100+300 &
 e2e_pids+=("$!")
-e2e_wait 300 e2e_window_shown previous-app || e2e_fail "the xterm did not open"
-term=$(e2e_window previous-app)
+term_window() { xdotool search --name "^previous-app\$" 2>/dev/null | head -1; }
+term_exists() { [[ -n $(term_window) ]]; }
+e2e_wait 300 term_exists || e2e_fail "the xterm did not open"
+term=$(term_window)
+# Now and then openbox leaves a window that maps while it starts unmapped.
+xdotool windowmap --sync "$term" 2>/dev/null
+e2e_wait 100 e2e_window_shown previous-app || e2e_fail "the xterm is not shown"
 xdotool windowactivate --sync "$term"
 
 e2e_start_pelk "$pelk"
