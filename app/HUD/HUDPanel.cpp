@@ -7,7 +7,9 @@
 
 #include <QEasingCurve>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QVariantAnimation>
 #include <QWindow>
 
@@ -53,6 +55,7 @@ HUDPanel::HUDPanel(WindowFocus& focus, WindowShape& shape, const DesktopAppearan
     setMouseTracking(true);
     resize(800, 200);
 
+    m_compositor = m_shape.hasCompositor();
     m_slideHost = new QWidget(this);
     m_slideHost->setMouseTracking(true);
     placeContent();
@@ -91,6 +94,8 @@ void HUDPanel::setContent(QWidget* content)
         content->setGeometry(m_slideHost->rect());
         content->show();
     }
+    refreshContentShape();
+    applyShape();
 }
 
 void HUDPanel::setFrame(const QRect& frame)
@@ -104,7 +109,34 @@ void HUDPanel::setDrawnBlock(const QRect& block)
     if (m_block == block)
         return;
     m_block = block;
+    refreshContentShape();
     applyShape();
+}
+
+void HUDPanel::refreshContentShape()
+{
+    m_contentShape = QRegion();
+    if (m_compositor || m_block.isEmpty() || !m_content)
+        return;
+    // The content at its revealed place, where the block is.
+    QImage image(m_block.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    m_content->render(&image, QPoint(), QRegion(m_block), QWidget::DrawChildren);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int start = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            // Half covered or more counts as drawn.
+            const bool drawn = x < image.width() && qAlpha(line[x]) >= 128;
+            if (drawn && start < 0)
+                start = x;
+            if (!drawn && start >= 0) {
+                // Rows appended in order merge into bands cheaply.
+                m_contentShape += QRect(m_block.x() + start, m_block.y() + y, x - start, 1);
+                start = -1;
+            }
+        }
+    }
 }
 
 void HUDPanel::applyShape()
@@ -112,13 +144,21 @@ void HUDPanel::applyShape()
     const QWindow* window = windowHandle();
     if (!window || !window->handle())
         return;
-    const std::uint64_t id = window->winId();
-    const QRegion region = m_block.isEmpty() ? QRegion() : QRegion(m_block);
-    m_shape.setInputShape(id, region);
-    // With a compositor the block's shadow and rounded corners blend over
-    // what lies below; without one, anything outside the block would be
-    // drawn opaque over it.
-    m_shape.setBoundingShape(id, m_shape.hasCompositor() ? QRegion() : region);
+    m_shape.setInputShape(window->winId(), m_block.isEmpty() ? std::nullopt : std::optional<QRegion>(m_block));
+    applyBoundingShape();
+}
+
+void HUDPanel::applyBoundingShape()
+{
+    const QWindow* window = windowHandle();
+    if (!window || !window->handle())
+        return;
+    if (m_compositor || m_block.isEmpty()) {
+        m_shape.setBoundingShape(window->winId(), std::nullopt);
+        return;
+    }
+    const int offset = int(std::lround(m_offset));
+    m_shape.setBoundingShape(window->winId(), m_contentShape.translated(0, -offset) & m_block);
 }
 
 void HUDPanel::placeContent()
@@ -132,6 +172,8 @@ void HUDPanel::setOffset(double offset)
 {
     m_offset = offset;
     placeContent();
+    if (!m_compositor && isVisible())
+        applyBoundingShape();
 }
 
 bool HUDPanel::isSliding() const { return m_animation->state() == QAbstractAnimation::Running; }
@@ -180,6 +222,12 @@ void HUDPanel::finishSlide(std::uint64_t generation)
 
 void HUDPanel::orderFront()
 {
+    // The compositor may have come or gone since the panel was last shown.
+    const bool compositor = m_shape.hasCompositor();
+    if (compositor != m_compositor || m_contentShape.isEmpty()) {
+        m_compositor = compositor;
+        refreshContentShape();
+    }
     show();
     raise();
     watchWindow();
@@ -204,6 +252,17 @@ void HUDPanel::orderOut()
     const std::optional<std::uint64_t> active = m_focus.activeWindow();
     if (active && *active != window)
         m_focus.setInputFocus(*active);
+}
+
+void HUDPanel::prerender()
+{
+    ensurePolished();
+    placeContent();
+    if (QLayout* layout = m_content ? m_content->layout() : nullptr)
+        layout->activate();
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
 void HUDPanel::takeKeyboard()

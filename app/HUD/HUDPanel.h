@@ -77,8 +77,10 @@ public:
 
     // Places the panel (global coordinates), only when it differs.
     void setFrame(const QRect& frame);
-    // The drawn block in the panel's coordinates: its input shape, and its
-    // bounding shape without a compositor. Empty: the whole panel.
+    // The drawn block in the panel's coordinates: its input shape. Without
+    // a compositor the panel is drawn only where the content paints inside
+    // the block (translucent shadows and clear corners would otherwise be
+    // drawn opaque); that shape follows the slide. Empty: the whole panel.
     void setDrawnBlock(const QRect& block);
     QRect drawnBlock() const { return m_block; }
 
@@ -105,6 +107,11 @@ public:
     // Takes the keyboard: activates the window for Qt and sets the X input
     // focus on it, since no window manager gives focus to an unmanaged one.
     void takeKeyboard();
+    // Lays the content out and paints it once into an offscreen image,
+    // without mapping the panel: the warm-up's drawing pass. (Mapping at
+    // zero opacity would show the panel where no compositor honours
+    // opacity.)
+    void prerender();
     // The panel's window holds the keyboard focus.
     bool isKeyWindow() const;
     // The panel's current X window (Qt may replace it when it maps again).
@@ -125,6 +132,8 @@ protected:
 private:
     void watchWindow();
     void applyShape();
+    void applyBoundingShape();
+    void refreshContentShape();
     void placeContent();
     void setOffset(double offset);
     void finishSlide(std::uint64_t generation);
@@ -140,6 +149,10 @@ private:
     QWidget* m_slideHost = nullptr;
     QPointer<QWidget> m_content;
     QRect m_block;
+    // Where the content paints inside the block, at its revealed place;
+    // kept only without a compositor.
+    QRegion m_contentShape;
+    bool m_compositor = false;
     double m_offset = 0;
     std::uint64_t m_slideGeneration = 0;
     // The generation of the slide the animation runs.

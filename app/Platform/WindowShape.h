@@ -3,6 +3,7 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <optional>
 
 namespace pelk {
 
@@ -13,12 +14,12 @@ public:
     virtual ~WindowShape() = default;
 
     // Pointer input reaches the window only inside `region` (window
-    // coordinates); elsewhere it falls through to the windows below. An
-    // empty region gives the whole window back.
-    virtual void setInputShape(std::uint64_t window, const QRegion& region) = 0;
-    // The window is drawn only inside `region`; an empty region gives the
-    // whole window back.
-    virtual void setBoundingShape(std::uint64_t window, const QRegion& region) = 0;
+    // coordinates); elsewhere it falls through to the windows below. None
+    // gives the whole window back.
+    virtual void setInputShape(std::uint64_t window, const std::optional<QRegion>& region) = 0;
+    // The window is drawn only inside `region` (an empty region: nowhere);
+    // none gives the whole window back.
+    virtual void setBoundingShape(std::uint64_t window, const std::optional<QRegion>& region) = 0;
     // A compositing manager runs (it owns _NET_WM_CM_S<screen>): translucent
     // windows blend with what lies below.
     virtual bool hasCompositor() const = 0;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace pelk {
 
@@ -43,21 +44,6 @@ PointerButton buttonOf(std::uint32_t detail)
     default:
         return PointerButton::other;
     }
-}
-
-// One of pelk's own windows takes input at the global point.
-bool overOwnWindow(QPoint point)
-{
-    if (!qGuiApp)
-        return false;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (!window->isVisible() || !window->geometry().contains(point))
-            continue;
-        const QRegion mask = window->mask();
-        if (mask.isEmpty() || mask.contains(point - window->geometry().topLeft()))
-            return true;
-    }
-    return false;
 }
 
 void logUnavailable()
@@ -154,11 +140,39 @@ struct X11PointerMonitor::Private {
         return scroll;
     }
 
-    QPoint pointer() const
+    // Where the pointer is, and whether the top-level window the server
+    // finds under it (input shapes honoured, so a click through the HUD's
+    // clear strip is not pelk's) holds one of pelk's windows.
+    std::pair<QPoint, bool> pointer() const
     {
         Reply<xcb_query_pointer_reply_t> reply(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
-        return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
+        if (!reply)
+            return {QPoint(), false};
+        return {QPoint(reply->root_x, reply->root_y), reply->child != XCB_NONE && holdsOwnWindow(reply->child)};
+    }
+
+    bool holdsOwnWindow(xcb_window_t topLevel) const
+    {
+        if (!qGuiApp)
+            return false;
+        for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!window->isVisible() || !window->handle())
+                continue;
+            // Up to the root's child: a window manager's frame, or the
+            // window itself when unmanaged.
+            auto id = static_cast<xcb_window_t>(window->winId());
+            while (id != XCB_NONE && id != topLevel) {
+                Reply<xcb_query_tree_reply_t> tree(
+                    xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+                if (!tree || tree->parent == root || tree->parent == XCB_NONE)
+                    break;
+                id = tree->parent;
+            }
+            if (id == topLevel)
+                return true;
+        }
+        return false;
     }
 };
 
@@ -188,8 +202,11 @@ bool X11PointerMonitor::start()
     if (d->started)
         return d->global;
     d->started = true;
-    d->connection = xcb_connect(d->display.isEmpty() ? nullptr : d->display.constData(), nullptr);
-    if (xcb_connection_has_error(d->connection)) {
+    // Under Wayland $DISPLAY may name Xwayland, which sees only X programs'
+    // pointer events: the monitor is then unavailable, as under no X.
+    const bool onX = !d->display.isEmpty() || !qGuiApp || QGuiApplication::platformName() == QLatin1String("xcb");
+    d->connection = onX ? xcb_connect(d->display.isEmpty() ? nullptr : d->display.constData(), nullptr) : nullptr;
+    if (d->connection && xcb_connection_has_error(d->connection)) {
         xcb_disconnect(d->connection);
         d->connection = nullptr;
     }
@@ -313,8 +330,8 @@ void X11PointerMonitor::readEvents()
                 }
                 if (raw->detail == 6 || raw->detail == 7)
                     break;
-                const QPoint at = d->pointer();
-                const PointerPress what{buttonOf(raw->detail), at, overOwnWindow(at)};
+                const auto [at, own] = d->pointer();
+                const PointerPress what{buttonOf(raw->detail), at, own};
                 if (what.button == PointerButton::left) {
                     d->leftDown = press;
                     d->movedDuringPress = false;

@@ -15,24 +15,29 @@ struct X11WindowShape::Private {
     bool hasShape = false;
     xcb_atom_t compositorSelection = XCB_ATOM_NONE;
 
-    void set(std::uint64_t window, xcb_shape_kind_t kind, const QRegion& region) const
+    void set(std::uint64_t window, xcb_shape_kind_t kind, const std::optional<QRegion>& region) const
     {
         if (!hasShape || !window)
             return;
         const auto target = static_cast<xcb_window_t>(window);
-        if (region.isEmpty()) {
-            xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, target, 0, 0, XCB_NONE);
+        // Checked, so the shape is in place when this returns (and a window
+        // that went meanwhile raises no error in Qt's handler).
+        xcb_void_cookie_t cookie;
+        if (!region) {
+            cookie = xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, kind, target, 0, 0, XCB_NONE);
         } else {
+            // No rectangles at all: nowhere.
             std::vector<xcb_rectangle_t> rectangles;
-            for (const QRect& rect : region)
+            for (const QRect& rect : *region)
                 rectangles.push_back(xcb_rectangle_t{static_cast<std::int16_t>(rect.x()),
                                                      static_cast<std::int16_t>(rect.y()),
                                                      static_cast<std::uint16_t>(rect.width()),
                                                      static_cast<std::uint16_t>(rect.height())});
-            xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, target, 0, 0,
-                                 static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+            cookie = xcb_shape_rectangles_checked(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED,
+                                                  target, 0, 0, static_cast<std::uint32_t>(rectangles.size()),
+                                                  rectangles.data());
         }
-        xcb_flush(connection);
+        std::free(xcb_request_check(connection, cookie));
     }
 };
 
@@ -48,12 +53,12 @@ X11WindowShape::X11WindowShape() : d(std::make_unique<Private>())
 
 X11WindowShape::~X11WindowShape() = default;
 
-void X11WindowShape::setInputShape(std::uint64_t window, const QRegion& region)
+void X11WindowShape::setInputShape(std::uint64_t window, const std::optional<QRegion>& region)
 {
     d->set(window, XCB_SHAPE_SK_INPUT, region);
 }
 
-void X11WindowShape::setBoundingShape(std::uint64_t window, const QRegion& region)
+void X11WindowShape::setBoundingShape(std::uint64_t window, const std::optional<QRegion>& region)
 {
     d->set(window, XCB_SHAPE_SK_BOUNDING, region);
 }

@@ -16,8 +16,8 @@ public:
     X11WindowShape(const X11WindowShape&) = delete;
     X11WindowShape& operator=(const X11WindowShape&) = delete;
 
-    void setInputShape(std::uint64_t window, const QRegion& region) override;
-    void setBoundingShape(std::uint64_t window, const QRegion& region) override;
+    void setInputShape(std::uint64_t window, const std::optional<QRegion>& region) override;
+    void setBoundingShape(std::uint64_t window, const std::optional<QRegion>& region) override;
     bool hasCompositor() const override;
 
 private:

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -31,11 +32,13 @@ namespace {
 class PointerRecorder final : public QWidget {
 public:
     using QWidget::QWidget;
+    int paints = 0;
     int presses = 0;
     int releases = 0;
     int wheels = 0;
 
 protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
     void mousePressEvent(QMouseEvent*) override { ++presses; }
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
     void wheelEvent(QWheelEvent*) override { ++wheels; }
@@ -289,19 +292,44 @@ TEST(HUDPanelWidgetTest, HiddenOffsetClearsTheTallerOfContentAndMinimum)
     }
 }
 
-TEST(HUDPanelWidgetTest, OnlyTheDrawnBlockTakesPointerInput)
+// Paints one opaque rectangle and leaves the rest clear.
+class Plate final : public QWidget {
+public:
+    explicit Plate(QRect plate) : m_plate(plate) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(m_plate, Qt::white); }
+
+private:
+    QRect m_plate;
+};
+
+TEST(HUDPanelWidgetTest, OnlyTheDrawnBlockTakesPointerInputAndOnlyWhatIsPaintedIsDrawn)
 {
+    const QRect block(674, 0, 572, 420);
+    const QRect plate(700, 0, 500, 300);
     for (const bool compositor : {false, true}) {
         SCOPED_TRACE(compositor ? "with a compositor" : "without a compositor");
         PanelFixture f(false, compositor);
         f.panel.setFrame(QRect(0, 0, 1920, 870));
+        f.panel.setContent(new Plate(plate));
         f.panel.orderFront();
-        const QRect block(674, 0, 572, 420);
         f.panel.setDrawnBlock(block);
         const std::uint64_t window = f.panel.nativeWindow();
         ASSERT_NE(window, 0u);
         EXPECT_EQ(f.shape.input[window], QRegion(block));
-        EXPECT_EQ(f.shape.bounding[window], compositor ? QRegion() : QRegion(block));
+        // With a compositor the clear parts blend; without one only the
+        // painted part of the block is drawn, and it follows the slide.
+        EXPECT_EQ(f.shape.bounding[window], compositor ? std::nullopt : std::optional<QRegion>(plate));
+        f.panel.slide(false, 100, 0, HUDPanel::SlideTiming::linear);
+        EXPECT_EQ(f.shape.bounding[window],
+                  compositor ? std::nullopt : std::optional<QRegion>(QRect(700, 0, 500, 200)));
+        f.panel.slide(false, 400, 0, HUDPanel::SlideTiming::linear);
+        EXPECT_EQ(f.shape.bounding[window], compositor ? std::nullopt : std::optional<QRegion>(QRegion()));
+
+        f.panel.setDrawnBlock(QRect());
+        EXPECT_EQ(f.shape.input[window], std::nullopt) << "no block: the whole panel";
+        EXPECT_EQ(f.shape.bounding[window], std::nullopt);
     }
 }
 
@@ -322,6 +350,16 @@ TEST(HUDPanelWidgetTest, ClosingGivesTheKeyboardBackToTheActiveWindow)
     f.focus.focus = 0x600;
     f.panel.orderOut();
     EXPECT_TRUE(f.focus.focused.empty());
+}
+
+TEST(HUDPanelWidgetTest, PrerenderingPaintsWithoutShowing)
+{
+    PanelFixture f;
+    auto* recorder = new PointerRecorder;
+    f.panel.setContent(recorder);
+    f.panel.prerender();
+    EXPECT_EQ(recorder->paints, 1);
+    EXPECT_FALSE(f.panel.isVisible());
 }
 
 TEST(HUDPanelWidgetTest, Screenshot)

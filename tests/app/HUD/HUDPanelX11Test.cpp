@@ -1,12 +1,19 @@
 #include "app/HUD/HUDPanel.h"
 
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+
 #include "app/Platform/Linux/X11WindowFocus.h"
 #include "app/Platform/Linux/X11WindowShape.h"
 #include "tests/doubles/ManualMainQueue.h"
+#include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
 #include "tests/doubles/app/XClient.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -81,8 +88,58 @@ TEST(HUDPanelX11Test, OnlyTheDrawnBlockTakesPointerInputEvenAfterRemapping)
         f.panel.orderFront();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
         EXPECT_EQ(f.other.inputShape(f.window()), QRegion(block));
+        // No compositor here: nothing outside the block is drawn either.
+        const QRegion drawn = f.other.boundingShape(f.window());
+        EXPECT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(drawn & block, drawn);
         f.panel.orderOut();
     }
+}
+
+TEST(HUDPanelX11Test, ScreenshotOverAnotherWindow)
+{
+    if (!onX())
+        GTEST_SKIP() << "no X server";
+    PanelOnX f;
+    QWidget below;
+    below.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    below.setGeometry(0, 0, 640, 480);
+    below.setStyleSheet(QStringLiteral("background: #3a6ea5"));
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+
+    test::ManualMainQueue queue;
+    test::FixedAppearance appearance;
+    HUDState state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english});
+    state.setPanelRevealed(true);
+    state.setScreen(HUDScreen::search);
+    test::RecordingHUDActions actions;
+    HUDScreenFactory factory;
+    factory.add(HUDScreen::search, [](const HUDScreenFactory::Request& request) {
+        auto* body = new QWidget(request.parent);
+        body->setFixedHeight(160);
+        return body;
+    });
+    HUDContext context;
+    context.queue = &queue;
+    context.appearance = &appearance;
+    f.panel.setContent(new HUDRootView(state, actions, factory, context));
+    f.panel.setFrame(QRect(0, 0, 640, 400));
+    // The band and body: 520 wide between two 26 px shoulders.
+    const QRect block(34, 0, 572, 250);
+    f.panel.setDrawnBlock(block);
+    f.panel.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
+    QTest::qWait(100);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    test::saveScreenshot(screen, QStringLiteral("HUDPanel-x11"));
+    // The strip beside and below the block shows the window below.
+    const QColor belowColour(0x3a, 0x6e, 0xa5);
+    EXPECT_TRUE(test::sameColour(screen.pixelColor(10, 10), belowColour, 2));
+    EXPECT_TRUE(test::sameColour(screen.pixelColor(320, 390), belowColour, 2));
+    // The band is drawn at the top centre.
+    EXPECT_FALSE(test::sameColour(screen.pixelColor(320, 10), belowColour, 2));
+    f.panel.orderOut();
 }
 
 TEST(HUDPanelX11Test, ClosingGivesTheKeyboardBackToTheManagersActiveWindow)

@@ -1,11 +1,14 @@
 #include "app/Platform/Linux/X11PointerMonitor.h"
 
+#include "app/Platform/Linux/X11WindowShape.h"
+
 #include "tests/doubles/app/XClient.h"
 #include "tests/doubles/app/XClients.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -101,6 +104,21 @@ TEST(X11PointerMonitorTest, ButtonsAndADragAnywhere)
     ASSERT_TRUE(QTest::qWaitFor([&releases] { return releases.size() >= 2; }, 10000));
     EXPECT_EQ(presses[1][0].value<PointerPress>(), (PointerPress{PointerButton::right, QPoint(350, 350), true}));
     EXPECT_EQ(drags.size(), 1) << "moving without the left button is no drag";
+
+    // Outside its input shape the window is not under the pointer: the
+    // click goes through to what lies below.
+    X11WindowShape shape;
+    shape.setInputShape(own.windowHandle()->winId(), QRegion(0, 0, 100, 20));
+    device.movePointer(QPoint(350, 310));
+    device.pressButton(1);
+    ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses.size() >= 3; }, 10000));
+    device.movePointer(QPoint(350, 350));
+    device.pressButton(2);
+    ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses.size() >= 4; }, 10000));
+    device.releaseButton(2);
+    device.releaseButton(1);
+    EXPECT_TRUE(presses[2][0].value<PointerPress>().overOwnWindow);
+    EXPECT_FALSE(presses[3][0].value<PointerPress>().overOwnWindow);
 }
 
 TEST(X11PointerMonitorTest, ANewDragSelectionOwnerCountsWithItsTypes)

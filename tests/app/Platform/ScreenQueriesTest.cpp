@@ -142,6 +142,28 @@ TEST(ScreenQueriesTest, WindowToFocusAfterDismissIsOurFrontmostTitledWindowHere)
     }
 }
 
+TEST(ScreenQueriesTest, ThePreviousWindowIsNeverOneOfOurs)
+{
+    const std::uint32_t ours = 4242;
+    struct Case {
+        const char* what;
+        std::optional<std::uint64_t> active;
+        std::optional<std::uint32_t> pid;
+        std::optional<std::uint64_t> expected;
+    };
+    const Case cases[] = {
+        {"another program's", 0x500, 77, 0x500},
+        {"another program's without a PID", 0x500, std::nullopt, 0x500},
+        {"ours by its PID", 0x500, ours, std::nullopt},
+        {"ours by its id", 0x10, std::nullopt, std::nullopt},
+        {"none active", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(previousWindow(c.active, c.pid, ours, {0x10, 0x20}), c.expected);
+    }
+}
+
 TEST(ScreenQueriesTest, InsetsAndBarHeight)
 {
     EXPECT_EQ(safeAreaTopInset(primary), 0);

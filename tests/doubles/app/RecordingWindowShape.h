@@ -11,13 +11,17 @@ class RecordingWindowShape : public WindowShape {
 public:
     explicit RecordingWindowShape(bool withCompositor = false) : compositor(withCompositor) {}
 
-    void setInputShape(std::uint64_t window, const QRegion& region) override { input[window] = region; }
-    void setBoundingShape(std::uint64_t window, const QRegion& region) override { bounding[window] = region; }
+    void setInputShape(std::uint64_t window, const std::optional<QRegion>& region) override { input[window] = region; }
+    void setBoundingShape(std::uint64_t window, const std::optional<QRegion>& region) override
+    {
+        bounding[window] = region;
+    }
     bool hasCompositor() const override { return compositor; }
 
     bool compositor;
-    std::map<std::uint64_t, QRegion> input;
-    std::map<std::uint64_t, QRegion> bounding;
+    // None: the whole window.
+    std::map<std::uint64_t, std::optional<QRegion>> input;
+    std::map<std::uint64_t, std::optional<QRegion>> bounding;
 };
 
 } // namespace pelk::test

@@ -195,13 +195,15 @@ std::vector<std::uint32_t> XClient::keysyms(std::uint8_t keycode) const
 
 namespace pelk::test {
 
-QRegion XClient::inputShape(std::uint32_t window) const
+namespace {
+
+QRegion shapeOf(xcb_connection_t* connection, std::uint32_t window, xcb_shape_kind_t kind)
 {
     QRegion region;
-    if (!d->connection)
+    if (!connection)
         return region;
     xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-        d->connection, xcb_shape_get_rectangles(d->connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+        connection, xcb_shape_get_rectangles(connection, window, kind), nullptr);
     if (reply) {
         const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
         for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
@@ -209,6 +211,18 @@ QRegion XClient::inputShape(std::uint32_t window) const
     }
     std::free(reply);
     return region;
+}
+
+} // namespace
+
+QRegion XClient::inputShape(std::uint32_t window) const
+{
+    return shapeOf(d->connection, window, XCB_SHAPE_SK_INPUT);
+}
+
+QRegion XClient::boundingShape(std::uint32_t window) const
+{
+    return shapeOf(d->connection, window, XCB_SHAPE_SK_BOUNDING);
 }
 
 std::uint32_t XClient::createWindow(QRect frame)

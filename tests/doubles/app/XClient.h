@@ -59,6 +59,8 @@ public:
     // The window's input shape in its own coordinates (its whole area when
     // none was set).
     QRegion inputShape(std::uint32_t window) const;
+    // Where the window is drawn at all, likewise.
+    QRegion boundingShape(std::uint32_t window) const;
 
     // A plain window of this client's at `frame` on the root, mapped; 0 when
     // it could not be made. It lives as long as the client.
