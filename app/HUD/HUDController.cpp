@@ -629,13 +629,10 @@ void HUDController::leaveCard()
     backToSearch(originRow, cardRow);
 }
 
-void HUDController::backToSearch(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
+void HUDController::standOn(const std::optional<QString>& first, const std::optional<QString>& second)
 {
-    m_state->setScreen(HUDScreen::search);
-    m_state->setOpenCardID(std::nullopt);
-    m_state->setRows(searchRows());
     int index = 0;
-    for (const auto& id : {standingOn, orOn}) {
+    for (const auto& id : {first, second}) {
         if (!id)
             continue;
         if (const auto found = m_state->rows().indexOf(*id)) {
@@ -646,6 +643,14 @@ void HUDController::backToSearch(const std::optional<QString>& standingOn, const
     m_state->setSelectedIndex(index);
     m_state->disarm();
     m_state->normalizeSelection(1);
+}
+
+void HUDController::backToSearch(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
+{
+    m_state->setScreen(HUDScreen::search);
+    m_state->setOpenCardID(std::nullopt);
+    m_state->setRows(searchRows());
+    standOn(standingOn, orOn);
     focusQueryFieldIfNeeded();
 }
 
@@ -655,18 +660,7 @@ void HUDController::showAllCards(const std::optional<QString>& standingOn, const
     m_state->setScreen(HUDScreen::allCards);
     m_state->setOpenCardID(std::nullopt);
     m_state->setRows(HUDRowList(m_store.allCardRows()));
-    int index = 0;
-    for (const auto& id : {standingOn, orOn}) {
-        if (!id)
-            continue;
-        if (const auto found = m_state->rows().indexOf(*id)) {
-            index = static_cast<int>(*found);
-            break;
-        }
-    }
-    m_state->setSelectedIndex(index);
-    m_state->disarm();
-    m_state->normalizeSelection(1);
+    standOn(standingOn, orOn);
     m_env.window.clearFocus();
 }
 
@@ -1042,23 +1036,30 @@ void HUDController::closeFromTopEdge()
     dismiss(true, false);
 }
 
+void HUDController::repeat(double seconds, MainQueue::Pending& pending, std::shared_ptr<std::function<void()>>& job,
+                           std::function<void()> tick)
+{
+    QPointer<HUDController> self = this;
+    auto shared = std::make_shared<std::function<void()>>();
+    // The member holds the job; each posted turn holds it only weakly, so
+    // forgetting the member ends the repetition.
+    *shared = [self, &pending, &job, seconds, tick = std::move(tick),
+               weak = std::weak_ptr<std::function<void()>>(shared)] {
+        auto again = weak.lock();
+        if (!self || !again || job != again)
+            return;
+        tick();
+        if (self && job == again)
+            pending = self->m_env.queue.postAfter(MainQueue::Seconds(seconds), *again);
+    };
+    job = shared;
+    pending = m_env.queue.postAfter(MainQueue::Seconds(seconds), [shared] { (*shared)(); });
+}
+
 void HUDController::startHoverWatch()
 {
     stopHoverWatch();
-    QPointer<HUDController> self = this;
-    auto tick = std::make_shared<std::function<void()>>();
-    *tick = [self, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
-        if (!self)
-            return;
-        auto again = weakTick.lock();
-        if (!again)
-            return;
-        self->m_hoverWatch = self->m_env.queue.postAfter(MainQueue::Seconds(hoverTickSeconds), *again);
-        self->hoverTick();
-    };
-    // The pending job holds the tick; the tick holds itself only weakly.
-    m_hoverWatch = m_env.queue.postAfter(MainQueue::Seconds(hoverTickSeconds), [tick] { (*tick)(); });
-    m_hoverTickJob = tick;
+    repeat(hoverTickSeconds, m_hoverWatch, m_hoverTickJob, [this] { hoverTick(); });
 }
 
 void HUDController::stopHoverWatch()
@@ -1145,21 +1146,12 @@ void HUDController::startPressPoll()
 {
     if (!m_pressPoll.isCancelled())
         return;
-    QPointer<HUDController> self = this;
-    auto tick = std::make_shared<std::function<void()>>();
-    *tick = [self, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
-        auto again = weakTick.lock();
-        if (!self || !again)
-            return;
-        if (!(self->m_env.screens.pressedButtons() & Qt::LeftButton)) {
-            self->pressEnded();
-            return;
-        }
-        self->m_pressPoll = self->m_env.queue.postAfter(MainQueue::Seconds(pressPollSeconds), *again);
-        self->pointerMovedDuringPress();
-    };
-    m_pressPollJob = tick;
-    m_pressPoll = m_env.queue.postAfter(MainQueue::Seconds(pressPollSeconds), [tick] { (*tick)(); });
+    repeat(pressPollSeconds, m_pressPoll, m_pressPollJob, [this] {
+        if (m_env.screens.pressedButtons() & Qt::LeftButton)
+            pointerMovedDuringPress();
+        else
+            pressEnded();
+    });
 }
 
 void HUDController::pressEnded()

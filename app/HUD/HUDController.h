@@ -360,10 +360,16 @@ private:
     // Runs the pointer watch while the top edge or the open panel needs it.
     void updatePointerWatch();
     void returnKeyboard();
+    // Runs `tick` every `seconds` on the main queue until `job` is reset.
+    void repeat(double seconds, MainQueue::Pending& pending, std::shared_ptr<std::function<void()>>& job,
+                std::function<void()> tick);
     void attachmentContextChanged();
     const std::vector<RecentFile>& recentFiles() const;
     void logLine(const std::string& line) const;
     void setSelectionAfterRebuild(const std::optional<QString>& rowID);
+    // Selects the row with the first id, else the second's, else the first
+    // selectable row; disarms.
+    void standOn(const std::optional<QString>& first, const std::optional<QString>& second);
 
     Store& m_store;
     AppLock& m_lock;
