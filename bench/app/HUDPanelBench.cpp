@@ -1,14 +1,7 @@
 #include "app/HUD/HUDPanel.h"
-#include "app/HUD/HUDRootView.h"
-#include "app/HUD/HUDScreenFactory.h"
-#include "app/HUD/HUDState.h"
-#include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/BlankRootView.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
-
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -19,31 +12,15 @@ namespace {
 // The panel on a 1920 px screen with the root view in it and no compositor,
 // so the drawn shape is worked out from the content.
 struct Panel {
-    Panel()
-        : hud(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
-        , panel(focus, shape, appearance, queue)
+    Panel() : root(480), panel(focus, shape, root.appearance, root.queue)
     {
-        hud.setScreen(HUDScreen::search);
-        hud.setPanelRevealed(true);
-        factory.add(HUDScreen::search, [](const HUDScreenFactory::Request& request) {
-            auto* body = new QWidget(request.parent);
-            body->setFixedHeight(480);
-            return body;
-        });
-        HUDContext context;
-        context.queue = &queue;
-        context.appearance = &appearance;
-        panel.setContent(new HUDRootView(hud, actions, factory, context));
+        panel.setContent(root.make());
         panel.setFrame(QRect(0, 0, 1920, 870));
     }
 
-    test::ManualMainQueue queue;
-    test::FixedAppearance appearance;
+    test::BlankRootView root;
     test::ManualWindowFocus focus;
     test::RecordingWindowShape shape;
-    HUDState hud;
-    test::RecordingHUDActions actions;
-    HUDScreenFactory factory;
     HUDPanel panel;
 };
 

@@ -1,14 +1,11 @@
 #include "app/HUD/HUDPanel.h"
 
 #include "app/Design/UIScale.h"
-#include "app/HUD/HUDRootView.h"
-#include "app/HUD/HUDScreenFactory.h"
-#include "app/HUD/HUDState.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/BlankRootView.h"
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
 
 #include <QApplication>
@@ -365,22 +362,8 @@ TEST(HUDPanelWidgetTest, PrerenderingPaintsWithoutShowing)
 TEST(HUDPanelWidgetTest, Screenshot)
 {
     PanelFixture f;
-    ManualMainQueue queue;
-    FixedAppearance appearance;
-    HUDState state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english});
-    state.setPanelRevealed(true);
-    state.setScreen(HUDScreen::search);
-    RecordingHUDActions actions;
-    HUDScreenFactory factory;
-    factory.add(HUDScreen::search, [](const HUDScreenFactory::Request& request) {
-        auto* body = new QWidget(request.parent);
-        body->setFixedHeight(240);
-        return body;
-    });
-    HUDContext context;
-    context.queue = &queue;
-    context.appearance = &appearance;
-    f.panel.setContent(new HUDRootView(state, actions, factory, context));
+    BlankRootView root(240, UIScale::factor);
+    f.panel.setContent(root.make());
     f.panel.setFrame(QRect(0, 0, 1200, 500));
     f.panel.slide(true, HUDPanel::hiddenOffset(300, 1), 0, HUDPanel::SlideTiming::linear);
     const QImage revealed = grab(f.panel);

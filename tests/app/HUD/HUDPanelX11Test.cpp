@@ -1,15 +1,12 @@
 #include "app/HUD/HUDPanel.h"
 
-#include "app/HUD/HUDRootView.h"
-#include "app/HUD/HUDScreenFactory.h"
-#include "app/HUD/HUDState.h"
 
 #include "app/Platform/Linux/X11WindowFocus.h"
 #include "app/Platform/Linux/X11WindowShape.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/FixedAppearance.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/BlankRootView.h"
 #include "tests/doubles/app/XClient.h"
 
 #include <QGuiApplication>
@@ -108,22 +105,8 @@ TEST(HUDPanelX11Test, ScreenshotOverAnotherWindow)
     below.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
 
-    test::ManualMainQueue queue;
-    test::FixedAppearance appearance;
-    HUDState state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english});
-    state.setPanelRevealed(true);
-    state.setScreen(HUDScreen::search);
-    test::RecordingHUDActions actions;
-    HUDScreenFactory factory;
-    factory.add(HUDScreen::search, [](const HUDScreenFactory::Request& request) {
-        auto* body = new QWidget(request.parent);
-        body->setFixedHeight(160);
-        return body;
-    });
-    HUDContext context;
-    context.queue = &queue;
-    context.appearance = &appearance;
-    f.panel.setContent(new HUDRootView(state, actions, factory, context));
+    test::BlankRootView root(160);
+    f.panel.setContent(root.make());
     f.panel.setFrame(QRect(0, 0, 640, 400));
     // The band and body: 520 wide between two 26 px shoulders.
     const QRect block(34, 0, 572, 250);

@@ -145,5 +145,25 @@ TEST(X11PointerMonitorTest, ANewDragSelectionOwnerCountsWithItsTypes)
     EXPECT_TRUE(monitor.dragTypes().isEmpty());
 }
 
+TEST(X11PointerMonitorTest, ASourceThatListsNoTypesIsAskedForItsTargets)
+{
+    if (!onX())
+        GTEST_SKIP() << "no X server";
+    X11PointerMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    QSignalSpy changes(&monitor, &PointerMonitor::dragChanged);
+    // Qt's drags, for one, list their types only when there are more than three.
+    test::XClient source;
+    const std::uint32_t window = source.createWindow(QRect(0, 0, 10, 10));
+    source.ownSelection("XdndSelection", window);
+    const std::vector<std::uint32_t> targets{source.atom("TARGETS"), source.atom("text/plain"),
+                                             source.atom("text/uri-list")};
+    ASSERT_TRUE(QTest::qWaitFor([&source, &targets] { return source.answerTargets(targets); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&changes] { return changes.size() >= 2; }, 10000));
+    EXPECT_EQ(monitor.dragTypes(), (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/uri-list")}));
+    EXPECT_EQ(monitor.dragChangeCount(), 1u);
+    source.disownSelection("XdndSelection");
+}
+
 } // namespace
 } // namespace pelk

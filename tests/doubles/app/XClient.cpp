@@ -274,6 +274,37 @@ void XClient::disownSelection(const char* selection)
     ownSelection(selection, XCB_NONE);
 }
 
+bool XClient::answerTargets(const std::vector<std::uint32_t>& targets)
+{
+    if (!d->connection)
+        return false;
+    const std::uint32_t targetsAtom = atom("TARGETS");
+    bool answered = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(d->connection)) {
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+            xcb_selection_notify_event_t notify{};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request->time;
+            notify.requestor = request->requestor;
+            notify.selection = request->selection;
+            notify.target = request->target;
+            notify.property = XCB_NONE;
+            if (request->target == targetsAtom) {
+                xcb_change_property(d->connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                    XCB_ATOM_ATOM, 32, std::uint32_t(targets.size()), targets.data());
+                notify.property = request->property;
+                answered = true;
+            }
+            xcb_send_event(d->connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&notify));
+            xcb_flush(d->connection);
+        }
+        std::free(event);
+    }
+    return answered;
+}
+
 bool XClient::actAsWindowManager()
 {
     if (!d->connection)

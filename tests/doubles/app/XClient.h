@@ -73,6 +73,9 @@ public:
     // Makes `window` the owner of `selection` ("XdndSelection").
     void ownSelection(const char* selection, std::uint32_t window);
     void disownSelection(const char* selection);
+    // Answers, without waiting, a request already come for the TARGETS of a
+    // selection this client owns, offering `targets`; true when it answered.
+    bool answerTargets(const std::vector<std::uint32_t>& targets);
     // Takes the window manager's part: redirects the root's substructure, so
     // the messages a program sends the manager come here.
     bool actAsWindowManager();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <QWidget>
+
+namespace pelk::test {
+
+// What a HUD root view needs, revealed on the search screen whose body is a
+// blank of the given height: the panel's real content for screenshots and
+// benchmarks. Outlives every view it makes.
+struct BlankRootView {
+    explicit BlankRootView(int bodyHeight, double scale = 1.0)
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
+    {
+        state.setPanelRevealed(true);
+        state.setScreen(HUDScreen::search);
+        factory.add(HUDScreen::search, [bodyHeight](const HUDScreenFactory::Request& request) {
+            auto* body = new QWidget(request.parent);
+            body->setFixedHeight(bodyHeight);
+            return body;
+        });
+    }
+
+    HUDRootView* make()
+    {
+        HUDContext context;
+        context.queue = &queue;
+        context.appearance = &appearance;
+        return new HUDRootView(state, actions, factory, context);
+    }
+
+    ManualMainQueue queue;
+    FixedAppearance appearance;
+    HUDState state;
+    RecordingHUDActions actions;
+    HUDScreenFactory factory;
+};
+
+} // namespace pelk::test
