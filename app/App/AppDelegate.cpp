@@ -1,3 +1,5 @@
+#include "app/App/HUDAssembly.h"
+#include "app/HUD/HUDController.h"
 #include "app/App/AppDelegate.h"
 
 #include "app/App/BackupAssembly.h"
@@ -269,6 +271,19 @@ void AppDelegate::launch()
     m_quitFlow->setAutomaticBackup(m_automatic);
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
+
+    auto hud = std::make_unique<HUDAssembly>(
+        m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, m_onboarding.get(),
+                                     m_quickLook.get(), m_activities.get()});
+    HUDController& controller = hud->controller();
+    controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
+    controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });
+    controller.setOnOpenKeymap([this](KeymapSection section) { openKeymap(section); });
+    controller.setOnOpenScratchpad([this] {
+        if (m_scratchpad)
+            m_scratchpad->show();
+    });
+    m_hud = std::move(hud);
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get()), this] {
         if (m_automatic)
             m_automatic->drawerWasRestored();

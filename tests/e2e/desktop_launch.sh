@@ -53,7 +53,14 @@ e2e_start_pelk "$pelk"
 sleep 1
 e2e_check "the next launch keeps the one root key" [ "$(e2e_keyring_items vault-root-key)" = 1 ]
 e2e_check "the next launch opens the same drawer" [ "$(ls "$drawer")" = "$first_db" ]
-e2e_check "no recovery: no window" [ -z "$(xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null)" ]
+# The launch opens the HUD; any other window would be the recovery question.
+other_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null); do
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == "pelk HUD" ]] || echo "$id"
+  done
+}
+e2e_check "no recovery: no window but the HUD" [ -z "$(other_windows)" ]
 # With no menu bar, the main menu's keys work in pelk's windows.
 e2e_menu_click "Keyboard Shortcuts"
 e2e_wait 100 e2e_window_shown Search || e2e_fail "the keymap window did not open again"

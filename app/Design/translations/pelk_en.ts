@@ -1893,6 +1893,21 @@ System %2$@</translation>
     <message id="backupThisMac">
         <source>This computer</source>
         <translation>This computer</translation>
+    <message id="popOutSensitive">
+        <source>Sensitive fields stay in the panel</source>
+        <translation>Sensitive fields stay in the panel</translation>
+    </message>
+    <message id="lockUnavailable">
+        <source>Set a login password to lock pelk</source>
+        <translation>Set a login password to lock pelk</translation>
+    </message>
+    <message id="backupAttentionFooter">
+        <source>Backup: %1$@</source>
+        <translation>Backup: %1$@</translation>
+    </message>
+    <message id="deferredIntakeFailures">
+        <source>Couldn't add files: %1$@</source>
+        <translation>Couldn't add files: %1$@</translation>
     </message>
 </context>
 </TS>

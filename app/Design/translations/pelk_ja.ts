@@ -1884,6 +1884,21 @@ pelk %1$@
     <message id="backupThisMac">
         <source>This computer</source>
         <translation>このコンピュータ</translation>
+    <message id="popOutSensitive">
+        <source>Sensitive fields stay in the panel</source>
+        <translation>機密フィールドはパネルから出せません</translation>
+    </message>
+    <message id="lockUnavailable">
+        <source>Set a login password to lock pelk</source>
+        <translation>pelk をロックするにはログインパスワードを設定してください</translation>
+    </message>
+    <message id="backupAttentionFooter">
+        <source>Backup: %1$@</source>
+        <translation>バックアップ: %1$@</translation>
+    </message>
+    <message id="deferredIntakeFailures">
+        <source>Couldn't add files: %1$@</source>
+        <translation>ファイルを追加できませんでした: %1$@</translation>
     </message>
 </context>
 </TS>

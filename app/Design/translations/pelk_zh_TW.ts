@@ -1884,6 +1884,21 @@ pelk %1$@
     <message id="backupThisMac">
         <source>This computer</source>
         <translation>這部電腦</translation>
+    <message id="popOutSensitive">
+        <source>Sensitive fields stay in the panel</source>
+        <translation>機密欄位無法彈出面板</translation>
+    </message>
+    <message id="lockUnavailable">
+        <source>Set a login password to lock pelk</source>
+        <translation>請先設定登入密碼才能鎖定 pelk</translation>
+    </message>
+    <message id="backupAttentionFooter">
+        <source>Backup: %1$@</source>
+        <translation>備份：%1$@</translation>
+    </message>
+    <message id="deferredIntakeFailures">
+        <source>Couldn't add files: %1$@</source>
+        <translation>無法加入檔案：%1$@</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,150 @@
+#include "app/App/HUDAssembly.h"
+
+#include "app/App/Application.h"
+#include "app/Design/Widgets/HUDTooltip.h"
+#include "app/HUD/HUDContext.h"
+#include "app/HUD/HUDController.h"
+#include "app/HUD/HUDKeyTables.h"
+#include "app/HUD/HUDPanel.h"
+#include "app/HUD/HUDPanelWindow.h"
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/Model/Preferences.h"
+#include "app/Model/Store.h"
+#include "app/Platform/DesktopAppearance.h"
+#include "app/Platform/Linux/QtScreens.h"
+#include "app/Platform/Linux/X11HotKeyBackend.h"
+#include "app/Platform/Linux/X11PointerMonitor.h"
+#include "app/Platform/Linux/X11WindowFocus.h"
+#include "app/Platform/Linux/X11WindowShape.h"
+#include "app/Platform/SessionEvents.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/AttachmentActivities.h"
+#include "app/Services/HotKeyRegistry.h"
+#include "app/Services/Onboarding.h"
+
+#include "core/Platform/Time.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <unistd.h>
+
+namespace pelk {
+
+namespace {
+
+xcb_connection_t* qtConnection()
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// pelk's own top-level windows, for the keyboard's return on close: the
+// panel and its tooltips are unmanaged and never count.
+std::vector<ScreenQueries::OwnWindow> ownWindows(const HUDPanel& panel)
+{
+    std::vector<ScreenQueries::OwnWindow> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == &panel || !widget->windowHandle())
+            continue;
+        const Qt::WindowFlags flags = widget->windowFlags();
+        const bool titled = !(flags & Qt::FramelessWindowHint) && !(flags & Qt::X11BypassWindowManagerHint) &&
+                            (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
+        windows.push_back({widget->windowHandle()->winId(), titled, widget->isVisible(),
+                           !widget->testAttribute(Qt::WA_ShowWithoutActivating)});
+    }
+    return windows;
+}
+
+} // namespace
+
+HUDAssembly::HUDAssembly(Application& application, Services services, QObject* parent)
+    : QObject(parent)
+    , m_focus(std::make_unique<X11WindowFocus>())
+    , m_shape(std::make_unique<X11WindowShape>())
+    , m_screens(std::make_unique<QtScreens>())
+    , m_pointer(std::make_unique<X11PointerMonitor>())
+    , m_hotKeyBackend(X11HotKeyBackend::onQtConnection(qtConnection()))
+    , m_hotKeyRegistry(std::make_unique<HotKeyRegistry>(*m_hotKeyBackend, application.mainQueue()))
+    , m_factory(std::make_unique<HUDScreenFactory>())
+    , m_panel(std::make_unique<HUDPanel>(*m_focus, *m_shape, application.appearance(), application.mainQueue()))
+    , m_window(std::make_unique<HUDPanelWindow>(*m_panel, application.appearance()))
+{
+    HUDPanel* panel = m_panel.get();
+    HUDController::Environment environment{.queue = application.mainQueue(),
+                                           .clock = SystemClock::shared(),
+                                           .preferences = application.preferences(),
+                                           .window = *m_window,
+                                           .screens = *m_screens,
+                                           .pointer = *m_pointer,
+                                           .focus = *m_focus,
+                                           .ownWindows = [panel] { return ownWindows(*panel); },
+                                           .ownPid = static_cast<std::uint32_t>(::getpid()),
+                                           .hotKeys = m_hotKeyRegistry.get(),
+                                           .recentFiles = nullptr,
+                                           .activities = services.activities,
+                                           .quickLook = services.quickLook,
+                                           .session = &services.session,
+                                           .log = {}};
+    // The controller's warm-up draws on the next turn, once the content below is in place.
+    m_controller =
+        std::make_unique<HUDController>(services.store, services.lock, services.onboarding, std::move(environment));
+    m_keyTables = std::make_unique<HUDKeyTables>(*m_controller, application.preferences(), application.keyboardLayouts());
+
+    HUDContext context;
+    context.queue = &application.mainQueue();
+    context.appearance = &application.appearance();
+    context.tooltip = &application.tooltip();
+    context.store = &services.store;
+    context.lock = &services.lock;
+    context.preferences = &application.preferences();
+    context.onboarding = services.onboarding;
+    auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
+    m_panel->setContent(root);
+    m_window->installKeyTables(*m_keyTables);
+    m_window->applyTheme(application.preferences().theme());
+
+    HUDKeyTables* tables = m_keyTables.get();
+    m_controller->setKeyHandlers({
+        .keyDown = [tables](const KeyPress& key) { return tables->handleKeyDown(key); },
+        .keyEquivalent = [tables](const KeyPress& key) { return tables->handleKeyEquivalent(key); },
+        .queryFieldCommand = [tables](const FieldCommand& command) { return tables->handleQueryFieldCommand(command); },
+        .dropFieldCommand = [tables](const FieldCommand& command) { return tables->handleDropFieldCommand(command); },
+    });
+
+    HUDController* controller = m_controller.get();
+    connect(m_panel.get(), &HUDPanel::resignedKey, controller, [controller] { controller->focusLost(false); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, controller, [controller](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            controller->focusLost(false);
+    });
+    connect(&services.sessionEvents, &SessionEvents::woke, controller, &HUDController::warmUpPanel);
+    connect(&services.sessionEvents, &SessionEvents::screensWoke, controller, &HUDController::warmUpPanel);
+    connect(&services.sessionEvents, &SessionEvents::screenUnlocked, controller, &HUDController::warmUpPanel);
+}
+
+HUDAssembly::~HUDAssembly()
+{
+    // The panel's content reaches the controller: it goes first.
+    m_panel.reset();
+}
+
+void HUDAssembly::showSearch(bool automatic) { m_controller->showSearch(automatic); }
+void HUDAssembly::dismiss(bool restoreFocus, bool preservePendingDrop)
+{
+    m_controller->dismiss(restoreFocus, preservePendingDrop);
+}
+bool HUDAssembly::isShown() const { return m_controller->isShown(); }
+void HUDAssembly::lockNow() { m_controller->lockNow(); }
+void HUDAssembly::openOverwritten() { m_controller->openOverwritten(); }
+void HUDAssembly::releasePlaintext() { m_controller->releasePlaintext(); }
+void HUDAssembly::releaseHeldFiles() { m_controller->releaseHeldFiles(); }
+bool HUDAssembly::hasUnsavedWork() const { return unsavedDraft() || unsavedCapture(); }
+bool HUDAssembly::unsavedDraft() const { return m_controller->unsavedDraft(); }
+bool HUDAssembly::unsavedCapture() const { return m_controller->unsavedCapture(); }
+
+} // namespace pelk

@@ -1,0 +1,1575 @@
+#include "app/HUD/HUDController.h"
+
+#include "app/Design/Strings.h"
+#include "app/HUD/FooterReset.h"
+#include "app/HUD/HUDCallbacks.h"
+#include "app/HUD/HUDState.h"
+#include "app/Model/Preferences.h"
+#include "app/Model/Store.h"
+#include "app/Model/VaultSession.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/AttachmentActivities.h"
+#include "app/Services/HotKeyManager.h"
+#include "app/Services/Onboarding.h"
+#include "app/Services/QuickLookBridge.h"
+#include "app/Services/RecentFiles.h"
+
+#include "core/Platform/Log.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace pelk {
+
+namespace {
+
+// Carbon's four chord modifiers: ⌘, ⇧, ⌥ and ⌃.
+constexpr std::uint32_t chordModifierMask = 0x1B00;
+
+QString trimmedOfSpacesAndTabs(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+const char* problemName(HotKeyProblem problem)
+{
+    switch (problem) {
+    case HotKeyProblem::taken:
+        return "taken";
+    case HotKeyProblem::shared:
+        return "shared";
+    case HotKeyProblem::failed:
+        return "failed";
+    case HotKeyProblem::sameAsPanel:
+        return "sameAsPanel";
+    }
+    return "failed";
+}
+
+template <class List> bool isEmpty(const List& list) { return !list || list->empty(); }
+
+const std::vector<RecentFile>& noFiles()
+{
+    static const std::vector<RecentFile> none;
+    return none;
+}
+
+} // namespace
+
+HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,
+                             QObject* parent)
+    : HUDActions(parent)
+    , m_store(store)
+    , m_lock(lock)
+    , m_onboarding(onboarding)
+    , m_env(std::move(environment))
+    , m_state(std::make_unique<HUDState>(m_env.queue, HUDState::Presentation::current(m_env.preferences)))
+    , m_footerReset(std::make_unique<FooterReset>(m_env.queue))
+{
+    if (!m_env.log)
+        m_env.log = [](std::string_view line) { pelk::logLine(line); };
+    wire();
+}
+
+HUDController::~HUDController()
+{
+    m_hoverWatch.cancel();
+    m_footerReset->cancel();
+}
+
+// --- Wiring
+
+void HUDController::wire()
+{
+    QPointer<HUDController> self = this;
+    MainQueue& queue = m_env.queue;
+    Preferences& preferences = m_env.preferences;
+    auto nextTurn = [self, &queue](std::function<void(HUDController&)> work) {
+        queue.post([self, work = std::move(work)] {
+            if (self)
+                work(*self);
+        });
+    };
+
+    m_state->setOnCardContextChange([this] { attachmentContextChanged(); });
+    connect(&m_store, &Store::attachmentsRemoved, this, [](const std::vector<Uuid>&) {
+        // No lease request is ever pending until the lease operations plug in.
+    });
+    connect(&m_store, &Store::reloadedAfterSync, this, &HUDController::refreshAfterSync);
+    m_state->setOnSelectionChange([] {});
+
+    if (m_onboarding) {
+        connect(m_onboarding, &HUDOnboarding::changed, this,
+                [nextTurn] { nextTurn([](HUDController& hud) { hud.updateFrame(); }); });
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive)
+                    return;
+                m_onboarding->refreshProtection();
+                updateFrame();
+            });
+        }
+        auto protection = [nextTurn] {
+            nextTurn([](HUDController& hud) {
+                hud.m_onboarding->refreshProtection();
+                hud.updateFrame();
+            });
+        };
+        connect(&preferences, &Preferences::appLockEnabledChanged, this, protection);
+        connect(&preferences, &Preferences::automaticBackupEnabledChanged, this, protection);
+        protection();
+    }
+
+    m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
+    m_state->normalizeSelection(1);
+    m_state->setUiScale(preferences.uiScale());
+
+    slide(false, 0, HUDWindow::Timing::linear, nullptr);
+
+    if (m_env.hotKeys)
+        m_hotKeys = std::make_unique<HotKeyManager>(*m_env.hotKeys, [self] {
+            if (self)
+                self->toggleFromHotKey();
+        });
+    applyHotKey();
+
+    connect(&m_env.pointer, &PointerMonitor::scrolled, this, [this](PointerScroll scroll) {
+        if (m_watchesPointer)
+            topEdgeScrolled(scroll);
+    });
+    connect(&m_env.pointer, &PointerMonitor::buttonPressed, this, [this](PointerPress press) {
+        if (press.button == PointerButton::left) {
+            if (m_watchesPointer)
+                pointerPressed();
+        } else if (clickMayClose(press)) {
+            outsideClick(press.position);
+        }
+    });
+    connect(&m_env.pointer, &PointerMonitor::buttonReleased, this, [this](PointerPress press) {
+        if (press.button != PointerButton::left)
+            return;
+        pressEnded();
+        if (clickMayClose(press))
+            outsideClick(press.position);
+    });
+    connect(&m_env.pointer, &PointerMonitor::draggedWhilePressed, this, [this] {
+        if (!m_watchesPointer)
+            return;
+        pointerMovedDuringPress();
+        startPressPoll();
+    });
+    connect(&m_env.screens, &Screens::changed, this, &HUDController::screensChanged);
+    setTopEdge(preferences.topEdgeEnabled());
+
+    if (m_env.recentFiles) {
+        connect(m_env.recentFiles, &RecentFiles::settingsChanged, this, [this] {
+            updateRecentFiles(std::nullopt);
+            refreshDefaultList();
+        });
+        connect(m_env.recentFiles, &RecentFiles::filesChanged, this, [this] { refreshDefaultList(); });
+    }
+
+    connect(&m_lock, &AppLock::isLockedChanged, this, [nextTurn](bool locked) {
+        nextTurn([locked](HUDController& hud) {
+            if (hud.m_lock.isLocked() == locked)
+                hud.lockChanged(locked);
+        });
+    });
+    auto reapply = [nextTurn] { nextTurn([](HUDController& hud) { hud.applyHotKey(); }); };
+    connect(&preferences, &Preferences::hotKeyCodeChanged, this, reapply);
+    connect(&preferences, &Preferences::hotKeyModifiersChanged, this, reapply);
+    connect(&preferences, &Preferences::isRecordingShortcutChanged, this, [this, reapply](bool recording) {
+        if (!recording) {
+            reapply();
+        } else if (m_hotKeys) {
+            m_hotKeys->unregister();
+        }
+    });
+    connect(&preferences, &Preferences::uiScaleChanged, this,
+            [nextTurn] { nextTurn([](HUDController& hud) { hud.applyInterfaceSize(); }); });
+    connect(&preferences, &Preferences::languageChanged, this, [nextTurn] {
+        nextTurn([](HUDController& hud) {
+            hud.m_state->setLanguage(Strings::language());
+            hud.m_state->setShortcutHint(hud.m_env.preferences.shortcutGlyphs());
+            hud.updateFrame();
+        });
+    });
+    m_env.window.applyTheme(preferences.theme());
+    connect(&preferences, &Preferences::themeChanged, this,
+            [this](AppTheme theme) { m_env.window.applyTheme(theme); });
+    connect(&preferences, &Preferences::topEdgeEnabledChanged, this, [this](bool on) { setTopEdge(on); });
+
+    rebuildTopZones();
+    warmUpPanel();
+
+    // Every distinct query, the current one at once.
+    auto delivered = std::make_shared<std::optional<QString>>();
+    auto deliver = [this, delivered] {
+        if (*delivered == m_state->query())
+            return;
+        *delivered = m_state->query();
+        queryChanged(m_state->query());
+    };
+    connect(m_state.get(), &HUDState::queryChanged, this, deliver);
+    deliver();
+}
+
+void HUDController::attachmentContextChanged()
+{
+    AttachmentContext context{m_state->screen(), m_state->openCardID(),
+                              m_state->screen() == HUDScreen::search ? m_state->query() : QString()};
+    if (m_attachmentContext == context)
+        return;
+    m_attachmentContext = std::move(context);
+    cancelPendingLease();
+    if (m_env.activities)
+        m_env.activities->releasePrepared();
+}
+
+void HUDController::lockChanged(bool locked)
+{
+    if (!locked) {
+        if (m_isShown && m_state->screen() == HUDScreen::locked)
+            configureForOpening();
+        return;
+    }
+    if (m_env.recentFiles)
+        m_env.recentFiles->stop();
+    if (m_isShown)
+        showLocked();
+    else
+        m_state->setScreen(HUDScreen::idle);
+}
+
+void HUDController::setTopEdge(bool on)
+{
+    m_watchesPointer = on;
+    if (!on) {
+        m_scrollTravel = 0;
+        m_lastScrollAt.reset();
+        pressEnded();
+    }
+    updatePointerWatch();
+}
+
+void HUDController::updatePointerWatch()
+{
+    // The top edge watches all the time; the click-elsewhere close only
+    // while the panel is open.
+    if (m_watchesPointer || m_isShown)
+        m_env.pointer.start();
+    else
+        m_env.pointer.stop();
+}
+
+const std::vector<RecentFile>& HUDController::recentFiles() const
+{
+    return m_env.recentFiles ? m_env.recentFiles->files() : noFiles();
+}
+
+void HUDController::logLine(const std::string& line) const { m_env.log(line); }
+
+double HUDController::scale() const { return m_state->uiScale(); }
+
+// --- Opening, resume, the lock screen
+
+void HUDController::showSearch(bool automatic)
+{
+    if ((!m_isShown || m_openedByHover) && m_onboarding)
+        m_onboarding->panelOpened(true, automatic);
+    m_openedByHover = false;
+    m_userInteracted = true;
+    stopHoverWatch();
+    configureForOpening();
+    present(true);
+    if (m_lock.isLocked()) {
+        beginUnlock();
+        return;
+    }
+    announceIntakeFailures();
+}
+
+void HUDController::configureForOpening()
+{
+    if (m_lock.isLocked()) {
+        m_closedOn.reset();
+        m_closedAt.reset();
+        showLocked();
+        return;
+    }
+    if (resumePoint() != HUDScreen::drop && m_env.session)
+        m_env.session->restoreStashedWork();
+    bool resumed = false;
+    if (const auto point = resumePoint())
+        resumed = resume(*point);
+    m_closedOn.reset();
+    m_closedAt.reset();
+    if (!resumed)
+        configureForSearch();
+}
+
+std::optional<HUDScreen> HUDController::resumePoint() const
+{
+    if (!m_closedOn || !m_closedAt)
+        return std::nullopt;
+    switch (*m_closedOn) {
+    case HUDScreen::drop:
+    case HUDScreen::edit:
+    case HUDScreen::capture:
+        return m_closedOn;
+    default:
+        break;
+    }
+    if (m_env.clock.now().secondsSince(*m_closedAt) < resumeSeconds)
+        return m_closedOn;
+    return std::nullopt;
+}
+
+bool HUDController::resume(HUDScreen screen)
+{
+    switch (screen) {
+    case HUDScreen::search:
+        m_state->setRows(searchRows());
+        break;
+    case HUDScreen::allCards:
+        if (isEmpty(m_store.cards()))
+            return false;
+        m_state->setRows(HUDRowList(m_store.allCardRows()));
+        break;
+    case HUDScreen::card: {
+        const SharedCard card = openCard();
+        if (!card)
+            return false;
+        m_state->setRows(HUDRowList(m_store.rows(*card)));
+        break;
+    }
+    case HUDScreen::drop:
+        if (!m_state->pendingDrop() || m_state->pendingDrop()->isSaving)
+            return false;
+        break;
+    case HUDScreen::edit:
+        if (!m_state->draft())
+            return false;
+        break;
+    case HUDScreen::capture:
+        if (m_state->capture().isEmpty() && m_state->capturePending().empty())
+            return false;
+        break;
+    case HUDScreen::trash:
+        if (isEmpty(m_store.trashed()))
+            return false;
+        m_state->setRows(HUDRowList(m_store.trashRows()));
+        break;
+    case HUDScreen::idle:
+    case HUDScreen::locked:
+    case HUDScreen::templates:
+        return false;
+    }
+    m_state->setScreen(screen);
+    m_state->setFooterMessage(std::nullopt);
+    m_state->normalizeSelection(1);
+    return true;
+}
+
+void HUDController::configureForSearch()
+{
+    m_state->setScreen(HUDScreen::search);
+    m_state->setOpenCardID(std::nullopt);
+    m_state->setPendingDrop(std::nullopt);
+    m_state->setCardCameFrom(std::nullopt);
+    m_state->setFooterMessage(std::nullopt);
+    m_state->setQuery(QString());
+    m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
+    m_state->setSelectedIndex(0);
+    m_state->disarm();
+    m_state->normalizeSelection(1);
+    updateRecentFiles(std::nullopt);
+}
+
+void HUDController::present(bool takeFocus)
+{
+    if (m_isWarmingUp) {
+        m_isWarmingUp = false;
+        slide(false, 0, HUDWindow::Timing::linear, nullptr);
+        m_env.window.setOpacity(1);
+    }
+    if (!m_isShown) {
+        m_previousApp.reset();
+        if (const auto active = m_env.focus.activeWindow())
+            m_previousApp = PreviousApp{*active, m_env.focus.windowPid(*active)};
+        if (!m_activeScreen)
+            m_activeScreen = screenUnderPointer();
+        m_isShown = true;
+    }
+    ++m_dismissGeneration;
+    updateFrame();
+    m_env.window.orderFront();
+    refreshDefaultList();
+    updateRecentFiles(std::nullopt);
+    updatePointerWatch();
+    if (takeFocus)
+        claimKeyboardFocus();
+    if (!m_state->isPanelRevealed())
+        slide(true, slideInSeconds, HUDWindow::Timing::easeOut, nullptr);
+}
+
+void HUDController::claimKeyboardFocus()
+{
+    m_env.window.makeKey();
+    m_env.window.orderFront();
+    focusQueryFieldIfNeeded();
+    QPointer<HUDController> self = this;
+    m_env.queue.post([self] {
+        if (!self || !self->m_isShown || self->m_env.window.isKey())
+            return;
+        self->m_env.window.makeKey();
+        self->m_env.window.orderFront();
+        self->focusQueryFieldIfNeeded();
+    });
+}
+
+void HUDController::focusQueryFieldIfNeeded()
+{
+    QPointer<HUDController> self = this;
+    m_env.queue.post([self] {
+        if (!self)
+            return;
+        switch (self->m_state->screen()) {
+        case HUDScreen::edit:
+        case HUDScreen::capture:
+            return;
+        case HUDScreen::search:
+            self->m_env.window.focusFirstTextField();
+            return;
+        default:
+            self->m_env.window.clearFocus();
+        }
+    });
+}
+
+void HUDController::showLocked()
+{
+    m_state->setScreen(HUDScreen::locked);
+    m_state->setQuery(QString());
+    m_state->setRows(HUDRowList());
+    m_state->setSelectedIndex(0);
+    m_state->setOpenCardID(std::nullopt);
+    m_state->setFooterMessage(std::nullopt);
+    m_state->disarm();
+}
+
+void HUDController::beginUnlock()
+{
+    if (!m_lock.isLocked() || m_lock.isAuthenticating())
+        return;
+    QPointer<HUDController> self = this;
+    m_lock.unlock(
+        [self] {
+            if (self && self->m_isShown && !self->m_lock.failure())
+                self->dismiss(true, false);
+        },
+        [self](bool success) {
+            if (!self || !success || !self->m_isShown)
+                return;
+            if (self->m_onboarding) {
+                self->m_onboarding->prepare(Onboarding::drawerOf(self->m_store));
+                self->m_onboarding->panelOpened(true, false);
+            }
+            self->configureForOpening();
+            self->claimKeyboardFocus();
+            self->announceIntakeFailures();
+        });
+}
+
+void HUDController::recoverFromLockScreen()
+{
+    // The restore flow plugs in here; until then the lock screen stays.
+}
+
+void HUDController::lockNow()
+{
+    if (m_lock.authenticationAvailability() == AuthenticationAvailability::noPassword) {
+        m_lock.announce(AppLock::ShutCause::byHand);
+        if (!m_isShown)
+            showSearch(false);
+        flash(Strings::say("lockUnavailable"), false, 4);
+        return;
+    }
+    dismiss(true, false);
+    m_lock.lock(AppLock::ShutCause::byHand);
+}
+
+void HUDController::announceIntakeFailures()
+{
+    if (!m_draftMessages.empty()) {
+        QStringList parts(m_draftMessages.begin(), m_draftMessages.end());
+        m_draftMessages.clear();
+        flash(parts.join(QStringLiteral("  \u00B7  ")), true, 0);
+    }
+    if (!m_deferredIntakeFailures.empty()) {
+        QStringList parts(m_deferredIntakeFailures.begin(), m_deferredIntakeFailures.end());
+        m_deferredIntakeFailures.clear();
+        flash(Strings::say("deferredIntakeFailures", parts.join(QStringLiteral(" \u00B7 "))), false, 6);
+    }
+}
+
+void HUDController::openOverwritten()
+{
+    if (m_isShown && (m_state->screen() == HUDScreen::edit || m_state->screen() == HUDScreen::capture)) {
+        present(true);
+        return;
+    }
+    showSearch(false);
+    if (m_lock.isLocked() || m_state->screen() == HUDScreen::edit || m_state->screen() == HUDScreen::capture)
+        return;
+    if (const SharedCard card = m_store.cardWithOverwritten())
+        open(*card);
+}
+
+void HUDController::queryChanged(const QString& query)
+{
+    if (!query.isEmpty()) {
+        noteActivity();
+        noteUserInteraction();
+    }
+    if (m_state->screen() != HUDScreen::search)
+        return;
+    if (trimmedOfSpacesAndTabs(query).isEmpty())
+        m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
+    else
+        m_state->setRows(m_store.rows(query));
+    m_state->setSelectedIndex(0);
+    m_state->disarm();
+    m_state->normalizeSelection(1);
+    updateRecentFiles(query);
+}
+
+HUDRowList HUDController::searchRows() const
+{
+    if (trimmedOfSpacesAndTabs(m_state->query()).isEmpty())
+        return HUDRowList(m_store.defaultRows(recentFiles()));
+    return m_store.rows(m_state->query());
+}
+
+void HUDController::updateRecentFiles(const std::optional<QString>& query)
+{
+    if (!m_env.recentFiles)
+        return;
+    const QString text = trimmedOfSpacesAndTabs(query.value_or(m_state->query()));
+    if (!m_lock.isLocked() && m_isShown && m_state->screen() == HUDScreen::search && text.isEmpty())
+        m_env.recentFiles->start();
+    else
+        m_env.recentFiles->stop();
+}
+
+void HUDController::refreshDefaultList()
+{
+    if (m_state->screen() != HUDScreen::search || !trimmedOfSpacesAndTabs(m_state->query()).isEmpty())
+        return;
+    const int remembered = m_state->selectedIndex();
+    m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
+    const int last = std::max(0, static_cast<int>(m_state->rows().size()) - 1);
+    m_state->setSelectedIndex(std::min(remembered, last));
+    m_state->normalizeSelection(-1);
+}
+
+void HUDController::open(const StashCard& card)
+{
+    m_store.recordOpened(card.id);
+    m_state->setCardCameFrom(ListOrigin{m_state->screen(), selectedRow() ? std::optional(selectedRow()->id())
+                                                                          : std::nullopt});
+    m_state->setOpenCardID(card.id);
+    m_state->setScreen(HUDScreen::card);
+    m_state->disarm();
+    m_state->setRows(HUDRowList(m_store.rows(card)));
+    const HUDRowList& rows = m_state->rows();
+    int first = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows.kindAt(i) == HUDRowList::kindOf<HUDRow::Field>()) {
+            first = static_cast<int>(i);
+            break;
+        }
+    }
+    m_state->setSelectedIndex(first);
+    m_state->normalizeSelection(1);
+    m_state->setFooterMessage(std::nullopt);
+    m_env.window.clearFocus();
+}
+
+void HUDController::setSelectionAfterRebuild(const std::optional<QString>& rowID)
+{
+    if (rowID) {
+        if (const auto index = m_state->rows().indexOf(*rowID))
+            m_state->setSelectedIndex(static_cast<int>(*index));
+    }
+    m_state->normalizeSelection(1);
+}
+
+void HUDController::leaveCard()
+{
+    const std::optional<ListOrigin> origin = m_state->cardCameFrom();
+    m_state->setCardCameFrom(std::nullopt);
+    std::optional<QString> cardRow;
+    if (const SharedCard card = openCard())
+        cardRow = HUDRow{HUDRow::Card{card}}.id();
+    const std::optional<QString> originRow = origin ? origin->rowID : std::nullopt;
+    if (origin && origin->screen == HUDScreen::allCards && !isEmpty(m_store.cards())) {
+        showAllCards(originRow, cardRow);
+        return;
+    }
+    backToSearch(originRow, cardRow);
+}
+
+void HUDController::standOn(const std::optional<QString>& first, const std::optional<QString>& second)
+{
+    int index = 0;
+    for (const auto& id : {first, second}) {
+        if (!id)
+            continue;
+        if (const auto found = m_state->rows().indexOf(*id)) {
+            index = static_cast<int>(*found);
+            break;
+        }
+    }
+    m_state->setSelectedIndex(index);
+    m_state->disarm();
+    m_state->normalizeSelection(1);
+}
+
+void HUDController::backToSearch(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
+{
+    m_state->setScreen(HUDScreen::search);
+    m_state->setOpenCardID(std::nullopt);
+    m_state->setRows(searchRows());
+    standOn(standingOn, orOn);
+    focusQueryFieldIfNeeded();
+}
+
+void HUDController::showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
+{
+    noteInteraction();
+    m_state->setScreen(HUDScreen::allCards);
+    m_state->setOpenCardID(std::nullopt);
+    m_state->setRows(HUDRowList(m_store.allCardRows()));
+    standOn(standingOn, orOn);
+    m_env.window.clearFocus();
+}
+
+// --- Slide, sizing, closing
+
+std::optional<ScreenInfo> HUDController::screenUnderPointer() const
+{
+    return ScreenQueries::screenUnderCursor(m_env.screens.screens(), m_env.screens.pointer());
+}
+
+std::optional<ScreenInfo> HUDController::panelScreen() const
+{
+    if (m_activeScreen)
+        return m_activeScreen;
+    return screenUnderPointer();
+}
+
+double HUDController::windowHeight() const
+{
+    const auto screen = panelScreen();
+    const double wanted = 30 + 720 * scale() + 60;
+    if (!screen)
+        return wanted;
+    return std::min(static_cast<double>(screen->geometry.height()), wanted);
+}
+
+QRectF HUDController::visiblePanelRect() const
+{
+    const auto screen = panelScreen();
+    if (!screen)
+        return {};
+    const double s = scale();
+    const QRectF frame(screen->geometry);
+    return QRectF(frame.center().x() - 260 * s - 26 * s, frame.top(), 520 * s + 2 * 26 * s, m_panelContentHeight);
+}
+
+double HUDController::hiddenOffset() const
+{
+    const double s = scale();
+    return 12 * s + 26 * s + std::max(m_panelContentHeight, 320 * s);
+}
+
+void HUDController::updateFrame()
+{
+    const auto screen = panelScreen();
+    // No notch on this desktop's screens.
+    m_state->setNotchWidth(0);
+    const double s = scale();
+    const double body = windowHeight() - 60 - 36 * s - 38 * s - onboardingHeight();
+    // A short screen with the lessons' row would leave less than nothing.
+    const double maxBody = std::max(0.0, body);
+    if (m_state->maxBodyHeight() != maxBody)
+        m_state->setMaxBodyHeight(maxBody);
+    if (!screen)
+        return;
+    const QRect frame(screen->geometry.left(), screen->geometry.top(), screen->geometry.width(),
+                      static_cast<int>(windowHeight()));
+    if (m_env.window.frame() != frame)
+        m_env.window.setFrame(frame);
+    updateDrawnBlock();
+}
+
+void HUDController::updateDrawnBlock()
+{
+    // Only the block takes the pointer: the rest of the strip passes clicks
+    // through to the windows below.
+    const QRect frame = m_env.window.frame();
+    const QRect block = visiblePanelRect().translated(-frame.topLeft()).toAlignedRect();
+    if (!block.isEmpty())
+        m_env.window.setDrawnBlock(block);
+}
+
+void HUDController::setPanelContentHeight(double height)
+{
+    m_panelContentHeight = height;
+    updateDrawnBlock();
+    if (!m_state->isPanelRevealed() && !m_env.window.isSliding())
+        slide(false, 0, HUDWindow::Timing::linear, nullptr);
+}
+
+void HUDController::slide(bool revealed, double seconds, HUDWindow::Timing timing, std::function<void()> completion)
+{
+    if (m_state->isPanelRevealed() != revealed)
+        m_state->setPanelRevealed(revealed);
+    m_env.window.slide(revealed, hiddenOffset(), seconds, timing, std::move(completion));
+}
+
+void HUDController::applyInterfaceSize()
+{
+    const double wanted = m_env.preferences.uiScale();
+    if (wanted == m_state->uiScale())
+        return;
+    m_state->setUiScale(wanted);
+    updateFrame();
+}
+
+void HUDController::screensChanged()
+{
+    rebuildTopZones();
+    if (m_isShown) {
+        const auto match = ScreenQueries::screenNamed(
+            m_env.screens.screens(), m_activeScreen ? ScreenQueries::displayNumber(*m_activeScreen) : std::nullopt);
+        m_activeScreen = match ? match : screenUnderPointer();
+    }
+    updateFrame();
+}
+
+void HUDController::warmUpPanel()
+{
+    if (m_isShown || m_isWarmingUp)
+        return;
+    const auto kept = m_activeScreen;
+    const auto screens = m_env.screens.screens();
+    if (!screens.empty())
+        m_activeScreen = screens.front();
+    updateFrame();
+    m_activeScreen = kept;
+    m_isWarmingUp = true;
+    m_env.window.setOpacity(0);
+    slide(true, 0, HUDWindow::Timing::linear, nullptr);
+    m_env.window.orderFront();
+    QPointer<HUDController> self = this;
+    m_env.queue.post([self] {
+        if (!self || !self->m_isWarmingUp)
+            return;
+        self->m_env.window.layoutAndDraw();
+        if (self->m_env.recentFiles)
+            self->m_env.recentFiles->warmUp();
+        self->m_env.queue.post([self] {
+            if (!self || !self->m_isWarmingUp)
+                return;
+            self->m_isWarmingUp = false;
+            self->slide(false, 0, HUDWindow::Timing::linear, nullptr);
+            self->m_env.window.orderOut();
+            self->m_env.window.setOpacity(1);
+        });
+    });
+}
+
+void HUDController::dismiss(bool restoreFocus, bool preservePendingDrop)
+{
+    cancelPendingLease();
+    if (m_env.activities)
+        m_env.activities->releasePrepared();
+    if (!m_isShown)
+        return;
+    if (m_onboarding)
+        m_onboarding->panelClosed();
+    stopHoverWatch();
+    m_footerReset->cancel();
+    m_isShown = false;
+    m_openedByHover = false;
+    m_userInteracted = false;
+
+    const HUDScreen screen = m_state->screen();
+    const bool keepDrop = preservePendingDrop && screen == HUDScreen::drop && m_state->pendingDrop() &&
+                          !m_state->pendingDrop()->isSaving;
+    std::optional<HUDScreen> closedOn = screen;
+    if (screen == HUDScreen::drop && !keepDrop)
+        closedOn = m_dropResumePoint;
+    if (closedOn == HUDScreen::templates && m_state->templatesCameFrom() == HUDScreen::capture &&
+        !m_state->capturePending().empty())
+        closedOn = HUDScreen::capture;
+    m_closedOn = closedOn;
+    if (!keepDrop)
+        m_dropResumePoint.reset();
+    m_closedAt = m_env.clock.now();
+
+    if (m_env.quickLook)
+        m_env.quickLook->dismiss();
+    m_state->disarm();
+    m_state->concealAll();
+    const std::uint64_t generation = ++m_dismissGeneration;
+
+    if (!m_state->isPanelRevealed()) {
+        finishDismiss(generation, restoreFocus, keepDrop);
+        return;
+    }
+    QPointer<HUDController> self = this;
+    auto once = std::make_shared<bool>(false);
+    auto finish = [self, once, generation, restoreFocus, keepDrop] {
+        if (*once || !self)
+            return;
+        *once = true;
+        self->finishDismiss(generation, restoreFocus, keepDrop);
+    };
+    slide(false, slideOutSeconds, HUDWindow::Timing::easeIn, finish);
+    m_env.queue.postAfter(MainQueue::Seconds(closeFallbackSeconds), finish);
+}
+
+void HUDController::finishDismiss(std::uint64_t generation, bool restoreFocus, bool keepDrop)
+{
+    if (generation != m_dismissGeneration || m_isShown)
+        return;
+    if (m_env.recentFiles)
+        m_env.recentFiles->stop();
+    m_screenBeforeDrop.reset();
+    m_cardBeforeDrop.reset();
+    if (!keepDrop)
+        m_state->setPendingDrop(std::nullopt);
+    m_state->setScreen(HUDScreen::idle);
+    slide(false, 0, HUDWindow::Timing::linear, nullptr);
+    m_state->setFooterMessage(std::nullopt);
+    m_env.window.orderOut();
+    m_activeScreen.reset();
+    if (restoreFocus)
+        returnKeyboard();
+    m_previousApp.reset();
+    updatePointerWatch();
+}
+
+void HUDController::returnKeyboard()
+{
+    const std::vector<ScreenQueries::OwnWindow> own =
+        m_env.ownWindows ? m_env.ownWindows() : std::vector<ScreenQueries::OwnWindow>();
+    const std::vector<ClientWindow> clients = m_env.focus.clients();
+    if (const auto window = ScreenQueries::windowToFocusAfterDismiss(own, clients, m_env.focus.currentDesktop())) {
+        m_env.focus.activate(*window);
+        return;
+    }
+    if (!m_previousApp)
+        return;
+    // Never one of our own windows: the panel itself may have been active.
+    const bool ours = std::any_of(own.begin(), own.end(),
+                                  [&](const ScreenQueries::OwnWindow& w) { return w.id == m_previousApp->window; });
+    if (ours || (m_previousApp->pid && *m_previousApp->pid == m_env.ownPid))
+        return;
+    m_env.focus.activate(m_previousApp->window);
+}
+
+bool HUDController::canAutoDismiss() const
+{
+    const HUDScreen screen = m_state->screen();
+    return m_isShown && !m_isPinned && !previewIsVisible() && !m_isDraggingOut &&
+           !(m_env.screens.pressedButtons() & Qt::LeftButton) && !(screen == HUDScreen::drop && !m_state->pendingDrop()) &&
+           screen != HUDScreen::edit && screen != HUDScreen::capture && !m_lock.isAuthenticating();
+}
+
+void HUDController::focusLost(bool whateverTheKey)
+{
+    QPointer<HUDController> self = this;
+    m_env.queue.post([self, whateverTheKey] {
+        if (!self || !self->canAutoDismiss())
+            return;
+        if (whateverTheKey || !self->m_env.window.isKey())
+            self->dismiss(false, false);
+    });
+}
+
+QRectF HUDController::triggerZone(const ScreenInfo& screen)
+{
+    const QRectF frame(screen.geometry);
+    const double half = std::max(0.35 * frame.width(), 400.0) / 2;
+    return QRectF(frame.center().x() - half, frame.top(), 2 * half, 10);
+}
+
+bool HUDController::pointerNearPanel(QPoint pointer) const
+{
+    // Edges count as inside: the strips are closed ranges.
+    auto within = [](const QRectF& r, QPointF p) {
+        return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
+    };
+    if (const auto screen = panelScreen(); screen && within(triggerZone(*screen), pointer))
+        return true;
+    return within(visiblePanelRect().adjusted(-8, -8, 8, 8), pointer);
+}
+
+bool HUDController::clickMayClose(const PointerPress& press) const
+{
+    // The panel's strip counts as our own window even where it lets clicks
+    // through; the margin around the block decides there.
+    return m_isShown && (!press.overOwnWindow || m_env.window.frame().contains(press.position));
+}
+
+void HUDController::outsideClick(QPoint position)
+{
+    if (!canAutoDismiss())
+        return;
+    if (!pointerNearPanel(position))
+        dismiss(false, false);
+}
+
+void HUDController::flash(const QString& text, bool sticky, double seconds)
+{
+    if (m_state->armedFooter() != text)
+        m_state->disarm();
+    m_state->setFooterMessage(text);
+    m_footerReset->cancel();
+    if (!sticky)
+        m_footerReset->start(*this, seconds);
+}
+
+void HUDController::clearFooterMessage() { m_state->setFooterMessage(std::nullopt); }
+
+void HUDController::closeAfterCopy(double delay) { HUDCallbacks::closeAfter(*this, m_env.queue, delay); }
+
+// --- The top edge
+
+void HUDController::rebuildTopZones()
+{
+    m_topZones.clear();
+    for (const auto& screen : m_env.screens.screens())
+        m_topZones.push_back({screen, triggerZone(screen)});
+}
+
+void HUDController::topEdgeScrolled(const PointerScroll& scroll)
+{
+    if (!m_watchesPointer)
+        return;
+    const QPointF at = m_env.screens.pointer();
+    const TopZone* zone = nullptr;
+    for (const auto& candidate : m_topZones) {
+        const QRectF& r = candidate.area;
+        if (at.x() >= r.left() && at.x() <= r.right() && at.y() >= r.top() && at.y() <= r.bottom()) {
+            zone = &candidate;
+            break;
+        }
+    }
+    if (!zone) {
+        m_scrollTravel = 0;
+        return;
+    }
+    // X reports no gesture phases and no momentum: every step counts.
+    if (!m_env.preferences.topEdgeEnabled())
+        return;
+    const double now = m_env.clock.uptime();
+    if (!m_lastScrollAt || now - *m_lastScrollAt > scrollPauseSeconds)
+        m_scrollTravel = 0;
+    m_lastScrollAt = now;
+    const double wanted = m_isShown ? -scroll.deltaY : scroll.deltaY;
+    bool fires = false;
+    if (!scroll.precise) {
+        fires = wanted > 0;
+    } else {
+        m_scrollTravel = std::max(0.0, m_scrollTravel + wanted);
+        fires = m_scrollTravel >= preciseScrollToOpen;
+    }
+    if (!fires)
+        return;
+    m_scrollTravel = 0;
+    if (m_isShown)
+        closeFromTopEdge();
+    else
+        openFromTopEdge(zone->screen);
+}
+
+void HUDController::openFromTopEdge(const ScreenInfo& screen)
+{
+    if (!m_env.preferences.topEdgeEnabled() || m_isShown)
+        return;
+    if (m_hoverCooldownUntil && m_env.clock.uptime() < *m_hoverCooldownUntil)
+        return;
+    if (ScreenQueries::isFullScreenSpace(screen, m_env.focus.clients(), m_env.focus.currentDesktop()))
+        return;
+    m_activeScreen = screen;
+    if (m_onboarding)
+        m_onboarding->panelOpened(false, false);
+    m_openedByHover = true;
+    m_userInteracted = false;
+    m_outsideSince.reset();
+    configureForOpening();
+    present(true);
+    if (!m_lock.isLocked())
+        announceIntakeFailures();
+    startHoverWatch();
+}
+
+void HUDController::closeFromTopEdge()
+{
+    if (!m_isShown || m_state->screen() == HUDScreen::idle)
+        return;
+    m_hoverCooldownUntil = m_env.clock.uptime() + topEdgeCooldownSeconds;
+    dismiss(true, false);
+}
+
+void HUDController::repeat(double seconds, MainQueue::Pending& pending, std::shared_ptr<std::function<void()>>& job,
+                           std::function<void()> tick)
+{
+    QPointer<HUDController> self = this;
+    auto shared = std::make_shared<std::function<void()>>();
+    // The member holds the job; each posted turn holds it only weakly, so
+    // forgetting the member ends the repetition.
+    *shared = [self, &pending, &job, seconds, tick = std::move(tick),
+               weak = std::weak_ptr<std::function<void()>>(shared)] {
+        auto again = weak.lock();
+        if (!self || !again || job != again)
+            return;
+        tick();
+        if (self && job == again)
+            pending = self->m_env.queue.postAfter(MainQueue::Seconds(seconds), *again);
+    };
+    job = shared;
+    pending = m_env.queue.postAfter(MainQueue::Seconds(seconds), [shared] { (*shared)(); });
+}
+
+void HUDController::startHoverWatch()
+{
+    stopHoverWatch();
+    repeat(hoverTickSeconds, m_hoverWatch, m_hoverTickJob, [this] { hoverTick(); });
+}
+
+void HUDController::stopHoverWatch()
+{
+    m_hoverWatch.cancel();
+    m_hoverTickJob.reset();
+    m_outsideSince.reset();
+}
+
+void HUDController::hoverTick()
+{
+    if (!m_isShown || !m_openedByHover || m_userInteracted) {
+        stopHoverWatch();
+        return;
+    }
+    if (m_isPinned)
+        return;
+    if (pointerNearPanel(m_env.screens.pointer())) {
+        m_outsideSince.reset();
+        return;
+    }
+    collapseIfAwayLongEnough(hoverGraceSeconds);
+}
+
+void HUDController::collapseIfAwayLongEnough(double grace)
+{
+    const double now = m_env.clock.uptime();
+    if (!m_outsideSince) {
+        m_outsideSince = now;
+        return;
+    }
+    if (now - *m_outsideSince >= grace) {
+        m_hoverCooldownUntil = now + topEdgeCooldownSeconds;
+        dismiss(false, false);
+    }
+}
+
+void HUDController::noteUserInteraction()
+{
+    if (m_openedByHover && !m_userInteracted) {
+        m_userInteracted = true;
+        stopHoverWatch();
+    }
+}
+
+void HUDController::pointerPressed()
+{
+    m_dragCountAtPress = m_env.pointer.dragChangeCount();
+    setCarryingDrop(false);
+}
+
+bool HUDController::offersDroppable(const QStringList& types)
+{
+    return std::any_of(types.begin(), types.end(), [](const QString& type) {
+        return type == u"text/uri-list" || type.startsWith(u"text/plain");
+    });
+}
+
+void HUDController::pointerMovedDuringPress()
+{
+    if (!m_isCarryingDrop && m_dragCountAtPress) {
+        if (m_env.pointer.dragChangeCount() != *m_dragCountAtPress) {
+            m_dragCountAtPress.reset();
+            setCarryingDrop(offersDroppable(m_env.pointer.dragTypes()));
+        }
+        if (!m_isCarryingDrop)
+            return;
+    }
+    if (!m_isCarryingDrop || m_isShown || m_isDraggingOut)
+        return;
+    const QPoint at = m_env.screens.pointer();
+    for (const auto& screen : m_env.screens.screens()) {
+        const QRectF frame(screen.geometry);
+        const double band = std::max<double>(ScreenQueries::menuBarHeight(screen), 24) + 80;
+        if (at.y() >= frame.top() && at.y() <= frame.top() + band &&
+            std::abs(at.x() - frame.center().x()) <= frame.width() / 2) {
+            prepareForDrop(screen);
+            return;
+        }
+    }
+}
+
+void HUDController::startPressPoll()
+{
+    if (!m_pressPoll.isCancelled())
+        return;
+    repeat(pressPollSeconds, m_pressPoll, m_pressPollJob, [this] {
+        if (m_env.screens.pressedButtons() & Qt::LeftButton)
+            pointerMovedDuringPress();
+        else
+            pressEnded();
+    });
+}
+
+void HUDController::pressEnded()
+{
+    m_pressPoll.cancel();
+    m_pressPollJob.reset();
+    m_dragCountAtPress.reset();
+    setCarryingDrop(false);
+}
+
+void HUDController::setCarryingDrop(bool carrying)
+{
+    if (m_isCarryingDrop == carrying)
+        return;
+    m_isCarryingDrop = carrying;
+}
+
+bool HUDController::takesFilesIntoDraft() const
+{
+    if (!m_isShown || m_lock.isLocked() || m_isDraggingOut)
+        return false;
+    const HUDScreen screen = m_state->screen();
+    return (screen == HUDScreen::capture && !m_state->scratchEdit() && !m_state->isModelReading()) ||
+           (screen == HUDScreen::edit && m_state->draft());
+}
+
+bool HUDController::acceptsDrop() const
+{
+    const HUDScreen screen = m_state->screen();
+    return !m_lock.isLocked() && screen != HUDScreen::edit && screen != HUDScreen::capture &&
+           !(m_state->pendingDrop() && m_state->pendingDrop()->isSaving) && !m_isDraggingOut;
+}
+
+void HUDController::prepareForDrop(const ScreenInfo&)
+{
+    // The drop routing plugs in here.
+}
+
+void HUDController::receiveDrop(const QString&)
+{
+    // The drop routing plugs in here.
+}
+
+// --- The hot key
+
+void HUDController::toggleFromHotKey()
+{
+    if (m_isShown && m_state->screen() != HUDScreen::idle)
+        dismiss(true, false);
+    else
+        showSearch(false);
+}
+
+void HUDController::applyHotKey()
+{
+    Preferences& preferences = m_env.preferences;
+    if (preferences.isRecordingShortcut())
+        return;
+    const std::uint32_t code = preferences.hotKeyCode();
+    const std::uint32_t modifiers = preferences.hotKeyModifiers();
+    std::optional<HotKeyProblem> problem;
+    if ((modifiers & chordModifierMask) != 0) {
+        problem = m_hotKeys ? m_hotKeys->apply(code, modifiers) : std::optional(HotKeyProblem::failed);
+    } else if (m_hotKeys) {
+        m_hotKeys->unregister();
+    }
+    preferences.setHotKeyProblem(problem);
+    if (problem) {
+        const std::string display = preferences.shortcutDisplay().toStdString();
+        if (*problem == HotKeyProblem::shared)
+            logLine(display + " is held elsewhere, registered shared");
+        else
+            logLine("could not register " + display + ": " + problemName(*problem));
+    }
+    m_state->setShortcutHint(preferences.shortcutGlyphs());
+}
+
+// --- Releasing and refreshing
+
+void HUDController::releasePlaintext()
+{
+    stopModelRead();
+    m_deferredIntakeFailures.clear();
+    m_draftMessages.clear();
+    m_dropResumePoint.reset();
+    cancelPendingLease();
+    releaseHeldFiles();
+    m_state->concealAll();
+    m_footerReset->cancel();
+    m_state->setRows(HUDRowList());
+    m_state->setQuery(QString());
+    m_state->setSelectedIndex(0);
+    m_state->setOpenCardID(std::nullopt);
+    m_state->setCardCameFrom(std::nullopt);
+    m_state->setDraft(std::nullopt);
+    m_state->setCapture(QString());
+    m_state->setCapturePending({});
+    m_state->setScratchEdit(std::nullopt);
+    m_state->setPendingDrop(std::nullopt);
+    m_state->setFileDragOverDraft(false);
+    m_state->setFooterMessage(std::nullopt);
+    m_state->disarm();
+    m_screenBeforeDrop.reset();
+    m_cardBeforeDrop.reset();
+    m_closedOn.reset();
+    m_closedAt.reset();
+    m_state->setScreen(HUDScreen::idle);
+}
+
+void HUDController::stopModelRead()
+{
+    // The model reading plugs in here.
+}
+
+void HUDController::releaseHeldFiles()
+{
+    for (const auto& lease : m_heldLeases)
+        lease->release();
+    m_heldLeases.clear();
+    if (m_env.recentFiles)
+        m_env.recentFiles->stop();
+}
+
+void HUDController::cancelPendingLease()
+{
+    // No lease request is ever pending until the lease operations plug in.
+}
+
+void HUDController::refreshAfterSync()
+{
+    const std::optional<HUDRow> selected = selectedRow();
+    const std::optional<QString> selectedID = selected ? std::optional(selected->id()) : std::nullopt;
+    switch (m_state->screen()) {
+    case HUDScreen::search:
+        m_state->setRows(searchRows());
+        break;
+    case HUDScreen::allCards:
+        m_state->setRows(HUDRowList(m_store.allCardRows()));
+        break;
+    case HUDScreen::card: {
+        const SharedCard card = openCard();
+        if (!card) {
+            backToSearch(std::nullopt, std::nullopt);
+            return;
+        }
+        m_state->setRows(HUDRowList(m_store.rows(*card)));
+        break;
+    }
+    case HUDScreen::trash:
+        m_state->setRows(HUDRowList(m_store.trashRows()));
+        break;
+    default:
+        return;
+    }
+    // What an armed confirmation counted or named may have changed under it:
+    // the second press must not act on a list the warning never showed.
+    m_state->disarm();
+    setSelectionAfterRebuild(selectedID);
+}
+
+KeymapSection HUDController::keymapSection() const
+{
+    if (m_lock.isLocked())
+        return KeymapSection::lock;
+    switch (m_state->screen()) {
+    case HUDScreen::idle:
+    case HUDScreen::search:
+        return KeymapSection::list;
+    case HUDScreen::allCards:
+        return KeymapSection::allCards;
+    case HUDScreen::card: {
+        const auto& id = m_state->openCardID();
+        return id && *id == StashCard::scratchID() ? KeymapSection::scratch : KeymapSection::card;
+    }
+    case HUDScreen::drop:
+        return KeymapSection::drop;
+    case HUDScreen::edit:
+        return KeymapSection::edit;
+    case HUDScreen::capture:
+        return m_state->scratchEdit() ? KeymapSection::stashEdit : KeymapSection::capture;
+    case HUDScreen::trash:
+        return KeymapSection::trash;
+    case HUDScreen::templates:
+        return KeymapSection::templates;
+    case HUDScreen::locked:
+        return KeymapSection::lock;
+    }
+    return KeymapSection::list;
+}
+
+void HUDController::openSettings()
+{
+    noteInteraction();
+    if (m_onOpenSettings)
+        m_onOpenSettings();
+}
+
+void HUDController::openKeymap()
+{
+    noteInteraction();
+    if (m_onOpenKeymap)
+        m_onOpenKeymap(keymapSection());
+}
+
+void HUDController::openBackupSettings()
+{
+    if (m_onOpenBackupSettings)
+        m_onOpenBackupSettings();
+}
+
+void HUDController::openScratchpad()
+{
+    if (m_onOpenScratchpad)
+        m_onOpenScratchpad();
+}
+
+void HUDController::popOutSelection()
+{
+    const std::optional<HUDRow> row = selectedRow();
+    const HUDRow::Field* field = row ? row->as<HUDRow::Field>() : nullptr;
+    if (!field)
+        return;
+    if (field->field.isSensitive) {
+        flash(Strings::say("popOutSensitive"), false, 3);
+        return;
+    }
+    if (!m_onPopOut)
+        return;
+    if (!m_onPopOut(field->cardID, field->field.id))
+        dismiss(false, false);
+}
+
+bool HUDController::unsavedDraft() const { return m_state->draft().has_value(); }
+
+bool HUDController::unsavedCapture() const
+{
+    return !m_state->capture().isEmpty() || !m_state->capturePending().empty();
+}
+
+// --- HUDActions: reads
+
+HUDScreen HUDController::screen() const { return m_state->screen(); }
+QString HUDController::query() const { return m_state->query(); }
+int HUDController::selectedIndex() const { return m_state->selectedIndex(); }
+std::optional<HUDRow> HUDController::selectedRow() const { return m_state->selectedRow(); }
+std::optional<QString> HUDController::armedFooter() const { return m_state->armedFooter(); }
+bool HUDController::isLocked() const { return m_lock.isLocked(); }
+
+std::optional<QString> HUDController::dropCardQuery() const
+{
+    if (!m_state->pendingDrop())
+        return std::nullopt;
+    return m_state->pendingDrop()->cardQuery;
+}
+
+bool HUDController::editFocusIsAttachment() const { return false; }
+QString HUDController::capture() const { return m_state->capture(); }
+HUDScreen HUDController::templatesCameFrom() const { return m_state->templatesCameFrom(); }
+
+std::optional<OnboardingStep> HUDController::onboardingStep() const
+{
+    return m_onboarding ? m_onboarding->step() : std::nullopt;
+}
+
+std::optional<StashAttachment> HUDController::selectedAttachment() const
+{
+    const std::optional<HUDRow> row = selectedRow();
+    if (const auto* attachment = row ? row->as<HUDRow::Attachment>() : nullptr)
+        return attachment->attachment;
+    return std::nullopt;
+}
+
+std::optional<HUDActions::RowRange> HUDController::favoriteRows() const { return std::nullopt; }
+bool HUDController::canMoveSelectedScratchItem() const { return false; }
+
+SharedCard HUDController::openCard() const
+{
+    const auto& id = m_state->openCardID();
+    return id ? m_store.card(*id) : SharedCard();
+}
+
+bool HUDController::previewIsVisible() const { return m_env.quickLook && !m_env.quickLook->items().empty(); }
+
+double HUDController::onboardingHeight() const { return m_onboarding ? m_onboarding->height() : 0; }
+bool HUDController::onboardingArrowsWork() const { return false; }
+
+bool HUDController::canEnableOnboardingLock() const
+{
+    if (m_canEnableOnboardingLock)
+        return m_canEnableOnboardingLock();
+    return m_lock.authenticationAvailability() == AuthenticationAvailability::available;
+}
+
+// --- HUDActions: writes
+
+void HUDController::setScreen(HUDScreen screen) { m_state->setScreen(screen); }
+void HUDController::setQuery(const QString& query) { m_state->setQuery(query); }
+void HUDController::clearOpenCard() { m_state->setOpenCardID(std::nullopt); }
+void HUDController::clearPendingDrop() { m_state->setPendingDrop(std::nullopt); }
+
+void HUDController::resetSearchRows()
+{
+    m_state->setRows(searchRows());
+    m_state->setSelectedIndex(0);
+    m_state->disarm();
+    m_state->normalizeSelection(1);
+}
+
+bool HUDController::handleKeyDown(const KeyPress& key) { return m_keys.keyDown && m_keys.keyDown(key); }
+bool HUDController::handleKeyEquivalent(const KeyPress& key)
+{
+    return m_keys.keyEquivalent && m_keys.keyEquivalent(key);
+}
+bool HUDController::handleQueryFieldCommand(const FieldCommand& command)
+{
+    return m_keys.queryFieldCommand && m_keys.queryFieldCommand(command);
+}
+bool HUDController::handleDropFieldCommand(const FieldCommand& command)
+{
+    return m_keys.dropFieldCommand && m_keys.dropFieldCommand(command);
+}
+
+void HUDController::beginTypingInQueryField(const std::optional<KeyPress>&)
+{
+    backToSearch(std::nullopt, std::nullopt);
+}
+
+void HUDController::noteActivity() { m_lock.noteActivity(); }
+void HUDController::beep() { QApplication::beep(); }
+
+void HUDController::moveSelection(int step)
+{
+    noteInteraction();
+    m_state->moveSelection(step);
+}
+
+void HUDController::moveSection(int step)
+{
+    noteInteraction();
+    m_state->moveSection(step);
+}
+
+void HUDController::openSelectedCard()
+{
+    const std::optional<HUDRow> row = selectedRow();
+    if (const auto* card = row ? row->as<HUDRow::Card>() : nullptr)
+        open(*card->card);
+}
+
+// --- Operations other areas fill in; until then they do nothing.
+
+void HUDController::activateSelection() {}
+void HUDController::dragOutSelection() {}
+void HUDController::moveSelectedCard(int) {}
+void HUDController::moveFavorite(std::size_t, std::size_t) {}
+void HUDController::moveSelectedScratchItem(int) {}
+void HUDController::toggleFavoriteSelection(bool) {}
+void HUDController::revealSelectedField() {}
+void HUDController::putSelectionInScratch() {}
+void HUDController::keepScratchItemInCard() {}
+void HUDController::copyAllFields() {}
+bool HUDController::stillThere(const RecentFile&) { return true; }
+bool HUDController::openFile(const std::filesystem::path&) { return false; }
+void HUDController::openField(const StashField&) {}
+void HUDController::openSelectionInDefaultApp() {}
+void HUDController::copyExternalFile(const RecentFile&) {}
+void HUDController::copyExternalPath(const RecentFile&) {}
+void HUDController::requestLease(const StashAttachment&, AttachmentPurpose,
+                                 std::function<void(std::shared_ptr<AttachmentLease>)>)
+{
+}
+void HUDController::presentPreview(const std::filesystem::path& file)
+{
+    if (m_env.quickLook)
+        m_env.quickLook->present(file);
+}
+void HUDController::presentPreview(std::shared_ptr<AttachmentLease> lease)
+{
+    if (m_env.quickLook)
+        m_env.quickLook->present(std::move(lease));
+}
+void HUDController::dismissPreview()
+{
+    if (m_env.quickLook)
+        m_env.quickLook->dismiss();
+}
+void HUDController::deleteSelectedCard() {}
+void HUDController::deleteSelectedField() {}
+void HUDController::deleteSelectedAttachment() {}
+void HUDController::purgeSelection() {}
+void HUDController::emptyTrash() {}
+void HUDController::restoreSelection() {}
+void HUDController::editSelectionOrNewCard() {}
+void HUDController::beginEditingOpenCard() {}
+void HUDController::addFieldToOpenCard() {}
+void HUDController::addDraftField() {}
+void HUDController::moveEditFocus(int) {}
+void HUDController::moveDraftField(int) {}
+void HUDController::cycleDraftFieldType(int) {}
+void HUDController::toggleDraftSensitive() {}
+void HUDController::deleteAtEditFocus() {}
+void HUDController::cancelEdit() {}
+void HUDController::commitEdit() {}
+void HUDController::beginNewCard() {}
+void HUDController::commitCapture() {}
+void HUDController::commitCaptureToScratch() {}
+void HUDController::cancelCapture() {}
+void HUDController::structureCapture() {}
+void HUDController::structureCaptureWithModel() {}
+void HUDController::showTemplates() {}
+void HUDController::setDropQuery(const QString&) {}
+void HUDController::createCardFromDrop() {}
+void HUDController::saveDropToScratch() {}
+void HUDController::removeLastPendingItem() {}
+bool HUDController::handleOnboardingShortcut(const QString&, std::uint32_t) { return false; }
+bool HUDController::handleOnboardingCommand(const QString&, std::uint32_t) { return false; }
+bool HUDController::moveOnboarding(bool, std::uint32_t) { return false; }
+void HUDController::enableOnboardingLock() {}
+void HUDController::trashOnboardingSamples() {}
+
+} // namespace pelk

@@ -1,0 +1,130 @@
+#include "app/HUD/HUDPanelWindow.h"
+
+#include "app/HUD/HUDKeyTables.h"
+#include "app/HUD/HUDPanel.h"
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/PlaceholderTextView.h"
+#include "app/HUD/QueryFieldView.h"
+#include "app/Platform/DesktopAppearance.h"
+#include "app/Platform/KeyEvent.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace pelk {
+
+namespace {
+
+QWidget* firstTextField(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    if (qobject_cast<QLineEdit*>(widget))
+        return widget;
+    for (QObject* child : widget->children()) {
+        auto* childWidget = qobject_cast<QWidget*>(child);
+        if (!childWidget || childWidget->isHidden())
+            continue;
+        if (QWidget* found = firstTextField(childWidget))
+            return found;
+    }
+    return nullptr;
+}
+
+HUDKeyTables::KeyFocus keyFocus(const HUDPanel& panel)
+{
+    HUDKeyTables::KeyFocus focus;
+    QWidget* focused = panel.focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+        focus.inOneLineField = true;
+        focus.fieldText = line->text();
+    }
+    if (auto* query = dynamic_cast<QueryFieldView*>(focused))
+        focus.hasMarkedText = query->hasMarkedText();
+    else if (auto* text = dynamic_cast<PlaceholderTextView*>(focused))
+        focus.hasMarkedText = text->hasMarkedText();
+    return focus;
+}
+
+} // namespace
+
+HUDPanelWindow::HUDPanelWindow(HUDPanel& panel, const DesktopAppearance& appearance)
+    : m_panel(panel), m_appearance(appearance)
+{
+    QObject::connect(&appearance, &DesktopAppearance::changed, &panel, [this] { applyDark(); });
+}
+
+void HUDPanelWindow::installKeyTables(HUDKeyTables& tables)
+{
+    HUDPanel* panel = &m_panel;
+    m_panel.setKeyInterceptor([&tables, panel](QKeyEvent& event) {
+        const KeyPress key = KeyEvent::keyPress(event);
+        const HUDKeyTables::KeyFocus focus = keyFocus(*panel);
+        return tables.interceptPreviewKey(key, focus) || tables.interceptQueryFieldKey(key, focus);
+    });
+    m_panel.setKeyEquivalentHandler([&tables](QKeyEvent& event) { return tables.handleKeyEquivalent(KeyEvent::keyPress(event)); });
+    m_panel.setKeyDownHandler([&tables](QKeyEvent& event) { return tables.handleKeyDown(KeyEvent::keyPress(event)); });
+}
+
+QRect HUDPanelWindow::frame() const { return m_panel.geometry(); }
+void HUDPanelWindow::setFrame(const QRect& frame) { m_panel.setFrame(frame); }
+void HUDPanelWindow::setDrawnBlock(const QRect& block) { m_panel.setDrawnBlock(block); }
+void HUDPanelWindow::orderFront() { m_panel.orderFront(); }
+void HUDPanelWindow::orderOut() { m_panel.orderOut(); }
+void HUDPanelWindow::setOpacity(double opacity) { m_panel.setWindowOpacity(opacity); }
+bool HUDPanelWindow::isKey() const { return m_panel.isKeyWindow(); }
+void HUDPanelWindow::makeKey() { m_panel.takeKeyboard(); }
+
+void HUDPanelWindow::slide(bool revealed, double hiddenOffset, double seconds, Timing timing,
+                           std::function<void()> completion)
+{
+    HUDPanel::SlideTiming curve = HUDPanel::SlideTiming::linear;
+    if (timing == Timing::easeIn)
+        curve = HUDPanel::SlideTiming::easeIn;
+    else if (timing == Timing::easeOut)
+        curve = HUDPanel::SlideTiming::easeOut;
+    m_panel.slide(revealed, hiddenOffset, seconds, curve, std::move(completion));
+}
+
+bool HUDPanelWindow::isSliding() const { return m_panel.isSliding(); }
+
+void HUDPanelWindow::focusFirstTextField()
+{
+    if (QWidget* field = firstTextField(m_panel.content()))
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+QueryFieldEditor* HUDPanelWindow::queryFieldEditor()
+{
+    return dynamic_cast<QueryFieldView*>(firstTextField(m_panel.content()));
+}
+
+void HUDPanelWindow::clearFocus()
+{
+    if (QWidget* focused = m_panel.focusWidget())
+        focused->clearFocus();
+}
+
+void HUDPanelWindow::layoutAndDraw()
+{
+    if (QWidget* content = m_panel.content()) {
+        content->adjustSize();
+        content->repaint();
+    }
+}
+
+void HUDPanelWindow::applyTheme(AppTheme theme)
+{
+    m_theme = theme;
+    applyDark();
+}
+
+void HUDPanelWindow::applyDark()
+{
+    auto* root = qobject_cast<HUDRootView*>(m_panel.content());
+    if (!root)
+        return;
+    root->setDark(m_theme == AppTheme::dark || (m_theme == AppTheme::system && m_appearance.prefersDark()));
+}
+
+} // namespace pelk

@@ -1,0 +1,204 @@
+#include "app/HUD/HUDController.h"
+#include "app/HUD/HUDPanel.h"
+#include "app/HUD/HUDPanelWindow.h"
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/Model/Preferences.h"
+#include "app/Model/Store.h"
+#include "app/Platform/KeyboardLayouts.h"
+#include "app/Platform/QtMainQueue.h"
+#include "app/Services/AppLock.h"
+
+#include "bench/app/UnlockedDrawer.h"
+#include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/ManualPointerMonitor.h"
+#include "tests/doubles/app/ManualScreens.h"
+#include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/RecordingWindowShape.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace pelk;
+using namespace pelk::test;
+
+// The hot key must draw the panel's first frame at once, and a keystroke in
+// a large drawer must rebuild the list and repaint within a frame at 120 Hz.
+// The panel is the real widget with its root view; the desktop's layers are
+// doubles (offscreen: no map, no expose).
+namespace {
+
+using bench::check;
+
+struct Drawer : bench::UnlockedDrawer {
+    explicit Drawer(int count)
+    {
+        std::vector<StashCard> cards;
+        for (int i = 0; i < count; ++i) {
+            StashCard card{.id = Uuid::random(), .title = "Card number " + std::to_string(i),
+                           .createdAt = SystemClock::shared().now()};
+            for (int f = 0; f < 6; ++f)
+                card.fields.push_back(StashField{.id = Uuid::random(), .name = "Field " + std::to_string(f),
+                                                 .value = "value " + std::to_string(f) + " of " + std::to_string(i)});
+            cards.push_back(std::move(card));
+        }
+        check(repository->insert(cards, {}));
+        check(repository->markSeeded());
+    }
+};
+
+// One HUD over a store of `count` cards.
+struct HUD {
+    explicit HUD(int count) : drawer(count)
+    {
+        if (!store.load(drawer.repository, drawer.attachments()))
+            std::abort();
+        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
+        screens.setPointer({800, 500});
+        session.unlocked = true;
+        lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
+        panel = std::make_unique<HUDPanel>(focus, shape, appearance, queue);
+        window = std::make_unique<HUDPanelWindow>(*panel, appearance);
+        controller = std::make_unique<HUDController>(
+            store, *lock, nullptr,
+            HUDController::Environment{.queue = queue,
+                                       .clock = SystemClock::shared(),
+                                       .preferences = preferences,
+                                       .window = *window,
+                                       .screens = screens,
+                                       .pointer = pointer,
+                                       .focus = focus,
+                                       .ownWindows = {},
+                                       .ownPid = 0,
+                                       .hotKeys = nullptr,
+                                       .recentFiles = nullptr,
+                                       .activities = nullptr,
+                                       .quickLook = nullptr,
+                                       .session = nullptr,
+                                       .log = [](std::string_view) {}});
+        HUDContext hudContext;
+        hudContext.queue = &queue;
+        hudContext.store = &store;
+        hudContext.preferences = &preferences;
+        root = new HUDRootView(controller->state(), *controller, factory, hudContext);
+        panel->setContent(root);
+        settle();
+    }
+
+    // Lets the queue's turns and the toolkit's events run out.
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void closeAtOnce()
+    {
+        controller->dismiss(false, false);
+        settle();
+        // The slide-out's end and the fallback.
+        QElapsedTimer waited;
+        waited.start();
+        while (controller->state().screen() != HUDScreen::idle && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    Drawer drawer;
+    Store store{SystemClock::shared()};
+    MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    QObject context;
+    QtMainQueue queue{&context};
+    RecordingLockSession session;
+    ScriptedAuthenticator authenticator;
+    std::unique_ptr<AppLock> lock;
+    ManualScreens screens;
+    ManualPointerMonitor pointer;
+    ManualWindowFocus focus;
+    RecordingWindowShape shape;
+    FixedAppearance appearance;
+    HUDScreenFactory factory;
+    std::unique_ptr<HUDPanel> panel;
+    std::unique_ptr<HUDPanelWindow> window;
+    std::unique_ptr<HUDController> controller;
+    HUDRootView* root = nullptr;
+};
+
+void report(benchmark::State& state, std::vector<double> milliseconds)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    if (milliseconds.empty())
+        return;
+    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["worst_ms"] = milliseconds.back();
+}
+
+// The hot key's action to the end of the panel's first paint, warm.
+void BM_HotKeyToFirstPaint(benchmark::State& state)
+{
+    HUD hud(static_cast<int>(state.range(0)));
+    // A warm process: the panel opened once before.
+    hud.controller->toggleFromHotKey();
+    hud.panel->repaint();
+    hud.closeAtOnce();
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        hud.controller->toggleFromHotKey();
+        hud.panel->repaint();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        hud.closeAtOnce();
+    }
+    report(state, times);
+}
+BENCHMARK(BM_HotKeyToFirstPaint)
+    ->ArgName("cards")
+    ->Arg(0)
+    ->Arg(10'000)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One keystroke in the open panel: the query, the rows, the repaint.
+void BM_KeystrokeAt10000Cards(benchmark::State& state)
+{
+    HUD hud(10'000);
+    hud.controller->showSearch(false);
+    hud.settle();
+    const QString typed[] = {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("car"),
+                             QStringLiteral("card 1"), QStringLiteral("value 3")};
+    // The first query builds the search's index once.
+    hud.controller->setQuery(QStringLiteral("warm"));
+    hud.controller->setQuery(QString());
+    std::vector<double> times;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        hud.controller->setQuery(typed[next++ % std::size(typed)]);
+        hud.panel->repaint();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        hud.controller->setQuery(QString());
+    }
+    report(state, times);
+}
+BENCHMARK(BM_KeystrokeAt10000Cards)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

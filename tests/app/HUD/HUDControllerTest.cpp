@@ -1,0 +1,868 @@
+#include "app/HUD/HUDController.h"
+
+#include "app/HUD/HUDState.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/HotKeyRegistry.h"
+
+#include "tests/app/Model/StoreFixture.h"
+#include "tests/doubles/app/ManualHotKeyBackend.h"
+#include "tests/doubles/app/ManualPointerMonitor.h"
+#include "tests/doubles/app/ManualScreens.h"
+#include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingHUDWindow.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+constexpr std::uint32_t space = 49;
+constexpr std::uint32_t option = 0x0800;
+constexpr std::uint32_t shift = 0x0200;
+const QRect mainGeometry(0, 0, 1600, 1000);
+
+ClientWindow client(std::uint64_t id, std::uint32_t pid)
+{
+    ClientWindow window;
+    window.id = id;
+    window.pid = pid;
+    window.desktop = 0;
+    return window;
+}
+
+ClientWindow fullScreenClient()
+{
+    ClientWindow window = client(0x500, 900);
+    window.frame = mainGeometry;
+    window.fullScreen = true;
+    return window;
+}
+
+// The controller over a real drawer and store, with the desktop, the panel
+// window, the hot keys and the lock as doubles; time moves only by hand.
+class HUDControllerTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open());
+        // Whole seconds stay exact here, so 89 and 90 s are told apart.
+        clock.set(Date{1'000'000.0});
+        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), mainGeometry, mainGeometry.adjusted(0, 30, 0, 0)}});
+        screens.setPointer({800, 500});
+        preferences.setHotKeyCode(space);
+        preferences.setHotKeyModifiers(option);
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        appLock.reset();
+        StoreFixture::TearDown();
+    }
+
+    HUDController& make(bool unlocked = true)
+    {
+        session.unlocked = unlocked;
+        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        HUDController::Environment environment{.queue = mainQueue,
+                                               .clock = clock,
+                                               .preferences = preferences,
+                                               .window = window,
+                                               .screens = screens,
+                                               .pointer = pointer,
+                                               .focus = focus,
+                                               .ownWindows = {},
+                                               .ownPid = 77,
+                                               .hotKeys = &registry,
+                                               .recentFiles = nullptr,
+                                               .activities = nullptr,
+                                               .quickLook = nullptr,
+                                               .session = nullptr,
+                                               .log = [this](std::string_view line) { logs.emplace_back(line); }};
+        hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
+        // The warm-up's two turns.
+        mainQueue.runUntilIdle();
+        return *hud;
+    }
+
+    // The clock and the main queue move on together.
+    void advance(double seconds)
+    {
+        const double start = clock.now().secondsSince1970;
+        const int steps = std::max(1, static_cast<int>(std::ceil(seconds / 0.01)));
+        for (int i = 1; i <= steps; ++i) {
+            clock.set(Date{start + seconds * i / steps});
+            mainQueue.advance(seconds / steps);
+        }
+    }
+
+    void openAndSettle()
+    {
+        hud->showSearch(false);
+        window.finishSlide();
+        mainQueue.runUntilIdle();
+    }
+
+    // Presses the hot key; its action runs on the main queue.
+    void pressHotKey(Shortcut chord, bool registered = true)
+    {
+        EXPECT_EQ(backend.press(chord), registered);
+        mainQueue.runUntilIdle();
+    }
+
+    // Closes and lets the slide end.
+    void close(bool restoreFocus = true)
+    {
+        hud->dismiss(restoreFocus, false);
+        window.finishSlide();
+    }
+
+    SharedCard addCard(const std::string& title, std::vector<StashField> fields = {})
+    {
+        const SharedCard made = store.createCard(title);
+        EXPECT_TRUE(made);
+        if (!fields.empty()) {
+            StashCard edited = *made;
+            edited.fields = std::move(fields);
+            EXPECT_TRUE(store.save(edited));
+        }
+        return store.card(made->id);
+    }
+
+    MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    RecordingLockSession session;
+    ScriptedAuthenticator authenticator;
+    ManualScreens screens;
+    ManualPointerMonitor pointer;
+    ManualWindowFocus focus;
+    RecordingHUDWindow window;
+    ManualHotKeyBackend backend;
+    HotKeyRegistry registry{backend, mainQueue};
+    std::vector<std::string> logs;
+    std::unique_ptr<AppLock> appLock;
+    std::unique_ptr<HUDController> hud;
+};
+
+// --- Creation
+
+TEST_F(HUDControllerTest, CreationWiresTheDefaultsAndWarmsUpOutOfSight)
+{
+    preferences.setTheme(AppTheme::dark);
+    preferences.setTopEdgeEnabled(false);
+    HUDController& controller = make();
+    EXPECT_EQ(window.theme, AppTheme::dark);
+    EXPECT_EQ(controller.state().screen(), HUDScreen::idle);
+    EXPECT_FALSE(controller.isShown());
+    // Warmed up: drawn once at alpha 0, then ordered out, slid up, alpha back.
+    EXPECT_EQ(window.draws, 1);
+    EXPECT_FALSE(window.visible);
+    EXPECT_EQ(window.opacity, 1);
+    EXPECT_FALSE(controller.state().isPanelRevealed());
+    EXPECT_FALSE(controller.isWarmingUp());
+    // The top edge is off: no pointer watch.
+    EXPECT_FALSE(pointer.isStarted());
+    pressHotKey(Shortcut{space, option});
+    EXPECT_TRUE(controller.isShown());
+
+    preferences.setTheme(AppTheme::light);
+    EXPECT_EQ(window.theme, AppTheme::light);
+}
+
+TEST_F(HUDControllerTest, ALockChangeActsOnTheNextTurnUnlessUndone)
+{
+    HUDController& controller = make();
+    openAndSettle();
+    appLock->lock(AppLock::ShutCause::byHand);
+    EXPECT_EQ(controller.state().screen(), HUDScreen::search);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(controller.state().screen(), HUDScreen::locked);
+
+    close();
+    session.unlocked = true;
+    EXPECT_EQ(controller.state().screen(), HUDScreen::idle);
+}
+
+// --- Opening and resume
+
+TEST_F(HUDControllerTest, ResumeAfterAClose)
+{
+    const SharedCard card = addCard("Bank");
+    HUDController& controller = make();
+    for (const double after : {89.0, 90.0}) {
+        SCOPED_TRACE(after);
+        openAndSettle();
+        controller.open(*card);
+        clock.set(Date{2'000'000.0 + after * 10});
+        close();
+        advance(after);
+        openAndSettle();
+        EXPECT_EQ(controller.state().screen(), after < 90 ? HUDScreen::card : HUDScreen::search);
+        EXPECT_EQ(controller.state().openCardID(), after < 90 ? std::optional(card->id) : std::nullopt);
+        close();
+        advance(100);
+    }
+}
+
+TEST_F(HUDControllerTest, InputScreensResumeOnlyWithSomethingInThem)
+{
+    HUDController& controller = make();
+    const struct {
+        const char* name;
+        HUDScreen screen;
+        std::function<void(HUDState&)> fill;
+        double after;
+        HUDScreen expected;
+    } cases[] = {
+        {"edit after an hour", HUDScreen::edit, [](HUDState& s) { s.setDraft(EditDraft()); }, 3600, HUDScreen::edit},
+        {"edit without a draft", HUDScreen::edit, [](HUDState& s) { s.setDraft(std::nullopt); }, 1,
+         HUDScreen::search},
+        {"empty capture", HUDScreen::capture, [](HUDState& s) { s.setCapture(QString()); }, 1, HUDScreen::search},
+        {"capture with text", HUDScreen::capture, [](HUDState& s) { s.setCapture(QStringLiteral("note")); }, 3600,
+         HUDScreen::capture},
+        {"a drop being saved", HUDScreen::drop,
+         [](HUDState& s) {
+             PendingDrop drop;
+             drop.isSaving = true;
+             s.setPendingDrop(drop);
+         },
+         1, HUDScreen::search},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAndSettle();
+        c.fill(controller.state());
+        controller.setScreen(c.screen);
+        hud->dismiss(true, true);
+        window.finishSlide();
+        advance(c.after);
+        openAndSettle();
+        EXPECT_EQ(controller.state().screen(), c.expected);
+        controller.state().setDraft(std::nullopt);
+        controller.state().setCapture(QString());
+        controller.state().setPendingDrop(std::nullopt);
+        controller.setScreen(HUDScreen::search);
+        close();
+    }
+}
+
+TEST_F(HUDControllerTest, OpeningLockedAsksAtOnce_CancelClosesFailureStays)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "failed");
+        HUDController& controller = make(false);
+        openAndSettle();
+        EXPECT_EQ(controller.state().screen(), HUDScreen::locked);
+        ASSERT_FALSE(authenticator.requests.empty());
+        authenticator.fail(cancel ? AuthenticationError::Code::userCancel
+                                  : AuthenticationError::Code::authenticationFailed);
+        window.finishSlide();
+        mainQueue.runUntilIdle();
+        EXPECT_EQ(controller.isShown(), !cancel);
+        EXPECT_EQ(controller.state().screen(), cancel ? HUDScreen::idle : HUDScreen::locked);
+        hud.reset();
+        authenticator.requests.clear();
+    }
+}
+
+TEST_F(HUDControllerTest, PresentingRecordsThePreviousWindowAndClosingGivesTheKeyboardBack)
+{
+    focus.clientList = {client(0x500, 900)};
+    focus.active = 0x500;
+    HUDController& controller = make();
+    openAndSettle();
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(window.key);
+    EXPECT_EQ(window.focus.back(), "field");
+    close(true);
+    EXPECT_FALSE(window.visible);
+    EXPECT_EQ(focus.activated, std::vector<std::uint64_t>{0x500});
+
+    // Our own window before the previous one; never one of ours.
+    focus.activated.clear();
+    focus.active = 0x600;
+    focus.clientList = {client(0x600, 77)};
+    openAndSettle();
+    close(true);
+    EXPECT_TRUE(focus.activated.empty());
+    (void)controller;
+}
+
+// --- Closing, the slide and the footer
+
+TEST_F(HUDControllerTest, ReopeningWithinTheSlideOutKeepsThePanelOpen)
+{
+    HUDController& controller = make();
+    openAndSettle();
+    controller.dismiss(true, false);
+    EXPECT_FALSE(controller.isShown());
+    controller.showSearch(false);
+    // The slide-out was replaced: its completion ran against a newer generation.
+    window.finishSlide();
+    advance(1);
+    EXPECT_TRUE(controller.isShown());
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(controller.state().screen(), HUDScreen::search);
+}
+
+TEST_F(HUDControllerTest, TheFallbackFinishesACloseWhoseSlideNeverEnds)
+{
+    HUDController& controller = make();
+    openAndSettle();
+    controller.dismiss(false, false);
+    window.loseSlide();
+    advance(0.6);
+    EXPECT_TRUE(window.visible);
+    advance(0.05);
+    EXPECT_FALSE(window.visible);
+    EXPECT_EQ(controller.state().screen(), HUDScreen::idle);
+    EXPECT_FALSE(controller.activeScreen());
+}
+
+TEST_F(HUDControllerTest, ClosedOnRecordsWhereTheNextOpeningResumes)
+{
+    HUDController& controller = make();
+    const struct {
+        const char* name;
+        HUDScreen screen;
+        bool pendingDrop;
+        bool filesWaiting;
+        std::optional<HUDScreen> expected;
+    } cases[] = {
+        {"search", HUDScreen::search, false, false, HUDScreen::search},
+        {"drop without a drop goes back to where it came from", HUDScreen::drop, false, false, std::nullopt},
+        {"drop kept", HUDScreen::drop, true, false, HUDScreen::drop},
+        {"templates from a capture with files", HUDScreen::templates, false, true, HUDScreen::capture},
+        {"templates from a capture without files", HUDScreen::templates, false, false, HUDScreen::templates},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAndSettle();
+        controller.setScreen(c.screen);
+        controller.state().setTemplatesCameFrom(HUDScreen::capture);
+        controller.state().setPendingDrop(c.pendingDrop ? std::optional(PendingDrop()) : std::nullopt);
+        std::vector<PendingAttachment> files(c.filesWaiting ? 1 : 0);
+        controller.state().setCapturePending(files);
+        controller.dismiss(false, true);
+        EXPECT_EQ(controller.closedOn(), c.expected);
+        EXPECT_TRUE(controller.closedAt());
+        window.finishSlide();
+        controller.state().setCapturePending({});
+        controller.state().setPendingDrop(std::nullopt);
+    }
+}
+
+TEST_F(HUDControllerTest, FlashesAndTheArmedText)
+{
+    HUDController& controller = make();
+    HUDState& state = controller.state();
+    state.setEmptyTrashArmed(true);
+    state.setArmedFooter(QStringLiteral("Empty the trash?"));
+    controller.flash(QStringLiteral("Empty the trash?"), true, 0);
+    EXPECT_TRUE(state.emptyTrashArmed());
+    controller.flash(QStringLiteral("copied"), false, 1.4);
+    EXPECT_FALSE(state.emptyTrashArmed());
+
+    // An older timer never clears a newer message.
+    advance(1.0);
+    controller.flash(QStringLiteral("saved"), false, 3);
+    advance(0.5);
+    EXPECT_EQ(state.footerMessage(), QStringLiteral("saved"));
+    advance(2.6);
+    EXPECT_FALSE(state.footerMessage());
+
+    // A sticky one stays; even a pending timer of an earlier one spares it.
+    controller.flash(QStringLiteral("a"), false, 1);
+    controller.flash(QStringLiteral("sticky"), true, 0);
+    advance(5);
+    EXPECT_EQ(state.footerMessage(), QStringLiteral("sticky"));
+}
+
+TEST_F(HUDControllerTest, WindowAndBodyHeights)
+{
+    const struct {
+        int screenHeight;
+        double scale;
+        double windowHeight;
+        double maxBody;
+    } cases[] = {
+        {1000, 1.0, 810, 810 - 60 - 74},
+        {1000, 1.3, 1000, 1000 - 60 - 74 * 1.3},
+        {600, 1.0, 600, 600 - 60 - 74},
+        // A short screen: the body never gets a negative height.
+        {120, 1.0, 120, 0},
+    };
+    HUDController& controller = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenHeight);
+        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, c.screenHeight), {}}});
+        preferences.setUiScale(c.scale);
+        mainQueue.runUntilIdle();
+        controller.updateFrame();
+        EXPECT_DOUBLE_EQ(controller.windowHeight(), c.windowHeight);
+        EXPECT_NEAR(controller.state().maxBodyHeight(), c.maxBody, 1e-9);
+        EXPECT_EQ(window.frameValue, QRect(0, 0, 1600, static_cast<int>(c.windowHeight)));
+    }
+}
+
+TEST_F(HUDControllerTest, TheActiveScreenIsFoundAgainByName)
+{
+    const ScreenInfo left{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), {}};
+    const ScreenInfo right{QStringLiteral("HDMI-1"), QRect(1600, 0, 1920, 1080), {}};
+    screens.setScreens({left, right});
+    screens.setPointer({2000, 500});
+    HUDController& controller = make();
+    openAndSettle();
+    ASSERT_TRUE(controller.activeScreen());
+    EXPECT_EQ(controller.activeScreen()->name, QStringLiteral("HDMI-1"));
+    // Reordered and moved: still HDMI-1, wherever the pointer is.
+    screens.setPointer({10, 10});
+    const ScreenInfo moved{QStringLiteral("HDMI-1"), QRect(-1920, 0, 1920, 1080), {}};
+    screens.setScreens({moved, left});
+    EXPECT_EQ(controller.activeScreen(), moved);
+    EXPECT_EQ(window.frameValue.left(), -1920);
+    // Gone: the screen under the pointer.
+    screens.setScreens({left});
+    EXPECT_EQ(controller.activeScreen(), left);
+}
+
+TEST_F(HUDControllerTest, WhenThePanelMayCloseByItself)
+{
+    HUDController& controller = make();
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        bool may;
+    } cases[] = {
+        {"search", [] {}, true},
+        {"pinned", [&] { controller.setPinned(true); }, false},
+        {"editing", [&] { controller.setScreen(HUDScreen::edit); }, false},
+        {"capturing", [&] { controller.setScreen(HUDScreen::capture); }, false},
+        {"drop screen before a drop", [&] { controller.setScreen(HUDScreen::drop); }, false},
+        {"left button held", [&] { screens.setPressedButtons(Qt::LeftButton); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAndSettle();
+        c.arrange();
+        EXPECT_EQ(controller.canAutoDismiss(), c.may);
+        controller.setPinned(false);
+        screens.setPressedButtons(Qt::NoButton);
+        controller.setScreen(HUDScreen::search);
+        close();
+    }
+}
+
+TEST_F(HUDControllerTest, AClickElsewhereClosesOutsideAnEightPointMargin)
+{
+    HUDController& controller = make();
+    openAndSettle();
+    controller.setPanelContentHeight(200);
+    const QRectF block = controller.visiblePanelRect();
+    EXPECT_EQ(block, QRectF(800 - 286, 0, 572, 200));
+    pointer.release(PointerButton::left, QPoint(800, 208));
+    EXPECT_TRUE(controller.isShown());
+    pointer.press(PointerButton::right, QPoint(static_cast<int>(block.right()) + 8, 100));
+    EXPECT_TRUE(controller.isShown());
+    // Over another of our own windows it is no click elsewhere; over the
+    // panel's own strip, outside the block, it is.
+    pointer.release(PointerButton::left, QPoint(800, 990), true);
+    EXPECT_TRUE(controller.isShown());
+    pointer.release(PointerButton::left, QPoint(800, 209), true);
+    EXPECT_FALSE(controller.isShown());
+}
+
+// --- The top edge
+
+class HUDTopEdgeTest : public HUDControllerTest {
+protected:
+    void SetUp() override
+    {
+        HUDControllerTest::SetUp();
+        preferences.setTopEdgeEnabled(true);
+    }
+    void pointAtTop(int x = 800) { screens.setPointer({x, 4}); }
+};
+
+TEST_F(HUDTopEdgeTest, ZonesAreMax35PercentOr400PointsWide)
+{
+    const struct {
+        int width;
+        int halfZone;
+    } cases[] = {{1000, 200}, {2000, 350}};
+    HUDController& controller = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, c.width, 1000), {}}});
+        const int centre = c.width / 2;
+        for (const int offset : {c.halfZone + 1, -c.halfZone - 1}) {
+            screens.setPointer({centre + offset, 0});
+            pointer.scroll(10, false);
+            EXPECT_FALSE(controller.isShown());
+        }
+        screens.setPointer({centre + c.halfZone, 10});
+        pointer.scroll(10, false);
+        EXPECT_TRUE(controller.isShown());
+        controller.setUserInteracted(true);
+        close();
+        advance(1);
+    }
+}
+
+TEST_F(HUDTopEdgeTest, ScrollingAgainstTheTop)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> steps; // (pause before, delta)
+        bool precise;
+        bool opens;
+    } cases[] = {
+        {"23 pt of touchpad", {{0, 10}, {0.1, 13}}, true, false},
+        {"24 pt of touchpad", {{0, 10}, {0.1, 14}}, true, true},
+        {"a pause over 0.3 s starts again", {{0, 20}, {0.31, 10}}, true, false},
+        {"a shorter pause keeps the sum", {{0, 20}, {0.29, 10}}, true, true},
+        {"backward travel never goes below 0", {{0, -30}, {0.1, 24}}, true, true},
+        {"one wheel notch toward the user", {{0, 10}}, false, true},
+        {"one wheel notch away", {{0, -10}}, false, false},
+    };
+    HUDController& controller = make();
+    pointAtTop();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        advance(1);
+        for (const auto& [pause, delta] : c.steps) {
+            advance(pause);
+            pointer.scroll(delta, c.precise);
+        }
+        EXPECT_EQ(controller.isShown(), c.opens);
+        if (controller.isShown()) {
+            controller.setUserInteracted(true);
+            close();
+        }
+    }
+}
+
+TEST_F(HUDTopEdgeTest, ScrollingBackClosesAndACooldownFollows)
+{
+    HUDController& controller = make();
+    pointAtTop();
+    pointer.scroll(10, false);
+    ASSERT_TRUE(controller.isShown());
+    EXPECT_TRUE(controller.openedByHover());
+    pointer.scroll(-10, false);
+    EXPECT_FALSE(controller.isShown());
+    window.finishSlide();
+    advance(0.2);
+    pointer.scroll(10, false);
+    EXPECT_FALSE(controller.isShown());
+    advance(0.25);
+    pointer.scroll(10, false);
+    EXPECT_TRUE(controller.isShown());
+}
+
+TEST_F(HUDTopEdgeTest, NothingOpensOverAFullScreenWindow)
+{
+    focus.clientList = {fullScreenClient()};
+    HUDController& controller = make();
+    pointAtTop();
+    pointer.scroll(10, false);
+    EXPECT_FALSE(controller.isShown());
+    focus.clientList[0].desktop = 3;
+    pointer.scroll(10, false);
+    EXPECT_TRUE(controller.isShown());
+}
+
+TEST_F(HUDTopEdgeTest, AHoverOpenedPanelCollapsesAfterSevenTenthsAway)
+{
+    const struct {
+        const char* name;
+        std::function<void(HUDController&)> act;
+        bool stays;
+    } cases[] = {
+        {"left alone", [](HUDController&) {}, false},
+        {"pinned", [](HUDController& c) { c.setPinned(true); }, true},
+        {"typed in", [](HUDController& c) { c.setQuery(QStringLiteral("b")); }, true},
+    };
+    HUDController& controller = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        advance(1);
+        pointAtTop();
+        pointer.scroll(10, false);
+        window.finishSlide();
+        ASSERT_TRUE(controller.isShown());
+        c.act(controller);
+        screens.setPointer({800, 900});
+        // The first tick away starts the clock; 0.7 s later it closes.
+        advance(0.1);
+        advance(0.65);
+        EXPECT_TRUE(controller.isShown());
+        advance(0.2);
+        EXPECT_EQ(controller.isShown(), c.stays);
+        controller.setPinned(false);
+        controller.setQuery(QString());
+        if (controller.isShown())
+            close();
+        window.finishSlide();
+    }
+}
+
+TEST_F(HUDTopEdgeTest, CarryingFilesOrTextNearTheTopPreparesOnlyForThose)
+{
+    const struct {
+        const char* name;
+        QStringList types;
+        bool carries;
+    } cases[] = {
+        {"files", {QStringLiteral("text/uri-list")}, true},
+        {"text", {QStringLiteral("text/plain;charset=utf-8")}, true},
+        {"an image", {QStringLiteral("image/png")}, false},
+    };
+    HUDController& controller = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens.setPressedButtons(Qt::LeftButton);
+        pointer.press(PointerButton::left, QPoint(300, 600));
+        pointer.startDrag(c.types);
+        pointer.dragWhilePressed();
+        EXPECT_EQ(controller.isCarryingDrop(), c.carries);
+        screens.setPressedButtons(Qt::NoButton);
+        advance(0.06);
+        EXPECT_FALSE(controller.isCarryingDrop());
+    }
+}
+
+TEST_F(HUDTopEdgeTest, SwitchingTheTopEdgeStartsAndStopsThePointerWatch)
+{
+    make();
+    EXPECT_TRUE(pointer.isStarted());
+    preferences.setTopEdgeEnabled(false);
+    EXPECT_FALSE(pointer.isStarted());
+    openAndSettle();
+    // The click-elsewhere close watches while the panel is open.
+    EXPECT_TRUE(pointer.isStarted());
+    close();
+    EXPECT_FALSE(pointer.isStarted());
+}
+
+// --- The hot key
+
+TEST_F(HUDControllerTest, TheHotKeyFollowsTheSettings)
+{
+    HUDController& controller = make();
+    pressHotKey(Shortcut{space, option});
+    EXPECT_TRUE(controller.isShown());
+    window.finishSlide();
+    pressHotKey(Shortcut{space, option});
+    EXPECT_FALSE(controller.isShown());
+    window.finishSlide();
+
+    // A bare key is never registered and clears the problem.
+    preferences.setHotKeyProblem(HotKeyProblem::taken);
+    preferences.setHotKeyModifiers(0);
+    mainQueue.runUntilIdle();
+    pressHotKey(Shortcut{space, option}, false);
+    EXPECT_FALSE(preferences.hotKeyProblem());
+
+    // Shift alone is a modifier.
+    preferences.setHotKeyModifiers(shift);
+    mainQueue.runUntilIdle();
+    pressHotKey(Shortcut{space, shift});
+    EXPECT_TRUE(controller.isShown());
+    close();
+
+    // Recording: unregistered at once; leaving registers what is set then.
+    preferences.setIsRecordingShortcut(true);
+    pressHotKey(Shortcut{space, shift}, false);
+    preferences.setHotKeyModifiers(option);
+    mainQueue.runUntilIdle();
+    pressHotKey(Shortcut{space, option}, false);
+    preferences.setIsRecordingShortcut(false);
+    pressHotKey(Shortcut{space, option}, false);
+    mainQueue.runUntilIdle();
+    pressHotKey(Shortcut{space, option});
+    EXPECT_EQ(controller.state().shortcutHint(), preferences.shortcutGlyphs());
+}
+
+TEST_F(HUDControllerTest, RegistrationProblemsAreRecordedAndLogged)
+{
+    make();
+    const QString display = preferences.shortcutDisplay();
+    backend.holdElsewhere(Shortcut{space, shift}, true);
+    preferences.setHotKeyModifiers(shift);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(preferences.hotKeyProblem(), HotKeyProblem::shared);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs.back(), preferences.shortcutDisplay().toStdString() + " is held elsewhere, registered shared");
+
+    backend.holdElsewhere(Shortcut{space, 0x0100}, false);
+    preferences.setHotKeyModifiers(0x0100);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(preferences.hotKeyProblem(), HotKeyProblem::taken);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs.back(), "could not register " + preferences.shortcutDisplay().toStdString() + ": taken");
+    (void)display;
+}
+
+TEST_F(HUDControllerTest, AShownPanelAlreadyIdleCountsAsClosed)
+{
+    HUDController& controller = make();
+    openAndSettle();
+    controller.dismiss(true, false);
+    controller.setScreen(HUDScreen::idle);
+    controller.toggleFromHotKey();
+    EXPECT_TRUE(controller.isShown());
+}
+
+// --- Sections, pop-outs, sync, releasing
+
+TEST_F(HUDControllerTest, TheKeymapOpensOnTheSectionShown)
+{
+    HUDController& controller = make();
+    std::optional<KeymapSection> opened;
+    controller.setOnOpenKeymap([&](KeymapSection section) { opened = section; });
+    const struct {
+        HUDScreen screen;
+        std::optional<Uuid> card;
+        bool scratchEdit;
+        KeymapSection expected;
+    } cases[] = {
+        {HUDScreen::idle, {}, false, KeymapSection::list},
+        {HUDScreen::search, {}, false, KeymapSection::list},
+        {HUDScreen::allCards, {}, false, KeymapSection::allCards},
+        {HUDScreen::card, Uuid::random(), false, KeymapSection::card},
+        {HUDScreen::card, StashCard::scratchID(), false, KeymapSection::scratch},
+        {HUDScreen::drop, {}, false, KeymapSection::drop},
+        {HUDScreen::edit, {}, false, KeymapSection::edit},
+        {HUDScreen::capture, {}, false, KeymapSection::capture},
+        {HUDScreen::capture, {}, true, KeymapSection::stashEdit},
+        {HUDScreen::trash, {}, false, KeymapSection::trash},
+        {HUDScreen::templates, {}, false, KeymapSection::templates},
+        {HUDScreen::locked, {}, false, KeymapSection::lock},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.screen));
+        controller.setScreen(c.screen);
+        controller.state().setOpenCardID(c.card);
+        controller.state().setScratchEdit(c.scratchEdit ? std::optional(ScratchEdit{}) : std::nullopt);
+        controller.openKeymap();
+        EXPECT_EQ(opened, c.expected);
+    }
+    // Locked, any screen.
+    appLock->lock(AppLock::ShutCause::byHand);
+    controller.setScreen(HUDScreen::search);
+    EXPECT_EQ(controller.keymapSection(), KeymapSection::lock);
+}
+
+TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
+{
+    const SharedCard card = addCard("Mail", {field("user", "ann"), StashField{.id = Uuid::random(), .name = "pin",
+                                                                             .value = "1234", .isSensitive = true}});
+    HUDController& controller = make();
+    std::optional<HUDController::PopOutRefusal> answer;
+    int asked = 0;
+    controller.setOnPopOut([&](const Uuid&, const Uuid&) {
+        ++asked;
+        return answer;
+    });
+    openAndSettle();
+    controller.open(*card);
+    const auto fieldRow = [&](const std::string& name) {
+        for (std::size_t i = 0; i < controller.state().rows().size(); ++i) {
+            const HUDRow row = controller.state().rows().at(i);
+            if (const auto* f = row.as<HUDRow::Field>(); f && f->field.name == name)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    controller.state().setSelectedIndex(fieldRow("pin"));
+    controller.popOutSelection();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(controller.state().footerMessage(), Strings::say("popOutSensitive"));
+
+    controller.state().setSelectedIndex(fieldRow("user"));
+    answer = HUDController::PopOutRefusal::alreadyOpen;
+    controller.popOutSelection();
+    EXPECT_TRUE(controller.isShown());
+    answer.reset();
+    controller.popOutSelection();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(controller.isShown());
+}
+
+TEST_F(HUDControllerTest, ASyncRefreshDisarmsWhatItRebuilt)
+{
+    const SharedCard kept = addCard("Kept");
+    const SharedCard gone = addCard("Gone");
+    HUDController& controller = make();
+    HUDState& state = controller.state();
+    openAndSettle();
+    controller.showAllCards(std::nullopt, std::nullopt);
+    state.setEmptyTrashArmed(true);
+    state.setArmedFooter(QStringLiteral("Empty 1 card from the trash?"));
+    state.setFooterMessage(QStringLiteral("Empty 1 card from the trash?"));
+    store.reloadAfterSync();
+    EXPECT_FALSE(state.emptyTrashArmed());
+    EXPECT_FALSE(state.armedFooter());
+    EXPECT_FALSE(state.footerMessage());
+
+    // A card deleted elsewhere sends its card screen back to search.
+    controller.open(*gone);
+    ASSERT_TRUE(store.deleteCard(gone->id));
+    store.reloadAfterSync();
+    EXPECT_EQ(state.screen(), HUDScreen::search);
+    (void)kept;
+}
+
+TEST_F(HUDControllerTest, ReleasingPlaintextEmptiesTheHUD)
+{
+    addCard("Bank");
+    HUDController& controller = make();
+    HUDState& state = controller.state();
+    openAndSettle();
+    state.setQuery(QStringLiteral("Ba"));
+    state.setDraft(EditDraft());
+    state.setCapture(QStringLiteral("note"));
+    state.setPendingDrop(PendingDrop());
+    controller.flash(QStringLiteral("copied"), true, 0);
+    close();
+    controller.releasePlaintext();
+    EXPECT_TRUE(state.rows().empty());
+    EXPECT_TRUE(state.query().isEmpty());
+    EXPECT_FALSE(state.draft());
+    EXPECT_TRUE(state.capture().isEmpty());
+    EXPECT_FALSE(state.pendingDrop());
+    EXPECT_FALSE(state.footerMessage());
+    EXPECT_EQ(state.screen(), HUDScreen::idle);
+    EXPECT_FALSE(controller.closedOn());
+}
+
+TEST_F(HUDControllerTest, TypingRebuildsTheRowsAndBlankQueriesShowTheDefaultList)
+{
+    addCard("Bank");
+    addCard("Mail");
+    HUDController& controller = make();
+    openAndSettle();
+    const std::size_t defaultRows = controller.state().rows().size();
+    controller.setQuery(QStringLiteral("Bank"));
+    EXPECT_NE(controller.state().rows().size(), defaultRows);
+    controller.setQuery(QStringLiteral("   "));
+    EXPECT_EQ(controller.state().rows().size(), defaultRows);
+    controller.setQuery(QStringLiteral("zzzzqqq"));
+    EXPECT_TRUE(controller.state().rows().empty());
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "app/HUD/HUDPanelWindow.h"
+
+#include "app/HUD/HUDKeyTables.h"
+#include "app/HUD/HUDPanel.h"
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/QueryFieldView.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
+
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingWindowShape.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+// The controller's window over the real panel with the real root view.
+struct PanelWindowFixture {
+    PanelWindowFixture()
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+        , panel(focus, shape, appearance, queue)
+        , window(panel, appearance)
+    {
+        state.setScreen(HUDScreen::search);
+        HUDContext context;
+        context.queue = &queue;
+        context.appearance = &appearance;
+        root = new HUDRootView(state, actions, factory, context);
+        panel.setContent(root);
+    }
+
+    ManualMainQueue queue;
+    FixedAppearance appearance;
+    ManualWindowFocus focus;
+    RecordingWindowShape shape;
+    RecordingHUDActions actions;
+    HUDState state;
+    HUDScreenFactory factory;
+    HUDPanel panel;
+    HUDPanelWindow window;
+    HUDRootView* root = nullptr;
+};
+
+TEST(HUDPanelWindowTest, TheThemeWinsOverTheDesktopExceptForSystem)
+{
+    PanelWindowFixture f;
+    const struct {
+        AppTheme theme;
+        bool desktopDark;
+        bool dark;
+    } cases[] = {
+        {AppTheme::dark, false, true},
+        {AppTheme::light, true, false},
+        {AppTheme::system, true, true},
+        {AppTheme::system, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.theme));
+        f.appearance.setPrefersDark(c.desktopDark);
+        f.window.applyTheme(c.theme);
+        EXPECT_EQ(f.root->currentPalette().body == HUDRootView::palette(true, 0).body, c.dark);
+    }
+    // The system theme follows the desktop when it changes.
+    f.window.applyTheme(AppTheme::system);
+    f.appearance.setPrefersDark(true);
+    EXPECT_TRUE(f.root->currentPalette().body == HUDRootView::palette(true, 0).body);
+}
+
+TEST(HUDPanelWindowTest, FindsTheBandsQueryFieldForTheKeyReplay)
+{
+    PanelWindowFixture f;
+    f.panel.resize(800, 600);
+    f.panel.show();
+    QueryFieldEditor* editor = f.window.queryFieldEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(dynamic_cast<QueryFieldView*>(editor), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The HUD on a desktop with an xterm in front: the hot key opens it holding
+# the keyboard, Escape and a second press close it and give the keyboard
+# back to the xterm, the top edge opens it on a wheel turn and it collapses
+# when the pointer leaves, a click on the xterm closes it, and a full-screen
+# xterm keeps the top edge shut.
+set -uo pipefail
+pelk=$1
+source "$(dirname "$0")/harness.bash"
+for tool in xterm wmctrl; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 0; }
+done
+e2e_desktop_test "$pelk"
+
+xterm -title previous-app -geometry 80x24+100+300 &
+e2e_pids+=("$!")
+term_window() { xdotool search --name "^previous-app\$" 2>/dev/null | head -1; }
+term_exists() { [[ -n $(term_window) ]]; }
+e2e_wait 300 term_exists || e2e_fail "the xterm did not open"
+term=$(term_window)
+# Now and then openbox leaves a window that maps while it starts unmapped.
+xdotool windowmap --sync "$term" 2>/dev/null
+e2e_wait 100 e2e_window_shown previous-app || e2e_fail "the xterm is not shown"
+xdotool windowactivate --sync "$term"
+
+e2e_start_pelk "$pelk"
+hud_shown() { e2e_window_shown "pelk HUD"; }
+hud_gone() { e2e_window_gone "pelk HUD"; }
+focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+# The launch opens the HUD; close it and start from the xterm.
+e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
+sleep 0.5
+xdotool key alt+space
+e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the launch's HUD"
+xdotool windowactivate --sync "$term"
+
+xdotool key alt+space
+e2e_wait 50 hud_shown || e2e_fail "alt+space did not map the HUD"
+hud=$(e2e_window "pelk HUD")
+e2e_wait 50 focus_on "$hud" || e2e_fail "the HUD does not hold the keyboard"
+echo "ok: the hot key maps the HUD holding the keyboard"
+sleep 0.5
+e2e_screenshot e2e-hud-open
+
+xdotool key Escape
+e2e_wait 50 hud_gone || e2e_fail "Escape did not unmap the HUD"
+e2e_wait 50 focus_on "$term" || e2e_fail "the keyboard did not go back to the xterm"
+e2e_check "the xterm is the active window" active_is "$term"
+echo "ok: Escape closes and the xterm gets the keyboard back"
+
+xdotool key alt+space
+e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD again"
+sleep 0.3
+xdotool key alt+space
+e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the HUD"
+e2e_wait 50 focus_on "$term" || e2e_fail "the toggle did not give the keyboard back"
+echo "ok: the hot key toggles"
+
+# The top edge: a wheel notch toward the user at the top centre.
+width=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+xdotool mousemove $((width / 2)) 2
+sleep 0.5
+xdotool click 5
+e2e_wait 50 hud_shown || e2e_fail "a wheel turn at the top did not open the HUD"
+xdotool mousemove $((width / 2)) 900
+sleep 0.3
+e2e_check "the HUD stays open within the grace" hud_shown
+e2e_wait 30 hud_gone || e2e_fail "the HUD did not collapse after the pointer left"
+e2e_wait 50 focus_on "$term" || e2e_fail "after the collapse the xterm has not the keyboard"
+echo "ok: the top edge opens and the HUD collapses when the pointer leaves"
+
+sleep 0.5
+xdotool key alt+space
+e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD"
+sleep 0.3
+xdotool mousemove --window "$term" 40 40 click 1
+e2e_wait 50 hud_gone || e2e_fail "a click on the xterm did not close the HUD"
+echo "ok: a click elsewhere closes the HUD"
+
+wmctrl -i -r "$term" -b add,fullscreen
+sleep 1
+xdotool mousemove $((width / 2)) 2
+sleep 0.5
+xdotool click 5
+sleep 1
+e2e_check "no top-edge opening over a full-screen xterm" hud_gone
+echo "ok: the top edge stays shut over a full-screen window"
+
+kill "$e2e_pid"
+e2e_wait_exit "$e2e_pid"
+echo "passed"
