@@ -3,6 +3,8 @@
 #include "app/App/Application.h"
 #include "app/Design/Widgets/HUDTooltip.h"
 #include "app/HUD/HUDContext.h"
+#include "app/HUD/SearchListView.h"
+#include "app/HUD/SelectableText.h"
 #include "app/HUD/HUDController.h"
 #include "app/HUD/HUDKeyTables.h"
 #include "app/HUD/HUDPanel.h"
@@ -28,6 +30,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <unistd.h>
@@ -71,6 +74,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     , m_hotKeyBackend(X11HotKeyBackend::onQtConnection(qtConnection()))
     , m_hotKeyRegistry(std::make_unique<HotKeyRegistry>(*m_hotKeyBackend, application.mainQueue()))
     , m_factory(std::make_unique<HUDScreenFactory>())
+    , m_selectionGroup(std::make_unique<SelectableTextGroup>())
     , m_panel(std::make_unique<HUDPanel>(*m_focus, *m_shape, application.appearance(), application.mainQueue()))
     , m_window(std::make_unique<HUDPanelWindow>(*m_panel, application.appearance()))
 {
@@ -88,6 +92,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .recentFiles = nullptr,
                                            .activities = services.activities,
                                            .quickLook = services.quickLook,
+                                           .clipboard = &application.clipboard(),
                                            .session = &services.session,
                                            .log = {}};
     // The controller's warm-up draws on the next turn, once the content below is in place.
@@ -103,6 +108,11 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.lock = &services.lock;
     context.preferences = &application.preferences();
     context.onboarding = services.onboarding;
+    context.selectionGroup = m_selectionGroup.get();
+    context.activities = services.activities;
+    context.dragOut = services.dragOut;
+    context.thumbnailPool = QThreadPool::globalInstance();
+    SearchListView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
     m_panel->setContent(root);
     m_window->installKeyTables(*m_keyTables);

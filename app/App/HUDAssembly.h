@@ -12,6 +12,7 @@ namespace pelk {
 class AppLock;
 class Application;
 class AttachmentActivities;
+class DragOutContext;
 class HotKeyBackend;
 class HotKeyRegistry;
 class HUDController;
@@ -24,6 +25,7 @@ class Onboarding;
 class PointerMonitor;
 class QuickLookBridge;
 class Screens;
+class SelectableTextGroup;
 class SessionEvents;
 class Store;
 class VaultSession;
@@ -45,6 +47,7 @@ public:
         Onboarding* onboarding = nullptr;
         QuickLookBridge* quickLook = nullptr;
         AttachmentActivities* activities = nullptr;
+        DragOutContext* dragOut = nullptr;
     };
 
     // Everything in `application` and `services` outlives the assembly.
@@ -73,6 +76,8 @@ private:
     std::unique_ptr<HotKeyBackend> m_hotKeyBackend;
     std::unique_ptr<HotKeyRegistry> m_hotKeyRegistry;
     std::unique_ptr<HUDScreenFactory> m_factory;
+    // The rows' one text selection.
+    std::unique_ptr<SelectableTextGroup> m_selectionGroup;
     std::unique_ptr<HUDPanel> m_panel;
     std::unique_ptr<HUDPanelWindow> m_window;
     std::unique_ptr<HUDController> m_controller;

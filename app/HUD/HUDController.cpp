@@ -9,6 +9,7 @@
 #include "app/Model/VaultSession.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/AttachmentActivities.h"
+#include "app/Services/ClipboardService.h"
 #include "app/Services/HotKeyManager.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
@@ -1426,6 +1427,16 @@ std::optional<StashAttachment> HUDController::selectedAttachment() const
 
 std::optional<HUDActions::RowRange> HUDController::favoriteRows() const { return std::nullopt; }
 bool HUDController::canMoveSelectedScratchItem() const { return false; }
+std::optional<HUDActions::RowRange> HUDController::scratchSectionRows() const { return std::nullopt; }
+
+HUDActions::ClipboardClearing HUDController::clipboardClearing() const
+{
+    return {m_env.preferences.clipboardAutoClear(), m_env.preferences.clipboardAutoClearSeconds()};
+}
+
+// Recent files come with their own index; until one is handed in, no file
+// has a cached icon and rows draw their type's.
+QImage HUDController::externalFileIcon(const RecentFile&) const { return QImage(); }
 
 SharedCard HUDController::openCard() const
 {
@@ -1448,6 +1459,42 @@ bool HUDController::canEnableOnboardingLock() const
 // --- HUDActions: writes
 
 void HUDController::setScreen(HUDScreen screen) { m_state->setScreen(screen); }
+
+void HUDController::select(int index)
+{
+    noteActivity();
+    stopHoverWatch();
+    const HUDRowList& rows = m_state->rows();
+    if (index < 0 || std::size_t(index) >= rows.size() ||
+        rows.kindAt(std::size_t(index)) == HUDRowList::kindOf<HUDRow::SectionHeader>())
+        return;
+    if (index != m_state->selectedIndex())
+        m_state->disarm();
+    m_state->setSelectedIndex(index);
+}
+
+void HUDController::showTrash()
+{
+    if (!m_store.trashed() || m_store.trashed()->empty()) {
+        flash(Strings::say("trashIsEmpty"), false, 1.4);
+        return;
+    }
+    m_state->setScreen(HUDScreen::trash);
+    m_state->setOpenCardID(std::nullopt);
+    m_state->setRows(HUDRowList(m_store.trashRows()));
+    m_state->setSelectedIndex(0);
+    m_state->setFooterMessage(std::nullopt);
+    m_state->disarm();
+    m_state->normalizeSelection(1);
+}
+
+void HUDController::copyText(const QString& text, bool sensitive)
+{
+    if (m_env.clipboard)
+        m_env.clipboard->copy(text, sensitive);
+}
+
+void HUDController::recordUse(const Uuid& fieldID) { m_store.recordUse(fieldID); }
 void HUDController::setQuery(const QString& query) { m_state->setQuery(query); }
 void HUDController::clearOpenCard() { m_state->setOpenCardID(std::nullopt); }
 void HUDController::clearPendingDrop() { m_state->setPendingDrop(std::nullopt); }

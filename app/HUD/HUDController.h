@@ -28,6 +28,7 @@ namespace pelk {
 
 class AppLock;
 class AttachmentActivities;
+class ClipboardService;
 class FooterReset;
 class HotKeyManager;
 class HotKeyRegistry;
@@ -68,6 +69,7 @@ public:
         RecentFiles* recentFiles = nullptr;
         AttachmentActivities* activities = nullptr;
         QuickLookBridge* quickLook = nullptr;
+        ClipboardService* clipboard = nullptr;
         VaultSession* session = nullptr;
         // Diagnostics; the default writes the log.
         std::function<void(std::string_view)> log;
@@ -208,6 +210,9 @@ public:
     std::optional<OnboardingStep> onboardingStep() const override;
     std::optional<StashAttachment> selectedAttachment() const override;
     std::optional<RowRange> favoriteRows() const override;
+    std::optional<RowRange> scratchSectionRows() const override;
+    ClipboardClearing clipboardClearing() const override;
+    QImage externalFileIcon(const RecentFile& file) const override;
     bool canMoveSelectedScratchItem() const override;
     SharedCard openCard() const override;
     std::uint64_t dismissGeneration() const override { return m_dismissGeneration; }
@@ -254,6 +259,11 @@ public:
     void flash(const QString& text, bool sticky, double seconds) override;
     void refreshDefaultList() override;
 
+    void select(int index) override;
+    void showTrash() override;
+    void copyText(const QString& text, bool sensitive) override;
+    void recordUse(const Uuid& fieldID) override;
+    void setDraggingOut(bool dragging) override { m_isDraggingOut = dragging; }
     void moveSelection(int step) override;
     void moveSection(int step) override;
     void activateSelection() override;

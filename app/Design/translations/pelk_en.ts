@@ -1821,6 +1821,10 @@ System %2$@</translation>
         <source>Close the window</source>
         <translation>Close the window</translation>
     </message>
+    <message id="trashIsEmpty">
+        <source>The trash is empty</source>
+        <translation>The trash is empty</translation>
+    </message>
     <message id="copied">
         <source>Copied</source>
         <translation>Copied</translation>
@@ -1893,6 +1897,7 @@ System %2$@</translation>
     <message id="backupThisMac">
         <source>This computer</source>
         <translation>This computer</translation>
+    </message>
     <message id="popOutSensitive">
         <source>Sensitive fields stay in the panel</source>
         <translation>Sensitive fields stay in the panel</translation>

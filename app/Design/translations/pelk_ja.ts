@@ -1815,6 +1815,10 @@ pelk %1$@
         <source>Close the window</source>
         <translation>ウインドウを閉じる</translation>
     </message>
+    <message id="trashIsEmpty">
+        <source>The trash is empty</source>
+        <translation>ゴミ箱は空です</translation>
+    </message>
     <message id="copied">
         <source>Copied</source>
         <translation>コピーしました</translation>
@@ -1884,6 +1888,7 @@ pelk %1$@
     <message id="backupThisMac">
         <source>This computer</source>
         <translation>このコンピュータ</translation>
+    </message>
     <message id="popOutSensitive">
         <source>Sensitive fields stay in the panel</source>
         <translation>機密フィールドはパネルから出せません</translation>

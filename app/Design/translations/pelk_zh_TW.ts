@@ -1815,6 +1815,10 @@ pelk %1$@
         <source>Close the window</source>
         <translation>關閉視窗</translation>
     </message>
+    <message id="trashIsEmpty">
+        <source>The trash is empty</source>
+        <translation>垃圾桶是空的</translation>
+    </message>
     <message id="copied">
         <source>Copied</source>
         <translation>已拷貝</translation>
@@ -1884,6 +1888,7 @@ pelk %1$@
     <message id="backupThisMac">
         <source>This computer</source>
         <translation>這部電腦</translation>
+    </message>
     <message id="popOutSensitive">
         <source>Sensitive fields stay in the panel</source>
         <translation>機密欄位無法彈出面板</translation>

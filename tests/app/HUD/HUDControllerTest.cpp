@@ -1,5 +1,7 @@
 #include "app/HUD/HUDController.h"
 
+#include "app/Design/Strings.h"
+
 #include "app/HUD/HUDState.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
@@ -863,6 +865,44 @@ TEST_F(HUDControllerTest, TypingRebuildsTheRowsAndBlankQueriesShowTheDefaultList
     EXPECT_EQ(controller.state().rows().size(), defaultRows);
     controller.setQuery(QStringLiteral("zzzzqqq"));
     EXPECT_TRUE(controller.state().rows().empty());
+}
+
+TEST_F(HUDControllerTest, SelectingSkipsHeadersAndTheTrashOpensOnlyWithCardsInIt)
+{
+    const SharedCard bank = addCard("Bank");
+    addCard("Mail");
+    HUDController& controller = make();
+    HUDState& state = controller.state();
+    openAndSettle();
+    controller.setQuery(QStringLiteral("a"));
+    std::vector<int> rows, headers;
+    for (std::size_t i = 0; i < state.rows().size(); ++i)
+        (state.rows().kindAt(i) == HUDRowList::kindOf<HUDRow::SectionHeader>() ? headers : rows)
+            .push_back(static_cast<int>(i));
+    ASSERT_GE(rows.size(), 2U);
+    controller.select(rows[1]);
+    EXPECT_EQ(state.selectedIndex(), rows[1]);
+    std::vector<int> ignored = {-1, static_cast<int>(state.rows().size())};
+    ignored.insert(ignored.end(), headers.begin(), headers.end());
+    for (int index : ignored) {
+        controller.select(index);
+        EXPECT_EQ(state.selectedIndex(), rows[1]);
+    }
+    // A new row disarms what the old one armed.
+    state.setEmptyTrashArmed(true);
+    controller.select(rows[0]);
+    EXPECT_EQ(state.selectedIndex(), rows[0]);
+    EXPECT_FALSE(state.emptyTrashArmed());
+
+    controller.showTrash();
+    EXPECT_EQ(state.screen(), HUDScreen::search);
+    EXPECT_EQ(state.footerMessage(), Strings::say("trashIsEmpty"));
+
+    ASSERT_TRUE(store.deleteCard(bank->id));
+    controller.showTrash();
+    EXPECT_EQ(state.screen(), HUDScreen::trash);
+    EXPECT_EQ(state.rows().size(), store.trashRows().size());
+    EXPECT_FALSE(state.footerMessage());
 }
 
 } // namespace
