@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace pelk {
 namespace {
@@ -74,7 +75,14 @@ protected:
         overlay->setGeometry(QRect(QPoint(0, 0), sourceFrame.size()));
         overlay->configure({.attachment = attachment,
                             .store = store,
-                            .onDragging = [this](bool on) { dragging.push_back(on); },
+                            .onDragging =
+                                [this](bool on) {
+                                    dragging.push_back(on);
+                                    // The rest of the moves wait for the drag: on a loaded
+                                    // machine it may begin well after the press.
+                                    if (on && !afterDragStarts.isEmpty())
+                                        dragMoves.start(QStringLiteral("xdotool"), std::exchange(afterDragStarts, {}));
+                                },
                             .onClick = {},
                             .reorder = {}});
         window.show();
@@ -83,7 +91,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* process : {&receiver, &pointer}) {
+        for (QProcess* process : {&receiver, &pointer, &dragMoves}) {
             if (process->state() == QProcess::NotRunning)
                 continue;
             process->closeWriteChannel();
@@ -111,11 +119,13 @@ protected:
         return receiverOutput;
     }
 
-    // The pointer's moves, as one xdotool run in the background: the drag
-    // turns this process's event loop while it lasts.
-    void movePointer(const QStringList& steps)
+    // The pointer's moves, as xdotool runs in the background: the drag
+    // turns this process's event loop while it lasts. `press` starts the
+    // drag with the button held; `duringDrag` runs once the drag began.
+    void movePointer(const QStringList& press, const QStringList& duringDrag)
     {
-        pointer.start(QStringLiteral("xdotool"), steps);
+        afterDragStarts = duringDrag;
+        pointer.start(QStringLiteral("xdotool"), press);
         ASSERT_TRUE(pointer.waitForStarted());
     }
 
@@ -146,6 +156,8 @@ protected:
     QProcess receiver;
     QByteArray receiverOutput;
     QProcess pointer;
+    QProcess dragMoves;
+    QStringList afterDragStarts;
 };
 
 TEST_F(DragOutX11Test, ADropCopiesTheAttachmentAndTheHUDKeepsTheCopy)
@@ -155,8 +167,9 @@ TEST_F(DragOutX11Test, ADropCopiesTheAttachmentAndTheHUDKeepsTheCopy)
     movePointer(QStringList{QStringLiteral("mousemove"), QStringLiteral("50"), QStringLiteral("50"),
                             QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"),
                             QStringLiteral("1")}
-                + to({60, 55}) + to({150, 60}) + to({300, 60}) + to(inside) + to(inside + QPoint(5, 5))
-                + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")});
+                    + to({60, 55}) + to({150, 60}),
+                to({300, 60}) + to(inside) + to(inside + QPoint(5, 5))
+                    + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")});
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return output().contains("copied") || output().contains("failed"); }, 30000))
         << output().toStdString();
@@ -190,14 +203,15 @@ TEST_F(DragOutX11Test, EscapeOverTheReceiverCancelsAndRemovesTheCopy)
     movePointer(QStringList{QStringLiteral("mousemove"), QStringLiteral("50"), QStringLiteral("50"),
                             QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"),
                             QStringLiteral("1")}
-                + to({60, 55}) + to({150, 70}) + to(inside)
-                + QStringList{QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("sleep"),
-                              QStringLiteral("0.3")}
-                + to(inside + QPoint(5, 5)) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")});
+                    + to({60, 55}) + to({150, 70}),
+                to(inside)
+                    + QStringList{QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("sleep"),
+                                  QStringLiteral("0.3")}
+                    + to(inside + QPoint(5, 5)) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")});
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return starter.ended.has_value(); }, 30000));
     EXPECT_EQ(*starter.ended, Qt::IgnoreAction);
-    ASSERT_TRUE(pointer.waitForFinished(10000));
+    ASSERT_TRUE(dragMoves.waitForFinished(10000));
     QTest::qWait(300);
     EXPECT_FALSE(output().contains("copied")) << output().toStdString();
     EXPECT_FALSE(starter.offered.empty());
