@@ -86,6 +86,23 @@ public:
     Date firstSighting(const std::string& key);
     void forgetSighting(const std::string& key);
 
+    // Key wraps.
+    struct WrapScan {
+        std::vector<SyncKeyWrap> wraps; // listing order
+        std::vector<SyncStamp> pending; // there by name, not readable yet
+        bool unlisted = false;
+    };
+    static WrapScan scanWraps(SyncReads& reads, const std::filesystem::path& groupFolder, Date now,
+                              double timeout, const std::function<bool()>& isCancelled = {});
+    WrapScan scanWraps(bool cancellable = true);
+    static Status writeWrap(const std::filesystem::path& groupFolder, const Uuid& group, ByteView syncKey,
+                            std::string_view password, const SyncStamp& rotation, const Uuid& writer,
+                            std::uint32_t rounds);
+    // The wrap in force once no pending wrap may be newer; notReady else.
+    Result<std::optional<SyncKeyWrap>> readyWrap();
+    // Removes stale wraps and names the devices an old password still opens.
+    std::vector<SyncProblem> wrapProblems(const SyncWriterRecord& record);
+
     static std::string logSightingKey(const Uuid& device, std::int64_t seq);
     static std::string deviceSightingKey(const Uuid& device);
 
