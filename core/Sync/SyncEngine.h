@@ -159,6 +159,23 @@ public:
     [[nodiscard]] Status adoptPassword(std::string_view password,
                                        std::uint32_t rounds = SyncKeyWrap::defaultRounds);
 
+    // One sync round. Trouble in the folder is reported in the report, not
+    // as a failure; a round fails when the folder cannot be reached, the
+    // drawer is closed, or this device's own files or records cannot be
+    // read or written.
+    //
+    // A round that `isCancelled` stopped returns the report built so far:
+    // it may hold `groupMissing`, an unresolved survey (incomplete with one
+    // download pending) or an incomplete base that only the stop caused.
+    // The caller must not apply such a report as a finished round.
+    Result<SyncRoundReport> round(const std::function<bool()>& isCancelled = {});
+
+    // Begins a restore of every device: checks that this device can publish
+    // now and records a new epoch, newer than every generation and clock
+    // known here, in the writer record. The restore flow then commits the
+    // backup with the drawer's restore mark; the next round publishes.
+    Result<SyncStamp> beginRestore();
+
     // The readable device descriptions of the group.
     std::map<Uuid, SyncDeviceInfo> deviceInfos(const std::function<bool()>& isCancelled = {});
     // Marks this device's description as left; nothing without a record
