@@ -186,15 +186,23 @@ Status SyncEngineSteps::roundWork(SyncRoundReport& report, const std::function<b
     if (cancelled())
         return success();
 
+    PELK_TRY(project(record, report));
+    PELK_TRY(download(report, isCancelled));
+    (void)database.pruneOverwritten(now().addingSeconds(-overwrittenKept));
+    return success();
+}
+
+Status SyncEngineSteps::project(const SyncWriterRecord& record, SyncRoundReport& report)
+{
+    // Nothing merged: the drawer's projection runs once more, making rows of
+    // entities whose parts have all arrived.
     PELK_TRY_ASSIGN(const SyncApplyResult projected,
-                    database.apply({}, record.deviceId, std::nullopt, std::nullopt, engine.m_contentKeys, now()));
+                    m_engine.m_parts.database->apply({}, record.deviceId, std::nullopt, std::nullopt,
+                                                     m_engine.m_contentKeys, now()));
     report.changed = report.changed || projected.changed;
     report.removedAttachments.insert(report.removedAttachments.end(), projected.removedAttachments.begin(),
                                      projected.removedAttachments.end());
     report.waiting = projected.waiting;
-
-    PELK_TRY(download(report, isCancelled));
-    (void)database.pruneOverwritten(now().addingSeconds(-overwrittenKept));
     return success();
 }
 

@@ -107,6 +107,8 @@ public:
     // the drawer was first read, which ends with "round.finishing".
     [[nodiscard]] Status roundSteps(SyncRoundReport& report, const std::function<bool()>& isCancelled);
     [[nodiscard]] Status roundWork(SyncRoundReport& report, const std::function<bool()>& isCancelled);
+    // The apply of nothing that closes a round.
+    [[nodiscard]] Status project(const SyncWriterRecord& record, SyncRoundReport& report);
 
     // Restores of every device: publishing one.
     struct RestoreFile {

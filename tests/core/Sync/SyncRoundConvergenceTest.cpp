@@ -216,7 +216,7 @@ TEST_P(SyncRoundConvergenceTest, DrawersEndEqual)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SyncRoundConvergenceTest, ::testing::Range(1u, 25u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SyncRoundConvergenceTest, ::testing::Range(1u, 41u));
 
 } // namespace
 } // namespace pelk::test
