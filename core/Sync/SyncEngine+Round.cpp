@@ -1,6 +1,5 @@
 #include "core/Sync/SyncEngine+Steps.h"
 
-#include <chrono>
 
 namespace pelk {
 
@@ -162,8 +161,9 @@ Status SyncEngineSteps::roundWork(SyncRoundReport& report, const std::function<b
     if (!seeded) {
         if (report.incomplete)
             return success();
-        // The drawer stamps its rows by the system clock.
-        PELK_TRY_ASSIGN(const std::int64_t replaced, database.seed(Date::fromSystem(std::chrono::system_clock::now())));
+        // Core reads no wall clock of its own: the engine's clock is the
+        // system's in the application.
+        PELK_TRY_ASSIGN(const std::int64_t replaced, database.seed(now()));
         report.overwritten += replaced;
     }
 
