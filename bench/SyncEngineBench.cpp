@@ -109,6 +109,15 @@ struct Reader {
         fs::create_directories(folder / writerDevice.lower() / "log");
         fs::create_directories(folder / writerDevice.lower() / "snapshot");
     }
+    // Log `round` of the other device: a new title for every card.
+    void placeLog(int round)
+    {
+        SyncPayload payload;
+        payload.registers = titles(cards, device.clock.now(), round);
+        const auto header = SyncFileHeader::log(group, writerDevice, engine->keys().keyID(), round, 0);
+        place(folder / writerDevice.lower() / "log" / SyncFile::name(round),
+              must(SyncFile::encode(header, payload, engine->keys())));
+    }
     void place(const fs::path& path, const Bytes& file)
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -140,11 +149,7 @@ void BM_ReadLog10kInto10kCards(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        SyncPayload payload;
-        payload.registers = titles(reader.cards, reader.device.clock.now(), round);
-        const auto header = SyncFileHeader::log(reader.group, writerDevice, reader.engine->keys().keyID(), round, 0);
-        reader.place(reader.folder / writerDevice.lower() / "log" / SyncFile::name(round),
-                     must(SyncFile::encode(header, payload, reader.engine->keys())));
+        reader.placeLog(round);
         state.ResumeTiming();
         SyncRoundReport report;
         if (auto read = SyncEngineSteps(*reader.engine).read(reader.record, report, {}); !read || report.applied != 1)
@@ -268,11 +273,7 @@ void BM_RoundTakingLog(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        SyncPayload payload;
-        payload.registers = titles(reader.cards, reader.device.clock.now(), round);
-        const auto header = SyncFileHeader::log(reader.group, writerDevice, reader.engine->keys().keyID(), round, 0);
-        reader.place(reader.folder / writerDevice.lower() / "log" / SyncFile::name(round),
-                     must(SyncFile::encode(header, payload, reader.engine->keys())));
+        reader.placeLog(round);
         state.ResumeTiming();
         auto report = reader.engine->round();
         if (!report || report->applied != 1)

@@ -352,12 +352,28 @@ Result<std::optional<SyncEngineSteps::Base>> SyncEngineSteps::collect(const Sync
     auto open = [&](const std::filesystem::path& url) -> std::optional<SyncFile::Contents> {
         const auto answer = readFile(url, m_engine.timings().readTimeout, SyncReads::fileLimit);
         if (!answer) {
-            if (answer.outcome == SyncReads::Outcome::absent)
-                report.downloadsPending += 1;
+            report.downloadsPending += 1;
             return std::nullopt;
         }
         auto opened = SyncFile::decode(answer.view(), m_engine.keys());
         return opened ? std::optional<SyncFile::Contents>(std::move(opened).value()) : std::nullopt;
+    };
+    // Takes the registers of a file of the restore's generation; a file of
+    // an older one gives nothing. Absent: the base cannot be complete.
+    auto take = [&](SyncFile::Contents& file, const Uuid& device,
+                    SyncFileHeader::Kind kind) -> std::optional<std::strong_ordering> {
+        const SyncFileHeader& header = file.header;
+        if (header.groupId != m_engine.groupId() || header.deviceId != device || header.kind != kind)
+            return std::nullopt;
+        const auto relation = order(header.epoch, notice.epoch);
+        if (relation == std::strong_ordering::greater)
+            return std::nullopt;
+        if (relation == std::strong_ordering::equal) {
+            if (!usable(file.payload.registers, nowMs))
+                return std::nullopt;
+            base.files.push_back(std::move(file.payload.registers));
+        }
+        return relation;
     };
 
     for (const Uuid& device : listed) {
@@ -377,16 +393,12 @@ Result<std::optional<SyncEngineSteps::Base>> SyncEngineSteps::collect(const Sync
         if (!opened)
             return Answer();
         const SyncFileHeader& header = opened->header;
-        if (header.groupId != m_engine.groupId() || header.deviceId != device
-            || header.kind != SyncFileHeader::Kind::snapshot || header.snapshotId != number || !header.coversLogSeq)
+        if (header.snapshotId != number || !header.coversLogSeq)
             return Answer();
-        const auto relation = order(header.epoch, notice.epoch);
-        if (relation == std::strong_ordering::greater)
+        const auto relation = take(*opened, device, SyncFileHeader::Kind::snapshot);
+        if (!relation)
             return Answer();
-        if (relation == std::strong_ordering::equal) {
-            if (!usable(opened->payload.registers, nowMs))
-                return Answer();
-            base.files.push_back(std::move(opened->payload.registers));
+        if (*relation == std::strong_ordering::equal) {
             for (const auto& [key, seq] : opened->payload.cursors.value_or(std::map<std::string, std::int64_t>{})) {
                 const auto other = Uuid::parse(key);
                 if (!other || *other == device)
@@ -395,7 +407,7 @@ Result<std::optional<SyncEngineSteps::Base>> SyncEngineSteps::collect(const Sync
                 high = std::max(high, seq);
             }
         }
-        if (device == publisher && (relation != std::strong_ordering::equal || number < notice.snapshot))
+        if (device == publisher && (*relation != std::strong_ordering::equal || number < notice.snapshot))
             return Answer();
         starts[device] = {*header.coversLogSeq, number};
     }
@@ -422,18 +434,8 @@ Result<std::optional<SyncEngineSteps::Base>> SyncEngineSteps::collect(const Sync
             auto opened = open(logs->at(*next));
             if (!opened)
                 return Answer();
-            const SyncFileHeader& header = opened->header;
-            if (header.groupId != m_engine.groupId() || header.deviceId != device
-                || header.kind != SyncFileHeader::Kind::log || header.seq != *next)
+            if (opened->header.seq != *next || !take(*opened, device, SyncFileHeader::Kind::log))
                 return Answer();
-            const auto relation = order(header.epoch, notice.epoch);
-            if (relation == std::strong_ordering::greater)
-                return Answer();
-            if (relation == std::strong_ordering::equal) {
-                if (!usable(opened->payload.registers, nowMs))
-                    return Answer();
-                base.files.push_back(std::move(opened->payload.registers));
-            }
             last = *next;
             next = successor(*next);
         }
