@@ -230,3 +230,69 @@ TEST_F(SyncRestoreTest, CollectTakesNoLogsAfterACursorAtTheLargestNumber)
 
 } // namespace
 } // namespace pelk::test
+
+namespace pelk::test {
+namespace {
+
+TEST_F(SyncRestoreTest, CandidatesByNameAndClock)
+{
+    const std::int64_t nowMs = a.clock.now().toMillis();
+    const Uuid high = uuid("f1000000-1111-4222-8333-444444444444");
+    const Uuid low = uuid("0a000000-1111-4222-8333-444444444444");
+    auto place = [&](const Uuid& device, const std::string& name) {
+        writeText(SyncEngine::deviceFolder(folder(), device) / name, "x");
+    };
+    const SyncHLC same = SyncHLC::fromMilliseconds(nowMs - 1000);
+    const SyncHLC dayAhead = SyncHLC::fromMilliseconds(nowMs + 86400000);
+    place(high, SyncFile::restoreName(SyncStamp{same, high}));
+    place(low, SyncFile::restoreName(SyncStamp{same, low}));
+    place(low, SyncFile::restoreName(SyncStamp{dayAhead, low}));
+    place(low, SyncFile::restoreName(SyncStamp{SyncHLC::fromMilliseconds(nowMs + 86400001), low}));
+    std::string upper = SyncFile::restoreName(SyncStamp{SyncHLC(0xABCDEF0000000000ull >> 4), low});
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    place(low, "restore-" + upper.substr(8, 16) + ".pelksync");
+    place(low, "restore-" + same.hex().substr(1) + ".pelksync");
+
+    std::set<Uuid> unlisted;
+    const auto candidates = SyncEngineSteps(*ma.engine).restoreCandidates(unlisted);
+    ASSERT_OK(candidates);
+    EXPECT_TRUE(unlisted.empty());
+    EXPECT_EQ(*candidates,
+              (std::vector<SyncStamp>{SyncStamp{dayAhead, low}, SyncStamp{same, high}, SyncStamp{same, low}}));
+}
+
+TEST_F(SyncRestoreTest, BaseWaitsForMissingLogsAndRefusesRegistersFromTooFarAhead)
+{
+    settle();
+    const SyncStamp epoch = restoreOnA();
+    ma.round();
+    const Uuid x = uuid("cccccccc-1111-4222-8333-444444444444");
+    const std::int64_t nowMs = c.clock.now().toMillis();
+    auto log = [&](std::int64_t seq, std::int64_t aheadMs) {
+        SyncPayload payload;
+        payload.registers = {makeRegister(SyncEntity::card, Uuid::random().upper(), "title", SyncValue::string("x"),
+                                          SyncHLC::fromMilliseconds(nowMs + aheadMs).rawValue(), x)};
+        const auto header = SyncFileHeader::log(groupId, x, ma.engine->keys().keyID(), seq, nowMs, epoch);
+        writeText(SyncEngine::deviceFolder(folder(), x) / "log" / SyncFile::name(seq),
+                  std::string(asText(SyncFile::encode(header, payload, ma.engine->keys()).value())));
+    };
+    SyncEngineSteps steps(*mc.engine);
+    auto complete = [&] {
+        SyncRoundReport report;
+        const auto notice = steps.openRestore(epoch, report).notice;
+        auto base = steps.collect(notice, *c.writer->stored(), report, {});
+        EXPECT_OK(base);
+        return base.ok() && base->has_value();
+    };
+    log(1, 0);
+    log(2, 0);
+    log(4, 0);
+    EXPECT_FALSE(complete()); // log 3 is missing between present ones
+    log(3, 86400000);
+    EXPECT_TRUE(complete());
+    log(5, 86400001);
+    EXPECT_FALSE(complete());
+}
+
+} // namespace
+} // namespace pelk::test
