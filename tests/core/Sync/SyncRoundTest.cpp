@@ -1,5 +1,8 @@
 #include "tests/core/Sync/SyncRoundFixture.h"
 
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
+
 #include <algorithm>
 
 namespace pelk::test {
@@ -129,13 +132,15 @@ TEST_F(SyncRoundTest, AForeignFileForksTheIdentityKeepingRotationAndRestoringClo
     ASSERT_OK(ma.engine->changePassword("one", 100000));
     a.addCard("one");
     ma.round();
+    // A restore begun and committed, not yet published.
+    const auto epoch = ma.engine->beginRestore();
+    ASSERT_OK(epoch);
+    ASSERT_OK(a.opened->queue()->write(
+        [&](Database& db) { return SyncDatabase::markRestore(db, *epoch, Date::fromMillis(1'600'000'000'000)); }));
     const SyncWriterRecord before = *a.writer->stored();
-    SyncWriterRecord withRestore = before;
-    withRestore.restoring = SyncStamp{SyncHLC(0x1234), before.deviceId};
-    a.writer->setStored(withRestore);
     // Another writer's log under this device's name.
-    const auto log = SyncEngine::deviceFolder(folder(), before.deviceId) / "log" / SyncFile::name(2);
-    std::filesystem::copy_file(SyncEngine::deviceFolder(folder(), before.deviceId) / "log" / SyncFile::name(1), log);
+    const auto logs = SyncEngine::deviceFolder(folder(), before.deviceId) / "log";
+    std::filesystem::copy_file(logs / SyncFile::name(1), logs / SyncFile::name(2));
 
     const SyncRoundReport report = ma.round();
     const SyncWriterRecord after = *a.writer->stored();
@@ -144,9 +149,13 @@ TEST_F(SyncRoundTest, AForeignFileForksTheIdentityKeepingRotationAndRestoringClo
                         SyncProblem::identityForked(before.deviceId, after.deviceId)),
               report.problems.end());
     EXPECT_EQ(after.rotation, before.rotation);
-    // No mark was committed for that restore, so the round dropped it.
-    EXPECT_FALSE(after.restoring);
     EXPECT_TRUE(std::filesystem::exists(SyncEngine::deviceFolder(folder(), after.deviceId) / "device.json"));
+    // The restore kept its clock and was published under the new identity.
+    const SyncStamp moved{epoch->hlc, after.deviceId};
+    EXPECT_FALSE(after.restoring);
+    EXPECT_EQ(a.database->epoch().value().stamp, moved);
+    EXPECT_TRUE(std::filesystem::exists(SyncEngine::deviceFolder(folder(), after.deviceId)
+                                        / SyncFile::restoreName(moved)));
 }
 
 TEST_F(SyncRoundTest, CancellationAtEachPointEndsWithThePartialReport)
