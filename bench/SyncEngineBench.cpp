@@ -1,7 +1,10 @@
 // The sync engine's reading and copying: decoding a log of 10,000
 // registers, applying it through `read` to a drawer of 10,000 cards, the
 // peak memory of reading a snapshot with a 64 MiB payload, a 2 GiB file
-// offered to the timed read, and the blob copy of 1 GiB beside `cp`.
+// offered to the timed read, and the blob copy of 1 GiB beside `cp`. The
+// round: a round with nothing to do in a group of three devices with 10,000
+// cards and 1,000 attachments (with a breakdown by step), a round taking a
+// log of 10,000 and of 100,000 registers, and joining at 600,000 rounds.
 //
 //   build/bench/pelk_bench_SyncEngineBench
 //
@@ -12,6 +15,7 @@
 #include "bench/BenchSupport.h"
 #include "core/Sync/SyncEngine+Steps.h"
 #include "core/Sync/SyncFile.h"
+#include "core/Model/ContentType.h"
 
 #include "tests/doubles/SharedFolderRelay.h"
 #include "tests/doubles/SyncTestDevice.h"
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -104,6 +109,15 @@ struct Reader {
         fs::create_directories(folder / writerDevice.lower() / "log");
         fs::create_directories(folder / writerDevice.lower() / "snapshot");
     }
+    // Log `round` of the other device: a new title for every card.
+    void placeLog(int round)
+    {
+        SyncPayload payload;
+        payload.registers = titles(cards, device.clock.now(), round);
+        const auto header = SyncFileHeader::log(group, writerDevice, engine->keys().keyID(), round, 0);
+        place(folder / writerDevice.lower() / "log" / SyncFile::name(round),
+              must(SyncFile::encode(header, payload, engine->keys())));
+    }
     void place(const fs::path& path, const Bytes& file)
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -135,11 +149,7 @@ void BM_ReadLog10kInto10kCards(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        SyncPayload payload;
-        payload.registers = titles(reader.cards, reader.device.clock.now(), round);
-        const auto header = SyncFileHeader::log(reader.group, writerDevice, reader.engine->keys().keyID(), round, 0);
-        reader.place(reader.folder / writerDevice.lower() / "log" / SyncFile::name(round),
-                     must(SyncFile::encode(header, payload, reader.engine->keys())));
+        reader.placeLog(round);
         state.ResumeTiming();
         SyncRoundReport report;
         if (auto read = SyncEngineSteps(*reader.engine).read(reader.record, report, {}); !read || report.applied != 1)
@@ -251,10 +261,125 @@ void BM_BoundedCopy1GiB(benchmark::State& state)
 
 } // namespace
 
+
+// A round that takes one log of `state.range(0)` title registers.
+void BM_RoundTakingLog(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Reader reader(count);
+    if (!reader.engine->round())
+        fail("first round");
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        reader.placeLog(round);
+        state.ResumeTiming();
+        auto report = reader.engine->round();
+        if (!report || report->applied != 1)
+            state.SkipWithError("the log was not applied");
+    }
+    state.counters["registers_per_s"] =
+        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+// Three devices on one folder holding 10,000 cards and 1,000 attachments,
+// settled; then A's rounds with nothing to do.
+struct QuietGroup {
+    pelk::test::SharedFolderRelay relay;
+    pelk::test::SyncTestDevice a{"A"}, b{"B"}, c{"C"};
+    SecretBytes key = SecretBytes(Bytes(32, 0x5a));
+    SyncReads reads;
+    Uuid group;
+    fs::path folder;
+    std::unique_ptr<SyncEngine> ea, eb, ec;
+
+    QuietGroup()
+    {
+        group = must(SyncEngine::create(relay.replica("g"), key, a.clock.now()));
+        folder = SyncEngine::groupFolder(relay.replica("g"), group);
+        std::vector<StashCard> made;
+        for (int i = 0; i < 10000; ++i) {
+            StashField field{.id = Uuid::random(), .name = "Note", .value = "value " + std::to_string(i),
+                             .type = FieldType::text, .isSensitive = false, .isFavorite = false,
+                             .sourceAttachmentID = std::nullopt};
+            made.push_back(StashCard{.id = Uuid::random(), .title = "card " + std::to_string(i),
+                                     .subtitle = std::nullopt, .isFavorite = false, .aliases = {},
+                                     .fields = {field}, .attachments = {}, .createdAt = a.clock.now()});
+        }
+        if (auto inserted = a.repository->insert(made, {}); !inserted)
+            fail(inserted.error().description());
+        for (int i = 0; i < 1000; ++i) {
+            const std::string data = "attachment " + std::to_string(i);
+            auto kept = must(a.attachments->keep(asBytes(data), "f.pdf", ContentType::pdf(), "File"));
+            if (auto appended = a.repository->append(kept, made[static_cast<std::size_t>(i)].id); !appended)
+                fail(appended.error().description());
+        }
+        ea = a.engine(folder, group, key, reads);
+        eb = b.engine(folder, group, key, reads);
+        ec = c.engine(folder, group, key, reads);
+        for (int pass = 0; pass < 4; ++pass)
+            for (SyncEngine* engine : {ea.get(), eb.get(), ec.get()})
+                if (!engine->round())
+                    fail("settling round");
+    }
+};
+
+void BM_QuietRound3Devices10kCards(benchmark::State& state)
+{
+    QuietGroup group;
+    for (auto _ : state) {
+        auto report = group.ea->round();
+        if (!report || report->applied != 0 || report->sent != 0)
+            state.SkipWithError("the round was not quiet");
+    }
+    // The steps one by one, each timed alone on the same settled group.
+    SyncEngineSteps steps(*group.ea);
+    const SyncWriterRecord record = must(steps.currentRecord());
+    auto time = [&](const char* name, const std::function<void()>& step) {
+        const auto start = Steady::now();
+        for (int i = 0; i < 5; ++i)
+            step();
+        state.counters[std::string("ms_") + name] = secondsSince(start) * 1000 / 5;
+    };
+    SyncRoundReport report;
+    time("group_json", [&] { (void)steps.readFile(group.folder / "group.json", 30, SyncReads::descriptorLimit); });
+    time("survey", [&] { (void)steps.surveyDevices({}); });
+    time("classify", [&] { (void)steps.classify(record); });
+    time("wraps", [&] { (void)steps.wrapProblems(record); });
+    time("settle", [&] { (void)steps.settleGeneration(record, report, {}); });
+    time("read", [&] { (void)steps.read(record, report, {}); });
+    time("send", [&] { (void)steps.send(record, report, {}); });
+    time("empty_apply", [&] { (void)steps.project(record, report); });
+    time("download", [&] { (void)steps.download(report, {}); });
+}
+
+void BM_Join600kRounds(benchmark::State& state)
+{
+    pelk::test::SharedFolderRelay relay;
+    pelk::test::SyncTestDevice device{"Joiner"};
+    SecretBytes key = SecretBytes(Bytes(32, 0x5a));
+    SyncReads reads;
+    const Uuid group = must(SyncEngine::create(relay.replica("j"), key, device.clock.now()));
+    const fs::path folder = SyncEngine::groupFolder(relay.replica("j"), group);
+    auto engine = device.engine(folder, group, key, reads);
+    if (!engine->changePassword("correct horse"))
+        fail("first wrap");
+    for (auto _ : state) {
+        if (!SyncEngine::join(reads, folder, "correct horse", device.clock.now()))
+            state.SkipWithError("join failed");
+    }
+}
+
 BENCHMARK(BM_DecodeLog10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLog10kInto10kCards)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ReadSnapshot64MiBPayload)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_TimedReadOf2GiBFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoundedCopy1GiB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+BENCHMARK(BM_RoundTakingLog)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_QuietRound3Devices10kCards)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Join600kRounds)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

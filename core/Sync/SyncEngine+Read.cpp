@@ -11,16 +11,6 @@ namespace {
 constexpr std::int64_t dayMs = 86400000;
 constexpr std::int64_t aheadMs = 300000;
 
-// The number after `n` that a listing can hold. Other devices' snapshots
-// carry any 64-bit value: past the last 16-digit number there is nothing
-// more to list, and a negative value counts as none read.
-std::optional<std::int64_t> successor(std::int64_t n)
-{
-    if (n >= SyncWriterRecord::maxNumber)
-        return std::nullopt;
-    return std::max<std::int64_t>(n, 0) + 1;
-}
-
 enum class ClockCheck { fine, ahead, refused };
 
 ClockCheck checkClock(const std::vector<SyncRegister>& registers, std::int64_t nowMs)
@@ -49,6 +39,15 @@ bool isFormatError(const Error& error, std::int64_t& format)
 }
 
 } // namespace
+
+// Other devices' snapshots carry any 64-bit value: past the last 16-digit
+// number there is nothing more to list.
+std::optional<std::int64_t> SyncEngineSteps::successor(std::int64_t n)
+{
+    if (n >= SyncWriterRecord::maxNumber)
+        return std::nullopt;
+    return std::max<std::int64_t>(n, 0) + 1;
+}
 
 Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& report,
                              const std::function<bool()>& isCancelled)

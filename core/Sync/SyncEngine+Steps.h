@@ -86,6 +86,69 @@ public:
     Date firstSighting(const std::string& key);
     void forgetSighting(const std::string& key);
 
+    // Key wraps.
+    struct WrapScan {
+        std::vector<SyncKeyWrap> wraps; // listing order
+        std::vector<SyncStamp> pending; // there by name, not readable yet
+        bool unlisted = false;
+    };
+    static WrapScan scanWraps(SyncReads& reads, const std::filesystem::path& groupFolder, Date now,
+                              double timeout, const std::function<bool()>& isCancelled = {});
+    WrapScan scanWraps(bool cancellable = true);
+    static Status writeWrap(const std::filesystem::path& groupFolder, const Uuid& group, ByteView syncKey,
+                            std::string_view password, const SyncStamp& rotation, const Uuid& writer,
+                            std::uint32_t rounds);
+    // The wrap in force once no pending wrap may be newer; notReady else.
+    Result<std::optional<SyncKeyWrap>> readyWrap();
+    // Removes stale wraps and names the devices an old password still opens.
+    std::vector<SyncProblem> wrapProblems(const SyncWriterRecord& record);
+
+    // The round's steps after `round` set the stop test, and the part after
+    // the drawer was first read, which ends with "round.finishing".
+    [[nodiscard]] Status roundSteps(SyncRoundReport& report, const std::function<bool()>& isCancelled);
+    [[nodiscard]] Status roundWork(SyncRoundReport& report, const std::function<bool()>& isCancelled);
+    // The apply of nothing that closes a round.
+    [[nodiscard]] Status project(const SyncWriterRecord& record, SyncRoundReport& report);
+
+    // Restores of every device: publishing one.
+    struct RestoreFile {
+        enum class Kind { ready, waiting, invalid };
+        Kind kind = Kind::waiting;
+        SyncRestoreNotice notice; // ready
+    };
+    // Epochs of the group's restore files, newest first; devices whose
+    // folder could not be listed go into `unlisted`.
+    Result<std::vector<SyncStamp>> restoreCandidates(std::set<Uuid>& unlisted);
+    RestoreFile openRestore(const SyncStamp& epoch, SyncRoundReport& report);
+    // The round's settling of this device's restore state (writer record's
+    // `restoring` against the drawer's mark). Absent: the round ends here.
+    Result<std::optional<SyncWriterRecord>> settleRestore(SyncWriterRecord record, bool ready,
+                                                          SyncRoundReport& report);
+    Result<std::optional<SyncWriterRecord>> finishRestore(SyncWriterRecord record, const SyncStamp& epoch,
+                                                          SyncRoundReport& report);
+    Result<SyncWriterRecord> completeRestore(SyncWriterRecord record);
+
+    // Taking a restore another device published. False: the round ends.
+    Result<bool> settleGeneration(const SyncWriterRecord& record, SyncRoundReport& report,
+                                  const std::function<bool()>& isCancelled);
+    bool restoreBaseArrived(const SyncRestoreNotice& notice, SyncRoundReport& report);
+    struct Base {
+        std::vector<std::vector<SyncRegister>> files;
+        std::map<Uuid, SyncDatabase::DeviceCursor> cursors;
+    };
+    Result<std::optional<Base>> collect(const SyncRestoreNotice& notice, const SyncWriterRecord& record,
+                                        SyncRoundReport& report, const std::function<bool()>& isCancelled);
+
+    // Attachment ids among `registers` whose blobs could not be placed in
+    // this device's blob folder; those registers wait for a later log.
+    // Absent when cancelled.
+    Result<std::optional<std::set<std::string>>> uploadBlobs(const std::vector<SyncRegister>& registers,
+                                                             const Uuid& device,
+                                                             const std::function<bool()>& isCancelled);
+    // The number after `n` that a listing can hold: none past the last
+    // 16-digit number, and a negative value counts as none read.
+    static std::optional<std::int64_t> successor(std::int64_t n);
+
     static std::string logSightingKey(const Uuid& device, std::int64_t seq);
     static std::string deviceSightingKey(const Uuid& device);
 

@@ -165,25 +165,11 @@ Result<SyncWriterRecord> SyncEngineSteps::send(SyncWriterRecord record, SyncRoun
     if (registers.empty())
         return record;
 
-    std::set<std::string> held;
-    for (const SyncRegister& reg : registers) {
-        if (reg.key.entity != SyncEntity::attachment || reg.key.name != "blobDigest")
-            continue;
-        const auto* text = reg.value.asString();
-        const auto id = Uuid::parse(reg.key.id);
-        if (!text || !id)
-            continue;
-        auto digest = base64Decode(*text);
-        if (!digest)
-            continue;
-        if (isCancelled && isCancelled())
-            return record;
-        PELK_TRY_ASSIGN(const bool uploaded, ensureUploaded(*id, *digest, record.deviceId));
-        if (!uploaded)
-            held.insert(reg.key.id);
-    }
+    PELK_TRY_ASSIGN(const auto held, uploadBlobs(registers, record.deviceId, isCancelled));
+    if (!held)
+        return record;
     std::erase_if(registers, [&](const SyncRegister& reg) {
-        return reg.key.entity == SyncEntity::attachment && held.contains(reg.key.id);
+        return reg.key.entity == SyncEntity::attachment && held->contains(reg.key.id);
     });
     if (registers.empty())
         return record;
@@ -210,6 +196,30 @@ Result<SyncWriterRecord> SyncEngineSteps::send(SyncWriterRecord record, SyncRoun
     PELK_TRY(database.markSent(registers, SyncDatabase::Cursor{record.deviceId, seq}));
     report.sent += static_cast<std::int64_t>(registers.size());
     return record;
+}
+
+Result<std::optional<std::set<std::string>>> SyncEngineSteps::uploadBlobs(const std::vector<SyncRegister>& registers,
+                                                                          const Uuid& device,
+                                                                          const std::function<bool()>& isCancelled)
+{
+    std::set<std::string> held;
+    for (const SyncRegister& reg : registers) {
+        if (reg.key.entity != SyncEntity::attachment || reg.key.name != "blobDigest")
+            continue;
+        const auto* text = reg.value.asString();
+        const auto id = Uuid::parse(reg.key.id);
+        if (!text || !id)
+            continue;
+        auto digest = base64Decode(*text);
+        if (!digest)
+            continue;
+        if (isCancelled && isCancelled())
+            return std::optional<std::set<std::string>>();
+        PELK_TRY_ASSIGN(const bool uploaded, ensureUploaded(*id, *digest, device));
+        if (!uploaded)
+            held.insert(reg.key.id);
+    }
+    return std::optional<std::set<std::string>>(std::move(held));
 }
 
 Result<SyncWriterRecord> SyncEngineSteps::snapshotIfDue(SyncWriterRecord record, SyncRoundReport& report)

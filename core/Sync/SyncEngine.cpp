@@ -27,6 +27,8 @@ std::string SyncWriteError::description() const
     case Code::fileTooLarge:
         return name + " of " + std::to_string(value) + " bytes is over the readers' limit of " + std::to_string(limit)
             + " bytes";
+    case Code::clockExhausted:
+        return name + " clock has no newer value";
     }
     return {};
 }

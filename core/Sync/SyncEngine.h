@@ -8,6 +8,7 @@
 #include "core/Sync/SyncAttachmentKeys.h"
 #include "core/Sync/SyncDatabase.h"
 #include "core/Sync/SyncDescriptors.h"
+#include "core/Sync/SyncKeyWrap.h"
 #include "core/Sync/SyncKeys.h"
 #include "core/Sync/SyncReads.h"
 #include "core/Sync/SyncRoundValues.h"
@@ -27,9 +28,10 @@
 namespace pelk {
 
 // A write the folder's readers could not take: a number past 16 digits,
-// which no listing reads back, or a file over the readers' size limit.
+// which no listing reads back, a file over the readers' size limit, or a
+// clock that has no newer value (a member wrote the largest one).
 struct SyncWriteError final : ErrorInfo {
-    enum class Code { numberTooLarge, fileTooLarge };
+    enum class Code { numberTooLarge, fileTooLarge, clockExhausted };
     Code code;
     std::string name;       // "log", "snapshot"
     std::int64_t value = 0; // the number, or the file's size
@@ -136,6 +138,43 @@ public:
     {
         return survey(reads, chosen, now).groups;
     }
+
+    // Sync passwords. The group key lies in the folder only wrapped under a
+    // key stretched from the password, one wrap per device folder; the wrap
+    // with the newest authentic rotation is the one in force.
+    //
+    // The group key of `groupFolder` opened with `password`: noGroup,
+    // newerFormat, oldPassword (it opens only a replaced generation),
+    // notReady (wraps still arriving), wrongPassword.
+    static Result<SecretBytes> join(SyncReads& reads, const std::filesystem::path& groupFolder,
+                                    std::string_view password, Date now, double timeout = 30);
+    // Whether `password` opens the wrap in force to this group's key.
+    Result<bool> opens(std::string_view password);
+    // Writes this device's wrap under a new rotation, newer than every
+    // authentic wrap, the drawer's sync clock and this device's last one.
+    [[nodiscard]] Status changePassword(std::string_view password,
+                                        std::uint32_t rounds = SyncKeyWrap::defaultRounds);
+    // Writes this device's wrap for the rotation in force, which
+    // `password` must open.
+    [[nodiscard]] Status adoptPassword(std::string_view password,
+                                       std::uint32_t rounds = SyncKeyWrap::defaultRounds);
+
+    // One sync round. Trouble in the folder is reported in the report, not
+    // as a failure; a round fails when the folder cannot be reached, the
+    // drawer is closed, or this device's own files or records cannot be
+    // read or written.
+    //
+    // A round that `isCancelled` stopped returns the report built so far:
+    // it may hold `groupMissing`, an unresolved survey (incomplete with one
+    // download pending) or an incomplete base that only the stop caused.
+    // The caller must not apply such a report as a finished round.
+    Result<SyncRoundReport> round(const std::function<bool()>& isCancelled = {});
+
+    // Begins a restore of every device: checks that this device can publish
+    // now and records a new epoch, newer than every generation and clock
+    // known here, in the writer record. The restore flow then commits the
+    // backup with the drawer's restore mark; the next round publishes.
+    Result<SyncStamp> beginRestore();
 
     // The readable device descriptions of the group.
     std::map<Uuid, SyncDeviceInfo> deviceInfos(const std::function<bool()>& isCancelled = {});

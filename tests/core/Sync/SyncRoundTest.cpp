@@ -1,0 +1,215 @@
+#include "tests/core/Sync/SyncRoundFixture.h"
+
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
+
+#include <algorithm>
+
+namespace pelk::test {
+namespace {
+
+using SyncRoundTest = SyncRoundFixture;
+
+TEST_F(SyncRoundTest, ThreeDevicesConvergeInAnyOrder)
+{
+    a.addCard("from A");
+    b.addCard("from B");
+    mb.round();
+    ma.round();
+    c.addCard("from C");
+    mc.round();
+    settle();
+    const std::vector<std::string> all{"from A", "from B", "from C"};
+    EXPECT_EQ(a.titles(), all);
+    EXPECT_EQ(b.titles(), all);
+    EXPECT_EQ(c.titles(), all);
+    EXPECT_EQ(cardsOf(a), cardsOf(b));
+    EXPECT_EQ(cardsOf(a), cardsOf(c));
+    const SyncRoundReport quiet = ma.round();
+    EXPECT_EQ(quiet.unsentAfterSend, 0);
+    EXPECT_TRUE(quiet.sendRan);
+    EXPECT_TRUE(quiet.problems.empty());
+}
+
+TEST_F(SyncRoundTest, OpeningChecksEndTheRoundWithOneProblem)
+{
+    // No group folder at all: a failure, and nothing is made.
+    {
+        TempDir empty;
+        SyncTestDevice lone("Lone");
+        auto engine = lone.engine(SyncEngine::groupFolder(empty.path(), groupId), groupId, key, reads);
+        auto report = engine->round();
+        ASSERT_FALSE(report.ok());
+        EXPECT_TRUE(report.error().is<SyncEngineError>(SyncEngineError::Code::folderUnavailable));
+        EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+    }
+    a.addCard("unsent");
+    std::vector<std::string> passed;
+    auto engine = a.engine(folder(), groupId, key, reads, [&](std::string_view step) {
+        passed.emplace_back(step);
+        return success();
+    });
+    const std::string info = readText(folder() / "group.json");
+    const auto group = SyncGroupInfo::decode(info).value();
+    auto newerGroup = group;
+    newerGroup.minReaderFormat = 2;
+    auto otherGroup = group;
+    otherGroup.keyId = "another";
+    struct Case {
+        std::string name;
+        std::string text;
+        SyncProblem problem;
+    };
+    for (const Case& one : std::vector<Case>{
+             {"missing", "", SyncProblem::of(SyncProblem::Kind::groupMissing)},
+             {"undecodable", "{", SyncProblem::of(SyncProblem::Kind::groupMissing)},
+             {"newer format", newerGroup.json(), SyncProblem::newerGroupFormat(2)},
+             {"other key", otherGroup.json(), SyncProblem::of(SyncProblem::Kind::wrongGroup)},
+         }) {
+        SCOPED_TRACE(one.name);
+        std::filesystem::remove(folder() / "group.json");
+        if (!one.text.empty())
+            writeText(folder() / "group.json", one.text);
+        auto report = engine->round();
+        ASSERT_OK(report);
+        EXPECT_EQ(report->problems, std::vector<SyncProblem>{one.problem});
+        EXPECT_FALSE(report->sendRan);
+        EXPECT_GT(report->unsentAfterSend, 0);
+        EXPECT_TRUE(passed.empty());
+    }
+    writeText(folder() / "group.json", info);
+
+    // A device asking for a newer reader stops the round unless it left.
+    const Uuid other = uuid("cccccccc-1111-4222-8333-444444444444");
+    const auto description = SyncEngine::deviceFolder(folder(), other) / "device.json";
+    writeText(description, SyncDeviceInfo{other, "New", 1, 3, std::nullopt}.json());
+    auto report = engine->round();
+    ASSERT_OK(report);
+    EXPECT_EQ(report->problems, std::vector<SyncProblem>{SyncProblem::newerGroupFormat(3)});
+    writeText(description, SyncDeviceInfo{other, "New", 1, 3, true}.json());
+    report = engine->round();
+    ASSERT_OK(report);
+    EXPECT_TRUE(report->sendRan);
+    EXPECT_NE(std::find(passed.begin(), passed.end(), "round.finishing"), passed.end());
+
+    // An unreadable description leaves the survey unresolved.
+    writeText(description, "{");
+    report = engine->round();
+    ASSERT_OK(report);
+    EXPECT_TRUE(report->incomplete);
+    EXPECT_EQ(report->downloadsPending, 1);
+    EXPECT_TRUE(report->problems.empty());
+}
+
+TEST_F(SyncRoundTest, OwnFilesMissingIsReportedFromTheThirdRoundTenMinutesOn)
+{
+    a.addCard("one");
+    ma.round();
+    a.addCard("two");
+    ma.round();
+    // The first log vanishes from the folder.
+    std::filesystem::remove(SyncEngine::deviceFolder(folder(), ma.id()) / "log" / SyncFile::name(1));
+    auto missing = [](const SyncRoundReport& report) {
+        return std::count_if(report.problems.begin(), report.problems.end(), [](const SyncProblem& p) {
+            return p.kind == SyncProblem::Kind::ownFilesMissing;
+        });
+    };
+    a.addCard("three");
+    SyncRoundReport report = ma.round();
+    EXPECT_EQ(missing(report), 0);
+    EXPECT_FALSE(report.sendRan);
+    a.clock.advance(300);
+    EXPECT_EQ(missing(ma.round()), 0);
+    a.clock.advance(200);
+    EXPECT_EQ(missing(ma.round()), 0); // third round, but only 500 s on
+    a.clock.advance(100);
+    EXPECT_EQ(missing(ma.round()), 1);
+    EXPECT_EQ(missing(ma.round()), 1);
+}
+
+TEST_F(SyncRoundTest, AForeignFileForksTheIdentityKeepingRotationAndRestoringClock)
+{
+    ASSERT_OK(ma.engine->changePassword("one", 100000));
+    a.addCard("one");
+    ma.round();
+    // A restore begun and committed, not yet published.
+    const auto epoch = ma.engine->beginRestore();
+    ASSERT_OK(epoch);
+    ASSERT_OK(a.opened->queue()->write(
+        [&](Database& db) { return SyncDatabase::markRestore(db, *epoch, Date::fromMillis(1'600'000'000'000)); }));
+    const SyncWriterRecord before = *a.writer->stored();
+    // Another writer's log under this device's name.
+    const auto logs = SyncEngine::deviceFolder(folder(), before.deviceId) / "log";
+    std::filesystem::copy_file(logs / SyncFile::name(1), logs / SyncFile::name(2));
+
+    const SyncRoundReport report = ma.round();
+    const SyncWriterRecord after = *a.writer->stored();
+    ASSERT_NE(after.deviceId, before.deviceId);
+    EXPECT_NE(std::find(report.problems.begin(), report.problems.end(),
+                        SyncProblem::identityForked(before.deviceId, after.deviceId)),
+              report.problems.end());
+    EXPECT_EQ(after.rotation, before.rotation);
+    EXPECT_TRUE(std::filesystem::exists(SyncEngine::deviceFolder(folder(), after.deviceId) / "device.json"));
+    // The restore kept its clock and was published under the new identity.
+    const SyncStamp moved{epoch->hlc, after.deviceId};
+    EXPECT_FALSE(after.restoring);
+    EXPECT_EQ(a.database->epoch().value().stamp, moved);
+    EXPECT_TRUE(std::filesystem::exists(SyncEngine::deviceFolder(folder(), after.deviceId)
+                                        / SyncFile::restoreName(moved)));
+}
+
+TEST_F(SyncRoundTest, CancellationAtEachPointEndsWithThePartialReport)
+{
+    a.addCard("one");
+    for (int polls = 0; polls < 40; ++polls) {
+        SCOPED_TRACE(polls);
+        int asked = 0;
+        std::vector<std::string> passed;
+        auto engine = a.engine(folder(), groupId, key, reads, [&](std::string_view step) {
+            passed.emplace_back(step);
+            return success();
+        });
+        auto report = engine->round([&] { return asked++ >= polls; });
+        ASSERT_OK(report);
+        if (report->sendRan) {
+            EXPECT_EQ(report->unsentAfterSend, 0);
+        }
+        // Whatever point it stopped at, a later round finishes the work.
+        if (asked <= polls)
+            break;
+    }
+    const SyncRoundReport done = ma.round();
+    EXPECT_EQ(done.unsentAfterSend, 0);
+    EXPECT_TRUE(done.sendRan);
+}
+
+TEST_F(SyncRoundTest, OverwrittenHistoryIsPrunedAfterThirtyDays)
+{
+    const Uuid card = a.addCard("shared");
+    settle();
+    // B and A both change the title; A's later write wins and B's unsent
+    // value is recorded as overwritten.
+    auto onB = b.repository->loadCards().value();
+    auto mine = std::find_if(onB.begin(), onB.end(), [&](const StashCard& x) { return x.id == card; });
+    ASSERT_NE(mine, onB.end());
+    mine->fields[0].value = "B's text";
+    ASSERT_OK(b.repository->update(*mine));
+    auto onA = a.repository->loadCards().value();
+    onA[0].fields[0].value = "A's text";
+    a.clock.advance(1);
+    ASSERT_OK(a.repository->update(onA[0]));
+    ma.round();
+    mb.round();
+    const Date start = b.clock.now();
+    ASSERT_EQ(b.database->overwritten(Date{0}).value().size(), 1u);
+    b.clock.advance(2592000 - 60);
+    mb.round();
+    EXPECT_EQ(b.database->overwritten(Date{0}).value().size(), 1u);
+    b.clock.advance(120);
+    mb.round();
+    EXPECT_TRUE(b.database->overwritten(Date{0}).value().empty());
+    (void)start;
+}
+
+} // namespace
+} // namespace pelk::test
