@@ -78,6 +78,7 @@ std::optional<QString> desktopKeyLabel(const QString& symbol)
     case 0x2326: return QStringLiteral("Delete");
     case 0x238B: return QStringLiteral("Esc");
     case 0x21E5: return QStringLiteral("Tab");
+    case 0x2423: return QStringLiteral("Space");
     default: return std::nullopt;
     }
 }

@@ -73,8 +73,9 @@ QStringList hintClauses(const QString& text);
 
 // How this desktop names a key that texts and hints write as a key symbol:
 // ⌘ "Ctrl+", ⌥ "Alt+", ⇧ "Shift+", ⌃ "Super+", ⌫ "Backspace", ⌦ "Delete",
-// ⎋ "Esc", ⇥ "Tab". None for anything else (arrows, ↩ and ␣ read the same
-// everywhere). Only what is drawn changes: hints are parsed as written.
+// ⎋ "Esc", ⇥ "Tab", ␣ "Space". None for anything else (arrows and ↩ read
+// the same everywhere). Only what is drawn changes: hints are parsed as
+// written.
 std::optional<QString> desktopKeyLabel(const QString& symbol);
 
 } // namespace pelk

@@ -38,7 +38,7 @@ TEST(ShortcutTest, KeySymbolsAreDrawnWithThisDesktopsNames)
         {"⌘", QStringLiteral("Ctrl+")},       {"⌥", QStringLiteral("Alt+")},      {"⇧", QStringLiteral("Shift+")},
         {"⌃", QStringLiteral("Super+")},      {"⌫", QStringLiteral("Backspace")}, {"⌦", QStringLiteral("Delete")},
         {"⎋", QStringLiteral("Esc")},         {"⇥", QStringLiteral("Tab")},       {"↩", std::nullopt},
-        {"↑", std::nullopt},                  {"␣", std::nullopt},                {"K", std::nullopt},
+        {"↑", std::nullopt},                  {"␣", QStringLiteral("Space")},                {"K", std::nullopt},
         {"⌘K", std::nullopt}, // one symbol at a time, as runs are drawn
         {"", std::nullopt},
     };
