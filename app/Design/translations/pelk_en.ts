@@ -1914,5 +1914,408 @@ System %2$@</translation>
         <source>Couldn't add files: %1$@</source>
         <translation>Couldn't add files: %1$@</translation>
     </message>
+    <message id="okButton">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="passwordField">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="passwordAgainField">
+        <source>Password again</source>
+        <translation>Password again</translation>
+    </message>
+    <message id="passwordsDoNotMatch">
+        <source>The passwords don't match.</source>
+        <translation>The passwords don't match.</translation>
+    </message>
+    <message id="exportProgressTitle">
+        <source>Exporting your cards…</source>
+        <translation>Exporting your cards…</translation>
+    </message>
+    <message id="importProgressTitle">
+        <source>Reading the archive…</source>
+        <translation>Reading the archive…</translation>
+    </message>
+    <message id="restoreListingTitle">
+        <source>Looking for backups…</source>
+        <translation>Looking for backups…</translation>
+    </message>
+    <message id="backupCloudDetail">
+        <source>Files still in cloud storage are downloaded first.</source>
+        <translation>Files still in cloud storage are downloaded first.</translation>
+    </message>
+    <message id="restoreReadingTitle">
+        <source>Opening the backup…</source>
+        <translation>Opening the backup…</translation>
+    </message>
+    <message id="folderCheckTitle">
+        <source>Checking the folder…</source>
+        <translation>Checking the folder…</translation>
+    </message>
+    <message id="folderCheckDetail">
+        <source>pelk makes sure it can write there.</source>
+        <translation>pelk makes sure it can write there.</translation>
+    </message>
+    <message id="missingKeychainEntitlement">
+        <source>pelk may not use its keyring items.</source>
+        <translation>pelk may not use its keyring items.</translation>
+    </message>
+    <message id="vaultDatabaseMissing">
+        <source>The drawer's database is missing from its folder:</source>
+        <translation>The drawer's database is missing from its folder:</translation>
+    </message>
+    <message id="temporarilyUnavailable">
+        <source>The drawer can't be opened right now. Try again in a moment.</source>
+        <translation>The drawer can't be opened right now. Try again in a moment.</translation>
+    </message>
+    <message id="vaultDirectoryFailure">
+        <source>pelk couldn't create the drawer's folder:</source>
+        <translation>pelk couldn't create the drawer's folder:</translation>
+    </message>
+    <message id="restorePanelMessage">
+        <source>Choose an archive, a backup snapshot or a backup folder.</source>
+        <translation>Choose an archive, a backup snapshot or a backup folder.</translation>
+    </message>
+    <message id="importTitle">
+        <source>Open Archive</source>
+        <translation>Open Archive</translation>
+    </message>
+    <message id="importMessage">
+        <source>Enter the password the archive was saved with.</source>
+        <translation>Enter the password the archive was saved with.</translation>
+    </message>
+    <message id="pickSnapshotTitle">
+        <source>Choose a Backup</source>
+        <translation>Choose a Backup</translation>
+    </message>
+    <message id="pickSnapshotMessage" numerus="yes">
+        <source>%lld backups were found. Choose the one to restore.</source>
+        <translation>
+            <numerusform>%lld backup was found. Choose the one to restore.</numerusform>
+            <numerusform>%lld backups were found. Choose the one to restore.</numerusform>
+        </translation>
+    </message>
+    <message id="pickAutomaticSnapshotMessage" numerus="yes">
+        <source>Automatic backup kept %lld snapshots. Choose the one to restore.</source>
+        <translation>
+            <numerusform>Automatic backup kept %lld snapshot. Choose the one to restore.</numerusform>
+            <numerusform>Automatic backup kept %lld snapshots. Choose the one to restore.</numerusform>
+        </translation>
+    </message>
+    <message id="noAutomaticSnapshots">
+        <source>No automatic backups were found.</source>
+        <translation>No automatic backups were found.</translation>
+    </message>
+    <message id="continueButton">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="snapshotReason.beforeRestore">
+        <source>before a restore</source>
+        <translation>before a restore</translation>
+    </message>
+    <message id="snapshotReason.beforeOtherRestore">
+        <source>before a restore on another computer</source>
+        <translation>before a restore on another computer</translation>
+    </message>
+    <message id="snapshotReason.beforeJoin">
+        <source>before joining sync</source>
+        <translation>before joining sync</translation>
+    </message>
+    <message id="snapshotUnderOlderPassword">
+        <source>older password</source>
+        <translation>older password</translation>
+    </message>
+    <message id="snapshotWriter">
+        <source>computer %@</source>
+        <translation>computer %@</translation>
+    </message>
+    <message id="snapshotPasswordTitle">
+        <source>Backup Password</source>
+        <translation>Backup Password</translation>
+    </message>
+    <message id="snapshotPasswordMessage">
+        <source>Enter the backup password.</source>
+        <translation>Enter the backup password.</translation>
+    </message>
+    <message id="snapshotOlderPasswordMessage">
+        <source>This backup was made before the backup password last changed. Enter the password it had then.</source>
+        <translation>This backup was made before the backup password last changed. Enter the password it had then.</translation>
+    </message>
+    <message id="restoreAllTitle">
+        <source>Restore Every Computer?</source>
+        <translation>Restore Every Computer?</translation>
+    </message>
+    <message id="replaceTitle">
+        <source>Replace Your Cards?</source>
+        <translation>Replace Your Cards?</translation>
+    </message>
+    <message id="restoreAllMessage">
+        <source>The cards of every computer in sync are replaced by the backup of %1$@ (%2$@ cards).</source>
+        <translation>The cards of every computer in sync are replaced by the backup of %1$@ (%2$@ cards).</translation>
+    </message>
+    <message id="replaceMessage">
+        <source>Your cards are replaced by the backup of %1$@ (%2$@ cards). Your current drawer is kept aside.</source>
+        <translation>Your cards are replaced by the backup of %1$@ (%2$@ cards). Your current drawer is kept aside.</translation>
+    </message>
+    <message id="recoveryKeptDrawer">
+        <source>The backup of %1$@ (%2$@ cards) takes the drawer's place. The drawer that would not open is kept aside.</source>
+        <translation>The backup of %1$@ (%2$@ cards) takes the drawer's place. The drawer that would not open is kept aside.</translation>
+    </message>
+    <message id="unsavedRestoreWarning">
+        <source>Unsaved changes in the panel are lost.</source>
+        <translation>Unsaved changes in the panel are lost.</translation>
+    </message>
+    <message id="portableMissingExport" numerus="yes">
+        <source>%lld attachments are missing their content:</source>
+        <translation>
+            <numerusform>%lld attachment is missing its content:</numerusform>
+            <numerusform>%lld attachments are missing their content:</numerusform>
+        </translation>
+    </message>
+    <message id="stagingSpace">
+        <source>The restore needs %@ of free space.</source>
+        <translation>The restore needs %@ of free space.</translation>
+    </message>
+    <message id="restoreAllButton">
+        <source>Restore Every Computer</source>
+        <translation>Restore Every Computer</translation>
+    </message>
+    <message id="partialRestoreButton">
+        <source>Restore Without Them</source>
+        <translation>Restore Without Them</translation>
+    </message>
+    <message id="replaceButton">
+        <source>Replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message id="restorePostponedTitle">
+        <source>The Drawer Is Still in Use</source>
+        <translation>The Drawer Is Still in Use</translation>
+    </message>
+    <message id="restorePostponedMessage">
+        <source>A backup or sync is still reading the drawer. Try again in a moment.</source>
+        <translation>A backup or sync is still reading the drawer. Try again in a moment.</translation>
+    </message>
+    <message id="retryButton">
+        <source>Try Again</source>
+        <translation>Try Again</translation>
+    </message>
+    <message id="cancelRestoreButton">
+        <source>Cancel Restore</source>
+        <translation>Cancel Restore</translation>
+    </message>
+    <message id="vaultFailureTitle">
+        <source>pelk Can't Open Your Drawer</source>
+        <translation>pelk Can't Open Your Drawer</translation>
+    </message>
+    <message id="importDoneTitle">
+        <source>Restore Complete</source>
+        <translation>Restore Complete</translation>
+    </message>
+    <message id="importDoneMessage" numerus="yes">
+        <source>%lld cards were restored.</source>
+        <translation>
+            <numerusform>%lld card was restored.</numerusform>
+            <numerusform>%lld cards were restored.</numerusform>
+        </translation>
+    </message>
+    <message id="importDoneMessage.2">
+        <source>Your previous drawer is kept in the folder “%@”.</source>
+        <translation>Your previous drawer is kept in the folder “%@”.</translation>
+    </message>
+    <message id="importDoneMessage.3">
+        <source>Your previous drawer is kept for a while in the folder “%@”.</source>
+        <translation>Your previous drawer is kept for a while in the folder “%@”.</translation>
+    </message>
+    <message id="importDoneMessage.4">
+        <source>The key of your previous drawer was kept in the keyring.</source>
+        <translation>The key of your previous drawer was kept in the keyring.</translation>
+    </message>
+    <message id="restoredWithout" numerus="yes">
+        <source>%lld attachments could not be brought back.</source>
+        <translation>
+            <numerusform>%lld attachment could not be brought back.</numerusform>
+            <numerusform>%lld attachments could not be brought back.</numerusform>
+        </translation>
+    </message>
+    <message id="backupFailedTitle">
+        <source>The Operation Failed</source>
+        <translation>The Operation Failed</translation>
+    </message>
+    <message id="restoreCommittedTitle">
+        <source>The Restored Drawer Didn't Open</source>
+        <translation>The Restored Drawer Didn't Open</translation>
+    </message>
+    <message id="wrongBackupPassword">
+        <source>The password is not correct.</source>
+        <translation>The password is not correct.</translation>
+    </message>
+    <message id="unsupportedBackupKDF">
+        <source>The backup asks for %@ rounds of key stretching, more than this version of pelk allows.</source>
+        <translation>The backup asks for %@ rounds of key stretching, more than this version of pelk allows.</translation>
+    </message>
+    <message id="oldFormatRecoveryBody">
+        <source>The drawer was made by a version of pelk this one can no longer read. Restore a newer backup, or start over with an empty drawer.</source>
+        <translation>The drawer was made by a version of pelk this one can no longer read. Restore a newer backup, or start over with an empty drawer.</translation>
+    </message>
+    <message id="missingDatabaseRecoveryBody">
+        <source>Restore a backup, or start over with an empty drawer if you have none.</source>
+        <translation>Restore a backup, or start over with an empty drawer if you have none.</translation>
+    </message>
+    <message id="recoveryBody">
+        <source>Restoring a backup can repair it.</source>
+        <translation>Restoring a backup can repair it.</translation>
+    </message>
+    <message id="vaultFailureBody">
+        <source>Quit pelk and open it again. If this keeps happening, contact support.</source>
+        <translation>Quit pelk and open it again. If this keeps happening, contact support.</translation>
+    </message>
+    <message id="recoveryRestoreButton">
+        <source>Restore a Backup…</source>
+        <translation>Restore a Backup…</translation>
+    </message>
+    <message id="recoveryStartOverButton">
+        <source>Start Over…</source>
+        <translation>Start Over…</translation>
+    </message>
+    <message id="startOverTitle">
+        <source>Start Over with an Empty Drawer?</source>
+        <translation>Start Over with an Empty Drawer?</translation>
+    </message>
+    <message id="startOverMissingMessage">
+        <source>pelk makes a new, empty drawer with a new key. The cards of the missing drawer can only come back from a backup.</source>
+        <translation>pelk makes a new, empty drawer with a new key. The cards of the missing drawer can only come back from a backup.</translation>
+    </message>
+    <message id="startOverMessage">
+        <source>pelk sets the drawer aside and makes a new, empty one with a new key.</source>
+        <translation>pelk sets the drawer aside and makes a new, empty one with a new key.</translation>
+    </message>
+    <message id="startOverConfirm">
+        <source>Start Over</source>
+        <translation>Start Over</translation>
+    </message>
+    <message id="restoreLegacyButton">
+        <source>Put It Back</source>
+        <translation>Put It Back</translation>
+    </message>
+    <message id="backupPasswordTitle">
+        <source>Backup Password</source>
+        <translation>Backup Password</translation>
+    </message>
+    <message id="backupPasswordMessage">
+        <source>Choose a password for your backups. You need it to restore them; pelk can't recover it.</source>
+        <translation>Choose a password for your backups. You need it to restore them; pelk can't recover it.</translation>
+    </message>
+    <message id="offsiteChangeBlocked">
+        <source>The last password change has not reached “%@” yet. Connect it, or stop backing up there.</source>
+        <translation>The last password change has not reached “%@” yet. Connect it, or stop backing up there.</translation>
+    </message>
+    <message id="offsiteRemove">
+        <source>Stop Backing Up There</source>
+        <translation>Stop Backing Up There</translation>
+    </message>
+    <message id="changeBackupPasswordTitle">
+        <source>Change Backup Password</source>
+        <translation>Change Backup Password</translation>
+    </message>
+    <message id="changeBackupPasswordMessage">
+        <source>New backups are sealed with the new password. Older backups keep the password they were made with.</source>
+        <translation>New backups are sealed with the new password. Older backups keep the password they were made with.</translation>
+    </message>
+    <message id="syncPasswordNeedsFolder">
+        <source>Sync uses the backup password too, and its folder can't be reached now. Connect it and try again.</source>
+        <translation>Sync uses the backup password too, and its folder can't be reached now. Connect it and try again.</translation>
+    </message>
+    <message id="syncBackupPasswordBehind">
+        <source>Sync now uses the new password, but backups still use the old one. Try changing the password again.</source>
+        <translation>Sync now uses the new password, but backups still use the old one. Try changing the password again.</translation>
+    </message>
+    <message id="syncSection">
+        <source>Sync</source>
+        <translation>Sync</translation>
+    </message>
+    <message id="syncPasswordChangedNote">
+        <source>Your other computers ask for the new password the next time they sync.</source>
+        <translation>Your other computers ask for the new password the next time they sync.</translation>
+    </message>
+    <message id="offsiteRemoveMessage">
+        <source>pelk stops backing up to this folder. The backups in it stay where they are.</source>
+        <translation>pelk stops backing up to this folder. The backups in it stay where they are.</translation>
+    </message>
+    <message id="offsitePanelMessage">
+        <source>Choose a folder on another disk for a second copy of your backups.</source>
+        <translation>Choose a folder on another disk for a second copy of your backups.</translation>
+    </message>
+    <message id="offsiteSameVolume">
+        <source>This folder is on the same disk as your drawer, so it won't help if the disk fails.</source>
+        <translation>This folder is on the same disk as your drawer, so it won't help if the disk fails.</translation>
+    </message>
+    <message id="offsiteUseAnyway">
+        <source>Use Anyway</source>
+        <translation>Use Anyway</translation>
+    </message>
+    <message id="offsiteChange">
+        <source>Choose Another…</source>
+        <translation>Choose Another…</translation>
+    </message>
+    <message id="offsiteRejectedTitle">
+        <source>pelk Can't Back Up to This Folder</source>
+        <translation>pelk Can't Back Up to This Folder</translation>
+    </message>
+    <message id="exportTitle">
+        <source>Export Password</source>
+        <translation>Export Password</translation>
+    </message>
+    <message id="exportMessage">
+        <source>Choose a password for the archive. You need it to open the archive again.</source>
+        <translation>Choose a password for the archive. You need it to open the archive again.</translation>
+    </message>
+    <message id="exportDoneTitle">
+        <source>Export Complete</source>
+        <translation>Export Complete</translation>
+    </message>
+    <message id="exportDoneMessage">
+        <source>Your cards were saved to “%@”.</source>
+        <translation>Your cards were saved to “%@”.</translation>
+    </message>
+    <message id="portableLossTitle">
+        <source>Some Attachments Can't Be Read</source>
+        <translation>Some Attachments Can't Be Read</translation>
+    </message>
+    <message id="portableLossContinue">
+        <source>Export Without Them</source>
+        <translation>Export Without Them</translation>
+    </message>
+    <message id="restoreAllNeedsFolder">
+        <source>The sync folder can't be reached, so every computer can't be restored now.</source>
+        <translation>The sync folder can't be reached, so every computer can't be restored now.</translation>
+    </message>
+    <message id="syncBackupUnfinishedTitle">
+        <source>No Backup Was Made</source>
+        <translation>No Backup Was Made</translation>
+    </message>
+    <message id="restoreAllBackupUnfinished">
+        <source>pelk couldn't back up your current cards first. Restore anyway?</source>
+        <translation>pelk couldn't back up your current cards first. Restore anyway?</translation>
+    </message>
+    <message id="syncRestoreAnyway">
+        <source>Restore Anyway</source>
+        <translation>Restore Anyway</translation>
+    </message>
+    <message id="restoreAllBackingUpTitle">
+        <source>Backing Up First…</source>
+        <translation>Backing Up First…</translation>
+    </message>
+    <message id="restoreAllBackingUpMessage">
+        <source>Your current cards are backed up before every computer is restored.</source>
+        <translation>Your current cards are backed up before every computer is restored.</translation>
+    </message>
+    <message id="restoreBackingUpMessage">
+        <source>Your current cards are backed up before they are replaced.</source>
+        <translation>Your current cards are backed up before they are replaced.</translation>
+    </message>
 </context>
 </TS>

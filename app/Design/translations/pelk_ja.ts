@@ -1905,5 +1905,403 @@ pelk %1$@
         <source>Couldn't add files: %1$@</source>
         <translation>ファイルを追加できませんでした: %1$@</translation>
     </message>
+    <message id="okButton">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="passwordField">
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message id="passwordAgainField">
+        <source>Password again</source>
+        <translation>パスワード（確認）</translation>
+    </message>
+    <message id="passwordsDoNotMatch">
+        <source>The passwords don't match.</source>
+        <translation>パスワードが一致しません。</translation>
+    </message>
+    <message id="exportProgressTitle">
+        <source>Exporting your cards…</source>
+        <translation>カードを書き出しています…</translation>
+    </message>
+    <message id="importProgressTitle">
+        <source>Reading the archive…</source>
+        <translation>アーカイブを読み込んでいます…</translation>
+    </message>
+    <message id="restoreListingTitle">
+        <source>Looking for backups…</source>
+        <translation>バックアップを探しています…</translation>
+    </message>
+    <message id="backupCloudDetail">
+        <source>Files still in cloud storage are downloaded first.</source>
+        <translation>クラウドにのみあるファイルは先にダウンロードされます。</translation>
+    </message>
+    <message id="restoreReadingTitle">
+        <source>Opening the backup…</source>
+        <translation>バックアップを開いています…</translation>
+    </message>
+    <message id="folderCheckTitle">
+        <source>Checking the folder…</source>
+        <translation>フォルダを確認しています…</translation>
+    </message>
+    <message id="folderCheckDetail">
+        <source>pelk makes sure it can write there.</source>
+        <translation>pelk が書き込めるか確認しています。</translation>
+    </message>
+    <message id="missingKeychainEntitlement">
+        <source>pelk may not use its keyring items.</source>
+        <translation>pelk はキーリングの項目を使用できません。</translation>
+    </message>
+    <message id="vaultDatabaseMissing">
+        <source>The drawer's database is missing from its folder:</source>
+        <translation>引き出しのデータベースがフォルダにありません:</translation>
+    </message>
+    <message id="temporarilyUnavailable">
+        <source>The drawer can't be opened right now. Try again in a moment.</source>
+        <translation>現在引き出しを開けません。しばらくしてからもう一度お試しください。</translation>
+    </message>
+    <message id="vaultDirectoryFailure">
+        <source>pelk couldn't create the drawer's folder:</source>
+        <translation>pelk は引き出しのフォルダを作成できませんでした:</translation>
+    </message>
+    <message id="restorePanelMessage">
+        <source>Choose an archive, a backup snapshot or a backup folder.</source>
+        <translation>アーカイブ、バックアップのスナップショット、またはバックアップフォルダを選んでください。</translation>
+    </message>
+    <message id="importTitle">
+        <source>Open Archive</source>
+        <translation>アーカイブを開く</translation>
+    </message>
+    <message id="importMessage">
+        <source>Enter the password the archive was saved with.</source>
+        <translation>アーカイブを保存したときのパスワードを入力してください。</translation>
+    </message>
+    <message id="pickSnapshotTitle">
+        <source>Choose a Backup</source>
+        <translation>バックアップを選択</translation>
+    </message>
+    <message id="pickSnapshotMessage" numerus="yes">
+        <source>%lld backups were found. Choose the one to restore.</source>
+        <translation>
+            <numerusform>%lld 件のバックアップが見つかりました。復元するものを選んでください。</numerusform>
+        </translation>
+    </message>
+    <message id="pickAutomaticSnapshotMessage" numerus="yes">
+        <source>Automatic backup kept %lld snapshots. Choose the one to restore.</source>
+        <translation>
+            <numerusform>自動バックアップには %lld 件のスナップショットがあります。復元するものを選んでください。</numerusform>
+        </translation>
+    </message>
+    <message id="noAutomaticSnapshots">
+        <source>No automatic backups were found.</source>
+        <translation>自動バックアップが見つかりません。</translation>
+    </message>
+    <message id="continueButton">
+        <source>Continue</source>
+        <translation>続ける</translation>
+    </message>
+    <message id="snapshotReason.beforeRestore">
+        <source>before a restore</source>
+        <translation>復元前</translation>
+    </message>
+    <message id="snapshotReason.beforeOtherRestore">
+        <source>before a restore on another computer</source>
+        <translation>別のコンピュータでの復元前</translation>
+    </message>
+    <message id="snapshotReason.beforeJoin">
+        <source>before joining sync</source>
+        <translation>同期への参加前</translation>
+    </message>
+    <message id="snapshotUnderOlderPassword">
+        <source>older password</source>
+        <translation>以前のパスワード</translation>
+    </message>
+    <message id="snapshotWriter">
+        <source>computer %@</source>
+        <translation>コンピュータ %@</translation>
+    </message>
+    <message id="snapshotPasswordTitle">
+        <source>Backup Password</source>
+        <translation>バックアップのパスワード</translation>
+    </message>
+    <message id="snapshotPasswordMessage">
+        <source>Enter the backup password.</source>
+        <translation>バックアップのパスワードを入力してください。</translation>
+    </message>
+    <message id="snapshotOlderPasswordMessage">
+        <source>This backup was made before the backup password last changed. Enter the password it had then.</source>
+        <translation>このバックアップはパスワードを最後に変更する前に作られました。当時のパスワードを入力してください。</translation>
+    </message>
+    <message id="restoreAllTitle">
+        <source>Restore Every Computer?</source>
+        <translation>すべてのコンピュータを復元しますか？</translation>
+    </message>
+    <message id="replaceTitle">
+        <source>Replace Your Cards?</source>
+        <translation>カードを置き換えますか？</translation>
+    </message>
+    <message id="restoreAllMessage">
+        <source>The cards of every computer in sync are replaced by the backup of %1$@ (%2$@ cards).</source>
+        <translation>同期中のすべてのコンピュータのカードが %1$@ のバックアップ（カード %2$@ 枚）に置き換えられます。</translation>
+    </message>
+    <message id="replaceMessage">
+        <source>Your cards are replaced by the backup of %1$@ (%2$@ cards). Your current drawer is kept aside.</source>
+        <translation>カードが %1$@ のバックアップ（カード %2$@ 枚）に置き換えられます。現在の引き出しは別に保管されます。</translation>
+    </message>
+    <message id="recoveryKeptDrawer">
+        <source>The backup of %1$@ (%2$@ cards) takes the drawer's place. The drawer that would not open is kept aside.</source>
+        <translation>%1$@ のバックアップ（カード %2$@ 枚）が引き出しに置き換わります。開けなかった引き出しは別に保管されます。</translation>
+    </message>
+    <message id="unsavedRestoreWarning">
+        <source>Unsaved changes in the panel are lost.</source>
+        <translation>パネルの未保存の変更は失われます。</translation>
+    </message>
+    <message id="portableMissingExport" numerus="yes">
+        <source>%lld attachments are missing their content:</source>
+        <translation>
+            <numerusform>%lld 件の添付ファイルの内容がありません:</numerusform>
+        </translation>
+    </message>
+    <message id="stagingSpace">
+        <source>The restore needs %@ of free space.</source>
+        <translation>復元には %@ の空き容量が必要です。</translation>
+    </message>
+    <message id="restoreAllButton">
+        <source>Restore Every Computer</source>
+        <translation>すべてのコンピュータを復元</translation>
+    </message>
+    <message id="partialRestoreButton">
+        <source>Restore Without Them</source>
+        <translation>それらを除いて復元</translation>
+    </message>
+    <message id="replaceButton">
+        <source>Replace</source>
+        <translation>置き換える</translation>
+    </message>
+    <message id="restorePostponedTitle">
+        <source>The Drawer Is Still in Use</source>
+        <translation>引き出しはまだ使用中です</translation>
+    </message>
+    <message id="restorePostponedMessage">
+        <source>A backup or sync is still reading the drawer. Try again in a moment.</source>
+        <translation>バックアップまたは同期が引き出しを読み込んでいます。しばらくしてからもう一度お試しください。</translation>
+    </message>
+    <message id="retryButton">
+        <source>Try Again</source>
+        <translation>再試行</translation>
+    </message>
+    <message id="cancelRestoreButton">
+        <source>Cancel Restore</source>
+        <translation>復元をキャンセル</translation>
+    </message>
+    <message id="vaultFailureTitle">
+        <source>pelk Can't Open Your Drawer</source>
+        <translation>pelk は引き出しを開けません</translation>
+    </message>
+    <message id="importDoneTitle">
+        <source>Restore Complete</source>
+        <translation>復元が完了しました</translation>
+    </message>
+    <message id="importDoneMessage" numerus="yes">
+        <source>%lld cards were restored.</source>
+        <translation>
+            <numerusform>%lld 枚のカードを復元しました。</numerusform>
+        </translation>
+    </message>
+    <message id="importDoneMessage.2">
+        <source>Your previous drawer is kept in the folder “%@”.</source>
+        <translation>以前の引き出しはフォルダ「%@」に保管されています。</translation>
+    </message>
+    <message id="importDoneMessage.3">
+        <source>Your previous drawer is kept for a while in the folder “%@”.</source>
+        <translation>以前の引き出しはしばらくフォルダ「%@」に保管されます。</translation>
+    </message>
+    <message id="importDoneMessage.4">
+        <source>The key of your previous drawer was kept in the keyring.</source>
+        <translation>以前の引き出しの鍵はキーリングに保管されました。</translation>
+    </message>
+    <message id="restoredWithout" numerus="yes">
+        <source>%lld attachments could not be brought back.</source>
+        <translation>
+            <numerusform>%lld 件の添付ファイルを復元できませんでした。</numerusform>
+        </translation>
+    </message>
+    <message id="backupFailedTitle">
+        <source>The Operation Failed</source>
+        <translation>操作に失敗しました</translation>
+    </message>
+    <message id="restoreCommittedTitle">
+        <source>The Restored Drawer Didn't Open</source>
+        <translation>復元した引き出しを開けませんでした</translation>
+    </message>
+    <message id="wrongBackupPassword">
+        <source>The password is not correct.</source>
+        <translation>パスワードが正しくありません。</translation>
+    </message>
+    <message id="unsupportedBackupKDF">
+        <source>The backup asks for %@ rounds of key stretching, more than this version of pelk allows.</source>
+        <translation>このバックアップは %@ 回の鍵ストレッチを求めており、このバージョンの pelk の上限を超えています。</translation>
+    </message>
+    <message id="oldFormatRecoveryBody">
+        <source>The drawer was made by a version of pelk this one can no longer read. Restore a newer backup, or start over with an empty drawer.</source>
+        <translation>この引き出しは、このバージョンでは読めない pelk で作られました。新しいバックアップを復元するか、空の引き出しでやり直してください。</translation>
+    </message>
+    <message id="missingDatabaseRecoveryBody">
+        <source>Restore a backup, or start over with an empty drawer if you have none.</source>
+        <translation>バックアップを復元してください。バックアップがない場合は空の引き出しでやり直せます。</translation>
+    </message>
+    <message id="recoveryBody">
+        <source>Restoring a backup can repair it.</source>
+        <translation>バックアップを復元すると修復できます。</translation>
+    </message>
+    <message id="vaultFailureBody">
+        <source>Quit pelk and open it again. If this keeps happening, contact support.</source>
+        <translation>pelk を終了してもう一度開いてください。繰り返し起こる場合はサポートにお問い合わせください。</translation>
+    </message>
+    <message id="recoveryRestoreButton">
+        <source>Restore a Backup…</source>
+        <translation>バックアップを復元…</translation>
+    </message>
+    <message id="recoveryStartOverButton">
+        <source>Start Over…</source>
+        <translation>やり直す…</translation>
+    </message>
+    <message id="startOverTitle">
+        <source>Start Over with an Empty Drawer?</source>
+        <translation>空の引き出しでやり直しますか？</translation>
+    </message>
+    <message id="startOverMissingMessage">
+        <source>pelk makes a new, empty drawer with a new key. The cards of the missing drawer can only come back from a backup.</source>
+        <translation>pelk は新しい鍵で空の引き出しを作ります。失われた引き出しのカードはバックアップからしか戻せません。</translation>
+    </message>
+    <message id="startOverMessage">
+        <source>pelk sets the drawer aside and makes a new, empty one with a new key.</source>
+        <translation>pelk は引き出しを別に保管し、新しい鍵で空の引き出しを作ります。</translation>
+    </message>
+    <message id="startOverConfirm">
+        <source>Start Over</source>
+        <translation>やり直す</translation>
+    </message>
+    <message id="restoreLegacyButton">
+        <source>Put It Back</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message id="backupPasswordTitle">
+        <source>Backup Password</source>
+        <translation>バックアップのパスワード</translation>
+    </message>
+    <message id="backupPasswordMessage">
+        <source>Choose a password for your backups. You need it to restore them; pelk can't recover it.</source>
+        <translation>バックアップのパスワードを決めてください。復元に必要で、pelk では取り戻せません。</translation>
+    </message>
+    <message id="offsiteChangeBlocked">
+        <source>The last password change has not reached “%@” yet. Connect it, or stop backing up there.</source>
+        <translation>前回のパスワード変更がまだ「%@」に反映されていません。接続するか、そこへのバックアップをやめてください。</translation>
+    </message>
+    <message id="offsiteRemove">
+        <source>Stop Backing Up There</source>
+        <translation>そこへのバックアップをやめる</translation>
+    </message>
+    <message id="changeBackupPasswordTitle">
+        <source>Change Backup Password</source>
+        <translation>バックアップのパスワードを変更</translation>
+    </message>
+    <message id="changeBackupPasswordMessage">
+        <source>New backups are sealed with the new password. Older backups keep the password they were made with.</source>
+        <translation>新しいバックアップは新しいパスワードで保護されます。古いバックアップは作成時のパスワードのままです。</translation>
+    </message>
+    <message id="syncPasswordNeedsFolder">
+        <source>Sync uses the backup password too, and its folder can't be reached now. Connect it and try again.</source>
+        <translation>同期もバックアップのパスワードを使いますが、そのフォルダに今アクセスできません。接続してからもう一度お試しください。</translation>
+    </message>
+    <message id="syncBackupPasswordBehind">
+        <source>Sync now uses the new password, but backups still use the old one. Try changing the password again.</source>
+        <translation>同期は新しいパスワードを使っていますが、バックアップはまだ古いパスワードです。もう一度パスワードを変更してください。</translation>
+    </message>
+    <message id="syncSection">
+        <source>Sync</source>
+        <translation>同期</translation>
+    </message>
+    <message id="syncPasswordChangedNote">
+        <source>Your other computers ask for the new password the next time they sync.</source>
+        <translation>ほかのコンピュータは次回の同期時に新しいパスワードを求めます。</translation>
+    </message>
+    <message id="offsiteRemoveMessage">
+        <source>pelk stops backing up to this folder. The backups in it stay where they are.</source>
+        <translation>pelk はこのフォルダへのバックアップをやめます。中のバックアップはそのまま残ります。</translation>
+    </message>
+    <message id="offsitePanelMessage">
+        <source>Choose a folder on another disk for a second copy of your backups.</source>
+        <translation>バックアップの2つ目のコピー用に、別のディスクのフォルダを選んでください。</translation>
+    </message>
+    <message id="offsiteSameVolume">
+        <source>This folder is on the same disk as your drawer, so it won't help if the disk fails.</source>
+        <translation>このフォルダは引き出しと同じディスクにあるため、ディスクの故障には役立ちません。</translation>
+    </message>
+    <message id="offsiteUseAnyway">
+        <source>Use Anyway</source>
+        <translation>このまま使う</translation>
+    </message>
+    <message id="offsiteChange">
+        <source>Choose Another…</source>
+        <translation>別のフォルダを選ぶ…</translation>
+    </message>
+    <message id="offsiteRejectedTitle">
+        <source>pelk Can't Back Up to This Folder</source>
+        <translation>pelk はこのフォルダにバックアップできません</translation>
+    </message>
+    <message id="exportTitle">
+        <source>Export Password</source>
+        <translation>書き出しのパスワード</translation>
+    </message>
+    <message id="exportMessage">
+        <source>Choose a password for the archive. You need it to open the archive again.</source>
+        <translation>アーカイブのパスワードを決めてください。開くときに必要です。</translation>
+    </message>
+    <message id="exportDoneTitle">
+        <source>Export Complete</source>
+        <translation>書き出しが完了しました</translation>
+    </message>
+    <message id="exportDoneMessage">
+        <source>Your cards were saved to “%@”.</source>
+        <translation>カードを「%@」に保存しました。</translation>
+    </message>
+    <message id="portableLossTitle">
+        <source>Some Attachments Can't Be Read</source>
+        <translation>一部の添付ファイルを読み込めません</translation>
+    </message>
+    <message id="portableLossContinue">
+        <source>Export Without Them</source>
+        <translation>それらを除いて書き出す</translation>
+    </message>
+    <message id="restoreAllNeedsFolder">
+        <source>The sync folder can't be reached, so every computer can't be restored now.</source>
+        <translation>同期フォルダにアクセスできないため、今はすべてのコンピュータを復元できません。</translation>
+    </message>
+    <message id="syncBackupUnfinishedTitle">
+        <source>No Backup Was Made</source>
+        <translation>バックアップは作成されませんでした</translation>
+    </message>
+    <message id="restoreAllBackupUnfinished">
+        <source>pelk couldn't back up your current cards first. Restore anyway?</source>
+        <translation>pelk は現在のカードを先にバックアップできませんでした。それでも復元しますか？</translation>
+    </message>
+    <message id="syncRestoreAnyway">
+        <source>Restore Anyway</source>
+        <translation>それでも復元</translation>
+    </message>
+    <message id="restoreAllBackingUpTitle">
+        <source>Backing Up First…</source>
+        <translation>先にバックアップしています…</translation>
+    </message>
+    <message id="restoreAllBackingUpMessage">
+        <source>Your current cards are backed up before every computer is restored.</source>
+        <translation>すべてのコンピュータを復元する前に、現在のカードをバックアップします。</translation>
+    </message>
+    <message id="restoreBackingUpMessage">
+        <source>Your current cards are backed up before they are replaced.</source>
+        <translation>置き換える前に、現在のカードをバックアップします。</translation>
+    </message>
 </context>
 </TS>

@@ -1905,5 +1905,403 @@ pelk %1$@
         <source>Couldn't add files: %1$@</source>
         <translation>無法加入檔案：%1$@</translation>
     </message>
+    <message id="okButton">
+        <source>OK</source>
+        <translation>好</translation>
+    </message>
+    <message id="passwordField">
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message id="passwordAgainField">
+        <source>Password again</source>
+        <translation>再次輸入密碼</translation>
+    </message>
+    <message id="passwordsDoNotMatch">
+        <source>The passwords don't match.</source>
+        <translation>兩次輸入的密碼不一致。</translation>
+    </message>
+    <message id="exportProgressTitle">
+        <source>Exporting your cards…</source>
+        <translation>正在匯出卡片…</translation>
+    </message>
+    <message id="importProgressTitle">
+        <source>Reading the archive…</source>
+        <translation>正在讀取封存檔…</translation>
+    </message>
+    <message id="restoreListingTitle">
+        <source>Looking for backups…</source>
+        <translation>正在尋找備份…</translation>
+    </message>
+    <message id="backupCloudDetail">
+        <source>Files still in cloud storage are downloaded first.</source>
+        <translation>仍在雲端儲存的檔案會先下載。</translation>
+    </message>
+    <message id="restoreReadingTitle">
+        <source>Opening the backup…</source>
+        <translation>正在開啟備份…</translation>
+    </message>
+    <message id="folderCheckTitle">
+        <source>Checking the folder…</source>
+        <translation>正在檢查資料夾…</translation>
+    </message>
+    <message id="folderCheckDetail">
+        <source>pelk makes sure it can write there.</source>
+        <translation>pelk 會確認可以寫入該處。</translation>
+    </message>
+    <message id="missingKeychainEntitlement">
+        <source>pelk may not use its keyring items.</source>
+        <translation>pelk 無法使用其鑰匙圈項目。</translation>
+    </message>
+    <message id="vaultDatabaseMissing">
+        <source>The drawer's database is missing from its folder:</source>
+        <translation>抽屜的資料庫不在其資料夾中：</translation>
+    </message>
+    <message id="temporarilyUnavailable">
+        <source>The drawer can't be opened right now. Try again in a moment.</source>
+        <translation>目前無法開啟抽屜，請稍後再試。</translation>
+    </message>
+    <message id="vaultDirectoryFailure">
+        <source>pelk couldn't create the drawer's folder:</source>
+        <translation>pelk 無法建立抽屜的資料夾：</translation>
+    </message>
+    <message id="restorePanelMessage">
+        <source>Choose an archive, a backup snapshot or a backup folder.</source>
+        <translation>請選擇封存檔、備份快照或備份資料夾。</translation>
+    </message>
+    <message id="importTitle">
+        <source>Open Archive</source>
+        <translation>開啟封存檔</translation>
+    </message>
+    <message id="importMessage">
+        <source>Enter the password the archive was saved with.</source>
+        <translation>請輸入儲存封存檔時使用的密碼。</translation>
+    </message>
+    <message id="pickSnapshotTitle">
+        <source>Choose a Backup</source>
+        <translation>選擇備份</translation>
+    </message>
+    <message id="pickSnapshotMessage" numerus="yes">
+        <source>%lld backups were found. Choose the one to restore.</source>
+        <translation>
+            <numerusform>找到 %lld 份備份。請選擇要還原的一份。</numerusform>
+        </translation>
+    </message>
+    <message id="pickAutomaticSnapshotMessage" numerus="yes">
+        <source>Automatic backup kept %lld snapshots. Choose the one to restore.</source>
+        <translation>
+            <numerusform>自動備份保留了 %lld 份快照。請選擇要還原的一份。</numerusform>
+        </translation>
+    </message>
+    <message id="noAutomaticSnapshots">
+        <source>No automatic backups were found.</source>
+        <translation>找不到任何自動備份。</translation>
+    </message>
+    <message id="continueButton">
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+    <message id="snapshotReason.beforeRestore">
+        <source>before a restore</source>
+        <translation>還原前</translation>
+    </message>
+    <message id="snapshotReason.beforeOtherRestore">
+        <source>before a restore on another computer</source>
+        <translation>另一台電腦還原前</translation>
+    </message>
+    <message id="snapshotReason.beforeJoin">
+        <source>before joining sync</source>
+        <translation>加入同步前</translation>
+    </message>
+    <message id="snapshotUnderOlderPassword">
+        <source>older password</source>
+        <translation>舊密碼</translation>
+    </message>
+    <message id="snapshotWriter">
+        <source>computer %@</source>
+        <translation>電腦 %@</translation>
+    </message>
+    <message id="snapshotPasswordTitle">
+        <source>Backup Password</source>
+        <translation>備份密碼</translation>
+    </message>
+    <message id="snapshotPasswordMessage">
+        <source>Enter the backup password.</source>
+        <translation>請輸入備份密碼。</translation>
+    </message>
+    <message id="snapshotOlderPasswordMessage">
+        <source>This backup was made before the backup password last changed. Enter the password it had then.</source>
+        <translation>此備份是在上次變更備份密碼之前建立的。請輸入當時的密碼。</translation>
+    </message>
+    <message id="restoreAllTitle">
+        <source>Restore Every Computer?</source>
+        <translation>要還原所有電腦嗎？</translation>
+    </message>
+    <message id="replaceTitle">
+        <source>Replace Your Cards?</source>
+        <translation>要取代你的卡片嗎？</translation>
+    </message>
+    <message id="restoreAllMessage">
+        <source>The cards of every computer in sync are replaced by the backup of %1$@ (%2$@ cards).</source>
+        <translation>同步中所有電腦的卡片將被 %1$@ 的備份取代（%2$@ 張卡片）。</translation>
+    </message>
+    <message id="replaceMessage">
+        <source>Your cards are replaced by the backup of %1$@ (%2$@ cards). Your current drawer is kept aside.</source>
+        <translation>你的卡片將被 %1$@ 的備份取代（%2$@ 張卡片）。目前的抽屜會另外保留。</translation>
+    </message>
+    <message id="recoveryKeptDrawer">
+        <source>The backup of %1$@ (%2$@ cards) takes the drawer's place. The drawer that would not open is kept aside.</source>
+        <translation>%1$@ 的備份（%2$@ 張卡片）將取代抽屜。無法開啟的抽屜會另外保留。</translation>
+    </message>
+    <message id="unsavedRestoreWarning">
+        <source>Unsaved changes in the panel are lost.</source>
+        <translation>面板中未儲存的變更將會遺失。</translation>
+    </message>
+    <message id="portableMissingExport" numerus="yes">
+        <source>%lld attachments are missing their content:</source>
+        <translation>
+            <numerusform>%lld 個附件缺少內容：</numerusform>
+        </translation>
+    </message>
+    <message id="stagingSpace">
+        <source>The restore needs %@ of free space.</source>
+        <translation>還原需要 %@ 的可用空間。</translation>
+    </message>
+    <message id="restoreAllButton">
+        <source>Restore Every Computer</source>
+        <translation>還原所有電腦</translation>
+    </message>
+    <message id="partialRestoreButton">
+        <source>Restore Without Them</source>
+        <translation>不含這些項目還原</translation>
+    </message>
+    <message id="replaceButton">
+        <source>Replace</source>
+        <translation>取代</translation>
+    </message>
+    <message id="restorePostponedTitle">
+        <source>The Drawer Is Still in Use</source>
+        <translation>抽屜仍在使用中</translation>
+    </message>
+    <message id="restorePostponedMessage">
+        <source>A backup or sync is still reading the drawer. Try again in a moment.</source>
+        <translation>備份或同步仍在讀取抽屜。請稍後再試。</translation>
+    </message>
+    <message id="retryButton">
+        <source>Try Again</source>
+        <translation>再試一次</translation>
+    </message>
+    <message id="cancelRestoreButton">
+        <source>Cancel Restore</source>
+        <translation>取消還原</translation>
+    </message>
+    <message id="vaultFailureTitle">
+        <source>pelk Can't Open Your Drawer</source>
+        <translation>pelk 無法開啟你的抽屜</translation>
+    </message>
+    <message id="importDoneTitle">
+        <source>Restore Complete</source>
+        <translation>還原完成</translation>
+    </message>
+    <message id="importDoneMessage" numerus="yes">
+        <source>%lld cards were restored.</source>
+        <translation>
+            <numerusform>已還原 %lld 張卡片。</numerusform>
+        </translation>
+    </message>
+    <message id="importDoneMessage.2">
+        <source>Your previous drawer is kept in the folder “%@”.</source>
+        <translation>先前的抽屜保留在資料夾「%@」中。</translation>
+    </message>
+    <message id="importDoneMessage.3">
+        <source>Your previous drawer is kept for a while in the folder “%@”.</source>
+        <translation>先前的抽屜會在資料夾「%@」中保留一段時間。</translation>
+    </message>
+    <message id="importDoneMessage.4">
+        <source>The key of your previous drawer was kept in the keyring.</source>
+        <translation>先前抽屜的金鑰已保留在鑰匙圈中。</translation>
+    </message>
+    <message id="restoredWithout" numerus="yes">
+        <source>%lld attachments could not be brought back.</source>
+        <translation>
+            <numerusform>有 %lld 個附件無法還原。</numerusform>
+        </translation>
+    </message>
+    <message id="backupFailedTitle">
+        <source>The Operation Failed</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message id="restoreCommittedTitle">
+        <source>The Restored Drawer Didn't Open</source>
+        <translation>還原的抽屜無法開啟</translation>
+    </message>
+    <message id="wrongBackupPassword">
+        <source>The password is not correct.</source>
+        <translation>密碼不正確。</translation>
+    </message>
+    <message id="unsupportedBackupKDF">
+        <source>The backup asks for %@ rounds of key stretching, more than this version of pelk allows.</source>
+        <translation>此備份要求 %@ 輪金鑰延伸，超過此版本 pelk 允許的範圍。</translation>
+    </message>
+    <message id="oldFormatRecoveryBody">
+        <source>The drawer was made by a version of pelk this one can no longer read. Restore a newer backup, or start over with an empty drawer.</source>
+        <translation>此抽屜由本版本已無法讀取的 pelk 版本建立。請還原較新的備份，或以空的抽屜重新開始。</translation>
+    </message>
+    <message id="missingDatabaseRecoveryBody">
+        <source>Restore a backup, or start over with an empty drawer if you have none.</source>
+        <translation>請還原備份；若沒有備份，可用空的抽屜重新開始。</translation>
+    </message>
+    <message id="recoveryBody">
+        <source>Restoring a backup can repair it.</source>
+        <translation>還原備份可以修復此問題。</translation>
+    </message>
+    <message id="vaultFailureBody">
+        <source>Quit pelk and open it again. If this keeps happening, contact support.</source>
+        <translation>請結束 pelk 後重新開啟。若問題持續，請聯絡支援。</translation>
+    </message>
+    <message id="recoveryRestoreButton">
+        <source>Restore a Backup…</source>
+        <translation>還原備份…</translation>
+    </message>
+    <message id="recoveryStartOverButton">
+        <source>Start Over…</source>
+        <translation>重新開始…</translation>
+    </message>
+    <message id="startOverTitle">
+        <source>Start Over with an Empty Drawer?</source>
+        <translation>要以空的抽屜重新開始嗎？</translation>
+    </message>
+    <message id="startOverMissingMessage">
+        <source>pelk makes a new, empty drawer with a new key. The cards of the missing drawer can only come back from a backup.</source>
+        <translation>pelk 會以新的金鑰建立新的空抽屜。遺失抽屜中的卡片只能從備份取回。</translation>
+    </message>
+    <message id="startOverMessage">
+        <source>pelk sets the drawer aside and makes a new, empty one with a new key.</source>
+        <translation>pelk 會將抽屜另外保留，並以新的金鑰建立新的空抽屜。</translation>
+    </message>
+    <message id="startOverConfirm">
+        <source>Start Over</source>
+        <translation>重新開始</translation>
+    </message>
+    <message id="restoreLegacyButton">
+        <source>Put It Back</source>
+        <translation>放回原處</translation>
+    </message>
+    <message id="backupPasswordTitle">
+        <source>Backup Password</source>
+        <translation>備份密碼</translation>
+    </message>
+    <message id="backupPasswordMessage">
+        <source>Choose a password for your backups. You need it to restore them; pelk can't recover it.</source>
+        <translation>請為備份設定密碼。還原時需要此密碼，pelk 無法找回。</translation>
+    </message>
+    <message id="offsiteChangeBlocked">
+        <source>The last password change has not reached “%@” yet. Connect it, or stop backing up there.</source>
+        <translation>上次的密碼變更尚未套用到「%@」。請連接它，或停止在該處備份。</translation>
+    </message>
+    <message id="offsiteRemove">
+        <source>Stop Backing Up There</source>
+        <translation>停止在該處備份</translation>
+    </message>
+    <message id="changeBackupPasswordTitle">
+        <source>Change Backup Password</source>
+        <translation>變更備份密碼</translation>
+    </message>
+    <message id="changeBackupPasswordMessage">
+        <source>New backups are sealed with the new password. Older backups keep the password they were made with.</source>
+        <translation>新的備份會以新密碼加密。較舊的備份保留建立時的密碼。</translation>
+    </message>
+    <message id="syncPasswordNeedsFolder">
+        <source>Sync uses the backup password too, and its folder can't be reached now. Connect it and try again.</source>
+        <translation>同步也使用備份密碼，但目前無法存取其資料夾。請連接後再試。</translation>
+    </message>
+    <message id="syncBackupPasswordBehind">
+        <source>Sync now uses the new password, but backups still use the old one. Try changing the password again.</source>
+        <translation>同步已使用新密碼，但備份仍使用舊密碼。請再次變更密碼。</translation>
+    </message>
+    <message id="syncSection">
+        <source>Sync</source>
+        <translation>同步</translation>
+    </message>
+    <message id="syncPasswordChangedNote">
+        <source>Your other computers ask for the new password the next time they sync.</source>
+        <translation>你的其他電腦下次同步時會要求輸入新密碼。</translation>
+    </message>
+    <message id="offsiteRemoveMessage">
+        <source>pelk stops backing up to this folder. The backups in it stay where they are.</source>
+        <translation>pelk 將停止備份到此資料夾。其中的備份會保留。</translation>
+    </message>
+    <message id="offsitePanelMessage">
+        <source>Choose a folder on another disk for a second copy of your backups.</source>
+        <translation>請在另一個磁碟上選擇資料夾，存放備份的第二份副本。</translation>
+    </message>
+    <message id="offsiteSameVolume">
+        <source>This folder is on the same disk as your drawer, so it won't help if the disk fails.</source>
+        <translation>此資料夾與抽屜在同一個磁碟上，磁碟故障時無法提供保護。</translation>
+    </message>
+    <message id="offsiteUseAnyway">
+        <source>Use Anyway</source>
+        <translation>仍然使用</translation>
+    </message>
+    <message id="offsiteChange">
+        <source>Choose Another…</source>
+        <translation>選擇其他…</translation>
+    </message>
+    <message id="offsiteRejectedTitle">
+        <source>pelk Can't Back Up to This Folder</source>
+        <translation>pelk 無法備份到此資料夾</translation>
+    </message>
+    <message id="exportTitle">
+        <source>Export Password</source>
+        <translation>匯出密碼</translation>
+    </message>
+    <message id="exportMessage">
+        <source>Choose a password for the archive. You need it to open the archive again.</source>
+        <translation>請為封存檔設定密碼。再次開啟時需要此密碼。</translation>
+    </message>
+    <message id="exportDoneTitle">
+        <source>Export Complete</source>
+        <translation>匯出完成</translation>
+    </message>
+    <message id="exportDoneMessage">
+        <source>Your cards were saved to “%@”.</source>
+        <translation>你的卡片已儲存至「%@」。</translation>
+    </message>
+    <message id="portableLossTitle">
+        <source>Some Attachments Can't Be Read</source>
+        <translation>部分附件無法讀取</translation>
+    </message>
+    <message id="portableLossContinue">
+        <source>Export Without Them</source>
+        <translation>不含這些項目匯出</translation>
+    </message>
+    <message id="restoreAllNeedsFolder">
+        <source>The sync folder can't be reached, so every computer can't be restored now.</source>
+        <translation>無法存取同步資料夾，目前無法還原所有電腦。</translation>
+    </message>
+    <message id="syncBackupUnfinishedTitle">
+        <source>No Backup Was Made</source>
+        <translation>未建立備份</translation>
+    </message>
+    <message id="restoreAllBackupUnfinished">
+        <source>pelk couldn't back up your current cards first. Restore anyway?</source>
+        <translation>pelk 無法先備份目前的卡片。仍要還原嗎？</translation>
+    </message>
+    <message id="syncRestoreAnyway">
+        <source>Restore Anyway</source>
+        <translation>仍然還原</translation>
+    </message>
+    <message id="restoreAllBackingUpTitle">
+        <source>Backing Up First…</source>
+        <translation>正在先行備份…</translation>
+    </message>
+    <message id="restoreAllBackingUpMessage">
+        <source>Your current cards are backed up before every computer is restored.</source>
+        <translation>還原所有電腦前，會先備份目前的卡片。</translation>
+    </message>
+    <message id="restoreBackingUpMessage">
+        <source>Your current cards are backed up before they are replaced.</source>
+        <translation>取代前，會先備份目前的卡片。</translation>
+    </message>
 </context>
 </TS>

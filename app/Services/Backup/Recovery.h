@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/Platform/Error.h"
+#include "core/Restore/StagedRestore.h"
+#include "core/Vault/RestoreIntent.h"
+
+namespace pelk {
+
+class BackupDialogs;
+
+// What to tell and offer when the drawer will not open: the one-sentence
+// explanation of a failure and which repairs can help, and the dialog the
+// application runs at launch when the drawer fails to open. The
+// classification is pure and callable on any thread; `offer` runs on the
+// main thread.
+class Recovery {
+public:
+    enum class Choice { restore, startOver, quit };
+
+    // A `VaultMigrationError` also writes a diagnostic line to the log.
+    static QString sentence(const Error& error);
+    // Restoring a backup may repair it.
+    static bool isRecoverable(const Error& error);
+    // Starting over with an empty drawer is offered.
+    static bool canStartOver(const Error& error);
+    // Trying again later may work.
+    static bool isTemporary(const Error& error);
+    static bool isMissingEntitlement(const Error& error);
+
+    // What the dialog does to the drawer. The application passes the vault
+    // session's and a `Vault`'s operations over the drawer folder.
+    struct Drawer {
+        // Opens the drawer, reporting a rolled-back restore.
+        std::function<Status()> unlock;
+        // Puts a drawer set aside by an earlier restore back in place.
+        std::function<Status(const std::filesystem::path& aside)> restoreLegacyAside;
+        // A staged empty drawer with a new root key.
+        std::function<Result<std::shared_ptr<StagedRestore>>()> prepareEmpty;
+        // The restore flow, for this device only; true when the drawer was
+        // replaced.
+        std::function<bool()> restore;
+    };
+    using StartingOver = std::function<void()>;
+    using Commit = std::function<Result<RestoreReport>(const std::shared_ptr<StagedRestore>&)>;
+
+    // Loops until the drawer is open (true) or the user quits (false); a
+    // repair that fails becomes the next alert.
+    static bool offer(Error error, BackupDialogs& dialogs, const Drawer& drawer, const StartingOver& startingOver,
+                      const Commit& commit);
+
+private:
+    static Choice report(const Error& error, bool offeringRestore, BackupDialogs& dialogs);
+    static bool confirmStartOver(const Error& error, BackupDialogs& dialogs);
+};
+
+} // namespace pelk

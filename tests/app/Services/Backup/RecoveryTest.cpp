@@ -1,0 +1,295 @@
+#include "app/Services/Backup/Recovery.h"
+
+#include "app/Design/Strings.h"
+
+#include "core/Vault/VaultError.h"
+#include "core/Vault/VaultKeyError.h"
+#include "core/Vault/VaultMigration.h"
+#include "core/Vault/VaultSchema.h"
+
+#include "tests/doubles/TestSupport.h"
+#include "tests/doubles/app/ScriptedBackupDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace pelk {
+namespace {
+
+class RecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+};
+
+struct Row {
+    const char* name;
+    Error error;
+    bool entitlement;
+    bool recoverable;
+    bool startOver;
+    bool temporary;
+    // The key the sentence is, or starts with; empty: the description.
+    const char* sentenceKey;
+};
+
+TEST_F(RecoveryTest, ClassifiesEveryFailureOfOpeningTheDrawer)
+{
+    const std::filesystem::path database = "/home/u/.local/share/pelk/pelk/vault.sqlite";
+    const Error inner = GenericError("disk I/O error");
+    const std::vector<Row> rows = {
+        {"entitlement alone", VaultKeyError::missingEntitlement(), true, false, false, false,
+         "missingKeychainEntitlement"},
+        {"entitlement wrapped", VaultError::key(VaultKeyError::missingEntitlement()), true, false, false, false,
+         "missingKeychainEntitlement"},
+        {"key missing", VaultError::keyMissingForExistingVault(database), false, true, false, false, ""},
+        {"database missing", VaultError::databaseMissingForExistingVault(database), false, true, true, false,
+         "vaultDatabaseMissing"},
+        {"cannot decrypt", VaultError::cannotDecrypt(inner), false, true, false, false, ""},
+        {"corrupted", VaultError::corrupted(inner), false, true, false, false, ""},
+        {"malformed key wrapped", VaultError::key(VaultKeyError::malformedKey()), false, true, false, false, ""},
+        {"malformed key alone", VaultKeyError::malformedKey(), false, false, false, false, ""},
+        {"keychain wrapped", VaultError::key(VaultKeyError::keychain(-25308)), false, false, false, true,
+         "temporarilyUnavailable"},
+        {"keychain alone", VaultKeyError::keychain(-25308), false, false, false, false, ""},
+        {"database unavailable", VaultError::databaseUnavailable(inner), false, false, false, true,
+         "temporarilyUnavailable"},
+        {"restore interrupted", VaultError::restoreInterrupted("/d/pelk-replaced-1"), false, false, false, true, ""},
+        {"directory creation", VaultError::directoryCreation("/d/pelk", inner), false, false, false, false,
+         "vaultDirectoryFailure"},
+        {"schema too old", VaultSchemaError::tooOld(0, 1), false, true, true, false, ""},
+        {"schema too new", VaultSchemaError::tooNew(9, 1), false, false, false, false, ""},
+        {"not open", VaultError::notOpen(), false, false, false, false, ""},
+        {"other type", GenericError("something else"), false, false, false, false, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Recovery::isMissingEntitlement(row.error), row.entitlement);
+        EXPECT_EQ(Recovery::isRecoverable(row.error), row.recoverable);
+        EXPECT_EQ(Recovery::canStartOver(row.error), row.startOver);
+        EXPECT_EQ(Recovery::isTemporary(row.error), row.temporary);
+        const QString sentence = Recovery::sentence(row.error);
+        if (*row.sentenceKey) {
+            EXPECT_TRUE(sentence.startsWith(Strings::say(row.sentenceKey))) << sentence.toStdString();
+        }
+    }
+}
+
+TEST_F(RecoveryTest, SentencesNameWhatTheyAreAbout)
+{
+    const Error missing = VaultError::databaseMissingForExistingVault("/home/u/drawer/vault.sqlite");
+    EXPECT_EQ(Recovery::sentence(missing), Strings::say("vaultDatabaseMissing") + "\n/home/u/drawer");
+
+    const Error aside = VaultError::restoreInterrupted("/home/u/pelk-replaced-2026");
+    EXPECT_EQ(Recovery::sentence(aside), Strings::restoreInterruptedPaths("/home/u/pelk-replaced-2026"));
+
+    const Error folder = VaultError::directoryCreation("/ro/pelk", GenericError("read-only file system"));
+    EXPECT_EQ(Recovery::sentence(folder), Strings::say("vaultDirectoryFailure") + "\n/ro/pelk\nread-only file system");
+
+    const auto tooNew = VaultSchemaError::tooNew(9, 1);
+    EXPECT_EQ(Recovery::sentence(tooNew), Strings::vaultSchemaError(tooNew));
+    EXPECT_EQ(Recovery::sentence(GenericError("plain words")), "plain words");
+    EXPECT_EQ(Recovery::sentence(VaultKeyError::malformedKey()),
+              QString::fromStdString(VaultKeyError::malformedKey().description()));
+}
+
+TEST_F(RecoveryTest, AnUpgradeFailureIsLoggedAsADiagnostic)
+{
+    const VaultMigrationError failure("/d/pelk/vault.sqlite.pre-upgrade", GenericError("no space left"));
+    ::testing::internal::CaptureStderr();
+    const QString sentence = Recovery::sentence(failure);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sentence, Strings::vaultMigrationError(failure));
+    EXPECT_NE(log.find("pelk: drawer upgrade diagnostic: " + failure.description()), std::string::npos) << log;
+}
+
+// The drawer operations the dialog calls, scripted and counted.
+struct ScriptedDrawer {
+    std::deque<Status> unlocks;
+    std::deque<Status> legacy;
+    std::deque<bool> restores;
+    std::function<Result<std::shared_ptr<StagedRestore>>()> prepareEmpty;
+    int unlockCalls = 0;
+    int restoreCalls = 0;
+    std::vector<std::filesystem::path> legacyAsked;
+
+    Recovery::Drawer drawer()
+    {
+        Recovery::Drawer d;
+        d.unlock = [this]() -> Status {
+            ++unlockCalls;
+            if (unlocks.empty())
+                return success();
+            auto s = unlocks.front();
+            unlocks.pop_front();
+            return s;
+        };
+        d.restoreLegacyAside = [this](const std::filesystem::path& aside) -> Status {
+            legacyAsked.push_back(aside);
+            if (legacy.empty())
+                return success();
+            auto s = legacy.front();
+            legacy.pop_front();
+            return s;
+        };
+        d.prepareEmpty = [this] { return prepareEmpty(); };
+        d.restore = [this] {
+            ++restoreCalls;
+            if (restores.empty())
+                return false;
+            bool r = restores.front();
+            restores.pop_front();
+            return r;
+        };
+        return d;
+    }
+};
+
+QStringList said(std::initializer_list<const char*> keys)
+{
+    QStringList texts;
+    for (const char* key : keys)
+        texts << Strings::say(key);
+    return texts;
+}
+
+TEST_F(RecoveryTest, EachFailureOffersItsRepairsWithItsBody)
+{
+    struct Case {
+        const char* name;
+        Error error;
+        QStringList buttons;
+        const char* body; // empty: the sentence stands alone
+    };
+    const std::vector<Case> cases = {
+        {"database missing", VaultError::databaseMissingForExistingVault("/d/pelk/vault.sqlite"),
+         said({"recoveryRestoreButton", "recoveryStartOverButton", "quit"}), "missingDatabaseRecoveryBody"},
+        {"too old", VaultSchemaError::tooOld(0, 1), said({"recoveryRestoreButton", "recoveryStartOverButton", "quit"}),
+         "oldFormatRecoveryBody"},
+        {"cannot decrypt", VaultError::cannotDecrypt(GenericError("x")), said({"recoveryRestoreButton", "quit"}),
+         "recoveryBody"},
+        {"entitlement", VaultError::key(VaultKeyError::missingEntitlement()), said({"quit"}), ""},
+        {"other", GenericError("odd"), said({"quit"}), "vaultFailureBody"},
+        {"keychain", VaultError::key(VaultKeyError::keychain(-25308)), said({"retryButton", "quit"}), ""},
+        {"legacy aside", VaultError::legacyRestoreAside("/d/pelk-replaced-1"), said({"restoreLegacyButton", "quit"}),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedBackupDialogs dialogs;
+        dialogs.buttons = {static_cast<int>(c.buttons.size()) - 1}; // quit
+        ScriptedDrawer drawer;
+        EXPECT_FALSE(Recovery::offer(c.error, dialogs, drawer.drawer(), {}, {}));
+        ASSERT_EQ(dialogs.alerts.size(), 1u);
+        const auto& alert = dialogs.alerts[0];
+        EXPECT_EQ(alert.title, Strings::say("vaultFailureTitle"));
+        EXPECT_EQ(alert.buttons, c.buttons);
+        const QString sentence = Recovery::sentence(c.error);
+        if (*c.body) {
+            EXPECT_EQ(alert.message, sentence + "\n\n" + Strings::say(c.body));
+        } else {
+            EXPECT_EQ(alert.message, sentence);
+        }
+        EXPECT_EQ(drawer.unlockCalls + drawer.restoreCalls, 0);
+    }
+}
+
+TEST_F(RecoveryTest, DecliningStartOverOrBackingOutOfTheRestoreShowsTheSameAlertAgain)
+{
+    const Error missing = VaultError::databaseMissingForExistingVault("/d/pelk/vault.sqlite");
+    test::ScriptedBackupDialogs dialogs;
+    // Restore (backed out), start over (cancelled), then quit.
+    dialogs.buttons = {0, 1, 0, 2};
+    ScriptedDrawer drawer;
+    drawer.restores = {false};
+    drawer.prepareEmpty = []() -> Result<std::shared_ptr<StagedRestore>> {
+        ADD_FAILURE() << "nothing may be staged";
+        return GenericError("no");
+    };
+    EXPECT_FALSE(Recovery::offer(missing, dialogs, drawer.drawer(), {}, {}));
+    EXPECT_EQ(drawer.restoreCalls, 1);
+    ASSERT_EQ(dialogs.alerts.size(), 4u);
+    EXPECT_EQ(dialogs.alerts[2].title, Strings::say("startOverTitle"));
+    EXPECT_EQ(dialogs.alerts[2].message, Strings::say("startOverMissingMessage"));
+    EXPECT_EQ(dialogs.alerts[2].destructiveButton, 1);
+    EXPECT_EQ(dialogs.alerts[2].defaultButton, 0);
+    EXPECT_EQ(dialogs.alerts[3].message, dialogs.alerts[0].message);
+}
+
+TEST_F(RecoveryTest, ARestoreThatReplacesTheDrawerEndsTheDialog)
+{
+    test::ScriptedBackupDialogs dialogs;
+    dialogs.buttons = {0};
+    ScriptedDrawer drawer;
+    drawer.restores = {true};
+    EXPECT_TRUE(Recovery::offer(VaultError::cannotDecrypt(GenericError("x")), dialogs, drawer.drawer(), {}, {}));
+}
+
+TEST_F(RecoveryTest, AFailedStartOverLeavesNoStagingAndShowsTheNewFailure)
+{
+    test::TempDir temp;
+    const auto staging = temp.path() / "staging";
+    std::filesystem::create_directories(staging / "attachments");
+    test::ScriptedBackupDialogs dialogs;
+    // Start over, confirm; then quit on the alert for the commit's failure.
+    dialogs.buttons = {1, 1, 1};
+    ScriptedDrawer drawer;
+    int startedOver = 0;
+    drawer.prepareEmpty = [&]() -> Result<std::shared_ptr<StagedRestore>> {
+        return std::make_shared<StagedRestore>(0, Date(), staging, SecretBytes(std::size_t{32}), std::nullopt);
+    };
+    const Error commitFailure = VaultError::restoreInterrupted(temp.path() / "pelk-replaced-1");
+    bool existedDuringCommit = false;
+    auto commit = [&](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+        existedDuringCommit = std::filesystem::exists(staged->directory());
+        return commitFailure;
+    };
+    EXPECT_FALSE(Recovery::offer(VaultError::databaseMissingForExistingVault(temp.path() / "vault.sqlite"), dialogs,
+                                 drawer.drawer(), [&] { ++startedOver; }, commit));
+    EXPECT_TRUE(existedDuringCommit);
+    EXPECT_FALSE(std::filesystem::exists(staging));
+    EXPECT_EQ(startedOver, 1);
+    ASSERT_EQ(dialogs.alerts.size(), 3u);
+    EXPECT_EQ(dialogs.alerts[2].message, Recovery::sentence(commitFailure));
+    EXPECT_EQ(dialogs.alerts[2].buttons, said({"retryButton", "quit"}));
+}
+
+TEST_F(RecoveryTest, AKeychainFailureRetriedAfterTheKeyringAnswersOpensTheDrawer)
+{
+    test::ScriptedBackupDialogs dialogs;
+    dialogs.buttons = {0, 0};
+    ScriptedDrawer drawer;
+    drawer.unlocks = {Status(VaultError::key(VaultKeyError::keychain(-25308))), success()};
+    EXPECT_TRUE(
+        Recovery::offer(VaultError::key(VaultKeyError::keychain(-25308)), dialogs, drawer.drawer(), {}, {}));
+    EXPECT_EQ(drawer.unlockCalls, 2);
+    EXPECT_EQ(dialogs.alerts.size(), 2u);
+}
+
+TEST_F(RecoveryTest, PuttingBackASetAsideDrawerOpensItOrExplainsTheNewFailure)
+{
+    const std::filesystem::path aside = "/d/pelk-replaced-20260101";
+    {
+        test::ScriptedBackupDialogs dialogs;
+        dialogs.buttons = {0};
+        ScriptedDrawer drawer;
+        EXPECT_TRUE(Recovery::offer(VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
+        EXPECT_EQ(drawer.legacyAsked, std::vector<std::filesystem::path>{aside});
+        EXPECT_EQ(drawer.unlockCalls, 1);
+    }
+    {
+        test::ScriptedBackupDialogs dialogs;
+        dialogs.buttons = {0, 1};
+        ScriptedDrawer drawer;
+        const Error refused = VaultError::cannotDecrypt(GenericError("bad key"));
+        drawer.legacy = {Status(refused)};
+        EXPECT_FALSE(Recovery::offer(VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
+        EXPECT_EQ(drawer.unlockCalls, 0);
+        ASSERT_EQ(dialogs.alerts.size(), 2u);
+        EXPECT_EQ(dialogs.alerts[1].buttons, said({"recoveryRestoreButton", "quit"}));
+        EXPECT_TRUE(dialogs.alerts[1].message.startsWith(Recovery::sentence(refused)));
+    }
+}
+
+} // namespace
+} // namespace pelk
