@@ -242,8 +242,12 @@ public:
         return OffMain<T>::run({}, {}, std::move(job));
     }
 
-private:
+    // The drawer's folder, and a `Vault` over it (its keys, schema and
+    // admissions), for the launch recovery's repairs.
+    const std::filesystem::path& directory() const { return m_drawer.directory; }
     std::shared_ptr<Vault> makeVault() const;
+
+private:
     // Undoes a failed opening; the error to report.
     Error failOpening(Vault& vault, OpenedVault& opened, const Error& error);
     void dismissSensitiveAlerts();

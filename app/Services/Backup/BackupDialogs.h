@@ -95,7 +95,8 @@ public:
     virtual std::optional<std::filesystem::path> open(const OpenPanel& panel) = 0;
     virtual std::optional<std::filesystem::path> save(const SavePanel& panel) = 0;
     // The sheet hangs from the application's key window, or stands alone.
-    virtual std::unique_ptr<Sheet> makeSheet(const QString& title, const QString& detail, bool cancellable) = 0;
+    // Shared: a job that outlives its wait may still report progress.
+    virtual std::shared_ptr<Sheet> makeSheet(const QString& title, const QString& detail, bool cancellable) = 0;
     // Brings the application to the front.
     virtual void activate() = 0;
 

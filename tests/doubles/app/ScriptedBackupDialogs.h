@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
         bool cancellable = false;
         std::optional<double> shownAfter;
         bool dismissed = false;
+        // Reported from the job's thread.
+        std::mutex mutex;
         std::vector<std::pair<std::int64_t, std::int64_t>> progress;
         std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
     };
@@ -37,7 +40,11 @@ public:
         {
             return [flag = m_record->cancelled] { return flag->load(); };
         }
-        void progress(std::int64_t done, std::int64_t total) override { m_record->progress.emplace_back(done, total); }
+        void progress(std::int64_t done, std::int64_t total) override
+        {
+            std::lock_guard lock(m_record->mutex);
+            m_record->progress.emplace_back(done, total);
+        }
         void setOnCancel(std::function<void()> handler) override { m_onCancel = std::move(handler); }
 
     private:
@@ -101,7 +108,7 @@ public:
         saves.push_back(panel);
         return pop(saveAnswers);
     }
-    std::unique_ptr<Sheet> makeSheet(const QString& title, const QString& detail, bool cancellable) override
+    std::shared_ptr<Sheet> makeSheet(const QString& title, const QString& detail, bool cancellable) override
     {
         auto record = std::make_shared<SheetRecord>();
         record->title = title;
@@ -110,7 +117,7 @@ public:
         sheets.push_back(record);
         if (onSheet)
             onSheet(*record);
-        return std::make_unique<ScriptedSheet>(record);
+        return std::make_shared<ScriptedSheet>(record);
     }
     void activate() override { ++activations; }
 

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/Model/VaultSession.h"
+#include "app/Services/Backup/BackupDialogs.h"
+
+#include "core/Backup/BackupFolderReader.h"
+#include "core/Platform/Error.h"
+#include "core/Platform/Time.h"
+#include "core/Restore/StagedRestore.h"
+#include "core/Vault/RestoreIntent.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace pelk {
+
+// A commit step the user called off; the restore ends without a message.
+struct RestoreCalledOff final : ErrorInfo {
+    std::string description() const override { return "the restore was called off"; }
+};
+
+// The road by which the whole drawer is replaced: choosing a source (an
+// archive, a snapshot, a backup folder or the automatic backup's places),
+// picking a snapshot, the password, staging off the main thread, the
+// confirmation, the caller's commit step with its retries, and the report.
+// Also the shared alerts of the backup and sync flows. Main thread only.
+class RestoreFlow {
+public:
+    using Commit = std::function<Result<RestoreReport>(const std::shared_ptr<StagedRestore>&)>;
+
+    // What a flow runs on.
+    struct Context {
+        BackupDialogs& dialogs;
+        VaultSession& session;
+        // Unseals a snapshot into a staged drawer (the snapshot staging over
+        // the application's backup destinations).
+        VaultSession::StageSnapshot stageSnapshot;
+        // Ends the application (the user chose to quit after an interrupted
+        // restore).
+        std::function<void()> terminate;
+    };
+
+    struct Place {
+        QString name;
+        std::filesystem::path folder;
+    };
+    struct Row {
+        BackupSnapshotListing listing;
+        std::optional<QString> place;
+    };
+
+    // From a file or folder the user chooses; true when the drawer was
+    // replaced.
+    static bool run(const Context& context, bool everyMac, const Commit& commit);
+    // From the automatic backup's places.
+    static bool run(const Context& context, const std::vector<Place>& places, bool everyMac, const Commit& commit);
+
+    static void report(BackupDialogs& dialogs, const QString& title, const QString& message);
+    static void fail(BackupDialogs& dialogs, const Error& error, bool exporting);
+    static QString failureMessage(const Error& error, bool exporting);
+    // "yyyy-MM-dd" and "yyyy-MM-dd HH:mm" in the local time zone.
+    static QString day(Date date);
+    static QString moment(Date date);
+    // The alert for a restore interrupted earlier, not yet run.
+    static BackupDialogs::Alert interruptedAlert(const std::filesystem::path& setAside);
+
+    // The picker's row titles.
+    static QStringList rowTitles(const std::vector<Row>& rows);
+    // A snapshot its writer made before its latest backup-password change.
+    static bool isUnderOlderPassword(const BackupSnapshotListing& snapshot,
+                                     const std::vector<BackupSnapshotListing>& among);
+    // The confirmation's text.
+    static QString confirmationText(const VaultSession& session, const QString& backup, const StagedRestore& staged,
+                                    bool everyMac);
+
+private:
+    enum class Staging { pickAgain, stop };
+
+    static bool restoreFromFolder(const Context& context, const std::filesystem::path& folder,
+                                  const std::optional<std::filesystem::path>& choosing, bool everyMac,
+                                  const Commit& commit);
+    static bool snapshotLoop(const Context& context, const std::vector<Row>& rows, const QString& message,
+                             std::optional<std::filesystem::path> selected, bool everyMac, const Commit& commit);
+    template <class T> static Result<T> reading(const Context& context, std::function<Result<T>()> job);
+    static std::optional<BackupSnapshotListing> pickSnapshot(const Context& context, const std::vector<Row>& rows,
+                                                             const QString& message,
+                                                             const std::optional<std::filesystem::path>& selected);
+    static std::variant<Staging, std::shared_ptr<StagedRestore>> stage(const Context& context,
+                                                                       const BackupSnapshotListing& listing,
+                                                                       bool olderPassword);
+    static bool confirmReplace(const Context& context, const QString& backup, const StagedRestore& staged,
+                               bool everyMac);
+    static bool askToRetry(BackupDialogs& dialogs);
+    static bool take(const Context& context, const std::shared_ptr<StagedRestore>& staged, const Commit& commit);
+};
+
+} // namespace pelk
