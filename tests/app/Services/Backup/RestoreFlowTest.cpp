@@ -1,0 +1,388 @@
+#include "app/Services/Backup/RestoreFlow.h"
+
+#include "app/Design/Strings.h"
+#include "app/Model/RestoreError.h"
+
+#include "core/Archive/VaultArchiveError.h"
+#include "core/Backup/BackupFolder.h"
+#include "core/Vault/VaultError.h"
+
+#include "tests/app/Model/VaultSessionFixture.h"
+#include "tests/core/Archive/ArchiveTestSupport.h"
+#include "tests/doubles/app/ScriptedBackupDialogs.h"
+
+#include <QDateTime>
+
+#include <deque>
+
+namespace pelk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Uuid writerA = *Uuid::parse("AAAAAAAA-0000-4000-8000-000000000001");
+const Uuid writerB = *Uuid::parse("BBBBBBBB-0000-4000-8000-000000000002");
+
+// A snapshot file as far as listing and inspecting read it.
+fs::path writeSnapshot(const BackupFolder& folder, std::int64_t createdAt, std::int64_t generation,
+                       std::optional<std::string> reason = std::nullopt)
+{
+    VaultArchive::Manifest m = archive::snapshotManifest();
+    m.createdAt = createdAt;
+    m.keyGeneration = generation;
+    m.snapshotID = Uuid::random();
+    m.reason = std::move(reason);
+    const fs::path url = folder.snapshots() / BackupFolder::snapshotName(m.created(), *m.snapshotID);
+    archive::writeBytes(url, archive::header(VaultArchive::snapshotFormat, asBytes(m.encoded())));
+    return url;
+}
+
+class RestoreFlowTest : public VaultSessionFixture {
+protected:
+    void SetUp() override
+    {
+        VaultSessionFixture::SetUp();
+        ASSERT_OK(a.prepare());
+        ASSERT_OK(b.prepare());
+        // Writer A changed its backup password between its two backups.
+        a1 = writeSnapshot(a, 1'700'000'100'000, 1);
+        a2 = writeSnapshot(a, 1'700'000'300'000, 2, std::string("before-restore"));
+        b1 = writeSnapshot(b, 1'700'000'200'000, 1);
+    }
+
+    RestoreFlow::Context context()
+    {
+        return RestoreFlow::Context{
+            .dialogs = dialogs,
+            .session = *session,
+            .stageSnapshot =
+                [this](Vault&, const fs::path& snapshot, const std::string& password, const VaultSession::IsCancelled&,
+                       const VaultSession::Progress& progress) -> Result<std::shared_ptr<StagedRestore>> {
+                staged.push_back(snapshot);
+                if (password != "right")
+                    return VaultArchiveError::wrongPassword();
+                if (progress)
+                    progress(1, 2);
+                return makeStaged();
+            },
+            .terminate = [this] { ++terminated; }};
+    }
+
+    std::shared_ptr<StagedRestore> makeStaged()
+    {
+        const fs::path directory = dir / ("staging-" + std::to_string(stagings.size()));
+        fs::create_directories(directory);
+        stagings.push_back(directory);
+        return std::make_shared<StagedRestore>(cards, Date{1'700'000'300.0}, directory, SecretBytes(std::size_t{32}),
+                                               std::nullopt, unavailable, portableBytes, 2, 5);
+    }
+
+    // A commit that answers from a list and counts its calls.
+    RestoreFlow::Commit commitWith(std::deque<Result<RestoreReport>> answers)
+    {
+        auto queue = std::make_shared<std::deque<Result<RestoreReport>>>(std::move(answers));
+        return [this, queue](const std::shared_ptr<StagedRestore>& restore) -> Result<RestoreReport> {
+            ++commits;
+            EXPECT_TRUE(fs::exists(restore->directory()));
+            auto next = queue->front();
+            queue->pop_front();
+            return next;
+        };
+    }
+
+    bool noStagingLeft() const
+    {
+        for (const auto& s : stagings)
+            if (fs::exists(s))
+                return false;
+        return true;
+    }
+
+    ScriptedBackupDialogs dialogs;
+    fs::path disk = dir / "Disk";
+    BackupFolder a{disk, writerA};
+    BackupFolder b{disk, writerB};
+    fs::path a1, a2, b1;
+    std::vector<fs::path> staged;
+    std::vector<fs::path> stagings;
+    std::int64_t cards = 3;
+    std::vector<UnavailableAttachment> unavailable;
+    std::optional<std::int64_t> portableBytes;
+    int commits = 0;
+    int terminated = 0;
+};
+
+RestoreReport plainReport(std::int64_t count)
+{
+    RestoreReport report;
+    report.cardCount = count;
+    return report;
+}
+
+TEST_F(RestoreFlowTest, ASnapshotInsideABackupFolderOpensThePickerOnItAndACopyElsewhereIsRefused)
+{
+    dialogs.openAnswers = {a1};
+    dialogs.buttons = {1}; // the picker: cancel
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    const auto& picker = dialogs.alerts[0];
+    EXPECT_EQ(picker.titleKey, "pickSnapshotTitle");
+    // The writer folder that holds the file: writer A's two, newest first.
+    EXPECT_EQ(picker.message, Strings::say("pickSnapshotMessage", Strings::Count{2}));
+    ASSERT_TRUE(picker.popUp);
+    EXPECT_EQ(picker.popUp->size(), 2);
+    EXPECT_EQ(picker.popUpSelected, 1);
+    EXPECT_EQ(dialogs.opens[0].extensions, (QStringList{"pelk", "pelksnap"}));
+    EXPECT_TRUE(dialogs.opens[0].directories);
+
+    const fs::path copy = dir / "elsewhere" / a1.filename();
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(a1, copy);
+    ScriptedBackupDialogs again;
+    again.openAnswers = {copy};
+    RestoreFlow::Context other = context();
+    RestoreFlow::Context moved{.dialogs = again, .session = *session, .stageSnapshot = other.stageSnapshot,
+                               .terminate = other.terminate};
+    EXPECT_FALSE(RestoreFlow::run(moved, false, commitWith({})));
+    ASSERT_EQ(again.alerts.size(), 1u);
+    EXPECT_EQ(again.alerts[0].titleKey, "backupFailedTitle");
+    EXPECT_EQ(again.alerts[0].message, QString::fromStdString(VaultArchiveError::isSnapshot().description()));
+}
+
+TEST_F(RestoreFlowTest, AFolderWithoutSnapshotsIsNotABackupFolder)
+{
+    const fs::path empty = dir / "Empty";
+    fs::create_directories(empty);
+    dialogs.openAnswers = {empty};
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].titleKey, "backupFailedTitle");
+    EXPECT_EQ(dialogs.alerts[0].message, QString::fromStdString(BackupError::notABackupFolder(empty).description()));
+}
+
+TEST_F(RestoreFlowTest, PickerRowsNamePlacesReasonsOlderPasswordsAndWriters)
+{
+    const auto dot = QStringLiteral(" \u00B7 ");
+    auto listing = [](std::int64_t ms, std::int64_t generation, const std::string& writer,
+                      std::optional<VaultArchive::SnapshotReason> reason = std::nullopt) {
+        return BackupSnapshotListing{.url = "/x/" + std::to_string(ms) + ".pelksnap",
+                                     .created = Date::fromMillis(ms),
+                                     .generation = generation,
+                                     .revision = 1,
+                                     .writer = writer,
+                                     .reason = reason};
+    };
+    const std::string writer1 = "AAAAAAAA-0000-4000-8000-000000000001";
+    const std::string writer2 = "BBBBBBBB-0000-4000-8000-000000000002";
+    const auto newer = listing(1'700'000'300'000, 2, writer1, VaultArchive::SnapshotReason::beforeJoin);
+    const auto older = listing(1'700'000'100'000, 1, writer1);
+    const auto otherWriter = listing(1'700'000'200'000, 1, writer2, VaultArchive::SnapshotReason::beforeOtherRestore);
+
+    // One writer, one place: the date, the reason and the older password.
+    const auto single = RestoreFlow::rowTitles({{newer, std::nullopt}, {older, std::nullopt}});
+    EXPECT_EQ(single, (QStringList{RestoreFlow::moment(newer.created) + dot + Strings::say("snapshotReason.beforeJoin"),
+                                   RestoreFlow::moment(older.created) + dot +
+                                       Strings::say("snapshotUnderOlderPassword")}));
+
+    // Two writers and places: each row names its place and its writer; the
+    // other writer's generation 1 is its newest, so it is not marked.
+    const auto mixed = RestoreFlow::rowTitles({{otherWriter, QString("Offsite")}, {older, QString("This computer")}});
+    EXPECT_EQ(mixed[0], RestoreFlow::moment(otherWriter.created) + dot + "Offsite" + dot +
+                            Strings::say("snapshotReason.beforeOtherRestore") + dot +
+                            Strings::say("snapshotWriter", "BBBBBBBB"));
+    EXPECT_EQ(mixed[1], RestoreFlow::moment(older.created) + dot + "This computer" + dot +
+                            Strings::say("snapshotWriter", "AAAAAAAA"));
+
+    EXPECT_TRUE(RestoreFlow::isUnderOlderPassword(older, {newer, older, otherWriter}));
+    EXPECT_FALSE(RestoreFlow::isUnderOlderPassword(otherWriter, {newer, older, otherWriter}));
+}
+
+TEST_F(RestoreFlowTest, AutomaticPlacesAreInterleavedByDateAndAnUnreadablePlaceIsEmpty)
+{
+    const std::vector<RestoreFlow::Place> places = {
+        {"This computer", a.directory()}, {"Offsite", b.directory()}, {"Gone", dir / "missing"}};
+    dialogs.buttons = {1};
+    EXPECT_FALSE(RestoreFlow::run(context(), places, false, commitWith({})));
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    const auto rows = *dialogs.alerts[0].popUp;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].contains("This computer"));
+    EXPECT_TRUE(rows[1].contains("Offsite"));
+    EXPECT_TRUE(rows[2].contains("This computer"));
+    EXPECT_EQ(dialogs.alerts[0].message, Strings::say("pickAutomaticSnapshotMessage", Strings::Count{3}));
+
+    ScriptedBackupDialogs none;
+    RestoreFlow::Context c = context();
+    RestoreFlow::Context empty{.dialogs = none, .session = *session, .stageSnapshot = c.stageSnapshot,
+                               .terminate = c.terminate};
+    EXPECT_FALSE(RestoreFlow::run(empty, {{"Gone", dir / "missing"}}, false, commitWith({})));
+    ASSERT_EQ(none.alerts.size(), 1u);
+    EXPECT_EQ(none.alerts[0].title, Strings::say("pickSnapshotTitle"));
+    EXPECT_EQ(none.alerts[0].message, Strings::say("noAutomaticSnapshots"));
+}
+
+TEST_F(RestoreFlowTest, AWrongPasswordAsksAgainAndAnOlderSnapshotAsksForItsPassword)
+{
+    dialogs.openAnswers = {a1};
+    // Picker (continue on a1), wrong-password failure, then decline the
+    // confirmation.
+    dialogs.buttons = {0, 0, 1};
+    dialogs.passwords = {std::string("wrong"), std::string("right")};
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    ASSERT_EQ(dialogs.passwordQuestions.size(), 2u);
+    EXPECT_EQ(dialogs.passwordQuestions[0].second, Strings::say("snapshotOlderPasswordMessage"));
+    EXPECT_EQ(dialogs.titles(), (QStringList{Strings::say("pickSnapshotTitle"), Strings::say("backupFailedTitle"),
+                                             Strings::say("replaceTitle")}));
+    EXPECT_EQ(dialogs.alerts[1].message, Strings::say("wrongBackupPassword"));
+    EXPECT_EQ(staged, (std::vector<fs::path>{a1, a1}));
+    EXPECT_EQ(commits, 0);
+    EXPECT_TRUE(noStagingLeft());
+    // Inspecting the file, listing its folder, then one per staging.
+    ASSERT_EQ(dialogs.sheets.size(), 4u);
+    EXPECT_EQ(dialogs.sheets[0]->title, Strings::say("restoreListingTitle"));
+    EXPECT_EQ(dialogs.sheets[2]->title, Strings::say("restoreReadingTitle"));
+    EXPECT_EQ(dialogs.sheets[3]->progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2}}));
+    for (const auto& sheet : dialogs.sheets)
+        EXPECT_TRUE(sheet->dismissed);
+}
+
+TEST_F(RestoreFlowTest, CancellingThePasswordEndsTheWholeFlow)
+{
+    dialogs.openAnswers = {a2};
+    dialogs.buttons = {0};
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_EQ(dialogs.passwordQuestions.size(), 1u);
+    EXPECT_EQ(dialogs.passwordQuestions[0].second, Strings::say("snapshotPasswordMessage"));
+    EXPECT_EQ(dialogs.alerts.size(), 1u);
+}
+
+TEST_F(RestoreFlowTest, AnArchiveWithTenUnavailableAttachmentsNamesEightAndRestoresWithoutThem)
+{
+    for (int i = 0; i < 10; ++i)
+        unavailable.push_back({Uuid::random(), "file" + std::to_string(i) + ".pdf", UnavailableAttachment::Reason::missing});
+    portableBytes = 2'500'000;
+    dialogs.openAnswers = {a2};
+    dialogs.buttons = {0, 1};
+    dialogs.passwords = {std::string("right")};
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    ASSERT_EQ(dialogs.alerts.size(), 2u);
+    const auto& confirm = dialogs.alerts[1];
+    EXPECT_EQ(confirm.buttons, (QStringList{Strings::say("partialRestoreButton"), Strings::say("cancelButton")}));
+    EXPECT_EQ(confirm.sensitiveTo, session.get());
+    EXPECT_TRUE(confirm.message.contains(Strings::say("portableMissingExport", Strings::Count{10})));
+    EXPECT_TRUE(confirm.message.contains(QStringLiteral("\u2022 file7.pdf")));
+    EXPECT_FALSE(confirm.message.contains(QStringLiteral("file8.pdf")));
+    EXPECT_TRUE(confirm.message.contains(Strings::portableRestoreSummary(2, 5, 2'500'000)));
+    // The drawer is locked (a restore from the lock screen): the drawer
+    // that would not open is kept.
+    EXPECT_TRUE(confirm.message.startsWith(
+        Strings::say("recoveryKeptDrawer", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
+    EXPECT_TRUE(noStagingLeft());
+}
+
+TEST_F(RestoreFlowTest, AnOpenDrawerIsReplacedAfterAPostponedCommitIsRetriedTwice)
+{
+    ASSERT_OK(session->unlock(true));
+    dialogs.openAnswers = {a2};
+    // Picker, confirm, retry, retry, success report.
+    dialogs.buttons = {0, 0, 0, 0, 0};
+    dialogs.passwords = {std::string("right")};
+    EXPECT_TRUE(RestoreFlow::run(context(), false,
+                                 commitWith({VaultError::restorePostponed(1), VaultError::restorePostponed(1),
+                                             plainReport(3)})));
+    EXPECT_EQ(commits, 3);
+    EXPECT_TRUE(dialogs.alerts[1].message.startsWith(Strings::say("replaceMessage", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
+    EXPECT_EQ(dialogs.titles(),
+              (QStringList{Strings::say("pickSnapshotTitle"), Strings::say("replaceTitle"),
+                           Strings::say("restorePostponedTitle"), Strings::say("restorePostponedTitle"),
+                           Strings::say("importDoneTitle")}));
+    EXPECT_TRUE(noStagingLeft());
+}
+
+TEST_F(RestoreFlowTest, AnInterruptedCommitOffersRetryOrQuitsTheApplication)
+{
+    dialogs.openAnswers = {a2};
+    dialogs.buttons = {0, 0, 1};
+    dialogs.passwords = {std::string("right")};
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({VaultError::restoreInterrupted(dir / "pelk-replaced-1")})));
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(dialogs.alerts.back().buttons, (QStringList{Strings::say("retryButton"), Strings::say("quit")}));
+    EXPECT_TRUE(noStagingLeft());
+}
+
+TEST_F(RestoreFlowTest, ACalledOffCommitEndsSilentlyAndOtherFailuresAreShown)
+{
+    struct Case {
+        const char* name;
+        Error error;
+        QStringList titles;
+    };
+    const std::vector<Case> cases = {
+        {"called off", RestoreCalledOff(), {Strings::say("pickSnapshotTitle"), Strings::say("replaceTitle")}},
+        {"rolled back", RestoreError::rolledBack(),
+         {Strings::say("pickSnapshotTitle"), Strings::say("replaceTitle"), Strings::say("restoreRolledBack")}},
+        {"not opened", RestoreError::committedButNotOpened(std::nullopt, GenericError("x")),
+         {Strings::say("pickSnapshotTitle"), Strings::say("replaceTitle"), Strings::say("restoreCommittedTitle")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBackupDialogs scripted;
+        scripted.openAnswers = {a2};
+        scripted.buttons = {0, 0, 0};
+        scripted.passwords = {std::string("right")};
+        RestoreFlow::Context base = context();
+        RestoreFlow::Context here{.dialogs = scripted, .session = *session, .stageSnapshot = base.stageSnapshot,
+                                  .terminate = base.terminate};
+        EXPECT_FALSE(RestoreFlow::run(here, false, commitWith({c.error})));
+        EXPECT_EQ(scripted.titles(), c.titles);
+    }
+    EXPECT_TRUE(noStagingLeft());
+}
+
+TEST_F(RestoreFlowTest, SuccessNamesWhatBecameOfTheReplacedDrawer)
+{
+    struct Case {
+        const char* name;
+        bool preserved;
+        bool keyKept;
+        bool cleanup;
+        QString expected;
+    };
+    const fs::path aside = dir / "pelk-replaced-7";
+    const QString done = Strings::say("importDoneMessage", Strings::Count{4});
+    const std::vector<Case> cases = {
+        {"preserved", true, true, false, done + " " + Strings::say("importDoneMessage.2", "pelk-replaced-7")},
+        {"key kept", false, true, false, done + " " + Strings::say("importDoneMessage.4")},
+        {"plain", false, false, true,
+         done + " " + Strings::say("importDoneMessage.3", "pelk-replaced-7") + "\n\n" +
+             Strings::say("restoreCleanupPending")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBackupDialogs scripted;
+        scripted.openAnswers = {a2};
+        scripted.buttons = {0, 0, 0};
+        scripted.passwords = {std::string("right")};
+        RestoreFlow::Context base = context();
+        RestoreFlow::Context here{.dialogs = scripted, .session = *session, .stageSnapshot = base.stageSnapshot,
+                                  .terminate = base.terminate};
+        RestoreReport report = plainReport(4);
+        report.replaced = aside;
+        report.replacedPreserved = c.preserved;
+        report.replacedKeyKept = c.keyKept;
+        report.cleanupPending = c.cleanup;
+        EXPECT_TRUE(RestoreFlow::run(here, false, commitWith({report})));
+        EXPECT_EQ(scripted.alerts.back().message, c.expected);
+    }
+}
+
+TEST_F(RestoreFlowTest, DatesAreWrittenInTheLocalZone)
+{
+    const Date date = Date::fromMillis(1'700'000'000'000);
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    EXPECT_EQ(RestoreFlow::day(date), local.toString("yyyy-MM-dd"));
+    EXPECT_EQ(RestoreFlow::moment(date), local.toString("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace
+} // namespace pelk::test
