@@ -1,0 +1,467 @@
+#include "app/Services/Backup/BackupService.h"
+
+#include "app/Design/Strings.h"
+#include "app/Model/VaultSession.h"
+#include "app/Services/Backup/AutomaticBackup.h"
+#include "app/Services/Backup/OffsiteBackup.h"
+#include "app/Services/Backup/ProgressWait.h"
+
+#include "core/Backup/DatabaseCopyError.h"
+#include "core/Database/DatabaseQueue.h"
+#include "core/Model/BackupError.h"
+#include "core/Portable/PortableAttachmentFailure.h"
+#include "core/Sync/SyncDatabase.h"
+
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace pelk {
+
+namespace {
+
+bool isCalledOff(const Error& error)
+{
+    return error.is<BackupError>(BackupError::Code::cancelled)
+        || error.is<DatabaseCopyError>(DatabaseCopyError::Code::cancelled);
+}
+
+QString fileName(const std::filesystem::path& path) { return QFile::decodeName(path.filename().c_str()); }
+
+} // namespace
+
+std::string RestoreAllRefused::description() const { return Strings::say("restoreAllNeedsFolder").toStdString(); }
+
+BackupService::BackupService(Services services, AutomaticBackup* automatic)
+    : m_services(std::move(services))
+    , m_automatic(automatic)
+    , m_self(std::make_shared<BackupService*>(this))
+{
+    auto& dialogs = *m_services.dialogs;
+    askBackupPassword = [&dialogs](const QString& title, const QString& message, bool confirming) {
+        return dialogs.askPassword(title, message, confirming);
+    };
+    confirm = [&dialogs](const QString& title, const QString& message, const QString& confirmTitle) {
+        BackupDialogs::Alert alert;
+        alert.title = title;
+        alert.message = message;
+        alert.buttons << confirmTitle << Strings::say("cancelButton");
+        dialogs.activate();
+        return dialogs.alert(alert).button == 0;
+    };
+    selectOffsiteFolder = [this] { return offsiteFolderPanel(); };
+}
+
+RestoreFlow::Context BackupService::context() const
+{
+    return RestoreFlow::Context{.dialogs = *m_services.dialogs,
+                                .session = m_services.lock->session(),
+                                .stageSnapshot = m_services.stageSnapshot,
+                                .terminate = m_services.terminate};
+}
+
+void BackupService::withOpenDrawer(std::function<void()> body, std::function<void()> refused)
+{
+    if (!m_services.lock->isLocked()) {
+        body();
+        return;
+    }
+    std::weak_ptr<BackupService*> weak = m_self;
+    m_services.lock->unlock([weak, body = std::move(body), refused = std::move(refused)](bool opened) {
+        if (weak.expired())
+            return;
+        if (opened)
+            body();
+        else if (refused)
+            refused();
+    });
+}
+
+void BackupService::setAutomaticBackup(bool on, std::function<void(bool)> completion)
+{
+    auto done = [completion = std::move(completion)](bool state) {
+        if (completion)
+            completion(state);
+    };
+    if (!m_automatic)
+        return done(false);
+    if (!on) {
+        m_automatic->disable();
+        return done(false);
+    }
+    withOpenDrawer(
+        [this, done] {
+            auto stored = m_automatic->keychain().load();
+            if (!stored) {
+                RestoreFlow::fail(*m_services.dialogs, stored.error(), false);
+                return done(false);
+            }
+            std::optional<std::string> password;
+            if (stored->empty()) {
+                password = askBackupPassword(Strings::say("backupPasswordTitle"), Strings::say("backupPasswordMessage"),
+                                             true);
+                if (!password)
+                    return done(false);
+            }
+            if (auto enabled = m_automatic->enable(password); !enabled) {
+                RestoreFlow::fail(*m_services.dialogs, enabled.error(), false);
+                return done(false);
+            }
+            done(true);
+        },
+        [done] { done(false); });
+}
+
+void BackupService::changeBackupPasswordInteractively()
+{
+    if (!m_automatic)
+        return;
+    withOpenDrawer([this] {
+        auto& dialogs = *m_services.dialogs;
+        if (const auto pending = m_automatic->pendingOffsiteName()) {
+            BackupDialogs::Alert alert;
+            alert.titleKey = "offsiteChangeBlocked";
+            alert.title = Strings::say("offsiteChangeBlocked", *pending);
+            alert.buttons << Strings::say("offsiteRemove") << Strings::say("cancelButton");
+            dialogs.activate();
+            if (dialogs.alert(alert).button == 0)
+                removeOffsiteInteractively();
+            return;
+        }
+        if (sync && !sync->canTakeNewPassword()) {
+            sync->tell(Strings::say("changeBackupPasswordTitle").toStdString(),
+                       Strings::say("syncPasswordNeedsFolder").toStdString());
+            return;
+        }
+        const auto password = dialogs.askPassword(Strings::say("changeBackupPasswordTitle"),
+                                                  Strings::say("changeBackupPasswordMessage"), true);
+        if (!password)
+            return;
+        auto prepared = m_automatic->preparePasswordChange(*password);
+        if (!prepared)
+            return RestoreFlow::fail(dialogs, prepared.error(), false);
+        if (!sync) {
+            if (auto changed = m_automatic->changePassword(*prepared); !changed)
+                RestoreFlow::fail(dialogs, changed.error(), false);
+            return;
+        }
+        auto rewrapped = sync->takeNewPassword(*password);
+        if (!rewrapped)
+            return RestoreFlow::fail(dialogs, rewrapped.error(), false);
+        if (auto changed = m_automatic->changePassword(*prepared); !changed) {
+            if (*rewrapped)
+                sync->tell(Strings::say("changeBackupPasswordTitle").toStdString(),
+                           Strings::say("syncBackupPasswordBehind").toStdString());
+            else
+                RestoreFlow::fail(dialogs, changed.error(), false);
+            return;
+        }
+        if (*rewrapped)
+            sync->tell(Strings::say("syncSection").toStdString(), Strings::say("syncPasswordChangedNote").toStdString());
+    });
+}
+
+void BackupService::removeOffsiteInteractively()
+{
+    if (!m_automatic || !m_automatic->offsite() || !m_automatic->offsite()->record())
+        return;
+    auto* offsite = m_automatic->offsite();
+    const auto& record = *offsite->record();
+    BackupDialogs::Alert alert;
+    alert.title = QString::fromStdString(OffsiteBackup::displayName(record.path, record.volumePath));
+    alert.messageKey = "offsiteRemoveMessage";
+    alert.message = Strings::say("offsiteRemoveMessage");
+    alert.buttons << Strings::say("offsiteRemove") << Strings::say("cancelButton");
+    m_services.dialogs->activate();
+    if (m_services.dialogs->alert(alert).button != 0)
+        return;
+    offsite->remove();
+    m_automatic->retireOldGenerations([](bool) {});
+    m_automatic->refresh();
+}
+
+std::optional<std::filesystem::path> BackupService::offsiteFolderPanel()
+{
+    BackupDialogs::OpenPanel panel;
+    panel.message = Strings::say("offsitePanelMessage");
+    panel.files = false;
+    panel.directories = true;
+    // The real home folder, whatever $HOME says.
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
+        panel.startIn = std::filesystem::path(user->pw_dir);
+    m_services.dialogs->activate();
+    return m_services.dialogs->open(panel);
+}
+
+void BackupService::chooseOffsiteInteractively()
+{
+    if (!m_automatic || !m_automatic->isEnabled() || !m_automatic->offsite())
+        return;
+    withOpenDrawer([this] {
+        if (!m_automatic->keys())
+            return;
+        auto& dialogs = *m_services.dialogs;
+        auto* offsite = m_automatic->offsite();
+        auto& session = m_services.lock->session();
+        const auto generation = session.generation();
+        auto folder = selectOffsiteFolder();
+        while (folder) {
+            const auto chosen = *folder;
+            auto access = SecurityScopedAccess::start(chosen);
+            auto probed = ProgressWait::waiting<OffsiteBackup::Probe>(
+                dialogs, Strings::say("folderCheckTitle"), Strings::say("folderCheckDetail"), chosen,
+                [&session, generation] { return session.generation() != generation; },
+                [](OffsiteBackup::Probe late) { late.undo(); },
+                [offsite, chosen] { return offsite->probe(chosen, OffsiteBackup::appContainer()); });
+            Status accepted = success();
+            if (probed) {
+                offsite->validationDirectories = probed->made;
+                bool swap = false;
+                if (probed->warnsSameVolume) {
+                    BackupDialogs::Alert alert;
+                    alert.titleKey = "offsiteSameVolume";
+                    alert.title = Strings::say("offsiteSameVolume");
+                    alert.buttons << Strings::say("offsiteUseAnyway") << Strings::say("offsiteChange");
+                    dialogs.activate();
+                    swap = dialogs.alert(alert).button != 0;
+                }
+                if (swap) {
+                    offsite->discardValidation();
+                } else {
+                    accepted = offsite->add(chosen);
+                    if (accepted) {
+                        m_automatic->backUpNow();
+                        return;
+                    }
+                }
+            } else {
+                accepted = std::move(probed).error();
+            }
+            if (!accepted) {
+                offsite->discardValidation();
+                if (isCalledOff(accepted.error()))
+                    return;
+                BackupDialogs::Alert alert;
+                alert.style = BackupDialogs::Style::warning;
+                alert.titleKey = "offsiteRejectedTitle";
+                alert.title = Strings::say("offsiteRejectedTitle");
+                alert.message = QString::fromStdString(accepted.error().description());
+                alert.buttons << Strings::say("okButton");
+                dialogs.activate();
+                dialogs.alert(alert);
+            }
+            access.reset();
+            folder = selectOffsiteFolder();
+        }
+    });
+}
+
+bool BackupService::approveLosses(const std::vector<PortableAttachmentFailure>& failures)
+{
+    BackupDialogs::Alert alert;
+    alert.style = BackupDialogs::Style::warning;
+    alert.titleKey = "portableLossTitle";
+    alert.title = Strings::say("portableLossTitle");
+    alert.message = Strings::portableLossMessage(failures);
+    alert.buttons << Strings::say("portableLossContinue") << Strings::say("cancelButton");
+    alert.sensitiveTo = &m_services.lock->session();
+    m_services.dialogs->activate();
+    return m_services.dialogs->alert(alert).button == 0;
+}
+
+void BackupService::exportInteractively()
+{
+    if (m_isExporting)
+        return;
+    std::weak_ptr<BackupService*> weak = m_self;
+    withOpenDrawer([this, weak] {
+        if (weak.expired() || m_isExporting)
+            return;
+        m_isExporting = true;
+        auto& dialogs = *m_services.dialogs;
+        std::shared_ptr<BackupDialogs::Sheet> sheet;
+        [&] {
+            BackupDialogs::SavePanel panel;
+            panel.proposedName = QStringLiteral("pelk-backup-") + RestoreFlow::day(m_services.clock->now());
+            panel.suffix = QString::fromLatin1(VaultArchive::fileExtension.data(), VaultArchive::fileExtension.size());
+            dialogs.activate();
+            const auto destination = dialogs.save(panel);
+            if (!destination)
+                return;
+            const auto password = dialogs.askPassword(Strings::say("exportTitle"), Strings::say("exportMessage"), true);
+            if (!password)
+                return;
+            sheet = dialogs.makeSheet(Strings::say("exportProgressTitle"), fileName(*destination), true);
+            sheet->showAfter(ProgressWait::showDelay);
+            auto exported = m_services.lock->session().exportTo(
+                *destination, *password, sheet->cancelledTest(),
+                [this](const std::vector<PortableAttachmentFailure>& failures) { return approveLosses(failures); },
+                [shown = std::weak_ptr(sheet)](std::int64_t done, std::int64_t total) {
+                    if (auto live = shown.lock())
+                        live->progress(done, total);
+                });
+            sheet->dismiss();
+            if (!exported) {
+                if (!isCalledOff(exported.error()))
+                    RestoreFlow::fail(dialogs, exported.error(), true);
+                return;
+            }
+            QString message = Strings::say("exportDoneMessage", fileName(*destination));
+            if (*exported >= 1)
+                message += QStringLiteral("\n\n") + Strings::say("portableMissingExport", Strings::Count{*exported});
+            RestoreFlow::report(dialogs, Strings::say("exportDoneTitle"), message);
+        }();
+        if (sheet)
+            sheet->dismiss();
+        m_isExporting = false;
+    });
+}
+
+void BackupService::importInteractively()
+{
+    restoreInteractively([](const RestoreFlow::Context& context, bool everyMac, const RestoreFlow::Commit& commit) {
+        return RestoreFlow::run(context, everyMac, commit);
+    });
+}
+
+void BackupService::restoreFromAutomaticInteractively()
+{
+    if (!m_automatic)
+        return;
+    restoreInteractively([this](const RestoreFlow::Context& context, bool everyMac, const RestoreFlow::Commit& commit) {
+        std::vector<RestoreFlow::Place> places;
+        for (const auto& place : m_automatic->restorePlaces())
+            places.push_back({place.name, place.folder});
+        return RestoreFlow::run(context, places, everyMac, commit);
+    });
+}
+
+void BackupService::restoreInteractively(RunRestore run)
+{
+    const bool everyMac = sync && sync->isEnabled();
+    std::weak_ptr<BackupService*> weak = m_self;
+    withOpenDrawer([this, weak, everyMac, run = std::move(run)] {
+        // The restore starts after the event that asked for it is handled.
+        m_services.mainQueue->post([this, weak, everyMac, run] {
+            if (weak.expired())
+                return;
+            auto prepared = std::make_shared<bool>(false);
+            auto& lock = *m_services.lock;
+            if (!everyMac) {
+                run(context(), false, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                    if (!*prepared && m_automatic && m_automatic->isEnabled())
+                        PELK_TRY(backUpFirst(false, confirm, [this](std::function<void(bool)> then) {
+                            backUpBeforeRestoring(std::move(then));
+                        }));
+                    *prepared = true;
+                    return lock.restore(staged, {});
+                });
+                return;
+            }
+            if (!sync->canRestoreAll()) {
+                sync->tell(Strings::say("restoreAllTitle").toStdString(),
+                           Strings::say("restoreAllNeedsFolder").toStdString());
+                return;
+            }
+            run(context(), true, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                if (!*prepared) {
+                    auto* partner = sync;
+                    PELK_TRY(backUpFirst(
+                        true,
+                        [partner](const QString& title, const QString& message, const QString& confirmTitle) {
+                            return partner->confirm(title.toStdString(), message.toStdString(),
+                                                    confirmTitle.toStdString());
+                        },
+                        [partner](std::function<void(bool)> then) { partner->backUpBeforeRestoring(std::move(then)); }));
+                    *prepared = true;
+                }
+                auto epoch = sync->beginRestoreAll();
+                if (!epoch)
+                    return RestoreAllRefused();
+                const SyncStamp stamp = *epoch;
+                const Date created = staged->created();
+                auto restored = lock.restore(staged, [stamp, created](DatabaseQueue& queue) -> Status {
+                    return queue.write([&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
+                });
+                sync->restoreAllEnded();
+                return restored;
+            });
+        });
+    });
+}
+
+Status BackupService::backUpFirst(bool everyMac,
+                                  const std::function<bool(const QString&, const QString&, const QString&)>& ask,
+                                  const Start& start)
+{
+    const auto backedUp = backUpBeforeReplacing(everyMac, start);
+    if (!backedUp)
+        return RestoreCalledOff();
+    if (!*backedUp
+        && !ask(Strings::say("syncBackupUnfinishedTitle"), Strings::say("restoreAllBackupUnfinished"),
+                Strings::say("syncRestoreAnyway")))
+        return RestoreCalledOff();
+    if (m_services.lock->isLocked())
+        return RestoreCalledOff();
+    return success();
+}
+
+std::optional<bool> BackupService::backUpBeforeReplacing(bool everyMac, const Start& start)
+{
+    if (waitForBackup)
+        return waitForBackup(start);
+    struct Wait {
+        std::optional<bool> result;
+        std::function<void(int)> end;
+    };
+    auto wait = std::make_shared<Wait>();
+    start([wait](bool backedUp) {
+        wait->result = backedUp;
+        if (wait->end)
+            wait->end(1);
+    });
+    if (wait->result)
+        return wait->result;
+    BackupDialogs::Alert alert;
+    alert.titleKey = "restoreAllBackingUpTitle";
+    alert.messageKey = everyMac ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage";
+    alert.title = Strings::say("restoreAllBackingUpTitle");
+    alert.message = Strings::say(alert.messageKey.c_str());
+    alert.buttons << Strings::say("cancelButton");
+    alert.busyBar = true;
+    alert.opened = [wait](std::function<void(int)> end) {
+        wait->end = std::move(end);
+        // The backup may have answered before the alert ran.
+        if (wait->result)
+            wait->end(1);
+    };
+    m_services.dialogs->activate();
+    const auto answer = m_services.dialogs->alert(alert);
+    wait->end = nullptr;
+    if (answer.button != 1)
+        return std::nullopt;
+    return wait->result;
+}
+
+void BackupService::backUpBeforeRestoring(std::function<void(bool)> then)
+{
+    if (!m_automatic->keys()) {
+        then(false);
+        return;
+    }
+    // Only the first answer counts: the backup's, or the time limit's.
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(then));
+    auto answer = [once](bool backedUp) {
+        if (!*once)
+            return;
+        auto call = std::move(*once);
+        *once = nullptr;
+        call(backedUp);
+    };
+    m_automatic->scheduler().backUpNow(VaultArchive::SnapshotReason::beforeRestore, answer);
+    m_automatic->refresh();
+    m_services.mainQueue->postAfter(MainQueue::Seconds(backupBeforeRestoreLimit), [answer] { answer(false); });
+}
+
+} // namespace pelk

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/Services/Backup/BackupDialogs.h"
+#include "app/Services/Backup/BackupSyncPartner.h"
+#include "app/Services/Backup/RestoreFlow.h"
+
+#include "core/Platform/Error.h"
+#include "core/Platform/MainQueue.h"
+#include "core/Platform/Time.h"
+#include "core/Restore/VaultRestore.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pelk {
+
+class AutomaticBackup;
+class VaultSession;
+
+// The sync service could not begin a restore of every device.
+struct RestoreAllRefused final : ErrorInfo {
+    std::string description() const override;
+};
+
+// The one object behind the backup controls of the settings window: turning
+// automatic backup on and off, the backup password, the offsite folder,
+// export, import and the restores. Each operation is an interactive flow
+// that first makes sure the drawer is open, asks through the dialogs, runs
+// long work under the progress sheet and reports through the restore
+// flow's alerts. Main thread only.
+class BackupService {
+public:
+    using SyncPartner = BackupSyncPartner;
+
+    // What the flows need of the app lock.
+    class Lock {
+    public:
+        virtual ~Lock() = default;
+        virtual bool isLocked() const = 0;
+        // Asks the owner to unlock; true once the drawer is open.
+        virtual void unlock(std::function<void(bool)> completion) = 0;
+        [[nodiscard]] virtual Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>& staged,
+                                                            const VaultRestore::PrepareStaged& prepare) = 0;
+        virtual VaultSession& session() = 0;
+    };
+
+    struct Services {
+        Lock* lock = nullptr;
+        BackupDialogs* dialogs = nullptr;
+        MainQueue* mainQueue = nullptr;
+        const Clock* clock = nullptr;
+        // How snapshots are unsealed, and the shell's terminate hook.
+        VaultSession::StageSnapshot stageSnapshot;
+        std::function<void()> terminate;
+    };
+
+    // How long a restore waits for the backup made before it.
+    static constexpr double backupBeforeRestoreLimit = 600;
+
+    // `automatic` may be none: every flow that needs it then does nothing.
+    BackupService(Services services, AutomaticBackup* automatic);
+
+    // Set once the sync service exists; none runs the flows without sync.
+    SyncPartner* sync = nullptr;
+
+    // The replaceable dialogs; their defaults go through the dialogs seam.
+    std::function<std::optional<std::string>(const QString& title, const QString& message, bool confirming)>
+        askBackupPassword;
+    std::function<bool(const QString& title, const QString& message, const QString& confirmTitle)> confirm;
+    // Replaces the backing-up alert: given the start closure, whether a
+    // backup was made (none: the user cancelled).
+    std::function<std::optional<bool>(const std::function<void(std::function<void(bool)>)>& start)> waitForBackup;
+    std::function<std::optional<std::filesystem::path>()> selectOffsiteFolder;
+
+    bool isExporting() const { return m_isExporting; }
+
+    void setAutomaticBackup(bool on, std::function<void(bool)> completion);
+    void changeBackupPasswordInteractively();
+    void chooseOffsiteInteractively();
+    void removeOffsiteInteractively();
+    void exportInteractively();
+    void importInteractively();
+    void restoreFromAutomaticInteractively();
+    using RunRestore = std::function<bool(const RestoreFlow::Context&, bool everyMac, const RestoreFlow::Commit&)>;
+    void restoreInteractively(RunRestore run);
+
+    // The offsite folder panel: folders only, starting in the home folder.
+    std::optional<std::filesystem::path> offsiteFolderPanel();
+
+private:
+    using Start = std::function<void(std::function<void(bool)>)>;
+
+    RestoreFlow::Context context() const;
+    void withOpenDrawer(std::function<void()> body, std::function<void()> refused = {});
+    [[nodiscard]] Status backUpFirst(bool everyMac,
+                                     const std::function<bool(const QString&, const QString&, const QString&)>& ask,
+                                     const Start& start);
+    std::optional<bool> backUpBeforeReplacing(bool everyMac, const Start& start);
+    void backUpBeforeRestoring(std::function<void(bool)> then);
+    bool approveLosses(const std::vector<PortableAttachmentFailure>& failures);
+
+    Services m_services;
+    AutomaticBackup* m_automatic;
+    bool m_isExporting = false;
+    std::shared_ptr<BackupService*> m_self;
+};
+
+} // namespace pelk
