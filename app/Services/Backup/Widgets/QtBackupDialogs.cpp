@@ -1,0 +1,225 @@
+#include "app/Services/Backup/Widgets/QtBackupDialogs.h"
+
+#include "app/Model/SensitiveAlert.h"
+#include "app/Model/VaultSession.h"
+#include "app/Services/Backup/Widgets/BackupPasswordPrompt.h"
+#include "app/Services/Backup/Widgets/ExportProgressSheet.h"
+
+#include "core/Platform/Uuid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <vector>
+
+namespace pelk {
+
+namespace {
+
+// A lock closes a running alert that shows drawer content: it ends the
+// modal run, hides the box and empties its texts.
+class SensitiveBox final : public SensitiveAlert {
+public:
+    explicit SensitiveBox(QMessageBox& box) : m_box(&box) {}
+    void dismiss() override
+    {
+        if (!m_box)
+            return;
+        m_box->done(-1);
+        m_box->hide();
+        m_box->setText(QString());
+        m_box->setInformativeText(QString());
+    }
+
+private:
+    QPointer<QMessageBox> m_box;
+};
+
+// Accepts a selected folder as the answer when folders may be chosen,
+// instead of opening it.
+class FileOrFolderDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool foldersToo = false;
+
+protected:
+    void accept() override
+    {
+        if (foldersToo) {
+            const QStringList chosen = selectedFiles();
+            if (chosen.size() == 1 && QFileInfo(chosen.front()).isDir() &&
+                QDir(chosen.front()) != directory()) {
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+std::filesystem::path pathOf(const QString& text) { return std::filesystem::path(QFile::encodeName(text).toStdString()); }
+
+} // namespace
+
+QtBackupDialogs::QtBackupDialogs(MainQueue& mainQueue, Shell shell)
+    : m_mainQueue(mainQueue)
+    , m_shell(std::move(shell))
+{
+}
+
+void QtBackupDialogs::activate()
+{
+    if (m_shell.activate)
+        m_shell.activate();
+}
+
+BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
+{
+    QMessageBox box(QApplication::activeWindow());
+    switch (shown.style) {
+    case Style::informational:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Style::warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Style::critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    box.setText(shown.title);
+    box.setInformativeText(shown.message);
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < shown.buttons.size(); ++i) {
+        const auto role = i == shown.destructiveButton ? QMessageBox::DestructiveRole
+                          : i == 0                     ? QMessageBox::AcceptRole
+                                                       : QMessageBox::RejectRole;
+        QPushButton* button = box.addButton(shown.buttons[i], role);
+        buttons.push_back(button);
+        if (i == shown.defaultButton)
+            box.setDefaultButton(button);
+    }
+    QComboBox* popUp = nullptr;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (shown.popUp) {
+        popUp = new QComboBox(&box);
+        popUp->addItems(*shown.popUp);
+        popUp->setCurrentIndex(shown.popUpSelected);
+        popUp->setFixedSize(popUpWidth, popUpHeight);
+        if (grid)
+            grid->addWidget(popUp, grid->rowCount(), 1);
+    } else if (shown.busyBar) {
+        auto* bar = new QProgressBar(&box);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedSize(busyBarWidth, busyBarHeight);
+        if (grid)
+            grid->addWidget(bar, grid->rowCount(), 1);
+    }
+
+    std::optional<int> ended;
+    QPointer<QMessageBox> guard(&box);
+    if (shown.opened) {
+        // Ended from the main queue while the box runs.
+        m_mainQueue.post([guard, &ended, opened = shown.opened] {
+            if (!guard)
+                return;
+            opened([guard, &ended](int code) {
+                if (!guard)
+                    return;
+                ended = code;
+                guard->done(code);
+            });
+        });
+    }
+    SensitiveBox sensitive(box);
+    const Uuid id = Uuid::random();
+    if (shown.sensitiveTo)
+        shown.sensitiveTo->addSensitiveAlert(id, &sensitive);
+    box.exec();
+    if (shown.sensitiveTo)
+        shown.sensitiveTo->removeSensitiveAlert(id);
+    box.hide();
+
+    Answer answer;
+    if (ended) {
+        answer.button = *ended;
+    } else {
+        QAbstractButton* clicked = box.clickedButton();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == clicked && !box.text().isEmpty())
+                answer.button = static_cast<int>(i);
+    }
+    if (popUp)
+        answer.popUpRow = popUp->currentIndex();
+    if (shown.sensitiveTo) {
+        box.setText(QString());
+        box.setInformativeText(QString());
+    }
+    return answer;
+}
+
+std::optional<std::string> QtBackupDialogs::askPassword(const QString& title, const QString& message, bool confirming)
+{
+    return BackupPasswordPrompt::ask(title, message, confirming, m_shell.activate);
+}
+
+std::optional<std::filesystem::path> QtBackupDialogs::open(const OpenPanel& panel)
+{
+    FileOrFolderDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::LookIn, panel.message);
+    dialog.setWindowTitle(panel.message);
+    if (panel.startIn)
+        dialog.setDirectory(QFile::decodeName(panel.startIn->c_str()));
+    if (!panel.files) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.foldersToo = panel.directories;
+        if (!panel.extensions.isEmpty()) {
+            QStringList patterns;
+            for (const auto& extension : panel.extensions)
+                patterns << QStringLiteral("*.") + extension;
+            dialog.setNameFilter(patterns.join(u' '));
+        }
+    }
+    activate();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return pathOf(dialog.selectedFiles().front());
+}
+
+std::optional<std::filesystem::path> QtBackupDialogs::save(const SavePanel& panel)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(panel.suffix);
+    dialog.setNameFilter(QStringLiteral("*.") + panel.suffix);
+    dialog.selectFile(panel.proposedName);
+    activate();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return pathOf(dialog.selectedFiles().front());
+}
+
+std::shared_ptr<BackupDialogs::Sheet> QtBackupDialogs::makeSheet(const QString& title, const QString& detail,
+                                                                 bool cancellable)
+{
+    return std::make_shared<ExportProgressSheet>(detail, QApplication::activeWindow(), title, cancellable, m_mainQueue,
+                                                 m_shell.presenceRefresh);
+}
+
+} // namespace pelk
