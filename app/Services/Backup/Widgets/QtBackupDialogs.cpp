@@ -9,10 +9,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -65,6 +67,29 @@ protected:
     }
 };
 
+// Puts the accessory above the message box's buttons, in the text column.
+void addAccessory(QMessageBox& box, QWidget* accessory)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (!grid || !buttons) {
+        box.layout()->addWidget(accessory);
+        return;
+    }
+    const int at = grid->indexOf(buttons);
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    int textColumn = 1;
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        int r = 0, c = 0, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(label), &r, &c, &rs, &cs);
+        textColumn = c;
+    }
+    grid->removeWidget(buttons);
+    grid->addWidget(accessory, row, textColumn, 1, 1, Qt::AlignLeft);
+    grid->addWidget(buttons, row + 1, column, rows, columns);
+}
+
 std::filesystem::path pathOf(const QString& text) { return std::filesystem::path(QFile::encodeName(text).toStdString()); }
 
 } // namespace
@@ -108,21 +133,18 @@ BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
             box.setDefaultButton(button);
     }
     QComboBox* popUp = nullptr;
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (shown.popUp) {
         popUp = new QComboBox(&box);
         popUp->addItems(*shown.popUp);
         popUp->setCurrentIndex(shown.popUpSelected);
         popUp->setFixedSize(popUpWidth, popUpHeight);
-        if (grid)
-            grid->addWidget(popUp, grid->rowCount(), 1);
+        addAccessory(box, popUp);
     } else if (shown.busyBar) {
         auto* bar = new QProgressBar(&box);
         bar->setRange(0, 0);
         bar->setTextVisible(false);
         bar->setFixedSize(busyBarWidth, busyBarHeight);
-        if (grid)
-            grid->addWidget(bar, grid->rowCount(), 1);
+        addAccessory(box, bar);
     }
 
     std::optional<int> ended;

@@ -1,0 +1,304 @@
+#include "app/Services/Backup/ProgressWait.h"
+#include "app/Services/Backup/Widgets/BackupPasswordPrompt.h"
+#include "app/Services/Backup/Widgets/ExportProgressSheet.h"
+#include "app/Services/Backup/Widgets/QtBackupDialogs.h"
+
+#include "app/Design/Strings.h"
+
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/ScriptedBackupDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <vector>
+
+namespace pelk {
+namespace {
+
+using test::ManualMainQueue;
+
+class BackupDialogsWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    ManualMainQueue mainQueue;
+};
+
+TEST_F(BackupDialogsWidgetTest, AQuickJobShowsNoWindow)
+{
+    int refreshes = 0;
+    ExportProgressSheet sheet("archive.pelk", nullptr, "Exporting", true, mainQueue, [&] { ++refreshes; });
+    sheet.showAfter(0.4);
+    mainQueue.advance(0.39);
+    EXPECT_FALSE(sheet.isShown());
+    sheet.dismiss();
+    mainQueue.advance(1.0);
+    EXPECT_FALSE(sheet.isShown());
+    EXPECT_FALSE(sheet.window()->isVisible());
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(BackupDialogsWidgetTest, AShownSheetHasItsLayoutAndAFreeOneRefreshesPresenceWhenItGoes)
+{
+    for (bool cancellable : {true, false}) {
+        SCOPED_TRACE(cancellable);
+        int refreshes = 0;
+        ExportProgressSheet sheet("pelk-backup-2026-12-12.pelk", nullptr, "Exporting your cards…", cancellable,
+                                  mainQueue, [&] { ++refreshes; });
+        sheet.showAfter(0.4);
+        mainQueue.advance(0.4);
+        ASSERT_TRUE(sheet.isShown());
+        QDialog* window = sheet.window();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->size(), QSize(360, cancellable ? 124 : 92));
+        EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+        QStringList texts;
+        for (auto* label : window->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains("Exporting your cards…"));
+        EXPECT_TRUE(texts.contains("pelk-backup-2026-12-12.pelk"));
+        EXPECT_EQ(sheet.bar()->maximum(), 0); // indeterminate
+        EXPECT_EQ(sheet.cancelButton()->isVisibleTo(window), cancellable);
+        EXPECT_EQ(sheet.cancelButton()->text(), Strings::say("cancelButton"));
+        if (cancellable) {
+            // The button sits inside the 20-point margin.
+            const QRect button(sheet.cancelButton()->mapTo(window, QPoint(0, 0)), sheet.cancelButton()->size());
+            EXPECT_LE(button.bottom(), 124 - 20);
+            EXPECT_LE(button.right(), 360 - 20);
+            test::saveScreenshot(test::grab(*window), "export-progress-sheet");
+        }
+        sheet.dismiss();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(refreshes, 1);
+        sheet.dismiss();
+        EXPECT_EQ(refreshes, 1);
+    }
+}
+
+TEST_F(BackupDialogsWidgetTest, OverAVisibleParentTheSheetIsWindowModal)
+{
+    QWidget parent;
+    parent.resize(600, 400);
+    parent.show();
+    int refreshes = 0;
+    ExportProgressSheet sheet("x", &parent, "Title", true, mainQueue, [&] { ++refreshes; });
+    sheet.showAfter(0.4);
+    mainQueue.advance(0.5);
+    EXPECT_EQ(sheet.window()->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet.window()->parentWidget(), &parent);
+    sheet.dismiss();
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(BackupDialogsWidgetTest, ProgressFollowsTheRuleAndStopsAfterDismissalOrCancel)
+{
+    ExportProgressSheet sheet("x", nullptr, "Title", true, mainQueue);
+    sheet.progress(3, 10);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(sheet.bar()->maximum(), 10);
+    EXPECT_EQ(sheet.bar()->value(), 3);
+    for (auto [done, total] : std::vector<std::pair<std::int64_t, std::int64_t>>{{10, 10}, {4, 0}}) {
+        sheet.progress(3, 10);
+        sheet.progress(done, total);
+        mainQueue.runUntilIdle();
+        EXPECT_EQ(sheet.bar()->maximum(), 0);
+    }
+    sheet.cancel();
+    sheet.progress(5, 10);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(sheet.bar()->maximum(), 0);
+
+    ExportProgressSheet gone("x", nullptr, "Title", true, mainQueue);
+    gone.dismiss();
+    gone.progress(5, 10);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(gone.bar()->maximum(), 0);
+}
+
+TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAbandoned)
+{
+    QtBackupDialogs dialogs(mainQueue, {});
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<int> abandoned;
+    auto late = abandoned.get_future();
+    QPushButton* button = nullptr;
+    // Escape on the sheet while the job still runs.
+    QTimer::singleShot(30, [&] {
+        mainQueue.advance(0.5); // the sheet shows
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+                button = dialog->findChild<QPushButton*>();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        }
+    });
+    auto result = ProgressWait::waiting<int>(
+        dialogs, "Checking", "detail", std::nullopt, {}, [&](int value) { abandoned.set_value(value); },
+        [released]() -> Result<int> {
+            released.wait();
+            return 42;
+        });
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is<BackupError>(BackupError::Code::cancelled));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(ProgressWait::isWaiting());
+    release.set_value();
+    EXPECT_EQ(late.get(), 42);
+}
+
+TEST_F(BackupDialogsWidgetTest, ASecondWaitFailsAtOnceWithoutASecondSheet)
+{
+    test::ScriptedBackupDialogs dialogs;
+    std::optional<Result<int>> second;
+    std::promise<void> answered;
+    auto secondAnswered = answered.get_future().share();
+    // An event handled during the first wait starts a second one.
+    QTimer::singleShot(0, [&] {
+        second = ProgressWait::waiting<int>(dialogs, "Second", "", std::nullopt, {}, {},
+                                            []() -> Result<int> { return 2; });
+        answered.set_value();
+    });
+    auto first = ProgressWait::waiting<int>(dialogs, "First", "", std::nullopt, {}, {}, [secondAnswered]() -> Result<int> {
+        secondAnswered.wait();
+        return 1;
+    });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, 1);
+    ASSERT_TRUE(second);
+    ASSERT_FALSE(*second);
+    EXPECT_TRUE(second->error().is<BackupError>(BackupError::Code::cancelled));
+    ASSERT_EQ(dialogs.sheets.size(), 1u);
+    EXPECT_EQ(dialogs.sheets[0]->title, "First");
+    EXPECT_TRUE(dialogs.sheets[0]->dismissed);
+}
+
+// Answers each modal dialog as it appears, one step per dialog.
+class ModalScript {
+public:
+    using Step = std::function<void(QWidget&)>;
+    explicit ModalScript(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last || m_next >= m_steps.size())
+                return;
+            m_last = modal;
+            seen.push_back(modal->objectName());
+            m_steps[m_next++](*modal);
+        });
+        m_timer.start();
+    }
+    std::vector<QString> seen;
+
+private:
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
+
+void enter(QWidget& prompt, const QString& first, const std::optional<QString>& second = std::nullopt)
+{
+    QTest::keyClicks(prompt.findChild<QLineEdit*>("password"), first);
+    if (second)
+        QTest::keyClicks(prompt.findChild<QLineEdit*>("passwordAgain"), *second);
+    for (auto* button : prompt.findChildren<QPushButton*>())
+        if (button->text() == Strings::say("okButton"))
+            button->click();
+}
+
+void press(QWidget& dialog, const QString& title)
+{
+    for (auto* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == title)
+            button->click();
+}
+
+TEST_F(BackupDialogsWidgetTest, ThePromptAsksAgainForAnEmptyOrMismatchedEntryAndKeepsSpaces)
+{
+    ModalScript script({[](QWidget& w) { enter(w, ""); },
+                        [](QWidget& w) { enter(w, "one", QString("two")); },
+                        [](QWidget& w) { press(w, Strings::say("okButton")); },
+                        [](QWidget& w) {
+                            const auto* first = w.findChild<QLineEdit*>("password");
+                            const auto* second = w.findChild<QLineEdit*>("passwordAgain");
+                            EXPECT_EQ(first->geometry(), QRect(0, 0, 260, 24));
+                            EXPECT_EQ(second->geometry(), QRect(0, 32, 260, 24));
+                            EXPECT_EQ(first->parentWidget()->size(), QSize(260, 56));
+                            EXPECT_EQ(first->echoMode(), QLineEdit::Password);
+                            test::saveScreenshot(test::grab(w), "backup-password-prompt-confirming");
+                            enter(w, "  ", QString("  "));
+                        }});
+    const auto answer = BackupPasswordPrompt::ask("Export Password", "Choose a password.", true);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, "  ");
+    EXPECT_EQ(script.seen, (std::vector<QString>{"backupPasswordPrompt", "backupPasswordPrompt", "passwordsDoNotMatch",
+                                                 "backupPasswordPrompt"}));
+}
+
+TEST_F(BackupDialogsWidgetTest, CancelGivesNothingAndTheSingleFormHasOneField)
+{
+    ModalScript script({[](QWidget& w) {
+        const auto fields = w.findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 1);
+        EXPECT_EQ(fields[0]->geometry(), QRect(0, 0, 260, 24));
+        EXPECT_EQ(fields[0]->parentWidget()->size(), QSize(260, 24));
+        QTest::keyClicks(fields[0], "secret");
+        press(w, Strings::say("cancelButton"));
+    }});
+    EXPECT_FALSE(BackupPasswordPrompt::ask("Backup Password", "Enter it.", false));
+}
+
+TEST_F(BackupDialogsWidgetTest, AnAlertAnswersItsButtonAndItsPopUpRow)
+{
+    QtBackupDialogs dialogs(mainQueue, {});
+    BackupDialogs::Alert alert;
+    alert.title = Strings::say("pickSnapshotTitle");
+    alert.message = "Choose";
+    alert.buttons << Strings::say("continueButton") << Strings::say("cancelButton");
+    alert.popUp = QStringList{"2026-12-01 10:00", "2026-11-30 09:00 · Offsite"};
+    alert.popUpSelected = 1;
+    ModalScript script({[](QWidget& w) {
+        auto* popUp = w.findChild<QComboBox*>();
+        ASSERT_NE(popUp, nullptr);
+        EXPECT_EQ(popUp->size(), QSize(320, 26));
+        EXPECT_EQ(popUp->currentIndex(), 1);
+        test::saveScreenshot(test::grab(w), "backup-snapshot-picker");
+        press(w, Strings::say("continueButton"));
+    }});
+    const auto answer = dialogs.alert(alert);
+    EXPECT_EQ(answer.button, 0);
+    EXPECT_EQ(answer.popUpRow, 1);
+}
+
+TEST_F(BackupDialogsWidgetTest, TheBusyAlertEndsWithTheCodeItsOpenerGives)
+{
+    QtBackupDialogs dialogs(mainQueue, {});
+    BackupDialogs::Alert alert;
+    alert.title = Strings::say("restoreAllBackingUpTitle");
+    alert.buttons << Strings::say("cancelButton");
+    alert.busyBar = true;
+    alert.opened = [](std::function<void(int)> end) { end(1); };
+    QTimer::singleShot(20, [&] { mainQueue.runUntilIdle(); });
+    EXPECT_EQ(dialogs.alert(alert).button, 1);
+}
+
+} // namespace
+} // namespace pelk
