@@ -3,6 +3,7 @@
 #include "app/App/AppDelegate.h"
 
 #include "app/App/BackupAssembly.h"
+#include "app/App/BackupFlows.h"
 
 #include "app/App/Application.h"
 #include "app/App/DockPresence.h"
@@ -122,13 +123,6 @@ std::shared_ptr<const Clock> systemClockHandle()
 AppDelegate::Platform AppDelegate::desktopPlatform()
 {
     Platform platform;
-    platform.offerRecovery = [](const Error& error) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("pelk"), Strings::say("launchDrawerFailed"));
-        box.setInformativeText(QString::fromStdString(error.description()));
-        box.addButton(Strings::say("menuQuit"), QMessageBox::AcceptRole);
-        box.exec();
-        return false;
-    };
     platform.ask = [](const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("pelk"), title);
         box.setInformativeText(text);
@@ -251,6 +245,11 @@ void AppDelegate::launch()
             onboarding->drawerDidChange(Onboarding::DrawerChange::restored);
     });
 
+    m_backupDialogs = std::make_unique<QtBackupDialogs>(
+        queue, QtBackupDialogs::Shell{.activate = [this] { activateFrontmost(); },
+                                      .presenceRefresh = [this] { m_dockPresence->refresh(); }});
+    m_session->setMakeProgress(BackupFlows::commitSheet(queue, [this] { m_dockPresence->refresh(); }));
+
     m_passwordCheck = std::make_unique<PamPasswordCheck>();
     m_passwordPrompt = std::make_unique<PasswordDialog>();
     m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
@@ -269,6 +268,15 @@ void AppDelegate::launch()
         queue, clock, *m_keychain, preferences, *m_sessionEvents, *m_session, m_app.paths(), connections});
     m_automatic = m_backup.get();
     m_quitFlow->setAutomaticBackup(m_automatic);
+    m_backupLock = std::make_unique<BackupFlows::LockAdapter>(*m_lock, *m_session);
+    m_backupService = std::make_unique<BackupService>(
+        BackupService::Services{.lock = m_backupLock.get(),
+                                .dialogs = m_backupDialogs.get(),
+                                .mainQueue = &queue,
+                                .clock = &clock,
+                                .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
+                                .terminate = [] { QCoreApplication::exit(0); }},
+        &m_backup->automaticBackup());
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
@@ -335,7 +343,11 @@ bool AppDelegate::unlockAtLaunch()
     if (opened)
         return true;
     logLine("the drawer did not open — " + opened.error().description());
-    if (m_platform.offerRecovery && m_platform.offerRecovery(opened.error()))
+    const bool recovered = m_platform.offerRecovery
+        ? m_platform.offerRecovery(opened.error())
+        : BackupFlows::offerRecovery(opened.error(), *m_backupDialogs, *m_session, {},
+                                     [] { QCoreApplication::exit(0); });
+    if (recovered)
         return true;
     m_app.mainQueue().post([] { QCoreApplication::exit(0); });
     return false;
@@ -567,6 +579,14 @@ void AppDelegate::systemQuit(QuitReason reason, SessionEvents::Hold hold)
     if (m_quitFlow)
         m_quitFlow->powerOffAnnounced();
     requestQuit(reason);
+}
+
+void AppDelegate::activateFrontmost()
+{
+    if (QWidget* front = m_dockPresence->frontmostStanding()) {
+        front->raise();
+        front->activateWindow();
+    }
 }
 
 void AppDelegate::reopen()

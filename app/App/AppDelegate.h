@@ -25,6 +25,8 @@ namespace pelk {
 
 class ActivationPolicy;
 class AppLock;
+class BackupService;
+class QtBackupDialogs;
 class DockPresence;
 class Application;
 class AttachmentActivities;
@@ -43,6 +45,9 @@ class QuickLookBridge;
 class SampleArtist;
 class SettingsWindowController;
 class ShellAutomaticBackup;
+namespace BackupFlows {
+class LockAdapter;
+}
 namespace BackupAssembly {
 class Automatic;
 }
@@ -66,6 +71,7 @@ public:
     // Replaceable platform steps, so that the logic runs without dialogs.
     struct Platform {
         // Shows why the drawer would not open; true to go on, false to quit.
+        // None runs the recovery dialog.
         std::function<bool(const Error& error)> offerRecovery;
         QuitFlow::Ask ask;
     };
@@ -77,6 +83,9 @@ public:
 
     // The launch steps; once, when the event loop is about to run.
     void launch();
+
+    // The backup controls' service; none before launch has built it.
+    BackupService* backupService() const { return m_backupService.get(); }
 
     // Quitting: asks `QuitFlow`, cleans up and leaves the event loop.
     void requestQuit(QuitReason reason);
@@ -98,6 +107,8 @@ public:
     StatusAttention attention() const;
 
 private:
+    // Brings the frontmost standing window forward before a backup dialog.
+    void activateFrontmost();
     void installStatusItem();
     void rebuildStatusMenu();
     void menuWillOpen();
@@ -132,6 +143,11 @@ private:
     ShellScratchpad* m_scratchpad = nullptr;
     std::unique_ptr<BackupAssembly::Automatic> m_backup;
     ShellAutomaticBackup* m_automatic = nullptr;
+    // The backup and restore flows: their dialogs (made before the drawer
+    // is first opened, for the launch recovery) and the settings' service.
+    std::unique_ptr<QtBackupDialogs> m_backupDialogs;
+    std::unique_ptr<BackupFlows::LockAdapter> m_backupLock;
+    std::unique_ptr<BackupService> m_backupService;
     ShellSync* m_sync = nullptr;
     std::unique_ptr<class DelegateQuitSession> m_quitSession;
     std::unique_ptr<QuitFlow> m_quitFlow;

@@ -143,4 +143,6 @@ void Automatic::drawerWasRestored() { m_automatic->scheduler().drawerWasRestored
 
 void Automatic::finishBeforeQuit() { m_automatic->scheduler().finishBeforeQuit(); }
 
+const BackupDestination::Registry& Automatic::registry() const { return m_parts->registry; }
+
 } // namespace pelk::BackupAssembly

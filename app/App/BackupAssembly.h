@@ -2,6 +2,7 @@
 
 #include "app/App/ShellSlots.h"
 #include "app/Services/Backup/BackupPolicy.h"
+#include "core/Backup/BackupDestination.h"
 #include "core/Database/SourceConnections.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Uuid.h"
@@ -107,6 +108,8 @@ public:
     ~Automatic() override;
 
     AutomaticBackup& automaticBackup() { return *m_automatic; }
+    // The backup folders' destinations, which snapshot staging consults.
+    const BackupDestination::Registry& registry() const;
 
     std::optional<QString> attentionMessage() const override;
     void drawerWasRestored() override;

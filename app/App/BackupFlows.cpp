@@ -1,0 +1,65 @@
+#include "app/App/BackupFlows.h"
+
+#include "app/Model/VaultSession.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/Backup/RestoreFlow.h"
+#include "app/Services/Backup/Widgets/ExportProgressSheet.h"
+
+#include "core/Backup/SnapshotStaging.h"
+#include "core/Restore/VaultRestore.h"
+
+#include <QApplication>
+
+namespace pelk::BackupFlows {
+
+VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* registry)
+{
+    return [registry](Vault& vault, const std::filesystem::path& snapshot, const std::string& password,
+                      const VaultSession::IsCancelled& isCancelled, const VaultSession::Progress& progress) {
+        return SnapshotStaging::prepareRestoreFromSnapshot(vault, registry, snapshot, password, isCancelled, progress);
+    };
+}
+
+MakeDelayedProgress commitSheet(MainQueue& mainQueue, std::function<void()> presenceRefresh)
+{
+    return [&mainQueue, presenceRefresh](const QString& title, const QString& detail) -> std::unique_ptr<DelayedProgress> {
+        return std::make_unique<ExportProgressSheet>(detail, QApplication::activeWindow(), title, false, mainQueue,
+                                                     presenceRefresh);
+    };
+}
+
+bool LockAdapter::isLocked() const { return m_lock.isLocked(); }
+
+void LockAdapter::unlock(std::function<void(bool)> completion) { m_lock.unlock({}, std::move(completion)); }
+
+Result<RestoreReport> LockAdapter::restore(const std::shared_ptr<StagedRestore>& staged,
+                                           const VaultRestore::PrepareStaged& prepare)
+{
+    return m_lock.restore(staged, prepare);
+}
+
+bool offerRecovery(const Error& error, BackupDialogs& dialogs, VaultSession& session,
+                   std::function<void()> startingOver, std::function<void()> terminate)
+{
+    auto commit = [&session](const std::shared_ptr<StagedRestore>& staged) {
+        return session.commitRestore(staged, AppLock::restoreDrainTimeout, {});
+    };
+    const RestoreFlow::Context context{.dialogs = dialogs,
+                                       .session = session,
+                                       .stageSnapshot = stageSnapshot(nullptr),
+                                       .terminate = std::move(terminate)};
+    Recovery::Drawer drawer{
+        .unlock = [&session] { return session.unlock(true); },
+        .restoreLegacyAside = [&session](const std::filesystem::path& aside) {
+            return session.makeVault()->restoreLegacyAside(aside);
+        },
+        .prepareEmpty = [&session]() -> Result<std::shared_ptr<StagedRestore>> {
+            auto vault = session.makeVault();
+            return VaultRestore(*vault).prepareEmpty();
+        },
+        .restore = [&context, commit] { return RestoreFlow::run(context, false, commit); },
+    };
+    return Recovery::offer(error, dialogs, drawer, startingOver, commit);
+}
+
+} // namespace pelk::BackupFlows
