@@ -109,6 +109,7 @@ void QtBackupDialogs::activate()
 BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
 {
     QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QStringLiteral("pelk"));
     switch (shown.style) {
     case Style::informational:
         box.setIcon(QMessageBox::Information);
