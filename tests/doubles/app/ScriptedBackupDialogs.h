@@ -60,6 +60,9 @@ public:
     std::deque<std::optional<std::string>> passwords;
     std::deque<std::optional<std::filesystem::path>> openAnswers;
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
+    // Runs while an alert is open, after its `opened` step (to let the
+    // backup it waits for answer, say).
+    std::function<void(const Alert&)> whileOpen;
     // Runs when a sheet is made (to press its Cancel, say).
     std::function<void(SheetRecord&)> onSheet;
 
@@ -77,8 +80,15 @@ public:
     Answer alert(const Alert& shown) override
     {
         alerts.push_back(shown);
+        auto ended = std::make_shared<std::optional<int>>();
+        if (shown.opened)
+            shown.opened([ended](int code) { *ended = code; });
+        if (whileOpen)
+            whileOpen(shown);
         Answer given;
-        if (answer) {
+        if (*ended) {
+            given.button = **ended;
+        } else if (answer) {
             given = answer(shown);
         } else if (!buttons.empty()) {
             given.button = buttons.front();

@@ -8,7 +8,7 @@
 #include "core/Vault/VaultError.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
-#include "tests/core/Archive/ArchiveTestSupport.h"
+#include "tests/app/Services/Backup/SnapshotFiles.h"
 #include "tests/doubles/app/ScriptedBackupDialogs.h"
 
 #include <QDateTime>
@@ -19,23 +19,6 @@ namespace pelk::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const Uuid writerA = *Uuid::parse("AAAAAAAA-0000-4000-8000-000000000001");
-const Uuid writerB = *Uuid::parse("BBBBBBBB-0000-4000-8000-000000000002");
-
-// A snapshot file as far as listing and inspecting read it.
-fs::path writeSnapshot(const BackupFolder& folder, std::int64_t createdAt, std::int64_t generation,
-                       std::optional<std::string> reason = std::nullopt)
-{
-    VaultArchive::Manifest m = archive::snapshotManifest();
-    m.createdAt = createdAt;
-    m.keyGeneration = generation;
-    m.snapshotID = Uuid::random();
-    m.reason = std::move(reason);
-    const fs::path url = folder.snapshots() / BackupFolder::snapshotName(m.created(), *m.snapshotID);
-    archive::writeBytes(url, archive::header(VaultArchive::snapshotFormat, asBytes(m.encoded())));
-    return url;
-}
 
 class RestoreFlowTest : public VaultSessionFixture {
 protected:

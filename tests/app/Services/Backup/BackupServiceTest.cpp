@@ -1,0 +1,374 @@
+#include "app/Services/Backup/BackupService.h"
+
+#include "app/Design/Strings.h"
+#include "app/Services/Backup/AutomaticBackup.h"
+
+#include "core/Vault/VaultError.h"
+
+#include "tests/app/Model/VaultSessionFixture.h"
+#include "tests/app/Services/Backup/SchedulerDoubles.h"
+#include "tests/app/Services/Backup/SnapshotFiles.h"
+#include "tests/doubles/app/ScriptedBackupDialogs.h"
+
+#include <deque>
+
+namespace pelk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The app lock as the flows see it, answering from a script.
+class ScriptedLock final : public BackupService::Lock {
+public:
+    explicit ScriptedLock(VaultSession& session) : m_session(session) {}
+    bool isLocked() const override { return locked; }
+    void unlock(std::function<void(bool)> completion) override
+    {
+        ++unlocks;
+        completion(opens);
+    }
+    Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>&,
+                                  const VaultRestore::PrepareStaged& prepare) override
+    {
+        prepares.push_back(static_cast<bool>(prepare));
+        auto next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+    VaultSession& session() override { return m_session; }
+
+    bool locked = false;
+    bool opens = true;
+    int unlocks = 0;
+    std::deque<Result<RestoreReport>> answers;
+    std::vector<bool> prepares;
+
+private:
+    VaultSession& m_session;
+};
+
+// The sync side, scripted and recorded.
+class ScriptedSync final : public BackupSyncPartner {
+public:
+    bool isEnabled() const override { return enabled; }
+    bool canTakeNewPassword() override { return canTake; }
+    Result<bool> takeNewPassword(const std::string& password) override
+    {
+        taken.push_back(password);
+        if (onTake)
+            onTake();
+        return rewraps;
+    }
+    bool canRestoreAll() override { return canRestore; }
+    void backUpBeforeRestoring(std::function<void(bool)> then) override
+    {
+        ++backUps;
+        then(backUpAnswer);
+    }
+    Result<SyncStamp> beginRestoreAll() override
+    {
+        ++begun;
+        return SyncStamp{};
+    }
+    void restoreAllEnded() override { ++ended; }
+    void tell(const std::string& title, const std::string& message) override { told.emplace_back(title, message); }
+    bool confirm(const std::string& title, const std::string& message, const std::string&) override
+    {
+        confirmed.emplace_back(title, message);
+        return confirmAnswer;
+    }
+
+    bool enabled = true;
+    bool canTake = true;
+    bool rewraps = true;
+    bool canRestore = true;
+    bool backUpAnswer = true;
+    bool confirmAnswer = false;
+    std::function<void()> onTake;
+    std::vector<std::string> taken;
+    int backUps = 0;
+    int begun = 0;
+    int ended = 0;
+    std::vector<std::pair<std::string, std::string>> told;
+    std::vector<std::pair<std::string, std::string>> confirmed;
+};
+
+std::pair<std::string, std::string> said(const char* title, const char* message)
+{
+    return {Strings::say(title).toStdString(), Strings::say(message).toStdString()};
+}
+
+class BackupServiceTest : public VaultSessionFixture {
+protected:
+    void SetUp() override
+    {
+        VaultSessionFixture::SetUp();
+        ASSERT_OK(folder.prepare());
+        snapshot = writeSnapshot(folder, 1'700'000'300'000, 1);
+        service.askBackupPassword = [this](const QString& title, const QString&, bool confirming) {
+            asked.push_back({title, confirming});
+            auto next = backupPasswords.front();
+            backupPasswords.pop_front();
+            return next;
+        };
+    }
+    void TearDown() override
+    {
+        a->hold(false);
+        settle();
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 6; ++round) {
+            pool.waitUntilIdle();
+            mainQueue.runUntilIdle();
+        }
+    }
+
+    std::vector<std::int64_t> storedGenerations()
+    {
+        std::vector<std::int64_t> generations;
+        for (const auto& key : automatic.keychain().load().valueOr({}))
+            generations.push_back(key.generation);
+        return generations;
+    }
+
+    // Runs a restore flow from the snapshot to its confirmation and commit.
+    void scriptRestore(std::initializer_list<int> buttons)
+    {
+        dialogs.openAnswers = {snapshot};
+        dialogs.buttons = buttons;
+        dialogs.passwords = {std::string("right")};
+    }
+
+    ScriptedBackupDialogs dialogs;
+    ScriptedLock lock{*session};
+    ScriptedSession schedulerSession;
+    ManualTicker ticker;
+    WorkerPool pool{2, "backup-service-test"};
+    std::shared_ptr<ScriptedDestination> a =
+        std::make_shared<ScriptedDestination>("/here/pelk Backups/W", schedulerSession, clock);
+    AutomaticBackup automatic{
+        BackupScheduler::Services{
+            .session = &schedulerSession, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+        false,
+        [](bool) {},
+        BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "vault-root-key.backup-keys")),
+        [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{a}; },
+        BackupPolicy{},
+        nullptr};
+    fs::path snapshot;
+    BackupFolder folder{dir / "Disk", writerA};
+    int stagings = 0;
+    BackupService service{
+        BackupService::Services{
+            .lock = &lock,
+            .dialogs = &dialogs,
+            .mainQueue = &mainQueue,
+            .clock = &clock,
+            .stageSnapshot = [this](Vault& vault, const fs::path&, const std::string&, const VaultSession::IsCancelled&,
+                                    const VaultSession::Progress&) -> Result<std::shared_ptr<StagedRestore>> {
+                ++stagings;
+                return VaultRestore(vault).prepareEmpty();
+            },
+            .terminate = {}},
+        &automatic};
+    std::deque<std::optional<std::string>> backupPasswords;
+    std::vector<std::pair<QString, bool>> asked;
+};
+
+TEST_F(BackupServiceTest, TurningOnAsksForAPasswordOnlyWithoutStoredKeysAndTurningOffNeverUnlocks)
+{
+    std::vector<bool> states;
+    auto record = [&](bool state) { states.push_back(state); };
+
+    backupPasswords = {std::nullopt, std::string("first password")};
+    service.setAutomaticBackup(true, record); // cancelled
+    EXPECT_FALSE(automatic.isEnabled());
+    service.setAutomaticBackup(true, record);
+    EXPECT_TRUE(automatic.isEnabled());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], std::pair(Strings::say("backupPasswordTitle"), true));
+    EXPECT_EQ(storedGenerations(), (std::vector<std::int64_t>{1}));
+
+    lock.locked = true;
+    service.setAutomaticBackup(false, record);
+    EXPECT_EQ(lock.unlocks, 0);
+    EXPECT_FALSE(automatic.isEnabled());
+
+    service.setAutomaticBackup(true, record); // unlocks, then enables with the stored keys
+    EXPECT_EQ(lock.unlocks, 1);
+    EXPECT_TRUE(automatic.isEnabled());
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(states, (std::vector<bool>{false, true, false, true}));
+
+    lock.opens = false;
+    service.setAutomaticBackup(true, record);
+    EXPECT_EQ(states.back(), false);
+}
+
+TEST_F(BackupServiceTest, APasswordChangeFollowsSyncAndSaysWhenBackupsStayBehind)
+{
+    ASSERT_OK(automatic.enable("old"));
+    ScriptedSync sync;
+    service.sync = &sync;
+
+    sync.canTake = false;
+    service.changeBackupPasswordInteractively();
+    EXPECT_TRUE(dialogs.passwordQuestions.empty());
+    ASSERT_EQ(sync.told.size(), 1u);
+    EXPECT_EQ(sync.told[0], said("changeBackupPasswordTitle", "syncPasswordNeedsFolder"));
+
+    sync.canTake = true;
+    dialogs.passwords = {std::string("new")};
+    service.changeBackupPasswordInteractively();
+    EXPECT_EQ(dialogs.passwordConfirming, (std::vector<bool>{true}));
+    EXPECT_EQ(sync.taken, (std::vector<std::string>{"new"}));
+    EXPECT_EQ(storedGenerations(), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(sync.told.back(), said("syncSection", "syncPasswordChangedNote"));
+    settle();
+
+    // The sync key follows, then the backup change is refused.
+    sync.onTake = [&] { automatic.disable(); };
+    dialogs.passwords = {std::string("newer")};
+    service.changeBackupPasswordInteractively();
+    EXPECT_EQ(sync.told.back(), said("changeBackupPasswordTitle", "syncBackupPasswordBehind"));
+    EXPECT_TRUE(dialogs.alerts.empty());
+}
+
+// An export job that leaves three attachments out.
+class ThreeMissing final : public PortableExportJob {
+public:
+    std::vector<PortableAttachmentFailure> failures() const override { return {}; }
+    Status approveFailures(const std::vector<PortableAttachmentFailure>&) override { return success(); }
+    std::int64_t missingCount() const override { return 3; }
+    Status write(const fs::path& destination, const std::string&, const IsCancelled&, const Progress&) override
+    {
+        writeFile(destination, "archive");
+        return success();
+    }
+};
+
+TEST_F(BackupServiceTest, AnExportIsNamedByTheDayAndReportsTheAttachmentsLeftOut)
+{
+    ASSERT_OK(session->unlock(true));
+    session->setPortableExporter([](const BackupSource&, const PortableExportJob::IsCancelled&)
+                                     -> Result<std::unique_ptr<PortableExportJob>> {
+        return std::unique_ptr<PortableExportJob>(std::make_unique<ThreeMissing>());
+    });
+    service.exportInteractively(); // the save panel is cancelled
+    ASSERT_EQ(dialogs.saves.size(), 1u);
+    EXPECT_EQ(dialogs.saves[0].proposedName, "pelk-backup-" + RestoreFlow::day(clock.now()));
+    EXPECT_EQ(dialogs.saves[0].suffix, "pelk");
+    EXPECT_TRUE(dialogs.passwordQuestions.empty());
+    EXPECT_FALSE(service.isExporting());
+
+    const fs::path target = dir / "out.pelk";
+    dialogs.saveAnswers = {target};
+    dialogs.passwords = {std::string("export password")};
+    service.exportInteractively();
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(dialogs.passwordConfirming, (std::vector<bool>{true}));
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].title, Strings::say("exportDoneTitle"));
+    EXPECT_EQ(dialogs.alerts[0].message, Strings::say("exportDoneMessage", "out.pelk") + "\n\n" +
+                                             Strings::say("portableMissingExport", Strings::Count{3}));
+    EXPECT_TRUE(dialogs.sheets.back()->dismissed);
+    EXPECT_FALSE(service.isExporting());
+}
+
+TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBackupWasMade)
+{
+    ScriptedSync sync;
+    service.sync = &sync;
+
+    sync.canRestore = false;
+    service.importInteractively();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(sync.told, (std::vector{said("restoreAllTitle", "restoreAllNeedsFolder")}));
+    EXPECT_TRUE(dialogs.opens.empty());
+
+    // The backup answers false at once: no waiting alert, straight to the
+    // question, and declining it changes nothing.
+    sync.canRestore = true;
+    sync.backUpAnswer = false;
+    scriptRestore({0, 0});
+    service.importInteractively();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(sync.backUps, 1);
+    EXPECT_EQ(sync.confirmed, (std::vector{said("syncBackupUnfinishedTitle", "restoreAllBackupUnfinished")}));
+    EXPECT_EQ(sync.begun, 0);
+    EXPECT_TRUE(lock.prepares.empty());
+    EXPECT_EQ(dialogs.titles(), (QStringList{Strings::say("pickSnapshotTitle"), Strings::say("restoreAllTitle")}));
+
+    // Accepted: the restore is marked in the restored drawer and sync is told
+    // it ended.
+    sync.confirmAnswer = true;
+    lock.answers = {RestoreReport{}};
+    dialogs.alerts.clear();
+    scriptRestore({0, 0, 0});
+    service.importInteractively();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(sync.begun, 1);
+    EXPECT_EQ(lock.prepares, (std::vector<bool>{true}));
+    EXPECT_EQ(sync.ended, 1);
+    EXPECT_EQ(dialogs.alerts.back().title, Strings::say("importDoneTitle"));
+}
+
+TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
+{
+    schedulerSession.unlocked = true;
+    ASSERT_OK(automatic.enable("password"));
+    settle(); // the first backup
+    a->forgetCalls();
+    a->hold(true); // the next never finishes
+    std::vector<QString> confirmed;
+    service.confirm = [&](const QString& title, const QString&, const QString&) {
+        confirmed.push_back(title);
+        return false;
+    };
+    dialogs.whileOpen = [&](const BackupDialogs::Alert& alert) {
+        if (alert.busyBar)
+            mainQueue.advance(BackupService::backupBeforeRestoreLimit);
+    };
+    scriptRestore({0, 0});
+    service.importInteractively();
+    mainQueue.runUntilIdle();
+    ASSERT_EQ(dialogs.alerts.size(), 3u);
+    EXPECT_EQ(dialogs.alerts[2].title, Strings::say("restoreAllBackingUpTitle"));
+    EXPECT_EQ(dialogs.alerts[2].message, Strings::say("restoreBackingUpMessage"));
+    EXPECT_EQ(dialogs.answers[2].button, 1);
+    EXPECT_EQ(confirmed, (std::vector<QString>{Strings::say("syncBackupUnfinishedTitle")}));
+    EXPECT_TRUE(lock.prepares.empty());
+    EXPECT_EQ(a->backUps().size(), 1u);
+    EXPECT_EQ(a->backUps()[0].reason, VaultArchive::SnapshotReason::beforeRestore);
+}
+
+TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
+{
+    ASSERT_OK(automatic.enable("password"));
+    int waits = 0;
+    service.waitForBackup = [&](const auto&) -> std::optional<bool> {
+        ++waits;
+        return true;
+    };
+    lock.answers = {VaultError::restorePostponed(1), RestoreReport{}};
+    scriptRestore({0, 0, 0, 0});
+    service.importInteractively();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(lock.prepares, (std::vector<bool>{false, false}));
+    EXPECT_EQ(dialogs.alerts.back().title, Strings::say("importDoneTitle"));
+
+    // Cancelling the wait ends the restore without a message.
+    service.waitForBackup = [](const auto&) -> std::optional<bool> { return std::nullopt; };
+    dialogs.alerts.clear();
+    scriptRestore({0, 0});
+    service.importInteractively();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(dialogs.titles(), (QStringList{Strings::say("pickSnapshotTitle"), Strings::say("replaceTitle")}));
+}
+
+} // namespace
+} // namespace pelk::test
