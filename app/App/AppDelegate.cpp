@@ -260,7 +260,9 @@ void AppDelegate::launch()
     if (AppLock::opensAtLaunch(preferences, m_authenticator->availability()) && !unlockAtLaunch())
         return;
 
-    m_lock = std::make_unique<AppLock>(*m_session, preferences, *m_authenticator, queue);
+    m_lock = std::make_unique<AppLock>(*m_session, preferences, *m_authenticator, queue, [](const Error& error) {
+        return AppLock::Recovery{Recovery::sentence(error), Recovery::isRecoverable(error)};
+    });
     m_quickLook = std::make_unique<QuickLookBridge>([] { return std::make_unique<PreviewWindow>(); });
 
     // After the drawer was offered for unlocking.
