@@ -8,6 +8,8 @@
 #include "tests/app/Model/VaultSessionFixture.h"
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
 #include "tests/app/Services/Backup/SnapshotFiles.h"
+#include "tests/doubles/FakeVolumes.h"
+#include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/ScriptedBackupDialogs.h"
 
 #include <deque>
@@ -149,6 +151,12 @@ protected:
     WorkerPool pool{2, "backup-service-test"};
     std::shared_ptr<ScriptedDestination> a =
         std::make_shared<ScriptedDestination>("/here/pelk Backups/W", schedulerSession, clock);
+    MemoryDefaults defaults;
+    FakeVolumes volumes;
+    BackupDestination::Registry registry{mainQueue};
+    OffsiteBackup offsite{
+        OffsiteBackup::Services{.defaults = &defaults, .volumes = &volumes, .registry = &registry, .clock = &clock},
+        "vault-root-key", dir / "pelk", writerA};
     AutomaticBackup automatic{
         BackupScheduler::Services{
             .session = &schedulerSession, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
@@ -157,7 +165,7 @@ protected:
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "vault-root-key.backup-keys")),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{a}; },
         BackupPolicy{},
-        nullptr};
+        &offsite};
     fs::path snapshot;
     BackupFolder folder{dir / "Disk", writerA};
     int stagings = 0;
@@ -368,6 +376,48 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     service.importInteractively();
     mainQueue.runUntilIdle();
     EXPECT_EQ(dialogs.titles(), (QStringList{Strings::say("pickSnapshotTitle"), Strings::say("replaceTitle")}));
+}
+
+TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedAndARefusedOneAsksAgain)
+{
+    ASSERT_OK(automatic.enable("password"));
+    settle();
+    const fs::path same = dir / "same";
+    fs::create_directories(same);
+    std::deque<std::optional<fs::path>> panels = {same, dir / "pelk", std::nullopt};
+    service.selectOffsiteFolder = [&]() -> std::optional<fs::path> {
+        auto next = panels.front();
+        panels.pop_front();
+        return next;
+    };
+    // Swap the folder on the drawer's disk; the drawer's own folder is
+    // refused; then the panel is cancelled.
+    dialogs.buttons = {1, 0};
+    service.chooseOffsiteInteractively();
+    EXPECT_TRUE(panels.empty());
+    EXPECT_EQ(dialogs.titles(), (QStringList{Strings::say("offsiteSameVolume"), Strings::say("offsiteRejectedTitle")}));
+    EXPECT_FALSE(dialogs.alerts[1].message.isEmpty());
+    EXPECT_FALSE(fs::exists(same / "pelk Backups")) << "the swapped folder's check left nothing";
+    EXPECT_FALSE(offsite.record());
+    ASSERT_EQ(dialogs.sheets.size(), 2u);
+    EXPECT_EQ(dialogs.sheets[0]->title, Strings::say("folderCheckTitle"));
+
+    // Accepted anyway: it becomes the offsite folder and is backed up now.
+    panels = {same};
+    dialogs.buttons = {0};
+    dialogs.alerts.clear();
+    service.chooseOffsiteInteractively();
+    ASSERT_TRUE(offsite.record());
+    EXPECT_TRUE(fs::exists(same / "pelk Backups" / writerA.upper()));
+    EXPECT_EQ(dialogs.titles(), (QStringList{Strings::say("offsiteSameVolume")}));
+
+    // Removing it asks first.
+    dialogs.buttons = {0};
+    dialogs.alerts.clear();
+    service.removeOffsiteInteractively();
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].message, Strings::say("offsiteRemoveMessage"));
+    EXPECT_FALSE(offsite.record());
 }
 
 } // namespace
