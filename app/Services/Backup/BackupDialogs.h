@@ -85,6 +85,16 @@ public:
         virtual void progress(std::int64_t done, std::int64_t total) = 0;
         // Runs after the flag is set by Cancel.
         virtual void setOnCancel(std::function<void()> handler) = 0;
+
+        // What a job reports its progress through: it reaches the sheet while
+        // the sheet is still held, and nothing afterwards.
+        static std::function<void(std::int64_t, std::int64_t)> reporter(const std::shared_ptr<Sheet>& sheet)
+        {
+            return [weak = std::weak_ptr<Sheet>(sheet)](std::int64_t done, std::int64_t total) {
+                if (auto shown = weak.lock())
+                    shown->progress(done, total);
+            };
+        }
     };
 
     virtual ~BackupDialogs() = default;

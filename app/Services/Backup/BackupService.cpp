@@ -297,10 +297,7 @@ void BackupService::exportInteractively()
             auto exported = m_services.lock->session().exportTo(
                 *destination, *password, sheet->cancelledTest(),
                 [this](const std::vector<PortableAttachmentFailure>& failures) { return approveLosses(failures); },
-                [shown = std::weak_ptr(sheet)](std::int64_t done, std::int64_t total) {
-                    if (auto live = shown.lock())
-                        live->progress(done, total);
-                });
+                BackupDialogs::Sheet::reporter(sheet));
             sheet->dismiss();
             if (!exported) {
                 if (!isCalledOff(exported.error()))

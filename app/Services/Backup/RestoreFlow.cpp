@@ -64,6 +64,11 @@ QString RestoreFlow::failureMessage(const Error& error, bool exporting)
         return Strings::transferSpaceError(*space, exporting);
     if (const auto* portable = error.as<PortableError>())
         return Strings::portableError(*portable);
+    // The model layer cannot reach the recovery sentence; the full text of
+    // a restored drawer that did not open is put together here.
+    if (const auto* restore = error.as<RestoreError>();
+        restore && restore->code == RestoreError::Code::committedButNotOpened && restore->underlying)
+        return Strings::restoreCommittedNotOpened(restore->replaced) + u'\n' + Recovery::sentence(*restore->underlying);
     return QString::fromStdString(error.description());
 }
 
@@ -199,10 +204,7 @@ bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commi
     auto sheet = dialogs.makeSheet(Strings::say("importProgressTitle"), pathText(file.filename()), true);
     sheet->showAfter(ProgressWait::showDelay);
     auto staged = context.session.prepareRestore(file, *password, sheet->cancelledTest(),
-                                                 [weak = std::weak_ptr(sheet)](std::int64_t done, std::int64_t total) {
-                                                     if (auto shown = weak.lock())
-                                                         shown->progress(done, total);
-                                                 });
+                                                 BackupDialogs::Sheet::reporter(sheet));
     sheet->dismiss();
     if (!staged) {
         if (!isCancelled(staged.error()))
@@ -326,11 +328,7 @@ RestoreFlow::stage(const Context& context, const BackupSnapshotListing& listing,
         auto sheet = dialogs.makeSheet(Strings::say("restoreReadingTitle"), Strings::say("backupCloudDetail"), true);
         sheet->showAfter(ProgressWait::showDelay);
         auto staged = context.session.prepareRestoreFromSnapshot(
-            listing.url, *password, sheet->cancelledTest(),
-            [weak = std::weak_ptr(sheet)](std::int64_t done, std::int64_t total) {
-                if (auto shown = weak.lock())
-                    shown->progress(done, total);
-            },
+            listing.url, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet),
             context.stageSnapshot);
         sheet->dismiss();
         if (staged)

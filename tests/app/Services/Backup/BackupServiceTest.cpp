@@ -156,7 +156,7 @@ protected:
     BackupDestination::Registry registry{mainQueue};
     OffsiteBackup offsite{
         OffsiteBackup::Services{.defaults = &defaults, .volumes = &volumes, .registry = &registry, .clock = &clock},
-        "vault-root-key", dir / "pelk", writerA};
+        "vault-root-key", dir / "home" / "pelk" / "pelk", writerA};
     AutomaticBackup automatic{
         BackupScheduler::Services{
             .session = &schedulerSession, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
@@ -384,7 +384,8 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     settle();
     const fs::path same = dir / "same";
     fs::create_directories(same);
-    std::deque<std::optional<fs::path>> panels = {same, dir / "pelk", std::nullopt};
+    fs::create_directories(dir / "home" / "pelk" / "pelk");
+    std::deque<std::optional<fs::path>> panels = {same, dir / "home" / "pelk", std::nullopt};
     service.selectOffsiteFolder = [&]() -> std::optional<fs::path> {
         auto next = panels.front();
         panels.pop_front();
@@ -395,7 +396,8 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     dialogs.buttons = {1, 0};
     service.chooseOffsiteInteractively();
     EXPECT_TRUE(panels.empty());
-    EXPECT_EQ(dialogs.titles(), (QStringList{Strings::say("offsiteSameVolume"), Strings::say("offsiteRejectedTitle")}));
+    ASSERT_EQ(dialogs.titles(), (QStringList{Strings::say("offsiteSameVolume"), Strings::say("offsiteRejectedTitle")}))
+        << dialogs.titles().join(" | ").toStdString() << " / " << dialogs.alerts.back().message.toStdString();
     EXPECT_FALSE(dialogs.alerts[1].message.isEmpty());
     EXPECT_FALSE(fs::exists(same / "pelk Backups")) << "the swapped folder's check left nothing";
     EXPECT_FALSE(offsite.record());

@@ -2,6 +2,9 @@
 
 #include "app/Design/Strings.h"
 #include "app/Model/RestoreError.h"
+#include "app/Services/Backup/Recovery.h"
+
+#include "core/Vault/VaultSchema.h"
 
 #include "core/Archive/VaultArchiveError.h"
 #include "core/Backup/BackupFolder.h"
@@ -71,6 +74,19 @@ protected:
             queue->pop_front();
             return next;
         };
+    }
+
+    // The flow from the newest snapshot with its own dialogs: pick, confirm,
+    // and the commit's answers.
+    bool restoreNewest(ScriptedBackupDialogs& scripted, std::deque<Result<RestoreReport>> answers)
+    {
+        scripted.openAnswers = {a2};
+        scripted.buttons = {0, 0, 0};
+        scripted.passwords = {std::string("right")};
+        RestoreFlow::Context base = context();
+        const RestoreFlow::Context here{
+            .dialogs = scripted, .session = *session, .stageSnapshot = base.stageSnapshot, .terminate = base.terminate};
+        return RestoreFlow::run(here, false, commitWith(std::move(answers)));
     }
 
     bool noStagingLeft() const
@@ -310,13 +326,7 @@ TEST_F(RestoreFlowTest, ACalledOffCommitEndsSilentlyAndOtherFailuresAreShown)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedBackupDialogs scripted;
-        scripted.openAnswers = {a2};
-        scripted.buttons = {0, 0, 0};
-        scripted.passwords = {std::string("right")};
-        RestoreFlow::Context base = context();
-        RestoreFlow::Context here{.dialogs = scripted, .session = *session, .stageSnapshot = base.stageSnapshot,
-                                  .terminate = base.terminate};
-        EXPECT_FALSE(RestoreFlow::run(here, false, commitWith({c.error})));
+        EXPECT_FALSE(restoreNewest(scripted, {c.error}));
         EXPECT_EQ(scripted.titles(), c.titles);
     }
     EXPECT_TRUE(noStagingLeft());
@@ -343,19 +353,37 @@ TEST_F(RestoreFlowTest, SuccessNamesWhatBecameOfTheReplacedDrawer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedBackupDialogs scripted;
-        scripted.openAnswers = {a2};
-        scripted.buttons = {0, 0, 0};
-        scripted.passwords = {std::string("right")};
-        RestoreFlow::Context base = context();
-        RestoreFlow::Context here{.dialogs = scripted, .session = *session, .stageSnapshot = base.stageSnapshot,
-                                  .terminate = base.terminate};
         RestoreReport report = plainReport(4);
         report.replaced = aside;
         report.replacedPreserved = c.preserved;
         report.replacedKeyKept = c.keyKept;
         report.cleanupPending = c.cleanup;
-        EXPECT_TRUE(RestoreFlow::run(here, false, commitWith({report})));
+        EXPECT_TRUE(restoreNewest(scripted, {report}));
         EXPECT_EQ(scripted.alerts.back().message, c.expected);
+    }
+}
+
+TEST_F(RestoreFlowTest, FailureMessagesExplainEachKindOfError)
+{
+    const Error missing = VaultError::databaseMissingForExistingVault(dir / "pelk" / "vault.sqlite");
+    const auto notOpened = RestoreError::committedButNotOpened(dir / "pelk-replaced-1", missing);
+    struct Case {
+        const char* name;
+        Error error;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"wrong password", VaultArchiveError::wrongPassword(), Strings::say("wrongBackupPassword")},
+        {"stretching", VaultArchiveError::unsupportedKDF(7'000'000), Strings::say("unsupportedBackupKDF", "7000000")},
+        {"schema", VaultSchemaError::tooNew(3, 1), Strings::vaultSchemaError(VaultSchemaError::tooNew(3, 1))},
+        {"not opened", notOpened,
+         Strings::restoreCommittedNotOpened(dir / "pelk-replaced-1") + "\n" + Recovery::sentence(missing)},
+        {"rolled back", RestoreError::rolledBack(), Strings::say("restoreRolledBack")},
+        {"other", GenericError("plain"), "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RestoreFlow::failureMessage(c.error, false), c.message);
     }
 }
 
