@@ -17,6 +17,7 @@
 #include <QDateTime>
 
 #include <deque>
+#include <set>
 
 namespace pelk::test {
 namespace {
@@ -361,6 +362,37 @@ TEST_F(RestoreFlowTest, SuccessNamesWhatBecameOfTheReplacedDrawer)
         EXPECT_TRUE(restoreNewest(scripted, {report}));
         EXPECT_EQ(scripted.alerts.back().message, c.expected);
     }
+}
+
+TEST_F(RestoreFlowTest, AnArchiveThatFailsToStageIsReportedOnceAndLeavesNothingBehind)
+{
+    // The fixture archive opens with its password, but its drawer is not a
+    // database: staging fails after unpacking.
+    const fs::path archiveFile = archive::fixture("whole-drawer.pelk");
+    auto everything = [this] {
+        std::set<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            found.insert(entry.path());
+        return found;
+    };
+    const auto before = everything();
+    dialogs.openAnswers = {archiveFile, archiveFile};
+    dialogs.passwords = {std::string("wrong"), std::string(archive::fixturePassword)};
+    dialogs.buttons = {0, 0};
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].title, Strings::say("backupFailedTitle"));
+    EXPECT_EQ(dialogs.alerts[0].message, Strings::say("wrongBackupPassword"));
+    EXPECT_EQ(dialogs.passwordQuestions.size(), 1u) << "an archive's password is not asked again";
+    EXPECT_EQ(dialogs.sheets.back()->title, Strings::say("importProgressTitle"));
+    EXPECT_EQ(dialogs.sheets.back()->detail, "whole-drawer.pelk");
+
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    ASSERT_EQ(dialogs.alerts.size(), 2u);
+    EXPECT_EQ(dialogs.alerts[1].title, Strings::say("backupFailedTitle"));
+    EXPECT_NE(dialogs.alerts[1].message, Strings::say("wrongBackupPassword"));
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(everything(), before);
 }
 
 TEST_F(RestoreFlowTest, FailureMessagesExplainEachKindOfError)
