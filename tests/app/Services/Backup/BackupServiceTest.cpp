@@ -12,6 +12,8 @@
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/ScriptedBackupDialogs.h"
 
+#include <QThreadPool>
+
 #include <deque>
 
 namespace pelk::test {
@@ -420,6 +422,29 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].message, Strings::say("offsiteRemoveMessage"));
     EXPECT_FALSE(offsite.record());
+}
+
+TEST_F(BackupServiceTest, ALockDuringTheFolderCheckEndsItAndRemovesWhatTheCheckMade)
+{
+    ASSERT_OK(automatic.enable("password"));
+    settle();
+    ASSERT_OK(session->unlock(true));
+    const fs::path chosen = dir / "elsewhere";
+    fs::create_directories(chosen);
+    fs::create_directories(dir / "home" / "pelk" / "pelk");
+    int panels = 0;
+    service.selectOffsiteFolder = [&]() -> std::optional<fs::path> {
+        ++panels;
+        session->lock(LockReason::appLock); // while the panel was open
+        return chosen;
+    };
+    service.chooseOffsiteInteractively();
+    QThreadPool::globalInstance()->waitForDone(); // the late check's undoing
+    EXPECT_EQ(panels, 1);
+    ASSERT_EQ(dialogs.sheets.size(), 1u) << "the check ran";
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_FALSE(offsite.record());
+    EXPECT_FALSE(fs::exists(chosen / "pelk Backups"));
 }
 
 } // namespace
