@@ -1,5 +1,6 @@
 #include "app/Services/Backup/Widgets/QtBackupDialogs.h"
 
+#include "app/Design/Strings.h"
 #include "app/Model/SensitiveAlert.h"
 #include "app/Model/VaultSession.h"
 #include "app/Services/Backup/Widgets/BackupPasswordPrompt.h"
@@ -132,6 +133,12 @@ BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
         buttons.push_back(button);
         if (i == shown.defaultButton)
             box.setDefaultButton(button);
+    }
+    // Escape presses Cancel where there is one, else the last button (the
+    // recovery alert's Quit).
+    if (!buttons.empty()) {
+        const auto cancel = shown.buttons.indexOf(Strings::say("cancelButton"));
+        box.setEscapeButton(buttons[cancel >= 0 ? static_cast<std::size_t>(cancel) : buttons.size() - 1]);
     }
     QComboBox* popUp = nullptr;
     if (shown.popUp) {

@@ -288,6 +288,26 @@ TEST_F(BackupDialogsWidgetTest, AnAlertAnswersItsButtonAndItsPopUpRow)
     EXPECT_EQ(answer.popUpRow, 1);
 }
 
+TEST_F(BackupDialogsWidgetTest, EscapePressesCancelOrElseTheLastButton)
+{
+    QtBackupDialogs dialogs(mainQueue, {});
+    struct Case {
+        QStringList buttons;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {{Strings::say("cancelButton"), Strings::say("startOverConfirm")}, 0},
+        {{Strings::say("recoveryRestoreButton"), Strings::say("recoveryStartOverButton"), Strings::say("quit")}, 2},
+    };
+    for (const auto& c : cases) {
+        BackupDialogs::Alert alert;
+        alert.title = "Title";
+        alert.buttons = c.buttons;
+        ModalScript script({[](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }});
+        EXPECT_EQ(dialogs.alert(alert).button, c.expected);
+    }
+}
+
 TEST_F(BackupDialogsWidgetTest, TheBusyAlertEndsWithTheCodeItsOpenerGives)
 {
     QtBackupDialogs dialogs(mainQueue, {});
