@@ -158,6 +158,13 @@ TEST_F(RestoreFlowTest, AFolderWithoutSnapshotsIsNotABackupFolder)
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].titleKey, "backupFailedTitle");
     EXPECT_EQ(dialogs.alerts[0].message, QString::fromStdString(BackupError::notABackupFolder(empty).description()));
+    EXPECT_FALSE(dialogs.opens[0].startIn);
+
+    // With backups beside the drawer, the panel starts beside the drawer.
+    fs::create_directories(dir / "pelk Backups");
+    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    ASSERT_EQ(dialogs.opens.size(), 2u);
+    EXPECT_EQ(dialogs.opens[1].startIn, dir.path());
 }
 
 TEST_F(RestoreFlowTest, PickerRowsNamePlacesReasonsOlderPasswordsAndWriters)
