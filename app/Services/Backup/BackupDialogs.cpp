@@ -4,6 +4,15 @@
 
 namespace pelk {
 
+BackupDialogs::Alert BackupDialogs::Alert::keyed(Style style, const char* titleKey)
+{
+    Alert alert;
+    alert.style = style;
+    alert.titleKey = titleKey;
+    alert.title = Strings::say(titleKey);
+    return alert;
+}
+
 void BackupDialogs::report(const QString& title, const QString& message)
 {
     Alert shown;

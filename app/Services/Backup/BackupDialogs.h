@@ -49,6 +49,9 @@ public:
         // soon as the alert runs (the backing-up alert is ended by the
         // backup's completion).
         std::function<void(std::function<void(int)> end)> opened;
+
+        // An alert of `style` titled by the text of `titleKey`.
+        static Alert keyed(Style style, const char* titleKey);
     };
 
     struct Answer {

@@ -219,9 +219,7 @@ void BackupService::chooseOffsiteInteractively()
                 offsite->validationDirectories = probed->made;
                 bool swap = false;
                 if (probed->warnsSameVolume) {
-                    BackupDialogs::Alert alert;
-                    alert.titleKey = "offsiteSameVolume";
-                    alert.title = Strings::say("offsiteSameVolume");
+                    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "offsiteSameVolume");
                     alert.buttons << Strings::say("offsiteUseAnyway") << Strings::say("offsiteChange");
                     dialogs.activate();
                     swap = dialogs.alert(alert).button != 0;
@@ -242,10 +240,7 @@ void BackupService::chooseOffsiteInteractively()
                 offsite->discardValidation();
                 if (isCalledOff(accepted.error()))
                     return;
-                BackupDialogs::Alert alert;
-                alert.style = BackupDialogs::Style::warning;
-                alert.titleKey = "offsiteRejectedTitle";
-                alert.title = Strings::say("offsiteRejectedTitle");
+                auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "offsiteRejectedTitle");
                 alert.message = QString::fromStdString(accepted.error().description());
                 alert.buttons << Strings::say("okButton");
                 dialogs.activate();
@@ -259,10 +254,7 @@ void BackupService::chooseOffsiteInteractively()
 
 bool BackupService::approveLosses(const std::vector<PortableAttachmentFailure>& failures)
 {
-    BackupDialogs::Alert alert;
-    alert.style = BackupDialogs::Style::warning;
-    alert.titleKey = "portableLossTitle";
-    alert.title = Strings::say("portableLossTitle");
+    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "portableLossTitle");
     alert.message = Strings::portableLossMessage(failures);
     alert.buttons << Strings::say("portableLossContinue") << Strings::say("cancelButton");
     alert.sensitiveTo = &m_services.lock->session();

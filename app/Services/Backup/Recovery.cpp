@@ -108,10 +108,7 @@ QString Recovery::sentence(const Error& error)
 
 Recovery::Choice Recovery::report(const Error& error, bool offeringRestore, BackupDialogs& dialogs)
 {
-    BackupDialogs::Alert alert;
-    alert.style = BackupDialogs::Style::critical;
-    alert.titleKey = "vaultFailureTitle";
-    alert.title = Strings::say("vaultFailureTitle");
+    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::critical, "vaultFailureTitle");
     alert.message = sentence(error);
     if (!isMissingEntitlement(error)) {
         if (!offeringRestore)
@@ -145,10 +142,7 @@ Recovery::Choice Recovery::report(const Error& error, bool offeringRestore, Back
 
 bool Recovery::confirmStartOver(const Error& error, BackupDialogs& dialogs)
 {
-    BackupDialogs::Alert alert;
-    alert.style = BackupDialogs::Style::warning;
-    alert.titleKey = "startOverTitle";
-    alert.title = Strings::say("startOverTitle");
+    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "startOverTitle");
     alert.messageKey = vaultCase(error, VaultError::Code::databaseMissingForExistingVault) ? "startOverMissingMessage"
                                                                                            : "startOverMessage";
     alert.message = Strings::say(alert.messageKey.c_str());
@@ -163,9 +157,7 @@ bool Recovery::offer(Error error, BackupDialogs& dialogs, const Drawer& drawer, 
 {
     // Retry or put back: an alert with the sentence alone and one repair.
     auto askOne = [&](const char* buttonKey) {
-        BackupDialogs::Alert alert;
-        alert.titleKey = "vaultFailureTitle";
-        alert.title = Strings::say("vaultFailureTitle");
+        auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "vaultFailureTitle");
         alert.message = sentence(error);
         alert.buttons << Strings::say(buttonKey) << Strings::say("quit");
         dialogs.activate();

@@ -88,10 +88,7 @@ void RestoreFlow::fail(BackupDialogs& dialogs, const Error& error, bool exportin
 
 BackupDialogs::Alert RestoreFlow::interruptedAlert(const std::filesystem::path& setAside)
 {
-    BackupDialogs::Alert alert;
-    alert.style = BackupDialogs::Style::warning;
-    alert.titleKey = "vaultFailureTitle";
-    alert.title = Strings::say("vaultFailureTitle");
+    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "vaultFailureTitle");
     alert.message = Strings::restoreInterruptedPaths(setAside);
     alert.buttons << Strings::say("retryButton") << Strings::say("quit");
     return alert;
@@ -291,9 +288,7 @@ std::optional<BackupSnapshotListing> RestoreFlow::pickSnapshot(const Context& co
                                                                const QString& message,
                                                                const std::optional<std::filesystem::path>& selected)
 {
-    BackupDialogs::Alert alert;
-    alert.titleKey = "pickSnapshotTitle";
-    alert.title = Strings::say("pickSnapshotTitle");
+    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "pickSnapshotTitle");
     alert.message = message;
     alert.buttons << Strings::say("continueButton") << Strings::say("cancelButton");
     alert.popUp = rowTitles(rows);
