@@ -8,6 +8,7 @@
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
 #include "app/Services/AppLock.h"
+#include "app/Platform/LoginItem.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 #include "app/Services/HotKeyManager.h"
@@ -119,6 +120,7 @@ void HUDController::wire()
             connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
                 if (state != Qt::ApplicationActive)
                     return;
+                m_onboarding->loginItem().recheck();
                 m_onboarding->refreshProtection();
                 updateFrame();
             });
@@ -1413,9 +1415,12 @@ HUDActions::ClipboardClearing HUDController::clipboardClearing() const
     return {m_env.preferences.clipboardAutoClear(), m_env.preferences.clipboardAutoClearSeconds()};
 }
 
-// Recent files come with their own index; until one is handed in, no file
-// has a cached icon and rows draw their type's.
-QImage HUDController::externalFileIcon(const RecentFile&) const { return QImage(); }
+// Without the recent files' service no file has a cached icon, and rows
+// draw their type's.
+QImage HUDController::externalFileIcon(const RecentFile& file) const
+{
+    return m_env.recentFiles ? m_env.recentFiles->icon(file) : QImage();
+}
 
 SharedCard HUDController::openCard() const
 {
