@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <algorithm>
 #include <system_error>
 
 namespace pelk {
@@ -49,7 +50,20 @@ void HUDController::moveSelection(int step)
 void HUDController::moveDropDestination(int)
 {
     // The destinations and their chips come with the drop screen's own
-    // operations; until they plug in here, a drop offers none to step to.
+    // operations; until they plug in here (through steppedDropChip), a drop
+    // offers none to step to.
+}
+
+std::optional<int> HUDController::steppedDropChip(const std::vector<int>& choices, std::optional<int> current, int step)
+{
+    if (choices.empty())
+        return std::nullopt;
+    const auto found = current ? std::find(choices.begin(), choices.end(), *current) : choices.end();
+    if (found == choices.end())
+        return choices.front();
+    const auto last = static_cast<std::ptrdiff_t>(choices.size()) - 1;
+    const std::ptrdiff_t position = std::clamp<std::ptrdiff_t>((found - choices.begin()) + step, 0, last);
+    return choices[static_cast<std::size_t>(position)];
 }
 
 void HUDController::moveSection(int step)
@@ -121,11 +135,9 @@ void HUDController::activateSelection()
         showTrash();
     } else if (row->is<HUDRow::AllCardsLink>()) {
         showAllCards(std::nullopt, std::nullopt);
-    } else if (row->is<HUDRow::Template>()) {
-        // A draft from a template is the editor's; it starts from the
-        // templates screen's own action.
-        beginNewCard();
     }
+    // A template row's draft is the editor's to start; trashed cards are
+    // handled by the trash screen above.
 }
 
 void HUDController::copyField(const HUDRow::Field& row)

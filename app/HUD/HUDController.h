@@ -119,6 +119,10 @@ public:
     // Opens a file or a link in its default application; whether it did.
     // The desktop's opener unless replaced.
     void setOpenURL(std::function<bool(const QUrl&)> opener) { m_openURL = std::move(opener); }
+    // The drop destination Up or Down (`step`) moves to among `choices`,
+    // from `current`: the first choice when `current` is none or not among
+    // them, else one step on, held at both ends. None without choices.
+    static std::optional<int> steppedDropChip(const std::vector<int>& choices, std::optional<int> current, int step);
 
     // --- Opening, resume, the lock screen
     void showSearch(bool automatic);

@@ -77,6 +77,29 @@ TEST_F(HUDActionsTest, SelectingAHeaderOrPastTheEndKeepsTheArm_AnotherRowDisarms
     EXPECT_FALSE(state().armedFooter());
 }
 
+TEST(HUDDropStepTest, UpAndDownStepThroughTheDestinationsAndStopAtBothEnds)
+{
+    const std::vector<int> choices{4, 0, 2, 3};
+    struct Case {
+        std::optional<int> current;
+        int step;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, 1, 4}, // no destination yet: the first
+        {7, -1, 4},           // one no longer offered: the first
+        {4, 1, 0},
+        {0, -1, 4},
+        {4, -1, 4}, // held at the top
+        {3, 1, 3},  // held at the bottom
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current.value_or(-1) << " by " << c.step);
+        EXPECT_EQ(HUDController::steppedDropChip(choices, c.current, c.step), c.expected);
+    }
+    EXPECT_EQ(HUDController::steppedDropChip({}, 1, 1), std::nullopt);
+}
+
 // --- Copying
 
 TEST_F(HUDActionsTest, ReturnOnASensitiveFieldCopiesTheRealValueMarkedCountsOnceAndClosesAfterFortyTwoHundredths)
