@@ -11,15 +11,6 @@ using namespace pelk::test;
 
 namespace {
 
-ClientWindow client(std::uint64_t id, std::uint32_t pid)
-{
-    ClientWindow window;
-    window.id = id;
-    window.pid = pid;
-    window.desktop = 0;
-    return window;
-}
-
 HUDRow fieldRow(const StashCard& card, std::size_t index) { return HUDRow{HUDRow::Field{card.id, card.fields[index]}}; }
 
 class HUDActionsTest : public ActionsFixture {
@@ -28,7 +19,7 @@ protected:
     // activates again.
     void havePreviousApplication()
     {
-        focus.clientList = {client(0x500, 900)};
+        focus.clientList = {ManualWindowFocus::client(0x500, 900)};
         focus.active = 0x500;
     }
 
