@@ -749,8 +749,34 @@ void HUDController::applyInterfaceSize()
     const double wanted = m_env.preferences.uiScale();
     if (wanted == m_state->uiScale())
         return;
+    // The views are built anew at the new scale: the typing in progress
+    // must find its caret where it was.
+    const std::optional<HUDWindow::TextSelection> selection = m_env.window.focusedTextSelection();
+    const HUDScreen screen = m_state->screen();
+    const std::optional<EditDraft>& draft = m_state->draft();
+    const std::optional<EditFocus> draftFocus = draft ? std::optional(draft->focus) : std::nullopt;
+    const std::optional<Uuid> draftCard = draft ? draft->cardID : std::nullopt;
+    const std::uint64_t generation = m_dismissGeneration;
+    const bool wasKey = m_env.window.isKey();
+
     m_state->setUiScale(wanted);
     updateFrame();
+    m_env.window.layoutAndDraw();
+    if (!wasKey || !selection)
+        return;
+    QPointer<HUDController> self = this;
+    m_env.queue.post([self, selection, screen, draftFocus, draftCard, generation, wanted] {
+        if (!self || !self->m_env.window.isKey() || !self->m_isShown || self->m_dismissGeneration != generation ||
+            self->m_state->uiScale() != wanted || self->m_state->screen() != screen)
+            return;
+        const std::optional<EditDraft>& now = self->m_state->draft();
+        if ((now ? std::optional(now->focus) : std::nullopt) != draftFocus ||
+            (now ? now->cardID : std::nullopt) != draftCard)
+            return;
+        if (screen == HUDScreen::search)
+            self->m_env.window.focusFirstTextField();
+        self->m_env.window.selectInFocusedText(*selection);
+    });
 }
 
 void HUDController::screensChanged()

@@ -356,6 +356,34 @@ TEST_F(HUDActionsTest, OpeningFromAFieldRowAndComingBackToIt)
     EXPECT_EQ(hud->selectedRow()->id(), row.id());
 }
 
+// --- The interface size
+
+TEST_F(HUDActionsTest, AScaleChangeWhileTypingPutsTheSelectionBackOnTheNextTurn)
+{
+    make();
+    openPanel();
+    window.key = true;
+    window.textSelection = HUDWindow::TextSelection{2, 3};
+    preferences.setUiScale(1.25);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(state().uiScale(), 1.25);
+    ASSERT_EQ(window.selected.size(), 1u);
+    EXPECT_EQ(window.selected.front(), (HUDWindow::TextSelection{2, 3}));
+    EXPECT_EQ(window.focus.back(), "field");
+
+    // The screen changed before the restore's turn: nothing is restored.
+    window.selected.clear();
+    preferences.setUiScale(1.5);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(window.selected.size(), 1u);
+    window.selected.clear();
+    QObject::connect(&state(), &HUDState::uiScaleChanged, &state(), [this] { state().setScreen(HUDScreen::allCards); },
+                     Qt::SingleShotConnection);
+    preferences.setUiScale(1.0);
+    mainQueue.runUntilIdle();
+    EXPECT_TRUE(window.selected.empty());
+}
+
 // --- Attachment leases
 
 TEST_F(HUDActionsTest, TwoQuickReturnsDeliverOnlyTheSecondCopy)
