@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,26 +148,32 @@ void report(benchmark::State& state, std::vector<double> milliseconds)
     state.counters["worst_ms"] = milliseconds.back();
 }
 
-// The hot key's action to the end of the panel's first paint, warm.
-void BM_HotKeyToFirstPaint(benchmark::State& state)
+// Times the hot key's action up to the end of `paint`, warm: the panel
+// opened once before.
+void timeOpenings(benchmark::State& state, const std::function<void(HUD&)>& paint)
 {
     HUD hud(static_cast<int>(state.range(0)));
-    // A warm process: the panel opened once before.
     hud.controller->toggleFromHotKey();
-    hud.panel->repaint();
+    paint(hud);
     hud.closeAtOnce();
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         hud.controller->toggleFromHotKey();
-        hud.panel->repaint();
+        paint(hud);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
         hud.closeAtOnce();
     }
     report(state, times);
+}
+
+// The hot key's action to the end of the panel's first paint, warm.
+void BM_HotKeyToFirstPaint(benchmark::State& state)
+{
+    timeOpenings(state, [](HUD& hud) { hud.panel->repaint(); });
 }
 BENCHMARK(BM_HotKeyToFirstPaint)
     ->ArgName("cards")
@@ -216,29 +223,13 @@ void BM_HotKeyToExposedPaint(benchmark::State& state)
         state.SkipWithError("needs an X server: QT_QPA_PLATFORM=xcb");
         return;
     }
-    HUD hud(static_cast<int>(state.range(0)));
-    const auto exposedAndPainted = [&hud] {
+    timeOpenings(state, [](HUD& hud) {
         QElapsedTimer waited;
         waited.start();
         while (!(hud.panel->windowHandle() && hud.panel->windowHandle()->isExposed()) && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         hud.panel->repaint();
-    };
-    hud.controller->toggleFromHotKey();
-    exposedAndPainted();
-    hud.closeAtOnce();
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        hud.controller->toggleFromHotKey();
-        exposedAndPainted();
-        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1000);
-        times.push_back(ms);
-        hud.closeAtOnce();
-    }
-    report(state, times);
+    });
 }
 BENCHMARK(BM_HotKeyToExposedPaint)
     ->ArgName("cards")
