@@ -582,11 +582,7 @@ void HUDController::refreshDefaultList()
 {
     if (m_state->screen() != HUDScreen::search || !trimmedOfSpacesAndTabs(m_state->query()).isEmpty())
         return;
-    const int remembered = m_state->selectedIndex();
-    m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
-    const int last = std::max(0, static_cast<int>(m_state->rows().size()) - 1);
-    m_state->setSelectedIndex(std::min(remembered, last));
-    m_state->normalizeSelection(-1);
+    replaceRowsKeepingIndex(HUDRowList(m_store.defaultRows(recentFiles())));
 }
 
 void HUDController::open(const StashCard& card)

@@ -5,8 +5,6 @@
 
 #include <QPointer>
 
-class QUrl;
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +24,8 @@ class QUrl;
 #include "core/Platform/MainQueue.h"
 #include "core/Platform/Time.h"
 #endif
+
+class QUrl;
 
 namespace pelk {
 
