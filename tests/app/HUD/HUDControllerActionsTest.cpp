@@ -425,6 +425,8 @@ TEST_F(HUDActionsTest, StaleLeasesAreReleasedUnseen)
         {"another clipboard write", AttachmentPurpose::clipboard, [&] { pasteboard.copyElsewhere("elsewhere"); }},
         {"closing the panel", AttachmentPurpose::openInApp, [&] { hud->dismiss(false, false); }},
         {"a new query", AttachmentPurpose::dragOut, [&] { hud->setQuery(QStringLiteral("oth")); }},
+        // Last: the file is gone afterwards.
+        {"its attachment removed", AttachmentPurpose::openInApp, [&] { ASSERT_TRUE(store.detach(file.id, card->id)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
