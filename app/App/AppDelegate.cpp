@@ -28,6 +28,8 @@
 #include "app/Platform/Linux/AutostartLoginItemService.h"
 #include "app/Platform/Linux/LogindSessionEvents.h"
 #include "app/Platform/Linux/PamPasswordCheck.h"
+#include "app/Platform/Linux/RecentFolderScanIndex.h"
+#include "app/Platform/Linux/RecentlyUsedList.h"
 #include "app/Platform/LoginItem.h"
 #include "app/Platform/PasswordAuthenticator.h"
 #include "app/Platform/WindowFocus.h"
@@ -40,6 +42,8 @@
 #include "app/Services/Keymap.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
+#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFolderAccess.h"
 #include "app/Services/Updater.h"
 
 #include "core/Attachments/VaultAttachmentStore.h"
@@ -264,6 +268,10 @@ void AppDelegate::launch()
         return AppLock::Recovery{Recovery::sentence(error), Recovery::isRecoverable(error)};
     });
     m_quickLook = std::make_unique<QuickLookBridge>([] { return std::make_unique<PreviewWindow>(); });
+    m_recentFolders = std::make_unique<RecentFolderAccess>(m_app.defaults());
+    m_recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
+    m_recentFiles = std::make_unique<RecentFiles>(preferences, *m_recentFolders, *m_recentIndex, queue, clock,
+                                                  m_app.paths());
 
     // After the drawer was offered for unlocking.
     m_backup = std::make_unique<BackupAssembly::Automatic>(BackupAssembly::Automatic::Inputs{
@@ -284,7 +292,7 @@ void AppDelegate::launch()
 
     auto hud = std::make_unique<HUDAssembly>(
         m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, m_onboarding.get(),
-                                     m_quickLook.get(), m_activities.get(), m_dragOut.get()});
+                                     m_quickLook.get(), m_activities.get(), m_dragOut.get(), m_recentFiles.get()});
     HUDController& controller = hud->controller();
     controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
     controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });

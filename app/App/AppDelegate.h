@@ -42,6 +42,9 @@ class Onboarding;
 class PasswordCheck;
 class PasswordDialog;
 class QuickLookBridge;
+class RecentFileIndex;
+class RecentFiles;
+class RecentFolderAccess;
 class SampleArtist;
 class SettingsWindowController;
 class ShellAutomaticBackup;
@@ -138,6 +141,11 @@ private:
     std::unique_ptr<Onboarding> m_onboarding;
     std::unique_ptr<AppLock> m_lock;
     std::unique_ptr<QuickLookBridge> m_quickLook;
+    // The default list's recently touched files, over the folders the user
+    // granted and the desktop's recently-used list.
+    std::unique_ptr<RecentFolderAccess> m_recentFolders;
+    std::unique_ptr<RecentFileIndex> m_recentIndex;
+    std::unique_ptr<RecentFiles> m_recentFiles;
     // Filled by later work; empty or null stand-ins until then.
     std::unique_ptr<ShellHUD> m_hud;
     ShellScratchpad* m_scratchpad = nullptr;

@@ -35,6 +35,7 @@ public:
     MainQueue& mainQueue() { return *m_mainQueue; }
     const AppPaths& paths() const { return m_paths; }
     Preferences& preferences() { return *m_preferences; }
+    DefaultsStore& defaults() { return *m_defaults; }
     const KeyboardLayouts& keyboardLayouts() const { return *m_keyboardLayouts; }
     DesktopAppearance& appearance() { return *m_appearance; }
     HUDTooltip& tooltip() { return *m_tooltip; }

@@ -89,7 +89,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .ownWindows = [panel] { return ownWindows(*panel); },
                                            .ownPid = static_cast<std::uint32_t>(::getpid()),
                                            .hotKeys = m_hotKeyRegistry.get(),
-                                           .recentFiles = nullptr,
+                                           .recentFiles = services.recentFiles,
                                            .activities = services.activities,
                                            .quickLook = services.quickLook,
                                            .clipboard = &application.clipboard(),

@@ -24,6 +24,7 @@ class HUDScreenFactory;
 class Onboarding;
 class PointerMonitor;
 class QuickLookBridge;
+class RecentFiles;
 class Screens;
 class SelectableTextGroup;
 class SessionEvents;
@@ -48,6 +49,8 @@ public:
         QuickLookBridge* quickLook = nullptr;
         AttachmentActivities* activities = nullptr;
         DragOutContext* dragOut = nullptr;
+        // The default list's recently touched files; none without it.
+        RecentFiles* recentFiles = nullptr;
     };
 
     // Everything in `application` and `services` outlives the assembly.

@@ -8,6 +8,7 @@
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
 #include "app/Services/AppLock.h"
+#include "app/Platform/LoginItem.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 #include "app/Services/HotKeyManager.h"
@@ -102,11 +103,15 @@ void HUDController::wire()
     };
 
     m_state->setOnCardContextChange([this] { attachmentContextChanged(); });
-    connect(&m_store, &Store::attachmentsRemoved, this, [](const std::vector<Uuid>&) {
-        // No lease request is ever pending until the lease operations plug in.
+    connect(&m_store, &Store::attachmentsRemoved, this, [this](const std::vector<Uuid>& ids) {
+        if (m_pendingLease && std::find(ids.begin(), ids.end(), m_pendingLease->attachmentID) != ids.end())
+            cancelPendingLease();
     });
     connect(&m_store, &Store::reloadedAfterSync, this, &HUDController::refreshAfterSync);
-    m_state->setOnSelectionChange([] {});
+    m_state->setOnSelectionChange([this] {
+        if (m_pendingLease && m_pendingLease->purpose == AttachmentPurpose::preview)
+            cancelPendingLease();
+    });
 
     if (m_onboarding) {
         connect(m_onboarding, &HUDOnboarding::changed, this,
@@ -115,6 +120,7 @@ void HUDController::wire()
             connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
                 if (state != Qt::ApplicationActive)
                     return;
+                m_onboarding->loginItem().recheck();
                 m_onboarding->refreshProtection();
                 updateFrame();
             });
@@ -576,18 +582,13 @@ void HUDController::refreshDefaultList()
 {
     if (m_state->screen() != HUDScreen::search || !trimmedOfSpacesAndTabs(m_state->query()).isEmpty())
         return;
-    const int remembered = m_state->selectedIndex();
-    m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
-    const int last = std::max(0, static_cast<int>(m_state->rows().size()) - 1);
-    m_state->setSelectedIndex(std::min(remembered, last));
-    m_state->normalizeSelection(-1);
+    replaceRowsKeepingIndex(HUDRowList(m_store.defaultRows(recentFiles())));
 }
 
 void HUDController::open(const StashCard& card)
 {
     m_store.recordOpened(card.id);
-    m_state->setCardCameFrom(ListOrigin{m_state->screen(), selectedRow() ? std::optional(selectedRow()->id())
-                                                                          : std::nullopt});
+    rememberWhereThisCameFrom();
     m_state->setOpenCardID(card.id);
     m_state->setScreen(HUDScreen::card);
     m_state->disarm();
@@ -653,16 +654,6 @@ void HUDController::backToSearch(const std::optional<QString>& standingOn, const
     m_state->setRows(searchRows());
     standOn(standingOn, orOn);
     focusQueryFieldIfNeeded();
-}
-
-void HUDController::showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
-{
-    noteInteraction();
-    m_state->setScreen(HUDScreen::allCards);
-    m_state->setOpenCardID(std::nullopt);
-    m_state->setRows(HUDRowList(m_store.allCardRows()));
-    standOn(standingOn, orOn);
-    m_env.window.clearFocus();
 }
 
 // --- Slide, sizing, closing
@@ -754,8 +745,34 @@ void HUDController::applyInterfaceSize()
     const double wanted = m_env.preferences.uiScale();
     if (wanted == m_state->uiScale())
         return;
+    // The views are built anew at the new scale: the typing in progress
+    // must find its caret where it was.
+    const std::optional<HUDWindow::TextSelection> selection = m_env.window.focusedTextSelection();
+    const HUDScreen screen = m_state->screen();
+    const std::optional<EditDraft>& draft = m_state->draft();
+    const std::optional<EditFocus> draftFocus = draft ? std::optional(draft->focus) : std::nullopt;
+    const std::optional<Uuid> draftCard = draft ? draft->cardID : std::nullopt;
+    const std::uint64_t generation = m_dismissGeneration;
+    const bool wasKey = m_env.window.isKey();
+
     m_state->setUiScale(wanted);
     updateFrame();
+    m_env.window.layoutAndDraw();
+    if (!wasKey || !selection)
+        return;
+    QPointer<HUDController> self = this;
+    m_env.queue.post([self, selection, screen, draftFocus, draftCard, generation, wanted] {
+        if (!self || !self->m_env.window.isKey() || !self->m_isShown || self->m_dismissGeneration != generation ||
+            self->m_state->uiScale() != wanted || self->m_state->screen() != screen)
+            return;
+        const std::optional<EditDraft>& now = self->m_state->draft();
+        if ((now ? std::optional(now->focus) : std::nullopt) != draftFocus ||
+            (now ? now->cardID : std::nullopt) != draftCard)
+            return;
+        if (screen == HUDScreen::search)
+            self->m_env.window.focusFirstTextField();
+        self->m_env.window.selectInFocusedText(*selection);
+    });
 }
 
 void HUDController::screensChanged()
@@ -1276,11 +1293,6 @@ void HUDController::releaseHeldFiles()
         m_env.recentFiles->stop();
 }
 
-void HUDController::cancelPendingLease()
-{
-    // No lease request is ever pending until the lease operations plug in.
-}
-
 void HUDController::refreshAfterSync()
 {
     const std::optional<HUDRow> selected = selectedRow();
@@ -1417,15 +1429,6 @@ std::optional<OnboardingStep> HUDController::onboardingStep() const
     return m_onboarding ? m_onboarding->step() : std::nullopt;
 }
 
-std::optional<StashAttachment> HUDController::selectedAttachment() const
-{
-    const std::optional<HUDRow> row = selectedRow();
-    if (const auto* attachment = row ? row->as<HUDRow::Attachment>() : nullptr)
-        return attachment->attachment;
-    return std::nullopt;
-}
-
-std::optional<HUDActions::RowRange> HUDController::favoriteRows() const { return std::nullopt; }
 bool HUDController::canMoveSelectedScratchItem() const { return false; }
 std::optional<HUDActions::RowRange> HUDController::scratchSectionRows() const { return std::nullopt; }
 
@@ -1434,9 +1437,12 @@ HUDActions::ClipboardClearing HUDController::clipboardClearing() const
     return {m_env.preferences.clipboardAutoClear(), m_env.preferences.clipboardAutoClearSeconds()};
 }
 
-// Recent files come with their own index; until one is handed in, no file
-// has a cached icon and rows draw their type's.
-QImage HUDController::externalFileIcon(const RecentFile&) const { return QImage(); }
+// Without the recent files' service no file has a cached icon, and rows
+// draw their type's.
+QImage HUDController::externalFileIcon(const RecentFile& file) const
+{
+    return m_env.recentFiles ? m_env.recentFiles->icon(file) : QImage();
+}
 
 SharedCard HUDController::openCard() const
 {
@@ -1446,8 +1452,6 @@ SharedCard HUDController::openCard() const
 
 bool HUDController::previewIsVisible() const { return m_env.quickLook && !m_env.quickLook->items().empty(); }
 
-double HUDController::onboardingHeight() const { return m_onboarding ? m_onboarding->height() : 0; }
-bool HUDController::onboardingArrowsWork() const { return false; }
 
 bool HUDController::canEnableOnboardingLock() const
 {
@@ -1459,34 +1463,6 @@ bool HUDController::canEnableOnboardingLock() const
 // --- HUDActions: writes
 
 void HUDController::setScreen(HUDScreen screen) { m_state->setScreen(screen); }
-
-void HUDController::select(int index)
-{
-    noteActivity();
-    stopHoverWatch();
-    const HUDRowList& rows = m_state->rows();
-    if (index < 0 || std::size_t(index) >= rows.size() ||
-        rows.kindAt(std::size_t(index)) == HUDRowList::kindOf<HUDRow::SectionHeader>())
-        return;
-    if (index != m_state->selectedIndex())
-        m_state->disarm();
-    m_state->setSelectedIndex(index);
-}
-
-void HUDController::showTrash()
-{
-    if (!m_store.trashed() || m_store.trashed()->empty()) {
-        flash(Strings::say("trashIsEmpty"), false, 1.4);
-        return;
-    }
-    m_state->setScreen(HUDScreen::trash);
-    m_state->setOpenCardID(std::nullopt);
-    m_state->setRows(HUDRowList(m_store.trashRows()));
-    m_state->setSelectedIndex(0);
-    m_state->setFooterMessage(std::nullopt);
-    m_state->disarm();
-    m_state->normalizeSelection(1);
-}
 
 void HUDController::copyText(const QString& text, bool sensitive)
 {
@@ -1529,47 +1505,11 @@ void HUDController::beginTypingInQueryField(const std::optional<KeyPress>&)
 void HUDController::noteActivity() { m_lock.noteActivity(); }
 void HUDController::beep() { QApplication::beep(); }
 
-void HUDController::moveSelection(int step)
-{
-    noteInteraction();
-    m_state->moveSelection(step);
-}
-
-void HUDController::moveSection(int step)
-{
-    noteInteraction();
-    m_state->moveSection(step);
-}
-
-void HUDController::openSelectedCard()
-{
-    const std::optional<HUDRow> row = selectedRow();
-    if (const auto* card = row ? row->as<HUDRow::Card>() : nullptr)
-        open(*card->card);
-}
-
 // --- Operations other areas fill in; until then they do nothing.
 
-void HUDController::activateSelection() {}
-void HUDController::dragOutSelection() {}
-void HUDController::moveSelectedCard(int) {}
-void HUDController::moveFavorite(std::size_t, std::size_t) {}
 void HUDController::moveSelectedScratchItem(int) {}
-void HUDController::toggleFavoriteSelection(bool) {}
-void HUDController::revealSelectedField() {}
 void HUDController::putSelectionInScratch() {}
 void HUDController::keepScratchItemInCard() {}
-void HUDController::copyAllFields() {}
-bool HUDController::stillThere(const RecentFile&) { return true; }
-bool HUDController::openFile(const std::filesystem::path&) { return false; }
-void HUDController::openField(const StashField&) {}
-void HUDController::openSelectionInDefaultApp() {}
-void HUDController::copyExternalFile(const RecentFile&) {}
-void HUDController::copyExternalPath(const RecentFile&) {}
-void HUDController::requestLease(const StashAttachment&, AttachmentPurpose,
-                                 std::function<void(std::shared_ptr<AttachmentLease>)>)
-{
-}
 void HUDController::presentPreview(const std::filesystem::path& file)
 {
     if (m_env.quickLook)
@@ -1585,12 +1525,6 @@ void HUDController::dismissPreview()
     if (m_env.quickLook)
         m_env.quickLook->dismiss();
 }
-void HUDController::deleteSelectedCard() {}
-void HUDController::deleteSelectedField() {}
-void HUDController::deleteSelectedAttachment() {}
-void HUDController::purgeSelection() {}
-void HUDController::emptyTrash() {}
-void HUDController::restoreSelection() {}
 void HUDController::editSelectionOrNewCard() {}
 void HUDController::beginEditingOpenCard() {}
 void HUDController::addFieldToOpenCard() {}
@@ -1613,10 +1547,5 @@ void HUDController::setDropQuery(const QString&) {}
 void HUDController::createCardFromDrop() {}
 void HUDController::saveDropToScratch() {}
 void HUDController::removeLastPendingItem() {}
-bool HUDController::handleOnboardingShortcut(const QString&, std::uint32_t) { return false; }
-bool HUDController::handleOnboardingCommand(const QString&, std::uint32_t) { return false; }
-bool HUDController::moveOnboarding(bool, std::uint32_t) { return false; }
-void HUDController::enableOnboardingLock() {}
-void HUDController::trashOnboardingSamples() {}
 
 } // namespace pelk

@@ -20,14 +20,19 @@
 #include "app/Platform/Shortcut.h"
 #include "app/Services/Keymap.h"
 
+#include "core/Platform/Error.h"
 #include "core/Platform/MainQueue.h"
 #include "core/Platform/Time.h"
 #endif
+
+class QUrl;
 
 namespace pelk {
 
 class AppLock;
 class AttachmentActivities;
+class AttachmentWork;
+class SessionCancellation;
 class ClipboardService;
 class FooterReset;
 class HotKeyManager;
@@ -111,6 +116,13 @@ public:
     void setOnOpenScratchpad(std::function<void()> hook) { m_onOpenScratchpad = std::move(hook); }
     void setOnPopOut(PopOut hook) { m_onPopOut = std::move(hook); }
     void setCanEnableOnboardingLock(std::function<bool()> hook) { m_canEnableOnboardingLock = std::move(hook); }
+    // Opens a file or a link in its default application; whether it did.
+    // The desktop's opener unless replaced.
+    void setOpenURL(std::function<bool(const QUrl&)> opener) { m_openURL = std::move(opener); }
+    // The drop destination Up or Down (`step`) moves to among `choices`,
+    // from `current`: the first choice when `current` is none or not among
+    // them, else one step on, held at both ends. None without choices.
+    static std::optional<int> steppedDropChip(const std::vector<int>& choices, std::optional<int> current, int step);
 
     // --- Opening, resume, the lock screen
     void showSearch(bool automatic);
@@ -431,6 +443,55 @@ private:
     std::optional<PreviousApp> m_previousApp;
     bool m_isCarryingDrop = false;
     bool m_isWarmingUp = false;
+
+    // Selection, leases, ordering, trash and onboarding.
+    struct PendingLease {
+        Uuid id;
+        Uuid attachmentID;
+        std::shared_ptr<AttachmentWork> work;
+        AttachmentPurpose purpose;
+    };
+    // What a lease request captured when it was made, to judge its result.
+    struct LeaseRequest {
+        Uuid id;
+        std::int64_t generation = 0;
+        std::shared_ptr<SessionCancellation> cancellation;
+        std::optional<QString> rowID;
+        std::uint64_t changeCount = 0;
+        bool showsProgress = false;
+    };
+    void copyField(const HUDRow::Field& row);
+    // Whether the file is at its path; says nothing.
+    static bool fileExists(const RecentFile& file);
+    void rememberWhereThisCameFrom();
+    bool queryIsBlank() const;
+    // The drop screen's Up and Down step through its destinations.
+    void moveDropDestination(int step);
+    void deliverLease(const LeaseRequest& request, const std::shared_ptr<AttachmentWork>& work,
+                      Result<std::shared_ptr<AttachmentLease>> made,
+                      const std::function<void(std::shared_ptr<AttachmentLease>)>& completion);
+    bool leaseIsFresh(const LeaseRequest& request, AttachmentPurpose purpose) const;
+    void dragActionStarted(const Uuid& attachmentID);
+    void copyAttachment(std::shared_ptr<AttachmentLease> lease, bool drag);
+    SharedCard cardUnderSelection() const;
+    std::optional<HUDRow::Field> fieldUnderSelection() const;
+    bool selectionIsInScratch() const;
+    void moveCard(int from, int to);
+    void toggleFieldFavorite(const StashField& field, const Uuid& cardID);
+    void rebuildAroundFavorite();
+    void rebuildAfterRemoving(const Uuid& cardID);
+    // Rows rebuilt after a row went: the selection stays at its index or
+    // the new last row, stepping up past a header.
+    void replaceRowsKeepingIndex(HUDRowList rows);
+    // Arms a two-press action: disarms, lets `arm` set its member, then
+    // shows the warning until another message replaces it.
+    void armWith(const QString& warning, const std::function<void()>& arm);
+    void refreshTrash(const QString& message);
+    bool onboardingGate(std::uint32_t modifiers, std::uint32_t chord) const;
+    void endOnboarding();
+
+    std::function<bool(const QUrl&)> m_openURL;
+    std::optional<PendingLease> m_pendingLease;
 };
 
 } // namespace pelk

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace pelk {
 
 namespace {
@@ -125,6 +127,30 @@ void HUDPanelWindow::applyDark()
     if (!root)
         return;
     root->setDark(m_theme == AppTheme::dark || (m_theme == AppTheme::system && m_appearance.prefersDark()));
+}
+
+std::optional<HUDWindow::TextSelection> HUDPanelWindow::focusedTextSelection() const
+{
+    const auto* field = qobject_cast<const QLineEdit*>(m_panel.focusWidget());
+    if (!field)
+        return std::nullopt;
+    if (field->hasSelectedText())
+        return TextSelection{field->selectionStart(), static_cast<int>(field->selectedText().size())};
+    return TextSelection{field->cursorPosition(), 0};
+}
+
+void HUDPanelWindow::selectInFocusedText(TextSelection selection)
+{
+    auto* field = qobject_cast<QLineEdit*>(m_panel.focusWidget());
+    if (!field)
+        return;
+    const int length = static_cast<int>(field->text().size());
+    const int start = std::clamp(selection.start, 0, length);
+    const int selected = std::clamp(selection.length, 0, length - start);
+    if (selected == 0)
+        field->setCursorPosition(start);
+    else
+        field->setSelection(start, selected);
 }
 
 } // namespace pelk

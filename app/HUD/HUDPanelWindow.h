@@ -39,6 +39,8 @@ public:
     void clearFocus() override;
     void layoutAndDraw() override;
     void applyTheme(AppTheme theme) override;
+    std::optional<TextSelection> focusedTextSelection() const override;
+    void selectInFocusedText(TextSelection selection) override;
 
 private:
     void applyDark();

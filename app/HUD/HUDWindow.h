@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 namespace pelk {
 
@@ -48,6 +49,18 @@ public:
     // Lays the content out and draws it now (the warm-up).
     virtual void layoutAndDraw() = 0;
     virtual void applyTheme(AppTheme theme) = 0;
+
+    // A text selection in UTF-16 code units; length 0 is the caret alone.
+    struct TextSelection {
+        int start = 0;
+        int length = 0;
+        friend bool operator==(const TextSelection&, const TextSelection&) = default;
+    };
+    // The selection of the text field that has the keyboard; none when no
+    // text field has it.
+    virtual std::optional<TextSelection> focusedTextSelection() const = 0;
+    // Selects in the text field that has the keyboard, clamped to its text.
+    virtual void selectInFocusedText(TextSelection selection) = 0;
 };
 
 } // namespace pelk

@@ -62,17 +62,31 @@ void ClipboardService::copyFile(std::shared_ptr<AttachmentLease> lease)
     if (!lease)
         return;
 
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(lease->url().string()));
+    writeFileURL(lease->url());
+    m_fileLease = std::move(lease);
+    m_fileChangeCount = m_pasteboard.changeCount();
+    watchFile();
+}
+
+void ClipboardService::copyFileURL(const std::filesystem::path& file)
+{
+    dropClearTimer();
+    m_guardedChangeCount.reset();
+    releaseFile();
+    writeFileURL(file);
+}
+
+void ClipboardService::writeFileURL(const std::filesystem::path& file)
+{
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
     auto contents = std::make_unique<QMimeData>();
     contents->setUrls({url});
     // What GNOME's and KDE's file managers paste from.
     contents->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
     m_pasteboard.write(std::move(contents));
-
-    m_fileLease = std::move(lease);
-    m_fileChangeCount = m_pasteboard.changeCount();
-    watchFile();
 }
+
+std::uint64_t ClipboardService::changeCount() const { return m_pasteboard.changeCount(); }
 
 void ClipboardService::watchFile()
 {

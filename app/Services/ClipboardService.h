@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,9 @@ public:
     // Puts the lease's file on the clipboard and holds the lease until the
     // clipboard stops offering it.
     void copyFile(std::shared_ptr<AttachmentLease> lease);
+    // Puts a file of the user's own on the clipboard: its URL is then all the
+    // clipboard holds, and no lease is kept.
+    void copyFileURL(const std::filesystem::path& file);
     // Stops watching the copied file and releases its lease. Code that puts
     // a file on the clipboard itself calls this first.
     void releaseFile();
@@ -64,8 +68,13 @@ public:
 
     // A sensitive value awaits its auto-clear.
     bool guardsText() const { return m_guardedChangeCount.has_value(); }
+    // Moves on with every write to the clipboard, ours or anyone else's: a
+    // job that will write later compares it to learn whether someone wrote
+    // meanwhile.
+    std::uint64_t changeCount() const;
 
 private:
+    void writeFileURL(const std::filesystem::path& file);
     void clearIfUnchanged(std::uint64_t changeCount);
     void checkFile();
     void watchFile();

@@ -71,6 +71,7 @@ public:
     // None goes back to the estimate.
     void setMeasuredHeight(std::optional<double> height);
     Preferences& preferences() const override { return m_preferences; }
+    LoginItem& loginItem() const { return m_loginItem; }
 
     void setOnShortcutReminder(std::function<void()> handler) { m_onShortcutReminder = std::move(handler); }
 

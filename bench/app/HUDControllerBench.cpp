@@ -24,9 +24,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,26 +148,32 @@ void report(benchmark::State& state, std::vector<double> milliseconds)
     state.counters["worst_ms"] = milliseconds.back();
 }
 
-// The hot key's action to the end of the panel's first paint, warm.
-void BM_HotKeyToFirstPaint(benchmark::State& state)
+// Times the hot key's action up to the end of `paint`, warm: the panel
+// opened once before.
+void timeOpenings(benchmark::State& state, const std::function<void(HUD&)>& paint)
 {
     HUD hud(static_cast<int>(state.range(0)));
-    // A warm process: the panel opened once before.
     hud.controller->toggleFromHotKey();
-    hud.panel->repaint();
+    paint(hud);
     hud.closeAtOnce();
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         hud.controller->toggleFromHotKey();
-        hud.panel->repaint();
+        paint(hud);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
         hud.closeAtOnce();
     }
     report(state, times);
+}
+
+// The hot key's action to the end of the panel's first paint, warm.
+void BM_HotKeyToFirstPaint(benchmark::State& state)
+{
+    timeOpenings(state, [](HUD& hud) { hud.panel->repaint(); });
 }
 BENCHMARK(BM_HotKeyToFirstPaint)
     ->ArgName("cards")
@@ -200,5 +209,68 @@ void BM_KeystrokeAt10000Cards(benchmark::State& state)
     report(state, times);
 }
 BENCHMARK(BM_KeystrokeAt10000Cards)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The hot key to the first paint of a mapped and exposed panel: under a
+// real X server (QT_QPA_PLATFORM=xcb with DISPLAY, Xvfb), the map and the
+// expose included. Skipped offscreen, where nothing is mapped.
+void BM_HotKeyToExposedPaint(benchmark::State& state)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        state.SkipWithError("needs an X server: QT_QPA_PLATFORM=xcb");
+        return;
+    }
+    timeOpenings(state, [](HUD& hud) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(hud.panel->windowHandle() && hud.panel->windowHandle()->isExposed()) && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        hud.panel->repaint();
+    });
+}
+BENCHMARK(BM_HotKeyToExposedPaint)
+    ->ArgName("cards")
+    ->Arg(0)
+    ->Arg(10'000)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The process's resident memory (VmRSS) in MiB; 0 when unreadable.
+double residentMiB()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %lf kB", &kib) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kib / 1024;
+}
+
+// Resident memory with a drawer of `cards` cards unlocked and the HUD shown
+// once: the whole process, and what building and showing it added.
+void BM_ResidentMemoryWithTheHUDShown(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double before = residentMiB();
+        HUD hud(static_cast<int>(state.range(0)));
+        hud.controller->showSearch(false);
+        hud.panel->repaint();
+        hud.settle();
+        state.counters["rss_mib"] = residentMiB();
+        state.counters["added_mib"] = residentMiB() - before;
+        std::printf("VmRSS with %lld cards and the HUD shown: %.1f MiB (%.1f MiB added)\n",
+                    static_cast<long long>(state.range(0)), residentMiB(), residentMiB() - before);
+    }
+}
+BENCHMARK(BM_ResidentMemoryWithTheHUDShown)->ArgName("cards")->Arg(0)->Arg(10'000)->Iterations(1);
 
 } // namespace

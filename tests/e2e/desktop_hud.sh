@@ -3,11 +3,11 @@
 # the keyboard, Escape and a second press close it and give the keyboard
 # back to the xterm, the top edge opens it on a wheel turn and it collapses
 # when the pointer leaves, a click on the xterm closes it, and a full-screen
-# xterm keeps the top edge shut.
+# xterm keeps the top edge shut. Return on a field copies it and closes.
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
-for tool in xterm wmctrl; do
+for tool in xterm wmctrl xclip; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 0; }
 done
 e2e_desktop_test "$pelk"
@@ -56,6 +56,26 @@ xdotool key alt+space
 e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the HUD"
 e2e_wait 50 focus_on "$term" || e2e_fail "the toggle did not give the keyboard back"
 echo "ok: the hot key toggles"
+
+# Return on a sensitive sample field: the value on CLIPBOARD with the
+# password-manager hint, PRIMARY as it was, the HUD gone a moment later and
+# the keyboard back with the xterm.
+printf 'primary-before' | xclip -selection primary
+clipboard_is() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "$1" ]]; }
+primary_is() { [[ $(xclip -selection primary -o 2>/dev/null) == "$1" ]]; }
+offers_hint() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx x-kde-passwordManagerHint; }
+xdotool key alt+space
+e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD to copy"
+sleep 0.3
+xdotool type --delay 40 "Passport No"
+sleep 0.5
+xdotool key Return
+e2e_wait 50 clipboard_is 123456789 || e2e_fail "Return did not put the passport number on the clipboard"
+e2e_check "the copy offers the password-manager hint" offers_hint
+e2e_check "PRIMARY stays as it was" primary_is primary-before
+e2e_wait 50 hud_gone || e2e_fail "the HUD did not close after the copy"
+e2e_wait 50 focus_on "$term" || e2e_fail "after the copy the xterm has not the keyboard"
+echo "ok: Return copies a sensitive field, marked, and closes"
 
 # The top edge: a wheel notch toward the user at the top centre.
 width=$(xdotool getdisplaygeometry | cut -d' ' -f1)

@@ -1007,6 +1007,146 @@
             <numerusform>%lld fields</numerusform>
         </translation>
     </message>
+    <message id="copiedFile">
+        <source>Copied the file</source>
+        <translation>Copied the file</translation>
+    </message>
+    <message id="copiedPath">
+        <source>Copied the path</source>
+        <translation>Copied the path</translation>
+    </message>
+    <message id="copiedFields">
+        <source>Copied %@</source>
+        <translation>Copied %@</translation>
+    </message>
+    <message id="fileOnClipboard">
+        <source>File on the clipboard: paste or drop it</source>
+        <translation>File on the clipboard: paste or drop it</translation>
+    </message>
+    <message id="fileMovedOn">
+        <source>That file has moved on</source>
+        <translation>That file has moved on</translation>
+    </message>
+    <message id="notALink">
+        <source>Not a usable link</source>
+        <translation>Not a usable link</translation>
+    </message>
+    <message id="couldNotOpenLink">
+        <source>Couldn't open the link</source>
+        <translation>Couldn't open the link</translation>
+    </message>
+    <message id="nothingToCopy">
+        <source>Nothing to copy</source>
+        <translation>Nothing to copy</translation>
+    </message>
+    <message id="couldNotReadFile">
+        <source>Couldn't read the file</source>
+        <translation>Couldn't read the file</translation>
+    </message>
+    <message id="couldNotMoveCard">
+        <source>Couldn't move the card</source>
+        <translation>Couldn't move the card</translation>
+    </message>
+    <message id="couldNotMoveFavorite">
+        <source>Couldn't move the favorite</source>
+        <translation>Couldn't move the favorite</translation>
+    </message>
+    <message id="couldNotChange">
+        <source>Couldn't change that</source>
+        <translation>Couldn't change that</translation>
+    </message>
+    <message id="couldNotDeleteCard">
+        <source>Couldn't delete the card</source>
+        <translation>Couldn't delete the card</translation>
+    </message>
+    <message id="couldNotDeleteField">
+        <source>Couldn't delete the field</source>
+        <translation>Couldn't delete the field</translation>
+    </message>
+    <message id="couldNotDeleteFile">
+        <source>Couldn't delete the file</source>
+        <translation>Couldn't delete the file</translation>
+    </message>
+    <message id="notPelksToDelete">
+        <source>That file isn't pelk's to delete</source>
+        <translation>That file isn't pelk's to delete</translation>
+    </message>
+    <message id="scratchCannotTrash">
+        <source>The scratch card stays</source>
+        <translation>The scratch card stays</translation>
+    </message>
+    <message id="scratchCannotPin">
+        <source>Scratch items can't be favorites</source>
+        <translation>Scratch items can't be favorites</translation>
+    </message>
+    <message id="favorited">
+        <source>Added “%@” to favorites</source>
+        <translation>Added “%@” to favorites</translation>
+    </message>
+    <message id="removedFromFavorites">
+        <source>Removed “%@” from favorites</source>
+        <translation>Removed “%@” from favorites</translation>
+    </message>
+    <message id="fieldFavorited">
+        <source>Added “%@” to favorites</source>
+        <translation>Added “%@” to favorites</translation>
+    </message>
+    <message id="fieldRemovedFromFavorites">
+        <source>Removed “%@” from favorites</source>
+        <translation>Removed “%@” from favorites</translation>
+    </message>
+    <message id="armMoveToTrash">
+        <source>Press again to move “%@” to the trash</source>
+        <translation>Press again to move “%@” to the trash</translation>
+    </message>
+    <message id="movedToTrash">
+        <source>Moved “%@” to the trash</source>
+        <translation>Moved “%@” to the trash</translation>
+    </message>
+    <message id="armDiscardScratch">
+        <source>Press again to discard “%@”</source>
+        <translation>Press again to discard “%@”</translation>
+    </message>
+    <message id="discardedFromScratch">
+        <source>Discarded “%@”</source>
+        <translation>Discarded “%@”</translation>
+    </message>
+    <message id="armDeleteFile">
+        <source>Press again to delete “%@”</source>
+        <translation>Press again to delete “%@”</translation>
+    </message>
+    <message id="deletedFile">
+        <source>Deleted “%@”</source>
+        <translation>Deleted “%@”</translation>
+    </message>
+    <message id="restored">
+        <source>Restored “%@”</source>
+        <translation>Restored “%@”</translation>
+    </message>
+    <message id="couldNotRestore">
+        <source>Couldn't restore the card</source>
+        <translation>Couldn't restore the card</translation>
+    </message>
+    <message id="armPurge">
+        <source>Press again to delete “%@” for good</source>
+        <translation>Press again to delete “%@” for good</translation>
+    </message>
+    <message id="deletedPermanently">
+        <source>Deleted “%@” for good</source>
+        <translation>Deleted “%@” for good</translation>
+    </message>
+    <message id="armEmptyTrash">
+        <source>Press again to delete %@ for good</source>
+        <translation>Press again to delete %@ for good</translation>
+    </message>
+    <message id="trashEmptied">
+        <source>Emptied the trash</source>
+        <translation>Emptied the trash</translation>
+    </message>
+    <message id="couldNotEmptyTrash">
+        <source>Couldn't empty the trash</source>
+        <translation>Couldn't empty the trash</translation>
+    </message>
     <message id="images" numerus="yes">
         <source>%lld images</source>
         <translation>

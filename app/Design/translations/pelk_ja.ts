@@ -1003,6 +1003,146 @@
             <numerusform>フィールド %lld 件</numerusform>
         </translation>
     </message>
+    <message id="copiedFile">
+        <source>Copied the file</source>
+        <translation>ファイルをコピーしました</translation>
+    </message>
+    <message id="copiedPath">
+        <source>Copied the path</source>
+        <translation>パスをコピーしました</translation>
+    </message>
+    <message id="copiedFields">
+        <source>Copied %@</source>
+        <translation>%@をコピーしました</translation>
+    </message>
+    <message id="fileOnClipboard">
+        <source>File on the clipboard: paste or drop it</source>
+        <translation>ファイルをクリップボードに置きました。ペーストまたはドロップできます</translation>
+    </message>
+    <message id="fileMovedOn">
+        <source>That file has moved on</source>
+        <translation>そのファイルは移動されています</translation>
+    </message>
+    <message id="notALink">
+        <source>Not a usable link</source>
+        <translation>使えるリンクではありません</translation>
+    </message>
+    <message id="couldNotOpenLink">
+        <source>Couldn't open the link</source>
+        <translation>リンクを開けませんでした</translation>
+    </message>
+    <message id="nothingToCopy">
+        <source>Nothing to copy</source>
+        <translation>コピーするものがありません</translation>
+    </message>
+    <message id="couldNotReadFile">
+        <source>Couldn't read the file</source>
+        <translation>ファイルを読み込めませんでした</translation>
+    </message>
+    <message id="couldNotMoveCard">
+        <source>Couldn't move the card</source>
+        <translation>カードを移動できませんでした</translation>
+    </message>
+    <message id="couldNotMoveFavorite">
+        <source>Couldn't move the favorite</source>
+        <translation>お気に入りを移動できませんでした</translation>
+    </message>
+    <message id="couldNotChange">
+        <source>Couldn't change that</source>
+        <translation>変更できませんでした</translation>
+    </message>
+    <message id="couldNotDeleteCard">
+        <source>Couldn't delete the card</source>
+        <translation>カードを削除できませんでした</translation>
+    </message>
+    <message id="couldNotDeleteField">
+        <source>Couldn't delete the field</source>
+        <translation>フィールドを削除できませんでした</translation>
+    </message>
+    <message id="couldNotDeleteFile">
+        <source>Couldn't delete the file</source>
+        <translation>ファイルを削除できませんでした</translation>
+    </message>
+    <message id="notPelksToDelete">
+        <source>That file isn't pelk's to delete</source>
+        <translation>このファイルは pelk のものではないため削除できません</translation>
+    </message>
+    <message id="scratchCannotTrash">
+        <source>The scratch card stays</source>
+        <translation>スクラッチカードはゴミ箱に入れられません</translation>
+    </message>
+    <message id="scratchCannotPin">
+        <source>Scratch items can't be favorites</source>
+        <translation>スクラッチの項目はお気に入りにできません</translation>
+    </message>
+    <message id="favorited">
+        <source>Added “%@” to favorites</source>
+        <translation>「%@」をお気に入りに追加しました</translation>
+    </message>
+    <message id="removedFromFavorites">
+        <source>Removed “%@” from favorites</source>
+        <translation>「%@」をお気に入りから外しました</translation>
+    </message>
+    <message id="fieldFavorited">
+        <source>Added “%@” to favorites</source>
+        <translation>「%@」をお気に入りに追加しました</translation>
+    </message>
+    <message id="fieldRemovedFromFavorites">
+        <source>Removed “%@” from favorites</source>
+        <translation>「%@」をお気に入りから外しました</translation>
+    </message>
+    <message id="armMoveToTrash">
+        <source>Press again to move “%@” to the trash</source>
+        <translation>もう一度押すと「%@」をゴミ箱に入れます</translation>
+    </message>
+    <message id="movedToTrash">
+        <source>Moved “%@” to the trash</source>
+        <translation>「%@」をゴミ箱に入れました</translation>
+    </message>
+    <message id="armDiscardScratch">
+        <source>Press again to discard “%@”</source>
+        <translation>もう一度押すと「%@」を破棄します</translation>
+    </message>
+    <message id="discardedFromScratch">
+        <source>Discarded “%@”</source>
+        <translation>「%@」を破棄しました</translation>
+    </message>
+    <message id="armDeleteFile">
+        <source>Press again to delete “%@”</source>
+        <translation>もう一度押すと「%@」を削除します</translation>
+    </message>
+    <message id="deletedFile">
+        <source>Deleted “%@”</source>
+        <translation>「%@」を削除しました</translation>
+    </message>
+    <message id="restored">
+        <source>Restored “%@”</source>
+        <translation>「%@」を復元しました</translation>
+    </message>
+    <message id="couldNotRestore">
+        <source>Couldn't restore the card</source>
+        <translation>カードを復元できませんでした</translation>
+    </message>
+    <message id="armPurge">
+        <source>Press again to delete “%@” for good</source>
+        <translation>もう一度押すと「%@」を完全に削除します</translation>
+    </message>
+    <message id="deletedPermanently">
+        <source>Deleted “%@” for good</source>
+        <translation>「%@」を完全に削除しました</translation>
+    </message>
+    <message id="armEmptyTrash">
+        <source>Press again to delete %@ for good</source>
+        <translation>もう一度押すと%@を完全に削除します</translation>
+    </message>
+    <message id="trashEmptied">
+        <source>Emptied the trash</source>
+        <translation>ゴミ箱を空にしました</translation>
+    </message>
+    <message id="couldNotEmptyTrash">
+        <source>Couldn't empty the trash</source>
+        <translation>ゴミ箱を空にできませんでした</translation>
+    </message>
     <message id="images" numerus="yes">
         <source>%lld images</source>
         <translation>

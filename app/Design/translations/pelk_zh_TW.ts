@@ -1003,6 +1003,146 @@
             <numerusform>%lld 個欄位</numerusform>
         </translation>
     </message>
+    <message id="copiedFile">
+        <source>Copied the file</source>
+        <translation>已拷貝檔案</translation>
+    </message>
+    <message id="copiedPath">
+        <source>Copied the path</source>
+        <translation>已拷貝路徑</translation>
+    </message>
+    <message id="copiedFields">
+        <source>Copied %@</source>
+        <translation>已拷貝%@</translation>
+    </message>
+    <message id="fileOnClipboard">
+        <source>File on the clipboard: paste or drop it</source>
+        <translation>檔案已在剪貼簿：可貼上或拖放</translation>
+    </message>
+    <message id="fileMovedOn">
+        <source>That file has moved on</source>
+        <translation>該檔案已被移走</translation>
+    </message>
+    <message id="notALink">
+        <source>Not a usable link</source>
+        <translation>不是可用的連結</translation>
+    </message>
+    <message id="couldNotOpenLink">
+        <source>Couldn't open the link</source>
+        <translation>無法打開連結</translation>
+    </message>
+    <message id="nothingToCopy">
+        <source>Nothing to copy</source>
+        <translation>沒有可拷貝的內容</translation>
+    </message>
+    <message id="couldNotReadFile">
+        <source>Couldn't read the file</source>
+        <translation>無法讀取檔案</translation>
+    </message>
+    <message id="couldNotMoveCard">
+        <source>Couldn't move the card</source>
+        <translation>無法移動卡片</translation>
+    </message>
+    <message id="couldNotMoveFavorite">
+        <source>Couldn't move the favorite</source>
+        <translation>無法移動最愛項目</translation>
+    </message>
+    <message id="couldNotChange">
+        <source>Couldn't change that</source>
+        <translation>無法變更</translation>
+    </message>
+    <message id="couldNotDeleteCard">
+        <source>Couldn't delete the card</source>
+        <translation>無法刪除卡片</translation>
+    </message>
+    <message id="couldNotDeleteField">
+        <source>Couldn't delete the field</source>
+        <translation>無法刪除欄位</translation>
+    </message>
+    <message id="couldNotDeleteFile">
+        <source>Couldn't delete the file</source>
+        <translation>無法刪除檔案</translation>
+    </message>
+    <message id="notPelksToDelete">
+        <source>That file isn't pelk's to delete</source>
+        <translation>該檔案不屬於 pelk，無法刪除</translation>
+    </message>
+    <message id="scratchCannotTrash">
+        <source>The scratch card stays</source>
+        <translation>暫存區無法移到垃圾桶</translation>
+    </message>
+    <message id="scratchCannotPin">
+        <source>Scratch items can't be favorites</source>
+        <translation>暫存區的項目無法設為最愛</translation>
+    </message>
+    <message id="favorited">
+        <source>Added “%@” to favorites</source>
+        <translation>已將「%@」加入最愛</translation>
+    </message>
+    <message id="removedFromFavorites">
+        <source>Removed “%@” from favorites</source>
+        <translation>已將「%@」從最愛移除</translation>
+    </message>
+    <message id="fieldFavorited">
+        <source>Added “%@” to favorites</source>
+        <translation>已將「%@」加入最愛</translation>
+    </message>
+    <message id="fieldRemovedFromFavorites">
+        <source>Removed “%@” from favorites</source>
+        <translation>已將「%@」從最愛移除</translation>
+    </message>
+    <message id="armMoveToTrash">
+        <source>Press again to move “%@” to the trash</source>
+        <translation>再按一次即可將「%@」移到垃圾桶</translation>
+    </message>
+    <message id="movedToTrash">
+        <source>Moved “%@” to the trash</source>
+        <translation>已將「%@」移到垃圾桶</translation>
+    </message>
+    <message id="armDiscardScratch">
+        <source>Press again to discard “%@”</source>
+        <translation>再按一次即可丟棄「%@」</translation>
+    </message>
+    <message id="discardedFromScratch">
+        <source>Discarded “%@”</source>
+        <translation>已丟棄「%@」</translation>
+    </message>
+    <message id="armDeleteFile">
+        <source>Press again to delete “%@”</source>
+        <translation>再按一次即可刪除「%@」</translation>
+    </message>
+    <message id="deletedFile">
+        <source>Deleted “%@”</source>
+        <translation>已刪除「%@」</translation>
+    </message>
+    <message id="restored">
+        <source>Restored “%@”</source>
+        <translation>已還原「%@」</translation>
+    </message>
+    <message id="couldNotRestore">
+        <source>Couldn't restore the card</source>
+        <translation>無法還原卡片</translation>
+    </message>
+    <message id="armPurge">
+        <source>Press again to delete “%@” for good</source>
+        <translation>再按一次即可永久刪除「%@」</translation>
+    </message>
+    <message id="deletedPermanently">
+        <source>Deleted “%@” for good</source>
+        <translation>已永久刪除「%@」</translation>
+    </message>
+    <message id="armEmptyTrash">
+        <source>Press again to delete %@ for good</source>
+        <translation>再按一次即可永久刪除%@</translation>
+    </message>
+    <message id="trashEmptied">
+        <source>Emptied the trash</source>
+        <translation>已清空垃圾桶</translation>
+    </message>
+    <message id="couldNotEmptyTrash">
+        <source>Couldn't empty the trash</source>
+        <translation>無法清空垃圾桶</translation>
+    </message>
     <message id="images" numerus="yes">
         <source>%lld images</source>
         <translation>

@@ -35,14 +35,7 @@ constexpr std::uint32_t option = 0x0800;
 constexpr std::uint32_t shift = 0x0200;
 const QRect mainGeometry(0, 0, 1600, 1000);
 
-ClientWindow client(std::uint64_t id, std::uint32_t pid)
-{
-    ClientWindow window;
-    window.id = id;
-    window.pid = pid;
-    window.desktop = 0;
-    return window;
-}
+ClientWindow client(std::uint64_t id, std::uint32_t pid) { return ManualWindowFocus::client(id, pid); }
 
 ClientWindow fullScreenClient()
 {

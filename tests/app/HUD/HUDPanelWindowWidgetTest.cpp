@@ -85,4 +85,32 @@ TEST(HUDPanelWindowTest, FindsTheBandsQueryFieldForTheKeyReplay)
     EXPECT_NE(dynamic_cast<QueryFieldView*>(editor), nullptr);
 }
 
+TEST(HUDPanelWindowTest, TheFocusedFieldsSelectionIsReadAndPutBackClamped)
+{
+    PanelWindowFixture f;
+    f.panel.resize(800, 600);
+    f.panel.show();
+    EXPECT_FALSE(f.window.focusedTextSelection());
+    f.window.focusFirstTextField();
+    auto* field = dynamic_cast<QueryFieldView*>(f.window.queryFieldEditor());
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(f.panel.focusWidget(), field);
+    field->setText(QStringLiteral("banking"));
+    field->setSelection(1, 3);
+    EXPECT_EQ(f.window.focusedTextSelection(), (HUDWindow::TextSelection{1, 3}));
+    field->setCursorPosition(4);
+    EXPECT_EQ(f.window.focusedTextSelection(), (HUDWindow::TextSelection{4, 0}));
+
+    struct Case {
+        HUDWindow::TextSelection asked;
+        HUDWindow::TextSelection got;
+    };
+    const Case cases[] = {{{2, 2}, {2, 2}}, {{5, 9}, {5, 2}}, {{12, 1}, {7, 0}}, {{3, 0}, {3, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked.start << "+" << c.asked.length);
+        f.window.selectInFocusedText(c.asked);
+        EXPECT_EQ(f.window.focusedTextSelection(), c.got);
+    }
+}
+
 } // namespace

@@ -189,6 +189,26 @@ TEST_F(ClipboardServiceTest, AFileGoesOutAsAFileURLAndKeepsItsLeaseWhileOffered)
     EXPECT_FALSE(m_pasteboard.isEmpty());
 }
 
+// A user's own file: its URL replaces whatever we held, a leased copy
+// included, and nothing waits to clear it.
+TEST_F(ClipboardServiceTest, AUsersFileReplacesTheHeldLeaseAndTheGuardedValue)
+{
+    int released = 0;
+    m_service->copyFile(lease("/leases/scan.pdf", released));
+    m_service->copy(QStringLiteral("secret"), true);
+    m_service->copyFile(lease("/leases/scan.pdf", released));
+    const std::uint64_t before = m_service->changeCount();
+
+    m_service->copyFileURL("/home/ana/Downloads/report #1.pdf");
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(m_service->changeCount(), before + 1);
+    EXPECT_EQ(m_pasteboard.data(uriList).trimmed(), QByteArrayLiteral("file:///home/ana/Downloads/report%20%231.pdf"));
+    EXPECT_FALSE(m_pasteboard.formats().contains(QStringLiteral("text/plain")));
+    EXPECT_FALSE(m_service->guardsText());
+    m_queue.advance(600.0);
+    EXPECT_EQ(m_pasteboard.clears(), 0);
+}
+
 TEST_F(ClipboardServiceTest, AFileLeaseIsReleasedWhenTheClipboardMovesOn)
 {
     struct Case {

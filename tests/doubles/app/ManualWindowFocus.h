@@ -37,6 +37,16 @@ public:
     std::uint64_t inputFocus() const override { return focus; }
     std::uint64_t rootWindow() const override { return root; }
 
+    // A client window of `pid` on the first workspace.
+    static ClientWindow client(std::uint64_t id, std::uint32_t pid)
+    {
+        ClientWindow window;
+        window.id = id;
+        window.pid = pid;
+        window.desktop = 0;
+        return window;
+    }
+
     std::optional<std::uint64_t> active;
     std::optional<std::uint32_t> desktop = 0;
     std::vector<ClientWindow> clientList;

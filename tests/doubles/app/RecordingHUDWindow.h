@@ -73,10 +73,16 @@ public:
     void clearFocus() override { focus.push_back("none"); }
     void layoutAndDraw() override { ++draws; }
     void applyTheme(AppTheme value) override { theme = value; }
+    std::optional<TextSelection> focusedTextSelection() const override { return textSelection; }
+    void selectInFocusedText(TextSelection selection) override { selected.push_back(selection); }
 
     QRect frameValue;
     QRect drawnBlock;
     int frameSets = 0;
+    // The focused field's selection, as the test sets it; what the
+    // controller selected, in order.
+    std::optional<TextSelection> textSelection;
+    std::vector<TextSelection> selected;
     bool visible = false;
     bool key = false;
     // Whether asking for the keyboard gets it.

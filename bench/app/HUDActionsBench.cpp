@@ -1,0 +1,167 @@
+#include "app/HUD/HUDController.h"
+#include "app/HUD/HUDState.h"
+#include "app/Model/Preferences.h"
+#include "app/Model/Store.h"
+#include "app/Platform/KeyboardLayouts.h"
+#include "app/Services/AppLock.h"
+
+#include "bench/app/UnlockedDrawer.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/ManualPointerMonitor.h"
+#include "tests/doubles/app/ManualScreens.h"
+#include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingHUDWindow.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace pelk;
+using namespace pelk::test;
+
+// A trash, favourite or restore from the panel at 10,000 rows must rebuild
+// its list and put the selection back within a frame at 120 Hz (8.3 ms).
+// Each figure is the whole second press (or the one press): the drawer's
+// write, the store's lists, the rows and the selection rules; the panel
+// window is a double, so no painting is counted.
+namespace {
+
+using bench::check;
+
+constexpr int rowCount = 10'000;
+
+struct HUD {
+    explicit HUD(bool trashed)
+    {
+        std::vector<StashCard> cards;
+        for (int i = 0; i < rowCount; ++i) {
+            StashCard card{.id = Uuid::random(), .title = "Card number " + std::to_string(i),
+                           .createdAt = SystemClock::shared().now()};
+            card.fields.push_back(StashField{.id = Uuid::random(), .name = "Field", .value = std::to_string(i)});
+            cards.push_back(std::move(card));
+        }
+        check(drawer.repository->insert(cards, {}));
+        check(drawer.repository->markSeeded());
+        if (trashed) {
+            for (const StashCard& card : cards)
+                check(drawer.repository->trash(card.id));
+        }
+        if (!store.load(drawer.repository, drawer.attachments()))
+            std::abort();
+        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
+        session.unlocked = true;
+        lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
+        controller = std::make_unique<HUDController>(store, *lock, nullptr,
+                                                     HUDController::Environment{.queue = queue,
+                                                                                .clock = SystemClock::shared(),
+                                                                                .preferences = preferences,
+                                                                                .window = window,
+                                                                                .screens = screens,
+                                                                                .pointer = pointer,
+                                                                                .focus = focus,
+                                                                                .ownWindows = {},
+                                                                                .ownPid = 0,
+                                                                                .hotKeys = nullptr,
+                                                                                .recentFiles = nullptr,
+                                                                                .activities = nullptr,
+                                                                                .quickLook = nullptr,
+                                                                                .clipboard = nullptr,
+                                                                                .session = nullptr,
+                                                                                .log = [](std::string_view) {}});
+        queue.runUntilIdle();
+        controller->showSearch(false);
+        queue.runUntilIdle();
+    }
+
+    bench::UnlockedDrawer drawer;
+    Store store{SystemClock::shared()};
+    MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    ManualMainQueue queue;
+    RecordingLockSession session;
+    ScriptedAuthenticator authenticator;
+    std::unique_ptr<AppLock> lock;
+    ManualScreens screens;
+    ManualPointerMonitor pointer;
+    ManualWindowFocus focus;
+    RecordingHUDWindow window;
+    std::unique_ptr<HUDController> controller;
+};
+
+void report(benchmark::State& state, std::vector<double> milliseconds)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    if (milliseconds.empty())
+        return;
+    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["worst_ms"] = milliseconds.back();
+}
+
+template <class Action> void measure(benchmark::State& state, HUD& hud, Action action)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        hud.queue.runUntilIdle();
+    }
+    report(state, times);
+}
+
+// The second ⌘⌫ on the middle row of the all-cards list.
+void BM_TrashAt10000Rows(benchmark::State& state)
+{
+    HUD hud(false);
+    HUDController& hudController = *hud.controller;
+    hudController.showAllCards(std::nullopt, std::nullopt);
+    hudController.select(rowCount / 2);
+    std::vector<double> times;
+    for (auto _ : state) {
+        hudController.deleteSelectedCard();
+        QElapsedTimer timer;
+        timer.start();
+        hudController.deleteSelectedCard();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        hud.queue.runUntilIdle();
+    }
+    report(state, times);
+}
+BENCHMARK(BM_TrashAt10000Rows)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ⌘⇧D on the middle row of the all-cards list, marking and unmarking.
+void BM_FavoriteAt10000Rows(benchmark::State& state)
+{
+    HUD hud(false);
+    HUDController& hudController = *hud.controller;
+    hudController.showAllCards(std::nullopt, std::nullopt);
+    hudController.select(rowCount / 2);
+    measure(state, hud, [&] { hudController.toggleFavoriteSelection(true); });
+}
+BENCHMARK(BM_FavoriteAt10000Rows)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Return on the middle row of a trash of 10,000 cards.
+void BM_RestoreAt10000Rows(benchmark::State& state)
+{
+    HUD hud(true);
+    HUDController& hudController = *hud.controller;
+    hudController.showTrash();
+    hudController.select(rowCount / 2);
+    measure(state, hud, [&] { hudController.restoreSelection(); });
+}
+BENCHMARK(BM_RestoreAt10000Rows)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,470 @@
+#include "tests/app/HUD/ActionsFixture.h"
+
+#include "app/Platform/KeyCodes.h"
+#include "app/Platform/LoginItem.h"
+#include "app/Services/Onboarding.h"
+
+#include "core/Repository/CardRepository.h"
+
+#include "tests/doubles/app/MemoryLoginItemService.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+class HUDListActionsTest : public ActionsFixture {
+protected:
+    std::vector<SharedCard> addCards(std::initializer_list<const char*> titles)
+    {
+        std::vector<SharedCard> cards;
+        for (const char* title : titles)
+            cards.push_back(addCard(title));
+        return cards;
+    }
+
+    std::vector<std::string> rowTitles()
+    {
+        std::vector<std::string> titles;
+        for (std::size_t i = 0; i < state().rows().size(); ++i) {
+            const HUDRow row = state().rows().at(i);
+            if (const auto* card = row.as<HUDRow::Card>())
+                titles.push_back(card->card->title);
+            else if (const auto* trashed = row.as<HUDRow::Trashed>())
+                titles.push_back(trashed->trashed->card.title);
+        }
+        return titles;
+    }
+
+    std::string selectedTitle()
+    {
+        const std::optional<HUDRow> row = hud->selectedRow();
+        if (!row)
+            return {};
+        if (const auto* card = row->as<HUDRow::Card>())
+            return card->card->title;
+        if (const auto* trashed = row->as<HUDRow::Trashed>())
+            return trashed->trashed->card.title;
+        return {};
+    }
+
+    void trashAll(const std::vector<SharedCard>& cards)
+    {
+        for (const SharedCard& card : cards)
+            ASSERT_TRUE(store.deleteCard(card->id));
+    }
+};
+
+// --- Two-press trashing
+
+TEST_F(HUDListActionsTest, TheFirstPressArmsAndAnyMoveDisarms_TheSecondTrashes)
+{
+    addCards({"Alpha", "Bank", "Visa"});
+    make();
+    openPanel();
+    hud->showAllCards(std::nullopt, std::nullopt);
+    hud->select(1);
+
+    hud->deleteSelectedCard();
+    EXPECT_EQ(footer(), "Press again to move “Bank” to the trash");
+    mainQueue.advance(5);
+    EXPECT_EQ(footer(), "Press again to move “Bank” to the trash");
+
+    hud->moveSelection(1);
+    hud->moveSelection(-1);
+    EXPECT_FALSE(state().purgeArmed());
+    EXPECT_FALSE(footer());
+    hud->deleteSelectedCard();
+    EXPECT_EQ(store.cards()->size(), 3u);
+    EXPECT_TRUE(state().purgeArmed());
+
+    hud->deleteSelectedCard();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alpha", "Visa"}));
+    EXPECT_EQ(selectedTitle(), "Visa");
+    EXPECT_EQ(footer(), "Moved “Bank” to the trash");
+    EXPECT_FALSE(state().purgeArmed());
+}
+
+TEST_F(HUDListActionsTest, TrashingKeepsThePlaceOrLeavesTheScreen)
+{
+    addCards({"Alpha", "Bank", "Visa"});
+    make();
+    openPanel();
+    hud->showAllCards(std::nullopt, std::nullopt);
+    const auto trashSelected = [&] {
+        hud->deleteSelectedCard();
+        hud->deleteSelectedCard();
+    };
+
+    // A middle row: the row below moves up into its place.
+    hud->select(1);
+    trashSelected();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alpha", "Visa"}));
+    EXPECT_EQ(selectedTitle(), "Visa");
+    // The last row: the new last row.
+    trashSelected();
+    EXPECT_EQ(rowTitles(), std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(selectedTitle(), "Alpha");
+    // The only card: the screen is left.
+    trashSelected();
+    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(footer(), "Moved “Alpha” to the trash");
+}
+
+TEST_F(HUDListActionsTest, TrashingTheOpenCardReturnsToItsList)
+{
+    const auto cards = addCards({"Alpha", "Bank"});
+    make();
+    openPanel();
+    hud->showAllCards(std::nullopt, std::nullopt);
+    hud->select(1);
+    hud->openSelectedCard();
+    ASSERT_EQ(hud->screen(), HUDScreen::card);
+    hud->deleteSelectedCard();
+    hud->deleteSelectedCard();
+    EXPECT_EQ(hud->screen(), HUDScreen::allCards);
+    EXPECT_EQ(rowTitles(), std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(footer(), "Moved “Bank” to the trash");
+}
+
+TEST_F(HUDListActionsTest, RemovingFieldsAndFilesTakesTwoPresses)
+{
+    StashField unnamed = field("", "x");
+    const SharedCard card = addCard("Bank", {field("IBAN", "DE00"), unnamed});
+    make();
+    openPanel();
+    hud->open(*card);
+    hud->select(1);
+    hud->deleteSelectedField();
+    EXPECT_EQ(footer(), "Press again to delete this field");
+    hud->deleteSelectedField();
+    EXPECT_EQ(store.card(card->id)->fields.size(), 1u);
+    EXPECT_EQ(hud->selectedIndex(), 0);
+    EXPECT_FALSE(state().fieldDeleteArmed());
+
+    hud->deleteSelectedCard();
+    EXPECT_EQ(footer(), "Press again to delete “IBAN”");
+    hud->deleteSelectedCard();
+    EXPECT_TRUE(store.card(card->id)->fields.empty());
+    EXPECT_EQ(footer(), "Deleted “IBAN”");
+}
+
+TEST_F(HUDListActionsTest, DiscardingTheLastScratchItemLeavesItsCard)
+{
+    ASSERT_TRUE(store.putInScratch("loose words", false));
+    make();
+    openPanel();
+    hud->open(*store.scratch());
+    hud->deleteSelectedCard();
+    EXPECT_EQ(footer(), "Press again to discard “loose words”");
+    hud->deleteSelectedCard();
+    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(footer(), "Discarded “loose words”");
+}
+
+TEST_F(HUDListActionsTest, TheScratchCardAndOthersFilesRefuse)
+{
+    ASSERT_TRUE(store.putInScratch("loose", false));
+    const std::filesystem::path path = dir / "report.pdf";
+    std::ofstream(path) << "pdf";
+    make();
+    openPanel();
+
+    hud->open(*store.scratch());
+    hud->toggleFavoriteSelection(false);
+    EXPECT_EQ(footer(), "Scratch items can't be favorites");
+    hud->toggleFavoriteSelection(true);
+    EXPECT_EQ(footer(), "Scratch items can't be favorites");
+
+    hud->backToSearch(std::nullopt, std::nullopt);
+    state().setRows(HUDRowList(HUDRows{HUDRow{HUDRow::ExternalFile{RecentFile{.url = path, .name = "report.pdf"}}}}));
+    state().setSelectedIndex(0);
+    hud->deleteSelectedCard();
+    EXPECT_EQ(footer(), "That file isn't pelk's to delete");
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// --- Order and favourites
+
+TEST_F(HUDListActionsTest, CardsMoveWithinTheirEnds)
+{
+    addCards({"Alpha", "Bank", "Visa"});
+    make();
+    openPanel();
+    hud->showAllCards(std::nullopt, std::nullopt);
+    hud->select(0);
+    hud->moveSelectedCard(-1);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alpha", "Bank", "Visa"}));
+    hud->moveSelectedCard(1);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Bank", "Alpha", "Visa"}));
+    EXPECT_EQ(selectedTitle(), "Alpha");
+    hud->select(2);
+    hud->moveSelectedCard(1);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Bank", "Alpha", "Visa"}));
+}
+
+TEST_F(HUDListActionsTest, FavouritesMoveInsideTheirSectionAndStaySelected)
+{
+    for (const SharedCard& card : addCards({"Alpha", "Bank", "Visa"}))
+        ASSERT_TRUE(store.setFavorite(true, card->id));
+    make();
+    openPanel();
+    const std::optional<HUDActions::RowRange> section = hud->favoriteRows();
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->upper - section->lower, 3u);
+    const auto favouriteTitles = [&] {
+        std::vector<std::string> titles;
+        for (std::size_t i = section->lower; i < section->upper; ++i)
+            titles.push_back(state().rows().at(i).as<HUDRow::Card>()->card->title);
+        return titles;
+    };
+    const std::vector<std::string> before = favouriteTitles();
+    hud->moveFavorite(2, 3);
+    EXPECT_EQ(favouriteTitles(), before);
+
+    hud->select(static_cast<int>(section->lower));
+    hud->moveFavorite(0, 1);
+    EXPECT_EQ(favouriteTitles(), (std::vector<std::string>{before[1], before[0], before[2]}));
+    EXPECT_EQ(selectedTitle(), before[0]);
+
+    // Typing leaves the default list: no section to move in.
+    search("Ba");
+    EXPECT_FALSE(hud->favoriteRows());
+}
+
+TEST_F(HUDListActionsTest, MarkingAFieldOrItsWholeCard)
+{
+    const SharedCard card = addCard("Bank", {field("PIN", "1234", true)});
+    make();
+    openPanel();
+    hud->open(*card);
+    hud->toggleFavoriteSelection(false);
+    EXPECT_TRUE(store.card(card->id)->fields[0].isFavorite);
+    EXPECT_FALSE(store.card(card->id)->isFavorite);
+    EXPECT_EQ(footer(), "Added “PIN” to favorites");
+    EXPECT_EQ(hud->selectedRow()->as<HUDRow::Field>()->field.id, card->fields[0].id);
+
+    hud->toggleFavoriteSelection(true);
+    EXPECT_TRUE(store.card(card->id)->isFavorite);
+    EXPECT_EQ(footer(), "Added “Bank” to favorites");
+    hud->toggleFavoriteSelection(true);
+    EXPECT_FALSE(store.card(card->id)->isFavorite);
+    EXPECT_EQ(footer(), "Removed “Bank” from favorites");
+}
+
+// --- The trash
+
+TEST_F(HUDListActionsTest, AnEmptyTrashOnlySaysSo)
+{
+    addCard("Bank");
+    make();
+    openPanel();
+    hud->showTrash();
+    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(footer(), "The trash is empty");
+}
+
+TEST_F(HUDListActionsTest, RestoringKeepsThePlaceAndAnEmptiedTrashGoesBack)
+{
+    const auto cards = addCards({"Alpha", "Bank", "Visa"});
+    trashAll(cards);
+    make();
+    openPanel();
+    hud->showTrash();
+    ASSERT_EQ(hud->screen(), HUDScreen::trash);
+    const std::vector<std::string> order = rowTitles();
+    ASSERT_EQ(order.size(), 3u);
+
+    // The middle row: the row below moves up into its place.
+    hud->select(1);
+    hud->activateSelection();
+    EXPECT_EQ(footer(), "Restored “" + QString::fromStdString(order[1]) + "”");
+    EXPECT_EQ(selectedTitle(), order[2]);
+    // The last row: the new last row.
+    hud->restoreSelection();
+    EXPECT_EQ(selectedTitle(), order[0]);
+    // The only one: back to search, which shows the message.
+    hud->restoreSelection();
+    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(footer(), "Restored “" + QString::fromStdString(order[0]) + "”");
+    EXPECT_EQ(store.cards()->size(), 3u);
+}
+
+TEST_F(HUDListActionsTest, PurgingTakesTwoPressesOnTheSameRow)
+{
+    const auto cards = addCards({"Alpha", "Bank"});
+    trashAll(cards);
+    make();
+    openPanel();
+    hud->showTrash();
+    const std::vector<std::string> order = rowTitles();
+
+    hud->purgeSelection();
+    EXPECT_EQ(footer(), "Press again to delete “" + QString::fromStdString(order[0]) + "” for good");
+    hud->moveSelection(1);
+    hud->purgeSelection();
+    EXPECT_EQ(footer(), "Press again to delete “" + QString::fromStdString(order[1]) + "” for good");
+    EXPECT_EQ(store.trashed()->size(), 2u);
+    hud->purgeSelection();
+    EXPECT_EQ(store.trashed()->size(), 1u);
+    EXPECT_EQ(footer(), "Deleted “" + QString::fromStdString(order[1]) + "” for good");
+    EXPECT_EQ(selectedTitle(), order[0]);
+}
+
+TEST_F(HUDListActionsTest, EmptyingCountsWhatItWarnedOfEvenAfterASync)
+{
+    const auto cards = addCards({"Alpha", "Bank", "Visa"});
+    trashAll({cards[0], cards[1]});
+    make();
+    openPanel();
+    hud->showTrash();
+    hud->emptyTrash();
+    EXPECT_EQ(footer(), "Press again to delete 2 cards for good");
+
+    // Another device trashed a third card meanwhile.
+    ASSERT_OK(store.repository()->trash(cards[2]->id));
+    store.reloadAfterSync();
+    EXPECT_EQ(store.trashed()->size(), 3u);
+    EXPECT_FALSE(state().emptyTrashArmed());
+    EXPECT_FALSE(footer());
+
+    hud->emptyTrash();
+    EXPECT_EQ(store.trashed()->size(), 3u);
+    EXPECT_EQ(footer(), "Press again to delete 3 cards for good");
+    hud->emptyTrash();
+    EXPECT_TRUE(store.trashed()->empty());
+    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(footer(), "Emptied the trash");
+}
+
+// --- The lessons' chords
+
+class HUDOnboardingKeysTest : public HUDListActionsTest {
+protected:
+    // A new panel over the lessons at `step`, the prompt pending or not.
+    void start(std::optional<OnboardingStep> step, bool prompt = false)
+    {
+        if (hud) {
+            hud->dismiss(false, false);
+            hud.reset();
+        }
+        loginService.setStatus(LoginItemStatus::notRegistered);
+        loginItem.forgetStatus();
+        backupSettingsOpened = 0;
+        preferences.setAppLockEnabled(false);
+        preferences.setOnboardingStep(step);
+        preferences.setOnboardingSensitivePrompt(prompt ? SensitivePromptState::pending : SensitivePromptState::notYet);
+        make(&onboarding);
+        hud->setOnOpenBackupSettings([this] { ++backupSettingsOpened; });
+        hud->setCanEnableOnboardingLock([] { return true; });
+        openPanel();
+    }
+
+    MemoryLoginItemService loginService;
+    LoginItem loginItem{loginService, mainQueue};
+    Onboarding onboarding{preferences, loginItem};
+    int backupSettingsOpened = 0;
+};
+
+constexpr std::uint32_t command = KeyCodes::command;
+constexpr std::uint32_t commandShift = KeyCodes::command | KeyCodes::shift;
+
+TEST_F(HUDOnboardingKeysTest, ChordsApplyOnlyWhereTheRowOffersThem)
+{
+    struct Case {
+        const char* name;
+        std::optional<OnboardingStep> step;
+        bool prompt;
+        std::function<void()> before;
+        const char* key;
+        std::uint32_t modifiers;
+        bool used;
+        std::function<void()> check;
+    };
+    const auto noCheck = [] {};
+    const auto awaitingApproval = [&] {
+        loginService.setStatus(LoginItemStatus::requiresApproval);
+        loginItem.forgetStatus();
+    };
+    const Case cases[] = {
+        {"⌘. ends a lesson", OnboardingStep::cards, false, {}, ".", command, true,
+         [&] { EXPECT_EQ(preferences.onboardingStep(), OnboardingStep::done); }},
+        {"⌘. on finish is not used", OnboardingStep::finish, false, {}, ".", command, false,
+         [&] { EXPECT_EQ(preferences.onboardingStep(), OnboardingStep::finish); }},
+        {"⌘⇧. is not ⌘.", OnboardingStep::cards, false, {}, ".", commandShift, false, noCheck},
+        {"⌘, on backup opens its settings", OnboardingStep::backup, false, {}, ",", command, true,
+         [&] { EXPECT_EQ(backupSettingsOpened, 1); }},
+        {"⌘, elsewhere is not used", OnboardingStep::cards, false, {}, ",", command, false,
+         [&] { EXPECT_EQ(backupSettingsOpened, 0); }},
+        {"⌘J turns launch at login on", OnboardingStep::finish, false, {}, "j", command, true,
+         [&] { EXPECT_EQ(loginService.registers(), 1); }},
+        {"⌘J turns it off while it awaits approval", OnboardingStep::finish, false,
+         awaitingApproval, "j", command, true, [&] { EXPECT_EQ(loginService.unregisters(), 1); }},
+        {"⌘I opens the settings only while approval waits", OnboardingStep::finish, false, {}, "i", command, false,
+         [&] { EXPECT_EQ(loginService.settingsOpened(), 0); }},
+        {"⌘I while approval waits", OnboardingStep::finish, false, awaitingApproval, "i", command, true,
+         [&] { EXPECT_EQ(loginService.settingsOpened(), 1); }},
+        {"⌘⇧U on the prompt switches the lock on", OnboardingStep::done, true, {}, "u", commandShift, true,
+         [&] { EXPECT_TRUE(preferences.appLockEnabled()); }},
+        {"⌘⇧U with the lock on reaches the tables", OnboardingStep::done, true,
+         [&] { preferences.setAppLockEnabled(true); }, "u", commandShift, false, noCheck},
+        {"⌘. answers the prompt", OnboardingStep::done, true, {}, ".", command, true,
+         [&] {
+             EXPECT_EQ(preferences.onboardingSensitivePrompt(), SensitivePromptState::done);
+             EXPECT_FALSE(onboarding.sensitiveVisible());
+         }},
+        {"no chord while the lock screen shows", OnboardingStep::cards, false,
+         [&] { state().setScreen(HUDScreen::locked); }, ".", command, false, noCheck},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.step, c.prompt);
+        if (c.before)
+            c.before();
+        const QString key = QString::fromUtf8(c.key);
+        const bool used =
+            hud->handleOnboardingShortcut(key, c.modifiers) || hud->handleOnboardingCommand(key, c.modifiers);
+        EXPECT_EQ(used, c.used);
+        // The service's counts run on over the cases, in table order.
+        c.check();
+    }
+}
+
+TEST_F(HUDOnboardingKeysTest, ArrowsStepTheLessonsUnlessTheQueryHasText)
+{
+    start(OnboardingStep::cards);
+    search("ba");
+    EXPECT_FALSE(hud->moveOnboarding(true, command));
+    EXPECT_EQ(preferences.onboardingStep(), OnboardingStep::cards);
+    search("");
+    EXPECT_TRUE(hud->moveOnboarding(true, command));
+    EXPECT_NE(preferences.onboardingStep(), OnboardingStep::cards);
+    EXPECT_TRUE(hud->moveOnboarding(false, command));
+    EXPECT_EQ(preferences.onboardingStep(), OnboardingStep::cards);
+    EXPECT_FALSE(hud->moveOnboarding(true, commandShift));
+
+    preferences.setOnboardingStep(OnboardingStep::finish);
+    EXPECT_TRUE(hud->moveOnboarding(true, command));
+    EXPECT_EQ(preferences.onboardingStep(), OnboardingStep::done);
+}
+
+TEST_F(HUDOnboardingKeysTest, TrashingTheSamplesSkipsOnesAlreadyTrashed)
+{
+    const auto samples = addCards({"Sample bank", "Sample mail", "Sample visa"});
+    const SharedCard own = addCard("Mine");
+    preferences.setOnboardingSampleCardIDs({samples[0]->id, samples[1]->id, samples[2]->id});
+    ASSERT_TRUE(store.deleteCard(samples[1]->id));
+    start(OnboardingStep::finish);
+    hud->open(*samples[0]);
+
+    EXPECT_TRUE(hud->handleOnboardingShortcut(QStringLiteral("x"), commandShift));
+    EXPECT_EQ(store.cards()->size(), 1u);
+    EXPECT_EQ(store.cards()->front()->id, own->id);
+    EXPECT_EQ(store.trashed()->size(), 3u);
+    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_FALSE(footer());
+}
+
+} // namespace
