@@ -284,11 +284,13 @@ void HUDController::updatePendingDrop(PendingDrop drop)
 
 // --- Removing
 
-void HUDController::removePendingFile(const PendingAttachment& file)
+void HUDController::removePendingFile(const PendingAttachment& chosen)
 {
     const auto& pending = m_state->pendingDrop();
     if (!pending || pending->isSaving)
         return;
+    // A copy: the file may be one of the drop's own, which the change replaces.
+    const PendingAttachment file = chosen;
     PendingDrop drop = *pending;
     std::erase_if(drop.attachments,
                   [&](const PendingAttachment& attachment) { return attachment.sourceURL == file.sourceURL; });
@@ -412,18 +414,16 @@ bool HUDController::prepareSaveIntoCard(const PendingDrop& drop, const StashCard
 
 void HUDController::createCardFromDrop()
 {
-    const auto& pending = m_state->pendingDrop();
-    if (!pending || pending->isSaving)
+    if (!m_state->pendingDrop() || m_state->pendingDrop()->isSaving)
         return;
-    const QString title = trimmedQuery(pending->cardQuery);
-    if (pending->isTextOnly()) {
-        const std::optional<StashField> field = pending->scratchField();
-        nameNewCardFromDroppedText(*pending->text, title.toStdString(),
-                                   field ? std::optional<Uuid>(field->id) : std::nullopt,
-                                   pending->scratchpadHandOvers);
+    PendingDrop drop = *m_state->pendingDrop();
+    const QString title = trimmedQuery(drop.cardQuery);
+    if (drop.isTextOnly()) {
+        const std::optional<StashField> field = drop.scratchField();
+        nameNewCardFromDroppedText(*drop.text, title.toStdString(),
+                                   field ? std::optional<Uuid>(field->id) : std::nullopt, drop.scratchpadHandOvers);
         return;
     }
-    PendingDrop drop = *pending;
     drop.isSaving = true;
     m_state->setPendingDrop(drop);
     const std::uint64_t generation = m_dismissGeneration;
