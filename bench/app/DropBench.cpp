@@ -1,20 +1,11 @@
 #include "app/HUD/DropChips.h"
 #include "app/HUD/HUDController.h"
 #include "app/HUD/HUDState.h"
-#include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
-#include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/QtMainQueue.h"
-#include "app/Services/AppLock.h"
 
 #include "bench/app/UnlockedDrawer.h"
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
-#include "tests/doubles/app/ManualWindowFocus.h"
-#include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/RecordingHUDWindow.h"
-#include "tests/doubles/app/RecordingLockSession.h"
-#include "tests/doubles/app/ScriptedAuthenticator.h"
+#include "tests/doubles/app/ControllerDesktop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,43 +47,16 @@ struct Drop {
         check(drawer.repository->insert(cards, {}));
         check(drawer.repository->markSeeded());
         check(store.load(drawer.repository, drawer.attachments()));
-        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
-        session.unlocked = true;
-        lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
-        controller = std::make_unique<HUDController>(
-            store, *lock, nullptr,
-            HUDController::Environment{.queue = queue,
-                                       .clock = SystemClock::shared(),
-                                       .preferences = preferences,
-                                       .window = window,
-                                       .screens = screens,
-                                       .pointer = pointer,
-                                       .focus = focus,
-                                       .ownWindows = {},
-                                       .ownPid = 0,
-                                       .hotKeys = nullptr,
-                                       .recentFiles = nullptr,
-                                       .activities = nullptr,
-                                       .quickLook = nullptr,
-                                       .session = nullptr,
-                                       .log = [](std::string_view) {}});
+        controller = std::make_unique<HUDController>(store, *desktop.lock, nullptr,
+                                                     desktop.environment(queue, SystemClock::shared()));
         QCoreApplication::processEvents();
     }
 
     bench::UnlockedDrawer drawer;
     Store store{SystemClock::shared()};
-    MemoryDefaults defaults;
-    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
     QObject context;
     QtMainQueue queue{&context};
-    RecordingLockSession session;
-    ScriptedAuthenticator authenticator;
-    std::unique_ptr<AppLock> lock;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
-    RecordingHUDWindow window;
+    test::ControllerDesktop desktop{queue};
     std::unique_ptr<HUDController> controller;
 };
 

@@ -4,19 +4,10 @@
 #include "app/HUD/DropCatcher.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/TopEdgeTrigger.h"
-#include "app/Model/Preferences.h"
-#include "app/Platform/KeyboardLayouts.h"
-#include "app/Services/AppLock.h"
 
 #include "tests/app/Model/StoreFixture.h"
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
-#include "tests/doubles/app/ManualWindowFocus.h"
-#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/ControllerDesktop.h"
 #include "tests/doubles/app/RecordingDropPanels.h"
-#include "tests/doubles/app/RecordingHUDWindow.h"
-#include "tests/doubles/app/RecordingLockSession.h"
-#include "tests/doubles/app/ScriptedAuthenticator.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -46,42 +37,22 @@ protected:
         StoreFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
         store.setCaptureSessionValidity([] { return [] { return true; }; });
-        screens.setScreens({mainScreen});
-        screens.setPointer({800, 500});
         ClientWindow other;
         other.id = 0x400;
         other.pid = 900;
         other.desktop = 0;
-        focus.clientList = {other};
+        desktop.focus.clientList = {other};
     }
     void TearDown() override
     {
         hud.reset();
-        appLock.reset();
         StoreFixture::TearDown();
     }
 
     HUDController& make()
     {
-        session.unlocked = true;
-        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment{.queue = mainQueue,
-                                               .clock = clock,
-                                               .preferences = preferences,
-                                               .window = window,
-                                               .screens = screens,
-                                               .pointer = pointer,
-                                               .focus = focus,
-                                               .ownWindows = {},
-                                               .ownPid = 77,
-                                               .hotKeys = nullptr,
-                                               .recentFiles = nullptr,
-                                               .activities = nullptr,
-                                               .quickLook = nullptr,
-                                               .session = nullptr,
-                                               .log = [](std::string_view) {},
-                                               .dropPanels = &panels};
-        hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
+        hud = std::make_unique<HUDController>(store, *desktop.lock, nullptr,
+                                              desktop.environment(mainQueue, clock, &panels));
         hud->setOnScratchpadTextLanded([this](const std::vector<Uuid>& ids) { landed.push_back(ids); });
         mainQueue.runUntilIdle();
         return *hud;
@@ -132,18 +103,13 @@ protected:
         return held ? held->attachments.size() : 0;
     }
 
-    MemoryDefaults defaults;
-    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
-    RecordingLockSession session;
-    ScriptedAuthenticator authenticator;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
-    RecordingHUDWindow window;
+    ControllerDesktop desktop{mainQueue};
+    RecordingHUDWindow& window = desktop.window;
+    ManualWindowFocus& focus = desktop.focus;
+    Preferences& preferences = desktop.preferences;
+    std::unique_ptr<AppLock>& appLock = desktop.lock;
     RecordingDropPanels panels;
     std::vector<std::vector<Uuid>> landed;
-    std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
 };
 
