@@ -29,13 +29,15 @@ struct ControllerDesktop {
         lock = std::make_unique<AppLock>(session, preferences, authenticator, lockQueue);
     }
 
-    HUDController::Environment environment(MainQueue& queue, const Clock& clock, DropPanels* dropPanels = nullptr)
+    // `realScreens` in place of the manual ones, when given.
+    HUDController::Environment environment(MainQueue& queue, const Clock& clock, DropPanels* dropPanels = nullptr,
+                                           Screens* realScreens = nullptr)
     {
         return HUDController::Environment{.queue = queue,
                                           .clock = clock,
                                           .preferences = preferences,
                                           .window = window,
-                                          .screens = screens,
+                                          .screens = realScreens ? *realScreens : screens,
                                           .pointer = pointer,
                                           .focus = focus,
                                           .ownWindows = {},
