@@ -128,9 +128,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.thumbnailPool = QThreadPool::globalInstance();
     SearchListView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
-    m_panel->setContent(new DropTargetView(root, [controller = m_controller.get()](const DroppedItems& items) {
-        controller->receiveDrop(items);
-    }));
+    m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));
     m_window->installKeyTables(*m_keyTables);
     m_window->applyTheme(application.preferences().theme());
 

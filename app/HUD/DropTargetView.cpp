@@ -1,30 +1,16 @@
 #include "app/HUD/DropTargetView.h"
 
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QVBoxLayout>
 
 namespace pelk {
 
-namespace {
-
-// Copy when the drag reads as files or text; otherwise no operation.
-void answer(QDropEvent& event, bool copy)
-{
-    if (!copy) {
-        event.ignore();
-        return;
-    }
-    event.setDropAction(Qt::CopyAction);
-    event.accept();
-}
-
-} // namespace
-
-DropTargetView::DropTargetView(QWidget* hosting, std::function<void(const DroppedItems&)> onDrop, QWidget* parent)
+DropTargetView::DropTargetView(QWidget* hosting, DropPanel::Handlers handlers, QWidget* parent)
     : QWidget(parent)
-    , m_onDrop(std::move(onDrop))
+    , m_handlers(std::move(handlers))
 {
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
@@ -33,22 +19,12 @@ DropTargetView::DropTargetView(QWidget* hosting, std::function<void(const Droppe
     layout->addWidget(hosting);
 }
 
-void DropTargetView::dragEnterEvent(QDragEnterEvent* event)
-{
-    answer(*event, DroppedItems::read(*event->mimeData()).has_value());
-}
+void DropTargetView::dragEnterEvent(QDragEnterEvent* event) { answerDrag(*event, m_handlers.entered(*event->mimeData())); }
 
-void DropTargetView::dragMoveEvent(QDragMoveEvent* event)
-{
-    answer(*event, DroppedItems::read(*event->mimeData()).has_value());
-}
+void DropTargetView::dragMoveEvent(QDragMoveEvent* event) { answerDrag(*event, m_handlers.moved(*event->mimeData())); }
 
-void DropTargetView::dropEvent(QDropEvent* event)
-{
-    const auto items = DroppedItems::read(*event->mimeData());
-    answer(*event, items.has_value());
-    if (items && m_onDrop)
-        m_onDrop(*items);
-}
+void DropTargetView::dragLeaveEvent(QDragLeaveEvent*) { m_handlers.left(); }
+
+void DropTargetView::dropEvent(QDropEvent* event) { answerDrag(*event, m_handlers.dropped(*event->mimeData())); }
 
 } // namespace pelk

@@ -1,28 +1,28 @@
 #pragma once
 
-#include "app/HUD/DroppedItems.h"
+#include "app/Platform/DropPanel.h"
 
 #include <QWidget>
 
-#include <functional>
-
 namespace pelk {
 
-// The panel's content wrapped in a drop target: files or text dropped on
-// the open panel itself go to `onDrop`; every other drag is refused.
+// The panel's content wrapped in a drop target: the drag events over the
+// open panel itself go to the handlers, which answer whether the drag may
+// be dropped (a copy) or is refused.
 class DropTargetView final : public QWidget {
     Q_OBJECT
 public:
     // Takes `hosting` as its only child, filling it.
-    DropTargetView(QWidget* hosting, std::function<void(const DroppedItems&)> onDrop, QWidget* parent = nullptr);
+    DropTargetView(QWidget* hosting, DropPanel::Handlers handlers, QWidget* parent = nullptr);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    std::function<void(const DroppedItems&)> m_onDrop;
+    DropPanel::Handlers m_handlers;
 };
 
 } // namespace pelk

@@ -40,7 +40,11 @@ void HUDController::wireDrops()
             self->receiveDrop(items);
     };
     m_dropCatcher->onDragEnter = [self](const DroppedItems& items) {
-        if (!self || !self->m_isShown)
+        if (!self)
+            return;
+        // Moving from the catcher onto the panel (or back) is no exit.
+        self->m_dragExit.cancel();
+        if (!self->m_isShown)
             return;
         if (items.isFiles() && self->takesFilesIntoDraft()) {
             self->m_state->setFileDragOverDraft(true);
@@ -50,8 +54,13 @@ void HUDController::wireDrops()
             self->prepareForDrop(*screen);
     };
     m_dropCatcher->onDragExit = [self] {
-        if (self)
-            self->dragExited();
+        if (!self)
+            return;
+        self->m_dragExit.cancel();
+        self->m_dragExit = self->m_env.queue.postAfter(MainQueue::Seconds(dragExitGraceSeconds), [self] {
+            if (self)
+                self->dragExited();
+        });
     };
     m_dropCatcher->onDragEnded = [self] {
         if (self)
@@ -82,6 +91,33 @@ void HUDController::wireDrops()
         if (m_topEdgeTrigger)
             m_topEdgeTrigger->setEnabled(on && !m_isShown);
     });
+}
+
+DropPanel::Handlers HUDController::panelDropHandlers()
+{
+    QPointer<HUDController> self = this;
+    auto catcher = [self]() -> DropCatcher* { return self ? self->m_dropCatcher.get() : nullptr; };
+    return DropPanel::Handlers{
+        [catcher](const QMimeData& data) {
+            DropCatcher* c = catcher();
+            return c ? c->entered(data) : DroppedItems::read(data).has_value();
+        },
+        [catcher](const QMimeData& data) {
+            DropCatcher* c = catcher();
+            return c ? c->moved(data) : DroppedItems::read(data).has_value();
+        },
+        [catcher] {
+            if (DropCatcher* c = catcher())
+                c->left();
+        },
+        [self, catcher](const QMimeData& data) {
+            if (DropCatcher* c = catcher())
+                return c->dropped(data);
+            const auto items = DroppedItems::read(data);
+            if (items && self)
+                self->receiveDrop(*items);
+            return items.has_value();
+        }};
 }
 
 void HUDController::placeDropCatcher()

@@ -16,6 +16,7 @@
 #include "app/HUD/DroppedItems.h"
 #include "app/HUD/HUDWindow.h"
 #include "app/HUD/PendingDrop.h"
+#include "app/Platform/DropPanel.h"
 #include "app/Platform/PointerMonitor.h"
 #include "app/Platform/WindowFocus.h"
 #include "app/Platform/ScreenQueries.h"
@@ -369,6 +370,11 @@ public:
     // A drag left the catcher: an empty drop screen gives way to the screen
     // the panel showed before the drag.
     void dragExited();
+    // For the drop target around the panel's content: the catcher's rules
+    // (the catcher is not shown where it would hide the panel), or, without
+    // a catcher, plain drops.
+    DropPanel::Handlers panelDropHandlers();
+    static constexpr double dragExitGraceSeconds = 0.1;
     // Dropped text on its way into a card, by drop id, with the card's title;
     // the stash of unsaved work writes it.
     struct UnappendedDrop {
@@ -507,6 +513,7 @@ private:
     const DropChoiceIndex& dropChoiceIndex() const;
     void placeDropCatcher();
     MainQueue::Pending m_dropWaitTimeout;
+    MainQueue::Pending m_dragExit;
     std::unordered_map<Uuid, UnappendedDrop> m_unappendedDrops;
     std::function<void(const std::vector<Uuid>&)> m_onScratchpadTextLanded;
     mutable std::unique_ptr<DropChoiceIndex> m_dropChoiceIndex;

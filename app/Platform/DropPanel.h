@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QDropEvent;
 class QMimeData;
 
 namespace pelk {
@@ -45,5 +46,9 @@ public:
     virtual bool available() const = 0;
     virtual std::unique_ptr<DropPanel> make(Role role, DropPanel::Handlers handlers) = 0;
 };
+
+// Answers a drag event the way every drop window does: the copy action, or
+// refused.
+void answerDrag(QDropEvent& event, bool copy);
 
 } // namespace pelk

@@ -38,22 +38,12 @@ protected:
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), m_fill ? m_fill() : QColor(Qt::transparent));
     }
-    void dragEnterEvent(QDragEnterEvent* event) override { answer(*event, m_handlers.entered(*event->mimeData())); }
-    void dragMoveEvent(QDragMoveEvent* event) override { answer(*event, m_handlers.moved(*event->mimeData())); }
+    void dragEnterEvent(QDragEnterEvent* event) override { answerDrag(*event, m_handlers.entered(*event->mimeData())); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answerDrag(*event, m_handlers.moved(*event->mimeData())); }
     void dragLeaveEvent(QDragLeaveEvent*) override { m_handlers.left(); }
-    void dropEvent(QDropEvent* event) override { answer(*event, m_handlers.dropped(*event->mimeData())); }
+    void dropEvent(QDropEvent* event) override { answerDrag(*event, m_handlers.dropped(*event->mimeData())); }
 
 private:
-    static void answer(QDropEvent& event, bool copy)
-    {
-        if (!copy) {
-            event.ignore();
-            return;
-        }
-        event.setDropAction(Qt::CopyAction);
-        event.accept();
-    }
-
     DropPanel::Handlers m_handlers;
     std::function<QColor()> m_fill;
 };

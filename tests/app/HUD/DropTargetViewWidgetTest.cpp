@@ -2,48 +2,61 @@
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace pelk;
 
-// The drop target around the panel's content: a copy for files and text,
-// refused otherwise, and only an accepted drop reaches the callback.
-TEST(DropTargetViewTest, AcceptsFilesAndTextAndRefusesTheRest)
+// The drop target around the panel's content hands every drag event on and
+// answers with the copy action or a refusal, as its handlers say.
+TEST(DropTargetViewTest, ForwardsTheDragAndAnswersAsTold)
 {
-    std::vector<DroppedItems> drops;
+    std::vector<std::string> calls;
+    bool accepting = true;
     auto* hosting = new QWidget;
-    DropTargetView target(hosting, [&](const DroppedItems& items) { drops.push_back(items); });
+    DropTargetView target(hosting,
+                          DropPanel::Handlers{[&](const QMimeData&) {
+                                                  calls.push_back("entered");
+                                                  return accepting;
+                                              },
+                                              [&](const QMimeData&) {
+                                                  calls.push_back("moved");
+                                                  return accepting;
+                                              },
+                                              [&] { calls.push_back("left"); },
+                                              [&](const QMimeData&) {
+                                                  calls.push_back("dropped");
+                                                  return accepting;
+                                              }});
     target.resize(300, 200);
     EXPECT_EQ(hosting->parentWidget(), &target);
 
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/a.pdf"))});
-    QMimeData blank;
-    blank.setText(QStringLiteral("  "));
-    struct Case {
-        const char* name;
-        const QMimeData* data;
-        bool accepted;
+    QMimeData data;
+    data.setText(QStringLiteral("note"));
+    auto enter = [&] {
+        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
     };
-    const Case cases[] = {{"files", &files, true}, {"blank text", &blank, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, c.data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&target, &enter);
-        EXPECT_EQ(enter.isAccepted(), c.accepted);
-        if (c.accepted) {
-            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
-        }
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, c.data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&target, &drop);
-        EXPECT_EQ(drop.isAccepted(), c.accepted);
-    }
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].files, std::vector<std::filesystem::path>{"/home/u/a.pdf"});
+    EXPECT_TRUE(enter());
+    QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    EXPECT_TRUE(enter());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&target, &leave);
+
+    accepting = false;
+    EXPECT_FALSE(enter());
+    EXPECT_EQ(calls, (std::vector<std::string>{"entered", "moved", "dropped", "entered", "left", "entered"}));
 }

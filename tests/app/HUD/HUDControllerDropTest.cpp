@@ -586,3 +586,37 @@ TEST_F(HUDControllerDropTest, TopEdgeAndCatcherFeedTheDropScreen)
     preferences.setTopEdgeEnabled(false);
     EXPECT_FALSE(topEdge[0]->visible);
 }
+
+// The catcher and the panel's own target follow one set of rules: a drag
+// moving from one onto the other within 0.1 s has not left, and the drop
+// screen stays; a real exit returns to the screen shown before the drag.
+TEST_F(HUDControllerDropTest, LeavingTheCatcherForThePanelIsNoExit)
+{
+    HUDController& controller = make();
+    openAndSettle();
+    controller.setPanelContentHeight(300);
+    controller.updateFrame();
+    auto* catcherPanel = panels.live(DropPanels::Role::catcher).front();
+    const DropPanel::Handlers panelTarget = controller.panelDropHandlers();
+    QMimeData text;
+    text.setText(QStringLiteral("note"));
+
+    EXPECT_TRUE(catcherPanel->enter(text));
+    EXPECT_EQ(controller.state().screen(), HUDScreen::drop);
+    catcherPanel->leave();
+    advance(0.05);
+    EXPECT_TRUE(panelTarget.entered(text));
+    advance(0.2);
+    EXPECT_EQ(controller.state().screen(), HUDScreen::drop);
+
+    panelTarget.left();
+    advance(0.2);
+    EXPECT_EQ(controller.state().screen(), HUDScreen::search);
+
+    // Refused while locked: no copy on the panel either.
+    appLock->lock(AppLock::ShutCause::byHand);
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(panelTarget.entered(text));
+    EXPECT_FALSE(panelTarget.dropped(text));
+    EXPECT_FALSE(drop());
+}
