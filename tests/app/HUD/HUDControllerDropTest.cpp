@@ -536,6 +536,34 @@ TEST_F(HUDControllerDropTest, ScratchpadHandOversReplaceALoneTextAndAppendOtherw
     EXPECT_EQ(store.scratch()->fields.back().value, "  kept  ");
 }
 
+TEST_F(HUDControllerDropTest, PutInScratchHandsTheFilesBackFirstThenSaysWhatItDid)
+{
+    HUDController& controller = make();
+    openAndSettle();
+    ASSERT_TRUE(store.ensureScratch());
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        bool attached;
+    };
+    const Case cases[] = {{"a file", file("lease.pdf"), true}, {"a missing file", dir / "nowhere.pdf", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool released = false;
+        controller.putInScratch({PendingAttachment::make(c.file)}, QStringLiteral("lease.pdf"), [&] {
+            // The intake is done with the copy when it is handed back.
+            released = true;
+        });
+        settle();
+        EXPECT_TRUE(released);
+        if (c.attached)
+            EXPECT_EQ(footer(), Strings::say("copiedToScratch", QStringLiteral("lease.pdf")));
+        else
+            EXPECT_NE(footer(), Strings::say("copiedToScratch", QStringLiteral("lease.pdf")));
+    }
+    EXPECT_EQ(attachmentCount(StashCard::scratchID()), 1u);
+}
+
 TEST_F(HUDControllerDropTest, PuttingAScratchRowInScratchSaysItIsThere)
 {
     HUDController& controller = make();
