@@ -199,8 +199,8 @@ public:
     void cancelPendingLease();
     void refreshAfterSync();
     KeymapSection keymapSection() const;
-    // A sync or an intake wants to show this drop screen; filled by the
-    // drop routing later.
+    // A carried drag reached the top edge of `screen` or entered the panel:
+    // the drop screen shows there and waits 6 s for the drop.
     void prepareForDrop(const ScreenInfo& screen);
     void receiveDrop(const QString& text);
 
