@@ -220,6 +220,8 @@ TEST_P(DropPanelsX11Test, TextDroppedOverTheOpenPanelJoinsTheDrop)
     ASSERT_TRUE(waitForDrop()) << output().toStdString();
     EXPECT_EQ(controller.state().screen(), HUDScreen::drop);
     EXPECT_EQ(drop()->text, std::optional<std::string>("wifi: larch-77"));
+    // The catcher never took the keyboard from the program in front.
+    EXPECT_EQ(client.focusedWindow(), window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, DropPanelsX11Test, ::testing::Values(false, true),
