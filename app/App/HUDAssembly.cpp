@@ -1,7 +1,10 @@
 #include "app/App/HUDAssembly.h"
 
 #include "app/App/Application.h"
+#include "app/Design/Palette.h"
+#include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/HUDTooltip.h"
+#include "app/HUD/DropTargetView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/SearchListView.h"
 #include "app/HUD/SelectableText.h"
@@ -15,6 +18,7 @@
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Platform/DesktopAppearance.h"
+#include "app/Platform/Linux/QtDropPanels.h"
 #include "app/Platform/Linux/QtScreens.h"
 #include "app/Platform/Linux/X11HotKeyBackend.h"
 #include "app/Platform/Linux/X11PointerMonitor.h"
@@ -73,6 +77,15 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     , m_pointer(std::make_unique<X11PointerMonitor>())
     , m_hotKeyBackend(X11HotKeyBackend::onQtConnection(qtConnection()))
     , m_hotKeyRegistry(std::make_unique<HotKeyRegistry>(*m_hotKeyBackend, application.mainQueue()))
+    , m_dropPanels(std::make_unique<QtDropPanels>(*m_shape,
+                                                  [&application] {
+                                                      const AppTheme theme = application.preferences().theme();
+                                                      const bool dark = theme == AppTheme::dark ||
+                                                                        (theme == AppTheme::system &&
+                                                                         application.appearance().prefersDark());
+                                                      return toQColor(dark ? Palette::dark().dropZoneFill
+                                                                           : Palette::light().dropZoneFill);
+                                                  }))
     , m_factory(std::make_unique<HUDScreenFactory>())
     , m_selectionGroup(std::make_unique<SelectableTextGroup>())
     , m_panel(std::make_unique<HUDPanel>(*m_focus, *m_shape, application.appearance(), application.mainQueue()))
@@ -94,7 +107,8 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .quickLook = services.quickLook,
                                            .clipboard = &application.clipboard(),
                                            .session = &services.session,
-                                           .log = {}};
+                                           .log = {},
+                                           .dropPanels = m_dropPanels.get()};
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =
         std::make_unique<HUDController>(services.store, services.lock, services.onboarding, std::move(environment));
@@ -114,7 +128,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.thumbnailPool = QThreadPool::globalInstance();
     SearchListView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
-    m_panel->setContent(root);
+    m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));
     m_window->installKeyTables(*m_keyTables);
     m_window->applyTheme(application.preferences().theme());
 

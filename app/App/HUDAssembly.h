@@ -14,6 +14,7 @@ class Application;
 class AttachmentActivities;
 class DragOutContext;
 class HotKeyBackend;
+class DropPanels;
 class HotKeyRegistry;
 class HUDController;
 class HUDKeyTables;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<PointerMonitor> m_pointer;
     std::unique_ptr<HotKeyBackend> m_hotKeyBackend;
     std::unique_ptr<HotKeyRegistry> m_hotKeyRegistry;
+    std::unique_ptr<DropPanels> m_dropPanels;
     std::unique_ptr<HUDScreenFactory> m_factory;
     // The rows' one text selection.
     std::unique_ptr<SelectableTextGroup> m_selectionGroup;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // moc (Qt 6.4) cannot parse the standard library's <compare> and
 // <concepts>, which every core header reaches; it reads only the class
@@ -24,6 +25,7 @@
 #include "app/Platform/KeyPress.h"
 
 #include "core/Attachments/AttachmentLease.h"
+#include "core/Model/PendingAttachment.h"
 #include "core/Model/StashAttachment.h"
 #include "core/Model/StashField.h"
 
@@ -276,6 +278,19 @@ public:
     virtual void createCardFromDrop() = 0;
     virtual void saveDropToScratch() = 0;
     virtual void removeLastPendingItem() = 0;
+    // The destinations offered for the drop's filter, as chips (the store's
+    // cards by position, n a new card, n + 1 the scratch section); never
+    // empty. The chip of the chosen destination, none when there is none or
+    // its card went; whether the chosen card went.
+    virtual std::vector<int> dropChoices() const = 0;
+    virtual std::optional<int> dropDestinationIndex() const = 0;
+    virtual bool dropDestinationIsGone() const = 0;
+    virtual void selectDropDestination(int chip) = 0;
+    // Return on the drop screen: saves into the chosen destination.
+    virtual void saveDrop() = 0;
+    // The drop screen's remove buttons.
+    virtual void removePendingFile(const PendingAttachment& file) = 0;
+    virtual void removePendingText() = 0;
 
     // --- The lessons' keys and buttons; each answers whether it acted
 

@@ -1,9 +1,13 @@
 #include "app/HUD/HUDController.h"
 
 #include "app/Design/Strings.h"
+#include "app/HUD/DropCatcher.h"
+#include "app/HUD/DropChips.h"
+#include "app/HUD/DroppedItems.h"
 #include "app/HUD/FooterReset.h"
 #include "app/HUD/HUDCallbacks.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/TopEdgeTrigger.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
@@ -216,6 +220,7 @@ void HUDController::wire()
     connect(&preferences, &Preferences::topEdgeEnabledChanged, this, [this](bool on) { setTopEdge(on); });
 
     rebuildTopZones();
+    wireDrops();
     warmUpPanel();
 
     // Every distinct query, the current one at once.
@@ -723,6 +728,7 @@ void HUDController::updateDrawnBlock()
     const QRect block = visiblePanelRect().translated(-frame.topLeft()).toAlignedRect();
     if (!block.isEmpty())
         m_env.window.setDrawnBlock(block);
+    placeDropCatcher();
 }
 
 void HUDController::setPanelContentHeight(double height)
@@ -883,6 +889,10 @@ void HUDController::finishDismiss(std::uint64_t generation, bool restoreFocus, b
     slide(false, 0, HUDWindow::Timing::linear, nullptr);
     m_state->setFooterMessage(std::nullopt);
     m_env.window.orderOut();
+    if (m_dropCatcher)
+        m_dropCatcher->hide();
+    if (m_topEdgeTrigger)
+        m_topEdgeTrigger->setEnabled(m_env.preferences.topEdgeEnabled());
     m_activeScreen.reset();
     if (restoreFocus)
         returnKeyboard();
@@ -1129,12 +1139,7 @@ void HUDController::pointerPressed()
     setCarryingDrop(false);
 }
 
-bool HUDController::offersDroppable(const QStringList& types)
-{
-    return std::any_of(types.begin(), types.end(), [](const QString& type) {
-        return type == u"text/uri-list" || type.startsWith(u"text/plain");
-    });
-}
+bool HUDController::offersDroppable(const QStringList& types) { return DroppedItems::offersDroppable(types); }
 
 void HUDController::pointerMovedDuringPress()
 {
@@ -1185,6 +1190,13 @@ void HUDController::setCarryingDrop(bool carrying)
     if (m_isCarryingDrop == carrying)
         return;
     m_isCarryingDrop = carrying;
+    if (m_topEdgeTrigger) {
+        m_topEdgeTrigger->setDragInProgress(carrying);
+        if (!carrying && m_isShown)
+            m_topEdgeTrigger->setEnabled(false);
+    }
+    if (!carrying && m_dropCatcher)
+        m_dropCatcher->dragEnded();
 }
 
 bool HUDController::takesFilesIntoDraft() const
@@ -1201,16 +1213,6 @@ bool HUDController::acceptsDrop() const
     const HUDScreen screen = m_state->screen();
     return !m_lock.isLocked() && screen != HUDScreen::edit && screen != HUDScreen::capture &&
            !(m_state->pendingDrop() && m_state->pendingDrop()->isSaving) && !m_isDraggingOut;
-}
-
-void HUDController::prepareForDrop(const ScreenInfo&)
-{
-    // The drop routing plugs in here.
-}
-
-void HUDController::receiveDrop(const QString&)
-{
-    // The drop routing plugs in here.
 }
 
 // --- The hot key
@@ -1254,6 +1256,8 @@ void HUDController::releasePlaintext()
     stopModelRead();
     m_deferredIntakeFailures.clear();
     m_draftMessages.clear();
+    m_unappendedDrops.clear();
+    m_dropWaitTimeout.cancel();
     m_dropResumePoint.reset();
     cancelPendingLease();
     releaseHeldFiles();
@@ -1429,8 +1433,6 @@ std::optional<OnboardingStep> HUDController::onboardingStep() const
     return m_onboarding ? m_onboarding->step() : std::nullopt;
 }
 
-bool HUDController::canMoveSelectedScratchItem() const { return false; }
-std::optional<HUDActions::RowRange> HUDController::scratchSectionRows() const { return std::nullopt; }
 
 HUDActions::ClipboardClearing HUDController::clipboardClearing() const
 {
@@ -1507,9 +1509,6 @@ void HUDController::beep() { QApplication::beep(); }
 
 // --- Operations other areas fill in; until then they do nothing.
 
-void HUDController::moveSelectedScratchItem(int) {}
-void HUDController::putSelectionInScratch() {}
-void HUDController::keepScratchItemInCard() {}
 void HUDController::presentPreview(const std::filesystem::path& file)
 {
     if (m_env.quickLook)
@@ -1543,9 +1542,5 @@ void HUDController::cancelCapture() {}
 void HUDController::structureCapture() {}
 void HUDController::structureCaptureWithModel() {}
 void HUDController::showTemplates() {}
-void HUDController::setDropQuery(const QString&) {}
-void HUDController::createCardFromDrop() {}
-void HUDController::saveDropToScratch() {}
-void HUDController::removeLastPendingItem() {}
 
 } // namespace pelk

@@ -9,13 +9,18 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #ifndef Q_MOC_RUN
+#include "app/HUD/DroppedItems.h"
 #include "app/HUD/HUDWindow.h"
+#include "app/HUD/PendingDrop.h"
+#include "app/Platform/DropPanel.h"
 #include "app/Platform/PointerMonitor.h"
 #include "app/Platform/WindowFocus.h"
 #include "app/Platform/ScreenQueries.h"
+#include "app/Model/AttachmentIntakeResult.h"
 #include "app/Model/HUDRowList.h"
 #include "app/Platform/Shortcut.h"
 #include "app/Services/Keymap.h"
@@ -33,6 +38,10 @@ class AppLock;
 class AttachmentActivities;
 class AttachmentWork;
 class SessionCancellation;
+class DropCatcher;
+class DropChoiceIndex;
+class DropPanels;
+class TopEdgeTrigger;
 class ClipboardService;
 class FooterReset;
 class HotKeyManager;
@@ -78,6 +87,9 @@ public:
         VaultSession* session = nullptr;
         // Diagnostics; the default writes the log.
         std::function<void(std::string_view)> log;
+        // Makes the windows that catch drags over the panel and at the top
+        // edge of each screen; none: drags reach only the panel itself.
+        DropPanels* dropPanels = nullptr;
     };
 
     // How a pop-out was refused; none when it opened.
@@ -199,8 +211,8 @@ public:
     void cancelPendingLease();
     void refreshAfterSync();
     KeymapSection keymapSection() const;
-    // A sync or an intake wants to show this drop screen; filled by the
-    // drop routing later.
+    // A carried drag reached the top edge of `screen` or entered the panel:
+    // the drop screen shows there and waits 6 s for the drop.
     void prepareForDrop(const ScreenInfo& screen);
     void receiveDrop(const QString& text);
 
@@ -337,12 +349,60 @@ public:
     void createCardFromDrop() override;
     void saveDropToScratch() override;
     void removeLastPendingItem() override;
+    std::vector<int> dropChoices() const override;
+    std::optional<int> dropDestinationIndex() const override;
+    bool dropDestinationIsGone() const override;
+    void selectDropDestination(int chip) override;
+    void saveDrop() override;
+    void removePendingFile(const PendingAttachment& file) override;
+    void removePendingText() override;
 
     bool handleOnboardingShortcut(const QString& character, std::uint32_t modifiers) override;
     bool handleOnboardingCommand(const QString& character, std::uint32_t modifiers) override;
     bool moveOnboarding(bool forward, std::uint32_t modifiers) override;
     void enableOnboardingLock() override;
     void trashOnboardingSamples() override;
+
+    // --- Drops
+    // Dropped files and text, from the panel, the catcher or the top edge.
+    void receiveDrop(const std::vector<std::filesystem::path>& files);
+    void receiveDrop(const DroppedItems& items);
+    std::optional<int> dropChipIndex(const std::optional<PendingDrop::Destination>& destination) const;
+    std::optional<int> scratchChipIndex() const;
+    PendingDrop::Destination dropDestination(int chip) const;
+    std::vector<int> dropChipOrder() const;
+    // Text from the scratchpad window: shown on the drop screen, or put
+    // straight into the scratch section; each first asks the app lock.
+    void keepScratchpadText(const QString& text, const Uuid& handOver, std::function<void()> refused);
+    void putScratchpadTextInScratch(const QString& text, std::function<void()> refused,
+                                    std::function<void(bool)> done);
+    // Takes files into the scratch card; `then` runs first when the intake
+    // is done with them.
+    void putInScratch(const std::vector<PendingAttachment>& files, const QString& name, std::function<void()> then);
+    // A drag left the catcher: an empty drop screen gives way to the screen
+    // the panel showed before the drag.
+    void dragExited();
+    // For the drop target around the panel's content: the catcher's rules
+    // (the catcher is not shown where it would hide the panel), or, without
+    // a catcher, plain drops.
+    DropPanel::Handlers panelDropHandlers();
+    static constexpr double dragExitGraceSeconds = 0.1;
+    // Dropped text on its way into a card, by drop id, with the card's title;
+    // the stash of unsaved work writes it.
+    struct UnappendedDrop {
+        std::string text;
+        std::string destination;
+    };
+    const std::unordered_map<Uuid, UnappendedDrop>& unappendedDrops() const { return m_unappendedDrops; }
+    const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
+    void setOnScratchpadTextLanded(std::function<void(const std::vector<Uuid>&)> hook)
+    {
+        m_onScratchpadTextLanded = std::move(hook);
+    }
+    TopEdgeTrigger* topEdgeTrigger() const { return m_topEdgeTrigger.get(); }
+    DropCatcher* dropCatcher() const { return m_dropCatcher.get(); }
+    static constexpr double dropWaitSeconds = 6;
+    static constexpr double dropCloseSeconds = 0.6;
 
     // Where the key tables plug in: the composition root gives the handlers
     // that read the focused widget.
@@ -492,6 +552,33 @@ private:
 
     std::function<bool(const QUrl&)> m_openURL;
     std::optional<PendingLease> m_pendingLease;
+    // Drops.
+    void wireDrops();
+    void armDropWaitTimeout();
+    std::optional<PendingDrop> beginDrop();
+    void keepWaiting(PendingDrop drop);
+    void updatePendingDrop(PendingDrop drop);
+    void updateDropResumePoint();
+    QString dropFailure(const PendingDrop& drop) const;
+    // Records the text of a drop saved into a card and moves its scratch
+    // file; whether the file moved.
+    bool prepareSaveIntoCard(const PendingDrop& drop, const StashCard& card);
+    void completeSaveIntoCard(const PendingDrop& drop, const Uuid& cardID, const QString& cardTitle,
+                              std::uint64_t generation, bool moved, bool newCard,
+                              const AttachmentIntakeResult& result);
+    void nameNewCardFromDroppedText(const std::string& text, const std::string& title,
+                                    const std::optional<Uuid>& scratchFieldID, const std::vector<Uuid>& handOvers);
+    void setDropSaving(const Uuid& dropID, bool saving);
+    bool dropIsCurrent(const Uuid& dropID, std::uint64_t generation) const;
+    const DropChoiceIndex& dropChoiceIndex() const;
+    void placeDropCatcher();
+    MainQueue::Pending m_dropWaitTimeout;
+    MainQueue::Pending m_dragExit;
+    std::unordered_map<Uuid, UnappendedDrop> m_unappendedDrops;
+    std::function<void(const std::vector<Uuid>&)> m_onScratchpadTextLanded;
+    mutable std::unique_ptr<DropChoiceIndex> m_dropChoiceIndex;
+    std::unique_ptr<DropCatcher> m_dropCatcher;
+    std::unique_ptr<TopEdgeTrigger> m_topEdgeTrigger;
 };
 
 } // namespace pelk

@@ -53,11 +53,13 @@ e2e_start_pelk "$pelk"
 sleep 1
 e2e_check "the next launch keeps the one root key" [ "$(e2e_keyring_items vault-root-key)" = 1 ]
 e2e_check "the next launch opens the same drawer" [ "$(ls "$drawer")" = "$first_db" ]
-# The launch opens the HUD; any other window would be the recovery question.
+# The launch opens the HUD; any other window would be the recovery question
+# (the strips that catch drags at the top edge are no question).
 other_windows() {
-  local id
+  local id name
   for id in $(xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null); do
-    [[ $(xdotool getwindowname "$id" 2>/dev/null) == "pelk HUD" ]] || echo "$id"
+    name=$(xdotool getwindowname "$id" 2>/dev/null)
+    [[ $name == "pelk HUD" || $name == "pelk drop" ]] || echo "$id"
   done
 }
 e2e_check "no recovery: no window but the HUD" [ -z "$(other_windows)" ]

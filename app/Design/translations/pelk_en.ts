@@ -2457,5 +2457,41 @@ System %2$@</translation>
         <source>Your current cards are backed up before they are replaced.</source>
         <translation>Your current cards are backed up before they are replaced.</translation>
     </message>
+    <message id="lockedToDrop">
+        <source>Unlock pelk to drop here</source>
+        <translation>Unlock pelk to drop here</translation>
+    </message>
+    <message id="finishWritingFirst">
+        <source>Finish what you're writing first</source>
+        <translation>Finish what you're writing first</translation>
+    </message>
+    <message id="removedFile">
+        <source>Removed “%@”</source>
+        <translation>Removed “%@”</translation>
+    </message>
+    <message id="removedText">
+        <source>Removed the text</source>
+        <translation>Removed the text</translation>
+    </message>
+    <message id="savedDrop">
+        <source>Saved %1$@ to %2$@</source>
+        <translation>Saved %1$@ to %2$@</translation>
+    </message>
+    <message id="savedDrop.2">
+        <source>Saved %1$@ and %2$@ to %3$@</source>
+        <translation>Saved %1$@ and %2$@ to %3$@</translation>
+    </message>
+    <message id="newCardNamed">
+        <source>Saved as new card “%@”</source>
+        <translation>Saved as new card “%@”</translation>
+    </message>
+    <message id="couldNotSave">
+        <source>Couldn't save the text</source>
+        <translation>Couldn't save the text</translation>
+    </message>
+    <message id="alreadyInScratch">
+        <source>Already in Scratch</source>
+        <translation>Already in Scratch</translation>
+    </message>
 </context>
 </TS>

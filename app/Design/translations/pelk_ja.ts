@@ -2443,5 +2443,41 @@ pelk %1$@
         <source>Your current cards are backed up before they are replaced.</source>
         <translation>置き換える前に、現在のカードをバックアップします。</translation>
     </message>
+    <message id="lockedToDrop">
+        <source>Unlock pelk to drop here</source>
+        <translation>ここにドロップするには pelk のロックを解除してください</translation>
+    </message>
+    <message id="finishWritingFirst">
+        <source>Finish what you're writing first</source>
+        <translation>先に書きかけの内容を仕上げてください</translation>
+    </message>
+    <message id="removedFile">
+        <source>Removed “%@”</source>
+        <translation>「%@」を取り除きました</translation>
+    </message>
+    <message id="removedText">
+        <source>Removed the text</source>
+        <translation>テキストを取り除きました</translation>
+    </message>
+    <message id="savedDrop">
+        <source>Saved %1$@ to %2$@</source>
+        <translation>%1$@を%2$@に保存しました</translation>
+    </message>
+    <message id="savedDrop.2">
+        <source>Saved %1$@ and %2$@ to %3$@</source>
+        <translation>%1$@と%2$@を%3$@に保存しました</translation>
+    </message>
+    <message id="newCardNamed">
+        <source>Saved as new card “%@”</source>
+        <translation>新しいカード「%@」として保存しました</translation>
+    </message>
+    <message id="couldNotSave">
+        <source>Couldn't save the text</source>
+        <translation>テキストを保存できませんでした</translation>
+    </message>
+    <message id="alreadyInScratch">
+        <source>Already in Scratch</source>
+        <translation>すでにスクラッチにあります</translation>
+    </message>
 </context>
 </TS>

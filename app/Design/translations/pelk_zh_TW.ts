@@ -2443,5 +2443,41 @@ pelk %1$@
         <source>Your current cards are backed up before they are replaced.</source>
         <translation>取代前，會先備份目前的卡片。</translation>
     </message>
+    <message id="lockedToDrop">
+        <source>Unlock pelk to drop here</source>
+        <translation>請先解鎖 pelk 再拖放到這裡</translation>
+    </message>
+    <message id="finishWritingFirst">
+        <source>Finish what you're writing first</source>
+        <translation>請先完成正在編寫的內容</translation>
+    </message>
+    <message id="removedFile">
+        <source>Removed “%@”</source>
+        <translation>已移除「%@」</translation>
+    </message>
+    <message id="removedText">
+        <source>Removed the text</source>
+        <translation>已移除文字</translation>
+    </message>
+    <message id="savedDrop">
+        <source>Saved %1$@ to %2$@</source>
+        <translation>已將%1$@儲存到%2$@</translation>
+    </message>
+    <message id="savedDrop.2">
+        <source>Saved %1$@ and %2$@ to %3$@</source>
+        <translation>已將%1$@和%2$@儲存到%3$@</translation>
+    </message>
+    <message id="newCardNamed">
+        <source>Saved as new card “%@”</source>
+        <translation>已儲存為新卡片「%@」</translation>
+    </message>
+    <message id="couldNotSave">
+        <source>Couldn't save the text</source>
+        <translation>無法儲存文字</translation>
+    </message>
+    <message id="alreadyInScratch">
+        <source>Already in Scratch</source>
+        <translation>已在暫存區中</translation>
+    </message>
 </context>
 </TS>

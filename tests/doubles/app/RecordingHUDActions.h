@@ -27,6 +27,8 @@ public:
     std::optional<QString> armedFooterValue;
     bool locked = false;
     std::optional<QString> dropCardQueryValue;
+    std::vector<int> dropChoicesValue;
+    std::optional<int> dropDestinationIndexValue;
     bool focusOnAttachment = false;
     QString captureValue;
     HUDScreen templatesCameFromValue = HUDScreen::search;
@@ -274,6 +276,16 @@ public:
     void setDropQuery(const QString& query) override { record("setDropQuery", query); }
     void createCardFromDrop() override { record("createCardFromDrop"); }
     void saveDropToScratch() override { record("saveDropToScratch"); }
+    std::vector<int> dropChoices() const override { return dropChoicesValue; }
+    std::optional<int> dropDestinationIndex() const override { return dropDestinationIndexValue; }
+    bool dropDestinationIsGone() const override { return false; }
+    void selectDropDestination(int chip) override { record("selectDropDestination", chip); }
+    void saveDrop() override { record("saveDrop"); }
+    void removePendingFile(const PendingAttachment& file) override
+    {
+        record("removePendingFile", QString::fromStdString(file.fileName));
+    }
+    void removePendingText() override { record("removePendingText"); }
     void removeLastPendingItem() override { record("removeLastPendingItem"); }
 
     bool handleOnboardingShortcut(const QString& character, std::uint32_t) override

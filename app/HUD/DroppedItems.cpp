@@ -1,0 +1,213 @@
+#include "app/HUD/DroppedItems.h"
+
+#include "app/Services/DragOutMimeData.h"
+
+#include <QMimeData>
+#include <QStringDecoder>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+
+namespace pelk {
+
+namespace {
+
+bool isBlank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Windows-1252, the code page RTF writers use for \'hh unless told otherwise.
+QChar windows1252(unsigned char byte)
+{
+    static QStringDecoder decoder("windows-1252");
+    if (byte < 0x80 || !decoder.isValid())
+        return QChar(byte);
+    const char raw = static_cast<char>(byte);
+    const QString decoded = decoder.decode(QByteArrayView(&raw, 1));
+    return decoded.isEmpty() ? QChar(byte) : decoded.front();
+}
+
+} // namespace
+
+const QStringList& DroppedItems::mimeTypes()
+{
+    static const QStringList types{QStringLiteral("text/uri-list"), QStringLiteral("text/x-moz-url"),
+                                   QStringLiteral("text/plain"), QStringLiteral("text/rtf"),
+                                   QStringLiteral("text/html")};
+    return types;
+}
+
+bool DroppedItems::offersDroppable(const QStringList& types)
+{
+    if (types.contains(DragOutMimeData::markerType()))
+        return false;
+    return std::any_of(types.begin(), types.end(), [](const QString& type) {
+        const QString bare = type.section(u';', 0, 0).trimmed();
+        return mimeTypes().contains(bare) || bare == u"application/rtf";
+    });
+}
+
+std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
+{
+    // Checked before anything is read: reading our own drag-out's address
+    // would hand its decrypted copy out.
+    if (DragOutMimeData::isDragOut(&data))
+        return std::nullopt;
+    if (data.hasUrls()) {
+        DroppedItems items;
+        for (const QUrl& url : data.urls()) {
+            if (url.isLocalFile())
+                items.files.emplace_back(url.toLocalFile().toStdString());
+        }
+        if (!items.files.empty())
+            return items;
+    }
+    std::optional<QString> text;
+    if (data.hasText()) {
+        text = data.text();
+    } else if (data.hasHtml()) {
+        QTextDocument document;
+        document.setHtml(data.html());
+        text = document.toPlainText();
+    } else {
+        for (const char* type : {"text/rtf", "application/rtf"}) {
+            if (data.hasFormat(QString::fromLatin1(type))) {
+                const QByteArray rtf = data.data(QString::fromLatin1(type));
+                text = plainTextOfRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
+                break;
+            }
+        }
+    }
+    if (!text || isBlank(*text))
+        return std::nullopt;
+    return DroppedItems{{}, std::move(text)};
+}
+
+QString DroppedItems::plainTextOfRtf(std::string_view rtf)
+{
+    struct Group {
+        bool skip = false;
+        int unicodeSkip = 1;
+    };
+    std::vector<Group> groups{Group{}};
+    QString out;
+    int pendingSkip = 0; // fallback characters still to drop after a \uN
+    std::size_t i = 0;
+    auto emit = [&](QChar c) {
+        if (pendingSkip > 0) {
+            --pendingSkip;
+            return;
+        }
+        if (!groups.back().skip)
+            out.append(c);
+    };
+    while (i < rtf.size()) {
+        const char c = rtf[i];
+        if (c == '{') {
+            groups.push_back(groups.back());
+            pendingSkip = 0;
+            ++i;
+            // "{\*\dest ...}": a destination a reader may ignore.
+            if (rtf.substr(i, 2) == "\\*")
+                groups.back().skip = true;
+            continue;
+        }
+        if (c == '}') {
+            if (groups.size() > 1)
+                groups.pop_back();
+            pendingSkip = 0;
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            emit(QChar(static_cast<unsigned char>(c)));
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i >= rtf.size())
+            break;
+        const char next = rtf[i];
+        if (next == '\\' || next == '{' || next == '}') {
+            emit(QChar(next));
+            ++i;
+            continue;
+        }
+        if (next == '\'') {
+            if (i + 2 < rtf.size() && std::isxdigit(static_cast<unsigned char>(rtf[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(rtf[i + 2]))) {
+                const auto byte = static_cast<unsigned char>(std::stoi(std::string(rtf.substr(i + 1, 2)), nullptr, 16));
+                emit(windows1252(byte));
+                i += 3;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(next))) {
+            if (next == '~')
+                emit(QChar(0xA0));
+            ++i; // other control symbols: \- \_ \* and the like
+            continue;
+        }
+        std::size_t end = i;
+        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        const std::string word(rtf.substr(i, end - i));
+        std::optional<int> parameter;
+        std::size_t digits = end;
+        if (digits < rtf.size() && (rtf[digits] == '-' || std::isdigit(static_cast<unsigned char>(rtf[digits])))) {
+            std::size_t start = digits++;
+            while (digits < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[digits])) && digits - start < 10)
+                ++digits;
+            if (digits - start > 1 || rtf[start] != '-')
+                parameter = std::stoi(std::string(rtf.substr(start, digits - start)));
+        }
+        i = digits;
+        if (i < rtf.size() && rtf[i] == ' ')
+            ++i; // the delimiting space belongs to the control word
+        if (word == "par" || word == "line" || word == "sect" || word == "row") {
+            emit(u'\n');
+        } else if (word == "tab" || word == "cell") {
+            emit(u'\t');
+        } else if (word == "u" && parameter) {
+            const int code = *parameter < 0 ? *parameter + 65536 : *parameter;
+            if (!groups.back().skip && pendingSkip == 0)
+                out.append(QChar(static_cast<char16_t>(code)));
+            pendingSkip = groups.back().unicodeSkip;
+            continue;
+        } else if (word == "uc" && parameter) {
+            groups.back().unicodeSkip = std::max(0, *parameter);
+        } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" ||
+                   word == "pict" || word == "header" || word == "footer" || word == "object" ||
+                   word == "listtable" || word == "listoverridetable" || word == "filetbl" || word == "rsidtbl" ||
+                   word == "generator" || word == "themedata" || word == "latentstyles") {
+            groups.back().skip = true;
+        } else if (word == "emdash") {
+            emit(QChar(0x2014));
+        } else if (word == "endash") {
+            emit(QChar(0x2013));
+        } else if (word == "bullet") {
+            emit(QChar(0x2022));
+        } else if (word == "lquote") {
+            emit(QChar(0x2018));
+        } else if (word == "rquote") {
+            emit(QChar(0x2019));
+        } else if (word == "ldblquote") {
+            emit(QChar(0x201C));
+        } else if (word == "rdblquote") {
+            emit(QChar(0x201D));
+        }
+        pendingSkip = 0;
+    }
+    return out;
+}
+
+} // namespace pelk

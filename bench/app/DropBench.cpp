@@ -1,0 +1,154 @@
+#include "app/HUD/DropChips.h"
+#include "app/HUD/HUDController.h"
+#include "app/HUD/HUDState.h"
+#include "app/Model/Store.h"
+#include "app/Platform/QtMainQueue.h"
+
+#include "bench/app/UnlockedDrawer.h"
+#include "tests/doubles/app/ControllerDesktop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace pelk;
+using namespace pelk::test;
+
+// Dropping must feel immediate: 1,000 files join the pending drop within
+// 50 ms, and every keystroke of the destination filter at 10,000 cards
+// (storing the filter, choosing the first match, and the choices the drop
+// screen reads) stays within 4 ms. The controller runs over a real store;
+// the panel window is a recording double.
+namespace {
+
+using bench::check;
+
+const char* const titleWords[] = {"Bank", "Mail", "Café", "Résumé", "Visa", "Router", "Ｐａｓｓ", "Gym",
+                                  "Library", "Hotel", "Airline", "Pension", "Doctor", "Insurance", "Wifi"};
+
+struct Drop {
+    explicit Drop(int count)
+    {
+        std::vector<StashCard> cards;
+        for (int i = 0; i < count; ++i) {
+            StashCard card{.id = Uuid::random(),
+                           .title = std::string(titleWords[i % std::size(titleWords)]) + " " + std::to_string(i),
+                           .createdAt = SystemClock::shared().now()};
+            if (i % 4 == 0)
+                card.aliases = {std::string(titleWords[(i / 4) % std::size(titleWords)]) + " alias"};
+            cards.push_back(std::move(card));
+        }
+        check(drawer.repository->insert(cards, {}));
+        check(drawer.repository->markSeeded());
+        check(store.load(drawer.repository, drawer.attachments()));
+        controller = std::make_unique<HUDController>(store, *desktop.lock, nullptr,
+                                                     desktop.environment(queue, SystemClock::shared()));
+        QCoreApplication::processEvents();
+    }
+
+    bench::UnlockedDrawer drawer;
+    Store store{SystemClock::shared()};
+    QObject context;
+    QtMainQueue queue{&context};
+    test::ControllerDesktop desktop{queue};
+    std::unique_ptr<HUDController> controller;
+};
+
+void report(benchmark::State& state, std::vector<double> milliseconds)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    if (milliseconds.empty())
+        return;
+    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["worst_ms"] = milliseconds.back();
+}
+
+double elapsedMs(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+// One keystroke in the destination filter: the query stored, its first
+// match chosen, and the choices read again as the drop screen redraws.
+void BM_DropFilterKeystrokeAt10000Cards(benchmark::State& state)
+{
+    Drop drop(10'000);
+    drop.controller->receiveDrop(QStringLiteral("a note"));
+    // The titles are folded once per change of the store, before typing.
+    (void)drop.controller->dropChoices();
+    const QString typed[] = {QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("ban"),
+                             QStringLiteral("cafe"), QStringLiteral("résumé 1"), QStringLiteral("pass")};
+    std::vector<double> times;
+    std::size_t next = 0;
+    std::size_t offered = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        drop.controller->setDropQuery(typed[next++ % std::size(typed)]);
+        offered += drop.controller->dropChoices().size();
+        const double ms = elapsedMs(timer);
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        drop.controller->setDropQuery(QString());
+    }
+    benchmark::DoNotOptimize(offered);
+    report(state, times);
+}
+BENCHMARK(BM_DropFilterKeystrokeAt10000Cards)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The folding of 10,000 titles and their aliases, paid once after each
+// change of the store, before the next keystroke.
+void BM_DropChoiceIndexAt10000Cards(benchmark::State& state)
+{
+    Drop drop(10'000);
+    const CardList cards = drop.store.cards();
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        DropChoiceIndex index(cards);
+        benchmark::DoNotOptimize(index);
+        const double ms = elapsedMs(timer);
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+    }
+    report(state, times);
+}
+BENCHMARK(BM_DropChoiceIndexAt10000Cards)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 1,000 files dropped onto a drop already holding 1,000 (half of the new
+// ones repeat them): the repeats are found through a set.
+void BM_ThousandFilesJoinTheDrop(benchmark::State& state)
+{
+    Drop drop(100);
+    const auto folder = drop.drawer.dir / "dropped";
+    std::filesystem::create_directories(folder);
+    std::vector<std::filesystem::path> first, second;
+    for (int i = 0; i < 1500; ++i) {
+        const auto path = folder / ("file-" + std::to_string(i) + ".pdf");
+        std::ofstream(path) << "bytes";
+        (i < 1000 ? first : second).push_back(path);
+    }
+    second.insert(second.end(), first.begin(), first.begin() + 500);
+    drop.controller->receiveDrop(first);
+    const PendingDrop held = *drop.controller->state().pendingDrop();
+    std::vector<double> times;
+    for (auto _ : state) {
+        drop.controller->state().setPendingDrop(held);
+        QElapsedTimer timer;
+        timer.start();
+        drop.controller->receiveDrop(second);
+        const double ms = elapsedMs(timer);
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        if (drop.controller->state().pendingDrop()->attachments.size() != 1500)
+            std::abort();
+    }
+    report(state, times);
+}
+BENCHMARK(BM_ThousandFilesJoinTheDrop)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "app/HUD/DroppedItems.h"
+
+#include "app/Services/DragOutMimeData.h"
+
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace pelk;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::function<void(QMimeData&)> fill;
+    std::vector<std::filesystem::path> files;
+    std::optional<QString> text;
+};
+
+} // namespace
+
+TEST(DroppedItemsTest, ReadsFilesBeforeTextAndTextByFlavour)
+{
+    const char* rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}{\\colortbl;\\red0\\green0\\blue0;}"
+                      "\\f0 Caf\\'e9 r\\u233?sum\\u233? \\{one\\}\\par two}";
+    const Case cases[] = {
+        {"a file with text gives the file",
+         [](QMimeData& data) {
+             data.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/a.pdf"))});
+             data.setText(QStringLiteral("/home/u/a.pdf"));
+         },
+         {"/home/u/a.pdf"},
+         std::nullopt},
+        {"files keep their order and repeats",
+         [](QMimeData& data) {
+             data.setUrls({QUrl::fromLocalFile(QStringLiteral("/b")), QUrl::fromLocalFile(QStringLiteral("/a")),
+                           QUrl::fromLocalFile(QStringLiteral("/b"))});
+         },
+         {"/b", "/a", "/b"},
+         std::nullopt},
+        {"a web address with text gives the text",
+         [](QMimeData& data) {
+             data.setUrls({QUrl(QStringLiteral("https://example.org/cat.png"))});
+             data.setText(QStringLiteral("https://example.org/cat.png"));
+         },
+         {},
+         QStringLiteral("https://example.org/cat.png")},
+        {"blank text gives nothing", [](QMimeData& data) { data.setText(QStringLiteral(" \n\t \n")); }, {},
+         std::nullopt},
+        {"surrounding spaces are kept", [](QMimeData& data) { data.setText(QStringLiteral("  pin 4471\n")); }, {},
+         QStringLiteral("  pin 4471\n")},
+        {"HTML alone gives its plain text",
+         [](QMimeData& data) { data.setHtml(QStringLiteral("<p>Door <b>code</b> &amp; 12</p>")); },
+         {},
+         QStringLiteral("Door code & 12")},
+        {"RTF alone gives its plain text",
+         [rtf](QMimeData& data) { data.setData(QStringLiteral("text/rtf"), QByteArray(rtf)); },
+         {},
+         QStringLiteral("Café résumé {one}\ntwo")},
+        {"an image without an address gives nothing",
+         [](QMimeData& data) { data.setImageData(QImage(4, 4, QImage::Format_ARGB32)); },
+         {},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        c.fill(data);
+        const auto items = DroppedItems::read(data);
+        if (c.files.empty() && !c.text) {
+            EXPECT_FALSE(items.has_value());
+            continue;
+        }
+        ASSERT_TRUE(items.has_value());
+        EXPECT_EQ(items->files, c.files);
+        EXPECT_EQ(items->text, c.text);
+    }
+}
+
+TEST(DroppedItemsTest, OurOwnDragOutIsNeverTakenIn)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/cache/pelk/tmp/lease/a.pdf"))});
+    data.setData(DragOutMimeData::markerType(), QByteArray());
+    EXPECT_FALSE(DroppedItems::read(data).has_value());
+    EXPECT_FALSE(DroppedItems::offersDroppable(data.formats()));
+}
+
+TEST(DroppedItemsTest, OffersDroppableByType)
+{
+    struct TypesCase {
+        QStringList types;
+        bool droppable;
+    };
+    const TypesCase cases[] = {
+        {{QStringLiteral("text/uri-list")}, true},
+        {{QStringLiteral("text/plain;charset=utf-8")}, true},
+        {{QStringLiteral("text/html")}, true},
+        {{QStringLiteral("text/rtf")}, true},
+        {{QStringLiteral("text/x-moz-url")}, true},
+        {{QStringLiteral("image/png")}, false},
+        {{}, false},
+    };
+    for (const TypesCase& c : cases) {
+        SCOPED_TRACE(c.types.join(u',').toStdString());
+        EXPECT_EQ(DroppedItems::offersDroppable(c.types), c.droppable);
+    }
+}
+
+TEST(DroppedItemsTest, RtfReaderSkipsDestinationsAndKeepsBreaks)
+{
+    struct RtfCase {
+        const char* rtf;
+        QString text;
+    };
+    const RtfCase cases[] = {
+        {"{\\rtf1 one\\line two\\tab three}", QStringLiteral("one\ntwo\tthree")},
+        {"{\\rtf1{\\*\\generator Writer;}{\\info{\\title T}}body}", QStringLiteral("body")},
+        {"{\\rtf1\\uc2 \\u8212\\'97\\'97 dash}", QString(QChar(0x2014)) + QStringLiteral(" dash")},
+        {"{\\rtf1 back\\\\slash}", QStringLiteral("back\\slash")},
+        {"{\\rtf1 cut\\'", QStringLiteral("cut")},
+        {"", QString()},
+    };
+    for (const RtfCase& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(DroppedItems::plainTextOfRtf(c.rtf), c.text);
+    }
+}
