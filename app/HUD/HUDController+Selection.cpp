@@ -47,11 +47,10 @@ void HUDController::moveSelection(int step)
     m_state->moveSelection(step);
 }
 
-void HUDController::moveDropDestination(int)
+void HUDController::moveDropDestination(int step)
 {
-    // The destinations and their chips come with the drop screen's own
-    // operations; until they plug in here (through steppedDropChip), a drop
-    // offers none to step to.
+    if (auto chip = steppedDropChip(dropChoices(), dropChipIndex(m_state->pendingDrop()->destination), step))
+        selectDropDestination(*chip);
 }
 
 std::optional<int> HUDController::steppedDropChip(const std::vector<int>& choices, std::optional<int> current, int step)
@@ -91,7 +90,7 @@ void HUDController::activateSelection()
         return;
     }
     case HUDScreen::drop:
-        // Saved by the drop screen's own operation.
+        saveDrop();
         return;
     case HUDScreen::edit:
         moveEditFocus(1);
