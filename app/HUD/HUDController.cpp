@@ -11,6 +11,7 @@
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 #include "app/Services/HotKeyManager.h"
+#include "app/Services/ModelCaptureSession.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
 #include "app/Services/RecentFiles.h"
@@ -79,6 +80,8 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     if (!m_env.log)
         m_env.log = [](std::string_view line) { pelk::logLine(line); };
     wire();
+    installModelCapture();
+    installDraftStash();
 }
 
 HUDController::~HUDController()
@@ -1262,11 +1265,6 @@ void HUDController::releasePlaintext()
     m_state->setScreen(HUDScreen::idle);
 }
 
-void HUDController::stopModelRead()
-{
-    // The model reading plugs in here.
-}
-
 void HUDController::releaseHeldFiles()
 {
     for (const auto& lease : m_heldLeases)
@@ -1385,13 +1383,6 @@ void HUDController::popOutSelection()
         dismiss(false, false);
 }
 
-bool HUDController::unsavedDraft() const { return m_state->draft().has_value(); }
-
-bool HUDController::unsavedCapture() const
-{
-    return !m_state->capture().isEmpty() || !m_state->capturePending().empty();
-}
-
 // --- HUDActions: reads
 
 HUDScreen HUDController::screen() const { return m_state->screen(); }
@@ -1408,7 +1399,10 @@ std::optional<QString> HUDController::dropCardQuery() const
     return m_state->pendingDrop()->cardQuery;
 }
 
-bool HUDController::editFocusIsAttachment() const { return false; }
+bool HUDController::editFocusIsAttachment() const
+{
+    return m_state->draft() && m_state->draft()->focus.kind() == EditFocus::Kind::attachment;
+}
 QString HUDController::capture() const { return m_state->capture(); }
 HUDScreen HUDController::templatesCameFrom() const { return m_state->templatesCameFrom(); }
 
@@ -1591,24 +1585,6 @@ void HUDController::deleteSelectedAttachment() {}
 void HUDController::purgeSelection() {}
 void HUDController::emptyTrash() {}
 void HUDController::restoreSelection() {}
-void HUDController::editSelectionOrNewCard() {}
-void HUDController::beginEditingOpenCard() {}
-void HUDController::addFieldToOpenCard() {}
-void HUDController::addDraftField() {}
-void HUDController::moveEditFocus(int) {}
-void HUDController::moveDraftField(int) {}
-void HUDController::cycleDraftFieldType(int) {}
-void HUDController::toggleDraftSensitive() {}
-void HUDController::deleteAtEditFocus() {}
-void HUDController::cancelEdit() {}
-void HUDController::commitEdit() {}
-void HUDController::beginNewCard() {}
-void HUDController::commitCapture() {}
-void HUDController::commitCaptureToScratch() {}
-void HUDController::cancelCapture() {}
-void HUDController::structureCapture() {}
-void HUDController::structureCaptureWithModel() {}
-void HUDController::showTemplates() {}
 void HUDController::setDropQuery(const QString&) {}
 void HUDController::createCardFromDrop() {}
 void HUDController::saveDropToScratch() {}
