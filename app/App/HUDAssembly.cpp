@@ -153,7 +153,7 @@ void HUDAssembly::lockNow() { m_controller->lockNow(); }
 void HUDAssembly::openOverwritten() { m_controller->openOverwritten(); }
 void HUDAssembly::releasePlaintext() { m_controller->releasePlaintext(); }
 void HUDAssembly::releaseHeldFiles() { m_controller->releaseHeldFiles(); }
-bool HUDAssembly::hasUnsavedWork() const { return unsavedDraft() || unsavedCapture(); }
+bool HUDAssembly::hasUnsavedWork() const { return m_controller->hasUnsavedWork(); }
 bool HUDAssembly::unsavedDraft() const { return m_controller->unsavedDraft(); }
 bool HUDAssembly::unsavedCapture() const { return m_controller->unsavedCapture(); }
 
