@@ -29,6 +29,17 @@ bool tooLarge(const std::string& text)
 
 } // namespace
 
+bool HUDController::savedScratchEditInstead()
+{
+    // Saving and scratch capture both store an open scratch edit back.
+    if (m_state->scratchEdit()) {
+        commitScratchEdit();
+        return true;
+    }
+    stopModelRead();
+    return false;
+}
+
 void HUDController::beginNewCard()
 {
     if (m_lock.isLocked())
@@ -49,11 +60,8 @@ void HUDController::beginNewCard()
 
 void HUDController::commitCapture()
 {
-    if (m_state->scratchEdit()) {
-        commitScratchEdit();
+    if (savedScratchEditInstead())
         return;
-    }
-    stopModelRead();
     const std::string text = trimmed(m_state->capture());
     const std::vector<PendingAttachment> files = m_state->capturePending();
     if (text.empty()) {
@@ -101,11 +109,8 @@ void HUDController::commitCapturedFiles(const std::vector<PendingAttachment>& fi
 
 void HUDController::commitCaptureToScratch()
 {
-    if (m_state->scratchEdit()) {
-        commitScratchEdit();
+    if (savedScratchEditInstead())
         return;
-    }
-    stopModelRead();
     const std::string text = trimmed(m_state->capture());
     const std::vector<PendingAttachment> files = m_state->capturePending();
     if (text.empty() && files.empty())

@@ -26,6 +26,21 @@ std::optional<std::size_t> focusedField(const EditDraft& draft)
     return std::nullopt;
 }
 
+// Changes the field the focus names and shows what `change` says; nothing
+// happens for any other focus.
+void changeFocusedField(HUDController& hud, const std::function<QString(DraftField&)>& change)
+{
+    if (!hud.state().draft())
+        return;
+    EditDraft draft = *hud.state().draft();
+    const std::optional<std::size_t> field = focusedField(draft);
+    if (!field)
+        return;
+    const QString message = change(draft.fields[*field]);
+    hud.state().setDraft(std::move(draft));
+    hud.flash(message, false, HUDActions::flashSeconds);
+}
+
 } // namespace
 
 void HUDController::setEditFocus(const EditFocus& focus)
@@ -93,35 +108,21 @@ void HUDController::toggleDraftFavorite(bool wholeCard)
 
 void HUDController::toggleDraftSensitive()
 {
-    if (!m_state->draft())
-        return;
-    EditDraft draft = *m_state->draft();
-    const std::optional<std::size_t> field = focusedField(draft);
-    if (!field)
-        return;
-    bool& flag = draft.fields[*field].isSensitive;
-    flag = !flag;
-    const QString message = Strings::say(flag ? "hiddenByDefault" : "shownByDefault");
-    m_state->setDraft(std::move(draft));
-    flash(message, false, flashSeconds);
+    changeFocusedField(*this, [](DraftField& field) {
+        field.isSensitive = !field.isSensitive;
+        return Strings::say(field.isSensitive ? "hiddenByDefault" : "shownByDefault");
+    });
 }
 
 void HUDController::cycleDraftFieldType(int step)
 {
-    if (!m_state->draft())
-        return;
-    EditDraft draft = *m_state->draft();
-    const std::optional<std::size_t> field = focusedField(draft);
-    if (!field)
-        return;
-    DraftField& changed = draft.fields[*field];
-    const auto at = std::find(typeCycle.begin(), typeCycle.end(), changed.type) - typeCycle.begin();
-    const auto count = static_cast<std::ptrdiff_t>(typeCycle.size());
-    const FieldType next = typeCycle[static_cast<std::size_t>(((at + step) % count + count) % count)];
-    changed.type = next;
-    changed.typeIsSettled = true;
-    m_state->setDraft(std::move(draft));
-    flash(Strings::say("fieldTypeIsNow", Strings::fieldTypeName(next)), false, flashSeconds);
+    changeFocusedField(*this, [step](DraftField& field) {
+        const auto at = std::find(typeCycle.begin(), typeCycle.end(), field.type) - typeCycle.begin();
+        const auto count = static_cast<std::ptrdiff_t>(typeCycle.size());
+        field.type = typeCycle[static_cast<std::size_t>(((at + step) % count + count) % count)];
+        field.typeIsSettled = true;
+        return Strings::say("fieldTypeIsNow", Strings::fieldTypeName(field.type));
+    });
 }
 
 void HUDController::moveDraftField(int step)

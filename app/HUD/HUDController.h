@@ -495,6 +495,9 @@ private:
     // Flashes the warning of a first press, sticky, as the armed footer.
     void arm(const QString& warning, const std::function<void()>& setArmed);
     void commitCapturedFiles(const std::vector<PendingAttachment>& files);
+    // With a scratch edit open, saves it and answers true; else stops the
+    // model's read.
+    bool savedScratchEditInstead();
     void leaveScratchEdit(const ScratchEdit& edit);
     // Notes activity and marks a hover-opened panel as touched.
     void noteEditingInteraction();

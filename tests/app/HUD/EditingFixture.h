@@ -23,6 +23,11 @@
 
 namespace pelk::test {
 
+inline StashField field(const std::string& name, const std::string& value)
+{
+    return StashField{.id = Uuid::random(), .name = name, .value = value};
+}
+
 // The panel's controller over a real drawer, store and vault session (its
 // drafts store included), with the desktop, the panel window and the model
 // as doubles. Nothing posted to the main queue runs until a test runs it.
@@ -68,14 +73,7 @@ protected:
 
     SharedCard addCard(const std::string& title, std::vector<StashField> fields = {})
     {
-        const SharedCard made = store.createCard(title);
-        EXPECT_TRUE(made);
-        if (!fields.empty()) {
-            StashCard edited = *made;
-            edited.fields = std::move(fields);
-            EXPECT_TRUE(store.save(edited));
-        }
-        return store.card(made->id);
+        return test::addCard(store, title, std::move(fields));
     }
 
     // A file on disk to wait as a pending attachment.

@@ -11,11 +11,6 @@ using namespace pelk::test;
 
 namespace {
 
-StashField field(const std::string& name, const std::string& value)
-{
-    return StashField{.id = Uuid::random(), .name = name, .value = value};
-}
-
 class HUDControllerEditingTest : public EditingFixture {
 protected:
     // Opens the card on the card screen and starts editing it.

@@ -13,11 +13,6 @@ using namespace pelk::test;
 
 namespace {
 
-StashField field(const std::string& name, const std::string& value)
-{
-    return StashField{.id = Uuid::random(), .name = name, .value = value};
-}
-
 class HUDControllerStashTest : public EditingFixture {
 protected:
     // An app-lock lock and the unlock after it, a second later.
