@@ -807,6 +807,7 @@ void HUDController::warmUpPanel()
 void HUDController::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
     cancelPendingLease();
+    stopModelRead();
     if (m_env.activities)
         m_env.activities->releasePrepared();
     if (!m_isShown)
@@ -1240,6 +1241,7 @@ void HUDController::releasePlaintext()
     stopModelRead();
     m_deferredIntakeFailures.clear();
     m_draftMessages.clear();
+    m_unappendedDrops.clear();
     m_dropResumePoint.reset();
     cancelPendingLease();
     releaseHeldFiles();

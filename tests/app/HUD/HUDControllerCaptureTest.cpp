@@ -213,6 +213,22 @@ TEST_F(HUDControllerCaptureTest, EscapeDuringAModelReadStopsItAndItsAnswerNeverA
     EXPECT_EQ(state().captureDiscardArmed(), QStringLiteral("Wifi: hunter2"));
 }
 
+TEST_F(HUDControllerCaptureTest, ClosingThePanelStopsAModelRead)
+{
+    hud->showSearch(false);
+    window.finishSlide();
+    capture(QStringLiteral("Wifi: hunter2"));
+    hud->structureCaptureWithModel();
+    pumpUntil([&] { return model.readerWaiting(); });
+    hud->dismiss(false, false);
+    EXPECT_FALSE(state().isModelReading());
+    EXPECT_TRUE(model.cancelled());
+    model.finish();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(draft());
+    EXPECT_EQ(state().capture(), QStringLiteral("Wifi: hunter2"));
+}
+
 TEST_F(HUDControllerCaptureTest, AModelAnswerOpensAsADraftOfTheCapture)
 {
     capture(QStringLiteral(" Wifi: hunter2 \n"));
