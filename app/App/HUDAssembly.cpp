@@ -12,6 +12,7 @@
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
+#include "app/Model/CaptureParser.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Platform/DesktopAppearance.h"
@@ -109,6 +110,9 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.preferences = &application.preferences();
     context.onboarding = services.onboarding;
     context.selectionGroup = m_selectionGroup.get();
+    context.captureParser = [](const QString& text) {
+        return CaptureParser::card(text.toStdString(), SystemClock::shared());
+    };
     context.activities = services.activities;
     context.dragOut = services.dragOut;
     context.thumbnailPool = QThreadPool::globalInstance();
