@@ -235,7 +235,8 @@ TEST_F(HUDControllerCaptureTest, AModelAnswerOpensAsADraftOfTheCapture)
     hud->addWaitingFiles({file("router.jpg")});
     model.setCard(GeneratedCard{.title = "Home wifi",
                                 .keywords = {"router"},
-                                .fields = {{.name = "Password", .value = "hunter2", .isSensitive = true}}});
+                                .fields = {{.name = "Password", .value = "hunter2", .isSensitive = true},
+                                           {.name = "Mail", .value = "ann@example.com", .isSensitive = false}}});
     hud->structureCaptureWithModel();
     pumpUntil([&] { return model.readerWaiting(); });
     model.feed({.fieldCount = 1, .rawContent = "{}"});
@@ -249,6 +250,14 @@ TEST_F(HUDControllerCaptureTest, AModelAnswerOpensAsADraftOfTheCapture)
     EXPECT_EQ(draft()->pendingAttachments.size(), 1u);
     EXPECT_TRUE(draft()->fields[0].isSensitive);
     EXPECT_EQ(footer(), Strings::say("modelAnswered"));
+
+    // The model's fields are plain text, and saving still guesses their types.
+    hud->commitEdit();
+    const SharedCard saved = hud->openCard();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->fields.size(), 2u);
+    EXPECT_EQ(saved->fields[0].type, FieldType::text);
+    EXPECT_EQ(saved->fields[1].type, FieldType::email);
 }
 
 TEST_F(HUDControllerCaptureTest, WithoutAModelTheRequestOnlySaysWhy)
