@@ -15,6 +15,7 @@
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
+#include "app/Model/CaptureParser.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Platform/DesktopAppearance.h"
@@ -123,6 +124,9 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.preferences = &application.preferences();
     context.onboarding = services.onboarding;
     context.selectionGroup = m_selectionGroup.get();
+    context.captureParser = [](const QString& text) {
+        return CaptureParser::card(text.toStdString(), SystemClock::shared());
+    };
     context.activities = services.activities;
     context.dragOut = services.dragOut;
     context.thumbnailPool = QThreadPool::globalInstance();
@@ -167,7 +171,7 @@ void HUDAssembly::lockNow() { m_controller->lockNow(); }
 void HUDAssembly::openOverwritten() { m_controller->openOverwritten(); }
 void HUDAssembly::releasePlaintext() { m_controller->releasePlaintext(); }
 void HUDAssembly::releaseHeldFiles() { m_controller->releaseHeldFiles(); }
-bool HUDAssembly::hasUnsavedWork() const { return unsavedDraft() || unsavedCapture(); }
+bool HUDAssembly::hasUnsavedWork() const { return m_controller->hasUnsavedWork(); }
 bool HUDAssembly::unsavedDraft() const { return m_controller->unsavedDraft(); }
 bool HUDAssembly::unsavedCapture() const { return m_controller->unsavedCapture(); }
 

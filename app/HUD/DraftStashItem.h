@@ -17,6 +17,8 @@
 
 namespace pelk {
 
+class Store;
+
 // One piece of unsaved panel work kept across a lock: any of an edit draft,
 // capture text with the scratch text it was editing, the title of the card
 // the text was going to, and the names of files whose intake the lock cut
@@ -72,6 +74,11 @@ struct DraftStashItem {
 
         Draft() = default;
         explicit Draft(const EditDraft& draft);
+        // The draft again against the store as it is now: a card that is no
+        // longer live makes it a new card's draft with fresh field ids; the
+        // attachments are the live card's; a scratch field that went is
+        // forgotten.
+        EditDraft restored(const Store& store) const;
 
         friend bool operator==(const Draft&, const Draft&) = default;
     };

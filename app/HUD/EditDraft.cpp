@@ -44,6 +44,16 @@ EditDraft::EditDraft(const StashCard& card)
                                     .typeIsSettled = true});
 }
 
+bool EditDraft::hasUnsavedTyping() const
+{
+    if (isNew())
+        return !title.empty() || !keywords.empty()
+            || std::any_of(fields.begin(), fields.end(), [](const DraftField& field) { return !field.value.empty(); });
+    Content now = content();
+    now.files.reset();
+    return !(now == openedAs);
+}
+
 EditDraft::Content EditDraft::content() const
 {
     Content out{.title = title, .keywords = keywords, .isFavorite = isFavorite};

@@ -102,6 +102,10 @@ struct EditDraft {
     explicit EditDraft(const StashCard& card);
 
     bool isNew() const { return !cardID.has_value(); }
+    // Typing that would be lost: for a new draft any title, keywords or
+    // value at all (names alone do not count); for a stored card's draft a
+    // content other than `openedAs`, waiting files left out.
+    bool hasUnsavedTyping() const;
     Content content() const;
 
     // The card to save. A new draft gets a fresh id on every call and the

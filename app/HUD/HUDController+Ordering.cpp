@@ -158,7 +158,7 @@ void HUDController::moveFavorite(std::size_t from, std::size_t to)
 void HUDController::toggleFavoriteSelection(bool wholeCard)
 {
     if (m_state->screen() == HUDScreen::edit) {
-        // The draft's favourite marks are the editor's.
+        toggleDraftFavorite(wholeCard);
         return;
     }
     if (!wholeCard) {

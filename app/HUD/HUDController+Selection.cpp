@@ -134,9 +134,9 @@ void HUDController::activateSelection()
         showTrash();
     } else if (row->is<HUDRow::AllCardsLink>()) {
         showAllCards(std::nullopt, std::nullopt);
+    } else if (const auto* cardTemplate = row->as<HUDRow::Template>()) {
+        beginCard(cardTemplate->cardTemplate);
     }
-    // A template row's draft is the editor's to start; trashed cards are
-    // handled by the trash screen above.
 }
 
 void HUDController::copyField(const HUDRow::Field& row)

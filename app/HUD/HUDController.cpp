@@ -16,6 +16,7 @@
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 #include "app/Services/HotKeyManager.h"
+#include "app/Services/ModelCaptureSession.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
 #include "app/Services/RecentFiles.h"
@@ -84,6 +85,8 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     if (!m_env.log)
         m_env.log = [](std::string_view line) { pelk::logLine(line); };
     wire();
+    installModelCapture();
+    installDraftStash();
 }
 
 HUDController::~HUDController()
@@ -827,6 +830,7 @@ void HUDController::warmUpPanel()
 void HUDController::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
     cancelPendingLease();
+    stopModelRead();
     if (m_env.activities)
         m_env.activities->releasePrepared();
     if (!m_isShown)
@@ -1283,11 +1287,6 @@ void HUDController::releasePlaintext()
     m_state->setScreen(HUDScreen::idle);
 }
 
-void HUDController::stopModelRead()
-{
-    // The model reading plugs in here.
-}
-
 void HUDController::releaseHeldFiles()
 {
     for (const auto& lease : m_heldLeases)
@@ -1401,13 +1400,6 @@ void HUDController::popOutSelection()
         dismiss(false, false);
 }
 
-bool HUDController::unsavedDraft() const { return m_state->draft().has_value(); }
-
-bool HUDController::unsavedCapture() const
-{
-    return !m_state->capture().isEmpty() || !m_state->capturePending().empty();
-}
-
 // --- HUDActions: reads
 
 HUDScreen HUDController::screen() const { return m_state->screen(); }
@@ -1424,7 +1416,10 @@ std::optional<QString> HUDController::dropCardQuery() const
     return m_state->pendingDrop()->cardQuery;
 }
 
-bool HUDController::editFocusIsAttachment() const { return false; }
+bool HUDController::editFocusIsAttachment() const
+{
+    return m_state->draft() && m_state->draft()->focus.kind() == EditFocus::Kind::attachment;
+}
 QString HUDController::capture() const { return m_state->capture(); }
 HUDScreen HUDController::templatesCameFrom() const { return m_state->templatesCameFrom(); }
 
@@ -1524,23 +1519,5 @@ void HUDController::dismissPreview()
     if (m_env.quickLook)
         m_env.quickLook->dismiss();
 }
-void HUDController::editSelectionOrNewCard() {}
-void HUDController::beginEditingOpenCard() {}
-void HUDController::addFieldToOpenCard() {}
-void HUDController::addDraftField() {}
-void HUDController::moveEditFocus(int) {}
-void HUDController::moveDraftField(int) {}
-void HUDController::cycleDraftFieldType(int) {}
-void HUDController::toggleDraftSensitive() {}
-void HUDController::deleteAtEditFocus() {}
-void HUDController::cancelEdit() {}
-void HUDController::commitEdit() {}
-void HUDController::beginNewCard() {}
-void HUDController::commitCapture() {}
-void HUDController::commitCaptureToScratch() {}
-void HUDController::cancelCapture() {}
-void HUDController::structureCapture() {}
-void HUDController::structureCaptureWithModel() {}
-void HUDController::showTemplates() {}
 
 } // namespace pelk

@@ -10,12 +10,16 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #ifndef Q_MOC_RUN
 #include "app/HUD/DroppedItems.h"
+#include "app/HUD/EditDraft.h"
 #include "app/HUD/HUDWindow.h"
 #include "app/HUD/PendingDrop.h"
+#include "app/HUD/ScratchEdit.h"
+#include "app/Model/CardTemplate.h"
 #include "app/Platform/DropPanel.h"
 #include "app/Platform/PointerMonitor.h"
 #include "app/Platform/WindowFocus.h"
@@ -42,6 +46,8 @@ class DropCatcher;
 class DropChoiceIndex;
 class DropPanels;
 class TopEdgeTrigger;
+class LanguageModelProvider;
+class ModelCaptureSession;
 class ClipboardService;
 class FooterReset;
 class HotKeyManager;
@@ -90,6 +96,8 @@ public:
         // Makes the windows that catch drags over the panel and at the top
         // edge of each screen; none: drags reach only the panel itself.
         DropPanels* dropPanels = nullptr;
+        // The on-device model; none stands for a model this desktop lacks.
+        LanguageModelProvider* languageModel = nullptr;
     };
 
     // How a pop-out was refused; none when it opened.
@@ -206,7 +214,7 @@ public:
     // --- Releasing and refreshing
     void releasePlaintext();
     void releaseHeldFiles();
-    // Stops the on-device model's reading; filled by the model capture later.
+    // Stops the on-device model's reading; its late results are dropped.
     void stopModelRead();
     void cancelPendingLease();
     void refreshAfterSync();
@@ -216,9 +224,10 @@ public:
     void prepareForDrop(const ScreenInfo& screen);
     void receiveDrop(const QString& text);
 
-    // Unsaved work, for the quit question.
+    // Unsaved work, for the quit question and the restore's warning.
     bool unsavedDraft() const;
     bool unsavedCapture() const;
+    bool hasUnsavedWork() const;
 
     // --- HUDActions
     HUDScreen screen() const override;
@@ -414,6 +423,50 @@ public:
     };
     void setKeyHandlers(KeyHandlers handlers) { m_keys = std::move(handlers); }
 
+    // --- Editing (HUDController+Editing.cpp, +DraftFields.cpp)
+    void beginEditingOpenCard(const std::optional<EditFocus>& focus);
+    void beginBlankCard();
+    void beginCard(const CardTemplate& cardTemplate);
+    void discardEdit();
+    void deleteDraftAttachment(const Uuid& attachmentID);
+    void setEditFocus(const EditFocus& focus);
+    void toggleDraftFavorite(bool wholeCard);
+    void moveDraftField(int from, int to);
+    // A text command of an editor line; whether it was handled.
+    bool handleEditFieldCommand(FieldCommand::Selector selector);
+    // Cards made empty to take files whose draft decides when they go.
+    const std::unordered_set<Uuid>& emptyCardsAwaitingDraft() const { return m_emptyCardsAwaitingDraft; }
+    void setOnScratchpadTextLanded(std::function<void(const std::vector<Uuid>&)> hook)
+    {
+        m_onScratchpadTextLanded = std::move(hook);
+    }
+
+    // --- Capture (HUDController+Capture.cpp, +ModelCapture.cpp)
+    void discardCapture();
+    void editScratchText();
+    void commitScratchEdit();
+    void addWaitingFiles(const std::vector<std::filesystem::path>& urls);
+    void attachWaitingFiles(const std::vector<PendingAttachment>& files, const Uuid& cardID,
+                            bool removeEmptyCardOnClose);
+    void removeWaitingFile(const PendingAttachment& file);
+    bool isModelReading() const;
+    std::uint64_t modelReadGeneration() const;
+    QString modelUnavailableReason() const;
+    const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
+
+    // --- The draft stash (HUDController+DraftStash.cpp)
+    // One JSON document per piece of unsaved work; changes nothing.
+    Result<std::vector<std::string>> stashedWork() const;
+    // Takes one stashed item back; false leaves it stored for later.
+    Result<bool> readStashedWork(std::string_view document);
+    const std::vector<QString>& draftMessages() const { return m_draftMessages; }
+    // Dropped text being appended to a card, by its drop's id.
+    struct UnappendedDrop {
+        std::string text;
+        std::string destination;
+    };
+    std::unordered_map<Uuid, UnappendedDrop>& unappendedDrops() { return m_unappendedDrops; }
+
 private:
     struct TopZone {
         ScreenInfo screen;
@@ -579,6 +632,28 @@ private:
     mutable std::unique_ptr<DropChoiceIndex> m_dropChoiceIndex;
     std::unique_ptr<DropCatcher> m_dropCatcher;
     std::unique_ptr<TopEdgeTrigger> m_topEdgeTrigger;
+    // Editing, capture and the draft stash.
+    void beginEditing(EditDraft draft);
+    EditDraft takingCapturedFiles(EditDraft draft) const;
+    void editDraft(const StashCard& card, bool naming, const std::optional<std::string>& capturedFrom);
+    void removeDraftField(const Uuid& fieldID);
+    void applyEditFocus();
+    // Flashes the warning of a first press, sticky, as the armed footer.
+    void arm(const QString& warning, const std::function<void()>& setArmed);
+    void commitCapturedFiles(const std::vector<PendingAttachment>& files);
+    // With a scratch edit open, saves it and answers true; else stops the
+    // model's read.
+    bool savedScratchEditInstead();
+    void leaveScratchEdit(const ScratchEdit& edit);
+    // Notes activity and marks a hover-opened panel as touched.
+    void noteEditingInteraction();
+    void installDraftStash();
+    void installModelCapture();
+    std::unordered_set<Uuid> m_emptyCardsAwaitingDraft;
+    std::function<void(const std::vector<Uuid>&)> m_onScratchpadTextLanded;
+    std::unordered_map<Uuid, UnappendedDrop> m_unappendedDrops;
+    std::unique_ptr<LanguageModelProvider> m_ownLanguageModel;
+    std::unique_ptr<ModelCaptureSession> m_modelCapture;
 };
 
 } // namespace pelk

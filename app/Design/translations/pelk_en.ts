@@ -2486,12 +2486,100 @@ System %2$@</translation>
         <translation>Saved as new card “%@”</translation>
     </message>
     <message id="couldNotSave">
-        <source>Couldn't save the text</source>
-        <translation>Couldn't save the text</translation>
+        <source>Couldn't save</source>
+        <translation>Couldn't save</translation>
     </message>
     <message id="alreadyInScratch">
         <source>Already in Scratch</source>
         <translation>Already in Scratch</translation>
+    </message>
+    <message id="cardNeedsTitle">
+        <source>A card needs a title</source>
+        <translation>A card needs a title</translation>
+    </message>
+    <message id="storageTextTooLarge">
+        <source>That text is too long to store</source>
+        <translation>That text is too long to store</translation>
+    </message>
+    <message id="cardDeletedElsewhere">
+        <source>This card was deleted elsewhere · Save to keep it as a new card</source>
+        <translation>This card was deleted elsewhere · Save to keep it as a new card</translation>
+    </message>
+    <message id="couldNotSaveCard">
+        <source>Couldn't save the card</source>
+        <translation>Couldn't save the card</translation>
+    </message>
+    <message id="created">
+        <source>Created %@</source>
+        <translation>Created %@</translation>
+    </message>
+    <message id="saved">
+        <source>Saved %@</source>
+        <translation>Saved %@</translation>
+    </message>
+    <message id="armDiscardChanges">
+        <source>Press Esc again to discard your changes</source>
+        <translation>Press Esc again to discard your changes</translation>
+    </message>
+    <message id="armMoveThisCardToTrash">
+        <source>Press again to move this card to the trash</source>
+        <translation>Press again to move this card to the trash</translation>
+    </message>
+    <message id="fieldFavoriteOnSave">
+        <source>Field becomes a favourite when saved</source>
+        <translation>Field becomes a favourite when saved</translation>
+    </message>
+    <message id="notFieldFavoriteOnSave">
+        <source>Field stops being a favourite when saved</source>
+        <translation>Field stops being a favourite when saved</translation>
+    </message>
+    <message id="favoriteOnSave">
+        <source>Card becomes a favourite when saved</source>
+        <translation>Card becomes a favourite when saved</translation>
+    </message>
+    <message id="notFavoriteOnSave">
+        <source>Card stops being a favourite when saved</source>
+        <translation>Card stops being a favourite when saved</translation>
+    </message>
+    <message id="hiddenByDefault">
+        <source>Hidden by default</source>
+        <translation>Hidden by default</translation>
+    </message>
+    <message id="shownByDefault">
+        <source>Shown by default</source>
+        <translation>Shown by default</translation>
+    </message>
+    <message id="fieldTypeIsNow">
+        <source>Type: %@</source>
+        <translation>Type: %@</translation>
+    </message>
+    <message id="kept">
+        <source>Kept %@</source>
+        <translation>Kept %@</translation>
+    </message>
+    <message id="modelStopped">
+        <source>Stopped reading the note</source>
+        <translation>Stopped reading the note</translation>
+    </message>
+    <message id="armDiscardCapture">
+        <source>Press Esc again to throw this away</source>
+        <translation>Press Esc again to throw this away</translation>
+    </message>
+    <message id="scratchEditEmpty">
+        <source>A scratch note can't be empty</source>
+        <translation>A scratch note can't be empty</translation>
+    </message>
+    <message id="scratchEdited">
+        <source>Scratch note saved</source>
+        <translation>Scratch note saved</translation>
+    </message>
+    <message id="scratchFileNotEditable">
+        <source>Files in Scratch can't be edited as text</source>
+        <translation>Files in Scratch can't be edited as text</translation>
+    </message>
+    <message id="unappendedDrop">
+        <source>Text for %@ wasn't added; it's on the capture screen</source>
+        <translation>Text for %@ wasn't added; it's on the capture screen</translation>
     </message>
 </context>
 </TS>

@@ -2472,12 +2472,100 @@ pelk %1$@
         <translation>新しいカード「%@」として保存しました</translation>
     </message>
     <message id="couldNotSave">
-        <source>Couldn't save the text</source>
-        <translation>テキストを保存できませんでした</translation>
+        <source>Couldn't save</source>
+        <translation>保存できませんでした</translation>
     </message>
     <message id="alreadyInScratch">
         <source>Already in Scratch</source>
         <translation>すでにスクラッチにあります</translation>
+    </message>
+    <message id="cardNeedsTitle">
+        <source>A card needs a title</source>
+        <translation>カードにはタイトルが必要です</translation>
+    </message>
+    <message id="storageTextTooLarge">
+        <source>That text is too long to store</source>
+        <translation>このテキストは長すぎて保存できません</translation>
+    </message>
+    <message id="cardDeletedElsewhere">
+        <source>This card was deleted elsewhere · Save to keep it as a new card</source>
+        <translation>このカードは別の場所で削除されました · 保存すると新しいカードとして残ります</translation>
+    </message>
+    <message id="couldNotSaveCard">
+        <source>Couldn't save the card</source>
+        <translation>カードを保存できませんでした</translation>
+    </message>
+    <message id="created">
+        <source>Created %@</source>
+        <translation>%@ を作成しました</translation>
+    </message>
+    <message id="saved">
+        <source>Saved %@</source>
+        <translation>%@ を保存しました</translation>
+    </message>
+    <message id="armDiscardChanges">
+        <source>Press Esc again to discard your changes</source>
+        <translation>もう一度 Esc を押すと変更を破棄します</translation>
+    </message>
+    <message id="armMoveThisCardToTrash">
+        <source>Press again to move this card to the trash</source>
+        <translation>もう一度押すとこのカードをゴミ箱に移します</translation>
+    </message>
+    <message id="fieldFavoriteOnSave">
+        <source>Field becomes a favourite when saved</source>
+        <translation>保存するとこの項目がお気に入りになります</translation>
+    </message>
+    <message id="notFieldFavoriteOnSave">
+        <source>Field stops being a favourite when saved</source>
+        <translation>保存するとこの項目はお気に入りから外れます</translation>
+    </message>
+    <message id="favoriteOnSave">
+        <source>Card becomes a favourite when saved</source>
+        <translation>保存するとカードがお気に入りになります</translation>
+    </message>
+    <message id="notFavoriteOnSave">
+        <source>Card stops being a favourite when saved</source>
+        <translation>保存するとカードはお気に入りから外れます</translation>
+    </message>
+    <message id="hiddenByDefault">
+        <source>Hidden by default</source>
+        <translation>標準で隠します</translation>
+    </message>
+    <message id="shownByDefault">
+        <source>Shown by default</source>
+        <translation>標準で表示します</translation>
+    </message>
+    <message id="fieldTypeIsNow">
+        <source>Type: %@</source>
+        <translation>種類：%@</translation>
+    </message>
+    <message id="kept">
+        <source>Kept %@</source>
+        <translation>%@ を保存しました</translation>
+    </message>
+    <message id="modelStopped">
+        <source>Stopped reading the note</source>
+        <translation>メモの読み取りを止めました</translation>
+    </message>
+    <message id="armDiscardCapture">
+        <source>Press Esc again to throw this away</source>
+        <translation>もう一度 Esc を押すとこの内容を破棄します</translation>
+    </message>
+    <message id="scratchEditEmpty">
+        <source>A scratch note can't be empty</source>
+        <translation>スクラッチのメモは空にできません</translation>
+    </message>
+    <message id="scratchEdited">
+        <source>Scratch note saved</source>
+        <translation>スクラッチのメモを保存しました</translation>
+    </message>
+    <message id="scratchFileNotEditable">
+        <source>Files in Scratch can't be edited as text</source>
+        <translation>スクラッチのファイルはテキストとして編集できません</translation>
+    </message>
+    <message id="unappendedDrop">
+        <source>Text for %@ wasn't added; it's on the capture screen</source>
+        <translation>%@ に追加するテキストは追加されず、取り込み画面にあります</translation>
     </message>
 </context>
 </TS>

@@ -2472,12 +2472,100 @@ pelk %1$@
         <translation>已儲存為新卡片「%@」</translation>
     </message>
     <message id="couldNotSave">
-        <source>Couldn't save the text</source>
-        <translation>無法儲存文字</translation>
+        <source>Couldn't save</source>
+        <translation>無法儲存</translation>
     </message>
     <message id="alreadyInScratch">
         <source>Already in Scratch</source>
         <translation>已在暫存區中</translation>
+    </message>
+    <message id="cardNeedsTitle">
+        <source>A card needs a title</source>
+        <translation>卡片需要標題</translation>
+    </message>
+    <message id="storageTextTooLarge">
+        <source>That text is too long to store</source>
+        <translation>這段文字太長，無法儲存</translation>
+    </message>
+    <message id="cardDeletedElsewhere">
+        <source>This card was deleted elsewhere · Save to keep it as a new card</source>
+        <translation>這張卡片已在別處刪除 · 儲存即可另存為新卡片</translation>
+    </message>
+    <message id="couldNotSaveCard">
+        <source>Couldn't save the card</source>
+        <translation>無法儲存卡片</translation>
+    </message>
+    <message id="created">
+        <source>Created %@</source>
+        <translation>已建立 %@</translation>
+    </message>
+    <message id="saved">
+        <source>Saved %@</source>
+        <translation>已儲存 %@</translation>
+    </message>
+    <message id="armDiscardChanges">
+        <source>Press Esc again to discard your changes</source>
+        <translation>再按一次 Esc 以捨棄變更</translation>
+    </message>
+    <message id="armMoveThisCardToTrash">
+        <source>Press again to move this card to the trash</source>
+        <translation>再按一次即可將這張卡片移到垃圾桶</translation>
+    </message>
+    <message id="fieldFavoriteOnSave">
+        <source>Field becomes a favourite when saved</source>
+        <translation>儲存後此欄位會加入最愛</translation>
+    </message>
+    <message id="notFieldFavoriteOnSave">
+        <source>Field stops being a favourite when saved</source>
+        <translation>儲存後此欄位會移出最愛</translation>
+    </message>
+    <message id="favoriteOnSave">
+        <source>Card becomes a favourite when saved</source>
+        <translation>儲存後卡片會加入最愛</translation>
+    </message>
+    <message id="notFavoriteOnSave">
+        <source>Card stops being a favourite when saved</source>
+        <translation>儲存後卡片會移出最愛</translation>
+    </message>
+    <message id="hiddenByDefault">
+        <source>Hidden by default</source>
+        <translation>預設隱藏</translation>
+    </message>
+    <message id="shownByDefault">
+        <source>Shown by default</source>
+        <translation>預設顯示</translation>
+    </message>
+    <message id="fieldTypeIsNow">
+        <source>Type: %@</source>
+        <translation>類型：%@</translation>
+    </message>
+    <message id="kept">
+        <source>Kept %@</source>
+        <translation>已保存 %@</translation>
+    </message>
+    <message id="modelStopped">
+        <source>Stopped reading the note</source>
+        <translation>已停止讀取筆記</translation>
+    </message>
+    <message id="armDiscardCapture">
+        <source>Press Esc again to throw this away</source>
+        <translation>再按一次 Esc 以捨棄這段內容</translation>
+    </message>
+    <message id="scratchEditEmpty">
+        <source>A scratch note can't be empty</source>
+        <translation>暫存筆記不能是空的</translation>
+    </message>
+    <message id="scratchEdited">
+        <source>Scratch note saved</source>
+        <translation>已儲存暫存筆記</translation>
+    </message>
+    <message id="scratchFileNotEditable">
+        <source>Files in Scratch can't be edited as text</source>
+        <translation>暫存區的檔案無法當作文字編輯</translation>
+    </message>
+    <message id="unappendedDrop">
+        <source>Text for %@ wasn't added; it's on the capture screen</source>
+        <translation>要加入 %@ 的文字未加入，已放在擷取畫面</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unordered_set>
 
 using namespace pelk;
@@ -303,6 +304,43 @@ TEST(EditDraftTest, DraftFieldsAreEqualAndHashAlikeUpToCanonicalEquivalence)
     EXPECT_EQ(std::hash<DraftField>{}(composed), std::hash<DraftField>{}(decomposed));
     decomposed.typeIsSettled = true;
     EXPECT_NE(composed, decomposed);
+}
+
+TEST(EditDraftTest, UnsavedTypingOfNewAndStoredDrafts)
+{
+    StashCard card;
+    card.title = "Bank";
+    card.fields = {field("PIN", "1234")};
+    const PendingAttachment waiting{.sourceURL = "/tmp/a.txt", .fileName = "a.txt"};
+    struct Case {
+        const char* what;
+        std::function<EditDraft()> make;
+        bool unsaved;
+    };
+    const std::vector<Case> cases = {
+        {"new, names only", [] { EditDraft d; d.fields = {draftField("User", "")}; return d; }, false},
+        {"new, a blank title", [] { EditDraft d; d.title = " "; return d; }, true},
+        {"new, keywords", [] { EditDraft d; d.keywords = "k"; return d; }, true},
+        {"new, a value", [] { EditDraft d; d.fields = {draftField("", "\n")}; return d; }, true},
+        {"stored, unchanged", [&] { return opened(card); }, false},
+        {"stored, unchanged with a waiting file", [&] {
+             EditDraft d = opened(card);
+             d.pendingAttachments = {waiting};
+             return d;
+         }, false},
+        {"stored, a value changed", [&] { EditDraft d = opened(card); d.fields[0].value = "9"; return d; }, true},
+        {"stored, a flag changed", [&] { EditDraft d = opened(card); d.isFavorite = true; return d; }, true},
+        {"stored, opened with files", [&] {
+             EditDraft d = opened(card);
+             d.pendingAttachments = {waiting};
+             d.openedAs = d.content();
+             return d;
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.make().hasUnsavedTyping(), c.unsaved);
+    }
 }
 
 } // namespace

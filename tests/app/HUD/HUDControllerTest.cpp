@@ -126,14 +126,7 @@ protected:
 
     SharedCard addCard(const std::string& title, std::vector<StashField> fields = {})
     {
-        const SharedCard made = store.createCard(title);
-        EXPECT_TRUE(made);
-        if (!fields.empty()) {
-            StashCard edited = *made;
-            edited.fields = std::move(fields);
-            EXPECT_TRUE(store.save(edited));
-        }
-        return store.card(made->id);
+        return test::addCard(store, title, std::move(fields));
     }
 
     MemoryDefaults defaults;

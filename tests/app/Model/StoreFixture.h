@@ -31,6 +31,21 @@
 
 namespace pelk::test {
 
+// A new card made through the store, with these fields saved into it.
+inline SharedCard addCard(Store& store, const std::string& title, std::vector<StashField> fields = {})
+{
+    const SharedCard made = store.createCard(title);
+    EXPECT_TRUE(made);
+    if (!made)
+        return made;
+    if (!fields.empty()) {
+        StashCard edited = *made;
+        edited.fields = std::move(fields);
+        EXPECT_TRUE(store.save(edited));
+    }
+    return store.card(made->id);
+}
+
 // Remembers what the store told the attachment activities; its intake queue
 // is a real one.
 class RecordingActivities final : public AttachmentActivityRegistry {

@@ -1,0 +1,273 @@
+#include "tests/app/HUD/EditingFixture.h"
+
+#include "app/Services/ModelCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+class HUDControllerCaptureTest : public EditingFixture {
+protected:
+    void capture(const QString& text)
+    {
+        hud->beginNewCard();
+        state().setCapture(text);
+    }
+    bool cardTitled(const std::string& title)
+    {
+        const CardList& cards = store.cards();
+        return cards && std::any_of(cards->begin(), cards->end(), [&](const SharedCard& c) { return c->title == title; });
+    }
+    // Runs the main queue until `done` holds; the model's reader works on a
+    // thread of its own.
+    template <class Done> void pumpUntil(Done done)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            mainQueue.runUntilIdle();
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+TEST_F(HUDControllerCaptureTest, EscapeArmsTypingArmsAgainASecondEscapeDiscards)
+{
+    capture(QStringLiteral("note"));
+    hud->cancelCapture();
+    EXPECT_EQ(state().screen(), HUDScreen::capture);
+    EXPECT_EQ(state().captureDiscardArmed(), QStringLiteral("note"));
+    EXPECT_EQ(footer(), Strings::say("armDiscardCapture"));
+
+    state().setCapture(QStringLiteral("notes"));
+    EXPECT_FALSE(state().captureDiscardArmed());
+    hud->cancelCapture();
+    EXPECT_EQ(state().screen(), HUDScreen::capture);
+    hud->cancelCapture();
+    EXPECT_EQ(state().screen(), HUDScreen::search);
+    EXPECT_EQ(state().capture(), QString());
+
+    // Blank text and no files: saving leaves at once.
+    capture(QStringLiteral("  \n "));
+    hud->commitCapture();
+    EXPECT_EQ(state().screen(), HUDScreen::search);
+}
+
+TEST_F(HUDControllerCaptureTest, SavingACaptureKeepsTheParsedCardAndItsFiles)
+{
+    capture(QStringLiteral("Home bank\nAccount: 12345678\n"));
+    hud->addWaitingFiles({file("statement.pdf")});
+    hud->commitCapture();
+    EXPECT_EQ(state().capture(), QString());
+    EXPECT_TRUE(state().capturePending().empty());
+    EXPECT_EQ(footer(), Strings::say("kept", QStringLiteral("Home bank")));
+    settleIntakes();
+    const SharedCard card = hud->openCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title, "Home bank");
+    ASSERT_EQ(card->fields.size(), 1u);
+    EXPECT_EQ(card->fields[0].name, "Account");
+    EXPECT_EQ(card->attachments.size(), 1u);
+}
+
+TEST_F(HUDControllerCaptureTest, AFilesOnlyCaptureWhoseFilesAllFailRemovesItsCardUnlessItsDraftIsOpen)
+{
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "draft open" : "no draft");
+        capture(QString());
+        const std::filesystem::path lost = file(editing ? "b.txt" : "a.txt");
+        hud->addWaitingFiles({lost});
+        std::filesystem::remove(lost);
+        hud->commitCapture();
+        const SharedCard made = hud->openCard();
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->title, editing ? "b" : "a");
+        if (editing)
+            hud->beginEditingOpenCard();
+        settleIntakes();
+        if (!editing) {
+            EXPECT_FALSE(store.card(made->id));
+            continue;
+        }
+        // The editor decides: left empty, the card goes with the draft.
+        EXPECT_TRUE(store.card(made->id));
+        EXPECT_TRUE(hud->emptyCardsAwaitingDraft().contains(made->id));
+        hud->cancelEdit();
+        EXPECT_FALSE(store.card(made->id));
+        EXPECT_EQ(state().screen(), HUDScreen::search);
+    }
+}
+
+TEST_F(HUDControllerCaptureTest, AnIntakeFailureWhileHiddenWaitsForTheNextOpening)
+{
+    const SharedCard card = store.createCard("Docs");
+    const std::filesystem::path lost = file("gone.txt");
+    const PendingAttachment pending = PendingAttachment::make(lost);
+    std::filesystem::remove(lost);
+    hud->attachWaitingFiles({pending}, card->id, false);
+    settleIntakes();
+    ASSERT_EQ(hud->deferredIntakeFailures().size(), 1u);
+    EXPECT_TRUE(hud->deferredIntakeFailures()[0].startsWith(Strings::savedFiles(0, 1, QStringLiteral("Docs"))));
+
+    hud->showSearch(false);
+    EXPECT_TRUE(hud->deferredIntakeFailures().empty());
+    EXPECT_TRUE(footer() && footer()->contains(Strings::savedFiles(0, 1, QStringLiteral("Docs"))));
+}
+
+TEST_F(HUDControllerCaptureTest, WaitingFilesAreNotAddedTwiceAndCanBeRemoved)
+{
+    capture(QStringLiteral("x"));
+    const std::filesystem::path a = file("a.txt");
+    hud->addWaitingFiles({a, file("b.txt")});
+    hud->addWaitingFiles({a});
+    ASSERT_EQ(state().capturePending().size(), 2u);
+    hud->removeWaitingFile(state().capturePending()[0]);
+    ASSERT_EQ(state().capturePending().size(), 1u);
+    EXPECT_EQ(state().capturePending()[0].fileName, "b.txt");
+    EXPECT_EQ(footer(), Strings::say("removedFile", QStringLiteral("a.txt")));
+}
+
+TEST_F(HUDControllerCaptureTest, TemplatesFromACaptureWithFilesKeepTheCapture)
+{
+    capture(QStringLiteral("   "));
+    hud->addWaitingFiles({file("a.txt")});
+    hud->structureCapture();
+    EXPECT_EQ(state().screen(), HUDScreen::templates);
+    EXPECT_EQ(state().templatesCameFrom(), HUDScreen::capture);
+    hud->beginNewCard();
+    EXPECT_EQ(state().screen(), HUDScreen::capture);
+    EXPECT_EQ(state().capturePending().size(), 1u);
+
+    hud->showTemplates();
+    hud->beginBlankCard();
+    ASSERT_TRUE(draft());
+    EXPECT_EQ(draft()->pendingAttachments.size(), 1u);
+    EXPECT_EQ(draft()->capturedFrom, "   ");
+    EXPECT_EQ(state().capturePending().size(), 1u);
+}
+
+TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
+{
+    capture(QStringLiteral("  loose text \n"));
+    hud->commitCaptureToScratch();
+    EXPECT_EQ(state().screen(), HUDScreen::search);
+    EXPECT_EQ(footer(), Strings::say("putInScratch"));
+    ASSERT_TRUE(store.scratch());
+    const StashField item = store.scratch()->fields.front();
+    EXPECT_EQ(item.value, "loose text");
+    const QString rowID = HUDRow{HUDRow::Field{StashCard::scratchID(), item}}.id();
+    EXPECT_EQ(hud->selectedRow()->id(), rowID);
+
+    // From the scratch card's screen: unchanged, one Escape goes back.
+    hud->open(*store.scratch());
+    state().setSelectedIndex(static_cast<int>(*state().rows().indexOf(rowID)));
+    hud->editScratchText();
+    ASSERT_TRUE(state().scratchEdit());
+    EXPECT_EQ(state().scratchEdit()->cameFrom, HUDScreen::card);
+    hud->cancelCapture();
+    EXPECT_EQ(state().screen(), HUDScreen::card);
+    EXPECT_EQ(hud->selectedRow()->id(), rowID);
+
+    // Changed, it takes two; saving it blank is refused; saved, it returns.
+    hud->editScratchText();
+    state().setCapture(QStringLiteral("edited"));
+    hud->cancelCapture();
+    EXPECT_EQ(state().screen(), HUDScreen::capture);
+    state().setCapture(QStringLiteral(" \n"));
+    hud->commitCapture();
+    EXPECT_EQ(footer(), Strings::say("scratchEditEmpty"));
+    state().setCapture(QStringLiteral("edited"));
+    hud->commitCaptureToScratch();
+    EXPECT_EQ(footer(), Strings::say("scratchEdited"));
+    EXPECT_EQ(state().screen(), HUDScreen::card);
+    EXPECT_EQ(store.scratch()->fields.front().value, "edited");
+    EXPECT_EQ(store.scratch()->fields.size(), 1u);
+}
+
+TEST_F(HUDControllerCaptureTest, EscapeDuringAModelReadStopsItAndItsAnswerNeverAppears)
+{
+    capture(QStringLiteral("Wifi: hunter2"));
+    hud->structureCaptureWithModel();
+    pumpUntil([&] { return model.readerWaiting(); });
+    EXPECT_TRUE(state().isModelReading());
+    EXPECT_EQ(footer(), Strings::say("modelReading"));
+    const std::uint64_t generation = hud->modelReadGeneration();
+
+    hud->cancelCapture();
+    EXPECT_FALSE(state().isModelReading());
+    EXPECT_GT(hud->modelReadGeneration(), generation);
+    EXPECT_EQ(footer(), Strings::say("modelStopped"));
+    EXPECT_EQ(state().capture(), QStringLiteral("Wifi: hunter2"));
+    model.finish();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(draft());
+
+    // A second Escape now arms.
+    hud->cancelCapture();
+    EXPECT_EQ(state().captureDiscardArmed(), QStringLiteral("Wifi: hunter2"));
+}
+
+TEST_F(HUDControllerCaptureTest, ClosingThePanelStopsAModelRead)
+{
+    hud->showSearch(false);
+    window.finishSlide();
+    capture(QStringLiteral("Wifi: hunter2"));
+    hud->structureCaptureWithModel();
+    pumpUntil([&] { return model.readerWaiting(); });
+    hud->dismiss(false, false);
+    EXPECT_FALSE(state().isModelReading());
+    EXPECT_TRUE(model.cancelled());
+    model.finish();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(draft());
+    EXPECT_EQ(state().capture(), QStringLiteral("Wifi: hunter2"));
+}
+
+TEST_F(HUDControllerCaptureTest, AModelAnswerOpensAsADraftOfTheCapture)
+{
+    capture(QStringLiteral(" Wifi: hunter2 \n"));
+    hud->addWaitingFiles({file("router.jpg")});
+    model.setCard(GeneratedCard{.title = "Home wifi",
+                                .keywords = {"router"},
+                                .fields = {{.name = "Password", .value = "hunter2", .isSensitive = true},
+                                           {.name = "Mail", .value = "ann@example.com", .isSensitive = false}}});
+    hud->structureCaptureWithModel();
+    pumpUntil([&] { return model.readerWaiting(); });
+    model.feed({.fieldCount = 1, .rawContent = "{}"});
+    model.finish();
+    pumpUntil([&] { return !hud->isModelReading(); });
+    ASSERT_TRUE(draft());
+    EXPECT_EQ(state().screen(), HUDScreen::edit);
+    EXPECT_EQ(draft()->title, "Home wifi");
+    EXPECT_EQ(draft()->keywords, "router");
+    EXPECT_EQ(draft()->capturedFrom, "Wifi: hunter2");
+    EXPECT_EQ(draft()->pendingAttachments.size(), 1u);
+    EXPECT_TRUE(draft()->fields[0].isSensitive);
+    EXPECT_EQ(footer(), Strings::say("modelAnswered"));
+
+    // The model's fields are plain text, and saving still guesses their types.
+    hud->commitEdit();
+    const SharedCard saved = hud->openCard();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->fields.size(), 2u);
+    EXPECT_EQ(saved->fields[0].type, FieldType::text);
+    EXPECT_EQ(saved->fields[1].type, FieldType::email);
+}
+
+TEST_F(HUDControllerCaptureTest, WithoutAModelTheRequestOnlySaysWhy)
+{
+    model.setAvailability(LanguageModelProvider::Availability::modelNotReady);
+    capture(QStringLiteral("Wifi: hunter2"));
+    hud->structureCaptureWithModel();
+    EXPECT_FALSE(state().isModelReading());
+    EXPECT_EQ(footer(), Strings::say("modelDownloading"));
+    EXPECT_TRUE(model.requests().empty());
+}
+
+} // namespace
