@@ -42,6 +42,10 @@ class PasswordDialog;
 class QuickLookBridge;
 class SampleArtist;
 class SettingsWindowController;
+class RecentFolderAccess;
+struct SettingsServices;
+class SystemShortcuts;
+enum class SettingsTab;
 class ShellAutomaticBackup;
 namespace BackupAssembly {
 class Automatic;
@@ -106,6 +110,7 @@ private:
     void blink();
     bool unlockAtLaunch();
     void closeHUD(bool preservePendingDrop);
+    std::unique_ptr<QWidget> settingsPage(SettingsTab tab);
 
     Application& m_app;
     Platform m_platform;
@@ -138,6 +143,9 @@ private:
     std::unique_ptr<KeymapWindowController> m_keymapWindow;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<SystemShortcuts> m_systemShortcuts;
+    std::unique_ptr<RecentFolderAccess> m_recentFolders;
+    std::unique_ptr<SettingsServices> m_settingsServices;
     std::unique_ptr<ShortcutReminder> m_reminder;
     std::unique_ptr<ActivationPolicy> m_activationPolicy;
     std::unique_ptr<DockPresence> m_dockPresence;
