@@ -132,6 +132,8 @@ void AutomaticBackupRows::rebuild()
         return;
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("automaticBackupBody"));
+    if (isVisible())
+        body->show();
     m_body = body;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -127,7 +127,10 @@ void LoginItemRows::refresh()
         layout->addWidget(failure);
     }
     static_cast<QVBoxLayout*>(this->layout())->addWidget(rows);
-    rows->setVisible(!rows->findChildren<QWidget*>().isEmpty());
+    if (rows->findChildren<QWidget*>().isEmpty())
+        rows->hide();
+    else if (isVisible())
+        rows->show();
 }
 
 // --- UpdateRows

@@ -315,7 +315,10 @@ void SettingsView::buildFiles(QVBoxLayout& form)
             whereLayout->removeWidget(old);
             old->deleteLater();
         }
-        whereLayout->addWidget(recentSources(where), 0, Qt::AlignTop);
+        QWidget* fresh = recentSources(where);
+        whereLayout->addWidget(fresh, 0, Qt::AlignTop);
+        if (where->isVisible())
+            fresh->show();
         SettingsForm::applyControlSize(*where, UIScale::factor);
     });
 

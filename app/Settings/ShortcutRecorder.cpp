@@ -435,6 +435,8 @@ void ShortcutRecorder::fillPopover()
     }
     hints->addStretch(1);
     layout->addLayout(hints);
+    if (frame->isVisible())
+        popover->show();
     frame->adjustSize();
 }
 
