@@ -32,25 +32,30 @@ const std::map<QString, const char*>& symbols()
 
 bool has(const QString& name) { return symbols().contains(name); }
 
-QIcon icon(const QString& name, const QColor& colour)
+QIcon icon(const QString& name, const QColor& colour, const std::optional<QColor>& selected)
 {
     const auto found = symbols().find(name);
     if (found == symbols().end())
         return {};
-    const QString svg =
-        QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="%1" )"
-                       R"(stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round">%2</svg>)")
-            .arg(colour.name(), QString::fromUtf8(found->second));
-    QSvgRenderer renderer(svg.toUtf8());
     QIcon result;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
+    const auto draw = [&](const QColor& stroke, QIcon::Mode mode) {
+        const QString svg =
+            QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="%1" )"
+                           R"(stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round">%2</svg>)")
+                .arg(stroke.name(), QString::fromUtf8(found->second));
+        QSvgRenderer renderer(svg.toUtf8());
+        for (int size : {16, 24, 32, 48}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            renderer.render(&painter);
+            painter.end();
+            result.addPixmap(pixmap, mode);
+        }
+    };
+    draw(colour, QIcon::Normal);
+    if (selected)
+        draw(*selected, QIcon::Selected);
     return result;
 }
 

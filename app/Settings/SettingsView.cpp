@@ -234,7 +234,8 @@ void SettingsSidebar::rebuild()
     m_list->setSpacing(static_cast<int>(std::lround(2 * UIScale::factor)));
     const QColor colour = palette().color(QPalette::Highlight);
     for (SettingsTab tab : SettingsTabs::all) {
-        auto* item = new QListWidgetItem(SettingsIcons::icon(SettingsTabs::symbol(tab), colour),
+        auto* item = new QListWidgetItem(SettingsIcons::icon(SettingsTabs::symbol(tab), colour,
+                                                             palette().color(QPalette::HighlightedText)),
                                          SettingsTabs::label(tab), m_list);
         item->setData(Qt::UserRole, SettingsTabs::rawValue(tab));
         item->setSizeHint(QSize(0, static_cast<int>(std::lround(32 * UIScale::factor))));
