@@ -109,9 +109,9 @@ void SettingsView::rebuild()
     }
     layout->addStretch(1);
     SettingsForm::applyControlSize(*form, scale);
-    const int width = static_cast<int>(std::lround(formWidth(scale)));
-    m_scroll->setFixedWidth(width);
-    form->setFixedWidth(width);
+    // The form is the scroll area: its content takes what the scroll bar
+    // leaves, so nothing is cut at the trailing edge.
+    m_scroll->setFixedWidth(static_cast<int>(std::lround(formWidth(scale))));
     if (QWidget* old = m_scroll->takeWidget()) {
         old->hide();
         old->deleteLater();

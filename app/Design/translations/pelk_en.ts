@@ -1943,8 +1943,8 @@ System %2$@</translation>
         <translation>Top edge</translation>
     </message>
     <message id="settingsTopEdgeToggle">
-        <source>Open pelk by scrolling against the top edge</source>
-        <translation>Open pelk by scrolling against the top edge</translation>
+        <source>Open pelk from the top edge</source>
+        <translation>Open pelk from the top edge</translation>
     </message>
     <message id="settingsTopEdgeNote">
         <source>Scroll up with the pointer at the top of the screen to open the panel.</source>

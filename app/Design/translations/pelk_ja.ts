@@ -1934,7 +1934,7 @@ pelk %1$@
         <translation>画面の上端</translation>
     </message>
     <message id="settingsTopEdgeToggle">
-        <source>Open pelk by scrolling against the top edge</source>
+        <source>Open pelk from the top edge</source>
         <translation>画面の上端に向かってスクロールして pelk を開く</translation>
     </message>
     <message id="settingsTopEdgeNote">

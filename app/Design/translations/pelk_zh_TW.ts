@@ -1934,7 +1934,7 @@ pelk %1$@
         <translation>螢幕頂端</translation>
     </message>
     <message id="settingsTopEdgeToggle">
-        <source>Open pelk by scrolling against the top edge</source>
+        <source>Open pelk from the top edge</source>
         <translation>向螢幕頂端捲動以打開 pelk</translation>
     </message>
     <message id="settingsTopEdgeNote">

@@ -145,7 +145,7 @@ TEST(SettingsViewWidgetTest, TheControlSizeAndFormFollowTheScale)
     Fixture f;
     f.preferences.setUiScale(1.3);
     auto view = f.view(Tab::appearance);
-    EXPECT_EQ(view->form()->width(), 598);
+    EXPECT_EQ(view->findChild<QScrollArea*>()->width(), 598);
     EXPECT_NEAR(view->form()->font().pointSizeF(), 16.9, 0.01);
     QLabel* note = named<QLabel>(*view->form(), "note");
     ASSERT_TRUE(note);
@@ -173,7 +173,7 @@ TEST(SettingsViewWidgetTest, AScaleChangeBuildsTheFormAfreshAndEndsARecording)
     auto* fresh = named<ShortcutRecorder>(*view->form(), "hudRecorder");
     ASSERT_TRUE(fresh);
     EXPECT_FALSE(fresh->isRecording());
-    EXPECT_EQ(view->form()->width(), 529);
+    EXPECT_EQ(view->findChild<QScrollArea*>()->width(), 529);
 }
 
 TEST(SettingsViewWidgetTest, ALanguageChangeRebuildsTheSidebarAndTheLoginRows)
