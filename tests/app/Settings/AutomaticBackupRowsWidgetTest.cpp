@@ -185,6 +185,8 @@ TEST_F(AutomaticBackupRowsTest, AnEnabledBackupShowsItsDestinationAndButtons)
     EXPECT_FALSE(find("offsiteRemove"));
     EXPECT_FALSE(find("offsiteAdd")) << "no offsite component";
     ASSERT_TRUE(find<QLabel>("destinationDetails")) << "present even when empty";
+    rows->resize(460, rows->sizeHint().height());
+    QCoreApplication::processEvents();
     saveScreenshot(grab(*rows), QStringLiteral("settings-automatic-backup"));
 
     for (const char* button : {"changeBackupPasswordButton", "restoreFromAutomaticButton"})
