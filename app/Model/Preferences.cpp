@@ -308,7 +308,10 @@ void Preferences::setRecentFilesEnabled(bool enabled)
                 return;
             for (RecentFileSource source : allRecentFileSources)
                 m_defaults.remove(bookmarkKey(source));
-            setRecentFileSources({RecentFileSource::downloads});
+            // Every assignment of the set is announced; only a change is
+            // worth one here.
+            if (m_recentFileSources != RecentFileSources{RecentFileSource::downloads})
+                setRecentFileSources({RecentFileSource::downloads});
         },
         &Preferences::recentFilesEnabledChanged);
 }
