@@ -26,37 +26,6 @@ using namespace pelk::test;
 
 namespace {
 
-struct ScriptedBackup final : SettingsBackup {
-    ScriptedBackup(AppLock& appLock, AutomaticBackup& automaticBackup)
-        : m_lock(appLock)
-        , m_automatic(automaticBackup)
-    {
-    }
-    AppLock& lock() override { return m_lock; }
-    bool isExporting() const override { return false; }
-    AutomaticBackup* automatic() override { return &m_automatic; }
-    void exportInteractively() override { calls.push_back("export"); }
-    void importInteractively() override { calls.push_back("import"); }
-    void changeBackupPasswordInteractively() override { calls.push_back("changePassword"); }
-    void chooseOffsiteInteractively() override { calls.push_back("chooseOffsite"); }
-    void removeOffsiteInteractively() override { calls.push_back("removeOffsite"); }
-    void restoreFromAutomaticInteractively() override { calls.push_back("restore"); }
-    std::optional<std::string> askBackupPassword(const QString& title, const QString&, bool confirming) override
-    {
-        calls.push_back(confirming ? "ask twice" : "ask");
-        EXPECT_EQ(title, Strings::say("backupPasswordTitle"));
-        return password;
-    }
-    void fail(const Error&) override { calls.push_back("fail"); }
-
-    std::optional<std::string> password;
-    std::vector<std::string> calls;
-
-private:
-    AppLock& m_lock;
-    AutomaticBackup& m_automatic;
-};
-
 class AutomaticBackupRowsTest : public ::testing::Test, protected SettingsPreferences {
 protected:
     void TearDown() override
@@ -102,7 +71,7 @@ protected:
     bool openAtStart = (session.unlocked = true);
     ScriptedAuthenticator authenticator;
     AppLock lock{session, preferences, authenticator, mainQueue};
-    ScriptedBackup backup{lock, automatic};
+    RecordingSettingsBackup backup{lock, &automatic};
     std::vector<std::filesystem::path> revealed;
     std::unique_ptr<AutomaticBackupRows> rows;
 };
@@ -123,6 +92,7 @@ TEST_F(AutomaticBackupRowsTest, ARequestRunsLaterAndASecondOneMeanwhileIsIgnored
 
     settle();
     EXPECT_EQ(backup.calls, std::vector<std::string>{"ask twice"}) << "one request ran";
+    EXPECT_EQ(backup.titles, std::vector<QString>{Strings::say("backupPasswordTitle")});
     EXPECT_FALSE(rows->isRequesting());
     EXPECT_TRUE(toggle()->isEnabled());
     EXPECT_FALSE(automatic.isEnabled()) << "cancelled";

@@ -44,28 +44,6 @@ namespace {
 namespace fs = std::filesystem;
 using Tab = SettingsTab;
 
-// A backup service that records what the settings ask of it.
-struct RecordingBackup final : SettingsBackup {
-    explicit RecordingBackup(AppLock& appLock) : m_lock(appLock) {}
-    AppLock& lock() override { return m_lock; }
-    bool isExporting() const override { return exporting; }
-    AutomaticBackup* automatic() override { return nullptr; }
-    void exportInteractively() override { calls.push_back("export"); }
-    void importInteractively() override { calls.push_back("import"); }
-    void changeBackupPasswordInteractively() override { calls.push_back("changePassword"); }
-    void chooseOffsiteInteractively() override { calls.push_back("chooseOffsite"); }
-    void removeOffsiteInteractively() override { calls.push_back("removeOffsite"); }
-    void restoreFromAutomaticInteractively() override { calls.push_back("restore"); }
-    std::optional<std::string> askBackupPassword(const QString&, const QString&, bool) override { return {}; }
-    void fail(const Error&) override { calls.push_back("fail"); }
-
-    bool exporting = false;
-    std::vector<std::string> calls;
-
-private:
-    AppLock& m_lock;
-};
-
 struct Fixture : SettingsPreferences {
     TemporaryHome home;
     ManualMainQueue queue;
@@ -88,7 +66,7 @@ struct Fixture : SettingsPreferences {
     bool openAtStart = (session.unlocked = true);
     ScriptedAuthenticator authenticator;
     AppLock lock{session, preferences, authenticator, queue};
-    RecordingBackup backup{lock};
+    RecordingSettingsBackup backup{lock};
     std::vector<std::pair<QString, QString>> alerts;
     std::optional<bool> mailOpens;
     std::vector<QUrl> opened;
