@@ -20,6 +20,7 @@ class HUDKeyTables;
 class HUDPanel;
 class HUDPanelWindow;
 class HUDRootView;
+class LoginItem;
 class HUDScreenFactory;
 class Onboarding;
 class PointerMonitor;
@@ -48,6 +49,7 @@ public:
         QuickLookBridge* quickLook = nullptr;
         AttachmentActivities* activities = nullptr;
         DragOutContext* dragOut = nullptr;
+        LoginItem* loginItem = nullptr;
     };
 
     // Everything in `application` and `services` outlives the assembly.

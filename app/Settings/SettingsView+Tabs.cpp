@@ -66,6 +66,14 @@ QPushButton* button(const char* key, QWidget* parent)
     return b;
 }
 
+std::vector<std::pair<QString, double>> pairs(const std::vector<Preferences::Choice>& choices)
+{
+    std::vector<std::pair<QString, double>> result;
+    for (const Preferences::Choice& choice : choices)
+        result.emplace_back(choice.label, choice.value);
+    return result;
+}
+
 QCheckBox* named(QCheckBox* box, const char* key)
 {
     box->setObjectName(QString::fromLatin1(key));
@@ -173,10 +181,7 @@ void SettingsView::buildAppearance(QVBoxLayout& form)
     theme->addWidget(note(Strings::say("settingsThemeNote"), parent));
 
     QVBoxLayout* size = section(form, Strings::say("settingsSize"));
-    std::vector<std::pair<QString, double>> sizes;
-    for (const Preferences::Choice& choice : Preferences::uiScaleChoices())
-        sizes.emplace_back(choice.label, choice.value);
-    QComboBox* sizePicker = SettingsForm::picker(sizes, preferences.uiScale(),
+    QComboBox* sizePicker = SettingsForm::picker(pairs(Preferences::uiScaleChoices()), preferences.uiScale(),
                                                  [&preferences](double v) { preferences.setUiScale(v); });
     sizePicker->setObjectName(QStringLiteral("settingsInterfaceSize"));
     size->addWidget(labelled(Strings::say("settingsInterfaceSize"), sizePicker, parent));
@@ -193,10 +198,7 @@ void SettingsView::buildSecurity(QVBoxLayout& form)
     auto* toggle = new LockToggle(preferences, m_lock, available, parent);
     toggle->setObjectName(QStringLiteral("lockToggle"));
     lock->addWidget(toggle);
-    std::vector<std::pair<QString, double>> delays;
-    for (const Preferences::Choice& choice : Preferences::autoLockChoices())
-        delays.emplace_back(choice.label, choice.value);
-    QComboBox* after = SettingsForm::picker(delays, preferences.autoLockSeconds(),
+    QComboBox* after = SettingsForm::picker(pairs(Preferences::autoLockChoices()), preferences.autoLockSeconds(),
                                             [&preferences](double v) { preferences.setAutoLockSeconds(v); });
     after->setObjectName(QStringLiteral("settingsLockAfter"));
     after->setEnabled(preferences.appLockEnabled());
