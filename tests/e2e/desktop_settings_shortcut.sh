@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings window as a new user meets it: opened from the tray menu, a
 # new chord recorded for the HUD by typing it; the new chord then opens the
-# HUD and the old one no longer does.
+# HUD, with the window still open and after it closed, and the old one no
+# longer does.
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
@@ -36,8 +37,15 @@ stored() { grep -rqs 'hotKeyCode=40' "$config"; }
 e2e_wait 50 stored || e2e_fail "the chord was not stored"
 echo "ok: the typed chord was stored"
 
-# Done: the window closes as its close button would close it.
-xdotool key --window "$settings" ctrl+w
+xdotool key ctrl+alt+k
+e2e_wait 50 hud_shown || e2e_fail "the new chord did not open the HUD over the settings"
+sleep 0.5
+xdotool key ctrl+alt+k
+e2e_wait 50 hud_gone || e2e_fail "the new chord did not close the HUD"
+echo "ok: the new chord opens and closes the HUD over the settings"
+
+# The record button keeps the keyboard focus, and a space typed there
+# (⌥Space among them) would start recording again: close the window first.
 xdotool windowclose "$settings" 2>/dev/null || true
 e2e_wait 50 e2e_window_gone General || e2e_fail "the settings window did not close"
 sleep 0.5
@@ -45,7 +53,7 @@ xdotool key alt+space
 sleep 1
 e2e_check "the old chord no longer opens the HUD" hud_gone
 xdotool key ctrl+alt+k
-e2e_wait 50 hud_shown || { e2e_screenshot e2e-settings-debug; cat "$config"/*; e2e_fail "the new chord did not open the HUD"; }
+e2e_wait 50 hud_shown || e2e_fail "the new chord did not open the HUD"
 echo "ok: the new chord opens the HUD"
 sleep 0.5
 xdotool key ctrl+alt+k
