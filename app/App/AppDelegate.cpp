@@ -9,6 +9,9 @@
 #include "app/App/DockPresence.h"
 #include "app/App/KeymapWindow.h"
 #include "app/App/SettingsWindow.h"
+#include "app/Platform/SystemShortcuts.h"
+#include "app/Services/RecentFolderAccess.h"
+#include "app/Settings/SettingsView.h"
 #include "app/App/ShortcutReminder.h"
 #include "app/App/ShellHUD.h"
 #include "app/App/ShellSlots.h"
@@ -43,7 +46,6 @@
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
 #include "app/Services/RecentFiles.h"
-#include "app/Services/RecentFolderAccess.h"
 #include "app/Services/Updater.h"
 
 #include "core/Attachments/VaultAttachmentStore.h"
@@ -149,7 +151,8 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
           }))
     , m_loginItem(std::make_unique<LoginItem>(*m_loginService, application.mainQueue()))
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
-    , m_settingsWindow(std::make_unique<SettingsWindowController>(application.mainQueue(), m_loginItem.get()))
+    , m_settingsWindow(std::make_unique<SettingsWindowController>(
+          application.mainQueue(), m_loginItem.get(), [this](SettingsTab tab) { return settingsPage(tab); }))
     , m_updater(std::make_unique<Updater>())
     , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
     , m_activationPolicy(std::make_unique<LinuxActivationPolicy>())
@@ -162,6 +165,18 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
           WindowFocus::stackingFrontToBack))
 {
     connect(m_updater.get(), &Updater::pendingVersionChanged, this, &AppDelegate::refreshStatusItem);
+    m_systemShortcuts = std::make_unique<SystemShortcuts>(&ShortcutPolicy::systemShortcuts);
+    m_recentFolders = std::make_unique<RecentFolderAccess>(application.preferences().defaults());
+    m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.layouts = application.keyboardLayouts(),
+                                                                          .systemShortcuts = *m_systemShortcuts,
+                                                                          .updater = *m_updater,
+                                                                          .recentFolders = *m_recentFolders,
+                                                                          .mainQueue = application.mainQueue(),
+                                                                          .clipboard = &application.clipboard()});
+    m_settingsServices->useDesktopDefaults();
+    m_settingsWindow->setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
+        return std::make_unique<SettingsSidebar>(m_app.preferences(), tab, std::move(onSelect));
+    });
     m_keymapWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
     m_settingsWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
 }
@@ -183,6 +198,15 @@ AppDelegate::~AppDelegate()
         m_session->setOnRestored({});
         m_session->setOnWalkAway({});
     }
+}
+
+std::unique_ptr<QWidget> AppDelegate::settingsPage(SettingsTab tab)
+{
+    // No interactive backup service yet: export, import and automatic
+    // backup show disabled until it comes.
+    return std::make_unique<SettingsView>(
+        m_app.preferences(), m_lock.get(), nullptr, [this] { m_settingsWindow->restartOnboarding(); }, *m_loginItem,
+        true, tab, *m_settingsServices);
 }
 
 void AppDelegate::launch()
@@ -268,7 +292,6 @@ void AppDelegate::launch()
         return AppLock::Recovery{Recovery::sentence(error), Recovery::isRecoverable(error)};
     });
     m_quickLook = std::make_unique<QuickLookBridge>([] { return std::make_unique<PreviewWindow>(); });
-    m_recentFolders = std::make_unique<RecentFolderAccess>(m_app.defaults());
     m_recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
     m_recentFiles = std::make_unique<RecentFiles>(preferences, *m_recentFolders, *m_recentIndex, queue, clock,
                                                   m_app.paths());
@@ -292,7 +315,8 @@ void AppDelegate::launch()
 
     auto hud = std::make_unique<HUDAssembly>(
         m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, m_onboarding.get(),
-                                     m_quickLook.get(), m_activities.get(), m_dragOut.get(), m_recentFiles.get()});
+                                     m_quickLook.get(), m_activities.get(), m_dragOut.get(), m_recentFiles.get(),
+                                     m_loginItem.get()});
     HUDController& controller = hud->controller();
     controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
     controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });

@@ -47,6 +47,9 @@ class RecentFiles;
 class RecentFolderAccess;
 class SampleArtist;
 class SettingsWindowController;
+struct SettingsServices;
+class SystemShortcuts;
+enum class SettingsTab;
 class ShellAutomaticBackup;
 namespace BackupFlows {
 class LockAdapter;
@@ -120,6 +123,7 @@ private:
     void blink();
     bool unlockAtLaunch();
     void closeHUD(bool preservePendingDrop);
+    std::unique_ptr<QWidget> settingsPage(SettingsTab tab);
 
     Application& m_app;
     Platform m_platform;
@@ -162,6 +166,8 @@ private:
     std::unique_ptr<KeymapWindowController> m_keymapWindow;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<SystemShortcuts> m_systemShortcuts;
+    std::unique_ptr<SettingsServices> m_settingsServices;
     std::unique_ptr<ShortcutReminder> m_reminder;
     std::unique_ptr<ActivationPolicy> m_activationPolicy;
     std::unique_ptr<DockPresence> m_dockPresence;

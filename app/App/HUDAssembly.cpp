@@ -13,6 +13,7 @@
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDPanelWindow.h"
 #include "app/HUD/HUDRootView.h"
+#include "app/Settings/SettingsRows.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
 #include "app/Model/CaptureParser.h"
@@ -130,6 +131,8 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.activities = services.activities;
     context.dragOut = services.dragOut;
     context.thumbnailPool = QThreadPool::globalInstance();
+    if (LoginItem* loginItem = services.loginItem)
+        context.loginItemRows = [loginItem] { return new LoginItemRows(*loginItem, true); };
     SearchListView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
     m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));

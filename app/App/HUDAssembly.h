@@ -21,6 +21,7 @@ class HUDKeyTables;
 class HUDPanel;
 class HUDPanelWindow;
 class HUDRootView;
+class LoginItem;
 class HUDScreenFactory;
 class Onboarding;
 class PointerMonitor;
@@ -52,6 +53,7 @@ public:
         DragOutContext* dragOut = nullptr;
         // The default list's recently touched files; none without it.
         RecentFiles* recentFiles = nullptr;
+        LoginItem* loginItem = nullptr;
     };
 
     // Everything in `application` and `services` outlives the assembly.

@@ -23,17 +23,6 @@
 
 namespace pelk {
 
-QString SettingsTabs::label(SettingsTab tab)
-{
-    switch (tab) {
-    case SettingsTab::general: return Strings::say("settingsTabGeneral");
-    case SettingsTab::appearance: return Strings::say("settingsTabAppearance");
-    case SettingsTab::files: return Strings::say("settingsTabFiles");
-    case SettingsTab::security: return Strings::say("settingsTabSecurity");
-    }
-    return {};
-}
-
 namespace {
 
 constexpr std::array<SettingsTab, 4> allTabs{SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
@@ -140,17 +129,21 @@ void SettingsWindowController::build()
     auto* layout = new QHBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* sidebar = new QListWidget(m_window);
-    sidebar->setObjectName(QStringLiteral("settingsSidebar"));
-    sidebar->setFixedWidth(static_cast<int>(std::lround(184 * UIScale::factor)));
-    sidebar->setFrameShape(QFrame::NoFrame);
-    for (SettingsTab tab : allTabs)
-        sidebar->addItem(SettingsTabs::label(tab));
-    layout->addWidget(sidebar);
-    connect(sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row < static_cast<int>(allTabs.size()))
-            select(allTabs[static_cast<std::size_t>(row)]);
-    });
+    if (m_sidebar) {
+        // Made with each tab, in fit().
+    } else {
+        auto* sidebar = new QListWidget(m_window);
+        sidebar->setObjectName(QStringLiteral("settingsSidebar"));
+        sidebar->setFixedWidth(static_cast<int>(std::lround(184 * UIScale::factor)));
+        sidebar->setFrameShape(QFrame::NoFrame);
+        for (SettingsTab tab : allTabs)
+            sidebar->addItem(SettingsTabs::label(tab));
+        layout->addWidget(sidebar);
+        connect(sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
+            if (row >= 0 && row < static_cast<int>(allTabs.size()))
+                select(allTabs[static_cast<std::size_t>(row)]);
+        });
+    }
     if (m_onBuilt)
         m_onBuilt(*m_window);
 }
@@ -161,6 +154,18 @@ void SettingsWindowController::fit()
     if (m_page) {
         layout->removeWidget(m_page);
         delete m_page;
+    }
+    if (m_sidebar) {
+        // The old sidebar may be the one whose selection brought us here.
+        if (m_sidebarView) {
+            m_sidebarView->hide();
+            layout->removeWidget(m_sidebarView);
+            m_sidebarView->deleteLater();
+        }
+        m_sidebarView = m_sidebar(m_tab, [this](SettingsTab picked) { select(picked); }).release();
+        m_sidebarView->setParent(m_window);
+        m_sidebarView->setFixedWidth(static_cast<int>(std::lround(184 * UIScale::factor)));
+        layout->insertWidget(0, m_sidebarView);
     }
     m_page = m_content(m_tab).release();
     m_page->setParent(m_window);

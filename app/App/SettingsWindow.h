@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Settings/SettingsTab.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -15,16 +17,14 @@ namespace pelk {
 class LoginItem;
 class MainQueue;
 
-// The four tabs of the settings window.
-enum class SettingsTab { general, appearance, files, security };
-
-namespace SettingsTabs {
-QString label(SettingsTab tab);
-}
 
 // The settings content for a tab; the settings window's own issue fills
 // it. Until then a titled page.
 using SettingsContentFactory = std::function<std::unique_ptr<QWidget>(SettingsTab tab)>;
+// The sidebar for a tab, which calls `onSelect` with the tab the user
+// picks; none keeps the plain list of tab names.
+using SettingsSidebarFactory =
+    std::function<std::unique_ptr<QWidget>(SettingsTab tab, std::function<void(SettingsTab)> onSelect)>;
 
 // Owns the one settings window: a sidebar of tabs and the content of the
 // chosen one. Built on first use, kept when closed; the tab survives.
@@ -45,6 +45,8 @@ public:
     SettingsTab tab() const { return m_tab; }
     QWidget* window() const { return m_window; }
     void setOnBuilt(std::function<void(QWidget&)> handler) { m_onBuilt = std::move(handler); }
+    // Before the window is first shown.
+    void setSidebar(SettingsSidebarFactory sidebar) { m_sidebar = std::move(sidebar); }
     void setOnRestartOnboarding(std::function<void()> handler) { m_onRestartOnboarding = std::move(handler); }
     // The content's restart command: from a visible window of the active
     // application the window closes first and the restart runs once pelk
@@ -70,6 +72,8 @@ private:
     MainQueue& m_mainQueue;
     LoginItem* m_loginItem;
     SettingsContentFactory m_content;
+    SettingsSidebarFactory m_sidebar;
+    QWidget* m_sidebarView = nullptr;
     SettingsTab m_tab = SettingsTab::general;
     QWidget* m_window = nullptr;
     QWidget* m_page = nullptr;

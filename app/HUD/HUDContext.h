@@ -11,6 +11,8 @@
 
 class QThreadPool;
 
+class QWidget;
+
 namespace pelk {
 
 class AppLock;
@@ -48,6 +50,9 @@ struct HUDContext {
     DragOutContext* dragOut = nullptr;
     QThreadPool* thumbnailPool = nullptr;
     std::function<bool()> syncIsOn;
+    // The settings' login-item rows with their key hints, for the tour's
+    // last step; none leaves the step without them.
+    std::function<QWidget*()> loginItemRows;
     // A compositor runs, so surfaces may let the desktop through.
     BehindWindowBlur blur;
     // Replays a clicked chord through the key tables.

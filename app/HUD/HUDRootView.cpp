@@ -234,6 +234,8 @@ void HUDRootView::build()
     m_onboarding = nullptr;
     if (m_context.onboarding)
         m_onboarding = new OnboardingRow(*m_context.onboarding, m_state, m_actions, m_context, m_tree);
+    if (m_onboarding && m_context.loginItemRows)
+        m_onboarding->setLoginItemRows(m_context.loginItemRows());
     if (m_onboarding)
         connect(m_onboarding, &OnboardingRow::contentChanged, this, &HUDRootView::relayout);
     showScreen();

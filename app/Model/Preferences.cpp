@@ -308,7 +308,10 @@ void Preferences::setRecentFilesEnabled(bool enabled)
                 return;
             for (RecentFileSource source : allRecentFileSources)
                 m_defaults.remove(bookmarkKey(source));
-            setRecentFileSources({RecentFileSource::downloads});
+            // Every assignment of the set is announced; only a change is
+            // worth one here.
+            if (m_recentFileSources != RecentFileSources{RecentFileSource::downloads})
+                setRecentFileSources({RecentFileSource::downloads});
         },
         &Preferences::recentFilesEnabledChanged);
 }
@@ -316,16 +319,15 @@ void Preferences::setRecentFilesEnabled(bool enabled)
 void Preferences::setRecentFileSources(const RecentFileSources& sources)
 {
     const RecentFileSources before = m_recentFileSources;
-    assign(
-        this, m_recentFileSources, sources,
-        [&] {
-            for (RecentFileSource source : before) {
-                if (!sources.contains(source))
-                    m_defaults.remove(bookmarkKey(source));
-            }
-            m_defaults.setStringList(recentFileSourcesKey, sourceNames(sources));
-        },
-        &Preferences::recentFileSourcesChanged);
+    m_recentFileSources = sources;
+    for (RecentFileSource source : before) {
+        if (!sources.contains(source))
+            m_defaults.remove(bookmarkKey(source));
+    }
+    m_defaults.setStringList(recentFileSourcesKey, sourceNames(sources));
+    // Announced even when the set is the same: a folder whose access was
+    // granted again must be searched afresh.
+    Q_EMIT recentFileSourcesChanged(m_recentFileSources);
 }
 
 void Preferences::setOnboardingStep(std::optional<OnboardingStep> step)

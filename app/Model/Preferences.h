@@ -95,7 +95,8 @@ public:
     // alone again.
     bool recentFilesEnabled() const { return m_recentFilesEnabled; }
     void setRecentFilesEnabled(bool enabled);
-    // A folder dropped from the set loses its stored access.
+    // A folder dropped from the set loses its stored access. Every
+    // assignment is announced, an unchanged set included.
     const RecentFileSources& recentFileSources() const { return m_recentFileSources; }
     void setRecentFileSources(const RecentFileSources& sources);
     // The walkthrough's step; none before it starts.

@@ -2581,5 +2581,377 @@ System %2$@</translation>
         <source>Text for %@ wasn't added; it's on the capture screen</source>
         <translation>Text for %@ wasn't added; it's on the capture screen</translation>
     </message>
+    <message id="settingsLanguage">
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message id="settingsShowPelkIn">
+        <source>Show pelk in</source>
+        <translation>Show pelk in</translation>
+    </message>
+    <message id="followTheSystem">
+        <source>Follow the system</source>
+        <translation>Follow the system</translation>
+    </message>
+    <message id="settingsLanguageNote">
+        <source>The language of menus, the panel and this window.</source>
+        <translation>The language of menus, the panel and this window.</translation>
+    </message>
+    <message id="settingsShortcut">
+        <source>Shortcuts</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message id="settingsOpenPelk">
+        <source>Open pelk</source>
+        <translation>Open pelk</translation>
+    </message>
+    <message id="settingsTopEdge">
+        <source>Top edge</source>
+        <translation>Top edge</translation>
+    </message>
+    <message id="settingsTopEdgeToggle">
+        <source>Open pelk from the top edge</source>
+        <translation>Open pelk from the top edge</translation>
+    </message>
+    <message id="settingsTopEdgeNote">
+        <source>Scroll up with the pointer at the top of the screen to open the panel.</source>
+        <translation>Scroll up with the pointer at the top of the screen to open the panel.</translation>
+    </message>
+    <message id="settingsLoginItem">
+        <source>Start at login</source>
+        <translation>Start at login</translation>
+    </message>
+    <message id="onboardingRestart">
+        <source>Show the guide again</source>
+        <translation>Show the guide again</translation>
+    </message>
+    <message id="onboardingRestartNote">
+        <source>Walks you through pelk once more, with sample cards.</source>
+        <translation>Walks you through pelk once more, with sample cards.</translation>
+    </message>
+    <message id="updatesSection">
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message id="settingsVersion">
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message id="reportProblemButton">
+        <source>Report a problem…</source>
+        <translation>Report a problem…</translation>
+    </message>
+    <message id="reportProblemNote">
+        <source>Or write to %@.</source>
+        <translation>Or write to %@.</translation>
+    </message>
+    <message id="reportProblemCopied">
+        <source>No mail app opened the report, so it was copied. Please paste it into a mail to %@.</source>
+        <translation>No mail app opened the report, so it was copied. Please paste it into a mail to %@.</translation>
+    </message>
+    <message id="settingsTheme">
+        <source>Theme</source>
+        <translation>Theme</translation>
+    </message>
+    <message id="settingsDrawPelkIn">
+        <source>Draw pelk in</source>
+        <translation>Draw pelk in</translation>
+    </message>
+    <message id="themeLight">
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message id="themeDark">
+        <source>Dark</source>
+        <translation>Dark</translation>
+    </message>
+    <message id="settingsThemeNote">
+        <source>Follow the system to switch with the desktop's dark mode.</source>
+        <translation>Follow the system to switch with the desktop's dark mode.</translation>
+    </message>
+    <message id="settingsSize">
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message id="settingsInterfaceSize">
+        <source>Interface size</source>
+        <translation>Interface size</translation>
+    </message>
+    <message id="settingsSizeNote">
+        <source>Text and controls of every pelk window grow with it.</source>
+        <translation>Text and controls of every pelk window grow with it.</translation>
+    </message>
+    <message id="settingsLock">
+        <source>App lock</source>
+        <translation>App lock</translation>
+    </message>
+    <message id="settingsLockAfter">
+        <source>Lock after</source>
+        <translation>Lock after</translation>
+    </message>
+    <message id="settingsLockNote">
+        <source>While locked, pelk asks for your login password before showing any card.</source>
+        <translation>While locked, pelk asks for your login password before showing any card.</translation>
+    </message>
+    <message id="settingsClipboard">
+        <source>Clipboard</source>
+        <translation>Clipboard</translation>
+    </message>
+    <message id="settingsClipboardToggle">
+        <source>Clear copied secrets</source>
+        <translation>Clear copied secrets</translation>
+    </message>
+    <message id="settingsAfter">
+        <source>After</source>
+        <translation>After</translation>
+    </message>
+    <message id="seconds">
+        <source>%lld seconds</source>
+        <translation>%lld seconds</translation>
+    </message>
+    <message id="settingsClipboardNote">
+        <source>Sensitive values leave the clipboard after this time, if nothing else was copied since.</source>
+        <translation>Sensitive values leave the clipboard after this time, if nothing else was copied since.</translation>
+    </message>
+    <message id="settingsRecentFiles">
+        <source>Recent files</source>
+        <translation>Recent files</translation>
+    </message>
+    <message id="settingsRecentFilesToggle">
+        <source>List recent files in the panel</source>
+        <translation>List recent files in the panel</translation>
+    </message>
+    <message id="settingsRecentFilesWhere">
+        <source>From</source>
+        <translation>From</translation>
+    </message>
+    <message id="settingsRecentFilesNote">
+        <source>pelk only lists files; it never reads or uploads them.</source>
+        <translation>pelk only lists files; it never reads or uploads them.</translation>
+    </message>
+    <message id="sourceDownloads">
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message id="recentFolderNeedsAuthorization">
+        <source>pelk can no longer reach this folder.</source>
+        <translation>pelk can no longer reach this folder.</translation>
+    </message>
+    <message id="recentFolderReauthorize">
+        <source>Choose Again…</source>
+        <translation>Choose Again…</translation>
+    </message>
+    <message id="settingsBackup">
+        <source>Export and import</source>
+        <translation>Export and import</translation>
+    </message>
+    <message id="settingsExport">
+        <source>Export…</source>
+        <translation>Export…</translation>
+    </message>
+    <message id="settingsImport">
+        <source>Import…</source>
+        <translation>Import…</translation>
+    </message>
+    <message id="settingsBackupNote">
+        <source>An export is one file, sealed with a password you choose.</source>
+        <translation>An export is one file, sealed with a password you choose.</translation>
+    </message>
+    <message id="settingsAutomaticBackup">
+        <source>Automatic backups</source>
+        <translation>Automatic backups</translation>
+    </message>
+    <message id="settingsAutomaticBackupToggle">
+        <source>Back up automatically</source>
+        <translation>Back up automatically</translation>
+    </message>
+    <message id="settingsAutomaticBackupNote">
+        <source>Backups are sealed with the backup password and kept with their history.</source>
+        <translation>Backups are sealed with the backup password and kept with their history.</translation>
+    </message>
+    <message id="syncBeta">
+        <source>Beta</source>
+        <translation>Beta</translation>
+    </message>
+    <message id="syncTurnOnButton">
+        <source>Turn On Sync…</source>
+        <translation>Turn On Sync…</translation>
+    </message>
+    <message id="syncNote">
+        <source>Keeps your cards the same on your computers through a shared folder.</source>
+        <translation>Keeps your cards the same on your computers through a shared folder.</translation>
+    </message>
+    <message id="settingsRecordShortcut">
+        <source>Record Shortcut</source>
+        <translation>Record Shortcut</translation>
+    </message>
+    <message id="settingsResetShortcut">
+        <source>Reset to %@</source>
+        <translation>Reset to %@</translation>
+    </message>
+    <message id="settingsPressAShortcut">
+        <source>Press a shortcut</source>
+        <translation>Press a shortcut</translation>
+    </message>
+    <message id="settingsEscToCancel">
+        <source>to cancel</source>
+        <translation>to cancel</translation>
+    </message>
+    <message id="settingsDeleteToClear">
+        <source>to clear</source>
+        <translation>to clear</translation>
+    </message>
+    <message id="settingsLockToggle">
+        <source>Lock pelk</source>
+        <translation>Lock pelk</translation>
+    </message>
+    <message id="settingsLoginItemToggle">
+        <source>Open pelk at login</source>
+        <translation>Open pelk at login</translation>
+    </message>
+    <message id="settingsLoginItemApproval">
+        <source>Your desktop has to allow pelk to start at login.</source>
+        <translation>Your desktop has to allow pelk to start at login.</translation>
+    </message>
+    <message id="settingsLoginItemOpenSettings">
+        <source>Open Settings</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message id="settingsLoginItemFailed">
+        <source>Could not change starting at login:</source>
+        <translation>Could not change starting at login:</translation>
+    </message>
+    <message id="updatesCheckAutomatically">
+        <source>Check for updates automatically</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message id="updatesDownloadAutomatically">
+        <source>Download updates automatically</source>
+        <translation>Download updates automatically</translation>
+    </message>
+    <message id="updatesNote">
+        <source>Updates are signed and installed when pelk next starts.</source>
+        <translation>Updates are signed and installed when pelk next starts.</translation>
+    </message>
+    <message id="backupNeedsPasswordWarning">
+        <source>Choose a backup password to start backing up.</source>
+        <translation>Choose a backup password to start backing up.</translation>
+    </message>
+    <message id="chooseBackupPasswordButton">
+        <source>Choose Backup Password…</source>
+        <translation>Choose Backup Password…</translation>
+    </message>
+    <message id="offsiteAdd">
+        <source>Add Another Folder…</source>
+        <translation>Add Another Folder…</translation>
+    </message>
+    <message id="backUpNowButton">
+        <source>Back Up Now</source>
+        <translation>Back Up Now</translation>
+    </message>
+    <message id="changeBackupPasswordButton">
+        <source>Change Password…</source>
+        <translation>Change Password…</translation>
+    </message>
+    <message id="restoreFromAutomaticButton">
+        <source>Restore…</source>
+        <translation>Restore…</translation>
+    </message>
+    <message id="offsitePending">
+        <source>%@ takes the new password when it is next connected.</source>
+        <translation>%@ takes the new password when it is next connected.</translation>
+    </message>
+    <message id="backupShowInFinder">
+        <source>Show Folder</source>
+        <translation>Show Folder</translation>
+    </message>
+    <message id="offsiteDisconnected">
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message id="offsiteStateNotFound">
+        <source>Not found</source>
+        <translation>Not found</translation>
+    </message>
+    <message id="backupStateFailed">
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message id="backupStateUnresponsive">
+        <source>Not responding</source>
+        <translation>Not responding</translation>
+    </message>
+    <message id="backupStateFirst">
+        <source>First backup…</source>
+        <translation>First backup…</translation>
+    </message>
+    <message id="backupStatusRunning">
+        <source>Backing up…</source>
+        <translation>Backing up…</translation>
+    </message>
+    <message id="backupStateChangingPassword">
+        <source>Changing password…</source>
+        <translation>Changing password…</translation>
+    </message>
+    <message id="offsiteStatePending">
+        <source>Waiting for new password</source>
+        <translation>Waiting for new password</translation>
+    </message>
+    <message id="backupStateNever">
+        <source>Not backed up yet</source>
+        <translation>Not backed up yet</translation>
+    </message>
+    <message id="backupStateDone">
+        <source>Backed up</source>
+        <translation>Backed up</translation>
+    </message>
+    <message id="offsiteDetailCopied">
+        <source>%@ copied</source>
+        <translation>%@ copied</translation>
+    </message>
+    <message id="backupDetailLast">
+        <source>last %@</source>
+        <translation>last %@</translation>
+    </message>
+    <message id="backupDetailSize">
+        <source>%@</source>
+        <translation>%@</translation>
+    </message>
+    <message id="backupDetailChecked">
+        <source>not fully checked yet</source>
+        <translation>not fully checked yet</translation>
+    </message>
+    <message id="backupDetailChecked.2">
+        <source>checked %@</source>
+        <translation>checked %@</translation>
+    </message>
+    <message id="backupDetailUnchecked">
+        <source>%@ unchecked</source>
+        <translation>%@ unchecked</translation>
+    </message>
+    <message id="offsiteDetailCloudOnly">
+        <source>%lld files only in the cloud</source>
+        <translation>%lld files only in the cloud</translation>
+    </message>
+    <message id="offsiteDownloadFailed">
+        <source>%lld files could not be downloaded from the cloud.</source>
+        <translation>%lld files could not be downloaded from the cloud.</translation>
+    </message>
+    <message id="backupStatusFailed">
+        <source>The last backup failed: %@</source>
+        <translation>The last backup failed: %@</translation>
+    </message>
+    <message id="backupDegraded">
+        <source>%lld attachments were missing or damaged in the last backup.</source>
+        <translation>%lld attachments were missing or damaged in the last backup.</translation>
+    </message>
+    <message id="backupUnrepairable">
+        <source>%lld stored files cannot be repaired.</source>
+        <translation>%lld stored files cannot be repaired.</translation>
+    </message>
+    <message id="backupCleanupPaused">
+        <source>Clean-up is paused: %lld snapshots cannot be read.</source>
+        <translation>Clean-up is paused: %lld snapshots cannot be read.</translation>
+    </message>
 </context>
 </TS>

@@ -2567,5 +2567,377 @@ pelk %1$@
         <source>Text for %@ wasn't added; it's on the capture screen</source>
         <translation>%@ に追加するテキストは追加されず、取り込み画面にあります</translation>
     </message>
+    <message id="settingsLanguage">
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message id="settingsShowPelkIn">
+        <source>Show pelk in</source>
+        <translation>pelk の表示言語</translation>
+    </message>
+    <message id="followTheSystem">
+        <source>Follow the system</source>
+        <translation>システムに合わせる</translation>
+    </message>
+    <message id="settingsLanguageNote">
+        <source>The language of menus, the panel and this window.</source>
+        <translation>メニュー、パネル、このウインドウの言語です。</translation>
+    </message>
+    <message id="settingsShortcut">
+        <source>Shortcuts</source>
+        <translation>ショートカット</translation>
+    </message>
+    <message id="settingsOpenPelk">
+        <source>Open pelk</source>
+        <translation>pelk を開く</translation>
+    </message>
+    <message id="settingsTopEdge">
+        <source>Top edge</source>
+        <translation>画面の上端</translation>
+    </message>
+    <message id="settingsTopEdgeToggle">
+        <source>Open pelk from the top edge</source>
+        <translation>画面の上端に向かってスクロールして pelk を開く</translation>
+    </message>
+    <message id="settingsTopEdgeNote">
+        <source>Scroll up with the pointer at the top of the screen to open the panel.</source>
+        <translation>ポインタを画面の上端に置いて上にスクロールするとパネルが開きます。</translation>
+    </message>
+    <message id="settingsLoginItem">
+        <source>Start at login</source>
+        <translation>ログイン時に起動</translation>
+    </message>
+    <message id="onboardingRestart">
+        <source>Show the guide again</source>
+        <translation>ガイドをもう一度表示</translation>
+    </message>
+    <message id="onboardingRestartNote">
+        <source>Walks you through pelk once more, with sample cards.</source>
+        <translation>サンプルカードを使って pelk をもう一度案内します。</translation>
+    </message>
+    <message id="updatesSection">
+        <source>Updates</source>
+        <translation>アップデート</translation>
+    </message>
+    <message id="settingsVersion">
+        <source>Version</source>
+        <translation>バージョン</translation>
+    </message>
+    <message id="reportProblemButton">
+        <source>Report a problem…</source>
+        <translation>問題を報告…</translation>
+    </message>
+    <message id="reportProblemNote">
+        <source>Or write to %@.</source>
+        <translation>または %@ までご連絡ください。</translation>
+    </message>
+    <message id="reportProblemCopied">
+        <source>No mail app opened the report, so it was copied. Please paste it into a mail to %@.</source>
+        <translation>メールアプリで報告を開けなかったため、コピーしました。%@ 宛てのメールに貼り付けてください。</translation>
+    </message>
+    <message id="settingsTheme">
+        <source>Theme</source>
+        <translation>テーマ</translation>
+    </message>
+    <message id="settingsDrawPelkIn">
+        <source>Draw pelk in</source>
+        <translation>pelk の外観</translation>
+    </message>
+    <message id="themeLight">
+        <source>Light</source>
+        <translation>ライト</translation>
+    </message>
+    <message id="themeDark">
+        <source>Dark</source>
+        <translation>ダーク</translation>
+    </message>
+    <message id="settingsThemeNote">
+        <source>Follow the system to switch with the desktop's dark mode.</source>
+        <translation>システムに合わせると、デスクトップのダークモードに連動します。</translation>
+    </message>
+    <message id="settingsSize">
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message id="settingsInterfaceSize">
+        <source>Interface size</source>
+        <translation>インターフェイスのサイズ</translation>
+    </message>
+    <message id="settingsSizeNote">
+        <source>Text and controls of every pelk window grow with it.</source>
+        <translation>すべての pelk ウインドウの文字とコントロールが拡大します。</translation>
+    </message>
+    <message id="settingsLock">
+        <source>App lock</source>
+        <translation>アプリロック</translation>
+    </message>
+    <message id="settingsLockAfter">
+        <source>Lock after</source>
+        <translation>ロックまでの時間</translation>
+    </message>
+    <message id="settingsLockNote">
+        <source>While locked, pelk asks for your login password before showing any card.</source>
+        <translation>ロック中は、カードを表示する前にログインパスワードを求めます。</translation>
+    </message>
+    <message id="settingsClipboard">
+        <source>Clipboard</source>
+        <translation>クリップボード</translation>
+    </message>
+    <message id="settingsClipboardToggle">
+        <source>Clear copied secrets</source>
+        <translation>コピーした秘密を消去</translation>
+    </message>
+    <message id="settingsAfter">
+        <source>After</source>
+        <translation>経過後</translation>
+    </message>
+    <message id="seconds">
+        <source>%lld seconds</source>
+        <translation>%lld 秒</translation>
+    </message>
+    <message id="settingsClipboardNote">
+        <source>Sensitive values leave the clipboard after this time, if nothing else was copied since.</source>
+        <translation>その後ほかにコピーしていなければ、機密の値はこの時間後にクリップボードから消えます。</translation>
+    </message>
+    <message id="settingsRecentFiles">
+        <source>Recent files</source>
+        <translation>最近のファイル</translation>
+    </message>
+    <message id="settingsRecentFilesToggle">
+        <source>List recent files in the panel</source>
+        <translation>パネルに最近のファイルを表示</translation>
+    </message>
+    <message id="settingsRecentFilesWhere">
+        <source>From</source>
+        <translation>場所</translation>
+    </message>
+    <message id="settingsRecentFilesNote">
+        <source>pelk only lists files; it never reads or uploads them.</source>
+        <translation>pelk はファイルを一覧にするだけで、読み取りやアップロードはしません。</translation>
+    </message>
+    <message id="sourceDownloads">
+        <source>Downloads</source>
+        <translation>ダウンロード</translation>
+    </message>
+    <message id="recentFolderNeedsAuthorization">
+        <source>pelk can no longer reach this folder.</source>
+        <translation>pelk はこのフォルダにアクセスできなくなりました。</translation>
+    </message>
+    <message id="recentFolderReauthorize">
+        <source>Choose Again…</source>
+        <translation>もう一度選択…</translation>
+    </message>
+    <message id="settingsBackup">
+        <source>Export and import</source>
+        <translation>書き出しと読み込み</translation>
+    </message>
+    <message id="settingsExport">
+        <source>Export…</source>
+        <translation>書き出す…</translation>
+    </message>
+    <message id="settingsImport">
+        <source>Import…</source>
+        <translation>読み込む…</translation>
+    </message>
+    <message id="settingsBackupNote">
+        <source>An export is one file, sealed with a password you choose.</source>
+        <translation>書き出しは、選んだパスワードで封印された 1 つのファイルです。</translation>
+    </message>
+    <message id="settingsAutomaticBackup">
+        <source>Automatic backups</source>
+        <translation>自動バックアップ</translation>
+    </message>
+    <message id="settingsAutomaticBackupToggle">
+        <source>Back up automatically</source>
+        <translation>自動的にバックアップ</translation>
+    </message>
+    <message id="settingsAutomaticBackupNote">
+        <source>Backups are sealed with the backup password and kept with their history.</source>
+        <translation>バックアップはバックアップパスワードで封印され、履歴とともに保存されます。</translation>
+    </message>
+    <message id="syncBeta">
+        <source>Beta</source>
+        <translation>ベータ</translation>
+    </message>
+    <message id="syncTurnOnButton">
+        <source>Turn On Sync…</source>
+        <translation>同期をオンにする…</translation>
+    </message>
+    <message id="syncNote">
+        <source>Keeps your cards the same on your computers through a shared folder.</source>
+        <translation>共有フォルダを通じて、コンピュータ間でカードを同じに保ちます。</translation>
+    </message>
+    <message id="settingsRecordShortcut">
+        <source>Record Shortcut</source>
+        <translation>ショートカットを記録</translation>
+    </message>
+    <message id="settingsResetShortcut">
+        <source>Reset to %@</source>
+        <translation>%@ に戻す</translation>
+    </message>
+    <message id="settingsPressAShortcut">
+        <source>Press a shortcut</source>
+        <translation>ショートカットを押してください</translation>
+    </message>
+    <message id="settingsEscToCancel">
+        <source>to cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message id="settingsDeleteToClear">
+        <source>to clear</source>
+        <translation>消去</translation>
+    </message>
+    <message id="settingsLockToggle">
+        <source>Lock pelk</source>
+        <translation>pelk をロック</translation>
+    </message>
+    <message id="settingsLoginItemToggle">
+        <source>Open pelk at login</source>
+        <translation>ログイン時に pelk を開く</translation>
+    </message>
+    <message id="settingsLoginItemApproval">
+        <source>Your desktop has to allow pelk to start at login.</source>
+        <translation>デスクトップで pelk のログイン時の起動を許可する必要があります。</translation>
+    </message>
+    <message id="settingsLoginItemOpenSettings">
+        <source>Open Settings</source>
+        <translation>設定を開く</translation>
+    </message>
+    <message id="settingsLoginItemFailed">
+        <source>Could not change starting at login:</source>
+        <translation>ログイン時の起動を変更できませんでした：</translation>
+    </message>
+    <message id="updatesCheckAutomatically">
+        <source>Check for updates automatically</source>
+        <translation>アップデートを自動的に確認</translation>
+    </message>
+    <message id="updatesDownloadAutomatically">
+        <source>Download updates automatically</source>
+        <translation>アップデートを自動的にダウンロード</translation>
+    </message>
+    <message id="updatesNote">
+        <source>Updates are signed and installed when pelk next starts.</source>
+        <translation>アップデートは署名済みで、次回 pelk の起動時にインストールされます。</translation>
+    </message>
+    <message id="backupNeedsPasswordWarning">
+        <source>Choose a backup password to start backing up.</source>
+        <translation>バックアップを始めるにはバックアップパスワードを選んでください。</translation>
+    </message>
+    <message id="chooseBackupPasswordButton">
+        <source>Choose Backup Password…</source>
+        <translation>バックアップパスワードを選択…</translation>
+    </message>
+    <message id="offsiteAdd">
+        <source>Add Another Folder…</source>
+        <translation>別のフォルダを追加…</translation>
+    </message>
+    <message id="backUpNowButton">
+        <source>Back Up Now</source>
+        <translation>今すぐバックアップ</translation>
+    </message>
+    <message id="changeBackupPasswordButton">
+        <source>Change Password…</source>
+        <translation>パスワードを変更…</translation>
+    </message>
+    <message id="restoreFromAutomaticButton">
+        <source>Restore…</source>
+        <translation>復元…</translation>
+    </message>
+    <message id="offsitePending">
+        <source>%@ takes the new password when it is next connected.</source>
+        <translation>%@ は次に接続されたときに新しいパスワードに切り替わります。</translation>
+    </message>
+    <message id="backupShowInFinder">
+        <source>Show Folder</source>
+        <translation>フォルダを表示</translation>
+    </message>
+    <message id="offsiteDisconnected">
+        <source>Not connected</source>
+        <translation>未接続</translation>
+    </message>
+    <message id="offsiteStateNotFound">
+        <source>Not found</source>
+        <translation>見つかりません</translation>
+    </message>
+    <message id="backupStateFailed">
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message id="backupStateUnresponsive">
+        <source>Not responding</source>
+        <translation>応答なし</translation>
+    </message>
+    <message id="backupStateFirst">
+        <source>First backup…</source>
+        <translation>最初のバックアップ…</translation>
+    </message>
+    <message id="backupStatusRunning">
+        <source>Backing up…</source>
+        <translation>バックアップ中…</translation>
+    </message>
+    <message id="backupStateChangingPassword">
+        <source>Changing password…</source>
+        <translation>パスワードを変更中…</translation>
+    </message>
+    <message id="offsiteStatePending">
+        <source>Waiting for new password</source>
+        <translation>新しいパスワード待ち</translation>
+    </message>
+    <message id="backupStateNever">
+        <source>Not backed up yet</source>
+        <translation>まだバックアップされていません</translation>
+    </message>
+    <message id="backupStateDone">
+        <source>Backed up</source>
+        <translation>バックアップ済み</translation>
+    </message>
+    <message id="offsiteDetailCopied">
+        <source>%@ copied</source>
+        <translation>%@ コピー済み</translation>
+    </message>
+    <message id="backupDetailLast">
+        <source>last %@</source>
+        <translation>前回 %@</translation>
+    </message>
+    <message id="backupDetailSize">
+        <source>%@</source>
+        <translation>%@</translation>
+    </message>
+    <message id="backupDetailChecked">
+        <source>not fully checked yet</source>
+        <translation>まだ完全には検証されていません</translation>
+    </message>
+    <message id="backupDetailChecked.2">
+        <source>checked %@</source>
+        <translation>検証 %@</translation>
+    </message>
+    <message id="backupDetailUnchecked">
+        <source>%@ unchecked</source>
+        <translation>%@ 未検証</translation>
+    </message>
+    <message id="offsiteDetailCloudOnly">
+        <source>%lld files only in the cloud</source>
+        <translation>%lld 個のファイルはクラウドのみ</translation>
+    </message>
+    <message id="offsiteDownloadFailed">
+        <source>%lld files could not be downloaded from the cloud.</source>
+        <translation>%lld 個のファイルをクラウドからダウンロードできませんでした。</translation>
+    </message>
+    <message id="backupStatusFailed">
+        <source>The last backup failed: %@</source>
+        <translation>前回のバックアップに失敗しました：%@</translation>
+    </message>
+    <message id="backupDegraded">
+        <source>%lld attachments were missing or damaged in the last backup.</source>
+        <translation>前回のバックアップで %lld 個の添付ファイルが見つからないか破損していました。</translation>
+    </message>
+    <message id="backupUnrepairable">
+        <source>%lld stored files cannot be repaired.</source>
+        <translation>%lld 個の保存ファイルを修復できません。</translation>
+    </message>
+    <message id="backupCleanupPaused">
+        <source>Clean-up is paused: %lld snapshots cannot be read.</source>
+        <translation>整理を一時停止しています：%lld 個のスナップショットを読み取れません。</translation>
+    </message>
 </context>
 </TS>

@@ -2567,5 +2567,377 @@ pelk %1$@
         <source>Text for %@ wasn't added; it's on the capture screen</source>
         <translation>要加入 %@ 的文字未加入，已放在擷取畫面</translation>
     </message>
+    <message id="settingsLanguage">
+        <source>Language</source>
+        <translation>語言</translation>
+    </message>
+    <message id="settingsShowPelkIn">
+        <source>Show pelk in</source>
+        <translation>pelk 顯示語言</translation>
+    </message>
+    <message id="followTheSystem">
+        <source>Follow the system</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message id="settingsLanguageNote">
+        <source>The language of menus, the panel and this window.</source>
+        <translation>選單、面板與此視窗使用的語言。</translation>
+    </message>
+    <message id="settingsShortcut">
+        <source>Shortcuts</source>
+        <translation>快速鍵</translation>
+    </message>
+    <message id="settingsOpenPelk">
+        <source>Open pelk</source>
+        <translation>打開 pelk</translation>
+    </message>
+    <message id="settingsTopEdge">
+        <source>Top edge</source>
+        <translation>螢幕頂端</translation>
+    </message>
+    <message id="settingsTopEdgeToggle">
+        <source>Open pelk from the top edge</source>
+        <translation>向螢幕頂端捲動以打開 pelk</translation>
+    </message>
+    <message id="settingsTopEdgeNote">
+        <source>Scroll up with the pointer at the top of the screen to open the panel.</source>
+        <translation>指標位於螢幕頂端時向上捲動即可打開面板。</translation>
+    </message>
+    <message id="settingsLoginItem">
+        <source>Start at login</source>
+        <translation>登入時啟動</translation>
+    </message>
+    <message id="onboardingRestart">
+        <source>Show the guide again</source>
+        <translation>再次顯示導覽</translation>
+    </message>
+    <message id="onboardingRestartNote">
+        <source>Walks you through pelk once more, with sample cards.</source>
+        <translation>以範例卡片再次帶你認識 pelk。</translation>
+    </message>
+    <message id="updatesSection">
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message id="settingsVersion">
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message id="reportProblemButton">
+        <source>Report a problem…</source>
+        <translation>回報問題…</translation>
+    </message>
+    <message id="reportProblemNote">
+        <source>Or write to %@.</source>
+        <translation>或寫信至 %@。</translation>
+    </message>
+    <message id="reportProblemCopied">
+        <source>No mail app opened the report, so it was copied. Please paste it into a mail to %@.</source>
+        <translation>沒有郵件程式能打開回報，因此已拷貝。請貼到寄給 %@ 的郵件中。</translation>
+    </message>
+    <message id="settingsTheme">
+        <source>Theme</source>
+        <translation>主題</translation>
+    </message>
+    <message id="settingsDrawPelkIn">
+        <source>Draw pelk in</source>
+        <translation>pelk 外觀</translation>
+    </message>
+    <message id="themeLight">
+        <source>Light</source>
+        <translation>淺色</translation>
+    </message>
+    <message id="themeDark">
+        <source>Dark</source>
+        <translation>深色</translation>
+    </message>
+    <message id="settingsThemeNote">
+        <source>Follow the system to switch with the desktop's dark mode.</source>
+        <translation>跟隨系統即可隨桌面的深色模式切換。</translation>
+    </message>
+    <message id="settingsSize">
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message id="settingsInterfaceSize">
+        <source>Interface size</source>
+        <translation>介面大小</translation>
+    </message>
+    <message id="settingsSizeNote">
+        <source>Text and controls of every pelk window grow with it.</source>
+        <translation>所有 pelk 視窗的文字與控制項都會隨之放大。</translation>
+    </message>
+    <message id="settingsLock">
+        <source>App lock</source>
+        <translation>App 鎖定</translation>
+    </message>
+    <message id="settingsLockAfter">
+        <source>Lock after</source>
+        <translation>鎖定時間</translation>
+    </message>
+    <message id="settingsLockNote">
+        <source>While locked, pelk asks for your login password before showing any card.</source>
+        <translation>鎖定時，pelk 會先要求登入密碼才顯示卡片。</translation>
+    </message>
+    <message id="settingsClipboard">
+        <source>Clipboard</source>
+        <translation>剪貼簿</translation>
+    </message>
+    <message id="settingsClipboardToggle">
+        <source>Clear copied secrets</source>
+        <translation>清除拷貝的機密</translation>
+    </message>
+    <message id="settingsAfter">
+        <source>After</source>
+        <translation>時間</translation>
+    </message>
+    <message id="seconds">
+        <source>%lld seconds</source>
+        <translation>%lld 秒</translation>
+    </message>
+    <message id="settingsClipboardNote">
+        <source>Sensitive values leave the clipboard after this time, if nothing else was copied since.</source>
+        <translation>若之後未拷貝其他內容，敏感值會在此時間後從剪貼簿清除。</translation>
+    </message>
+    <message id="settingsRecentFiles">
+        <source>Recent files</source>
+        <translation>最近的檔案</translation>
+    </message>
+    <message id="settingsRecentFilesToggle">
+        <source>List recent files in the panel</source>
+        <translation>在面板中列出最近的檔案</translation>
+    </message>
+    <message id="settingsRecentFilesWhere">
+        <source>From</source>
+        <translation>來源</translation>
+    </message>
+    <message id="settingsRecentFilesNote">
+        <source>pelk only lists files; it never reads or uploads them.</source>
+        <translation>pelk 只列出檔案，不會讀取或上傳。</translation>
+    </message>
+    <message id="sourceDownloads">
+        <source>Downloads</source>
+        <translation>下載項目</translation>
+    </message>
+    <message id="recentFolderNeedsAuthorization">
+        <source>pelk can no longer reach this folder.</source>
+        <translation>pelk 無法再存取此檔案夾。</translation>
+    </message>
+    <message id="recentFolderReauthorize">
+        <source>Choose Again…</source>
+        <translation>重新選擇…</translation>
+    </message>
+    <message id="settingsBackup">
+        <source>Export and import</source>
+        <translation>輸出與輸入</translation>
+    </message>
+    <message id="settingsExport">
+        <source>Export…</source>
+        <translation>輸出…</translation>
+    </message>
+    <message id="settingsImport">
+        <source>Import…</source>
+        <translation>輸入…</translation>
+    </message>
+    <message id="settingsBackupNote">
+        <source>An export is one file, sealed with a password you choose.</source>
+        <translation>輸出是一個以你選擇的密碼封存的檔案。</translation>
+    </message>
+    <message id="settingsAutomaticBackup">
+        <source>Automatic backups</source>
+        <translation>自動備份</translation>
+    </message>
+    <message id="settingsAutomaticBackupToggle">
+        <source>Back up automatically</source>
+        <translation>自動備份</translation>
+    </message>
+    <message id="settingsAutomaticBackupNote">
+        <source>Backups are sealed with the backup password and kept with their history.</source>
+        <translation>備份以備份密碼封存，並保留歷史紀錄。</translation>
+    </message>
+    <message id="syncBeta">
+        <source>Beta</source>
+        <translation>Beta</translation>
+    </message>
+    <message id="syncTurnOnButton">
+        <source>Turn On Sync…</source>
+        <translation>開啟同步…</translation>
+    </message>
+    <message id="syncNote">
+        <source>Keeps your cards the same on your computers through a shared folder.</source>
+        <translation>透過共用檔案夾讓你各台電腦上的卡片保持一致。</translation>
+    </message>
+    <message id="settingsRecordShortcut">
+        <source>Record Shortcut</source>
+        <translation>錄製快速鍵</translation>
+    </message>
+    <message id="settingsResetShortcut">
+        <source>Reset to %@</source>
+        <translation>重設為 %@</translation>
+    </message>
+    <message id="settingsPressAShortcut">
+        <source>Press a shortcut</source>
+        <translation>按下快速鍵</translation>
+    </message>
+    <message id="settingsEscToCancel">
+        <source>to cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="settingsDeleteToClear">
+        <source>to clear</source>
+        <translation>清除</translation>
+    </message>
+    <message id="settingsLockToggle">
+        <source>Lock pelk</source>
+        <translation>鎖定 pelk</translation>
+    </message>
+    <message id="settingsLoginItemToggle">
+        <source>Open pelk at login</source>
+        <translation>登入時打開 pelk</translation>
+    </message>
+    <message id="settingsLoginItemApproval">
+        <source>Your desktop has to allow pelk to start at login.</source>
+        <translation>桌面需要允許 pelk 在登入時啟動。</translation>
+    </message>
+    <message id="settingsLoginItemOpenSettings">
+        <source>Open Settings</source>
+        <translation>打開設定</translation>
+    </message>
+    <message id="settingsLoginItemFailed">
+        <source>Could not change starting at login:</source>
+        <translation>無法變更登入時啟動：</translation>
+    </message>
+    <message id="updatesCheckAutomatically">
+        <source>Check for updates automatically</source>
+        <translation>自動檢查更新</translation>
+    </message>
+    <message id="updatesDownloadAutomatically">
+        <source>Download updates automatically</source>
+        <translation>自動下載更新</translation>
+    </message>
+    <message id="updatesNote">
+        <source>Updates are signed and installed when pelk next starts.</source>
+        <translation>更新經過簽署，並在下次啟動 pelk 時安裝。</translation>
+    </message>
+    <message id="backupNeedsPasswordWarning">
+        <source>Choose a backup password to start backing up.</source>
+        <translation>請選擇備份密碼以開始備份。</translation>
+    </message>
+    <message id="chooseBackupPasswordButton">
+        <source>Choose Backup Password…</source>
+        <translation>選擇備份密碼…</translation>
+    </message>
+    <message id="offsiteAdd">
+        <source>Add Another Folder…</source>
+        <translation>加入其他檔案夾…</translation>
+    </message>
+    <message id="backUpNowButton">
+        <source>Back Up Now</source>
+        <translation>立即備份</translation>
+    </message>
+    <message id="changeBackupPasswordButton">
+        <source>Change Password…</source>
+        <translation>更改密碼…</translation>
+    </message>
+    <message id="restoreFromAutomaticButton">
+        <source>Restore…</source>
+        <translation>回復…</translation>
+    </message>
+    <message id="offsitePending">
+        <source>%@ takes the new password when it is next connected.</source>
+        <translation>%@ 下次連接時會採用新密碼。</translation>
+    </message>
+    <message id="backupShowInFinder">
+        <source>Show Folder</source>
+        <translation>顯示檔案夾</translation>
+    </message>
+    <message id="offsiteDisconnected">
+        <source>Not connected</source>
+        <translation>未連接</translation>
+    </message>
+    <message id="offsiteStateNotFound">
+        <source>Not found</source>
+        <translation>找不到</translation>
+    </message>
+    <message id="backupStateFailed">
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message id="backupStateUnresponsive">
+        <source>Not responding</source>
+        <translation>沒有回應</translation>
+    </message>
+    <message id="backupStateFirst">
+        <source>First backup…</source>
+        <translation>第一次備份…</translation>
+    </message>
+    <message id="backupStatusRunning">
+        <source>Backing up…</source>
+        <translation>正在備份…</translation>
+    </message>
+    <message id="backupStateChangingPassword">
+        <source>Changing password…</source>
+        <translation>正在更改密碼…</translation>
+    </message>
+    <message id="offsiteStatePending">
+        <source>Waiting for new password</source>
+        <translation>等待新密碼</translation>
+    </message>
+    <message id="backupStateNever">
+        <source>Not backed up yet</source>
+        <translation>尚未備份</translation>
+    </message>
+    <message id="backupStateDone">
+        <source>Backed up</source>
+        <translation>已備份</translation>
+    </message>
+    <message id="offsiteDetailCopied">
+        <source>%@ copied</source>
+        <translation>已拷貝 %@</translation>
+    </message>
+    <message id="backupDetailLast">
+        <source>last %@</source>
+        <translation>上次 %@</translation>
+    </message>
+    <message id="backupDetailSize">
+        <source>%@</source>
+        <translation>%@</translation>
+    </message>
+    <message id="backupDetailChecked">
+        <source>not fully checked yet</source>
+        <translation>尚未完整檢查</translation>
+    </message>
+    <message id="backupDetailChecked.2">
+        <source>checked %@</source>
+        <translation>已檢查 %@</translation>
+    </message>
+    <message id="backupDetailUnchecked">
+        <source>%@ unchecked</source>
+        <translation>%@ 未檢查</translation>
+    </message>
+    <message id="offsiteDetailCloudOnly">
+        <source>%lld files only in the cloud</source>
+        <translation>%lld 個檔案只在雲端</translation>
+    </message>
+    <message id="offsiteDownloadFailed">
+        <source>%lld files could not be downloaded from the cloud.</source>
+        <translation>%lld 個檔案無法從雲端下載。</translation>
+    </message>
+    <message id="backupStatusFailed">
+        <source>The last backup failed: %@</source>
+        <translation>上次備份失敗：%@</translation>
+    </message>
+    <message id="backupDegraded">
+        <source>%lld attachments were missing or damaged in the last backup.</source>
+        <translation>上次備份中有 %lld 個附件遺失或損壞。</translation>
+    </message>
+    <message id="backupUnrepairable">
+        <source>%lld stored files cannot be repaired.</source>
+        <translation>%lld 個儲存的檔案無法修復。</translation>
+    </message>
+    <message id="backupCleanupPaused">
+        <source>Clean-up is paused: %lld snapshots cannot be read.</source>
+        <translation>清理已暫停：%lld 個快照無法讀取。</translation>
+    </message>
 </context>
 </TS>

@@ -263,9 +263,16 @@ TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHe
     RootFixture f;
     HUDContext context = f.view->context();
     context.onboarding = &onboarding;
+    // The settings' login rows go to the row, which owns them.
+    context.loginItemRows = [] {
+        auto* rows = new QWidget();
+        rows->setObjectName(QStringLiteral("loginItemRows"));
+        return rows;
+    };
     HUDRootView view(f.state, f.actions, f.factory, context);
     view.resize(700, 700);
     ASSERT_NE(view.onboardingRow(), nullptr);
+    EXPECT_TRUE(view.onboardingRow()->findChild<QWidget*>(QStringLiteral("loginItemRows")));
     const int row = view.onboardingRow()->height();
     EXPECT_GT(row, 100);
     EXPECT_DOUBLE_EQ(view.reportedHeight(), 36 + row + 300);

@@ -1,0 +1,257 @@
+#include "app/Settings/AutomaticBackupRows.h"
+
+#include "app/Design/Strings.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/Backup/AutomaticBackup.h"
+#include "app/Settings/SettingsBackup.h"
+#include "app/Settings/SettingsStyle.h"
+
+#include "core/Platform/MainQueue.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelk {
+
+AutomaticBackupRows::AutomaticBackupRows(AutomaticBackup& automatic, SettingsBackup& backup, MainQueue& mainQueue,
+                                         Reveal reveal, QWidget* parent)
+    : QWidget(parent)
+    , m_automatic(automatic)
+    , m_backup(backup)
+    , m_mainQueue(mainQueue)
+    , m_reveal(std::move(reveal))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_toggle = new QCheckBox(Strings::say("settingsAutomaticBackupToggle"), this);
+    m_toggle->setObjectName(QStringLiteral("settingsAutomaticBackupToggle"));
+    m_layout->addWidget(m_toggle);
+    // The box shows what automatic backup publishes, never the click.
+    connect(m_toggle, &QCheckBox::clicked, this, [this](bool on) {
+        m_toggle->setChecked(m_automatic.isEnabled());
+        request(on);
+    });
+    connect(&m_automatic, &AutomaticBackup::isEnabledChanged, this, &AutomaticBackupRows::rebuild);
+    connect(&m_automatic, &AutomaticBackup::summariesChanged, this, &AutomaticBackupRows::rebuild);
+    rebuild();
+}
+
+void AutomaticBackupRows::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_automatic.refresh();
+}
+
+void AutomaticBackupRows::setRequesting(bool requesting)
+{
+    m_isRequesting = requesting;
+    m_toggle->setEnabled(!requesting);
+}
+
+void AutomaticBackupRows::request(bool on)
+{
+    if (m_isRequesting || on == m_automatic.isEnabled())
+        return;
+    setRequesting(true);
+    QPointer<AutomaticBackupRows> self = this;
+    m_mainQueue.post([self, on] {
+        if (!self)
+            return;
+        if (!on) {
+            self->m_automatic.disable();
+            self->setRequesting(false);
+            return;
+        }
+        self->turnOn([self] {
+            if (self)
+                self->setRequesting(false);
+        });
+    });
+}
+
+void AutomaticBackupRows::turnOn(std::function<void()> ending)
+{
+    QPointer<AutomaticBackupRows> self = this;
+    auto proceed = [self, ending] {
+        if (!self) {
+            ending();
+            return;
+        }
+        AutomaticBackup& automatic = self->m_automatic;
+        SettingsBackup& backup = self->m_backup;
+        const auto keys = automatic.keychain().load();
+        if (!keys) {
+            backup.fail(keys.error());
+            ending();
+            return;
+        }
+        std::optional<std::string> password;
+        if (keys->empty()) {
+            password = backup.askBackupPassword(Strings::say("backupPasswordTitle"),
+                                                Strings::say("backupPasswordMessage"), true);
+            if (!password) {
+                ending();
+                return;
+            }
+        }
+        if (const Status enabled = automatic.enable(password); !enabled)
+            backup.fail(enabled.error());
+        ending();
+    };
+    AppLock& lock = m_backup.lock();
+    if (!lock.isLocked()) {
+        proceed();
+        return;
+    }
+    lock.unlock({}, [proceed, ending](bool open) {
+        if (open)
+            proceed();
+        else
+            ending();
+    });
+}
+
+void AutomaticBackupRows::rebuild()
+{
+    {
+        QSignalBlocker quiet(m_toggle);
+        m_toggle->setChecked(m_automatic.isEnabled());
+    }
+    // The old rows may be the sender of what brought us here (a button
+    // whose action published new summaries): let them go on a later turn.
+    if (QWidget* old = m_body) {
+        old->setObjectName(QString());
+        old->hide();
+        m_layout->removeWidget(old);
+        old->deleteLater();
+    }
+    if (!m_automatic.isEnabled())
+        return;
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("automaticBackupBody"));
+    if (isVisible())
+        body->show();
+    m_body = body;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(body);
+    auto button = [body](const char* key, auto action) {
+        auto* b = new QPushButton(Strings::say(key), body);
+        b->setObjectName(QString::fromLatin1(key));
+        QObject::connect(b, &QPushButton::clicked, body, action);
+        return b;
+    };
+
+    if (m_automatic.summary().needsPassword) {
+        auto* warning = new QLabel(Strings::say("backupNeedsPasswordWarning"), body);
+        warning->setObjectName(QStringLiteral("backupNeedsPasswordWarning"));
+        warning->setWordWrap(true);
+        warning->setFont(SettingsStyle::font(12));
+        QPalette palette = warning->palette();
+        palette.setColor(QPalette::WindowText, SettingsStyle::orange());
+        warning->setPalette(palette);
+        layout->addWidget(warning);
+        QPointer<AutomaticBackupRows> self = this;
+        layout->addWidget(button("chooseBackupPasswordButton", [self] {
+            if (self)
+                self->turnOn([self] {
+                    if (self)
+                        self->m_automatic.refresh();
+                });
+        }), 0, Qt::AlignLeft);
+        return;
+    }
+
+    const Date now = Date::fromSystem(std::chrono::system_clock::now());
+    for (const BackupSummary& summary : m_automatic.summaries())
+        layout->addWidget(destinationBlock(summary, now));
+    SettingsBackup& backup = m_backup;
+    if (OffsiteBackup* offsite = m_automatic.offsite(); offsite && !offsite->record())
+        layout->addWidget(button("offsiteAdd", [&backup] { backup.chooseOffsiteInteractively(); }), 0, Qt::AlignLeft);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(10);
+    AutomaticBackup& automatic = m_automatic;
+    QPushButton* now_ = button("backUpNowButton", [&automatic] { automatic.backUpNow(); });
+    const auto& status = m_automatic.summary().status;
+    now_->setEnabled(!(status && status->kind == BackupScheduler::Status::Kind::running));
+    buttons->addWidget(now_, 0, Qt::AlignVCenter);
+    buttons->addWidget(button("changeBackupPasswordButton", [&backup] { backup.changeBackupPasswordInteractively(); }),
+                       0, Qt::AlignVCenter);
+    buttons->addWidget(button("restoreFromAutomaticButton", [&backup] { backup.restoreFromAutomaticInteractively(); }),
+                       0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+}
+
+QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Date now)
+{
+    auto* block = new QWidget();
+    block->setObjectName(QStringLiteral("destination:") + QString::fromStdString(summary.id));
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(3);
+    auto secondary = [block](const QString& text, double points) {
+        auto* label = new QLabel(text, block);
+        label->setFont(SettingsStyle::font(points));
+        label->setForegroundRole(QPalette::PlaceholderText);
+        return label;
+    };
+
+    auto* heading = new QHBoxLayout();
+    auto* name = new QLabel(summary.name ? QString::fromStdString(*summary.name) : Strings::say("backupThisMac"), block);
+    name->setObjectName(QStringLiteral("destinationName"));
+    name->setFont(SettingsStyle::font(12, QFont::Bold));
+    heading->addWidget(name, 0, Qt::AlignBaseline);
+    heading->addSpacing(12);
+    heading->addStretch(1);
+    QLabel* stateLabel = secondary(state(summary), 12);
+    stateLabel->setObjectName(QStringLiteral("destinationState"));
+    heading->addWidget(stateLabel, 0, Qt::AlignBaseline);
+    layout->addLayout(heading);
+
+    QLabel* facts = secondary(details(summary, now).join(QStringLiteral(" · ")), 10);
+    facts->setObjectName(QStringLiteral("destinationDetails"));
+    layout->addWidget(facts);
+    if (summary.folder) {
+        QLabel* path = secondary(displayPath(*summary.folder), 10);
+        path->setObjectName(QStringLiteral("destinationPath"));
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        path->setToolTip(QString::fromStdString(summary.folder->string()));
+        path->setMinimumWidth(0);
+        path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(path);
+    }
+    if (summary.changingPassword && summary.name)
+        layout->addWidget(secondary(Strings::say("offsitePending", *summary.name), 10));
+    for (const QString& warning : warnings(summary)) {
+        QLabel* line = SettingsStyle::line(warning, SettingsStyle::orange(), block);
+        line->setObjectName(QStringLiteral("destinationWarning"));
+        layout->addWidget(line);
+    }
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(0, 2, 0, 0);
+    buttons->addStretch(1);
+    auto smallButton = [block, buttons](const char* key, auto action) {
+        auto* b = new QPushButton(Strings::say(key), block);
+        b->setObjectName(QString::fromLatin1(key));
+        b->setFont(SettingsStyle::font(SettingsStyle::controlFontSize(SettingsStyle::ControlSize::small, 1)));
+        b->setProperty("ownControlSize", true);
+        QObject::connect(b, &QPushButton::clicked, block, action);
+        buttons->addWidget(b);
+    };
+    if (summary.folder && summary.connection == OffsiteBackup::Connection::connected && m_reveal)
+        smallButton("backupShowInFinder", [reveal = m_reveal, folder = *summary.folder] { reveal(folder); });
+    if (summary.name) {
+        SettingsBackup& backup = m_backup;
+        smallButton("offsiteChange", [&backup] { backup.chooseOffsiteInteractively(); });
+        smallButton("offsiteRemove", [&backup] { backup.removeOffsiteInteractively(); });
+    }
+    layout->addLayout(buttons);
+    return block;
+}
+
+} // namespace pelk

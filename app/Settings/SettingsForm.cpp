@@ -1,0 +1,132 @@
+#include "app/Settings/SettingsForm.h"
+
+#include "app/Design/UIScale.h"
+#include "app/Settings/SettingsStyle.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pelk::SettingsForm {
+
+namespace {
+
+int px(double points) { return static_cast<int>(std::lround(points * UIScale::factor)); }
+
+} // namespace
+
+Group::Group(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsGroup"));
+}
+
+void Group::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor text = palette().color(QPalette::WindowText);
+    QColor fill = text;
+    fill.setAlphaF(0.045f);
+    QColor border = text;
+    border.setAlphaF(0.10f);
+    QPainterPath path;
+    const double radius = 8 * UIScale::factor;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
+}
+
+QVBoxLayout* section(QVBoxLayout& form, const QString& header, QWidget* headerWidget)
+{
+    QWidget* parent = form.parentWidget();
+    if (headerWidget) {
+        form.addWidget(headerWidget);
+    } else if (!header.isEmpty()) {
+        auto* title = new QLabel(header, parent);
+        title->setObjectName(QStringLiteral("sectionHeader"));
+        title->setFont(SettingsStyle::font(13, QFont::DemiBold));
+        form.addWidget(title);
+    }
+    auto* group = new Group(parent);
+    auto* rows = new QVBoxLayout(group);
+    rows->setContentsMargins(px(12), px(10), px(12), px(10));
+    rows->setSpacing(px(8));
+    form.addWidget(group);
+    form.addSpacing(px(14));
+    return rows;
+}
+
+QWidget* labelled(const QString& title, QWidget* content, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(title, row);
+    label->setObjectName(QStringLiteral("rowTitle"));
+    layout->addWidget(label, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    content->setParent(row);
+    layout->addWidget(content, 0, Qt::AlignVCenter);
+    return row;
+}
+
+void show(QComboBox& picker, double value)
+{
+    QSignalBlocker quiet(&picker);
+    for (int i = 0; i < picker.count(); ++i) {
+        if (std::abs(picker.itemData(i).toDouble() - value) < 1e-9) {
+            picker.setCurrentIndex(i);
+            return;
+        }
+    }
+    picker.setCurrentIndex(-1);
+}
+
+QComboBox* picker(const std::vector<std::pair<QString, double>>& choices, double current,
+                  std::function<void(double)> pick, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    for (const auto& [label, value] : choices)
+        box->addItem(label, value);
+    show(*box, current);
+    QObject::connect(box, &QComboBox::activated, box, [box, pick = std::move(pick)](int index) {
+        if (index >= 0)
+            pick(box->itemData(index).toDouble());
+    });
+    return box;
+}
+
+QCheckBox* toggle(const QString& label, bool on, std::function<void(bool)> set, QWidget* parent)
+{
+    auto* box = new QCheckBox(label, parent);
+    box->setChecked(on);
+    QObject::connect(box, &QCheckBox::clicked, box, std::move(set));
+    return box;
+}
+
+void applyControlSize(QWidget& form, double scale)
+{
+    const double points = SettingsStyle::controlFontSize(SettingsStyle::controlSize(scale), scale);
+    const auto apply = [points](QWidget* control) {
+        if (control->property("ownControlSize").toBool())
+            return;
+        QFont font = control->font();
+        font.setPointSizeF(points);
+        control->setFont(font);
+    };
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
+        apply(button);
+    for (QComboBox* box : form.findChildren<QComboBox*>())
+        apply(box);
+}
+
+} // namespace pelk::SettingsForm

@@ -1,0 +1,163 @@
+#include "app/Settings/SettingsRows.h"
+
+#include "app/Design/Strings.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/LoginItem.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/Updater.h"
+#include "app/Settings/SettingsStyle.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelk {
+
+namespace {
+
+QLabel* keyHint(const QString& keys, QWidget* parent)
+{
+    auto* hint = new QLabel(keys, parent);
+    hint->setObjectName(QStringLiteral("onboardingShortcut"));
+    hint->setFont(SettingsStyle::font(11));
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    return hint;
+}
+
+} // namespace
+
+// --- LockToggle
+
+LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAvailability availability,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_preferences(preferences)
+    , m_lock(lock)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_toggle = new QCheckBox(Strings::say("settingsLockToggle"), this);
+    m_toggle->setObjectName(QStringLiteral("settingsLockToggle"));
+    layout->addWidget(m_toggle);
+    m_toggle->setEnabled(lock && availability == AuthenticationAvailability::available);
+    follow();
+    connect(&m_preferences, &Preferences::appLockEnabledChanged, this, &LockToggle::follow);
+    connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_lock || on == m_preferences.appLockEnabled())
+            return;
+        QPointer<LockToggle> self = this;
+        m_lock->setEnabled(on, [self](bool done) {
+            if (self && !done)
+                self->follow();
+        });
+    });
+}
+
+void LockToggle::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    follow();
+}
+
+void LockToggle::follow()
+{
+    // Following the stored value calls nothing.
+    QSignalBlocker quiet(m_toggle);
+    m_toggle->setChecked(m_preferences.appLockEnabled());
+}
+
+// --- LoginItemRows
+
+LoginItemRows::LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts, QWidget* parent)
+    : QWidget(parent)
+    , m_loginItem(loginItem)
+    , m_showsOnboardingShortcuts(showsOnboardingShortcuts)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout();
+    m_toggle = new QCheckBox(Strings::say("settingsLoginItemToggle"), this);
+    m_toggle->setObjectName(QStringLiteral("settingsLoginItemToggle"));
+    line->addWidget(m_toggle);
+    if (m_showsOnboardingShortcuts)
+        line->addWidget(keyHint(QStringLiteral("⌘J"), this));
+    line->addStretch(1);
+    layout->addLayout(line);
+    connect(m_toggle, &QCheckBox::clicked, this, [this](bool on) { m_loginItem.setEnabled(on); });
+    connect(&m_loginItem, &LoginItem::changed, this, &LoginItemRows::refresh);
+    refresh();
+}
+
+void LoginItemRows::refresh()
+{
+    const LoginItemStatus status = m_loginItem.status();
+    {
+        QSignalBlocker quiet(m_toggle);
+        m_toggle->setChecked(LoginItem::showsOn(status));
+    }
+    if (QWidget* old = m_rows) {
+        old->hide();
+        layout()->removeWidget(old);
+        old->deleteLater();
+    }
+    auto* rows = new QWidget(this);
+    m_rows = rows;
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (status == LoginItemStatus::requiresApproval) {
+        auto* approval = new QHBoxLayout();
+        QLabel* text = SettingsStyle::secondaryLine(Strings::say("settingsLoginItemApproval"), rows);
+        text->setObjectName(QStringLiteral("settingsLoginItemApproval"));
+        approval->addWidget(text, 1);
+        auto* open = new QPushButton(Strings::say("settingsLoginItemOpenSettings"), rows);
+        open->setObjectName(QStringLiteral("settingsLoginItemOpenSettings"));
+        connect(open, &QPushButton::clicked, this, [this] { m_loginItem.openSettings(); });
+        approval->addWidget(open);
+        if (m_showsOnboardingShortcuts)
+            approval->addWidget(keyHint(QStringLiteral("⌘I"), rows));
+        layout->addLayout(approval);
+    }
+    if (const auto& error = m_loginItem.error()) {
+        QLabel* failure = SettingsStyle::line(
+            Strings::say("settingsLoginItemFailed") + u' ' + QString::fromStdString(error->description()),
+            SettingsStyle::red(), rows);
+        failure->setObjectName(QStringLiteral("settingsLoginItemFailed"));
+        layout->addWidget(failure);
+    }
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(rows);
+    if (rows->findChildren<QWidget*>().isEmpty())
+        rows->hide();
+    else if (isVisible())
+        rows->show();
+}
+
+// --- UpdateRows
+
+UpdateRows::UpdateRows(Updater& updater, QWidget* parent)
+    : QWidget(parent)
+    , m_updater(updater)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const bool controller = m_updater.hasController();
+    auto* check = new QCheckBox(Strings::say("updatesCheckAutomatically"), this);
+    check->setObjectName(QStringLiteral("updatesCheckAutomatically"));
+    auto* download = new QCheckBox(Strings::say("updatesDownloadAutomatically"), this);
+    download->setObjectName(QStringLiteral("updatesDownloadAutomatically"));
+    // Without a framework nothing keeps either setting: both read off and
+    // a click changes nothing.
+    check->setChecked(false);
+    download->setChecked(false);
+    download->setEnabled(controller && check->isChecked());
+    connect(check, &QCheckBox::clicked, this, [check, controller] {
+        if (!controller)
+            check->setChecked(false);
+    });
+    layout->addWidget(check);
+    layout->addWidget(download);
+    layout->addWidget(SettingsStyle::secondaryLine(Strings::say("updatesNote"), this));
+}
+
+} // namespace pelk

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#ifndef Q_MOC_RUN
+#include "app/Platform/Authenticator.h"
+#endif
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace pelk {
+
+class AppLock;
+class LoginItem;
+class Preferences;
+class Updater;
+
+// Switches the app lock. Switching it off asks the owner through the lock;
+// when that is refused the box goes back to the stored value.
+class LockToggle final : public QWidget {
+    Q_OBJECT
+public:
+    // `lock` may be none: the box is then disabled and shows the stored
+    // value, as it is when the owner cannot authenticate on this computer.
+    LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAvailability availability,
+               QWidget* parent = nullptr);
+    QCheckBox* toggle() const { return m_toggle; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void follow();
+
+    Preferences& m_preferences;
+    QPointer<AppLock> m_lock;
+    QCheckBox* m_toggle;
+};
+
+// Starting at login: the switch, the approval row while the desktop waits
+// for the user's approval, and the failure of the last change. With
+// `showsOnboardingShortcuts` the switch and the approval button carry the
+// key hints ⌘J and ⌘I that the panel's onboarding answers.
+class LoginItemRows final : public QWidget {
+    Q_OBJECT
+public:
+    LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts, QWidget* parent = nullptr);
+    QCheckBox* toggle() const { return m_toggle; }
+
+private:
+    void refresh();
+
+    LoginItem& m_loginItem;
+    bool m_showsOnboardingShortcuts;
+    QCheckBox* m_toggle;
+    QPointer<QWidget> m_rows;
+};
+
+// The update framework's two settings and their note. Linux has no
+// framework, so both read off and the download box stays disabled.
+class UpdateRows final : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpdateRows(Updater& updater, QWidget* parent = nullptr);
+
+private:
+    Updater& m_updater;
+};
+
+} // namespace pelk

@@ -1,0 +1,191 @@
+#include "app/Settings/AutomaticBackupRows.h"
+
+#include "app/Services/AppLock.h"
+#include "app/Services/Backup/AutomaticBackup.h"
+#include "app/Settings/SettingsBackup.h"
+
+#include "tests/app/Services/Backup/SchedulerDoubles.h"
+#include "tests/app/Settings/SettingsTesting.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualClock.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/MemoryKeychain.h"
+#include "tests/doubles/TestSupport.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+class AutomaticBackupRowsTest : public ::testing::Test, protected SettingsPreferences {
+protected:
+    void TearDown() override
+    {
+        rows.reset();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 6; ++round) {
+            pool.waitUntilIdle();
+            mainQueue.runUntilIdle();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    KeyManager keys() { return KeyManager(keychain, std::string(KeyManager::defaultService), "settings.backup-keys"); }
+
+    AutomaticBackupRows& make()
+    {
+        rows = std::make_unique<AutomaticBackupRows>(automatic, backup, mainQueue,
+                                                     [this](const std::filesystem::path& folder) { revealed.push_back(folder); });
+        rows->show();
+        return *rows;
+    }
+    QCheckBox* toggle() { return rows->findChild<QCheckBox*>(QStringLiteral("settingsAutomaticBackupToggle")); }
+    template <class T = QWidget> T* find(const char* name) { return rows->findChild<T*>(QString::fromLatin1(name)); }
+
+    MemoryKeychain keychain;
+    ManualClock clock;
+    ManualMainQueue mainQueue;
+    ScriptedSession scheduled;
+    ManualTicker ticker;
+    WorkerPool pool{2, "automatic-rows-test"};
+    std::shared_ptr<ScriptedDestination> here =
+        std::make_shared<ScriptedDestination>("/here/pelk Backups/W", scheduled, clock);
+    AutomaticBackup automatic{
+        BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+        false, [](bool) {}, BackupKeychain(keys()),
+        [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here}; }, BackupPolicy{}, nullptr};
+    RecordingLockSession session;
+    bool openAtStart = (session.unlocked = true);
+    ScriptedAuthenticator authenticator;
+    AppLock lock{session, preferences, authenticator, mainQueue};
+    RecordingSettingsBackup backup{lock, &automatic};
+    std::vector<std::filesystem::path> revealed;
+    std::unique_ptr<AutomaticBackupRows> rows;
+};
+
+TEST_F(AutomaticBackupRowsTest, ARequestRunsLaterAndASecondOneMeanwhileIsIgnored)
+{
+    make();
+    rows->request(false);
+    EXPECT_FALSE(rows->isRequesting()) << "already off";
+
+    toggle()->click();
+    EXPECT_TRUE(rows->isRequesting());
+    EXPECT_FALSE(toggle()->isEnabled());
+    EXPECT_FALSE(toggle()->isChecked()) << "the box shows what automatic backup publishes";
+    EXPECT_TRUE(backup.calls.empty()) << "on a later turn";
+    rows->request(true);
+    rows->request(false);
+
+    settle();
+    EXPECT_EQ(backup.calls, std::vector<std::string>{"ask twice"}) << "one request ran";
+    EXPECT_EQ(backup.titles, std::vector<QString>{Strings::say("backupPasswordTitle")});
+    EXPECT_FALSE(rows->isRequesting());
+    EXPECT_TRUE(toggle()->isEnabled());
+    EXPECT_FALSE(automatic.isEnabled()) << "cancelled";
+
+    backup.password = "correct horse";
+    toggle()->click();
+    settle();
+    EXPECT_TRUE(automatic.isEnabled());
+    EXPECT_TRUE(toggle()->isChecked());
+    EXPECT_EQ(backup.calls, (std::vector<std::string>{"ask twice", "ask twice"}));
+
+    // Keys stored: turning on again asks nothing.
+    toggle()->click();
+    settle();
+    EXPECT_FALSE(automatic.isEnabled());
+    toggle()->click();
+    settle();
+    EXPECT_TRUE(automatic.isEnabled());
+    EXPECT_EQ(backup.calls.size(), 2u);
+}
+
+TEST_F(AutomaticBackupRowsTest, ARefusedUnlockLeavesItOffWithoutAnAlert)
+{
+    make();
+    lock.lock(AppLock::ShutCause::byHand);
+    toggle()->click();
+    settle();
+    ASSERT_EQ(authenticator.requests.size(), 1u);
+    authenticator.fail(AuthenticationError::Code::userCancel);
+    settle();
+    EXPECT_FALSE(automatic.isEnabled());
+    EXPECT_FALSE(rows->isRequesting());
+    EXPECT_TRUE(backup.calls.empty()) << "no prompt, no alert";
+
+    backup.password = "pw";
+    toggle()->click();
+    settle();
+    authenticator.reply(Status());
+    settle();
+    EXPECT_TRUE(automatic.isEnabled());
+
+    lock.lock(AppLock::ShutCause::byHand);
+    toggle()->click();
+    settle();
+    EXPECT_FALSE(automatic.isEnabled()) << "off needs no authentication";
+    EXPECT_EQ(authenticator.requests.size(), 2u);
+}
+
+TEST_F(AutomaticBackupRowsTest, AnEnabledBackupShowsItsDestinationAndButtons)
+{
+    ASSERT_OK(automatic.enable("pw"));
+    settle();
+    make();
+    settle();
+    EXPECT_FALSE(find("backupNeedsPasswordWarning"));
+    auto* name = find<QLabel>("destinationName");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), Strings::say("backupThisMac"));
+    EXPECT_FALSE(find("offsiteChange"));
+    EXPECT_FALSE(find("offsiteRemove"));
+    EXPECT_FALSE(find("offsiteAdd")) << "no offsite component";
+    ASSERT_TRUE(find<QLabel>("destinationDetails")) << "present even when empty";
+    rows->resize(460, rows->sizeHint().height());
+    QCoreApplication::processEvents();
+    saveScreenshot(grab(*rows), QStringLiteral("settings-automatic-backup"));
+
+    for (const char* button : {"changeBackupPasswordButton", "restoreFromAutomaticButton"})
+        find<QPushButton>(button)->click();
+    EXPECT_EQ(backup.calls, (std::vector<std::string>{"changePassword", "restore"}));
+    QPushButton* now = find<QPushButton>("backUpNowButton");
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->isEnabled());
+}
+
+TEST_F(AutomaticBackupRowsTest, TheKeysGoneShowsOnlyThePasswordWarning)
+{
+    ASSERT_OK(automatic.enable("pw"));
+    ASSERT_OK(BackupKeychain(keys()).deleteKeys());
+    automatic.refresh();
+    settle();
+    ASSERT_TRUE(automatic.summary().needsPassword);
+    make();
+    EXPECT_TRUE(find("backupNeedsPasswordWarning"));
+    EXPECT_TRUE(find("chooseBackupPasswordButton"));
+    EXPECT_FALSE(find("backUpNowButton"));
+    EXPECT_FALSE(find("destinationName"));
+
+    backup.password = "new";
+    find<QPushButton>("chooseBackupPasswordButton")->click();
+    settle();
+    EXPECT_EQ(backup.calls, std::vector<std::string>{"ask twice"});
+    EXPECT_FALSE(automatic.summary().needsPassword);
+    EXPECT_TRUE(find("backUpNowButton"));
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "app/Settings/AutomaticBackupRows.h"
+
+#include "app/Design/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace pelk;
+
+namespace {
+
+using Status = BackupScheduler::Status;
+using Connection = OffsiteBackup::Connection;
+
+class AutomaticBackupTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+};
+
+Date localDate(int year, int month, int day, int hour, int minute)
+{
+    const QDateTime at(QDate(year, month, day), QTime(hour, minute), QTimeZone::systemTimeZone());
+    return Date::fromMillis(at.toMSecsSinceEpoch());
+}
+
+BackupSummary backedUp()
+{
+    BackupSummary s;
+    s.lastBackupAt = localDate(2026, 3, 10, 9, 5);
+    return s;
+}
+
+TEST_F(AutomaticBackupTextTest, StateTakesTheFirstRuleThatHolds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BackupSummary&)> set;
+        const char* key;
+    };
+    const std::vector<Case> cases{
+        {"disconnected beats a failure", [](BackupSummary& s) {
+             s.connection = Connection::disconnected;
+             s.status = Status::failed("x");
+         }, "offsiteDisconnected"},
+        {"invalid", [](BackupSummary& s) { s.connection = Connection::invalid; }, "offsiteStateNotFound"},
+        {"failed status beats running facts", [](BackupSummary& s) {
+             s.status = Status::failed("disk full");
+             s.firstBackup = true;
+         }, "backupStateFailed"},
+        {"unresponsive", [](BackupSummary& s) { s.status = Status::unresponsive(); }, "backupStateUnresponsive"},
+        {"first backup running", [](BackupSummary& s) {
+             s.status = Status::running();
+             s.firstBackup = true;
+             s.backupFailure = "old";
+         }, "backupStateFirst"},
+        {"running", [](BackupSummary& s) {
+             s.status = Status::running();
+             s.backupFailure = "old";
+         }, "backupStatusRunning"},
+        {"a failure text with no status", [](BackupSummary& s) {
+             s.backupFailure = "old";
+             s.changingPassword = true;
+         }, "backupStateFailed"},
+        {"changing password here", [](BackupSummary& s) { s.changingPassword = true; }, "backupStateChangingPassword"},
+        {"changing password offsite", [](BackupSummary& s) {
+             s.changingPassword = true;
+             s.name = "Disk";
+         }, "offsiteStatePending"},
+        {"never", [](BackupSummary& s) { s.lastBackupAt.reset(); }, "backupStateNever"},
+        {"backed up", [](BackupSummary& s) { s.status = Status::backedUp(Date{}, true); }, "backupStateDone"},
+        {"idle", [](BackupSummary& s) { s.status = Status::idle(); }, "backupStateDone"},
+        {"no status", [](BackupSummary&) {}, "backupStateDone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupSummary s = backedUp();
+        c.set(s);
+        EXPECT_EQ(AutomaticBackupRows::state(s), Strings::say(c.key));
+    }
+}
+
+TEST_F(AutomaticBackupTextTest, WhenWritesTheTimeAloneOnlyForTheSameCalendarDay)
+{
+    const Date now = localDate(2026, 3, 10, 10, 0);
+    EXPECT_EQ(AutomaticBackupRows::when(localDate(2026, 3, 10, 9, 5), now), "09:05");
+    EXPECT_EQ(AutomaticBackupRows::when(localDate(2026, 3, 10, 0, 0), now), "00:00");
+    // Less than a day ago, but yesterday.
+    EXPECT_EQ(AutomaticBackupRows::when(localDate(2026, 3, 9, 23, 59), now), "2026-03-09 23:59");
+    EXPECT_EQ(AutomaticBackupRows::when(localDate(2025, 12, 31, 8, 0), now), "2025-12-31 08:00");
+}
+
+TEST_F(AutomaticBackupTextTest, DetailsListTheFactsInOrder)
+{
+    const Date now = localDate(2026, 3, 10, 10, 0);
+    BackupSummary s = backedUp();
+    s.status = Status::running();
+    s.firstBackup = true;
+    s.copiedBytes = 2'000'000;
+    s.totalSize = 5'000'000;
+    s.cloudOnlyFiles = 4;
+    EXPECT_EQ(AutomaticBackupRows::details(s, now),
+              (QStringList{Strings::say("offsiteDetailCopied", Strings::byteCount(2'000'000)),
+                           Strings::say("backupDetailLast", "09:05"),
+                           Strings::say("backupDetailSize", Strings::byteCount(5'000'000)),
+                           Strings::say("backupDetailChecked"), Strings::say("offsiteDetailCloudOnly", 4)}));
+
+    s.status = Status::idle(); // the copied bytes only while the first backup runs
+    s.cloudOnlyFiles = 0;
+    s.totalSize.reset();
+    s.lastFullVerification = localDate(2026, 3, 8, 7, 30);
+    EXPECT_EQ(AutomaticBackupRows::details(s, now),
+              (QStringList{Strings::say("backupDetailLast", "09:05"),
+                           Strings::say("backupDetailChecked.2", "2026-03-08 07:30")}));
+}
+
+TEST_F(AutomaticBackupTextTest, TheUncheckedLineNeedsStrictlyMoreThanAWeek)
+{
+    const QString unchecked = Strings::say("backupDetailUnchecked", Strings::byteCount(1000));
+    const Date verified = localDate(2026, 3, 1, 12, 0);
+    struct Case {
+        const char* name;
+        std::optional<Date> lastFullVerification;
+        std::optional<std::int64_t> unverifiedBytes;
+        double secondsAfter;
+        bool shown;
+    };
+    const std::vector<Case> cases{
+        {"exactly a week after the verification", verified, 1000, 604'800, false},
+        {"a second more", verified, 1000, 604'801, true},
+        {"nothing unverified", verified, 0, 700'000, false},
+        {"unverified unknown", verified, std::nullopt, 700'000, false},
+        {"measured from the backup without a verification", std::nullopt, 1000, 604'801, true},
+        {"a week after the backup exactly", std::nullopt, 1000, 604'800, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupSummary s;
+        s.lastBackupAt = verified;
+        s.lastFullVerification = c.lastFullVerification;
+        s.unverifiedBytes = c.unverifiedBytes;
+        const QStringList facts = AutomaticBackupRows::details(s, verified.addingSeconds(c.secondsAfter));
+        EXPECT_EQ(facts.contains(unchecked), c.shown) << facts.join(" | ").toStdString();
+    }
+
+    // Without a backup, neither checked nor unchecked, even after a
+    // verification.
+    BackupSummary none;
+    none.lastFullVerification = verified;
+    none.unverifiedBytes = 1000;
+    EXPECT_TRUE(AutomaticBackupRows::details(none, verified.addingSeconds(1e7)).isEmpty());
+}
+
+TEST_F(AutomaticBackupTextTest, WarningsCountAndNameWhatNeedsTheUser)
+{
+    BackupSummary s;
+    EXPECT_TRUE(AutomaticBackupRows::warnings(s).isEmpty());
+
+    s.name = "Disk";
+    s.connection = Connection::invalid;
+    s.cloudDownloadFailures = 1;
+    s.unreadableSnapshots = 3;
+    s.missing = 2;
+    s.damaged = 1;
+    s.unrepairable = 5;
+    s.status = Status::failed("status text");
+    s.backupFailure = "failure text";
+    EXPECT_EQ(AutomaticBackupRows::warnings(s),
+              (QStringList{Strings::say("offsiteNotFound", "Disk"), Strings::say("offsiteDownloadFailed", 1),
+                           Strings::say("backupStatusFailed", "failure text"), Strings::say("backupDegraded", 3),
+                           Strings::say("backupUnrepairable", 5), Strings::say("backupCleanupPaused", 2)}));
+
+    BackupSummary quiet;
+    quiet.unreadableSnapshots = 2;
+    quiet.cloudDownloadFailures = 2;
+    quiet.status = Status::failed("status text");
+    EXPECT_EQ(AutomaticBackupRows::warnings(quiet),
+              (QStringList{Strings::say("offsiteDownloadFailed", 2), Strings::say("backupStatusFailed", "status text")}))
+        << "equal counts give no clean-up line; the status text stands in for a missing failure";
+
+    BackupSummary stuck;
+    stuck.status = Status::unresponsive();
+    stuck.connection = Connection::invalid; // no name: nothing to name
+    EXPECT_EQ(AutomaticBackupRows::warnings(stuck), QStringList{Strings::say("backupStatusUnresponsive")});
+}
+
+TEST_F(AutomaticBackupTextTest, DisplayPathShortensOnlyWhatLiesInsideTheHome)
+{
+    const std::filesystem::path home = "/Users/me";
+    EXPECT_EQ(AutomaticBackupRows::displayPath("/Users/me/Documents/Backups", home), "~/Documents/Backups");
+    EXPECT_EQ(AutomaticBackupRows::displayPath("/Users/me/Documents/Backups/", home), "~/Documents/Backups");
+    EXPECT_EQ(AutomaticBackupRows::displayPath("/Users/me/a/../Backups", home), "~/Backups");
+    EXPECT_EQ(AutomaticBackupRows::displayPath("/Users/me2/x", home), "/Users/me2/x");
+    EXPECT_EQ(AutomaticBackupRows::displayPath("/Users/me", home), "/Users/me");
+    EXPECT_EQ(AutomaticBackupRows::displayPath("/Volumes/Disk", home), "/Volumes/Disk");
+
+    // The real home comes from the user database, whatever HOME says.
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_TRUE(entry && entry->pw_dir);
+    const std::filesystem::path real = entry->pw_dir;
+    if (real != "/") {
+        EXPECT_EQ(AutomaticBackupRows::displayPath(real / "Backups"), "~/Backups");
+    }
+}
+
+} // namespace

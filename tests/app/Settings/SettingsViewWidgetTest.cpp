@@ -1,0 +1,454 @@
+#include "app/Settings/SettingsView.h"
+
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/QtPalette.h"
+#include "app/Design/Palette.h"
+#include "app/Platform/LoginItem.h"
+#include "app/Platform/SystemShortcuts.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/ClipboardService.h"
+#include "app/Services/RecentFolderAccess.h"
+#include "app/Services/Updater.h"
+#include "app/Settings/AutomaticBackupRows.h"
+#include "app/Settings/SettingsBackup.h"
+#include "app/Settings/SettingsRows.h"
+#include "app/Settings/ShortcutRecorder.h"
+
+#include "tests/app/Settings/SettingsTesting.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/MemoryLoginItemService.h"
+#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+#include "tests/doubles/app/TemporaryHome.h"
+
+#include "core/Platform/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tab = SettingsTab;
+
+struct Fixture : SettingsPreferences {
+    TemporaryHome home;
+    ManualMainQueue queue;
+    MemoryLoginItemService loginService;
+    LoginItem loginItem{loginService, queue};
+    Updater updater;
+    SystemShortcuts system{[] { return std::unordered_set<Shortcut>{}; }};
+    std::optional<fs::path> folderChoice;
+    int folderDialogs = 0;
+    RecentFolderAccess folders{defaults,
+                               {[this](const fs::path&, const QString&) {
+                                    ++folderDialogs;
+                                    return folderChoice;
+                                },
+                                [](const QString&) {}}};
+    MemoryPasteboard pasteboard;
+    ClipboardService clipboard{pasteboard, queue};
+    RecordingLockSession session;
+    // The drawer is open when the lock is made.
+    bool openAtStart = (session.unlocked = true);
+    ScriptedAuthenticator authenticator;
+    AppLock lock{session, preferences, authenticator, queue};
+    RecordingSettingsBackup backup{lock};
+    std::vector<std::pair<QString, QString>> alerts;
+    std::optional<bool> mailOpens;
+    std::vector<QUrl> opened;
+    SettingsServices services{.layouts = *layouts,
+                              .systemShortcuts = system,
+                              .updater = updater,
+                              .recentFolders = folders,
+                              .mainQueue = queue,
+                              .clipboard = &clipboard};
+
+    Fixture()
+    {
+        services.openUrl = [this](const QUrl& url) {
+            opened.push_back(url);
+            return mailOpens.value_or(false);
+        };
+        services.alert = [this](const QString& m, const QString& i) { alerts.emplace_back(m, i); };
+    }
+    ~Fixture() { preferences.setUiScale(1.0); }
+
+    std::unique_ptr<SettingsView> view(Tab tab, bool withBackup = false, std::function<void()> restart = {},
+                                       AppLock* appLock = nullptr)
+    {
+        auto made = std::make_unique<SettingsView>(preferences, appLock, withBackup ? &backup : nullptr,
+                                                   std::move(restart), loginItem, false, tab, services);
+        made->show();
+        return made;
+    }
+
+    // Lets the posted rebuilds run and the old forms go.
+    void settle()
+    {
+        queue.runUntilIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+template <class T> T* named(QWidget& root, const char* name)
+{
+    return root.findChild<T*>(QString::fromLatin1(name));
+}
+
+TEST(SettingsViewWidgetTest, TheControlSizeAndFormFollowTheScale)
+{
+    using Size = SettingsStyle::ControlSize;
+    const std::pair<double, Size> cases[] = {{0.94, Size::small}, {0.95, Size::regular}, {1.0, Size::regular},
+                                             {1.09, Size::regular}, {1.1, Size::large},   {1.15, Size::large},
+                                             {1.3, Size::large}};
+    for (const auto& [scale, size] : cases) {
+        SCOPED_TRACE(scale);
+        EXPECT_EQ(SettingsStyle::controlSize(scale), size);
+    }
+
+    Fixture f;
+    f.preferences.setUiScale(1.3);
+    auto view = f.view(Tab::appearance);
+    EXPECT_EQ(view->findChild<QScrollArea*>()->width(), 598);
+    EXPECT_NEAR(view->form()->font().pointSizeF(), 16.9, 0.01);
+    QLabel* note = named<QLabel>(*view->form(), "note");
+    ASSERT_TRUE(note);
+    EXPECT_NEAR(note->font().pointSizeF(), 13, 0.01);
+    QComboBox* size = named<QComboBox>(*view->form(), "settingsInterfaceSize");
+    ASSERT_TRUE(size);
+    EXPECT_NEAR(size->font().pointSizeF(), SettingsStyle::controlFontSize(Size::large, 1.3), 0.01);
+    EXPECT_EQ(size->currentText(), Strings::say("sizeLarger") + QStringLiteral(" (130%)"));
+}
+
+TEST(SettingsViewWidgetTest, AScaleChangeBuildsTheFormAfreshAndEndsARecording)
+{
+    Fixture f;
+    auto view = f.view(Tab::general);
+    QWidget* before = view->form();
+    auto* recorder = named<ShortcutRecorder>(*before, "hudRecorder");
+    ASSERT_TRUE(recorder);
+    recorder->start();
+    ASSERT_TRUE(f.preferences.isRecordingShortcut());
+
+    f.preferences.setUiScale(1.15);
+    f.settle();
+    ASSERT_NE(view->form(), before);
+    EXPECT_FALSE(f.preferences.isRecordingShortcut()) << "the old recorder stopped on its way out";
+    auto* fresh = named<ShortcutRecorder>(*view->form(), "hudRecorder");
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->isRecording());
+    EXPECT_EQ(view->findChild<QScrollArea*>()->width(), 529);
+}
+
+TEST(SettingsViewWidgetTest, ALanguageChangeRebuildsTheSidebarAndTheLoginRows)
+{
+    Fixture f;
+    Tab picked = Tab::general;
+    SettingsSidebar sidebar(f.preferences, Tab::general, [&](Tab tab) { picked = tab; });
+    auto view = f.view(Tab::general);
+    QListWidget* list = sidebar.list();
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(2)->text(), Strings::say("settingsTabFiles"));
+    EXPECT_FALSE(list->item(2)->icon().isNull());
+
+    f.preferences.setLanguage(AppLanguage::japanese);
+    f.settle();
+    EXPECT_NE(sidebar.list(), list);
+    EXPECT_EQ(sidebar.list()->item(2)->text(), Strings::say("settingsTabFiles"));
+    EXPECT_NE(Strings::say("settingsTabFiles"), QStringLiteral("Files"));
+    auto* toggle = named<QCheckBox>(*view->form(), "settingsLoginItemToggle");
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->text(), Strings::say("settingsLoginItemToggle"));
+    auto* language = named<QComboBox>(*view->form(), "settingsShowPelkIn");
+    EXPECT_EQ(language->itemText(1), QStringLiteral("English"));
+    EXPECT_EQ(language->itemText(3), QStringLiteral("日本語"));
+
+    sidebar.list()->setCurrentRow(3);
+    EXPECT_EQ(picked, Tab::security);
+}
+
+TEST(SettingsViewWidgetTest, TheOnboardingRestartNeedsACallbackAndAnOpenDrawer)
+{
+    Fixture f;
+    int restarts = 0;
+    auto restart = [&] { ++restarts; };
+    EXPECT_FALSE(named<QPushButton>(*f.view(Tab::general)->form(), "onboardingRestart")->isEnabled());
+    EXPECT_TRUE(named<QPushButton>(*f.view(Tab::general, false, restart)->form(), "onboardingRestart")->isEnabled())
+        << "no lock object";
+    auto unlocked = f.view(Tab::general, false, restart, &f.lock);
+    QPushButton* button = named<QPushButton>(*unlocked->form(), "onboardingRestart");
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(restarts, 1);
+    f.lock.lock(AppLock::ShutCause::byHand);
+    EXPECT_FALSE(named<QPushButton>(*f.view(Tab::general, false, restart, &f.lock)->form(), "onboardingRestart")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(*f.view(Tab::general, false, {}, &f.lock)->form(), "onboardingRestart")->isEnabled());
+    EXPECT_FALSE(named<QWidget>(*unlocked->form(), "updateRows")) << "no update framework";
+}
+
+TEST(SettingsViewWidgetTest, TheLockToggleFlipsBackWhenTurningOffIsRefused)
+{
+    Fixture f;
+    f.preferences.setAppLockEnabled(true);
+    auto view = f.view(Tab::security, false, {}, &f.lock);
+    QCheckBox* toggle = named<QCheckBox>(*view->form(), "settingsLockToggle");
+    ASSERT_TRUE(toggle && toggle->isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(named<QLabel>(*view->form(), "lockUnavailable"));
+
+    toggle->click();
+    ASSERT_EQ(f.authenticator.requests.size(), 1u);
+    EXPECT_EQ(f.authenticator.requests[0].reason, Strings::say("lockReasonDisable"));
+    f.authenticator.fail(AuthenticationError::Code::userCancel);
+    f.settle();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(f.preferences.appLockEnabled());
+
+    f.preferences.setAppLockEnabled(false); // from elsewhere: no prompt
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(f.authenticator.requests.size(), 1u);
+    EXPECT_FALSE(named<QComboBox>(*view->form(), "settingsLockAfter")->isEnabled());
+    toggle->click();
+    EXPECT_TRUE(f.preferences.appLockEnabled()) << "on needs no authentication";
+    EXPECT_EQ(f.authenticator.requests.size(), 1u);
+    EXPECT_TRUE(named<QComboBox>(*view->form(), "settingsLockAfter")->isEnabled());
+}
+
+TEST(SettingsViewWidgetTest, WithoutAuthenticationTheLockIsDisabledAndTheReasonRed)
+{
+    Fixture f;
+    f.authenticator.available = AuthenticationAvailability::noPassword;
+    f.preferences.setAppLockEnabled(true);
+    f.preferences.setClipboardAutoClear(false);
+    auto view = f.view(Tab::security, false, {}, &f.lock);
+    QCheckBox* toggle = named<QCheckBox>(*view->form(), "settingsLockToggle");
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+    QLabel* warning = named<QLabel>(*view->form(), "lockUnavailable");
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->text(), Strings::say("settingsLockUnavailable"));
+    EXPECT_FALSE(named<QCheckBox>(*f.view(Tab::security)->form(), "settingsLockToggle")->isEnabled()) << "no lock";
+
+    QComboBox* after = named<QComboBox>(*view->form(), "settingsAfter");
+    EXPECT_FALSE(after->isEnabled());
+    EXPECT_EQ(after->currentText(), Strings::say("minutes", Strings::Count{1}));
+}
+
+TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
+{
+    Fixture f;
+    struct Case {
+        LoginItemStatus status;
+        bool on;
+        bool approval;
+    };
+    const Case cases[] = {{LoginItemStatus::notRegistered, false, false},
+                          {LoginItemStatus::enabled, true, false},
+                          {LoginItemStatus::requiresApproval, true, true},
+                          {LoginItemStatus::notFound, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.status));
+        f.loginService.setStatus(c.status);
+        f.loginItem.forgetStatus();
+        LoginItemRows rows(f.loginItem, false);
+        rows.show();
+        EXPECT_EQ(rows.toggle()->isChecked(), c.on);
+        EXPECT_EQ(named<QWidget>(rows, "settingsLoginItemApproval") != nullptr, c.approval);
+        EXPECT_FALSE(named<QWidget>(rows, "onboardingShortcut"));
+        EXPECT_FALSE(named<QWidget>(rows, "settingsLoginItemFailed"));
+    }
+
+    f.loginService.setStatus(LoginItemStatus::requiresApproval);
+    f.loginItem.forgetStatus();
+    LoginItemRows hinted(f.loginItem, true);
+    EXPECT_EQ(hinted.findChildren<QLabel*>(QStringLiteral("onboardingShortcut")).size(), 2);
+
+    f.loginService.failWith(GenericError("the service said no"));
+    LoginItemRows rows(f.loginItem, false);
+    rows.show();
+    rows.toggle()->click();
+    f.settle();
+    QLabel* failure = named<QLabel>(rows, "settingsLoginItemFailed");
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->text().startsWith(Strings::say("settingsLoginItemFailed") + u' '));
+}
+
+TEST(SettingsViewWidgetTest, UpdateRowsWithoutAFrameworkReadOff)
+{
+    Fixture f;
+    UpdateRows rows(f.updater);
+    auto* check = named<QCheckBox>(rows, "updatesCheckAutomatically");
+    auto* download = named<QCheckBox>(rows, "updatesDownloadAutomatically");
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(download->isEnabled());
+    check->click();
+    EXPECT_FALSE(check->isChecked()) << "nothing keeps the setting";
+}
+
+TEST(SettingsViewWidgetTest, WithoutABackupServiceTheBackupControlsAreDisabledAndTheNotesShown)
+{
+    Fixture f;
+    auto view = f.view(Tab::files);
+    EXPECT_FALSE(named<QPushButton>(*view->form(), "settingsExport")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(*view->form(), "settingsImport")->isEnabled());
+    QCheckBox* automatic = named<QCheckBox>(*view->form(), "settingsAutomaticBackupToggle");
+    EXPECT_FALSE(automatic->isEnabled());
+    EXPECT_FALSE(automatic->isChecked());
+    QPushButton* sync = named<QPushButton>(*view->form(), "syncTurnOnButton");
+    EXPECT_FALSE(sync->isEnabled());
+    QStringList notes;
+    for (QLabel* note : view->form()->findChildren<QLabel*>(QStringLiteral("note")))
+        notes << note->text();
+    for (const char* key : {"settingsBackupNote", "settingsAutomaticBackupNote", "syncNote"})
+        EXPECT_TRUE(notes.contains(Strings::say(key))) << key;
+    EXPECT_EQ(named<QLabel>(*view->form(), "syncBeta")->text(), Strings::say("syncBeta"));
+    view->exportDrawer();
+}
+
+TEST(SettingsViewWidgetTest, ExportChecksItsWayAndAsksForTheDrawerFirst)
+{
+    Fixture f;
+    auto view = f.view(Tab::files, true);
+    QPushButton* exporting = named<QPushButton>(*view->form(), "settingsExport");
+    f.backup.exporting = true;
+    exporting->click();
+    EXPECT_TRUE(f.backup.calls.empty()) << "one export at a time";
+    f.backup.exporting = false;
+    exporting->click();
+    EXPECT_EQ(f.backup.calls, std::vector<std::string>{"export"});
+
+    f.lock.lock(AppLock::ShutCause::byHand);
+    exporting->click();
+    ASSERT_EQ(f.authenticator.requests.size(), 1u);
+    f.authenticator.fail(AuthenticationError::Code::userCancel);
+    f.settle();
+    EXPECT_EQ(f.backup.calls, std::vector<std::string>{"export"}) << "refused: silent";
+    EXPECT_TRUE(f.alerts.empty());
+
+    exporting->click();
+    f.authenticator.reply(Status());
+    f.settle();
+    EXPECT_EQ(f.backup.calls, (std::vector<std::string>{"export", "export"}));
+    named<QPushButton>(*view->form(), "settingsImport")->click();
+    EXPECT_EQ(f.backup.calls.back(), "import");
+}
+
+TEST(SettingsViewWidgetTest, RecentSourcesAskForFoldersAndReauthorize)
+{
+    Fixture f;
+    f.preferences.setRecentFilesEnabled(true);
+    auto view = f.view(Tab::files);
+    QCheckBox* downloads = named<QCheckBox>(*view->form(), "source:downloads");
+    QCheckBox* documents = named<QCheckBox>(*view->form(), "source:documents");
+    ASSERT_TRUE(downloads && documents);
+    EXPECT_TRUE(downloads->isChecked());
+
+    downloads->click(); // off: no dialog
+    downloads->click(); // on: granted at once
+    EXPECT_EQ(f.folderDialogs, 0);
+    EXPECT_TRUE(view->source(RecentFileSource::downloads));
+
+    documents = named<QCheckBox>(*view->form(), "source:documents");
+    documents->click(); // cancelled
+    EXPECT_EQ(f.folderDialogs, 1);
+    EXPECT_FALSE(view->source(RecentFileSource::documents));
+    EXPECT_FALSE(documents->isChecked());
+
+    f.folderChoice = f.home / "Documents";
+    documents->click();
+    EXPECT_TRUE(view->source(RecentFileSource::documents));
+    f.settle();
+    EXPECT_FALSE(named<QWidget>(*view->form(), "reauthorize:documents"));
+
+    // The bookmark goes: the line asks for the folder again.
+    f.defaults.remove(RecentFolderAccess::key(RecentFileSource::documents));
+    f.preferences.setRecentFileSources(f.preferences.recentFileSources());
+    f.settle();
+    ASSERT_TRUE(named<QWidget>(*view->form(), "reauthorize:documents"));
+    int announced = 0;
+    QObject::connect(&f.preferences, &Preferences::recentFileSourcesChanged, [&] { ++announced; });
+    view->reauthorize(RecentFileSource::documents);
+    f.settle();
+    EXPECT_EQ(announced, 1) << "the same set, announced again";
+    EXPECT_TRUE(view->source(RecentFileSource::documents));
+    EXPECT_FALSE(named<QWidget>(*view->form(), "reauthorize:documents"));
+
+    f.defaults.remove(RecentFolderAccess::key(RecentFileSource::documents));
+    f.folderChoice.reset();
+    view->reauthorize(RecentFileSource::documents);
+    EXPECT_FALSE(view->source(RecentFileSource::documents)) << "refused: the source goes";
+
+    f.preferences.setRecentFilesEnabled(false);
+    EXPECT_FALSE(named<QWidget>(*view->form(), "settingsRecentFilesWhere")->isEnabled());
+}
+
+TEST(SettingsViewWidgetTest, AReportGoesByMailElseToTheClipboard)
+{
+    Fixture f;
+    auto view = f.view(Tab::general);
+    f.mailOpens = true;
+    view->reportProblem();
+    ASSERT_EQ(f.opened.size(), 1u);
+    EXPECT_EQ(f.opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(f.pasteboard.isEmpty());
+    EXPECT_TRUE(f.alerts.empty());
+
+    f.mailOpens = false;
+    named<QPushButton>(*view->form(), "reportProblemButton")->click();
+    EXPECT_EQ(f.pasteboard.text(), Strings::reportProblemText());
+    for (const QString& format : f.pasteboard.formats())
+        EXPECT_FALSE(format.contains(QStringLiteral("password"), Qt::CaseInsensitive) ||
+                     format.contains(QStringLiteral("Concealed")))
+            << format.toStdString();
+    ASSERT_EQ(f.alerts.size(), 1u);
+    EXPECT_EQ(f.alerts[0].first, Strings::say("reportProblemButton"));
+    EXPECT_TRUE(f.alerts[0].second.contains(Strings::supportAddress()));
+    f.queue.advance(600);
+    EXPECT_EQ(f.pasteboard.text(), Strings::reportProblemText()) << "never cleared";
+}
+
+TEST(SettingsViewWidgetTest, ScreenshotsOfEveryTab)
+{
+    for (double scale : {1.0, 1.3}) {
+        for (bool dark : {false, true}) {
+            Fixture f;
+            f.preferences.setUiScale(scale);
+            f.preferences.setRecentFilesEnabled(true);
+            for (Tab tab : SettingsTabs::all) {
+                QWidget window;
+                window.setPalette(qtPalette(dark ? Palette::dark() : Palette::light()));
+                window.setAutoFillBackground(true);
+                auto* layout = new QHBoxLayout(&window);
+                layout->setContentsMargins(0, 0, 0, 0);
+                auto* sidebar = new SettingsSidebar(f.preferences, tab, {}, &window);
+                sidebar->setFixedWidth(int(184 * scale));
+                layout->addWidget(sidebar);
+                auto* view = new SettingsView(f.preferences, &f.lock, tab == Tab::files ? &f.backup : nullptr, [] {},
+                                              f.loginItem, true, tab, f.services, &window);
+                layout->addWidget(view);
+                window.resize(int((184 + 460) * scale), int(660 * scale));
+                window.show();
+                f.settle();
+                saveScreenshot(grab(window), QStringLiteral("settings-%1-%2-%3")
+                                                 .arg(SettingsTabs::rawValue(tab), dark ? "dark" : "light")
+                                                 .arg(scale));
+            }
+        }
+    }
+}
+
+} // namespace
