@@ -202,10 +202,9 @@ AppDelegate::~AppDelegate()
 
 std::unique_ptr<QWidget> AppDelegate::settingsPage(SettingsTab tab)
 {
-    // No interactive backup service yet: export, import and automatic
-    // backup show disabled until it comes.
     return std::make_unique<SettingsView>(
-        m_app.preferences(), m_lock.get(), nullptr, [this] { m_settingsWindow->restartOnboarding(); }, *m_loginItem,
+        m_app.preferences(), m_lock.get(), m_settingsBackup.get(), [this] { m_settingsWindow->restartOnboarding(); },
+        *m_loginItem,
         true, tab, *m_settingsServices);
 }
 
@@ -310,6 +309,8 @@ void AppDelegate::launch()
                                 .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
                                 .terminate = [] { QCoreApplication::exit(0); }},
         &m_backup->automaticBackup());
+    m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(*m_backupService, *m_lock,
+                                                                      &m_backup->automaticBackup(), *m_backupDialogs);
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 

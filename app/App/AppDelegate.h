@@ -53,6 +53,7 @@ enum class SettingsTab;
 class ShellAutomaticBackup;
 namespace BackupFlows {
 class LockAdapter;
+class SettingsAdapter;
 }
 namespace BackupAssembly {
 class Automatic;
@@ -160,6 +161,7 @@ private:
     std::unique_ptr<QtBackupDialogs> m_backupDialogs;
     std::unique_ptr<BackupFlows::LockAdapter> m_backupLock;
     std::unique_ptr<BackupService> m_backupService;
+    std::unique_ptr<BackupFlows::SettingsAdapter> m_settingsBackup;
     ShellSync* m_sync = nullptr;
     std::unique_ptr<class DelegateQuitSession> m_quitSession;
     std::unique_ptr<QuitFlow> m_quitFlow;

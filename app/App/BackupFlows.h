@@ -3,6 +3,7 @@
 #include "app/Services/Backup/BackupService.h"
 #include "app/Services/Backup/Recovery.h"
 #include "app/Services/Backup/Widgets/QtBackupDialogs.h"
+#include "app/Settings/SettingsBackup.h"
 
 #include "core/Backup/BackupDestination.h"
 
@@ -40,6 +41,36 @@ public:
 private:
     AppLock& m_lock;
     VaultSession& m_session;
+};
+
+// The backup service as the settings window asks for it.
+class SettingsAdapter final : public SettingsBackup {
+public:
+    SettingsAdapter(BackupService& service, AppLock& lock, AutomaticBackup* automatic, BackupDialogs& dialogs)
+        : m_service(service), m_lock(lock), m_automatic(automatic), m_dialogs(dialogs)
+    {
+    }
+    AppLock& lock() override { return m_lock; }
+    bool isExporting() const override { return m_service.isExporting(); }
+    AutomaticBackup* automatic() override { return m_automatic; }
+    void exportInteractively() override { m_service.exportInteractively(); }
+    void importInteractively() override { m_service.importInteractively(); }
+    void changeBackupPasswordInteractively() override { m_service.changeBackupPasswordInteractively(); }
+    void chooseOffsiteInteractively() override { m_service.chooseOffsiteInteractively(); }
+    void removeOffsiteInteractively() override { m_service.removeOffsiteInteractively(); }
+    void restoreFromAutomaticInteractively() override { m_service.restoreFromAutomaticInteractively(); }
+    std::optional<std::string> askBackupPassword(const QString& title, const QString& message,
+                                                 bool confirming) override
+    {
+        return m_service.askBackupPassword(title, message, confirming);
+    }
+    void fail(const Error& error) override { RestoreFlow::fail(m_dialogs, error, false); }
+
+private:
+    BackupService& m_service;
+    AppLock& m_lock;
+    AutomaticBackup* m_automatic;
+    BackupDialogs& m_dialogs;
 };
 
 // The dialog shown when the drawer does not open at launch; true when it

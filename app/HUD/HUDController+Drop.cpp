@@ -244,23 +244,8 @@ void HUDController::receiveDrop(const std::vector<std::filesystem::path>& files)
 {
     if (files.empty())
         return;
-    auto pendingOf = [this](const std::filesystem::path& file) {
-        return PendingAttachment::make(file, m_env.recentFiles ? m_env.recentFiles->access(file) : nullptr);
-    };
     if (takesFilesIntoDraft()) {
-        // Waiting files of the open draft or capture, taken in once it is saved.
-        std::vector<PendingAttachment> waiting;
-        for (const auto& file : files)
-            waiting.push_back(pendingOf(file));
-        if (m_state->screen() == HUDScreen::edit) {
-            m_state->updateDraft([&](EditDraft& draft) {
-                draft.pendingAttachments.insert(draft.pendingAttachments.end(), waiting.begin(), waiting.end());
-            });
-        } else {
-            std::vector<PendingAttachment> pending = m_state->capturePending();
-            pending.insert(pending.end(), waiting.begin(), waiting.end());
-            m_state->setCapturePending(std::move(pending));
-        }
+        addWaitingFiles(files);
         return;
     }
     std::optional<PendingDrop> drop = beginDrop();
@@ -275,7 +260,8 @@ void HUDController::receiveDrop(const std::vector<std::filesystem::path>& files)
     drop->attachments.reserve(drop->attachments.size() + files.size());
     for (const auto& file : files) {
         if (!already.contains(file.string()))
-            drop->attachments.push_back(pendingOf(file));
+            drop->attachments.push_back(
+                PendingAttachment::make(file, m_env.recentFiles ? m_env.recentFiles->access(file) : nullptr));
     }
     keepWaiting(std::move(*drop));
 }
@@ -554,8 +540,7 @@ void HUDController::nameNewCardFromDroppedText(const std::string& text, const st
                                                const std::vector<Uuid>& handOvers)
 {
     if (const auto& open = m_state->draft()) {
-        // Typing is what differs from the draft as it was opened.
-        if (open->content() != open->openedAs || !open->pendingAttachments.empty()) {
+        if (open->hasUnsavedTyping() || !open->pendingAttachments.empty()) {
             flash(Strings::say("finishWritingFirst"), false, flashSeconds);
             return;
         }
@@ -566,16 +551,11 @@ void HUDController::nameNewCardFromDroppedText(const std::string& text, const st
     card.title = title;
     card.fields = CaptureParser::parse(text, false).fields;
     card.createdAt = m_env.clock.now();
-    EditDraft draft(card);
-    // A card never stored: the save inserts it. Nothing counts as typed
-    // yet but the dropped text, so a discard asks first.
-    draft.cardID.reset();
-    draft.focus = EditFocus::title();
-    draft.scratchFieldID = scratchFieldID;
-    draft.scratchpadHandOvers = handOvers;
-    m_state->setDraft(std::move(draft));
-    m_state->setScreen(HUDScreen::edit);
-    m_state->setFooterMessage(std::nullopt);
+    editDraft(card, true, std::nullopt);
+    m_state->updateDraft([&](EditDraft& draft) {
+        draft.scratchFieldID = scratchFieldID;
+        draft.scratchpadHandOvers = handOvers;
+    });
     m_dropWaitTimeout.cancel();
 }
 

@@ -436,10 +436,6 @@ public:
     bool handleEditFieldCommand(FieldCommand::Selector selector);
     // Cards made empty to take files whose draft decides when they go.
     const std::unordered_set<Uuid>& emptyCardsAwaitingDraft() const { return m_emptyCardsAwaitingDraft; }
-    void setOnScratchpadTextLanded(std::function<void(const std::vector<Uuid>&)> hook)
-    {
-        m_onScratchpadTextLanded = std::move(hook);
-    }
 
     // --- Capture (HUDController+Capture.cpp, +ModelCapture.cpp)
     void discardCapture();
@@ -452,7 +448,6 @@ public:
     bool isModelReading() const;
     std::uint64_t modelReadGeneration() const;
     QString modelUnavailableReason() const;
-    const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
 
     // --- The draft stash (HUDController+DraftStash.cpp)
     // One JSON document per piece of unsaved work; changes nothing.
@@ -460,11 +455,6 @@ public:
     // Takes one stashed item back; false leaves it stored for later.
     Result<bool> readStashedWork(std::string_view document);
     const std::vector<QString>& draftMessages() const { return m_draftMessages; }
-    // Dropped text being appended to a card, by its drop's id.
-    struct UnappendedDrop {
-        std::string text;
-        std::string destination;
-    };
     std::unordered_map<Uuid, UnappendedDrop>& unappendedDrops() { return m_unappendedDrops; }
 
 private:
@@ -650,8 +640,6 @@ private:
     void installDraftStash();
     void installModelCapture();
     std::unordered_set<Uuid> m_emptyCardsAwaitingDraft;
-    std::function<void(const std::vector<Uuid>&)> m_onScratchpadTextLanded;
-    std::unordered_map<Uuid, UnappendedDrop> m_unappendedDrops;
     std::unique_ptr<LanguageModelProvider> m_ownLanguageModel;
     std::unique_ptr<ModelCaptureSession> m_modelCapture;
 };
