@@ -2,6 +2,7 @@
 
 #include "app/App/Application.h"
 #include "app/Design/Widgets/HUDTooltip.h"
+#include "app/HUD/AllCardsScreenView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/SearchListView.h"
 #include "app/HUD/SelectableText.h"
@@ -12,6 +13,8 @@
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/TemplatesScreenView.h"
+#include "app/HUD/TrashScreenView.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Platform/DesktopAppearance.h"
@@ -113,6 +116,9 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.dragOut = services.dragOut;
     context.thumbnailPool = QThreadPool::globalInstance();
     SearchListView::registerScreen(*m_factory);
+    AllCardsScreenView::registerScreen(*m_factory);
+    TemplatesScreenView::registerScreen(*m_factory);
+    TrashScreenView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
     m_panel->setContent(root);
     m_window->installKeyTables(*m_keyTables);

@@ -18,6 +18,7 @@
 #include "app/HUD/HUDScreen.h"
 #include "app/HUD/ShortcutChord.h"
 #include "app/Model/CardList.h"
+#include "app/Model/CardTemplate.h"
 #include "app/Model/HUDRow.h"
 #include "app/Model/OnboardingStep.h"
 #include "app/Model/RecentFile.h"
@@ -208,6 +209,8 @@ public:
     virtual void putSelectionInScratch() = 0;
     virtual void keepScratchItemInCard() = 0;
     virtual void copyAllFields() = 0;
+    // Moves the card at row `from` of the all-cards list to row `to`.
+    virtual void moveCard(std::size_t from, std::size_t to) = 0;
 
     // --- Files and attachments
 
@@ -269,6 +272,8 @@ public:
     virtual void structureCapture() = 0;
     virtual void structureCaptureWithModel() = 0;
     virtual void showTemplates() = 0;
+    // Starts a new card from the template.
+    virtual void beginCard(const CardTemplate& cardTemplate) = 0;
 
     // --- Drops
 

@@ -281,6 +281,7 @@ public:
     void putSelectionInScratch() override;
     void keepScratchItemInCard() override;
     void copyAllFields() override;
+    void moveCard(std::size_t, std::size_t) override {}
 
     bool stillThere(const RecentFile& file) override;
     bool openFile(const std::filesystem::path& file) override;
@@ -320,6 +321,7 @@ public:
     void structureCapture() override;
     void structureCaptureWithModel() override;
     void showTemplates() override;
+    void beginCard(const CardTemplate&) override {}
 
     void setDropQuery(const QString& query) override;
     void createCardFromDrop() override;

@@ -1914,5 +1914,73 @@ System %2$@</translation>
         <source>Couldn't add files: %1$@</source>
         <translation>Couldn't add files: %1$@</translation>
     </message>
+    <message id="allCardsFooter">
+        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move · esc back</source>
+        <translation>↩ open · ↑↓ select · ⌘⌥↑↓ move · esc back</translation>
+    </message>
+    <message id="templatesFooter">
+        <source>↩ start a card · ↑↓ select · esc back</source>
+        <translation>↩ start a card · ↑↓ select · esc back</translation>
+    </message>
+    <message id="templateBlankDetail">
+        <source>An empty card</source>
+        <translation>An empty card</translation>
+    </message>
+    <message id="trashFooter">
+        <source>↩ restore · ⌘⌥⌫ delete for good · ⌘⇧⌫ empty trash · esc back</source>
+        <translation>↩ restore · ⌘⌥⌫ delete for good · ⌘⇧⌫ empty trash · esc back</translation>
+    </message>
+    <message id="armedToPurge">
+        <source>Press again to delete for good</source>
+        <translation>Press again to delete for good</translation>
+    </message>
+    <message id="deletedAgo">
+        <source>Deleted %@</source>
+        <translation>Deleted %@</translation>
+    </message>
+    <message id="cardFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
+        <translation>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</translation>
+    </message>
+    <message id="cardFooterFields">
+        <source>↩ copy · ⌘E edit · ⌘⌫ delete</source>
+        <translation>↩ copy · ⌘E edit · ⌘⌫ delete</translation>
+    </message>
+    <message id="cardFooterEmpty">
+        <source>⌘E edit · ⌘N add a field</source>
+        <translation>⌘E edit · ⌘N add a field</translation>
+    </message>
+    <message id="cardFooterOnOpenableField">
+        <source>↩ copy · ⌘↩ %@ · ⌘E edit</source>
+        <translation>↩ copy · ⌘↩ %@ · ⌘E edit</translation>
+    </message>
+    <message id="scratchFooterOnText">
+        <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</translation>
+    </message>
+    <message id="scratchFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</translation>
+    </message>
+    <message id="revealHint">
+        <source>space show for %@ s</source>
+        <translation>space show for %@ s</translation>
+    </message>
+    <message id="syncOverwritten">
+        <source>Replaced by sync: %@</source>
+        <translation>Replaced by sync: %@</translation>
+    </message>
+    <message id="syncOverwrittenHidden">
+        <source>Replaced by sync: a hidden value</source>
+        <translation>Replaced by sync: a hidden value</translation>
+    </message>
+    <message id="syncOverwrittenRestore">
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message id="syncOverwrittenDismiss">
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
 </context>
 </TS>

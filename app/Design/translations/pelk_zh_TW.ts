@@ -1905,5 +1905,73 @@ pelk %1$@
         <source>Couldn't add files: %1$@</source>
         <translation>無法加入檔案：%1$@</translation>
     </message>
+    <message id="allCardsFooter">
+        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move · esc back</source>
+        <translation>↩ 開啟 · ↑↓ 選擇 · ⌘⌥↑↓ 移動 · esc 返回</translation>
+    </message>
+    <message id="templatesFooter">
+        <source>↩ start a card · ↑↓ select · esc back</source>
+        <translation>↩ 建立卡片 · ↑↓ 選擇 · esc 返回</translation>
+    </message>
+    <message id="templateBlankDetail">
+        <source>An empty card</source>
+        <translation>空白卡片</translation>
+    </message>
+    <message id="trashFooter">
+        <source>↩ restore · ⌘⌥⌫ delete for good · ⌘⇧⌫ empty trash · esc back</source>
+        <translation>↩ 復原 · ⌘⌥⌫ 永久刪除 · ⌘⇧⌫ 清空垃圾桶 · esc 返回</translation>
+    </message>
+    <message id="armedToPurge">
+        <source>Press again to delete for good</source>
+        <translation>再按一次以永久刪除</translation>
+    </message>
+    <message id="deletedAgo">
+        <source>Deleted %@</source>
+        <translation>刪除於%@</translation>
+    </message>
+    <message id="cardFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
+        <translation>↩ 開啟 · ⌥↩ 拖出 · space 預覽 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="cardFooterFields">
+        <source>↩ copy · ⌘E edit · ⌘⌫ delete</source>
+        <translation>↩ 拷貝 · ⌘E 編輯 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="cardFooterEmpty">
+        <source>⌘E edit · ⌘N add a field</source>
+        <translation>⌘E 編輯 · ⌘N 新增欄位</translation>
+    </message>
+    <message id="cardFooterOnOpenableField">
+        <source>↩ copy · ⌘↩ %@ · ⌘E edit</source>
+        <translation>↩ 拷貝 · ⌘↩ %@ · ⌘E 編輯</translation>
+    </message>
+    <message id="scratchFooterOnText">
+        <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ 拷貝 · ⌘⌥↑↓ 移動 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="scratchFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ 開啟 · ⌥↩ 拖出 · ⌘⌥↑↓ 移動 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="revealHint">
+        <source>space show for %@ s</source>
+        <translation>space 顯示 %@ 秒</translation>
+    </message>
+    <message id="syncOverwritten">
+        <source>Replaced by sync: %@</source>
+        <translation>已被同步取代:%@</translation>
+    </message>
+    <message id="syncOverwrittenHidden">
+        <source>Replaced by sync: a hidden value</source>
+        <translation>已被同步取代:隱藏的值</translation>
+    </message>
+    <message id="syncOverwrittenRestore">
+        <source>Restore</source>
+        <translation>復原</translation>
+    </message>
+    <message id="syncOverwrittenDismiss">
+        <source>Dismiss</source>
+        <translation>略過</translation>
+    </message>
 </context>
 </TS>
