@@ -1982,5 +1982,17 @@ System %2$@</translation>
         <source>Dismiss</source>
         <translation>Dismiss</translation>
     </message>
+    <message id="dropOntoDraft">
+        <source>Drop to add the files to this card</source>
+        <translation>Drop to add the files to this card</translation>
+    </message>
+    <message id="fileWaitsForSave">
+        <source>%@ · saved with the card</source>
+        <translation>%@ · saved with the card</translation>
+    </message>
+    <message id="accessibilityRemove">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
 </context>
 </TS>

@@ -1973,5 +1973,17 @@ pelk %1$@
         <source>Dismiss</source>
         <translation>閉じる</translation>
     </message>
+    <message id="dropOntoDraft">
+        <source>Drop to add the files to this card</source>
+        <translation>ドロップしてファイルをこのカードに追加</translation>
+    </message>
+    <message id="fileWaitsForSave">
+        <source>%@ · saved with the card</source>
+        <translation>%@ · カードと一緒に保存</translation>
+    </message>
+    <message id="accessibilityRemove">
+        <source>Remove</source>
+        <translation>削除</translation>
+    </message>
 </context>
 </TS>

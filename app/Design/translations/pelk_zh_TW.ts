@@ -1973,5 +1973,17 @@ pelk %1$@
         <source>Dismiss</source>
         <translation>略過</translation>
     </message>
+    <message id="dropOntoDraft">
+        <source>Drop to add the files to this card</source>
+        <translation>放開以將檔案加入這張卡片</translation>
+    </message>
+    <message id="fileWaitsForSave">
+        <source>%@ · saved with the card</source>
+        <translation>%@ · 隨卡片一起儲存</translation>
+    </message>
+    <message id="accessibilityRemove">
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
 </context>
 </TS>
