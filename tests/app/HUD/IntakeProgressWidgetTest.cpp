@@ -1,4 +1,5 @@
 #include "app/HUD/IntakeProgress.h"
+#include "app/HUD/WaitingFileRow.h"
 
 #include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
@@ -177,6 +178,33 @@ TEST(IntakeProgressWidgetTest, TheDropOverlayLetsClicksThroughAndKeepsItsBorderT
             ++inked;
     EXPECT_GT(inked, 100);
     EXPECT_LT(inked, 340);
+}
+
+TEST(IntakeProgressWidgetTest, AWaitingFileShowsItsLongNameOnOneLineAndItsCrossRemovesOnlyIt)
+{
+    QWidget root;
+    DesignContext::attach(&root);
+    std::vector<std::string> removed;
+    PendingAttachment first;
+    first.fileName = "A rather long name of a scanned contract, second version, signed by both.pdf";
+    first.byteSize = 2048;
+    PendingAttachment second = first;
+    second.fileName = "b.png";
+    auto* one = new WaitingFileRow(first, [&] { removed.push_back("first"); }, nullptr, nullptr, nullptr, &root);
+    auto* two = new WaitingFileRow(second, [&] { removed.push_back("second"); }, nullptr, nullptr, nullptr, &root);
+    one->setGeometry(0, 0, 492, one->sizeHint().height());
+    two->setGeometry(0, one->height(), 492, two->sizeHint().height());
+    root.resize(492, 120);
+    root.show();
+    EXPECT_TRUE(one->detail().contains(QString::fromStdString(first.metaLabel())));
+    const QImage image = test::grab(*one);
+    test::saveScreenshot(image, QStringLiteral("waiting-file-row"));
+    // One line of name over one of detail: the row stays short.
+    EXPECT_LT(one->height(), 60);
+    QTest::mouseClick(one, Qt::LeftButton, {}, one->rect().center());
+    EXPECT_TRUE(removed.empty());
+    QTest::mouseClick(two, Qt::LeftButton, {}, two->removeRect().center().toPoint());
+    EXPECT_EQ(removed, (std::vector<std::string>{"second"}));
 }
 
 } // namespace
