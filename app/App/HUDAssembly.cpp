@@ -3,6 +3,7 @@
 #include "app/App/Application.h"
 #include "app/Design/Widgets/HUDTooltip.h"
 #include "app/HUD/AllCardsScreenView.h"
+#include "app/HUD/CardScreenView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/SearchListView.h"
 #include "app/HUD/SelectableText.h"
@@ -117,6 +118,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.thumbnailPool = QThreadPool::globalInstance();
     SearchListView::registerScreen(*m_factory);
     AllCardsScreenView::registerScreen(*m_factory);
+    CardScreenView::registerScreen(*m_factory);
     TemplatesScreenView::registerScreen(*m_factory);
     TrashScreenView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);

@@ -30,6 +30,7 @@ protected:
     QString footerLeading() const override;
     double rowOffset(std::size_t index) const override;
     std::optional<std::size_t> liftedRow() const override;
+    void beforeBuild() override { m_drag.reset(); }
     void rowsBuilt() override;
 
 private:

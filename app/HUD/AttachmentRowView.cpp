@@ -122,6 +122,7 @@ void AttachmentRowView::refresh()
             if (m_callbacks.onDragging)
                 m_callbacks.onDragging(dragging);
         };
+        config.reorder = m_callbacks.reorder;
         m_dragOut->configure(std::move(config));
         // Hidden while an operation runs: the row then takes no clicks.
         m_dragOut->setVisible(m.takesPointer);

@@ -2,6 +2,7 @@
 
 #include "app/HUD/AttachmentRowModel.h"
 #include "app/HUD/HoverRow.h"
+#include "app/Services/DragOutGesture.h"
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ public:
         std::function<void()> onDiscard; // none: no trash button
         // True when a drag out of the panel begins, false when it ends.
         std::function<void(bool)> onDragging{};
+        // None: dragging the row only takes the attachment out.
+        std::optional<DragReorder> reorder{};
     };
 
     AttachmentRowView(Environment environment, QWidget* parent = nullptr);

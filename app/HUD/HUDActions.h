@@ -22,6 +22,7 @@
 #include "app/Model/HUDRow.h"
 #include "app/Model/OnboardingStep.h"
 #include "app/Model/RecentFile.h"
+#include "app/Model/Store.h"
 #include "app/Platform/KeyPress.h"
 
 #include "core/Attachments/AttachmentLease.h"
@@ -211,6 +212,10 @@ public:
     virtual void copyAllFields() = 0;
     // Moves the card at row `from` of the all-cards list to row `to`.
     virtual void moveCard(std::size_t from, std::size_t to) = 0;
+    // A value a sync replaced, as the card screen notes it under its field:
+    // put back (the note goes once the write succeeded), or forgotten.
+    virtual void restoreOverwritten(const Store::Overwritten& entry) = 0;
+    virtual void dismissOverwritten(const Store::Overwritten& entry) = 0;
 
     // --- Files and attachments
 

@@ -282,6 +282,8 @@ public:
     void keepScratchItemInCard() override;
     void copyAllFields() override;
     void moveCard(std::size_t, std::size_t) override {}
+    void restoreOverwritten(const Store::Overwritten& entry) override { (void)m_store.restoreOverwritten(entry); }
+    void dismissOverwritten(const Store::Overwritten& entry) override { m_store.dismissOverwritten(entry); }
 
     bool stillThere(const RecentFile& file) override;
     bool openFile(const std::filesystem::path& file) override;

@@ -115,7 +115,6 @@ ListScreen::ListScreen(HUDState& state, HUDActions& actions, const HUDContext& c
     connect(&state, &HUDState::selectedIndexChanged, this, &ListScreen::refill);
     connect(&state, &HUDState::footerMessageChanged, this, &ListScreen::refreshFooter);
     connect(&state, &HUDState::maxBodyHeightChanged, this, [this] {
-        m_body->setMaxHeight(m_state.maxBodyHeight());
         relayout();
     });
 }
@@ -138,7 +137,8 @@ void ListScreen::rebuild()
             view->deleteLater();
         }
     m_rows->views.clear();
-    const std::size_t count = m_state.rows().size();
+    beforeBuild();
+    const std::size_t count = entryCount();
     m_rows->views.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         QWidget* view = makeRow(i, m_rows);
@@ -164,6 +164,18 @@ void ListScreen::refill()
             fillRow(*view, i);
     request();
     refreshFooter();
+}
+
+QString ListScreen::footerTrailing() const { return QStringLiteral("esc"); }
+
+std::size_t ListScreen::entryCount() const { return m_state.rows().size(); }
+
+double ListScreen::bodyMaxHeight() const { return m_state.maxBodyHeight(); }
+
+void ListScreen::setBelowBody(QWidget* widget)
+{
+    m_belowBody = widget;
+    relayout();
 }
 
 void ListScreen::placeRows() { m_rows->place(); }
@@ -193,13 +205,14 @@ void ListScreen::request()
 
 void ListScreen::refreshFooter()
 {
-    m_footer->setContent(footerLeading(), QStringLiteral("esc"), m_state.footerMessage());
+    m_footer->setContent(footerLeading(), footerTrailing(), m_state.footerMessage());
     relayout();
 }
 
 int ListScreen::heightForWidth(int width) const
 {
-    return m_body->sizeHint().height() + m_footer->heightForWidth(width);
+    const int below = m_belowBody && !m_belowBody->isHidden() ? m_belowBody->sizeHint().height() : 0;
+    return m_body->sizeHint().height() + below + m_footer->heightForWidth(width);
 }
 
 QSize ListScreen::sizeHint() const
@@ -216,12 +229,19 @@ void ListScreen::resizeEvent(QResizeEvent* event)
 
 void ListScreen::relayout()
 {
+    m_body->setMaxHeight(bodyMaxHeight());
     const int w = width();
     const int bodyHeight = m_body->sizeHint().height();
+    const int below = m_belowBody && !m_belowBody->isHidden() ? m_belowBody->sizeHint().height() : 0;
     const int footer = m_footer->heightForWidth(w);
     m_body->setGeometry(0, 0, w, bodyHeight);
-    m_footer->setGeometry(0, bodyHeight, w, footer);
-    if (height() != bodyHeight + footer)
+    if (m_belowBody && below > 0) {
+        // Padded 14 at the sides.
+        const int side = int(std::round(scaled(14)));
+        m_belowBody->setGeometry(side, bodyHeight, std::max(0, w - 2 * side), below);
+    }
+    m_footer->setGeometry(0, bodyHeight + below, w, footer);
+    if (height() != bodyHeight + below + footer)
         updateGeometry();
 }
 

@@ -38,6 +38,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // The footer's texts changed.
+    void refreshFooter();
+
 protected:
     // The state, the actions and the context's collaborators outlive the view.
     ListScreen(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent);
@@ -48,12 +51,25 @@ protected:
     // Gives the view the row's current marks.
     virtual void fillRow(QWidget& view, std::size_t index) = 0;
     virtual QString footerLeading() const = 0;
+    // The Escape key cap unless a screen says otherwise.
+    virtual QString footerTrailing() const;
     // The vertical offset of a row during a drag.
     virtual double rowOffset(std::size_t) const { return 0; }
     // The row drawn over its neighbours, if any.
     virtual std::optional<std::size_t> liftedRow() const { return std::nullopt; }
+    // Before the rows are made anew.
+    virtual void beforeBuild() {}
     // After the rows were made and measured.
     virtual void rowsBuilt() {}
+    // How many entries the stack holds: one per row unless a screen adds
+    // one of its own after them.
+    virtual std::size_t entryCount() const;
+    // The body's height limit.
+    virtual double bodyMaxHeight() const;
+    // A widget between the body and the footer while it is visible.
+    void setBelowBody(QWidget* widget);
+    // The limit or the widget below changed.
+    void relayout();
 
     // Makes every row anew (the screen's constructor calls it once).
     void rebuild();
@@ -72,12 +88,11 @@ protected:
 
 private:
     void request();
-    void refreshFooter();
-    void relayout();
 
     PanelBody* m_body = nullptr;
     ListScreenRows* m_rows = nullptr;
     FooterView* m_footer = nullptr;
+    QWidget* m_belowBody = nullptr;
     bool m_dragging = false;
 };
 

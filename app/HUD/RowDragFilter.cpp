@@ -32,7 +32,7 @@ bool RowDragFilter::eventFilter(QObject*, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
+        if (mouse->button() == Qt::LeftButton && (!m_pressArea || m_pressArea(mouse->position()))) {
             m_pressed = true;
             m_dragging = false;
             m_swallowRelease = false;

@@ -28,6 +28,9 @@ public:
     RowDragFilter(QWidget& row, QWidget& space, double threshold, Callbacks callbacks);
 
     bool isDragging() const { return m_dragging; }
+    // Only presses where this holds (in the row's coordinates) may start a
+    // drag: a row dragged by its handle. Every press when none is given.
+    void setPressArea(std::function<bool(QPointF)> area) { m_pressArea = std::move(area); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +42,7 @@ private:
     QWidget& m_space;
     double m_threshold;
     Callbacks m_callbacks;
+    std::function<bool(QPointF)> m_pressArea;
     bool m_pressed = false;
     bool m_dragging = false;
     bool m_swallowRelease = false;

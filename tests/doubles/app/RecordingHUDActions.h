@@ -202,6 +202,14 @@ public:
     void moveSelectedCard(int step) override { record("moveSelectedCard", step); }
     void moveFavorite(std::size_t from, std::size_t to) override { record("moveFavorite", from, to); }
     void moveCard(std::size_t from, std::size_t to) override { record("moveCard", from, to); }
+    void restoreOverwritten(const Store::Overwritten& entry) override
+    {
+        record("restoreOverwritten", QString::fromStdString(entry.name), QString::fromStdString(entry.value));
+    }
+    void dismissOverwritten(const Store::Overwritten& entry) override
+    {
+        record("dismissOverwritten", QString::fromStdString(entry.name), QString::fromStdString(entry.value));
+    }
     void moveSelectedScratchItem(int step) override { record("moveSelectedScratchItem", step); }
     void toggleFavoriteSelection(bool wholeCard) override { record("toggleFavoriteSelection", wholeCard); }
     void revealSelectedField() override { record("revealSelectedField"); }
