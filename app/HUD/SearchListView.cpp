@@ -166,8 +166,11 @@ public:
             callbacks.onSelect = select;
             callbacks.onActivate = then(&HUDActions::activateSelection);
             callbacks.performShortcut = m_context.performShortcut;
-            fieldView.setReorderable(inSection(index));
             fieldView.setContent(in, std::move(callbacks));
+            // Only on a change: laying the texts out again would drop a
+            // text selection the row's selection just kept.
+            if (const bool movable = inSection(index); fieldView.inputs().hasReorder != movable)
+                fieldView.setReorderable(movable);
         } else if (const auto* card = std::get_if<HUDRow::Card>(&row.value)) {
             auto& cardView = static_cast<CardRowView&>(view);
             CardRowInputs in;
