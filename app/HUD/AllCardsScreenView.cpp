@@ -12,7 +12,7 @@ namespace pelk {
 
 AllCardsScreenView::AllCardsScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
                                        QWidget* parent)
-    : ListScreen(state, actions, context, parent)
+    : ListScreen(state, actions, context, parent, true)
 {
     connect(&state, &HUDState::purgeArmedChanged, this, &AllCardsScreenView::refill);
     if (m_context.store)

@@ -4,10 +4,16 @@
 #include "app/HUD/HUDState.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/RowLook.h"
+#include "app/HUD/RowOffsets.h"
+
+#include <QScrollBar>
+#include <unordered_map>
 
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <cmath>
 
 namespace pelk {
@@ -23,18 +29,21 @@ int heightOf(const QWidget& row, int width)
 
 } // namespace
 
-// The stack of row views inside the panel body.
+// The stack of row views inside the panel body. A lazy stack makes only
+// the rows within a screen of the visible part and lets the others stand at
+// the height of the rows measured so far; the rest of the time every row is
+// made. A row the screen does not draw takes no height.
 class ListScreenRows : public QWidget {
 public:
-    ListScreenRows()
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
+    explicit ListScreenRows(bool lazy) : m_lazy(lazy) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
 
-    std::vector<QWidget*> views;
-    std::vector<int> heights;
+    std::function<QWidget*(std::size_t)> make;
+    std::function<void(QWidget&, std::size_t)> fill;
     std::function<double(std::size_t)> offset;
     std::function<std::optional<std::size_t>()> lifted;
+    std::function<QScrollBar*()> scrollBar;
+    std::function<int()> viewportHeight;
+    std::function<void()> onHeightChanged;
 
     double top() const { return scaled(6); }
 
@@ -44,39 +53,133 @@ public:
         return std::max(0, w - int(std::round(2 * scaled(6))));
     }
 
-    void measure()
+    // A new list of `count` entries: every view made before goes.
+    void reset(std::size_t count)
     {
-        const int w = rowWidth();
-        heights.assign(views.size(), 0);
-        for (std::size_t i = 0; i < views.size(); ++i)
-            if (views[i])
-                heights[i] = heightOf(*views[i], w);
-        m_measuredWidth = w;
-        m_tops.assign(views.size() + 1, 0);
-        for (std::size_t i = 0; i < views.size(); ++i)
-            m_tops[i + 1] = m_tops[i] + heights[i];
+        for (auto& [index, view] : m_built)
+            if (view) {
+                // The old views may be the ones whose event led here.
+                view->hide();
+                view->deleteLater();
+            }
+        m_built.clear();
+        m_offsets.reset(count, m_estimate > 0 ? m_estimate : scaled(36));
+        build();
     }
 
-    double contentHeight() const { return top() + (m_tops.empty() ? 0 : m_tops.back()) + scaled(8); }
+    QWidget* view(std::size_t index) const
+    {
+        const auto found = m_built.find(index);
+        return found == m_built.end() ? nullptr : found->second;
+    }
+
+    // Fills the rows at these indices again, those made.
+    void refill(std::initializer_list<std::size_t> indices)
+    {
+        for (std::size_t index : indices)
+            if (QWidget* made = view(index)) {
+                fill(*made, index);
+                const double h = heightOf(*made, rowWidth());
+                if (h != m_offsets.height(index)) {
+                    m_offsets.setHeight(index, h);
+                    updateGeometry();
+                    if (onHeightChanged)
+                        onHeightChanged();
+                }
+            }
+        place();
+    }
+
+    void refill()
+    {
+        for (auto& [index, view] : m_built)
+            if (view)
+                fill(*view, index);
+        m_remeasure = true;
+        build();
+    }
+
+    // Makes what the scroll position needs, lets go of what went out of
+    // reach, measures and places the rows made.
+    void build()
+    {
+        const std::size_t count = m_offsets.count();
+        std::size_t lower = 0;
+        std::size_t upper = count;
+        if (m_lazy) {
+            const int viewport = viewportHeight ? viewportHeight() : 0;
+            const double visible = viewport > 1 ? double(viewport) : scaled(600);
+            const double from = (scrollBar ? scrollBar()->value() : 0) - top();
+            lower = m_offsets.indexAt(from - visible / 2);
+            upper = std::min(count, m_offsets.indexAt(from + 1.5 * visible) + 1);
+        }
+        const std::optional<std::size_t> keep = lifted ? lifted() : std::nullopt;
+        for (auto it = m_built.begin(); it != m_built.end();) {
+            if ((it->first < lower || it->first >= upper) && it->first != keep) {
+                if (it->second) {
+                    it->second->hide();
+                    it->second->deleteLater();
+                }
+                it = m_built.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        const int w = rowWidth();
+        const bool remeasure = m_remeasure || w != m_measuredWidth;
+        m_remeasure = false;
+        m_measuredWidth = w;
+        const double before = m_offsets.total();
+        for (std::size_t i = lower; i < upper; ++i) {
+            auto found = m_built.find(i);
+            if (found == m_built.end()) {
+                QWidget* made = make(i);
+                if (made) {
+                    fill(*made, i);
+                    made->show();
+                }
+                found = m_built.emplace(i, made).first;
+            } else if (!remeasure && m_offsets.isMeasured(i)) {
+                continue;
+            }
+            const double h = found->second ? heightOf(*found->second, w) : 0;
+            m_offsets.setHeight(i, h);
+            if (h > 0)
+                m_estimate = h;
+        }
+        place();
+        if (m_offsets.total() != before) {
+            updateGeometry();
+            if (onHeightChanged)
+                onHeightChanged();
+        }
+    }
+
+    bool isMeasured(std::size_t index) const { return index < m_offsets.count() && m_offsets.isMeasured(index); }
+    double height(std::size_t index) const { return index < m_offsets.count() ? m_offsets.height(index) : 0; }
+
+    double contentHeight() const { return top() + m_offsets.total() + scaled(8); }
 
     std::optional<QRectF> rowRect(std::int64_t index) const
     {
-        if (index < 0 || std::size_t(index) >= views.size())
+        if (index < 0 || std::size_t(index) >= m_offsets.count())
             return std::nullopt;
         const auto i = std::size_t(index);
-        return QRectF(0, top() + m_tops[i], width(), heights[i]);
+        return QRectF(0, top() + m_offsets.offset(i), width(), m_offsets.height(i));
     }
 
     void place()
     {
         const int x = int(std::round(scaled(6)));
         const int w = rowWidth();
-        for (std::size_t i = 0; i < views.size(); ++i)
-            if (views[i])
-                views[i]->setGeometry(x, int(std::round(top() + m_tops[i] + (offset ? offset(i) : 0))), w, heights[i]);
+        for (const auto& [index, view] : m_built)
+            if (view)
+                view->setGeometry(x, int(std::round(top() + m_offsets.offset(index) + (offset ? offset(index) : 0))),
+                                  w, int(std::round(m_offsets.height(index))));
         if (lifted)
-            if (const auto row = lifted(); row && *row < views.size() && views[*row])
-                views[*row]->raise();
+            if (const auto row = lifted())
+                if (QWidget* view = this->view(*row))
+                    view->raise();
     }
 
     QSize sizeHint() const override { return QSize(int(std::round(scaled(520))), int(std::ceil(contentHeight()))); }
@@ -87,32 +190,45 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        if (rowWidth() != m_measuredWidth) {
-            measure();
-            updateGeometry();
-        }
-        place();
+        if (rowWidth() != m_measuredWidth)
+            build();
+        else
+            place();
     }
 
 private:
-    std::vector<int> m_tops;
+    bool m_lazy;
+    RowOffsets m_offsets;
+    std::unordered_map<std::size_t, QWidget*> m_built;
+    double m_estimate = 0;
+    bool m_remeasure = false;
     int m_measuredWidth = -1;
 };
 
-ListScreen::ListScreen(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent)
+ListScreen::ListScreen(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent,
+                       bool lazy)
     : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
 {
-    m_body = new PanelBody(*m_context.queue, state.maxBodyHeight(), false, {}, this);
-    m_rows = new ListScreenRows();
+    m_body = new PanelBody(*m_context.queue, state.maxBodyHeight(), lazy, {}, this);
+    m_rows = new ListScreenRows(lazy);
+    m_rows->make = [this](std::size_t index) { return makeRow(index, m_rows); };
+    m_rows->fill = [this](QWidget& view, std::size_t index) { fillRow(view, index); };
     m_rows->offset = [this](std::size_t index) { return rowOffset(index); };
     m_rows->lifted = [this] { return liftedRow(); };
+    m_rows->scrollBar = [this] { return m_body->verticalScrollBar(); };
+    m_rows->viewportHeight = [this] { return m_body->viewport()->height(); };
+    m_rows->onHeightChanged = [this] {
+        m_body->measure();
+        relayout();
+    };
     m_body->setContent(m_rows, [this](PanelBodyLogic::Target target) { return m_rows->rowRect(target); });
+    connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
     m_footer = new FooterView(this);
     m_footer->setPerformShortcut(m_context.performShortcut);
     m_footer->setTooltip(m_context.tooltip);
 
     connect(&state, &HUDState::rowsChanged, this, &ListScreen::rebuild);
-    connect(&state, &HUDState::selectedIndexChanged, this, &ListScreen::refill);
+    connect(&state, &HUDState::selectedIndexChanged, this, &ListScreen::selectionChanged);
     connect(&state, &HUDState::footerMessageChanged, this, &ListScreen::refreshFooter);
     connect(&state, &HUDState::maxBodyHeightChanged, this, [this] {
         relayout();
@@ -121,34 +237,15 @@ ListScreen::ListScreen(HUDState& state, HUDActions& actions, const HUDContext& c
 
 ListScreen::~ListScreen() = default;
 
-QWidget* ListScreen::rowView(std::size_t index) const
-{
-    return index < m_rows->views.size() ? m_rows->views[index] : nullptr;
-}
+QWidget* ListScreen::rowView(std::size_t index) const { return m_rows->view(index); }
 
 QWidget* ListScreen::rowSpace() const { return m_rows; }
 
 void ListScreen::rebuild()
 {
-    // The old views may be the ones whose event led here: they go later.
-    for (QWidget* view : m_rows->views)
-        if (view) {
-            view->hide();
-            view->deleteLater();
-        }
-    m_rows->views.clear();
+    m_selected = m_state.selectedIndex();
     beforeBuild();
-    const std::size_t count = entryCount();
-    m_rows->views.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        QWidget* view = makeRow(i, m_rows);
-        if (view) {
-            fillRow(*view, i);
-            view->show();
-        }
-        m_rows->views.push_back(view);
-    }
-    m_rows->measure();
+    m_rows->reset(entryCount());
     rowsBuilt();
     m_rows->place();
     m_body->measure();
@@ -159,9 +256,7 @@ void ListScreen::rebuild()
 
 void ListScreen::refill()
 {
-    for (std::size_t i = 0; i < m_rows->views.size(); ++i)
-        if (QWidget* view = m_rows->views[i])
-            fillRow(*view, i);
+    m_rows->refill();
     request();
     refreshFooter();
 }
@@ -178,11 +273,21 @@ void ListScreen::setBelowBody(QWidget* widget)
     relayout();
 }
 
+void ListScreen::selectionChanged()
+{
+    // Only the rows the selection left and reached change.
+    const int now = m_state.selectedIndex();
+    const int before = std::exchange(m_selected, now);
+    m_rows->refill({std::size_t(std::max(before, 0)), std::size_t(std::max(now, 0))});
+    request();
+    refreshFooter();
+}
+
 void ListScreen::placeRows() { m_rows->place(); }
 
 int ListScreen::rowHeight(std::size_t index) const
 {
-    return index < m_rows->heights.size() ? m_rows->heights[index] : 0;
+    return m_rows->isMeasured(index) ? int(std::round(m_rows->height(index))) : 0;
 }
 
 void ListScreen::setRequestDragging(bool dragging)

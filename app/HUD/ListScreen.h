@@ -17,7 +17,7 @@ class PanelBody;
 
 // The frame the all-cards, templates and trash screens share: the state's
 // rows stacked in a panel body (inset 6 at the sides and top, 8 at the
-// bottom; not lazy; keeping the selected row in view) and a footer of key
+// bottom; keeping the selected row in view) and a footer of key
 // hints under it. A row of a kind the screen does not draw takes up its
 // index and no height. Each screen says how to make and fill its rows and
 // what its footer reads; drags only move rows by `rowOffset`.
@@ -42,8 +42,10 @@ public:
     void refreshFooter();
 
 protected:
-    // The state, the actions and the context's collaborators outlive the view.
-    ListScreen(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent);
+    // The state, the actions and the context's collaborators outlive the
+    // view. A lazy screen makes only the rows near the visible part.
+    ListScreen(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent,
+               bool lazy = false);
 
     // A new view for the row at `index`, or null when the screen does not
     // draw rows of its kind.
@@ -77,7 +79,8 @@ protected:
     void refill();
     // Places the rows at their offsets again.
     void placeRows();
-    // The height the row at `index` is laid out with; 0 for an undrawn row.
+    // The measured height of the row at `index`; 0 for an undrawn row or
+    // one not made yet.
     int rowHeight(std::size_t index) const;
     void setRequestDragging(bool dragging);
     void resizeEvent(QResizeEvent* event) override;
@@ -88,12 +91,15 @@ protected:
 
 private:
     void request();
+    void selectionChanged();
 
     PanelBody* m_body = nullptr;
     ListScreenRows* m_rows = nullptr;
     FooterView* m_footer = nullptr;
     QWidget* m_belowBody = nullptr;
     bool m_dragging = false;
+    // The selection the rows were last filled with.
+    int m_selected = -1;
 };
 
 } // namespace pelk

@@ -34,6 +34,10 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    // The trailing text alone, for a row that works it out as it is drawn:
+    // no new layout, no new paint.
+    void setTrailingText(QString text) { m_texts.trailing.text = std::move(text); }
+
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -13,8 +13,10 @@ QString TrashRowView::status(bool isArmed, const QString& phrase)
     return isArmed ? Strings::say("armedToPurge") : Strings::say("deletedAgo", phrase);
 }
 
-void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, const QString& phrase)
+void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, std::function<QString()> phrase)
 {
+    m_armed = isArmed;
+    m_phrase = std::move(phrase);
     const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
     Texts texts;
     texts.title = RowLook::text(QString::fromStdString(entry.card.title), RowLook::style(11.5), muted, 0,
@@ -23,14 +25,26 @@ void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isAr
     const PaletteRole statusColor = isArmed      ? &Palette::accent
                                     : isSelected ? &Palette::onSelectionMuted
                                                  : &Palette::footerHint;
-    texts.trailing = RowLook::text(status(isArmed, phrase), RowLook::style(10, TextWeight::regular, true),
-                                   statusColor);
+    texts.trailing = RowLook::text(QString(), RowLook::style(10, TextWeight::regular, true), statusColor);
     setTexts(std::move(texts), isSelected);
+    setStatus();
+    update();
+}
+
+void TrashRowView::setStatus()
+{
+    setTrailingText(status(m_armed, m_armed || !m_phrase ? QString() : m_phrase()));
+}
+
+void TrashRowView::paintEvent(QPaintEvent* event)
+{
+    setStatus();
+    ListTextRow::paintEvent(event);
 }
 
 TrashScreenView::TrashScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
                                  const Clock& clock, QWidget* parent)
-    : ListScreen(state, actions, context, parent), m_clock(clock)
+    : ListScreen(state, actions, context, parent, true), m_clock(clock)
 {
     connect(&state, &HUDState::purgeArmedChanged, this, &TrashScreenView::refill);
     connect(&state, &HUDState::languageChanged, this, &TrashScreenView::refill);
@@ -71,10 +85,11 @@ void TrashScreenView::fillRow(QWidget& view, std::size_t index)
     const int i = int(index);
     const TrashedCard& entry = *row->trashed;
     const bool armed = m_state.purgeArmed() == entry.id();
-    const QString phrase =
-        armed ? QString() : m_dates.forLanguage(Strings::language()).phrase(entry.deletedAt, m_clock.now());
+    auto phrase = [this, deletedAt = entry.deletedAt] {
+        return m_dates.forLanguage(Strings::language()).phrase(deletedAt, m_clock.now());
+    };
     auto& rowView = static_cast<TrashRowView&>(view);
-    rowView.setEntry(entry, i == m_state.selectedIndex(), armed, phrase);
+    rowView.setEntry(entry, i == m_state.selectedIndex(), armed, std::move(phrase));
     rowView.setActions([this, i] { m_actions.select(i); },
                        [this, i] {
                            m_actions.select(i);

@@ -21,7 +21,18 @@ public:
     // "armedToPurge" when armed, else "deletedAgo" with the phrase.
     static QString status(bool isArmed, const QString& phrase);
 
-    void setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, const QString& phrase);
+    // `phrase` says when the card was deleted; it is asked each time the
+    // row is drawn.
+    void setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, std::function<QString()> phrase);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setStatus();
+
+    bool m_armed = false;
+    std::function<QString()> m_phrase;
 };
 
 // The cards in the trash, one row each, over the footer naming the keys.

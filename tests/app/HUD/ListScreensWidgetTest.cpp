@@ -283,7 +283,7 @@ TEST(TrashScreenWidgetTest, RowsSayWhenTheCardWentAndAnArmedOneWarnsInAccent)
 
     // The phrases follow the clock when the rows are drawn again.
     clock.advance(86400);
-    s.state.setSelectedIndex(2);
+    test::grab(*view);
     EXPECT_EQ(first->texts().trailing.text, Strings::say("deletedAgo", QStringLiteral("4 days ago")));
 }
 
