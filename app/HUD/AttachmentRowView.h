@@ -16,6 +16,7 @@ class AttachmentOperationStatus;
 class AttachmentStore;
 class AttachmentThumbnail;
 class AttachmentThumbnails;
+struct HUDContext;
 class DragOutContext;
 class DragOutOverlay;
 class MainQueue;
@@ -48,6 +49,9 @@ public:
     };
 
     AttachmentRowView(Environment environment, QWidget* parent = nullptr);
+
+    // What the panel's context gives the attachment views.
+    static Environment environmentOf(const HUDContext& context);
 
     void setAttachment(const StashAttachment& attachment, const AttachmentRowInputs& inputs);
     void setCallbacks(Callbacks callbacks);

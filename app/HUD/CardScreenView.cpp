@@ -276,19 +276,7 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
         const std::size_t at = m_shown.soleRow >= 0 ? std::size_t(m_shown.soleRow) : m_state.rows().size();
         if (index != at)
             return nullptr;
-        SoleImageView::Environment environment;
-        environment.mainQueue = m_context.queue;
-        environment.pool = m_context.thumbnailPool;
-        environment.activities = m_context.activities;
-        environment.dragOut = m_context.dragOut;
-        environment.syncIsOn = m_context.syncIsOn;
-        environment.tooltip = m_context.tooltip;
-        if (m_context.store) {
-            environment.store = m_context.store->attachments();
-            environment.thumbnails =
-                std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
-        }
-        return new SoleImageView(std::move(environment), parent);
+        return new SoleImageView(AttachmentRowView::environmentOf(m_context), m_context.tooltip, parent);
     }
     const std::size_t kind = m_state.rows().kindAt(index);
     const int i = int(index);
@@ -308,18 +296,7 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
         return entry;
     }
     if (kind == HUDRowList::kindOf<HUDRow::Attachment>()) {
-        AttachmentRowView::Environment environment;
-        environment.mainQueue = m_context.queue;
-        environment.pool = m_context.thumbnailPool;
-        environment.activities = m_context.activities;
-        environment.dragOut = m_context.dragOut;
-        environment.syncIsOn = m_context.syncIsOn;
-        if (m_context.store) {
-            environment.store = m_context.store->attachments();
-            environment.thumbnails =
-                std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
-        }
-        auto* attachment = new AttachmentRowView(std::move(environment));
+        auto* attachment = new AttachmentRowView(AttachmentRowView::environmentOf(m_context));
         attachment->setSelectionGroup(m_context.selectionGroup);
         return new CardEntry(attachment, parent);
     }

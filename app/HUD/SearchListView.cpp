@@ -267,7 +267,7 @@ private:
         case ViewKind::card:
             return new CardRowView(parent);
         case ViewKind::attachment:
-            return new AttachmentRowView(attachmentEnvironment(), parent);
+            return new AttachmentRowView(AttachmentRowView::environmentOf(m_context), parent);
         case ViewKind::externalFile:
             return new ExternalFileRowView(parent);
         case ViewKind::link:
@@ -279,21 +279,6 @@ private:
         auto* empty = new QWidget(parent);
         empty->setFixedHeight(0);
         return empty;
-    }
-
-    AttachmentRowView::Environment attachmentEnvironment() const
-    {
-        AttachmentRowView::Environment environment;
-        environment.mainQueue = m_context.queue;
-        environment.pool = m_context.thumbnailPool;
-        environment.activities = m_context.activities;
-        environment.dragOut = m_context.dragOut;
-        environment.syncIsOn = m_context.syncIsOn;
-        if (m_context.store) {
-            environment.store = m_context.store->attachments();
-            environment.thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
-        }
-        return environment;
     }
 
     std::optional<QString> cardLine(const Uuid& cardID) const

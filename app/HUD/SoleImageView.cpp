@@ -90,7 +90,7 @@ private:
     bool m_armed = false;
 };
 
-SoleImageView::SoleImageView(Environment environment, QWidget* parent)
+SoleImageView::SoleImageView(Environment environment, HUDTooltip* tooltip, QWidget* parent)
     : QWidget(parent), m_environment(std::move(environment))
 {
     setMouseTracking(true);
@@ -109,8 +109,8 @@ SoleImageView::SoleImageView(Environment environment, QWidget* parent)
             discard();
     }, this);
     m_trash = trash;
-    if (m_environment.tooltip)
-        HUDHelp::attach(m_trash, QStringLiteral("⌘⌫"), *m_environment.tooltip);
+    if (tooltip)
+        HUDHelp::attach(m_trash, QStringLiteral("⌘⌫"), *tooltip);
     if (m_environment.activities) {
         connect(m_environment.activities, &AttachmentActivities::itemsChanged, this, &SoleImageView::refresh);
         connect(m_environment.activities, &AttachmentActivities::failuresChanged, this, &SoleImageView::refresh);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HUD/AttachmentRowView.h"
+
 #include "core/Model/StashAttachment.h"
 
 #include <QWidget>
@@ -29,16 +31,8 @@ class MainQueue;
 class SoleImageView : public QWidget {
     Q_OBJECT
 public:
-    struct Environment {
-        MainQueue* mainQueue = nullptr;
-        QThreadPool* pool = nullptr;
-        AttachmentActivities* activities = nullptr;
-        DragOutContext* dragOut = nullptr;
-        std::shared_ptr<AttachmentStore> store;
-        std::shared_ptr<AttachmentThumbnails> thumbnails;
-        std::function<bool()> syncIsOn;
-        HUDTooltip* tooltip = nullptr;
-    };
+    // As the attachment rows have it.
+    using Environment = AttachmentRowView::Environment;
     struct Inputs {
         StashAttachment image;
         bool isMissing = false;
@@ -52,7 +46,8 @@ public:
         std::function<void()> onDiscard;
     };
 
-    SoleImageView(Environment environment, QWidget* parent = nullptr);
+    // The trash button's tooltip shows through `tooltip` when there is one.
+    SoleImageView(Environment environment, HUDTooltip* tooltip, QWidget* parent = nullptr);
 
     void setContent(const Inputs& inputs, Callbacks callbacks);
     const Inputs& inputs() const { return m_inputs; }

@@ -7,9 +7,11 @@
 #include "app/HUD/CardScreenView.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/TrashScreenView.h"
+#include "bench/app/FrameTiming.h"
 #include "bench/app/GeneratedDrawer.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
+#include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
 #include <QApplication>
@@ -28,17 +30,6 @@ namespace {
 
 using namespace pelk;
 using namespace pelk::bench;
-
-double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto at = std::size_t(std::min(double(samples.size() - 1), p * double(samples.size() - 1) + 0.5));
-    return samples[at];
-}
-
-double millisecondsSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // A screen in a shown window of the panel's width; the selection follows
 // the clicks as the controller's does.
@@ -75,6 +66,25 @@ struct Panel {
     QImage image;
 };
 
+// The selection moved down one row at a time through the first `rows`,
+// each move followed by the screen's layout and paint.
+void measureSelectionMoves(benchmark::State& state, Panel& panel, QWidget& view, int rows)
+{
+    panel.layOutAndPaint(view);
+    std::vector<double> samples;
+    int index = 0;
+    for (auto _ : state) {
+        index = (index + 1) % rows;
+        QElapsedTimer timer;
+        timer.start();
+        panel.hud.setSelectedIndex(index);
+        panel.layOutAndPaint(view);
+        samples.push_back(millisecondsSince(timer));
+    }
+    state.counters["ms_median"] = percentile(samples, 0.5);
+    state.counters["ms_p95"] = percentile(samples, 0.95);
+}
+
 HUDRows allCardRows()
 {
     HUDRows rows;
@@ -82,14 +92,6 @@ HUDRows allCardRows()
         if (card->id != StashCard::scratchID())
             rows.push_back(HUDRow{HUDRow::Card{card}});
     return rows;
-}
-
-void mouse(QWidget& widget, QEvent::Type type, QPointF inWindow, Qt::MouseButtons buttons)
-{
-    const QPointF global = widget.window()->mapToGlobal(inWindow);
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, widget.mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
 }
 
 // The screen made over 10,000 card rows, laid out and painted.
@@ -115,19 +117,7 @@ void BM_AllCardsSelectionMove(benchmark::State& state)
 {
     Panel panel(HUDScreen::allCards, allCardRows());
     auto* view = new AllCardsScreenView(panel.hud, panel.actions, panel.context, &panel.root);
-    panel.layOutAndPaint(*view);
-    std::vector<double> samples;
-    int index = 0;
-    for (auto _ : state) {
-        index = (index + 1) % 200;
-        QElapsedTimer timer;
-        timer.start();
-        panel.hud.setSelectedIndex(index);
-        panel.layOutAndPaint(*view);
-        samples.push_back(millisecondsSince(timer));
-    }
-    state.counters["ms_median"] = percentile(samples, 0.5);
-    state.counters["ms_p95"] = percentile(samples, 0.95);
+    measureSelectionMoves(state, panel, *view, 200);
 }
 BENCHMARK(BM_AllCardsSelectionMove)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -140,15 +130,15 @@ void BM_AllCardsDragFrame(benchmark::State& state)
     panel.layOutAndPaint(*view);
     QWidget* row = view->rowView(2);
     const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
-    mouse(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, 10), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 10), Qt::LeftButton);
     std::vector<double> samples;
     int step = 0;
     for (auto _ : state) {
         step = (step + 1) % 300;
         QElapsedTimer timer;
         timer.start();
-        mouse(*row, QEvent::MouseMove, at + QPointF(0, 10 + step), Qt::LeftButton);
+        test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 10 + step), Qt::LeftButton);
         panel.layOutAndPaint(*view);
         samples.push_back(millisecondsSince(timer));
     }
@@ -171,19 +161,7 @@ void BM_TrashSelectionMove(benchmark::State& state)
     }
     Panel panel(HUDScreen::trash, rows);
     auto* view = new TrashScreenView(panel.hud, panel.actions, panel.context, clock, &panel.root);
-    panel.layOutAndPaint(*view);
-    std::vector<double> samples;
-    int index = 0;
-    for (auto _ : state) {
-        index = (index + 1) % 100;
-        QElapsedTimer timer;
-        timer.start();
-        panel.hud.setSelectedIndex(index);
-        panel.layOutAndPaint(*view);
-        samples.push_back(millisecondsSince(timer));
-    }
-    state.counters["ms_median"] = percentile(samples, 0.5);
-    state.counters["ms_p95"] = percentile(samples, 0.95);
+    measureSelectionMoves(state, panel, *view, 100);
 }
 BENCHMARK(BM_TrashSelectionMove)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -205,19 +183,7 @@ void BM_CardOf200FieldsSelectionMove(benchmark::State& state)
     panel.actions.openCardValue = std::make_shared<const StashCard>(card);
     panel.hud.setOpenCardID(card.id);
     auto* view = new CardScreenView(panel.hud, panel.actions, panel.context, &panel.root);
-    panel.layOutAndPaint(*view);
-    std::vector<double> samples;
-    int index = 0;
-    for (auto _ : state) {
-        index = (index + 1) % 200;
-        QElapsedTimer timer;
-        timer.start();
-        panel.hud.setSelectedIndex(index);
-        panel.layOutAndPaint(*view);
-        samples.push_back(millisecondsSince(timer));
-    }
-    state.counters["ms_median"] = percentile(samples, 0.5);
-    state.counters["ms_p95"] = percentile(samples, 0.95);
+    measureSelectionMoves(state, panel, *view, 200);
 }
 BENCHMARK(BM_CardOf200FieldsSelectionMove)->Unit(benchmark::kMillisecond)->Iterations(100);
 

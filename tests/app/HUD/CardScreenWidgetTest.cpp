@@ -11,6 +11,7 @@
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/SoleImageView.h"
 #include "tests/app/support/WidgetTesting.h"
+#include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
@@ -152,15 +153,6 @@ struct CardScreen {
     CardScreenView* view = nullptr;
 };
 
-void mouse(QWidget& widget, QEvent::Type type, QPointF inWindow, Qt::MouseButtons buttons)
-{
-    const QPointF global = widget.window()->mapToGlobal(inWindow);
-    const QPointF point = widget.mapFromGlobal(global);
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, point, global, button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
-
 StashCard scratchCard(int fields)
 {
     StashCard card;
@@ -185,9 +177,9 @@ TEST(CardScreenWidgetTest, AScratchItemDraggedByItsHandleMovesByTheRowsItPassed)
     const int below = view->rowView(4)->y();
 
     // The press selects as on any row; the drag's first change selects again.
-    mouse(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
     s.actions.calls.clear();
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, 1.6 * h), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 1.6 * h), Qt::LeftButton);
     EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
     ASSERT_TRUE(view->drag());
     // Rows 2 and 3 slide up by the dragged row's height; 4 stays.
@@ -199,7 +191,7 @@ TEST(CardScreenWidgetTest, AScratchItemDraggedByItsHandleMovesByTheRowsItPassed)
     s.state.setSelectedIndex(3);
     s.actions.onSelect = nullptr;
     s.actions.scratchItemMoves = true;
-    mouse(*row, QEvent::MouseButtonRelease, at + QPointF(0, 1.6 * h), Qt::NoButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 1.6 * h), Qt::NoButton);
     EXPECT_EQ(s.state.selectedIndex(), 1);
     EXPECT_EQ(s.actions.calls, (Calls{"select(1)", "moveSelectedScratchItem(2)"}));
     EXPECT_FALSE(view->drag());
@@ -218,9 +210,9 @@ TEST(CardScreenWidgetTest, OnlyTheScratchCardReordersAndAPressBesideTheHandleIsN
     row->setHovering(true);
     EXPECT_TRUE(row->geometryNow().handle.isEmpty());
     const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
-    mouse(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, 200), Qt::LeftButton);
-    mouse(*row, QEvent::MouseButtonRelease, at + QPointF(0, 200), Qt::NoButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 200), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 200), Qt::NoButton);
     EXPECT_FALSE(view->drag());
     for (const std::string& call : s.actions.calls)
         EXPECT_EQ(call.find("moveSelectedScratchItem"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "app/HUD/HUDState.h"
 #include "app/HUD/PanelBody.h"
 #include "tests/app/support/WidgetTesting.h"
+#include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
@@ -76,17 +77,6 @@ struct Screen {
     QWidget root;
 };
 
-// A mouse event for `widget` at `point` of its window, which stays where
-// it is while the row under the pointer moves.
-void mouse(QWidget& widget, QEvent::Type type, QPointF inWindow, Qt::MouseButtons buttons)
-{
-    const QPointF global = widget.window()->mapToGlobal(inWindow);
-    const QPointF point = widget.mapFromGlobal(global);
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, point, global, button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
-
 HUDRows cards(int count)
 {
     HUDRows rows;
@@ -102,9 +92,9 @@ TEST(AllCardsScreenWidgetTest, AMovementUnderFourPointsIsAClickThatOpensTheCard)
     QWidget* row = view->rowView(2);
     ASSERT_TRUE(row);
     const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
-    mouse(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(*row, QEvent::MouseMove, at + QPointF(2, 3), Qt::LeftButton);
-    mouse(*row, QEvent::MouseButtonRelease, at + QPointF(2, 3), Qt::NoButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(2, 3), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(2, 3), Qt::NoButton);
     EXPECT_EQ(s.actions.calls, (Calls{"select(2)", "openSelectedCard"}));
     EXPECT_FALSE(view->drag());
 }
@@ -123,8 +113,8 @@ TEST(AllCardsScreenWidgetTest, ADragLiftsTheRowShiftsItsNeighboursAndMovesTheCar
     for (std::size_t i = 0; i < 7; ++i)
         rest.push_back(view->rowView(i)->y());
 
-    mouse(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, 10), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 10), Qt::LeftButton);
     // The first change selects the row and disarms, before any move.
     EXPECT_EQ(s.actions.calls, (Calls{"select(2)"}));
     EXPECT_FALSE(s.state.purgeArmed());
@@ -132,8 +122,8 @@ TEST(AllCardsScreenWidgetTest, ADragLiftsTheRowShiftsItsNeighboursAndMovesTheCar
     EXPECT_EQ(view->drag()->index, 2);
 
     // The row moved with the pointer: its own travel still counts from the press.
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, 2.4 * h - 10), Qt::LeftButton);
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, 2.4 * h), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 2.4 * h - 10), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 2.4 * h), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(view->drag()->distance, std::round(2.4 * h));
     EXPECT_EQ(view->rowView(3)->y(), rest[3] - int(h));
     EXPECT_EQ(view->rowView(4)->y(), rest[4] - int(h));
@@ -145,7 +135,7 @@ TEST(AllCardsScreenWidgetTest, ADragLiftsTheRowShiftsItsNeighboursAndMovesTheCar
     EXPECT_EQ(view->rowSpace()->children().last(), row);
     test::saveScreenshot(test::grab(*view), QStringLiteral("all-cards-drag"));
 
-    mouse(*row, QEvent::MouseButtonRelease, at + QPointF(0, 2.4 * h), Qt::NoButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 2.4 * h), Qt::NoButton);
     EXPECT_EQ(s.actions.calls, (Calls{"select(2)", "moveCard(2,4)"}));
     EXPECT_FALSE(view->drag());
     EXPECT_EQ(view->rowView(3)->y(), rest[3]);
@@ -160,21 +150,21 @@ TEST(AllCardsScreenWidgetTest, AnAbandonedDragOrAShortOneMovesNothing)
     const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
 
     // Less than half a row: nothing moves.
-    mouse(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, h / 2 - 2), Qt::LeftButton);
-    mouse(*row, QEvent::MouseButtonRelease, at + QPointF(0, h / 2 - 2), Qt::NoButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, h / 2 - 2), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, h / 2 - 2), Qt::NoButton);
     EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
 
     // A lost grab clears the drag; the late release neither moves nor clicks.
     s.actions.calls.clear();
-    mouse(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, 3 * h), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 3 * h), Qt::LeftButton);
     ASSERT_TRUE(view->drag());
     QEvent ungrab(QEvent::UngrabMouse);
     QApplication::sendEvent(row, &ungrab);
     EXPECT_FALSE(view->drag());
     EXPECT_EQ(view->rowView(2)->y(), view->rowView(1)->y() + view->rowView(1)->height());
-    mouse(*row, QEvent::MouseButtonRelease, at + QPointF(0, 3 * h), Qt::NoButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 3 * h), Qt::NoButton);
     EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
 }
 
@@ -205,10 +195,10 @@ TEST(AllCardsScreenWidgetTest, WithoutAMeasuredFirstCardRowNothingShiftsOrMoves)
     QWidget* row = view->rowView(1);
     const int below = view->rowView(2)->y();
     const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
-    mouse(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(*row, QEvent::MouseMove, at + QPointF(0, 200), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 200), Qt::LeftButton);
     EXPECT_EQ(view->rowView(2)->y(), below);
-    mouse(*row, QEvent::MouseButtonRelease, at + QPointF(0, 200), Qt::NoButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 200), Qt::NoButton);
     EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
 }
 

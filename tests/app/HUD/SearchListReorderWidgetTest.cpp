@@ -5,6 +5,7 @@
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/HUDState.h"
 #include "tests/app/support/WidgetTesting.h"
+#include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
@@ -78,21 +79,14 @@ struct List {
             return {};
         const QPointF at = row->mapTo(row->window(), row->geometryNow().handle.center());
         const QPointF to = at + QPointF(0, rows * row->height());
-        send(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
         actions.calls.clear();
-        send(*row, QEvent::MouseMove, to, Qt::LeftButton);
+        test::mouseAt(*row, QEvent::MouseMove, to, Qt::LeftButton);
         if (release)
-            send(*row, QEvent::MouseButtonRelease, to, Qt::NoButton);
+            test::mouseAt(*row, QEvent::MouseButtonRelease, to, Qt::NoButton);
         return actions.calls;
     }
 
-    static void send(QWidget& widget, QEvent::Type type, QPointF inWindow, Qt::MouseButtons buttons)
-    {
-        const QPointF global = widget.window()->mapToGlobal(inWindow);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, widget.mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &event);
-    }
 
     test::ManualMainQueue queue;
     HUDState state;
@@ -164,8 +158,8 @@ TEST(SearchListReorderWidgetTest, RowsOutsideTheMovableSectionsHaveNoHandle)
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->geometryNow().handle.isEmpty());
     const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
-    List::send(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    List::send(*row, QEvent::MouseMove, at + QPointF(0, 100), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 100), Qt::LeftButton);
     EXPECT_FALSE(list.view->drag());
 }
 

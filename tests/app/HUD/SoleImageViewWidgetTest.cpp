@@ -43,7 +43,7 @@ protected:
         environment.store = files.store;
         environment.thumbnails = cache;
         environment.syncIsOn = [syncOn] { return syncOn; };
-        auto* view = new SoleImageView(environment, &root);
+        auto* view = new SoleImageView(environment, nullptr, &root);
         root.resize(520, 400);
         root.show();
         return view;
