@@ -10,6 +10,11 @@
 #include "app/HUD/IntakeProgress.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/SoleImageView.h"
+#include "app/HUD/AttachmentRowView.h"
+#include "app/Services/DragOutContext.h"
+#include "app/Services/DragOutMimeData.h"
+#include "app/Services/DragOutOverlay.h"
+#include "app/Services/DragOutStarter.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualClock.h"
@@ -293,6 +298,51 @@ TEST(CardScreenWidgetTest, ACardOfOneImageShowsItLargeInAFixedFrame)
     scratch.attachments = card.attachments;
     CardScreen t(scratch);
     EXPECT_EQ(t.show()->soleImage(), nullptr);
+}
+
+// The platform's drag, answered at once: nobody took the file.
+struct RefusedDrag final : DragOutStarter {
+    int runs = 0;
+    Qt::DropAction run(QWidget*, std::unique_ptr<DragOutMimeData>, const QImage&, QPoint) override
+    {
+        ++runs;
+        return Qt::IgnoreAction;
+    }
+};
+
+TEST(CardScreenWidgetTest, AScratchFileDraggedOutOfThePanelMovesNothingAndLeavesNoPlate)
+{
+    StashCard scratch = scratchCard(0);
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        scratch.attachments.push_back(makeAttachment(name, "com.adobe.pdf"));
+    CardScreen s(scratch);
+    RefusedDrag starter;
+    DragOutContext dragOut(s.queue, s.activities, starter);
+    dragOut.setVisiblePanel([&s] { return QRect(s.root.mapToGlobal(QPoint()), s.root.size()); });
+    s.context.dragOut = &dragOut;
+    s.actions.scratchRowsValue = HUDActions::RowRange{0, 3};
+    CardScreenView* view = s.show();
+    auto* row = qobject_cast<AttachmentRowView*>(view->row(0));
+    ASSERT_TRUE(row && row->dragOutOverlay());
+    DragOutOverlay* overlay = row->dragOutOverlay();
+    const QPointF at = overlay->mapTo(overlay->window(), QRectF(overlay->rect()).center());
+    const double h = view->rowView(1)->height();
+    const int first = view->rowView(0)->y();
+
+    test::mouseAt(*overlay, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*overlay, QEvent::MouseMove, at + QPointF(0, 1.2 * h), Qt::LeftButton);
+    ASSERT_TRUE(view->drag());
+    // The second file slides up into the first's place.
+    EXPECT_EQ(view->rowView(1)->y(), first);
+    // Out of the panel: the preview ends, and the drag-out takes over (with
+    // no drawer here it has nothing to carry).
+    test::mouseAt(*overlay, QEvent::MouseMove, at + QPointF(0, 2000), Qt::LeftButton);
+    test::mouseAt(*overlay, QEvent::MouseButtonRelease, at + QPointF(0, 2000), Qt::NoButton);
+    EXPECT_FALSE(view->drag());
+    for (const std::string& call : s.actions.calls)
+        EXPECT_EQ(call.find("moveSelectedScratchItem"), std::string::npos) << call;
+    EXPECT_EQ(view->rowView(1)->y(), view->rowView(0)->y() + view->rowView(0)->height());
+    EXPECT_FALSE(view->rowView(0)->graphicsEffect());
 }
 
 TEST(CardScreenWidgetTest, WithoutAnOpenCardOnlyTheFooterShows)
