@@ -209,6 +209,7 @@ ListScreen::ListScreen(HUDState& state, HUDActions& actions, const HUDContext& c
                        bool lazy)
     : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
 {
+    // A lazy list jumps on a far move: the rows between are not made.
     m_body = new PanelBody(*m_context.queue, state.maxBodyHeight(), lazy, {}, this);
     m_rows = new ListScreenRows(lazy);
     m_rows->make = [this](std::size_t index) { return makeRow(index, m_rows); };

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -200,6 +201,28 @@ TEST(AllCardsScreenWidgetTest, WithoutAMeasuredFirstCardRowNothingShiftsOrMoves)
     EXPECT_EQ(view->rowView(2)->y(), below);
     test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 200), Qt::NoButton);
     EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
+}
+
+TEST(AllCardsScreenWidgetTest, ALongListMakesOnlyTheRowsNearTheVisiblePart)
+{
+    Screen s(cards(2000), HUDScreen::allCards);
+    s.state.setMaxBodyHeight(400);
+    auto* view = s.show<AllCardsScreenView>();
+    EXPECT_TRUE(view->rowView(0));
+    EXPECT_FALSE(view->rowView(500));
+    EXPECT_GT(view->measuredRowHeight(), 0);
+    // A selection far down scrolls there and makes its rows.
+    s.state.setSelectedIndex(1500);
+    s.queue.advance(2);
+    EXPECT_TRUE(view->rowView(1500));
+    EXPECT_FALSE(view->rowView(3));
+    // A drag far down the list still lands by whole rows.
+    QWidget* row = view->rowView(1500);
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, -2 * view->measuredRowHeight()), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, -2 * view->measuredRowHeight()), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls.back(), "moveCard(1500,1498)");
 }
 
 HUDRow templateRow(CardTemplate cardTemplate) { return HUDRow{HUDRow::Template{std::move(cardTemplate)}}; }
