@@ -1915,20 +1915,20 @@ System %2$@</translation>
         <translation>Couldn't add files: %1$@</translation>
     </message>
     <message id="allCardsFooter">
-        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move · esc back</source>
-        <translation>↩ open · ↑↓ select · ⌘⌥↑↓ move · esc back</translation>
+        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
+        <translation>↩ open · ↑↓ select · ⌘⌥↑↓ move</translation>
     </message>
     <message id="templatesFooter">
-        <source>↩ start a card · ↑↓ select · esc back</source>
-        <translation>↩ start a card · ↑↓ select · esc back</translation>
+        <source>↩ start a card · ↑↓ select</source>
+        <translation>↩ start a card · ↑↓ select</translation>
     </message>
     <message id="templateBlankDetail">
         <source>An empty card</source>
         <translation>An empty card</translation>
     </message>
     <message id="trashFooter">
-        <source>↩ restore · ⌘⌥⌫ delete for good · ⌘⇧⌫ empty trash · esc back</source>
-        <translation>↩ restore · ⌘⌥⌫ delete for good · ⌘⇧⌫ empty trash · esc back</translation>
+        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
+        <translation>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</translation>
     </message>
     <message id="armedToPurge">
         <source>Press again to delete for good</source>

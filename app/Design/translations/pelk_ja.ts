@@ -1906,20 +1906,20 @@ pelk %1$@
         <translation>ファイルを追加できませんでした: %1$@</translation>
     </message>
     <message id="allCardsFooter">
-        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move · esc back</source>
-        <translation>↩ 開く · ↑↓ 選択 · ⌘⌥↑↓ 移動 · esc 戻る</translation>
+        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
+        <translation>↩ 開く · ↑↓ 選択 · ⌘⌥↑↓ 移動</translation>
     </message>
     <message id="templatesFooter">
-        <source>↩ start a card · ↑↓ select · esc back</source>
-        <translation>↩ カードを作成 · ↑↓ 選択 · esc 戻る</translation>
+        <source>↩ start a card · ↑↓ select</source>
+        <translation>↩ カードを作成 · ↑↓ 選択</translation>
     </message>
     <message id="templateBlankDetail">
         <source>An empty card</source>
         <translation>空のカード</translation>
     </message>
     <message id="trashFooter">
-        <source>↩ restore · ⌘⌥⌫ delete for good · ⌘⇧⌫ empty trash · esc back</source>
-        <translation>↩ 復元 · ⌘⌥⌫ 完全に削除 · ⌘⇧⌫ ゴミ箱を空にする · esc 戻る</translation>
+        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
+        <translation>↩ 復元 · ⌘⌥⌫ 削除 · ⌘⇧⌫ ゴミ箱を空にする</translation>
     </message>
     <message id="armedToPurge">
         <source>Press again to delete for good</source>

@@ -1906,20 +1906,20 @@ pelk %1$@
         <translation>無法加入檔案：%1$@</translation>
     </message>
     <message id="allCardsFooter">
-        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move · esc back</source>
-        <translation>↩ 開啟 · ↑↓ 選擇 · ⌘⌥↑↓ 移動 · esc 返回</translation>
+        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
+        <translation>↩ 開啟 · ↑↓ 選擇 · ⌘⌥↑↓ 移動</translation>
     </message>
     <message id="templatesFooter">
-        <source>↩ start a card · ↑↓ select · esc back</source>
-        <translation>↩ 建立卡片 · ↑↓ 選擇 · esc 返回</translation>
+        <source>↩ start a card · ↑↓ select</source>
+        <translation>↩ 建立卡片 · ↑↓ 選擇</translation>
     </message>
     <message id="templateBlankDetail">
         <source>An empty card</source>
         <translation>空白卡片</translation>
     </message>
     <message id="trashFooter">
-        <source>↩ restore · ⌘⌥⌫ delete for good · ⌘⇧⌫ empty trash · esc back</source>
-        <translation>↩ 復原 · ⌘⌥⌫ 永久刪除 · ⌘⇧⌫ 清空垃圾桶 · esc 返回</translation>
+        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
+        <translation>↩ 復原 · ⌘⌥⌫ 刪除 · ⌘⇧⌫ 清空垃圾桶</translation>
     </message>
     <message id="armedToPurge">
         <source>Press again to delete for good</source>
