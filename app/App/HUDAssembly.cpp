@@ -5,6 +5,8 @@
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/HUDTooltip.h"
 #include "app/HUD/DropTargetView.h"
+#include "app/HUD/AllCardsScreenView.h"
+#include "app/HUD/CardScreenView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/SearchListView.h"
 #include "app/HUD/SelectableText.h"
@@ -17,6 +19,8 @@
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
 #include "app/Model/CaptureParser.h"
+#include "app/HUD/TemplatesScreenView.h"
+#include "app/HUD/TrashScreenView.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Platform/DesktopAppearance.h"
@@ -134,6 +138,10 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     if (LoginItem* loginItem = services.loginItem)
         context.loginItemRows = [loginItem] { return new LoginItemRows(*loginItem, true); };
     SearchListView::registerScreen(*m_factory);
+    AllCardsScreenView::registerScreen(*m_factory);
+    CardScreenView::registerScreen(*m_factory);
+    TemplatesScreenView::registerScreen(*m_factory);
+    TrashScreenView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
     m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));
     m_window->installKeyTables(*m_keyTables);

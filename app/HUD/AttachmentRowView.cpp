@@ -1,5 +1,9 @@
 #include "app/HUD/AttachmentRowView.h"
 
+#include "app/HUD/HUDContext.h"
+#include "app/Model/Store.h"
+#include "app/Services/AttachmentThumbnails.h"
+
 #include "app/HUD/AttachmentOperationStatus.h"
 #include "app/HUD/AttachmentThumbnail.h"
 #include "app/HUD/RowPainting.h"
@@ -53,6 +57,21 @@ void AttachmentRowView::setAttachment(const StashAttachment& attachment, const A
     m_inputs = inputs;
     m_thumbnail->setSource(ThumbnailSource{attachment});
     refresh();
+}
+
+AttachmentRowView::Environment AttachmentRowView::environmentOf(const HUDContext& context)
+{
+    Environment environment;
+    environment.mainQueue = context.queue;
+    environment.pool = context.thumbnailPool;
+    environment.activities = context.activities;
+    environment.dragOut = context.dragOut;
+    environment.syncIsOn = context.syncIsOn;
+    if (context.store) {
+        environment.store = context.store->attachments();
+        environment.thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(context.store->thumbnails());
+    }
+    return environment;
 }
 
 void AttachmentRowView::setCallbacks(Callbacks callbacks)
@@ -122,6 +141,7 @@ void AttachmentRowView::refresh()
             if (m_callbacks.onDragging)
                 m_callbacks.onDragging(dragging);
         };
+        config.reorder = m_callbacks.reorder;
         m_dragOut->configure(std::move(config));
         // Hidden while an operation runs: the row then takes no clicks.
         m_dragOut->setVisible(m.takesPointer);

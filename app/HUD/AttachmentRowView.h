@@ -2,6 +2,7 @@
 
 #include "app/HUD/AttachmentRowModel.h"
 #include "app/HUD/HoverRow.h"
+#include "app/Services/DragOutGesture.h"
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@ class AttachmentOperationStatus;
 class AttachmentStore;
 class AttachmentThumbnail;
 class AttachmentThumbnails;
+struct HUDContext;
 class DragOutContext;
 class DragOutOverlay;
 class MainQueue;
@@ -42,9 +44,14 @@ public:
         std::function<void()> onDiscard; // none: no trash button
         // True when a drag out of the panel begins, false when it ends.
         std::function<void(bool)> onDragging{};
+        // None: dragging the row only takes the attachment out.
+        std::optional<DragReorder> reorder{};
     };
 
     AttachmentRowView(Environment environment, QWidget* parent = nullptr);
+
+    // What the panel's context gives the attachment views.
+    static Environment environmentOf(const HUDContext& context);
 
     void setAttachment(const StashAttachment& attachment, const AttachmentRowInputs& inputs);
     void setCallbacks(Callbacks callbacks);

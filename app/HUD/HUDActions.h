@@ -19,9 +19,11 @@
 #include "app/HUD/HUDScreen.h"
 #include "app/HUD/ShortcutChord.h"
 #include "app/Model/CardList.h"
+#include "app/Model/CardTemplate.h"
 #include "app/Model/HUDRow.h"
 #include "app/Model/OnboardingStep.h"
 #include "app/Model/RecentFile.h"
+#include "app/Model/Store.h"
 #include "app/Platform/KeyPress.h"
 
 #include "core/Attachments/AttachmentLease.h"
@@ -210,6 +212,12 @@ public:
     virtual void putSelectionInScratch() = 0;
     virtual void keepScratchItemInCard() = 0;
     virtual void copyAllFields() = 0;
+    // Moves the card at row `from` of the all-cards list to row `to`.
+    virtual void moveCard(std::size_t from, std::size_t to) = 0;
+    // A value a sync replaced, as the card screen notes it under its field:
+    // put back (the note goes once the write succeeded), or forgotten.
+    virtual void restoreOverwritten(const Store::Overwritten& entry) = 0;
+    virtual void dismissOverwritten(const Store::Overwritten& entry) = 0;
 
     // --- Files and attachments
 
@@ -271,6 +279,8 @@ public:
     virtual void structureCapture() = 0;
     virtual void structureCaptureWithModel() = 0;
     virtual void showTemplates() = 0;
+    // Starts a new card from the template.
+    virtual void beginCard(const CardTemplate& cardTemplate) = 0;
 
     // --- Drops
 

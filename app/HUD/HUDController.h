@@ -314,6 +314,9 @@ public:
     void putSelectionInScratch() override;
     void keepScratchItemInCard() override;
     void copyAllFields() override;
+    void moveCard(std::size_t from, std::size_t to) override { moveCard(int(from), int(to)); }
+    void restoreOverwritten(const Store::Overwritten& entry) override { (void)m_store.restoreOverwritten(entry); }
+    void dismissOverwritten(const Store::Overwritten& entry) override { m_store.dismissOverwritten(entry); }
 
     bool stillThere(const RecentFile& file) override;
     bool openFile(const std::filesystem::path& file) override;
@@ -426,7 +429,7 @@ public:
     // --- Editing (HUDController+Editing.cpp, +DraftFields.cpp)
     void beginEditingOpenCard(const std::optional<EditFocus>& focus);
     void beginBlankCard();
-    void beginCard(const CardTemplate& cardTemplate);
+    void beginCard(const CardTemplate& cardTemplate) override;
     void discardEdit();
     void deleteDraftAttachment(const Uuid& attachmentID);
     void setEditFocus(const EditFocus& focus);

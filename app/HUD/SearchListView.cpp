@@ -13,6 +13,8 @@
 #include "app/HUD/HUDState.h"
 #include "app/HUD/LinkRowView.h"
 #include "app/HUD/PanelBody.h"
+#include "app/HUD/ReorderWalk.h"
+#include "app/HUD/RowDragFilter.h"
 #include "app/HUD/RowOffsets.h"
 #include "app/HUD/RowPainting.h"
 #include "app/HUD/SearchFooter.h"
@@ -67,10 +69,23 @@ ViewKind viewKind(std::size_t rowKind)
 // row and with what, and what each of its actions asks of the controller.
 class RowViewMaker {
 public:
+    // What the list does for a reorder drag of a row of a movable section.
+    struct Reorder {
+        // The section holding the row, if any.
+        std::function<std::optional<SearchListLogic::Range>(std::size_t)> sectionOf;
+        std::function<void(std::size_t, double)> changed;
+        std::function<void(std::size_t, double)> ended;
+        std::function<void()> cancelled;
+        // The list the drags are measured in.
+        QWidget* space = nullptr;
+    };
+
     RowViewMaker(HUDState& state, HUDActions& actions, const HUDContext& context)
         : m_state(state), m_actions(actions), m_context(context)
     {
     }
+
+    void setReorder(Reorder reorder) { m_reorder = std::move(reorder); }
 
     // A view for the row at `index`, taken from the pool when one waits.
     QWidget* take(std::size_t index, QWidget* parent)
@@ -87,9 +102,11 @@ public:
             view = make(kind, parent);
             if (auto* hover = qobject_cast<HoverRow*>(view))
                 hover->setSelectionGroup(m_context.selectionGroup);
+            addReorderGesture(kind, *view);
             ++m_made;
         }
         m_kinds[view] = kind;
+        m_indices[view] = index;
         fill(*view, index, true);
         view->show();
         return view;
@@ -150,11 +167,17 @@ public:
             callbacks.onActivate = then(&HUDActions::activateSelection);
             callbacks.performShortcut = m_context.performShortcut;
             fieldView.setContent(in, std::move(callbacks));
+            // Only on a change: laying the texts out again would drop a
+            // text selection the row's selection just kept.
+            if (const bool movable = inSection(index); fieldView.inputs().hasReorder != movable)
+                fieldView.setReorderable(movable);
         } else if (const auto* card = std::get_if<HUDRow::Card>(&row.value)) {
             auto& cardView = static_cast<CardRowView&>(view);
             CardRowInputs in;
             in.labelWidth = scaled(RowLook::labelWidth);
             in.isSelected = selected;
+            in.hasReorder = inSection(index);
+            in.isLifted = m_lifted == std::optional(index);
             CardRowView::Callbacks callbacks;
             callbacks.onCopySelection = [this](const QString& text) {
                 m_actions.copySelectedText(text, nullptr, m_context.onboarding);
@@ -177,6 +200,13 @@ public:
             if (scratch)
                 callbacks.onDiscard = then(&HUDActions::deleteSelectedAttachment);
             callbacks.onDragging = [this](bool dragging) { m_actions.setDraggingOut(dragging); };
+            if (scratch && inSection(index)) {
+                DragReorder reorder;
+                reorder.changed = [this, index](double distance) { m_reorder.changed(index, distance); };
+                reorder.ended = [this, index](double distance) { m_reorder.ended(index, distance); };
+                reorder.cancelled = [this] { m_reorder.cancelled(); };
+                callbacks.reorder = std::move(reorder);
+            }
             attachmentView.setCallbacks(std::move(callbacks));
             attachmentView.setAttachment(attachment->attachment, in);
         } else if (const auto* file = std::get_if<HUDRow::ExternalFile>(&row.value)) {
@@ -199,8 +229,34 @@ public:
     }
 
     std::size_t made() const { return m_made; }
+    // The row drawn lifted, during a drag.
+    void setLifted(std::optional<std::size_t> index) { m_lifted = index; }
 
 private:
+    bool inSection(std::size_t index) const { return m_reorder.sectionOf && m_reorder.sectionOf(index).has_value(); }
+
+    // Field and card rows are dragged by their handles, which they show
+    // only in a movable section; the row's index is looked up at the
+    // press, since the view is reused for other rows.
+    void addReorderGesture(ViewKind kind, QWidget& view)
+    {
+        if ((kind != ViewKind::field && kind != ViewKind::card) || !m_reorder.space)
+            return;
+        QWidget* row = &view;
+        RowDragFilter::Callbacks callbacks;
+        callbacks.changed = [this, row](double distance) { m_reorder.changed(m_indices[row], distance); };
+        callbacks.ended = [this, row](double distance) { m_reorder.ended(m_indices[row], distance); };
+        callbacks.cancelled = [this] { m_reorder.cancelled(); };
+        auto* filter = new RowDragFilter(view, *m_reorder.space, scaled(4), std::move(callbacks));
+        filter->setPressArea([this, row, kind](QPointF point) {
+            if (!inSection(m_indices[row]))
+                return false;
+            if (kind == ViewKind::field)
+                return static_cast<FieldRowView*>(row)->geometryNow().handle.contains(point);
+            return static_cast<CardRowView*>(row)->geometryNow().reorderHandle.contains(point);
+        });
+    }
+
     QWidget* make(ViewKind kind, QWidget* parent)
     {
         switch (kind) {
@@ -211,7 +267,7 @@ private:
         case ViewKind::card:
             return new CardRowView(parent);
         case ViewKind::attachment:
-            return new AttachmentRowView(attachmentEnvironment(), parent);
+            return new AttachmentRowView(AttachmentRowView::environmentOf(m_context), parent);
         case ViewKind::externalFile:
             return new ExternalFileRowView(parent);
         case ViewKind::link:
@@ -223,21 +279,6 @@ private:
         auto* empty = new QWidget(parent);
         empty->setFixedHeight(0);
         return empty;
-    }
-
-    AttachmentRowView::Environment attachmentEnvironment() const
-    {
-        AttachmentRowView::Environment environment;
-        environment.mainQueue = m_context.queue;
-        environment.pool = m_context.thumbnailPool;
-        environment.activities = m_context.activities;
-        environment.dragOut = m_context.dragOut;
-        environment.syncIsOn = m_context.syncIsOn;
-        if (m_context.store) {
-            environment.store = m_context.store->attachments();
-            environment.thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
-        }
-        return environment;
     }
 
     std::optional<QString> cardLine(const Uuid& cardID) const
@@ -254,7 +295,25 @@ private:
     const HUDContext& m_context;
     std::unordered_map<ViewKind, std::vector<QWidget*>> m_pools;
     std::unordered_map<QWidget*, ViewKind> m_kinds;
+    std::unordered_map<QWidget*, std::size_t> m_indices;
+    Reorder m_reorder;
+    std::optional<std::size_t> m_lifted;
     std::size_t m_made = 0;
+};
+
+// The plate a lifted row is drawn on, as a widget of its own so that it
+// covers the rows the lifted one passes over.
+class LiftedPlate : public QWidget {
+public:
+    explicit LiftedPlate(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        RowPainting::paintLiftedBacking(painter, QRectF(rect()), DesignContext::paletteFor(this));
+    }
 };
 
 // The scrolling rows: the movable sections and short lists built whole, a
@@ -271,6 +330,24 @@ public:
     std::function<void()> onHeightChanged;
     std::function<QScrollBar*()> scrollBar;
     std::function<int()> viewportHeight;
+    // During a reorder drag: each row's offset, and the lifted row.
+    std::function<double(std::size_t)> dragOffset;
+    std::optional<std::size_t> lifted;
+
+    // The measured height of a built row.
+    std::optional<double> measuredHeight(std::size_t index) const
+    {
+        if (index >= m_offsets.count() || !m_offsets.isMeasured(index))
+            return std::nullopt;
+        return m_offsets.height(index);
+    }
+
+    // Places the built rows again (a drag moved).
+    void replace()
+    {
+        place();
+        update();
+    }
 
     // A new list: every row view goes back to its pool.
     void reset(const SearchListLogic::Shape& shape)
@@ -429,9 +506,25 @@ private:
     {
         const int w = rowWidth();
         const int x = int(std::round(scaled(6)));
-        for (const auto& [index, view] : m_built)
-            view->setGeometry(x, int(std::round(top() + m_offsets.offset(index))), w,
-                              int(std::round(m_offsets.height(index))));
+        for (const auto& [index, row] : m_built) {
+            const double shift = dragOffset ? dragOffset(index) : 0;
+            row->setGeometry(x, int(std::round(top() + m_offsets.offset(index) + shift)), w,
+                             int(std::round(m_offsets.height(index))));
+            RowPainting::setLiftShadow(*row, lifted == std::optional(index), DesignContext::paletteFor(this));
+        }
+        QWidget* liftedRow = lifted ? view(*lifted) : nullptr;
+        if (!liftedRow) {
+            if (m_plate)
+                m_plate->hide();
+            return;
+        }
+        // The lifted plate under the row, both over the rows they pass.
+        if (!m_plate)
+            m_plate = new LiftedPlate(this);
+        m_plate->setGeometry(liftedRow->geometry());
+        m_plate->show();
+        m_plate->raise();
+        liftedRow->raise();
     }
 
     QString emptyText() const
@@ -457,6 +550,7 @@ private:
     bool m_empty = false;
     bool m_remeasure = false;
     int m_measuredWidth = -1;
+    LiftedPlate* m_plate = nullptr;
 };
 
 // The links pinned below the scrolling rows, on a band that starts 9 below
@@ -558,6 +652,14 @@ SearchListView::SearchListView(HUDState& state, HUDActions& actions, const HUDCo
         m_body->measure();
         relayout();
     };
+    m_rows->dragOffset = [this](std::size_t index) { return dragOffset(index); };
+    RowViewMaker::Reorder reorder;
+    reorder.sectionOf = [this](std::size_t index) { return sectionOf(index); };
+    reorder.changed = [this](std::size_t index, double distance) { dragChanged(index, distance); };
+    reorder.ended = [this](std::size_t index, double distance) { dragEnded(index, distance); };
+    reorder.cancelled = [this] { setDrag(std::nullopt); };
+    reorder.space = m_rows;
+    m_maker->setReorder(std::move(reorder));
     m_body->setContent(m_rows, [this](PanelBodyLogic::Target target) { return m_rows->rowRect(target); });
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
     m_pinned = new SearchListPinned(state, *m_maker, this);
@@ -636,9 +738,86 @@ void SearchListView::marksChanged()
     refreshFooter();
 }
 
+std::optional<SearchListLogic::Range> SearchListView::sectionOf(std::size_t index) const
+{
+    for (const SearchListLogic::Range& section : movableSections())
+        if (index >= section.lower && index < section.upper)
+            return section;
+    return std::nullopt;
+}
+
+ReorderWalk::Heights SearchListView::spans() const
+{
+    return [this](int index) -> std::optional<double> {
+        if (index < 0)
+            return std::nullopt;
+        return m_rows->measuredHeight(std::size_t(index));
+    };
+}
+
+double SearchListView::dragOffset(std::size_t index) const
+{
+    if (!m_drag)
+        return 0;
+    const auto section = sectionOf(std::size_t(m_drag->index));
+    if (!section)
+        return 0;
+    return ReorderWalk::offset(int(index), m_drag, {int(section->lower), int(section->upper)}, spans());
+}
+
+void SearchListView::setDrag(std::optional<ReorderWalk::Drag> drag)
+{
+    const bool liftChanged = (drag ? std::optional(drag->index) : std::nullopt) !=
+                             (m_drag ? std::optional(m_drag->index) : std::nullopt);
+    m_drag = drag;
+    const std::optional<std::size_t> lifted = m_drag ? std::optional(std::size_t(m_drag->index)) : std::nullopt;
+    m_rows->lifted = lifted;
+    m_maker->setLifted(lifted);
+    if (liftChanged) {
+        m_rows->refill();
+        request();
+    }
+    m_rows->replace();
+}
+
+void SearchListView::dragChanged(std::size_t index, double distance)
+{
+    if (!m_drag) {
+        m_actions.select(int(index));
+        m_state.disarm();
+    }
+    setDrag(ReorderWalk::Drag{m_drag ? m_drag->index : int(index), distance});
+}
+
+void SearchListView::dragEnded(std::size_t index, double distance)
+{
+    const std::size_t from = m_drag ? std::size_t(m_drag->index) : index;
+    setDrag(std::nullopt);
+    const auto section = sectionOf(from);
+    if (!section)
+        return;
+    const auto target = std::size_t(ReorderWalk::target(int(from), distance,
+                                                        {int(section->lower), int(section->upper)}, spans()));
+    if (target == from)
+        return;
+    const auto scratch = m_actions.scratchSectionRows();
+    if (scratch && scratch->lower == section->lower && scratch->upper == section->upper) {
+        // Read again: the section may have changed during the drag.
+        const auto now = m_actions.scratchSectionRows();
+        if (!now || from < now->lower || from >= now->upper || target < now->lower || target >= now->upper)
+            return;
+        m_state.setSelectedIndex(int(from));
+        m_actions.moveSelectedScratchItem(int(target) - int(from));
+        m_state.disarm();
+        return;
+    }
+    m_actions.moveFavorite(from - section->lower, target - section->lower);
+}
+
 void SearchListView::request()
 {
     PanelBodyLogic::Request request;
+    request.dragging = m_drag.has_value();
     if (m_shape.scrollTarget) {
         request.target = PanelBodyLogic::Target(*m_shape.scrollTarget);
         request.position = std::int64_t(*m_shape.scrollTarget);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HUD/HUDContext.h"
+#include "app/HUD/ReorderWalk.h"
 #include "app/HUD/SearchListLogic.h"
 
 #include <QWidget>
@@ -54,6 +55,8 @@ public:
     QString footerLeading() const;
     // Lays out and builds the rows for the current scroll position now.
     void settle();
+    // The favourite or scratch row being dragged into a new place.
+    const std::optional<ReorderWalk::Drag>& drag() const { return m_drag; }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -70,6 +73,13 @@ private:
     void refreshFooter();
     void relayout();
     std::vector<SearchListLogic::Range> movableSections() const;
+    // Reordering by dragging, within the movable section of the row.
+    std::optional<SearchListLogic::Range> sectionOf(std::size_t index) const;
+    ReorderWalk::Heights spans() const;
+    double dragOffset(std::size_t index) const;
+    void setDrag(std::optional<ReorderWalk::Drag> drag);
+    void dragChanged(std::size_t index, double distance);
+    void dragEnded(std::size_t index, double distance);
 
     HUDState& m_state;
     HUDActions& m_actions;
@@ -80,6 +90,7 @@ private:
     SearchListRows* m_rows = nullptr;
     SearchListPinned* m_pinned = nullptr;
     FooterView* m_footer = nullptr;
+    std::optional<ReorderWalk::Drag> m_drag;
 };
 
 } // namespace pelk

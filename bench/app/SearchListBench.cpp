@@ -7,6 +7,7 @@
 #include "app/HUD/HUDState.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/SearchListView.h"
+#include "bench/app/FrameTiming.h"
 #include "bench/app/GeneratedDrawer.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
@@ -27,17 +28,6 @@ namespace {
 
 using namespace pelk;
 using namespace pelk::bench;
-
-double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto at = std::size_t(std::min(double(samples.size() - 1), p * double(samples.size() - 1) + 0.5));
-    return samples[at];
-}
-
-double millisecondsSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // The processor time of this thread: on a loaded machine the wall clock
 // also counts the time other programs had the processor.

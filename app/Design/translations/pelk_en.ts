@@ -2953,5 +2953,85 @@ System %2$@</translation>
         <source>Clean-up is paused: %lld snapshots cannot be read.</source>
         <translation>Clean-up is paused: %lld snapshots cannot be read.</translation>
     </message>
+    <message id="allCardsFooter">
+        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
+        <translation>↩ open · ↑↓ select · ⌘⌥↑↓ move</translation>
+    </message>
+    <message id="templatesFooter">
+        <source>↩ start a card · ↑↓ select</source>
+        <translation>↩ start a card · ↑↓ select</translation>
+    </message>
+    <message id="templateBlankDetail">
+        <source>An empty card</source>
+        <translation>An empty card</translation>
+    </message>
+    <message id="trashFooter">
+        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
+        <translation>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</translation>
+    </message>
+    <message id="armedToPurge">
+        <source>Press again to delete for good</source>
+        <translation>Press again to delete for good</translation>
+    </message>
+    <message id="deletedAgo">
+        <source>Deleted %@</source>
+        <translation>Deleted %@</translation>
+    </message>
+    <message id="cardFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
+        <translation>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</translation>
+    </message>
+    <message id="cardFooterFields">
+        <source>↩ copy · ⌘E edit · ⌘⌫ delete</source>
+        <translation>↩ copy · ⌘E edit · ⌘⌫ delete</translation>
+    </message>
+    <message id="cardFooterEmpty">
+        <source>⌘E edit · ⌘N add a field</source>
+        <translation>⌘E edit · ⌘N add a field</translation>
+    </message>
+    <message id="cardFooterOnOpenableField">
+        <source>↩ copy · ⌘↩ %@ · ⌘E edit</source>
+        <translation>↩ copy · ⌘↩ %@ · ⌘E edit</translation>
+    </message>
+    <message id="scratchFooterOnText">
+        <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</translation>
+    </message>
+    <message id="scratchFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</translation>
+    </message>
+    <message id="revealHint">
+        <source>space show for %@ s</source>
+        <translation>space show for %@ s</translation>
+    </message>
+    <message id="syncOverwritten">
+        <source>Replaced by sync: %@</source>
+        <translation>Replaced by sync: %@</translation>
+    </message>
+    <message id="syncOverwrittenHidden">
+        <source>Replaced by sync: a hidden value</source>
+        <translation>Replaced by sync: a hidden value</translation>
+    </message>
+    <message id="syncOverwrittenRestore">
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message id="syncOverwrittenDismiss">
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message id="dropOntoDraft">
+        <source>Drop to add the files to this card</source>
+        <translation>Drop to add the files to this card</translation>
+    </message>
+    <message id="fileWaitsForSave">
+        <source>%@ · saved with the card</source>
+        <translation>%@ · saved with the card</translation>
+    </message>
+    <message id="accessibilityRemove">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
 </context>
 </TS>

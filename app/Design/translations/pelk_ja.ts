@@ -2939,5 +2939,85 @@ pelk %1$@
         <source>Clean-up is paused: %lld snapshots cannot be read.</source>
         <translation>整理を一時停止しています：%lld 個のスナップショットを読み取れません。</translation>
     </message>
+    <message id="allCardsFooter">
+        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
+        <translation>↩ 開く · ↑↓ 選択 · ⌘⌥↑↓ 移動</translation>
+    </message>
+    <message id="templatesFooter">
+        <source>↩ start a card · ↑↓ select</source>
+        <translation>↩ カードを作成 · ↑↓ 選択</translation>
+    </message>
+    <message id="templateBlankDetail">
+        <source>An empty card</source>
+        <translation>空のカード</translation>
+    </message>
+    <message id="trashFooter">
+        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
+        <translation>↩ 復元 · ⌘⌥⌫ 削除 · ⌘⇧⌫ ゴミ箱を空にする</translation>
+    </message>
+    <message id="armedToPurge">
+        <source>Press again to delete for good</source>
+        <translation>もう一度押すと完全に削除</translation>
+    </message>
+    <message id="deletedAgo">
+        <source>Deleted %@</source>
+        <translation>%@に削除</translation>
+    </message>
+    <message id="cardFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
+        <translation>↩ 開く · ⌥↩ 取り出す · space プレビュー · ⌘⌫ 削除</translation>
+    </message>
+    <message id="cardFooterFields">
+        <source>↩ copy · ⌘E edit · ⌘⌫ delete</source>
+        <translation>↩ コピー · ⌘E 編集 · ⌘⌫ 削除</translation>
+    </message>
+    <message id="cardFooterEmpty">
+        <source>⌘E edit · ⌘N add a field</source>
+        <translation>⌘E 編集 · ⌘N フィールドを追加</translation>
+    </message>
+    <message id="cardFooterOnOpenableField">
+        <source>↩ copy · ⌘↩ %@ · ⌘E edit</source>
+        <translation>↩ コピー · ⌘↩ %@ · ⌘E 編集</translation>
+    </message>
+    <message id="scratchFooterOnText">
+        <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ コピー · ⌘⌥↑↓ 移動 · ⌘⌫ 削除</translation>
+    </message>
+    <message id="scratchFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ 開く · ⌥↩ 取り出す · ⌘⌥↑↓ 移動 · ⌘⌫ 削除</translation>
+    </message>
+    <message id="revealHint">
+        <source>space show for %@ s</source>
+        <translation>space %@ 秒間表示</translation>
+    </message>
+    <message id="syncOverwritten">
+        <source>Replaced by sync: %@</source>
+        <translation>同期で置き換え:%@</translation>
+    </message>
+    <message id="syncOverwrittenHidden">
+        <source>Replaced by sync: a hidden value</source>
+        <translation>同期で置き換え:非表示の値</translation>
+    </message>
+    <message id="syncOverwrittenRestore">
+        <source>Restore</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message id="syncOverwrittenDismiss">
+        <source>Dismiss</source>
+        <translation>閉じる</translation>
+    </message>
+    <message id="dropOntoDraft">
+        <source>Drop to add the files to this card</source>
+        <translation>ドロップしてファイルをこのカードに追加</translation>
+    </message>
+    <message id="fileWaitsForSave">
+        <source>%@ · saved with the card</source>
+        <translation>%@ · カードと一緒に保存</translation>
+    </message>
+    <message id="accessibilityRemove">
+        <source>Remove</source>
+        <translation>削除</translation>
+    </message>
 </context>
 </TS>

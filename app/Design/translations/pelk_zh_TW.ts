@@ -2939,5 +2939,85 @@ pelk %1$@
         <source>Clean-up is paused: %lld snapshots cannot be read.</source>
         <translation>清理已暫停：%lld 個快照無法讀取。</translation>
     </message>
+    <message id="allCardsFooter">
+        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
+        <translation>↩ 開啟 · ↑↓ 選擇 · ⌘⌥↑↓ 移動</translation>
+    </message>
+    <message id="templatesFooter">
+        <source>↩ start a card · ↑↓ select</source>
+        <translation>↩ 建立卡片 · ↑↓ 選擇</translation>
+    </message>
+    <message id="templateBlankDetail">
+        <source>An empty card</source>
+        <translation>空白卡片</translation>
+    </message>
+    <message id="trashFooter">
+        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
+        <translation>↩ 復原 · ⌘⌥⌫ 刪除 · ⌘⇧⌫ 清空垃圾桶</translation>
+    </message>
+    <message id="armedToPurge">
+        <source>Press again to delete for good</source>
+        <translation>再按一次以永久刪除</translation>
+    </message>
+    <message id="deletedAgo">
+        <source>Deleted %@</source>
+        <translation>刪除於%@</translation>
+    </message>
+    <message id="cardFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
+        <translation>↩ 開啟 · ⌥↩ 拖出 · space 預覽 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="cardFooterFields">
+        <source>↩ copy · ⌘E edit · ⌘⌫ delete</source>
+        <translation>↩ 拷貝 · ⌘E 編輯 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="cardFooterEmpty">
+        <source>⌘E edit · ⌘N add a field</source>
+        <translation>⌘E 編輯 · ⌘N 新增欄位</translation>
+    </message>
+    <message id="cardFooterOnOpenableField">
+        <source>↩ copy · ⌘↩ %@ · ⌘E edit</source>
+        <translation>↩ 拷貝 · ⌘↩ %@ · ⌘E 編輯</translation>
+    </message>
+    <message id="scratchFooterOnText">
+        <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ 拷貝 · ⌘⌥↑↓ 移動 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="scratchFooterOnFile">
+        <source>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</source>
+        <translation>↩ 開啟 · ⌥↩ 拖出 · ⌘⌥↑↓ 移動 · ⌘⌫ 刪除</translation>
+    </message>
+    <message id="revealHint">
+        <source>space show for %@ s</source>
+        <translation>space 顯示 %@ 秒</translation>
+    </message>
+    <message id="syncOverwritten">
+        <source>Replaced by sync: %@</source>
+        <translation>已被同步取代:%@</translation>
+    </message>
+    <message id="syncOverwrittenHidden">
+        <source>Replaced by sync: a hidden value</source>
+        <translation>已被同步取代:隱藏的值</translation>
+    </message>
+    <message id="syncOverwrittenRestore">
+        <source>Restore</source>
+        <translation>復原</translation>
+    </message>
+    <message id="syncOverwrittenDismiss">
+        <source>Dismiss</source>
+        <translation>略過</translation>
+    </message>
+    <message id="dropOntoDraft">
+        <source>Drop to add the files to this card</source>
+        <translation>放開以將檔案加入這張卡片</translation>
+    </message>
+    <message id="fileWaitsForSave">
+        <source>%@ · saved with the card</source>
+        <translation>%@ · 隨卡片一起儲存</translation>
+    </message>
+    <message id="accessibilityRemove">
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
 </context>
 </TS>

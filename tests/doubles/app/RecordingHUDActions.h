@@ -203,6 +203,15 @@ public:
     void showTrash() override { record("showTrash"); }
     void moveSelectedCard(int step) override { record("moveSelectedCard", step); }
     void moveFavorite(std::size_t from, std::size_t to) override { record("moveFavorite", from, to); }
+    void moveCard(std::size_t from, std::size_t to) override { record("moveCard", from, to); }
+    void restoreOverwritten(const Store::Overwritten& entry) override
+    {
+        record("restoreOverwritten", QString::fromStdString(entry.name), QString::fromStdString(entry.value));
+    }
+    void dismissOverwritten(const Store::Overwritten& entry) override
+    {
+        record("dismissOverwritten", QString::fromStdString(entry.name), QString::fromStdString(entry.value));
+    }
     void moveSelectedScratchItem(int step) override { record("moveSelectedScratchItem", step); }
     void toggleFavoriteSelection(bool wholeCard) override { record("toggleFavoriteSelection", wholeCard); }
     void revealSelectedField() override { record("revealSelectedField"); }
@@ -272,6 +281,7 @@ public:
     void structureCapture() override { record("structureCapture"); }
     void structureCaptureWithModel() override { record("structureCaptureWithModel"); }
     void showTemplates() override { record("showTemplates"); }
+    void beginCard(const CardTemplate& cardTemplate) override { record("beginCard", cardTemplate.id); }
 
     void setDropQuery(const QString& query) override { record("setDropQuery", query); }
     void createCardFromDrop() override { record("createCardFromDrop"); }

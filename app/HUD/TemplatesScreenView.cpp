@@ -1,0 +1,75 @@
+#include "app/HUD/TemplatesScreenView.h"
+
+#include "app/Design/Strings.h"
+#include "app/HUD/HUDActions.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+
+namespace pelk {
+
+QString TemplateRowView::detail(const CardTemplate& cardTemplate)
+{
+    if (cardTemplate.fields.empty())
+        return Strings::say("templateBlankDetail");
+    QStringList names;
+    for (const TemplateField& field : cardTemplate.fields)
+        names.push_back(field.name);
+    return names.join(QStringLiteral(" \u00B7 "));
+}
+
+void TemplateRowView::setTemplate(const CardTemplate& cardTemplate, bool isSelected)
+{
+    const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
+    Texts texts;
+    texts.title = RowLook::text(cardTemplate.title, RowLook::style(11.5), muted, 0, TextElide::none);
+    texts.detail = RowLook::text(detail(cardTemplate), RowLook::style(12), muted);
+    texts.trailing = RowLook::text(QStringLiteral("\u203A"), RowLook::style(16, TextWeight::regular, true),
+                                   isSelected ? &Palette::hintOnSelection : &Palette::copyGlyph);
+    setTexts(std::move(texts), isSelected);
+}
+
+TemplatesScreenView::TemplatesScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
+                                         QWidget* parent)
+    : ListScreen(state, actions, context, parent)
+{
+    rebuild();
+}
+
+void TemplatesScreenView::registerScreen(HUDScreenFactory& factory)
+{
+    factory.add(HUDScreen::templates, [](const HUDScreenFactory::Request& request) -> QWidget* {
+        if (!request.context.queue)
+            return nullptr;
+        return new TemplatesScreenView(request.state, request.actions, request.context, request.parent);
+    });
+}
+
+QWidget* TemplatesScreenView::makeRow(std::size_t index, QWidget* parent)
+{
+    if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Template>())
+        return nullptr;
+    auto* view = new TemplateRowView(parent);
+    view->setSelectionGroup(m_context.selectionGroup);
+    return view;
+}
+
+void TemplatesScreenView::fillRow(QWidget& view, std::size_t index)
+{
+    const HUDRow value = m_state.rows().at(index);
+    const auto* row = std::get_if<HUDRow::Template>(&value.value);
+    if (!row)
+        return;
+    const int i = int(index);
+    auto& rowView = static_cast<TemplateRowView&>(view);
+    rowView.setTemplate(row->cardTemplate, i == m_state.selectedIndex());
+    rowView.setActions(
+        [this, i, cardTemplate = row->cardTemplate] {
+            m_actions.select(i);
+            m_actions.beginCard(cardTemplate);
+        },
+        {});
+}
+
+QString TemplatesScreenView::footerLeading() const { return Strings::say("templatesFooter"); }
+
+} // namespace pelk

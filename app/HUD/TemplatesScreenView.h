@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/HUD/ListScreen.h"
+#include "app/HUD/ListTextRow.h"
+#include "app/Model/CardTemplate.h"
+
+namespace pelk {
+
+class HUDScreenFactory;
+
+// One built-in template as a row: its title, its fields' names (or the
+// blank card's words) and an open mark. One click selects it and starts a
+// card from it.
+class TemplateRowView : public ListTextRow {
+    Q_OBJECT
+public:
+    using ListTextRow::ListTextRow;
+
+    // The field names joined by " · ", or "templateBlankDetail" for a
+    // template without fields.
+    static QString detail(const CardTemplate& cardTemplate);
+
+    void setTemplate(const CardTemplate& cardTemplate, bool isSelected);
+};
+
+// The templates to start a new card from, one row each, over the footer
+// naming the screen's keys.
+class TemplatesScreenView : public ListScreen {
+    Q_OBJECT
+public:
+    TemplatesScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+
+    static void registerScreen(HUDScreenFactory& factory);
+
+protected:
+    QWidget* makeRow(std::size_t index, QWidget* parent) override;
+    void fillRow(QWidget& view, std::size_t index) override;
+    QString footerLeading() const override;
+};
+
+} // namespace pelk

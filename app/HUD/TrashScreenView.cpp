@@ -1,0 +1,102 @@
+#include "app/HUD/TrashScreenView.h"
+
+#include "app/Design/Strings.h"
+#include "app/HUD/HUDActions.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/Model/Store.h"
+
+namespace pelk {
+
+QString TrashRowView::status(bool isArmed, const QString& phrase)
+{
+    return isArmed ? Strings::say("armedToPurge") : Strings::say("deletedAgo", phrase);
+}
+
+void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, std::function<QString()> phrase)
+{
+    m_armed = isArmed;
+    m_phrase = std::move(phrase);
+    const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
+    Texts texts;
+    texts.title = RowLook::text(QString::fromStdString(entry.card.title), RowLook::style(11.5), muted, 0,
+                                TextElide::none);
+    texts.detail = RowLook::text(countsText(entry.card), RowLook::style(12), muted);
+    const PaletteRole statusColor = isArmed      ? &Palette::accent
+                                    : isSelected ? &Palette::onSelectionMuted
+                                                 : &Palette::footerHint;
+    texts.trailing = RowLook::text(QString(), RowLook::style(10, TextWeight::regular, true), statusColor);
+    setTexts(std::move(texts), isSelected);
+    setStatus();
+    update();
+}
+
+void TrashRowView::setStatus()
+{
+    setTrailingText(status(m_armed, m_armed || !m_phrase ? QString() : m_phrase()));
+}
+
+void TrashRowView::paintEvent(QPaintEvent* event)
+{
+    setStatus();
+    ListTextRow::paintEvent(event);
+}
+
+TrashScreenView::TrashScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
+                                 const Clock& clock, QWidget* parent)
+    : ListScreen(state, actions, context, parent, true), m_clock(clock)
+{
+    connect(&state, &HUDState::purgeArmedChanged, this, &TrashScreenView::refill);
+    connect(&state, &HUDState::languageChanged, this, &TrashScreenView::refill);
+    // A change the store publishes draws the rows again, which refreshes
+    // the phrases; the rows themselves stay until the controller rebuilds.
+    if (m_context.store) {
+        connect(m_context.store, &Store::trashedChanged, this, &TrashScreenView::refill);
+        connect(m_context.store, &Store::liveCardsChanged, this, &TrashScreenView::refill);
+    }
+    rebuild();
+}
+
+void TrashScreenView::registerScreen(HUDScreenFactory& factory)
+{
+    factory.add(HUDScreen::trash, [](const HUDScreenFactory::Request& request) -> QWidget* {
+        if (!request.context.queue)
+            return nullptr;
+        return new TrashScreenView(request.state, request.actions, request.context, SystemClock::shared(),
+                                   request.parent);
+    });
+}
+
+QWidget* TrashScreenView::makeRow(std::size_t index, QWidget* parent)
+{
+    if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Trashed>())
+        return nullptr;
+    auto* view = new TrashRowView(parent);
+    view->setSelectionGroup(m_context.selectionGroup);
+    return view;
+}
+
+void TrashScreenView::fillRow(QWidget& view, std::size_t index)
+{
+    const HUDRow value = m_state.rows().at(index);
+    const auto* row = std::get_if<HUDRow::Trashed>(&value.value);
+    if (!row)
+        return;
+    const int i = int(index);
+    const TrashedCard& entry = *row->trashed;
+    const bool armed = m_state.purgeArmed() == entry.id();
+    auto phrase = [this, deletedAt = entry.deletedAt] {
+        return m_dates.forLanguage(Strings::language()).phrase(deletedAt, m_clock.now());
+    };
+    auto& rowView = static_cast<TrashRowView&>(view);
+    rowView.setEntry(entry, i == m_state.selectedIndex(), armed, std::move(phrase));
+    rowView.setActions([this, i] { m_actions.select(i); },
+                       [this, i] {
+                           m_actions.select(i);
+                           m_actions.restoreSelection();
+                       });
+}
+
+QString TrashScreenView::footerLeading() const { return Strings::say("trashFooter"); }
+
+} // namespace pelk

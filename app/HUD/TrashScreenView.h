@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/HUD/ListScreen.h"
+#include "app/HUD/ListTextRow.h"
+#include "app/HUD/RelativeDate.h"
+
+#include "core/Model/TrashedCard.h"
+
+namespace pelk {
+
+class Clock;
+class HUDScreenFactory;
+
+// A trashed card as a row: its title, what it holds, and when it was
+// deleted (or the armed warning). A click selects; a double click restores.
+class TrashRowView : public ListTextRow {
+    Q_OBJECT
+public:
+    using ListTextRow::ListTextRow;
+
+    // "armedToPurge" when armed, else "deletedAgo" with the phrase.
+    static QString status(bool isArmed, const QString& phrase);
+
+    // `phrase` says when the card was deleted; it is asked each time the
+    // row is drawn.
+    void setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, std::function<QString()> phrase);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setStatus();
+
+    bool m_armed = false;
+    std::function<QString()> m_phrase;
+};
+
+// The cards in the trash, one row each, over the footer naming the keys.
+// The deletion phrases are worked out against `clock` each time the rows
+// are drawn again, one formatter per language.
+class TrashScreenView : public ListScreen {
+    Q_OBJECT
+public:
+    TrashScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, const Clock& clock,
+                    QWidget* parent = nullptr);
+
+    static void registerScreen(HUDScreenFactory& factory);
+
+protected:
+    QWidget* makeRow(std::size_t index, QWidget* parent) override;
+    void fillRow(QWidget& view, std::size_t index) override;
+    QString footerLeading() const override;
+
+private:
+    const Clock& m_clock;
+    RelativeDates m_dates;
+};
+
+} // namespace pelk

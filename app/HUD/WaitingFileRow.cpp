@@ -1,0 +1,127 @@
+#include "app/HUD/WaitingFileRow.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/HoverPlate.h"
+#include "app/HUD/AttachmentThumbnail.h"
+#include "app/HUD/RowPainting.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelk {
+
+namespace {
+
+double scaled(double points) { return RowLook::scaled(points); }
+
+RowText nameText(const PendingAttachment& pending)
+{
+    return RowLook::text(QString::fromStdString(pending.fileName), RowLook::style(13), &Palette::value);
+}
+
+RowText removeText() { return RowLook::text(QStringLiteral("✕"), RowLook::style(16, TextWeight::regular, true), &Palette::copyGlyph); }
+
+} // namespace
+
+WaitingFileRow::WaitingFileRow(const PendingAttachment& pending, std::function<void()> onRemove, MainQueue* queue,
+                               QThreadPool* pool, std::shared_ptr<AttachmentThumbnails> thumbnails, QWidget* parent)
+    : QWidget(parent), m_pending(pending), m_onRemove(std::move(onRemove))
+{
+    setMouseTracking(true);
+    setAccessibleName(QString::fromStdString(pending.fileName));
+    if (queue && pool) {
+        m_thumbnail = new AttachmentThumbnail(*queue, *pool, this);
+        m_thumbnail->setThumbnails(std::move(thumbnails));
+        m_thumbnail->setThumbnailSize(QSizeF(scaled(26), scaled(32)));
+        m_thumbnail->setCornerRadius(scaled(4));
+        m_thumbnail->setPlaceholderLabel(std::nullopt);
+        m_thumbnail->setMissing(false);
+        m_thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fill);
+        m_thumbnail->setSource(ThumbnailSource{pending});
+    }
+}
+
+QString WaitingFileRow::detail() const
+{
+    return Strings::say("fileWaitsForSave", QString::fromStdString(m_pending.metaLabel()));
+}
+
+QSize WaitingFileRow::sizeHint() const
+{
+    const double texts = RowPainting::lineHeight(RowLook::style(13)) + scaled(3) +
+                         RowPainting::lineHeight(RowLook::style(10, TextWeight::regular, true));
+    const double remove = RowPainting::lineHeight(removeText().style) + 2 * scaled(6);
+    const double content = std::max({scaled(32), texts, remove});
+    return QSize(int(std::round(scaled(492))), int(std::ceil(content + 2 * scaled(4))));
+}
+
+QRectF WaitingFileRow::removeRect() const
+{
+    const RowText text = removeText();
+    const double w = RowPainting::textWidth(text) + 2 * scaled(6);
+    const double h = RowPainting::lineHeight(text.style) + 2 * scaled(6);
+    return QRectF(width() - scaled(8) - w, (height() - h) / 2, w, h);
+}
+
+void WaitingFileRow::resizeEvent(QResizeEvent*)
+{
+    if (m_thumbnail)
+        m_thumbnail->setGeometry(int(std::round(scaled(8))), int(std::round((height() - scaled(32)) / 2)),
+                                 int(std::round(scaled(26))), int(std::round(scaled(32))));
+}
+
+void WaitingFileRow::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = DesignContext::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF remove = removeRect();
+    const double left = scaled(8) + scaled(26) + scaled(14);
+    const double right = remove.left() - scaled(14);
+    const RowText name = nameText(m_pending);
+    const RowText meta = RowLook::text(detail(), RowLook::style(10, TextWeight::regular, true), &Palette::muted);
+    const double nameH = RowPainting::lineHeight(name.style);
+    const double metaH = RowPainting::lineHeight(meta.style);
+    const double top = (height() - nameH - scaled(3) - metaH) / 2;
+    RowPainting::paintText(painter, name, QRectF(left, top, std::max(0.0, right - left), nameH), palette);
+    RowPainting::paintText(painter, meta, QRectF(left, top + nameH + scaled(3), std::max(0.0, right - left), metaH),
+                           palette);
+    const QRectF glyph = remove.adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6));
+    HoverPlate plate;
+    plate.outset = scaled(3);
+    plate.radius = scaled(4);
+    plate.isActive = true;
+    paintHoverPlate(painter, glyph, plate, m_removeHovered, palette);
+    RowPainting::paintText(painter, removeText(), glyph, palette);
+}
+
+void WaitingFileRow::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool over = removeRect().contains(event->position());
+    if (over != m_removeHovered) {
+        m_removeHovered = over;
+        update();
+    }
+}
+
+void WaitingFileRow::leaveEvent(QEvent*)
+{
+    m_removeHovered = false;
+    update();
+}
+
+void WaitingFileRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && removeRect().contains(event->position()) && m_onRemove) {
+        const auto remove = m_onRemove;
+        remove();
+    }
+}
+
+} // namespace pelk

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/Model/PendingAttachment.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QThreadPool;
+
+namespace pelk {
+
+class AttachmentThumbnail;
+class AttachmentThumbnails;
+class MainQueue;
+
+// A file waiting to be saved with the card being edited or captured: its
+// thumbnail, its name on one line, what it is, and a ✕ that removes it.
+// Without a queue and a pool it shows no thumbnail.
+class WaitingFileRow : public QWidget {
+    Q_OBJECT
+public:
+    WaitingFileRow(const PendingAttachment& pending, std::function<void()> onRemove, MainQueue* queue,
+                   QThreadPool* pool, std::shared_ptr<AttachmentThumbnails> thumbnails, QWidget* parent = nullptr);
+
+    // The ✕ with its 6-point padding: where a click removes the file.
+    QRectF removeRect() const;
+    QString detail() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    PendingAttachment m_pending;
+    std::function<void()> m_onRemove;
+    AttachmentThumbnail* m_thumbnail = nullptr;
+    bool m_removeHovered = false;
+};
+
+} // namespace pelk

@@ -1,0 +1,358 @@
+#include "app/HUD/CardScreenView.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/CardScreenLogic.h"
+#include "app/HUD/FieldRowView.h"
+#include "app/HUD/FooterView.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/IntakeProgress.h"
+#include "app/HUD/PanelBody.h"
+#include "app/HUD/SoleImageView.h"
+#include "app/HUD/AttachmentRowView.h"
+#include "app/Services/DragOutContext.h"
+#include "app/Services/DragOutMimeData.h"
+#include "app/Services/DragOutOverlay.h"
+#include "app/Services/DragOutStarter.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/app/support/WindowMouse.h"
+#include "tests/doubles/ManualClock.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelk {
+namespace {
+
+using test::RecordingHUDActions;
+using Calls = std::vector<std::string>;
+
+StashField makeField(const std::string& name, const std::string& value, FieldType type = FieldType::text,
+                     bool sensitive = false)
+{
+    StashField field;
+    field.id = Uuid::random();
+    field.name = name;
+    field.value = value;
+    field.type = type;
+    field.isSensitive = sensitive;
+    return field;
+}
+
+StashAttachment makeAttachment(const std::string& fileName, const char* type)
+{
+    StashAttachment attachment;
+    attachment.fileName = fileName;
+    attachment.title = fileName;
+    attachment.contentType = ContentType::fromIdentifier(type);
+    attachment.byteSize = 1000;
+    return attachment;
+}
+
+HUDRows rowsOf(const StashCard& card)
+{
+    HUDRows rows;
+    for (const StashField& field : card.fields)
+        rows.push_back(HUDRow{HUDRow::Field{card.id, field}});
+    for (const StashAttachment& attachment : card.attachments)
+        rows.push_back(HUDRow{HUDRow::Attachment{card.id, attachment}});
+    return rows;
+}
+
+TEST(CardScreenLogicTest, FooterHintsFollowTheCardTheRowAndItsSensitivityBeforeItsType)
+{
+    const HUDRow file{HUDRow::Attachment{Uuid::random(), makeAttachment("a.pdf", "com.adobe.pdf")}};
+    const HUDRow text{HUDRow::Field{Uuid::random(), makeField("Note", "x")}};
+    const HUDRow sensitiveUrl{HUDRow::Field{Uuid::random(), makeField("Site", "https://x", FieldType::url, true)}};
+    const HUDRow url{HUDRow::Field{Uuid::random(), makeField("Site", "https://x", FieldType::url)}};
+    const HUDRow mail{HUDRow::Field{Uuid::random(), makeField("Mail", "a@b", FieldType::email)}};
+    const HUDRow phone{HUDRow::Field{Uuid::random(), makeField("Tel", "1", FieldType::phone)}};
+    const HUDRow header{HUDRow::SectionHeader{QStringLiteral("Header")}};
+    const HUDActions::ClipboardClearing on{true, 29.6};
+    const HUDActions::ClipboardClearing off{false, 30};
+    const HUDActions::ClipboardClearing endless{true, std::numeric_limits<double>::infinity()};
+    struct Case {
+        const char* name;
+        CardScreenLogic::FooterInputs in;
+        QString leading;
+    };
+    const std::vector<Case> cases = {
+        {"no open card", {false, false, &text, on}, QString()},
+        {"scratch file", {true, true, &file, on}, Strings::say("scratchFooterOnFile")},
+        {"scratch text", {true, true, &text, on}, Strings::say("scratchFooterOnText")},
+        {"scratch, no selection", {true, true, nullptr, on}, Strings::say("scratchFooterOnText")},
+        {"file", {true, false, &file, on}, Strings::say("cardFooterOnFile")},
+        {"sensitive url field", {true, false, &sensitiveUrl, on}, Strings::cardFooterOnSensitiveField(30)},
+        {"clearing off", {true, false, &sensitiveUrl, off}, Strings::cardFooterOnSensitiveField(std::nullopt)},
+        {"endless clearing", {true, false, &sensitiveUrl, endless}, Strings::cardFooterOnSensitiveField(std::nullopt)},
+        {"url", {true, false, &url, on}, Strings::say("cardFooterOnOpenableField", Strings::say("openLinkAction"))},
+        {"mail", {true, false, &mail, on}, Strings::say("cardFooterOnOpenableField", Strings::say("composeMailAction"))},
+        {"phone", {true, false, &phone, on}, Strings::say("cardFooterOnOpenableField", Strings::say("callAction"))},
+        {"text", {true, false, &text, on}, Strings::say("cardFooterFields")},
+        {"no selection", {true, false, nullptr, on}, Strings::say("cardFooterEmpty")},
+        {"another row", {true, false, &header, on}, Strings::say("cardFooterFields")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CardScreenLogic::footerLeading(c.in), c.leading);
+    }
+    EXPECT_EQ(CardScreenLogic::footerTrailing(&sensitiveUrl), Strings::say("revealHint", QStringLiteral("10")));
+    for (const HUDRow* other : {&text, &url, &file, static_cast<const HUDRow*>(nullptr)})
+        EXPECT_EQ(CardScreenLogic::footerTrailing(other), QStringLiteral("esc"));
+}
+
+TEST(CardScreenLogicTest, ASensitiveFieldsOldValueIsNeverShown)
+{
+    const Uuid id = Uuid::random();
+    EXPECT_EQ(CardScreenLogic::noteText(true, {id, "value", "hunter2"}), Strings::say("syncOverwrittenHidden"));
+    EXPECT_EQ(CardScreenLogic::noteText(true, {id, "name", "PIN"}), Strings::say("syncOverwritten", QStringLiteral("PIN")));
+    EXPECT_EQ(CardScreenLogic::noteText(false, {id, "value", "old"}), Strings::say("syncOverwritten", QStringLiteral("old")));
+}
+
+// A card screen over a recording controller whose selection moves the state.
+struct CardScreen {
+    explicit CardScreen(const StashCard& card)
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+    {
+        actions.openCardValue = std::make_shared<const StashCard>(card);
+        state.setScreen(HUDScreen::card);
+        state.setOpenCardID(card.id);
+        state.setRows(HUDRowList(rowsOf(card)));
+        state.setSelectedIndex(0);
+        actions.onSelect = [this](int index) { state.setSelectedIndex(index); };
+        context.queue = &queue;
+        context.activities = &activities;
+        DesignContext::attach(&root);
+    }
+
+    CardScreenView* show()
+    {
+        view = new CardScreenView(state, actions, context, &root);
+        root.resize(520, 800);
+        fit();
+        root.show();
+        QCoreApplication::sendPostedEvents();
+        return view;
+    }
+
+    void fit() { view->setGeometry(0, 0, 520, view->heightForWidth(520)); }
+
+    test::ManualMainQueue queue;
+    test::ManualClock clock;
+    AttachmentActivities activities{queue, clock};
+    HUDState state;
+    RecordingHUDActions actions;
+    HUDContext context;
+    QWidget root;
+    CardScreenView* view = nullptr;
+};
+
+StashCard scratchCard(int fields)
+{
+    StashCard card;
+    card.id = StashCard::scratchID();
+    for (int i = 0; i < fields; ++i)
+        card.fields.push_back(makeField("", "Scratch text " + std::to_string(i)));
+    return card;
+}
+
+TEST(CardScreenWidgetTest, AScratchItemDraggedByItsHandleMovesByTheRowsItPassed)
+{
+    CardScreen s(scratchCard(5));
+    s.actions.scratchRowsValue = HUDActions::RowRange{0, 5};
+    CardScreenView* view = s.show();
+    auto* row = qobject_cast<FieldRowView*>(view->row(1));
+    ASSERT_TRUE(row);
+    row->setHovering(true);
+    const QRectF handle = row->geometryNow().handle;
+    ASSERT_FALSE(handle.isEmpty());
+    const QPointF at = row->mapTo(row->window(), handle.center());
+    const double h = view->rowView(2)->height();
+    const int below = view->rowView(4)->y();
+
+    // The press selects as on any row; the drag's first change selects again.
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    s.actions.calls.clear();
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 1.6 * h), Qt::LeftButton);
+    EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
+    ASSERT_TRUE(view->drag());
+    // Rows 2 and 3 slide up by the dragged row's height; 4 stays.
+    EXPECT_EQ(view->rowView(4)->y(), below);
+    EXPECT_LT(view->rowView(3)->y(), below - int(h) - 2);
+    test::saveScreenshot(test::grab(*view), QStringLiteral("card-screen-scratch-drag"));
+
+    // The move is of the dragged row, whatever was selected meanwhile.
+    s.state.setSelectedIndex(3);
+    s.actions.onSelect = nullptr;
+    s.actions.scratchItemMoves = true;
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 1.6 * h), Qt::NoButton);
+    EXPECT_EQ(s.state.selectedIndex(), 1);
+    EXPECT_EQ(s.actions.calls, (Calls{"select(1)", "moveSelectedScratchItem(2)"}));
+    EXPECT_FALSE(view->drag());
+}
+
+TEST(CardScreenWidgetTest, OnlyTheScratchCardReordersAndAPressBesideTheHandleIsNoDrag)
+{
+    StashCard ordinary;
+    ordinary.title = "Bank";
+    ordinary.fields = {makeField("User", "me"), makeField("PIN", "1234", FieldType::text, true),
+                       makeField("Note", "n")};
+    CardScreen s(ordinary);
+    s.actions.scratchRowsValue = HUDActions::RowRange{0, 3};
+    CardScreenView* view = s.show();
+    auto* row = qobject_cast<FieldRowView*>(view->row(0));
+    row->setHovering(true);
+    EXPECT_TRUE(row->geometryNow().handle.isEmpty());
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 200), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 200), Qt::NoButton);
+    EXPECT_FALSE(view->drag());
+    for (const std::string& call : s.actions.calls)
+        EXPECT_EQ(call.find("moveSelectedScratchItem"), std::string::npos);
+
+    // A sensitive selected field: its hints.
+    s.state.setSelectedIndex(1);
+    s.actions.selectedRowValue = s.state.selectedRow();
+    EXPECT_EQ(view->trailingHint(), Strings::say("revealHint", QStringLiteral("10")));
+    test::saveScreenshot(test::grab(*view), QStringLiteral("card-screen"));
+}
+
+TEST(CardScreenWidgetTest, AnIntakeShowsItsLineOverTheFooterAndShortensTheBody)
+{
+    StashCard card;
+    card.title = "Files";
+    for (int i = 0; i < 30; ++i)
+        card.fields.push_back(makeField("Field " + std::to_string(i), "value"));
+    CardScreen s(card);
+    s.state.setMaxBodyHeight(300);
+    CardScreenView* view = s.show();
+    EXPECT_FALSE(view->hasIntake());
+    EXPECT_TRUE(view->intakeLine()->isHidden());
+    EXPECT_EQ(view->body()->logic().maxHeight(), 300);
+
+    const Uuid intake = Uuid::random();
+    s.activities.beginIntake(AttachmentActivities::makeActivity(intake, std::nullopt, QStringLiteral("scan.pdf"),
+                                                                std::filesystem::path("/tmp/scan.pdf"), 100, nullptr));
+    EXPECT_TRUE(view->hasIntake());
+    EXPECT_EQ(view->body()->logic().maxHeight(), 300 - UIScale::scaled(26));
+    s.fit();
+    EXPECT_FALSE(view->intakeLine()->isHidden());
+    EXPECT_EQ(view->intakeLine()->y(), view->body()->height());
+    EXPECT_EQ(view->footer()->y(), view->intakeLine()->geometry().bottom() + 1);
+    test::saveScreenshot(test::grab(*view), QStringLiteral("card-screen-intake"));
+
+    // Progress of the same intake changes nothing; its end removes the line.
+    s.activities.insert(AttachmentActivities::makeActivity(Uuid::random(), Uuid::random(), QStringLiteral("x.png"),
+                                                           std::nullopt, 10, nullptr));
+    EXPECT_EQ(view->intakeChanges(), 1);
+    s.activities.endIntake(intake);
+    EXPECT_FALSE(view->hasIntake());
+    EXPECT_EQ(view->intakeChanges(), 2);
+    EXPECT_TRUE(view->intakeLine()->isHidden());
+    EXPECT_EQ(view->body()->logic().maxHeight(), 300);
+}
+
+TEST(CardScreenWidgetTest, ACardOfOneImageShowsItLargeInAFixedFrame)
+{
+    StashCard card;
+    card.title = "Passport";
+    card.attachments = {makeAttachment("passport.png", "public.png")};
+    ASSERT_TRUE(card.soleImage());
+    CardScreen s(card);
+    s.state.setSelectedIndex(0);
+    CardScreenView* view = s.show();
+    auto* image = qobject_cast<SoleImageView*>(view->soleImage());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->frameRect().size(), QSizeF(492, 240));
+    EXPECT_TRUE(image->inputs().isSelected);
+    EXPECT_FALSE(image->ring()->isHidden());
+    EXPECT_EQ(image->ring()->geometry(), image->frameRect().toAlignedRect());
+    // The trash button sits 6 in from the frame's corner, shown under the pointer.
+    EXPECT_EQ(image->trashRect().topRight(), image->frameRect().topRight());
+    EXPECT_EQ(image->trashRect().width(), 34);
+    EXPECT_FALSE(image->trashShows());
+
+    // Adding a field makes it a card of rows.
+    StashCard grown = card;
+    grown.fields.push_back(makeField("Number", "X123"));
+    s.actions.openCardValue = std::make_shared<const StashCard>(grown);
+    s.state.setRows(HUDRowList(rowsOf(grown)));
+    EXPECT_EQ(view->soleImage(), nullptr);
+    EXPECT_TRUE(qobject_cast<FieldRowView*>(view->row(0)));
+
+    // The scratch card holding one image stays a list.
+    StashCard scratch;
+    scratch.id = StashCard::scratchID();
+    scratch.attachments = card.attachments;
+    CardScreen t(scratch);
+    EXPECT_EQ(t.show()->soleImage(), nullptr);
+}
+
+// The platform's drag, answered at once: nobody took the file.
+struct RefusedDrag final : DragOutStarter {
+    int runs = 0;
+    Qt::DropAction run(QWidget*, std::unique_ptr<DragOutMimeData>, const QImage&, QPoint) override
+    {
+        ++runs;
+        return Qt::IgnoreAction;
+    }
+};
+
+TEST(CardScreenWidgetTest, AScratchFileDraggedOutOfThePanelMovesNothingAndLeavesNoPlate)
+{
+    StashCard scratch = scratchCard(0);
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        scratch.attachments.push_back(makeAttachment(name, "com.adobe.pdf"));
+    CardScreen s(scratch);
+    RefusedDrag starter;
+    DragOutContext dragOut(s.queue, s.activities, starter);
+    dragOut.setVisiblePanel([&s] { return QRect(s.root.mapToGlobal(QPoint()), s.root.size()); });
+    s.context.dragOut = &dragOut;
+    s.actions.scratchRowsValue = HUDActions::RowRange{0, 3};
+    CardScreenView* view = s.show();
+    auto* row = qobject_cast<AttachmentRowView*>(view->row(0));
+    ASSERT_TRUE(row && row->dragOutOverlay());
+    DragOutOverlay* overlay = row->dragOutOverlay();
+    const QPointF at = overlay->mapTo(overlay->window(), QRectF(overlay->rect()).center());
+    const double h = view->rowView(1)->height();
+    const int first = view->rowView(0)->y();
+
+    test::mouseAt(*overlay, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*overlay, QEvent::MouseMove, at + QPointF(0, 1.2 * h), Qt::LeftButton);
+    ASSERT_TRUE(view->drag());
+    // The second file slides up into the first's place.
+    EXPECT_EQ(view->rowView(1)->y(), first);
+    // Out of the panel: the preview ends, and the drag-out takes over (with
+    // no drawer here it has nothing to carry).
+    test::mouseAt(*overlay, QEvent::MouseMove, at + QPointF(0, 2000), Qt::LeftButton);
+    test::mouseAt(*overlay, QEvent::MouseButtonRelease, at + QPointF(0, 2000), Qt::NoButton);
+    EXPECT_FALSE(view->drag());
+    for (const std::string& call : s.actions.calls)
+        EXPECT_EQ(call.find("moveSelectedScratchItem"), std::string::npos) << call;
+    EXPECT_EQ(view->rowView(1)->y(), view->rowView(0)->y() + view->rowView(0)->height());
+    EXPECT_FALSE(view->rowView(0)->graphicsEffect());
+}
+
+TEST(CardScreenWidgetTest, WithoutAnOpenCardOnlyTheFooterShows)
+{
+    CardScreen s(scratchCard(2));
+    s.actions.openCardValue = nullptr;
+    CardScreenView* view = s.show();
+    EXPECT_EQ(view->rowView(0), nullptr);
+    EXPECT_EQ(view->leadingHint(), QString());
+}
+
+} // namespace
+} // namespace pelk

@@ -1,0 +1,329 @@
+#include "app/HUD/AllCardsScreenView.h"
+#include "app/HUD/TemplatesScreenView.h"
+#include "app/HUD/TrashScreenView.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/CardRowView.h"
+#include "app/HUD/FooterView.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/PanelBody.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/app/support/WindowMouse.h"
+#include "tests/doubles/ManualClock.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelk {
+namespace {
+
+using test::ManualMainQueue;
+using test::RecordingHUDActions;
+using Calls = std::vector<std::string>;
+
+HUDRow cardRow(const std::string& title)
+{
+    StashCard card;
+    card.id = Uuid::random();
+    card.title = title;
+    StashField field;
+    field.id = Uuid::random();
+    field.name = "Name";
+    field.value = "value";
+    card.fields.push_back(field);
+    return HUDRow{HUDRow::Card{std::make_shared<const StashCard>(card)}};
+}
+
+Uuid cardID(const HUDRow& row) { return std::get<HUDRow::Card>(row.value).card->id; }
+
+// A panel state and a recording controller whose selection moves the state.
+struct Screen {
+    explicit Screen(HUDRows rows, HUDScreen screen)
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+    {
+        state.setScreen(screen);
+        state.setRows(HUDRowList(std::move(rows)));
+        state.setSelectedIndex(0);
+        actions.onSelect = [this](int index) { state.setSelectedIndex(index); };
+        context.queue = &queue;
+        DesignContext::attach(&root);
+    }
+
+    template <class View, class... Extra> View* show(Extra&... extra)
+    {
+        auto* view = new View(state, actions, context, extra..., &root);
+        root.resize(520, 700);
+        view->setGeometry(0, 0, 520, view->heightForWidth(520));
+        root.show();
+        QCoreApplication::sendPostedEvents();
+        return view;
+    }
+
+    ManualMainQueue queue;
+    HUDState state;
+    RecordingHUDActions actions;
+    HUDContext context;
+    QWidget root;
+};
+
+HUDRows cards(int count)
+{
+    HUDRows rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(cardRow("Card " + std::to_string(i)));
+    return rows;
+}
+
+TEST(AllCardsScreenWidgetTest, AMovementUnderFourPointsIsAClickThatOpensTheCard)
+{
+    Screen s(cards(6), HUDScreen::allCards);
+    auto* view = s.show<AllCardsScreenView>();
+    QWidget* row = view->rowView(2);
+    ASSERT_TRUE(row);
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(2, 3), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(2, 3), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls, (Calls{"select(2)", "openSelectedCard"}));
+    EXPECT_FALSE(view->drag());
+}
+
+TEST(AllCardsScreenWidgetTest, ADragLiftsTheRowShiftsItsNeighboursAndMovesTheCard)
+{
+    HUDRows rows = cards(7);
+    Screen s(rows, HUDScreen::allCards);
+    s.state.setPurgeArmed(cardID(rows[5]));
+    auto* view = s.show<AllCardsScreenView>();
+    const double h = view->measuredRowHeight();
+    ASSERT_GT(h, 0);
+    QWidget* row = view->rowView(2);
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+    std::vector<int> rest;
+    for (std::size_t i = 0; i < 7; ++i)
+        rest.push_back(view->rowView(i)->y());
+
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 10), Qt::LeftButton);
+    // The first change selects the row and disarms, before any move.
+    EXPECT_EQ(s.actions.calls, (Calls{"select(2)"}));
+    EXPECT_FALSE(s.state.purgeArmed());
+    ASSERT_TRUE(view->drag());
+    EXPECT_EQ(view->drag()->index, 2);
+
+    // The row moved with the pointer: its own travel still counts from the press.
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 2.4 * h - 10), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 2.4 * h), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(view->drag()->distance, std::round(2.4 * h));
+    EXPECT_EQ(view->rowView(3)->y(), rest[3] - int(h));
+    EXPECT_EQ(view->rowView(4)->y(), rest[4] - int(h));
+    EXPECT_EQ(view->rowView(5)->y(), rest[5]);
+    EXPECT_EQ(view->rowView(1)->y(), rest[1]);
+    EXPECT_EQ(view->rowView(2)->y(), rest[2] + int(std::round(2.4 * h)));
+    EXPECT_TRUE(qobject_cast<CardRowView*>(row)->inputs().isLifted);
+    // Drawn last, so over the rows it passes.
+    EXPECT_EQ(view->rowSpace()->children().last(), row);
+    test::saveScreenshot(test::grab(*view), QStringLiteral("all-cards-drag"));
+
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 2.4 * h), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls, (Calls{"select(2)", "moveCard(2,4)"}));
+    EXPECT_FALSE(view->drag());
+    EXPECT_EQ(view->rowView(3)->y(), rest[3]);
+}
+
+TEST(AllCardsScreenWidgetTest, AnAbandonedDragOrAShortOneMovesNothing)
+{
+    Screen s(cards(5), HUDScreen::allCards);
+    auto* view = s.show<AllCardsScreenView>();
+    const double h = view->measuredRowHeight();
+    QWidget* row = view->rowView(1);
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+
+    // Less than half a row: nothing moves.
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, h / 2 - 2), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, h / 2 - 2), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
+
+    // A lost grab clears the drag; the late release neither moves nor clicks.
+    s.actions.calls.clear();
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 3 * h), Qt::LeftButton);
+    ASSERT_TRUE(view->drag());
+    QEvent ungrab(QEvent::UngrabMouse);
+    QApplication::sendEvent(row, &ungrab);
+    EXPECT_FALSE(view->drag());
+    EXPECT_EQ(view->rowView(2)->y(), view->rowView(1)->y() + view->rowView(1)->height());
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 3 * h), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
+}
+
+TEST(AllCardsScreenWidgetTest, RowsOfOtherKindsKeepTheirIndexAndTheArmedMarkFollowsTheState)
+{
+    HUDRows rows = cards(3);
+    rows.insert(rows.begin() + 1, HUDRow{HUDRow::SectionHeader{QStringLiteral("Other")}});
+    Screen s(rows, HUDScreen::allCards);
+    s.state.setPurgeArmed(cardID(rows[2]));
+    auto* view = s.show<AllCardsScreenView>();
+    EXPECT_EQ(view->rowView(1), nullptr);
+    auto* armed = qobject_cast<CardRowView*>(view->rowView(2));
+    auto* other = qobject_cast<CardRowView*>(view->rowView(3));
+    ASSERT_TRUE(armed && other);
+    EXPECT_TRUE(armed->inputs().isArmed);
+    EXPECT_FALSE(other->inputs().isArmed);
+    s.state.setSelectedIndex(3);
+    EXPECT_TRUE(other->inputs().isSelected);
+}
+
+TEST(AllCardsScreenWidgetTest, WithoutAMeasuredFirstCardRowNothingShiftsOrMoves)
+{
+    HUDRows rows = cards(4);
+    rows.insert(rows.begin(), HUDRow{HUDRow::SectionHeader{QStringLiteral("Other")}});
+    Screen s(rows, HUDScreen::allCards);
+    auto* view = s.show<AllCardsScreenView>();
+    EXPECT_EQ(view->measuredRowHeight(), 0);
+    QWidget* row = view->rowView(1);
+    const int below = view->rowView(2)->y();
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 200), Qt::LeftButton);
+    EXPECT_EQ(view->rowView(2)->y(), below);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 200), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
+}
+
+TEST(AllCardsScreenWidgetTest, ALongListMakesOnlyTheRowsNearTheVisiblePart)
+{
+    Screen s(cards(2000), HUDScreen::allCards);
+    s.state.setMaxBodyHeight(400);
+    auto* view = s.show<AllCardsScreenView>();
+    EXPECT_TRUE(view->rowView(0));
+    EXPECT_FALSE(view->rowView(500));
+    EXPECT_GT(view->measuredRowHeight(), 0);
+    // A selection far down scrolls there and makes its rows.
+    s.state.setSelectedIndex(1500);
+    s.queue.advance(2);
+    EXPECT_TRUE(view->rowView(1500));
+    EXPECT_FALSE(view->rowView(3));
+    // A drag far down the list still lands by whole rows.
+    QWidget* row = view->rowView(1500);
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, -2 * view->measuredRowHeight()), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, -2 * view->measuredRowHeight()), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls.back(), "moveCard(1500,1498)");
+}
+
+HUDRow templateRow(CardTemplate cardTemplate) { return HUDRow{HUDRow::Template{std::move(cardTemplate)}}; }
+
+TEST(TemplatesScreenWidgetTest, DetailNamesTheFieldsOrTheBlankCard)
+{
+    CardTemplate blank;
+    blank.aliases = {QStringLiteral("empty"), QStringLiteral("leer")};
+    CardTemplate one;
+    one.fields = {TemplateField{QStringLiteral("IBAN")}};
+    CardTemplate three;
+    three.fields = {TemplateField{QStringLiteral("Name")}, TemplateField{QStringLiteral("Street")},
+                    TemplateField{QStringLiteral("City")}};
+    EXPECT_EQ(TemplateRowView::detail(blank), Strings::say("templateBlankDetail"));
+    EXPECT_EQ(TemplateRowView::detail(one), QStringLiteral("IBAN"));
+    EXPECT_EQ(TemplateRowView::detail(three), QStringLiteral("Name · Street · City"));
+}
+
+TEST(TemplatesScreenWidgetTest, OneClickSelectsTheRowAndStartsACardFromItsTemplate)
+{
+    HUDRows rows;
+    for (const CardTemplate& cardTemplate : CardTemplate::all())
+        rows.push_back(templateRow(cardTemplate));
+    rows.insert(rows.begin() + 1, HUDRow{HUDRow::SectionHeader{QStringLiteral("Other")}});
+    Screen s(rows, HUDScreen::templates);
+    auto* view = s.show<TemplatesScreenView>();
+    EXPECT_EQ(view->rowView(1), nullptr);
+    auto* row = qobject_cast<TemplateRowView*>(view->rowView(3));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->isSelected());
+    EXPECT_EQ(row->texts().title.color, &Palette::muted);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    const CardTemplate expected = std::get<HUDRow::Template>(rows[3].value).cardTemplate;
+    EXPECT_EQ(s.actions.calls, (Calls{"select(3)", "beginCard(" + expected.id.toStdString() + ")"}));
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(row->texts().title.color, &Palette::onSelectionMuted);
+    EXPECT_EQ(row->texts().trailing.color, &Palette::hintOnSelection);
+    test::saveScreenshot(test::grab(*view), QStringLiteral("templates-screen"));
+}
+
+HUDRow trashedRow(const std::string& title, Date deletedAt)
+{
+    TrashedCard entry;
+    entry.card.id = Uuid::random();
+    entry.card.title = title;
+    entry.deletedAt = deletedAt;
+    return HUDRow{HUDRow::Trashed{std::make_shared<const TrashedCard>(entry)}};
+}
+
+TEST(TrashScreenWidgetTest, RowsSayWhenTheCardWentAndAnArmedOneWarnsInAccent)
+{
+    test::ManualClock clock(Date{1'750'000'000});
+    const Date now = clock.now();
+    HUDRows rows = {trashedRow("Bank", now.addingSeconds(-3 * 86400)), trashedRow("Mail", now.addingSeconds(-60)),
+                    trashedRow("Gym", now.addingSeconds(-7200))};
+    Screen s(rows, HUDScreen::trash);
+    s.state.setSelectedIndex(1);
+    s.state.setPurgeArmed(std::get<HUDRow::Trashed>(rows[1].value).trashed->id());
+    auto* view = s.show<TrashScreenView>(clock);
+    auto* first = qobject_cast<TrashRowView*>(view->rowView(0));
+    auto* armed = qobject_cast<TrashRowView*>(view->rowView(1));
+    ASSERT_TRUE(first && armed);
+    EXPECT_EQ(first->texts().trailing.text, Strings::say("deletedAgo", QStringLiteral("3 days ago")));
+    EXPECT_EQ(first->texts().trailing.color, &Palette::footerHint);
+    EXPECT_EQ(armed->texts().trailing.text, Strings::say("armedToPurge"));
+    EXPECT_EQ(armed->texts().trailing.color, &Palette::accent);
+    // Armed or not, title and plate follow the selection.
+    EXPECT_EQ(armed->texts().title.color, &Palette::onSelectionMuted);
+    EXPECT_TRUE(armed->isSelected());
+    test::saveScreenshot(test::grab(*view), QStringLiteral("trash-screen"));
+
+    // The phrases follow the clock when the rows are drawn again.
+    clock.advance(86400);
+    test::grab(*view);
+    EXPECT_EQ(first->texts().trailing.text, Strings::say("deletedAgo", QStringLiteral("4 days ago")));
+}
+
+TEST(TrashScreenWidgetTest, ADoubleClickSelectsAndRestoresASingleClickOnlySelects)
+{
+    test::ManualClock clock(Date{1'750'000'000});
+    Screen s({trashedRow("Bank", clock.now()), trashedRow("Mail", clock.now())}, HUDScreen::trash);
+    auto* view = s.show<TrashScreenView>(clock);
+    QWidget* row = view->rowView(1);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
+    s.actions.calls.clear();
+    QWidget* other = view->rowView(0);
+    QTest::mouseDClick(other, Qt::LeftButton, {}, other->rect().center());
+    ASSERT_FALSE(s.actions.calls.empty());
+    EXPECT_EQ(s.actions.calls.back(), "restoreSelection");
+    EXPECT_EQ(s.actions.calls[s.actions.calls.size() - 2], "select(0)");
+}
+
+TEST(ListScreensWidgetTest, AnEmptyListDrawsAnEmptyBodyAboveTheFooter)
+{
+    test::ManualClock clock(Date{1'750'000'000});
+    Screen s({}, HUDScreen::trash);
+    auto* view = s.show<TrashScreenView>(clock);
+    EXPECT_EQ(view->body()->sizeHint().height(), int(std::ceil(UIScale::scaled(14))));
+    EXPECT_EQ(view->footer()->y(), view->body()->height());
+}
+
+} // namespace
+} // namespace pelk
