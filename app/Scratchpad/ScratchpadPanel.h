@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/Platform/KeyPress.h"
+
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+
+class QKeyEvent;
+
+namespace pelk {
+
+class DefaultsStore;
+
+// The floating window of the scratchpad and of the pop-out (one instance
+// each): a frameless tool window whose band is its title bar. Every key
+// press in it passes here before the focused widget sees it: a plain
+// Escape goes to `escapeHandler`, a chord with ⌘, ⌥ or ⌃ to
+// `keyEquivalentHandler`; when the handler takes it, the widget never
+// does. Hiding by the window manager's close hides, never destroys.
+class ScratchpadPanel : public QWidget {
+    Q_OBJECT
+public:
+    using KeyHandler = std::function<bool(const KeyPress&)>;
+    using EscapeHandler = std::function<bool()>;
+
+    // Made hidden, 420 × 360 (unscaled) until its owner sizes it.
+    ScratchpadPanel();
+    ~ScratchpadPanel() override;
+
+    void setKeyEquivalentHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
+    void setEscapeHandler(EscapeHandler handler) { m_escapeHandler = std::move(handler); }
+    // The close control's and the window manager's close.
+    void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
+
+    // The floor of the minimum size. Setting it sets the minimum directly.
+    QSizeF least() const { return m_least; }
+    void setLeast(QSizeF least);
+    // Never below `least`.
+    void setMinimumContentSize(QSizeF size);
+    QSizeF minimumContentSize() const { return QSizeF(minimumSize()); }
+
+    // Pinned floats above other windows.
+    void setFloating(bool floating);
+    bool isFloating() const { return m_floating; }
+
+    // The frame is kept under `name` in `defaults`: restored now when one was
+    // kept, and written each time the window is hidden.
+    void setFrameAutosave(DefaultsStore& defaults, const QString& name);
+    bool hasFrameAutosave() const { return !m_autosaveName.isEmpty(); }
+    void rememberFrame();
+
+    // Starts a move by the window manager, as the band does on a press.
+    void beginMove();
+    void requestClose();
+
+    // The key dispatch, reachable for synthetic presses.
+    bool dispatchKey(QKeyEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool beginResizeAt(QPoint global);
+
+    KeyHandler m_keyHandler;
+    EscapeHandler m_escapeHandler;
+    std::function<void()> m_closeHandler;
+    QSizeF m_least;
+    bool m_floating = false;
+    DefaultsStore* m_defaults = nullptr;
+    QString m_autosaveName;
+};
+
+} // namespace pelk
