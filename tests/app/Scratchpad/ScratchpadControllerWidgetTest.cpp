@@ -6,6 +6,7 @@
 #include "app/Design/AppLanguage.h"
 #include "app/Design/Strings.h"
 #include "app/Design/UIScale.h"
+#include "app/Design/Widgets/Colors.h"
 #include "app/HUD/FooterView.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
@@ -432,6 +433,100 @@ TEST(ScratchpadControllerWidgetTest, EditsMoveAndForgetHandedOverText)
     f.type(QStringLiteral("X"));
     f.controller->landed({ids[1]});
     EXPECT_EQ(f.text(), QStringLiteral(">> alXpha "));
+}
+
+TEST(ScratchpadControllerWidgetTest, FooterStepsDropTrailingClausesThenFallBack)
+{
+    struct Case {
+        const char* full;
+        const char* shortHint;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {"a · b · c · d · e · f", "x · y · z", {"a · b · c · d · e · f", "a · b · c · d · e", "a · b · c · d", "x · y · z"}},
+        {"a · b", "x", {"a · b", "x"}},
+        {"a · b", "x · y", {"x · y"}},
+        {"a", "x · y · z", {"x · y · z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.full);
+        EXPECT_EQ(ScratchpadLayout::footerSteps(QString::fromUtf8(c.full), QString::fromUtf8(c.shortHint)), c.steps);
+    }
+    const QStringList steps = ScratchpadLayout::footerSteps(Strings::say("scratchpadFooter"), Strings::say("scratchpadFooterShort"));
+    const QString esc = QStringLiteral("esc");
+    const double widest = ScratchpadLayout::footerIdealWidth(steps.first(), esc, 1);
+    EXPECT_EQ(ScratchpadLayout::fittingStep(steps, esc, widest, 1), steps.first());
+    EXPECT_EQ(ScratchpadLayout::fittingStep(steps, esc, widest - 1, 1), steps.at(1));
+    EXPECT_EQ(ScratchpadLayout::fittingStep(steps, esc, 10, 1), steps.last());
+    EXPECT_EQ(ScratchpadController::footerWidth(steps.first()), int(std::ceil(widest)));
+}
+
+TEST(ScratchpadControllerWidgetTest, TheFooterShowsAMessageWithTheShortHint)
+{
+    Fixture f;
+    f.make();
+    ScratchpadPanel& panel = f.controller->panel();
+    panel.resize(900, 400);
+    panel.show();
+    QCoreApplication::processEvents();
+    FooterView& footer = f.controller->rootView().footer();
+    EXPECT_EQ(footer.content().leading, Strings::say("scratchpadFooter"));
+    f.controller->flash(QStringLiteral("Hello"), 1);
+    EXPECT_EQ(footer.content().leading, Strings::say("scratchpadFooterShort"));
+    EXPECT_EQ(footer.content().message, QStringLiteral("Hello"));
+    f.queue.advance(1);
+    EXPECT_EQ(footer.content().leading, Strings::say("scratchpadFooter"));
+    EXPECT_EQ(footer.content().trailing, QStringLiteral("esc"));
+    // The minimum keeps the short hint on one line.
+    EXPECT_GE(panel.minimumWidth(), ScratchpadController::footerWidth(Strings::say("scratchpadFooterShort")));
+    panel.setMinimumContentSize(QSizeF(100, 100));
+    EXPECT_EQ(panel.minimumSize(), panel.least().toSize());
+    panel.setMinimumContentSize(QSizeF(500, 100));
+    EXPECT_EQ(panel.minimumSize(), QSize(500, int(panel.least().height())));
+    panel.hide();
+}
+
+TEST(ScratchpadControllerWidgetTest, LooksInLightAndDark)
+{
+    for (AppTheme theme : {AppTheme::light, AppTheme::dark}) {
+        const bool dark = theme == AppTheme::dark;
+        SCOPED_TRACE(dark);
+        Fixture f;
+        f.preferences.setTheme(theme);
+        f.make();
+        const Palette& palette = dark ? Palette::dark() : Palette::light();
+        ScratchpadPanel& panel = f.controller->panel();
+        panel.resize(460, 360);
+        panel.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(f.controller->rootView().band().height(), 28);
+        const ScratchpadLayout::Note* note = f.controller->rootView().note();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->colour, palette.pageNote);
+        EXPECT_DOUBLE_EQ(note->fontSize, 12);
+        test::saveScreenshot(test::grab(panel), QStringLiteral("Scratchpad-empty-%1").arg(dark ? "dark" : "light"));
+
+        f.type(QStringLiteral("Gate code 4471\nBring the blue folder"));
+        EXPECT_EQ(f.controller->rootView().note(), nullptr);
+        EXPECT_EQ(f.editor().palette().color(QPalette::Text), toQColor(palette.value));
+        f.controller->flash(Strings::say("copied"), 1);
+        QCoreApplication::processEvents();
+        test::saveScreenshot(test::grab(panel), QStringLiteral("Scratchpad-text-%1").arg(dark ? "dark" : "light"));
+        panel.hide();
+    }
+}
+
+TEST(ScratchpadControllerWidgetTest, UnavailableNoteUsesTheWarningColour)
+{
+    Fixture f;
+    f.keychain.setLocked(true);
+    f.make();
+    ScratchpadPanel& panel = f.controller->panel();
+    panel.resize(460, 360);
+    const ScratchpadLayout::Note* note = f.controller->rootView().note();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->colour, Palette::light().warning);
+    test::saveScreenshot(test::grab(panel), QStringLiteral("Scratchpad-unavailable-light"));
 }
 
 } // namespace
