@@ -39,7 +39,6 @@ constexpr std::uint32_t command = 0x100;
 constexpr std::uint32_t shift = 0x200;
 constexpr std::uint32_t option = 0x800;
 constexpr std::uint32_t chordBits = 0x100 | 0x200 | 0x800 | 0x1000;
-constexpr std::uint32_t escapeKey = 53;
 
 } // namespace
 
@@ -54,6 +53,8 @@ PopOutController::PopOutController(Store& store, AppLock& lock, const LockSessio
 {
     m_panel = std::make_unique<ScratchpadPanel>();
     m_model = new PopOutModel(this);
+    m_footer = std::make_unique<FooterMessage>(
+        m_env.queue, [model = m_model](std::optional<QString> message) { model->setMessage(std::move(message)); });
     m_editor = new FloatingEditor();
     QPointer<PopOutController> self = this;
 
@@ -121,16 +122,9 @@ PopOutController::PopOutController(Store& store, AppLock& lock, const LockSessio
     });
 }
 
-PopOutController::~PopOutController() { m_footerTimer.cancel(); }
+PopOutController::~PopOutController() = default;
 
-void PopOutController::applyTheme()
-{
-    DesignContext* context = DesignContext::attach(m_panel.get());
-    if (m_env.appearance)
-        context->follow(m_preferences.theme(), *m_env.appearance);
-    else
-        context->setDark(m_preferences.theme() == AppTheme::dark);
-}
+void PopOutController::applyTheme() { m_panel->followTheme(m_preferences.theme(), m_env.appearance); }
 
 void PopOutController::applyTextMetrics()
 {
@@ -157,11 +151,7 @@ void PopOutController::applyScale()
         return;
     m_model->setScale(UIScale::factor);
     applyTextMetrics();
-    const QRect frame = m_panel->geometry();
-    const int width = int(std::round(frame.width() * ratio));
-    const int height = int(std::round(frame.height() * ratio));
-    applyMinimum();
-    m_panel->setGeometry(frame.x(), frame.y(), width, height);
+    m_panel->rescale(ratio, [this] { applyMinimum(); });
     m_root->refresh();
 }
 
@@ -185,12 +175,7 @@ std::optional<PopOutController::Refusal> PopOutController::show(const Uuid& card
 
     if (!m_panel->hasFrameAutosave())
         m_panel->setFrameAutosave(m_preferences.defaults(), QStringLiteral("pelk.popout.window"));
-    m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
-    if (m_env.focus && m_panel->windowHandle())
-        m_env.focus->activate(m_panel->windowHandle()->winId());
-    m_editor->setFocus(Qt::ActiveWindowFocusReason);
+    m_panel->bringToFront(m_env.focus, *m_editor);
     return std::nullopt;
 }
 
@@ -263,8 +248,7 @@ void PopOutController::close(bool restoringFocus)
     m_model->setNames({}, {}, {});
     m_panel->setWindowTitle(QString());
     m_editor->setPlainText(QString());
-    m_footerTimer.cancel();
-    m_model->setMessage(std::nullopt);
+    m_footer->clear();
     m_pinned = false;
     m_panel->setFloating(false);
     m_panel->hide();
@@ -274,12 +258,8 @@ void PopOutController::close(bool restoringFocus)
         if (window != m_panel.get() && window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint)
             && window->windowType() == Qt::Window)
             otherWindow = true;
-    if (restoringFocus && wasKey && !otherWindow && m_env.focus && m_previousWindow) {
-        const auto clients = m_env.focus->clients();
-        if (std::any_of(clients.begin(), clients.end(),
-                        [&](const ClientWindow& client) { return client.id == *m_previousWindow; }))
-            m_env.focus->activate(*m_previousWindow);
-    }
+    if (restoringFocus && wasKey && !otherWindow && m_env.focus && m_previousWindow)
+        ScratchpadPanel::giveFocusBack(*m_env.focus, *m_previousWindow);
     m_previousWindow.reset();
 }
 
@@ -304,14 +284,7 @@ bool PopOutController::handleKeyEquivalent(const KeyPress& press)
     return true;
 }
 
-void PopOutController::perform(const ShortcutChord& chord)
-{
-    if (chord.keyCode == escapeKey) {
-        close(true);
-        return;
-    }
-    (void)handleKeyEquivalent(chord.keyPress());
-}
+void PopOutController::perform(const ShortcutChord& chord) { m_panel->replay(chord); }
 
 void PopOutController::copyAll()
 {
@@ -330,15 +303,6 @@ void PopOutController::togglePinned()
     flash(Strings::say(m_pinned ? "scratchpadPinned" : "scratchpadUnpinned"), 1.4);
 }
 
-void PopOutController::flash(const QString& message, double seconds)
-{
-    m_model->setMessage(message);
-    m_footerTimer.cancel();
-    QPointer<PopOutController> self = this;
-    m_footerTimer = m_env.queue.postAfter(MainQueue::Seconds(seconds), [self] {
-        if (self)
-            self->m_model->setMessage(std::nullopt);
-    });
-}
+void PopOutController::flash(const QString& message, double seconds) { m_footer->flash(message, seconds); }
 
 } // namespace pelk

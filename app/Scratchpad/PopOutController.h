@@ -4,6 +4,7 @@
 #include "app/Platform/KeyPress.h"
 
 #ifndef Q_MOC_RUN
+#include "app/Scratchpad/FooterMessage.h"
 #include "app/Model/CardList.h"
 #include "core/Platform/MainQueue.h"
 #include "core/Platform/Uuid.h"
@@ -100,7 +101,7 @@ private:
     PopOutModel* m_model = nullptr;
     FloatingEditor* m_editor = nullptr;
     PopOutRootView* m_root = nullptr;
-    MainQueue::Pending m_footerTimer;
+    std::unique_ptr<FooterMessage> m_footer;
     std::optional<Shown> m_shown;
     std::optional<std::uint64_t> m_previousWindow;
     bool m_pinned = false;

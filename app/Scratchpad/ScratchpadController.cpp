@@ -45,25 +45,9 @@ constexpr std::uint32_t chordBits = command | shift | option | control;
 constexpr std::uint32_t returnKey = 36;
 constexpr std::uint32_t enterKey = 76;
 constexpr std::uint32_t deleteKey = 51;
-constexpr std::uint32_t escapeKey = 53;
 
 const QString returnName = QStringLiteral("\r");
 const QString deleteName = QStringLiteral("\x7f");
-
-const char* problemName(HotKeyProblem problem)
-{
-    switch (problem) {
-    case HotKeyProblem::taken:
-        return "taken";
-    case HotKeyProblem::shared:
-        return "shared";
-    case HotKeyProblem::failed:
-        return "failed";
-    case HotKeyProblem::sameAsPanel:
-        return "sameAsPanel";
-    }
-    return "failed";
-}
 
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
@@ -90,6 +74,8 @@ ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& pre
 {
     m_panel = std::make_unique<ScratchpadPanel>();
     m_model = new ScratchpadModel(this);
+    m_footer = std::make_unique<FooterMessage>(
+        m_env.queue, [model = m_model](std::optional<QString> message) { model->setMessage(std::move(message)); });
     m_editor = new FloatingEditor();
     buildWindow();
     load();
@@ -137,7 +123,6 @@ ScratchpadController::~ScratchpadController()
 {
     cancelRegain();
     m_saveTimer.cancel();
-    m_footerTimer.cancel();
     // The worker's save finishes before the file and the editor go.
     if (m_inFlight.valid())
         m_inFlight.wait();
@@ -200,14 +185,7 @@ void ScratchpadController::buildWindow()
     m_panel->setFrameAutosave(m_preferences.defaults(), QStringLiteral("pelk.scratchpad.window"));
 }
 
-void ScratchpadController::applyTheme()
-{
-    DesignContext* context = DesignContext::attach(m_panel.get());
-    if (m_env.appearance)
-        context->follow(m_preferences.theme(), *m_env.appearance);
-    else
-        context->setDark(m_preferences.theme() == AppTheme::dark);
-}
+void ScratchpadController::applyTheme() { m_panel->followTheme(m_preferences.theme(), m_env.appearance); }
 
 void ScratchpadController::applyTextMetrics()
 {
@@ -236,12 +214,8 @@ void ScratchpadController::applyScale()
         return;
     m_model->setScale(UIScale::factor);
     applyTextMetrics();
-    const QRect frame = m_panel->geometry();
-    const int width = int(std::round(frame.width() * ratio));
-    const int height = int(std::round(frame.height() * ratio));
-    applyMinimum();
     // Grows and shrinks from the top-left corner.
-    m_panel->setGeometry(frame.x(), frame.y(), width, height);
+    m_panel->rescale(ratio, [this] { applyMinimum(); });
     m_root->refresh();
 }
 
@@ -456,16 +430,7 @@ void ScratchpadController::togglePinned()
     flash(Strings::say(pinned ? "scratchpadPinned" : "scratchpadUnpinned"), 1.6);
 }
 
-void ScratchpadController::flash(const QString& message, double seconds)
-{
-    m_model->setMessage(message);
-    m_footerTimer.cancel();
-    QPointer<ScratchpadController> self = this;
-    m_footerTimer = m_env.queue.postAfter(MainQueue::Seconds(seconds), [self] {
-        if (self)
-            self->m_model->setMessage(std::nullopt);
-    });
-}
+void ScratchpadController::flash(const QString& message, double seconds) { m_footer->flash(message, seconds); }
 
 // --- Keys
 
@@ -520,14 +485,7 @@ bool ScratchpadController::handleKeyEquivalent(const KeyPress& press)
     return true;
 }
 
-void ScratchpadController::perform(const ShortcutChord& chord)
-{
-    if (chord.keyCode == escapeKey) {
-        hide(true);
-        return;
-    }
-    (void)handleKeyEquivalent(chord.keyPress());
-}
+void ScratchpadController::perform(const ShortcutChord& chord) { m_panel->replay(chord); }
 
 // --- The hot key
 
@@ -556,7 +514,7 @@ void ScratchpadController::applyHotKey()
     if (*problem == HotKeyProblem::shared)
         log(display + " for the scratchpad is held elsewhere, registered shared");
     else
-        log("could not register " + display + " for the scratchpad: " + problemName(*problem));
+        log("could not register " + display + " for the scratchpad: " + name(*problem));
 }
 
 bool ScratchpadController::isFrontmost() const
@@ -588,12 +546,7 @@ void ScratchpadController::show()
     }
     if (!m_model->writable())
         load();
-    m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
-    if (m_env.focus && m_panel->windowHandle())
-        m_env.focus->activate(m_panel->windowHandle()->winId());
-    m_editor->setFocus(Qt::ActiveWindowFocusReason);
+    m_panel->bringToFront(m_env.focus, *m_editor);
     if (m_noticeOnShow) {
         const QString notice = *m_noticeOnShow;
         m_noticeOnShow.reset();
@@ -622,13 +575,8 @@ void ScratchpadController::hide(bool restoringFocus)
     (void)saveNow();
     const bool wasVisible = m_panel->isVisible();
     m_panel->hide();
-    if (restoringFocus && wasVisible && m_env.focus && m_previousWindow && !otherWindowCanTakeKeyboard()) {
-        const auto clients = m_env.focus->clients();
-        const bool alive = std::any_of(clients.begin(), clients.end(),
-                                       [&](const ClientWindow& client) { return client.id == *m_previousWindow; });
-        if (alive)
-            m_env.focus->activate(*m_previousWindow);
-    }
+    if (restoringFocus && wasVisible && m_env.focus && m_previousWindow && !otherWindowCanTakeKeyboard())
+        ScratchpadPanel::giveFocusBack(*m_env.focus, *m_previousWindow);
     m_previousWindow.reset();
 }
 
@@ -720,11 +668,7 @@ void ScratchpadController::takeKeyboardBack(const Uuid& regain)
     QWidget* active = QApplication::activeWindow();
     if (QGuiApplication::applicationState() == Qt::ApplicationActive && active && active != m_panel.get())
         return;
-    m_panel->raise();
-    m_panel->activateWindow();
-    if (m_env.focus && m_panel->windowHandle())
-        m_env.focus->activate(m_panel->windowHandle()->winId());
-    m_editor->setFocus(Qt::ActiveWindowFocusReason);
+    m_panel->bringToFront(m_env.focus, *m_editor);
 }
 
 void ScratchpadController::cancelRegain()

@@ -6,6 +6,7 @@
 #include "app/Scratchpad/ScratchpadFile.h"
 
 #ifndef Q_MOC_RUN
+#include "app/Scratchpad/FooterMessage.h"
 #include "core/Platform/MainQueue.h"
 #include "core/Platform/SerialQueue.h"
 #include "core/Platform/Uuid.h"
@@ -161,7 +162,7 @@ private:
     bool m_restoring = false;
     bool m_dirty = false;
     MainQueue::Pending m_saveTimer;
-    MainQueue::Pending m_footerTimer;
+    std::unique_ptr<FooterMessage> m_footer;
     std::optional<MainQueue::Seconds> m_clearArmedUntil;
     std::optional<QString> m_noticeOnShow;
     std::optional<std::uint64_t> m_previousWindow;

@@ -1,6 +1,8 @@
 #include "app/Scratchpad/ScratchpadPanel.h"
 
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/Model/DefaultsStore.h"
+#include "app/Platform/WindowFocus.h"
 #include "app/Platform/KeyCodes.h"
 #include "app/Platform/KeyEvent.h"
 
@@ -97,6 +99,42 @@ void ScratchpadPanel::rememberFrame()
                                                   .arg(height()));
 }
 
+void ScratchpadPanel::followTheme(AppTheme theme, const DesktopAppearance* appearance)
+{
+    DesignContext* context = DesignContext::attach(this);
+    if (appearance)
+        context->follow(theme, *appearance);
+    else
+        context->setDark(theme == AppTheme::dark);
+}
+
+void ScratchpadPanel::rescale(double ratio, const std::function<void()>& applyMinimum)
+{
+    const QRect frame = geometry();
+    const int width = int(std::round(frame.width() * ratio));
+    const int height = int(std::round(frame.height() * ratio));
+    if (applyMinimum)
+        applyMinimum();
+    setGeometry(frame.x(), frame.y(), width, height);
+}
+
+void ScratchpadPanel::bringToFront(WindowFocus* focus, QWidget& focusTarget)
+{
+    show();
+    raise();
+    activateWindow();
+    if (focus && windowHandle())
+        focus->activate(windowHandle()->winId());
+    focusTarget.setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void ScratchpadPanel::giveFocusBack(WindowFocus& focus, std::uint64_t window)
+{
+    const std::vector<ClientWindow> clients = focus.clients();
+    if (std::any_of(clients.begin(), clients.end(), [&](const ClientWindow& client) { return client.id == window; }))
+        focus.activate(window);
+}
+
 void ScratchpadPanel::beginMove()
 {
     if (QWindow* window = windowHandle())
@@ -109,6 +147,16 @@ void ScratchpadPanel::requestClose()
         m_closeHandler();
     else
         hide();
+}
+
+void ScratchpadPanel::replay(const ShortcutChord& chord)
+{
+    if (chord.keyCode == escapeKeyCode) {
+        requestClose();
+        return;
+    }
+    if (m_keyHandler)
+        (void)m_keyHandler(chord.keyPress());
 }
 
 bool ScratchpadPanel::dispatchKey(QKeyEvent& event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Design/AppTheme.h"
+#include "app/HUD/ShortcutChord.h"
 #include "app/Platform/KeyPress.h"
 
 #include <QSizeF>
@@ -12,6 +14,8 @@ class QKeyEvent;
 namespace pelk {
 
 class DefaultsStore;
+class DesktopAppearance;
+class WindowFocus;
 
 // The floating window of the scratchpad and of the pop-out (one instance
 // each): a frameless tool window whose band is its title bar. Every key
@@ -51,9 +55,25 @@ public:
     bool hasFrameAutosave() const { return !m_autosaveName.isEmpty(); }
     void rememberFrame();
 
+    // The palette follows `theme`, and the desktop's scheme under `system`
+    // (light without a desktop to ask).
+    void followTheme(AppTheme theme, const DesktopAppearance* appearance);
+    // Scales the frame by `ratio` about its top-left corner, each side to
+    // the nearest whole pixel; `applyMinimum` runs between, so the new
+    // floor holds for the new frame.
+    void rescale(double ratio, const std::function<void()>& applyMinimum);
+    // In front with the keyboard, in `focusTarget`.
+    void bringToFront(WindowFocus* focus, QWidget& focusTarget);
+    // Activates `window` when the window manager still lists it.
+    static void giveFocusBack(WindowFocus& focus, std::uint64_t window);
+
     // Starts a move by the window manager, as the band does on a press.
     void beginMove();
     void requestClose();
+
+    // A clicked footer hint: its Escape closes, any other chord goes to the
+    // key-equivalent handler as a press of its keys.
+    void replay(const ShortcutChord& chord);
 
     // The key dispatch, reachable for synthetic presses.
     bool dispatchKey(QKeyEvent& event);
