@@ -23,6 +23,7 @@
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
+#include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/MemoryPasteboard.h"
 
@@ -50,6 +51,7 @@ struct Fixture {
     test::MemoryPasteboard pasteboard;
     ClipboardService clipboard{pasteboard, queue};
     std::vector<std::string> logs;
+    test::ManualWindowFocus focus;
     ScratchpadFile file = ScratchpadFile::live(keychain, dir / "pelk", "vault-root-key");
     std::unique_ptr<ScratchpadController> controller;
 
@@ -58,7 +60,7 @@ struct Fixture {
 
     ScratchpadController& make()
     {
-        ScratchpadController::Environment env{queue, &registry, &clipboard, layouts.get(), nullptr, nullptr,
+        ScratchpadController::Environment env{queue, &registry, &clipboard, layouts.get(), &focus, nullptr,
                                               [this](std::string_view line) { logs.emplace_back(line); }};
         controller = std::make_unique<ScratchpadController>(file, preferences, env);
         return *controller;
@@ -384,6 +386,49 @@ TEST(ScratchpadControllerWidgetTest, LandedTextLeavesInOneUndoStep)
     EXPECT_TRUE(f.controller->model().isEmpty());
     f.editor().undo();
     EXPECT_EQ(f.text(), QStringLiteral("line one\nline two"));
+}
+
+TEST(ScratchpadControllerWidgetTest, ARefusedUnlockTakesTheKeyboardBackOnce)
+{
+    Fixture f;
+    f.make();
+    std::vector<ScratchpadController::Regain> regains;
+    f.controller->setKeepInCard([&](const QString&, const Uuid&, ScratchpadController::Regain regain) {
+        regains.push_back(std::move(regain));
+    });
+    f.controller->show();
+    QCoreApplication::processEvents();
+    const auto panelActivations = [&] {
+        const std::uint64_t panel = f.controller->panel().windowHandle()->winId();
+        return std::count(f.focus.activated.begin(), f.focus.activated.end(), panel);
+    };
+    f.type(QStringLiteral("to a card"));
+    f.key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(regains.size(), 1u);
+    const auto shown = panelActivations();
+
+    regains[0]();
+    f.queue.advance(0.9);
+    EXPECT_EQ(panelActivations(), shown);
+    f.queue.advance(0.2);
+    EXPECT_EQ(panelActivations(), shown + 1);
+    EXPECT_EQ(f.controller->regainID(), std::nullopt);
+    // Spent: calling it again does nothing.
+    regains[0]();
+    f.queue.advance(2);
+    EXPECT_EQ(panelActivations(), shown + 1);
+
+    // A newer hand-over makes the older refusal harmless; hiding cancels.
+    f.key(Qt::Key_S, Qt::ControlModifier);
+    f.key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(regains.size(), 3u);
+    regains[1]();
+    f.queue.advance(2);
+    EXPECT_EQ(panelActivations(), shown + 1);
+    regains[2]();
+    f.controller->hide(false);
+    f.queue.advance(2);
+    EXPECT_EQ(panelActivations(), shown + 1);
 }
 
 TEST(ScratchpadControllerWidgetTest, PuttingInScratchLandsOrForgets)
