@@ -97,6 +97,7 @@ PopOutRootView::PopOutRootView(ScratchpadPanel& panel, PopOutModel& model, Float
     column->addWidget(m_valueGap);
     editor.setParent(this);
     column->addWidget(&editor, 1);
+    column->addWidget(new FindBar(editor, this));
     column->addWidget(m_footer);
     m_footer->setPerformShortcut(std::move(perform));
     connect(&model, &PopOutModel::changed, this, &PopOutRootView::refresh);

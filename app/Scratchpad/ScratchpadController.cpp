@@ -436,8 +436,13 @@ void ScratchpadController::flash(const QString& message, double seconds) { m_foo
 
 bool ScratchpadController::escape()
 {
-    // Escape first ends an input method's composition in the editor.
-    if (m_editor->hasFocus() || QApplication::focusWidget() == m_editor) {
+    // Escape belongs to another widget of the window that holds the
+    // keyboard (the find bar), and first ends an input method's composition
+    // in the editor.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != m_editor && focused->window() == m_panel.get())
+        return false;
+    if (m_editor->hasFocus() || focused == m_editor) {
         const QTextBlock block = m_editor->textCursor().block();
         if (block.layout() && !block.layout()->preeditAreaText().isEmpty())
             return false;

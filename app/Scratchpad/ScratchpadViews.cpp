@@ -11,6 +11,9 @@
 #include "app/Scratchpad/ScratchpadModel.h"
 #include "app/Scratchpad/ScratchpadPanel.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -161,6 +164,94 @@ void FloatingEditor::setInsets(double horizontal, double vertical)
     setViewportMargins(h, v, h, v);
 }
 
+FindBar::FindBar(QPlainTextEdit& editor, QWidget* parent)
+    : QWidget(parent)
+    , m_editor(editor)
+    , m_field(new QLineEdit(this))
+{
+    auto* row = new QHBoxLayout(this);
+    const int margin = int(std::round(6 * UIScale::factor));
+    row->setContentsMargins(margin * 2, margin, margin * 2, margin);
+    row->addWidget(m_field);
+    m_field->setFrame(false);
+    m_field->setPlaceholderText(Strings::say("findPlaceholder"));
+    m_field->installEventFilter(this);
+    editor.installEventFilter(this);
+    connect(m_field, &QLineEdit::textEdited, this, [this] { search(false); });
+    hide();
+}
+
+void FindBar::open()
+{
+    m_start = m_editor.textCursor().selectionStart();
+    show();
+    m_field->setFocus(Qt::ShortcutFocusReason);
+    m_field->selectAll();
+}
+
+void FindBar::close()
+{
+    hide();
+    m_editor.setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::search(bool next)
+{
+    const QString text = m_field->text();
+    if (text.isEmpty()) {
+        m_found = true;
+        update();
+        return;
+    }
+    QTextCursor from = m_editor.textCursor();
+    if (!next)
+        from.setPosition(m_start);
+    else
+        from.setPosition(from.selectionEnd());
+    QTextDocument& document = *m_editor.document();
+    QTextCursor match = document.find(text, from);
+    if (match.isNull())
+        match = document.find(text, 0); // wrap round
+    m_found = !match.isNull();
+    if (m_found)
+        m_editor.setTextCursor(match);
+    update();
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == &m_editor) {
+        if (key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier) {
+            open();
+            return true;
+        }
+        return false;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        search(true);
+        return true;
+    }
+    return false;
+}
+
+void FindBar::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = DesignContext::paletteFor(this);
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, 0, width(), 1), toQColor(palette.divider));
+    QPalette colours = m_field->palette();
+    colours.setColor(QPalette::Text, toQColor(m_found ? palette.value : palette.warning));
+    colours.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(colours);
+}
+
 void paintEditor(QPlainTextEdit& editor, const Palette& palette)
 {
     QPalette colours = editor.palette();
@@ -193,6 +284,7 @@ ScratchpadRootView::ScratchpadRootView(ScratchpadPanel& panel, ScratchpadModel& 
     column->addWidget(m_band);
     editor.setParent(this);
     column->addWidget(&editor, 1);
+    column->addWidget(new FindBar(editor, this));
     column->addWidget(m_footer);
     m_note = new NoteView(this);
     m_footer->setPerformShortcut(std::move(perform));

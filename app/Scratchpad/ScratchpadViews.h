@@ -5,6 +5,7 @@
 #include "app/Scratchpad/ScratchpadLayout.h"
 
 #include <QFont>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -62,6 +63,33 @@ public:
     FloatingEditor();
     // The text starts `horizontal` in from either side and `vertical` down.
     void setInsets(double horizontal, double vertical);
+};
+
+// The small incremental find bar of a floating window's editor: ⌘F in
+// the editor opens it, each letter typed finds the next match from where
+// the search began, Return finds the next one (wrapping), Escape closes it
+// and gives the editor the keyboard back.
+class FindBar final : public QWidget {
+    Q_OBJECT
+public:
+    FindBar(QPlainTextEdit& editor, QWidget* parent);
+    void open();
+    void close();
+    QLineEdit& field() const { return *m_field; }
+    // Whether the last search found something.
+    bool found() const { return m_found; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void search(bool next);
+
+    QPlainTextEdit& m_editor;
+    QLineEdit* m_field;
+    int m_start = 0;
+    bool m_found = true;
 };
 
 // Colours an editor from the palette: its text, caret and what is typed

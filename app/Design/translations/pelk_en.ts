@@ -1970,5 +1970,9 @@ System %2$@</translation>
         <source>⌥⌘C copy all · ⇧⌘T pin</source>
         <translation>⌥⌘C copy all · ⇧⌘T pin</translation>
     </message>
+    <message id="findPlaceholder">
+        <source>Find</source>
+        <translation>Find</translation>
+    </message>
 </context>
 </TS>

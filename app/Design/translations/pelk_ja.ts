@@ -1961,5 +1961,9 @@ pelk %1$@
         <source>⌥⌘C copy all · ⇧⌘T pin</source>
         <translation>⌥⌘C すべてコピー · ⇧⌘T 固定</translation>
     </message>
+    <message id="findPlaceholder">
+        <source>Find</source>
+        <translation>検索</translation>
+    </message>
 </context>
 </TS>

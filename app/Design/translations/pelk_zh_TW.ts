@@ -1961,5 +1961,9 @@ pelk %1$@
         <source>⌥⌘C copy all · ⇧⌘T pin</source>
         <translation>⌥⌘C 全部拷貝 · ⇧⌘T 釘選</translation>
     </message>
+    <message id="findPlaceholder">
+        <source>Find</source>
+        <translation>尋找</translation>
+    </message>
 </context>
 </TS>

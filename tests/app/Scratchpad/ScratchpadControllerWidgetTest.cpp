@@ -286,6 +286,43 @@ TEST(ScratchpadControllerWidgetTest, KeysAndFooterClicks)
     f.controller->hide(false);
 }
 
+TEST(ScratchpadControllerWidgetTest, FindsIncrementallyAndEscapeClosesTheFindBarFirst)
+{
+    Fixture f;
+    f.make();
+    f.controller->show();
+    f.type(QStringLiteral("alpha beta alpha gamma"));
+    QTextCursor cursor = f.editor().textCursor();
+    cursor.setPosition(0);
+    f.editor().setTextCursor(cursor);
+    f.key(Qt::Key_F, Qt::ControlModifier);
+    auto* bar = f.controller->rootView().findChild<FindBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isHidden());
+    QTest::keyClicks(&bar->field(), QStringLiteral("alp"));
+    EXPECT_EQ(f.editor().textCursor().selectionStart(), 0);
+    QTest::keyClicks(&bar->field(), QStringLiteral("ha"));
+    EXPECT_EQ(f.editor().textCursor().selectedText(), QStringLiteral("alpha"));
+    QTest::keyClick(&bar->field(), Qt::Key_Return);
+    EXPECT_EQ(f.editor().textCursor().selectionStart(), 11);
+    QTest::keyClick(&bar->field(), Qt::Key_Return);
+    EXPECT_EQ(f.editor().textCursor().selectionStart(), 0) << "wraps round";
+    QTest::keyClicks(&bar->field(), QStringLiteral("zzz"));
+    EXPECT_FALSE(bar->found());
+
+    // Escape in the find bar closes the bar, not the window.
+    QApplication::setActiveWindow(&f.controller->panel());
+    bar->field().setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &bar->field());
+    QTest::keyClick(&bar->field(), Qt::Key_Escape);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(f.controller->panel().isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &f.editor());
+    // Then Escape in the editor hides the window.
+    f.key(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(f.controller->panel().isVisible());
+}
+
 TEST(ScratchpadControllerWidgetTest, TheHotKeyFollowsBothChords)
 {
     Fixture f;
