@@ -341,6 +341,16 @@ void ScratchpadController::textChanged(int position, int removed, int added)
     if (m_restoring)
         return;
     const QTextDocument& document = *m_editor->document();
+    if (position < 0 || position > m_text.size()) {
+        // Out of step (never expected): take the text afresh and keep no
+        // hand-over whose place can no longer be trusted.
+        for (const Uuid& id : std::vector<Uuid>(m_ledger.order().begin(), m_ledger.order().end()))
+            m_ledger.forget(id);
+        m_text = m_editor->toPlainText();
+        m_model->setEmpty(m_text.isEmpty());
+        scheduleSave();
+        return;
+    }
     // The document may report more than changed (and reports format-only
     // changes as a replacement by the same text): narrow it to what differs.
     const int length = document.characterCount() - 1;
