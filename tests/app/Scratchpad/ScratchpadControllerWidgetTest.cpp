@@ -58,9 +58,10 @@ struct Fixture {
     Fixture() { preferences.setLanguage(AppLanguage::english); }
     ~Fixture() { UIScale::factor = 1.0; }
 
-    ScratchpadController& make()
+    // `keys`: the layouts the controller reads command letters from.
+    ScratchpadController& make(const KeyboardLayouts* keys = nullptr)
     {
-        ScratchpadController::Environment env{queue, &registry, &clipboard, layouts.get(), &focus, nullptr,
+        ScratchpadController::Environment env{queue, &registry, &clipboard, keys ? keys : layouts.get(), &focus, nullptr,
                                               [this](std::string_view line) { logs.emplace_back(line); }};
         controller = std::make_unique<ScratchpadController>(file, preferences, env);
         return *controller;
@@ -321,6 +322,26 @@ TEST(ScratchpadControllerWidgetTest, FindsIncrementallyAndEscapeClosesTheFindBar
     // Then Escape in the editor hides the window.
     f.key(Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(f.controller->panel().isVisible());
+}
+
+TEST(ScratchpadControllerWidgetTest, CommandLettersWorkUnderACyrillicLayout)
+{
+    Fixture f;
+    // Russian in front, with a Latin group to fall back on.
+    KeymapNames names;
+    names.layout = QStringLiteral("ru,us");
+    const std::unique_ptr<KeyboardLayouts> russian = KeyboardLayouts::compiled(names, 0);
+    f.make(russian.get());
+    f.controller->show();
+    f.type(QStringLiteral("text"));
+    // The keys of C and T (Carbon 8 and 17) type "с" and "е" on the Russian group.
+    KeyPress copy{8, QString(), QStringLiteral("с"), 0x800 | 0x100, false};
+    EXPECT_TRUE(f.controller->handleKeyEquivalent(copy));
+    EXPECT_EQ(f.pasteboard.text(), QStringLiteral("text"));
+    KeyPress pin{17, QString(), QStringLiteral("е"), 0x200 | 0x100, false};
+    EXPECT_TRUE(f.controller->handleKeyEquivalent(pin));
+    EXPECT_TRUE(f.controller->panel().isFloating());
+    f.controller->hide(false);
 }
 
 TEST(ScratchpadControllerWidgetTest, TheHotKeyFollowsBothChords)
