@@ -137,11 +137,7 @@ void PopOutController::applyTextMetrics()
 
 void PopOutController::applyMinimum()
 {
-    const double s = UIScale::factor;
-    const double w = std::max(280 * s, double(ScratchpadController::footerWidth(Strings::say("popOutFooter"))));
-    m_panel->setLeast(QSizeF(w, 160 * s));
-    if (m_panel->width() < w)
-        m_panel->resize(int(std::ceil(w)), m_panel->height());
+    m_panel->applyMinimum(280, ScratchpadController::footerWidth(Strings::say("popOutFooter")));
 }
 
 void PopOutController::applyScale()

@@ -199,12 +199,7 @@ void ScratchpadController::applyTextMetrics()
 
 void ScratchpadController::applyMinimum()
 {
-    const double s = UIScale::factor;
-    const double w = std::max(320 * s, double(footerWidth(Strings::say("scratchpadFooterShort"))));
-    const double h = 160 * s;
-    m_panel->setLeast(QSizeF(w, h));
-    if (w > m_panel->width())
-        m_panel->resize(int(std::ceil(w)), m_panel->height());
+    m_panel->applyMinimum(320, footerWidth(Strings::say("scratchpadFooterShort")));
 }
 
 void ScratchpadController::applyScale()

@@ -1,5 +1,6 @@
 #include "app/Scratchpad/ScratchpadPanel.h"
 
+#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Model/DefaultsStore.h"
 #include "app/Platform/WindowFocus.h"
@@ -48,6 +49,15 @@ void ScratchpadPanel::setLeast(QSizeF least)
 {
     m_least = least;
     setMinimumSize(int(std::ceil(least.width())), int(std::ceil(least.height())));
+}
+
+void ScratchpadPanel::applyMinimum(double baseWidth, int footerWidth)
+{
+    const double s = UIScale::factor;
+    const double w = std::max(baseWidth * s, double(footerWidth));
+    setLeast(QSizeF(w, 160 * s));
+    if (width() < w)
+        resize(int(std::ceil(w)), height());
 }
 
 void ScratchpadPanel::setMinimumContentSize(QSizeF size)
