@@ -1,6 +1,7 @@
 #include "app/App/HUDAssembly.h"
 #include "app/HUD/HUDController.h"
 #include "app/App/AppDelegate.h"
+#include "app/App/ScratchpadAssembly.h"
 
 #include "app/App/BackupAssembly.h"
 #include "app/App/BackupFlows.h"
@@ -326,6 +327,13 @@ void AppDelegate::launch()
         if (m_scratchpad)
             m_scratchpad->show();
     });
+    m_scratchpads = std::make_unique<ScratchpadAssembly>(
+        m_app, ScratchpadAssembly::Services{*m_keychain, *m_store, *m_lock, *m_session, *hud,
+                                            [this](KeymapSection section) { openKeymap(section); },
+                                            // The panel's side of the hand-over is not there yet.
+                                            {}});
+    m_scratchpad = m_scratchpads.get();
+    m_quitFlow->setScratchpad(m_scratchpad);
     m_hud = std::move(hud);
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get()), this] {
         if (m_automatic)

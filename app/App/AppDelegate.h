@@ -153,6 +153,7 @@ private:
     std::unique_ptr<RecentFiles> m_recentFiles;
     // Filled by later work; empty or null stand-ins until then.
     std::unique_ptr<ShellHUD> m_hud;
+    std::unique_ptr<class ScratchpadAssembly> m_scratchpads;
     ShellScratchpad* m_scratchpad = nullptr;
     std::unique_ptr<BackupAssembly::Automatic> m_backup;
     ShellAutomaticBackup* m_automatic = nullptr;

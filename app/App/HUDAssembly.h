@@ -62,6 +62,10 @@ public:
 
     HUDController& controller() { return *m_controller; }
     HUDPanel& panel() { return *m_panel; }
+    // Shared with the floating windows: one registry of global hot keys,
+    // one view of the window manager's focus.
+    HotKeyRegistry& hotKeyRegistry() { return *m_hotKeyRegistry; }
+    WindowFocus& focus() { return *m_focus; }
 
     void showSearch(bool automatic) override;
     void dismiss(bool restoreFocus, bool preservePendingDrop) override;

@@ -47,21 +47,6 @@ QString trimmedOfSpacesAndTabs(const QString& text)
     return text.mid(first, last - first);
 }
 
-const char* problemName(HotKeyProblem problem)
-{
-    switch (problem) {
-    case HotKeyProblem::taken:
-        return "taken";
-    case HotKeyProblem::shared:
-        return "shared";
-    case HotKeyProblem::failed:
-        return "failed";
-    case HotKeyProblem::sameAsPanel:
-        return "sameAsPanel";
-    }
-    return "failed";
-}
-
 template <class List> bool isEmpty(const List& list) { return !list || list->empty(); }
 
 const std::vector<RecentFile>& noFiles()
@@ -1248,7 +1233,7 @@ void HUDController::applyHotKey()
         if (*problem == HotKeyProblem::shared)
             logLine(display + " is held elsewhere, registered shared");
         else
-            logLine("could not register " + display + ": " + problemName(*problem));
+            logLine("could not register " + display + ": " + name(*problem));
     }
     m_state->setShortcutHint(preferences.shortcutGlyphs());
 }

@@ -83,4 +83,19 @@ std::optional<QString> desktopKeyLabel(const QString& symbol)
     }
 }
 
+const char* name(HotKeyProblem problem)
+{
+    switch (problem) {
+    case HotKeyProblem::taken:
+        return "taken";
+    case HotKeyProblem::shared:
+        return "shared";
+    case HotKeyProblem::failed:
+        return "failed";
+    case HotKeyProblem::sameAsPanel:
+        return "sameAsPanel";
+    }
+    return "failed";
+}
+
 } // namespace pelk

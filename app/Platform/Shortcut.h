@@ -32,6 +32,8 @@ namespace pelk {
 
 // Why a global hot key could not be registered.
 enum class HotKeyProblem { taken, shared, failed, sameAsPanel };
+// The case's name, as the log lines give it.
+const char* name(HotKeyProblem problem);
 
 // The rules that judge a chord offered for a global hot key, and the
 // verdicts texts and settings speak of.

@@ -3033,5 +3033,65 @@ System %2$@</translation>
         <source>Remove</source>
         <translation>Remove</translation>
     </message>
+    <message id="scratchpadTitle">
+        <source>SCRATCHPAD</source>
+        <translation>SCRATCHPAD</translation>
+    </message>
+    <message id="scratchpadNote">
+        <source>Jot anything here. It is encrypted and saved as you type.</source>
+        <translation>Jot anything here. It is encrypted and saved as you type.</translation>
+    </message>
+    <message id="scratchpadUnavailable">
+        <source>The scratchpad can't be opened right now. Your text is safe; pelk will try again next time.</source>
+        <translation>The scratchpad can't be opened right now. Your text is safe; pelk will try again next time.</translation>
+    </message>
+    <message id="scratchpadFooter">
+        <source>⌘S keep in a card · ⇧⌘↩ put in Scratch · ⌥⌘C copy · ⇧⌘T pin · ⇧⌘⌫ clear</source>
+        <translation>⌘S keep in a card · ⇧⌘↩ put in Scratch · ⌥⌘C copy · ⇧⌘T pin · ⇧⌘⌫ clear</translation>
+    </message>
+    <message id="scratchpadFooterShort">
+        <source>⌘S keep · ⌥⌘C copy</source>
+        <translation>⌘S keep · ⌥⌘C copy</translation>
+    </message>
+    <message id="scratchpadSetAside">
+        <source>The old scratchpad couldn't be read and was kept as “%1$@”</source>
+        <translation>The old scratchpad couldn't be read and was kept as “%1$@”</translation>
+    </message>
+    <message id="scratchpadCouldNotSave">
+        <source>Couldn't save the scratchpad</source>
+        <translation>Couldn't save the scratchpad</translation>
+    </message>
+    <message id="scratchpadNothing">
+        <source>Nothing to take: the text is empty</source>
+        <translation>Nothing to take: the text is empty</translation>
+    </message>
+    <message id="scratchpadPutInScratch">
+        <source>Put in Scratch</source>
+        <translation>Put in Scratch</translation>
+    </message>
+    <message id="scratchpadClearArmed">
+        <source>⇧⌘⌫ again to clear the scratchpad</source>
+        <translation>⇧⌘⌫ again to clear the scratchpad</translation>
+    </message>
+    <message id="scratchpadCleared">
+        <source>Cleared · ⌘Z brings it back</source>
+        <translation>Cleared · ⌘Z brings it back</translation>
+    </message>
+    <message id="scratchpadPinned">
+        <source>Pinned above other windows</source>
+        <translation>Pinned above other windows</translation>
+    </message>
+    <message id="scratchpadUnpinned">
+        <source>No longer pinned</source>
+        <translation>No longer pinned</translation>
+    </message>
+    <message id="popOutFooter">
+        <source>⌥⌘C copy all · ⇧⌘T pin</source>
+        <translation>⌥⌘C copy all · ⇧⌘T pin</translation>
+    </message>
+    <message id="findPlaceholder">
+        <source>Find</source>
+        <translation>Find</translation>
+    </message>
 </context>
 </TS>

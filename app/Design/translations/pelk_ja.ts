@@ -3019,5 +3019,65 @@ pelk %1$@
         <source>Remove</source>
         <translation>削除</translation>
     </message>
+    <message id="scratchpadTitle">
+        <source>SCRATCHPAD</source>
+        <translation>スクラッチパッド</translation>
+    </message>
+    <message id="scratchpadNote">
+        <source>Jot anything here. It is encrypted and saved as you type.</source>
+        <translation>何でも書き留められます。入力しながら暗号化して保存されます。</translation>
+    </message>
+    <message id="scratchpadUnavailable">
+        <source>The scratchpad can't be opened right now. Your text is safe; pelk will try again next time.</source>
+        <translation>現在スクラッチパッドを開けません。テキストは無事です。次回もう一度試します。</translation>
+    </message>
+    <message id="scratchpadFooter">
+        <source>⌘S keep in a card · ⇧⌘↩ put in Scratch · ⌥⌘C copy · ⇧⌘T pin · ⇧⌘⌫ clear</source>
+        <translation>⌘S カードに保存 · ⇧⌘↩ スクラッチに入れる · ⌥⌘C コピー · ⇧⌘T 固定 · ⇧⌘⌫ 消去</translation>
+    </message>
+    <message id="scratchpadFooterShort">
+        <source>⌘S keep · ⌥⌘C copy</source>
+        <translation>⌘S 保存 · ⌥⌘C コピー</translation>
+    </message>
+    <message id="scratchpadSetAside">
+        <source>The old scratchpad couldn't be read and was kept as “%1$@”</source>
+        <translation>古いスクラッチパッドを読めなかったため「%1$@」として残しました</translation>
+    </message>
+    <message id="scratchpadCouldNotSave">
+        <source>Couldn't save the scratchpad</source>
+        <translation>スクラッチパッドを保存できませんでした</translation>
+    </message>
+    <message id="scratchpadNothing">
+        <source>Nothing to take: the text is empty</source>
+        <translation>取り出すテキストがありません</translation>
+    </message>
+    <message id="scratchpadPutInScratch">
+        <source>Put in Scratch</source>
+        <translation>スクラッチに入れました</translation>
+    </message>
+    <message id="scratchpadClearArmed">
+        <source>⇧⌘⌫ again to clear the scratchpad</source>
+        <translation>もう一度 ⇧⌘⌫ でスクラッチパッドを消去</translation>
+    </message>
+    <message id="scratchpadCleared">
+        <source>Cleared · ⌘Z brings it back</source>
+        <translation>消去しました · ⌘Z で元に戻す</translation>
+    </message>
+    <message id="scratchpadPinned">
+        <source>Pinned above other windows</source>
+        <translation>他のウインドウの前面に固定しました</translation>
+    </message>
+    <message id="scratchpadUnpinned">
+        <source>No longer pinned</source>
+        <translation>固定を解除しました</translation>
+    </message>
+    <message id="popOutFooter">
+        <source>⌥⌘C copy all · ⇧⌘T pin</source>
+        <translation>⌥⌘C すべてコピー · ⇧⌘T 固定</translation>
+    </message>
+    <message id="findPlaceholder">
+        <source>Find</source>
+        <translation>検索</translation>
+    </message>
 </context>
 </TS>

@@ -3019,5 +3019,65 @@ pelk %1$@
         <source>Remove</source>
         <translation>移除</translation>
     </message>
+    <message id="scratchpadTitle">
+        <source>SCRATCHPAD</source>
+        <translation>便條紙</translation>
+    </message>
+    <message id="scratchpadNote">
+        <source>Jot anything here. It is encrypted and saved as you type.</source>
+        <translation>隨手記下任何內容，輸入時即加密儲存。</translation>
+    </message>
+    <message id="scratchpadUnavailable">
+        <source>The scratchpad can't be opened right now. Your text is safe; pelk will try again next time.</source>
+        <translation>目前無法開啟便條紙。你的文字安然無恙，下次會再試一次。</translation>
+    </message>
+    <message id="scratchpadFooter">
+        <source>⌘S keep in a card · ⇧⌘↩ put in Scratch · ⌥⌘C copy · ⇧⌘T pin · ⇧⌘⌫ clear</source>
+        <translation>⌘S 存成卡片 · ⇧⌘↩ 放進暫存區 · ⌥⌘C 拷貝 · ⇧⌘T 釘選 · ⇧⌘⌫ 清除</translation>
+    </message>
+    <message id="scratchpadFooterShort">
+        <source>⌘S keep · ⌥⌘C copy</source>
+        <translation>⌘S 保存 · ⌥⌘C 拷貝</translation>
+    </message>
+    <message id="scratchpadSetAside">
+        <source>The old scratchpad couldn't be read and was kept as “%1$@”</source>
+        <translation>舊的便條紙無法讀取，已保留為「%1$@」</translation>
+    </message>
+    <message id="scratchpadCouldNotSave">
+        <source>Couldn't save the scratchpad</source>
+        <translation>無法儲存便條紙</translation>
+    </message>
+    <message id="scratchpadNothing">
+        <source>Nothing to take: the text is empty</source>
+        <translation>沒有可取用的文字</translation>
+    </message>
+    <message id="scratchpadPutInScratch">
+        <source>Put in Scratch</source>
+        <translation>已放進暫存區</translation>
+    </message>
+    <message id="scratchpadClearArmed">
+        <source>⇧⌘⌫ again to clear the scratchpad</source>
+        <translation>再按一次 ⇧⌘⌫ 清除便條紙</translation>
+    </message>
+    <message id="scratchpadCleared">
+        <source>Cleared · ⌘Z brings it back</source>
+        <translation>已清除 · ⌘Z 可復原</translation>
+    </message>
+    <message id="scratchpadPinned">
+        <source>Pinned above other windows</source>
+        <translation>已釘選在其他視窗上方</translation>
+    </message>
+    <message id="scratchpadUnpinned">
+        <source>No longer pinned</source>
+        <translation>已取消釘選</translation>
+    </message>
+    <message id="popOutFooter">
+        <source>⌥⌘C copy all · ⇧⌘T pin</source>
+        <translation>⌥⌘C 全部拷貝 · ⇧⌘T 釘選</translation>
+    </message>
+    <message id="findPlaceholder">
+        <source>Find</source>
+        <translation>尋找</translation>
+    </message>
 </context>
 </TS>
