@@ -330,9 +330,19 @@ void AppDelegate::launch()
     m_scratchpads = std::make_unique<ScratchpadAssembly>(
         m_app, ScratchpadAssembly::Services{*m_keychain, *m_store, *m_lock, *m_session, *hud,
                                             [this](KeymapSection section) { openKeymap(section); },
-                                            // The panel's side of the hand-over is not there yet.
-                                            {}});
+                                            ScratchpadAssembly::PanelHandOver{
+                                                [&controller](const QString& text, const Uuid& handOver,
+                                                              std::function<void()> refused) {
+                                                    controller.keepScratchpadText(text, handOver, std::move(refused));
+                                                },
+                                                [&controller](const QString& text, std::function<void()> refused,
+                                                              std::function<void(bool)> done) {
+                                                    controller.putScratchpadTextInScratch(text, std::move(refused),
+                                                                                          std::move(done));
+                                                }}});
     m_scratchpad = m_scratchpads.get();
+    controller.setOnScratchpadTextLanded(
+        [scratchpads = m_scratchpads.get()](const std::vector<Uuid>& handOvers) { scratchpads->landed(handOvers); });
     m_quitFlow->setScratchpad(m_scratchpad);
     m_hud = std::move(hud);
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get()), this] {
