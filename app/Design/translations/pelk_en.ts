@@ -2054,5 +2054,57 @@ System %2$@</translation>
         <source>A newer sync group exists in the sync folder. Update pelk to join it.</source>
         <translation>A newer sync group exists in the sync folder. Update pelk to join it.</translation>
     </message>
+    <message id="syncBackupUnfinishedMessage">
+        <source>The backup of this drawer did not finish. Merge its cards into the sync group anyway?</source>
+        <translation>The backup of this drawer did not finish. Merge its cards into the sync group anyway?</translation>
+    </message>
+    <message id="syncBackupUnfinishedTitle">
+        <source>The backup did not finish</source>
+        <translation>The backup did not finish</translation>
+    </message>
+    <message id="syncCreateMessage">
+        <source>Enter your backup password. It becomes the sync password of the new group.</source>
+        <translation>Enter your backup password. It becomes the sync password of the new group.</translation>
+    </message>
+    <message id="syncCreateTitle">
+        <source>Start syncing</source>
+        <translation>Start syncing</translation>
+    </message>
+    <message id="syncJoinButton">
+        <source>Join</source>
+        <translation>Join</translation>
+    </message>
+    <message id="syncJoinMessage">
+        <source>This folder already holds a sync group. Enter its sync password to join it.</source>
+        <translation>This folder already holds a sync group. Enter its sync password to join it.</translation>
+    </message>
+    <message id="syncJoinTitle">
+        <source>Join the sync group</source>
+        <translation>Join the sync group</translation>
+    </message>
+    <message id="syncMergeAnyway">
+        <source>Merge Anyway</source>
+        <translation>Merge Anyway</translation>
+    </message>
+    <message id="syncMergeWarning">
+        <source>The cards on this computer will be merged with the cards of the sync group. A backup is made first.</source>
+        <translation>The cards on this computer will be merged with the cards of the sync group. A backup is made first.</translation>
+    </message>
+    <message id="syncNeedsBackup">
+        <source>Turn on automatic backup first: its password is also the sync password.</source>
+        <translation>Turn on automatic backup first: its password is also the sync password.</translation>
+    </message>
+    <message id="syncNotBackupPassword">
+        <source>This is not your backup password. The sync password must be the backup password.</source>
+        <translation>This is not your backup password. The sync password must be the backup password.</translation>
+    </message>
+    <message id="syncOldPassword">
+        <source>This is an old sync password. Enter the current one.</source>
+        <translation>This is an old sync password. Enter the current one.</translation>
+    </message>
+    <message id="syncRejoinAfterRestore">
+        <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
+        <translation>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</translation>
+    </message>
 </context>
 </TS>

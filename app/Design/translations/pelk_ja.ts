@@ -2045,5 +2045,57 @@ pelk %1$@
         <source>A newer sync group exists in the sync folder. Update pelk to join it.</source>
         <translation>同期フォルダに新しい同期グループがあります。参加するには pelk をアップデートしてください。</translation>
     </message>
+    <message id="syncBackupUnfinishedMessage">
+        <source>The backup of this drawer did not finish. Merge its cards into the sync group anyway?</source>
+        <translation>このドロワーのバックアップが完了しませんでした。それでもカードを同期グループに統合しますか？</translation>
+    </message>
+    <message id="syncBackupUnfinishedTitle">
+        <source>The backup did not finish</source>
+        <translation>バックアップが完了しませんでした</translation>
+    </message>
+    <message id="syncCreateMessage">
+        <source>Enter your backup password. It becomes the sync password of the new group.</source>
+        <translation>バックアップパスワードを入力してください。新しいグループの同期パスワードになります。</translation>
+    </message>
+    <message id="syncCreateTitle">
+        <source>Start syncing</source>
+        <translation>同期を開始</translation>
+    </message>
+    <message id="syncJoinButton">
+        <source>Join</source>
+        <translation>参加</translation>
+    </message>
+    <message id="syncJoinMessage">
+        <source>This folder already holds a sync group. Enter its sync password to join it.</source>
+        <translation>このフォルダにはすでに同期グループがあります。参加するには同期パスワードを入力してください。</translation>
+    </message>
+    <message id="syncJoinTitle">
+        <source>Join the sync group</source>
+        <translation>同期グループに参加</translation>
+    </message>
+    <message id="syncMergeAnyway">
+        <source>Merge Anyway</source>
+        <translation>それでも統合</translation>
+    </message>
+    <message id="syncMergeWarning">
+        <source>The cards on this computer will be merged with the cards of the sync group. A backup is made first.</source>
+        <translation>このコンピュータのカードは同期グループのカードと統合されます。先にバックアップが作成されます。</translation>
+    </message>
+    <message id="syncNeedsBackup">
+        <source>Turn on automatic backup first: its password is also the sync password.</source>
+        <translation>先に自動バックアップをオンにしてください。そのパスワードが同期パスワードになります。</translation>
+    </message>
+    <message id="syncNotBackupPassword">
+        <source>This is not your backup password. The sync password must be the backup password.</source>
+        <translation>これはバックアップパスワードではありません。同期パスワードはバックアップパスワードと同じである必要があります。</translation>
+    </message>
+    <message id="syncOldPassword">
+        <source>This is an old sync password. Enter the current one.</source>
+        <translation>これは古い同期パスワードです。現在のパスワードを入力してください。</translation>
+    </message>
+    <message id="syncRejoinAfterRestore">
+        <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
+        <translation>このコンピュータが最後に同期してから、同期グループは %@ に復元されました。参加するとこのコンピュータのカードが統合されます。先にバックアップが作成されます。</translation>
+    </message>
 </context>
 </TS>

@@ -2045,5 +2045,57 @@ pelk %1$@
         <source>A newer sync group exists in the sync folder. Update pelk to join it.</source>
         <translation>同步檔案夾中有較新的同步群組。請更新 pelk 以加入。</translation>
     </message>
+    <message id="syncBackupUnfinishedMessage">
+        <source>The backup of this drawer did not finish. Merge its cards into the sync group anyway?</source>
+        <translation>此抽屜的備份未完成。仍要將其卡片合併到同步群組嗎？</translation>
+    </message>
+    <message id="syncBackupUnfinishedTitle">
+        <source>The backup did not finish</source>
+        <translation>備份未完成</translation>
+    </message>
+    <message id="syncCreateMessage">
+        <source>Enter your backup password. It becomes the sync password of the new group.</source>
+        <translation>請輸入您的備份密碼。它將成為新群組的同步密碼。</translation>
+    </message>
+    <message id="syncCreateTitle">
+        <source>Start syncing</source>
+        <translation>開始同步</translation>
+    </message>
+    <message id="syncJoinButton">
+        <source>Join</source>
+        <translation>加入</translation>
+    </message>
+    <message id="syncJoinMessage">
+        <source>This folder already holds a sync group. Enter its sync password to join it.</source>
+        <translation>此檔案夾中已有同步群組。請輸入其同步密碼以加入。</translation>
+    </message>
+    <message id="syncJoinTitle">
+        <source>Join the sync group</source>
+        <translation>加入同步群組</translation>
+    </message>
+    <message id="syncMergeAnyway">
+        <source>Merge Anyway</source>
+        <translation>仍要合併</translation>
+    </message>
+    <message id="syncMergeWarning">
+        <source>The cards on this computer will be merged with the cards of the sync group. A backup is made first.</source>
+        <translation>此電腦上的卡片將與同步群組的卡片合併。會先進行備份。</translation>
+    </message>
+    <message id="syncNeedsBackup">
+        <source>Turn on automatic backup first: its password is also the sync password.</source>
+        <translation>請先開啟自動備份：其密碼也是同步密碼。</translation>
+    </message>
+    <message id="syncNotBackupPassword">
+        <source>This is not your backup password. The sync password must be the backup password.</source>
+        <translation>這不是您的備份密碼。同步密碼必須與備份密碼相同。</translation>
+    </message>
+    <message id="syncOldPassword">
+        <source>This is an old sync password. Enter the current one.</source>
+        <translation>這是舊的同步密碼。請輸入目前的密碼。</translation>
+    </message>
+    <message id="syncRejoinAfterRestore">
+        <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
+        <translation>自此電腦上次同步以來，同步群組已於 %@ 還原。加入後會將此電腦上的卡片合併進去。會先進行備份。</translation>
+    </message>
 </context>
 </TS>

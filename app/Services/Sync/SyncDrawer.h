@@ -5,6 +5,7 @@
 #include "core/Attachments/AttachmentStore.h"
 #include "core/Database/SourceConnections.h"
 #include "core/Platform/Bytes.h"
+#include "core/Platform/Uuid.h"
 #include "core/Sync/SyncDatabase.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 namespace pelk {
 
@@ -45,6 +48,12 @@ public:
     virtual std::shared_ptr<SourceConnections::Admission> admit() = 0;
     // Reads the drawer again after sync changed it.
     virtual void reloadAfterSync() = 0;
+    // The ids of every card, live and in the trash.
+    virtual std::vector<Uuid> cardIds() const = 0;
+    // Those of `cardIds` that are still untouched samples with only the
+    // given sample files.
+    virtual std::vector<Uuid> untouchedSamples(const std::vector<Uuid>& cardIds,
+                                               const std::unordered_set<Uuid>& fileIds) const = 0;
     // Asks the user to unlock; `completion` says whether the drawer opened.
     virtual void unlock(std::function<void(bool)> completion) = 0;
 };

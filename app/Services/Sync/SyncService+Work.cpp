@@ -272,12 +272,22 @@ void SyncService::adoptPasswordInteractively()
         auto current = currentEngine();
         if (!current)
             return;
-        Status adopted = onWork<void>(false, [engine = current->engine, password = *password]() -> Status {
-            PELK_TRY_ASSIGN(bool opens, engine->opens(password));
+        auto adopt = [&]() -> Status {
+            PELK_TRY_ASSIGN(bool opens, onWork<bool>(false, [engine = current->engine, password = *password] {
+                                return engine->opens(password);
+                            }));
             if (!opens)
                 return SyncEngineError::wrongPassword();
-            return engine->adoptPassword(password);
-        });
+            // The backups follow the group's password from now on.
+            if (m_backup && !m_backup->isCurrentPassword(*password)) {
+                PELK_TRY(m_backup->checkPasswordChange());
+                PELK_TRY(m_backup->changePassword(*password));
+            }
+            return onWork<void>(false, [engine = current->engine, password = *password] {
+                return engine->adoptPassword(password);
+            });
+        };
+        Status adopted = adopt();
         if (!adopted) {
             const Error& error = adopted.error();
             std::optional<QString> message;
@@ -316,7 +326,7 @@ bool SyncService::canRestoreAll()
     return currentEngine().has_value();
 }
 
-void SyncService::backUpBeforeMerging(std::function<void(bool)> then)
+void SyncService::backUpBeforeMerging(VaultArchive::SnapshotReason reason, std::function<void(bool)> then)
 {
     // Called once: by the backup, or by the 600 s limit.
     auto once = std::make_shared<std::function<void(bool)>>(std::move(then));
@@ -331,16 +341,16 @@ void SyncService::backUpBeforeMerging(std::function<void(bool)> then)
     };
     if (m_callbacks.backUpFirst)
         m_callbacks.backUpFirst(done);
-    else if (m_callbacks.backUpNow)
-        m_callbacks.backUpNow(done);
+    else if (m_backup)
+        m_backup->backUpNow(reason, done);
     else
         done(false);
 }
 
 void SyncService::backUpBeforeRestoring(std::function<void(bool)> then)
 {
-    if (m_callbacks.automaticBackupReady && m_callbacks.automaticBackupReady())
-        backUpBeforeMerging(std::move(then));
+    if (backupReady())
+        backUpBeforeMerging(VaultArchive::SnapshotReason::beforeRestore, std::move(then));
     else
         then(false);
 }
@@ -391,7 +401,7 @@ void SyncService::backUp(const SyncStamp& epoch)
         return;
     }
     m_approvedRestore.reset();
-    if (!(m_callbacks.automaticBackupReady && m_callbacks.automaticBackupReady())) {
+    if (!backupReady()) {
         setRestoreStatus(Strings::say("syncRestoreNeedsBackup"));
         return;
     }
@@ -399,7 +409,8 @@ void SyncService::backUp(const SyncStamp& epoch)
     note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device) + " found: backing up first");
     setRestoreStatus(Strings::say("syncRestoreBackingUp"));
     std::weak_ptr<Stop> alive = m_stopRound;
-    backUpBeforeMerging([this, alive, epoch, revision = *revision](bool made) {
+    backUpBeforeMerging(VaultArchive::SnapshotReason::beforeOtherRestore,
+                        [this, alive, epoch, revision = *revision](bool made) {
         if (!alive.lock() || m_backingUpFor != epoch)
             return;
         m_backingUpFor.reset();

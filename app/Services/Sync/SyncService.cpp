@@ -3,6 +3,7 @@
 #include "app/Design/Strings.h"
 #include "app/Model/DefaultsStore.h"
 #include "app/Services/Sync/SyncDiagnostics.h"
+#include "app/Services/Sync/SyncKeychainWriter.h"
 
 #include "core/Platform/FolderBookmark.h"
 #include "core/Platform/SystemError.h"
@@ -19,31 +20,6 @@ namespace pelk {
 namespace {
 
 std::atomic<int> recordsHeld{0};
-
-// The writer record of this device in one group, in a keyring item.
-class KeychainWriter final : public SyncWriterStorage {
-public:
-    explicit KeychainWriter(KeyManager keys) : m_keys(std::move(keys)) {}
-
-    Result<std::optional<SyncWriterRecord>> load() override
-    {
-        PELK_TRY_ASSIGN(auto data, m_keys.storedData());
-        if (!data)
-            return std::optional<SyncWriterRecord>();
-        std::string text(reinterpret_cast<const char*>(data->data()), data->size());
-        PELK_TRY_ASSIGN(auto record, SyncWriterRecord::decode(text));
-        return std::optional<SyncWriterRecord>(std::move(record));
-    }
-
-    Status save(const SyncWriterRecord& record) override
-    {
-        std::string json = record.json();
-        return m_keys.storeData(ByteView(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
-    }
-
-private:
-    KeyManager m_keys;
-};
 
 QString uuidText(const Uuid& id) { return QString::fromStdString(id.upper()); }
 
@@ -75,6 +51,22 @@ std::optional<QByteArray> base64Of(const QJsonValue& value)
 
 } // namespace
 
+Result<std::optional<SyncWriterRecord>> SyncKeychainWriter::load()
+{
+    PELK_TRY_ASSIGN(auto data, m_keys.storedData());
+    if (!data)
+        return std::optional<SyncWriterRecord>();
+    std::string text(reinterpret_cast<const char*>(data->data()), data->size());
+    PELK_TRY_ASSIGN(auto record, SyncWriterRecord::decode(text));
+    return std::optional<SyncWriterRecord>(std::move(record));
+}
+
+Status SyncKeychainWriter::save(const SyncWriterRecord& record)
+{
+    std::string json = record.json();
+    return m_keys.storeData(ByteView(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+}
+
 SyncService::SyncService(Environment environment, QObject* parent)
     : QObject(parent)
     , m_drawer(environment.drawer)
@@ -84,6 +76,7 @@ SyncService::SyncService(Environment environment, QObject* parent)
     , m_defaults(environment.defaults)
     , m_volumes(environment.volumes)
     , m_reads(environment.reads)
+    , m_backup(environment.backup)
     , m_keysAccount(std::move(environment.keysAccount))
     , m_keychainService(std::move(environment.keychainService))
     , m_scratch(std::move(environment.scratch))
@@ -102,10 +95,19 @@ SyncService::SyncService(Environment environment, QObject* parent)
         m_restoreNotice = decodeNotice(*bytes);
     m_state = State::of(m_record ? State::Kind::idle : State::Kind::off);
     m_events.setOnFirst([this] { setHasEvents(); });
+    if (m_backup) {
+        std::weak_ptr<Stop> alive = m_stopRound;
+        m_backup->setOnPasswordChanged([this, alive](const std::string& password) {
+            if (alive.lock())
+                backupPasswordChanged(password);
+        });
+    }
 }
 
 SyncService::~SyncService()
 {
+    if (m_backup)
+        m_backup->setOnPasswordChanged({});
     m_tick.cancel();
     // A round still running ends at its next poll; the queue joins it.
     m_stopRound->set(true);
@@ -400,7 +402,7 @@ std::optional<SyncService::Current> SyncService::currentEngine()
     parts.database = source->database;
     parts.blobs = source->blobs;
     parts.wrapping = source->wrapping;
-    parts.writer = std::make_shared<KeychainWriter>(keys(".sync-writer"));
+    parts.writer = std::make_shared<SyncKeychainWriter>(keys(".sync-writer"));
     parts.deviceName = m_deviceName;
     parts.clock = &m_clock;
     parts.scratch = ProcessScratch(m_scratch);

@@ -22,6 +22,7 @@
 // <concepts>, which every core header reaches.
 #ifndef Q_MOC_RUN
 #include "app/Services/Backup/BackupSyncPartner.h"
+#include "app/Services/Sync/SyncBackup.h"
 #include "app/Services/Sync/SyncDrawer.h"
 #include "app/Services/Sync/SyncEventLog.h"
 #include "app/Services/Sync/SyncServiceErrors.h"
@@ -81,12 +82,6 @@ public:
         std::function<std::optional<std::string>(const QString& title, const QString& message)> askNewPassword;
         std::function<bool(const QString& title, const QString& message, const QString& button)> confirm;
         std::function<void(const QString& title, const QString& message)> tell;
-        // Whether automatic backup is on and has its keys: only then a
-        // backup is taken before a restore; the shell wires the real one.
-        std::function<bool()> automaticBackupReady;
-        // The backup taken before merging or restoring; reports whether it
-        // was made. The shell wires the automatic backup's.
-        std::function<void(std::function<void(bool)>)> backUpNow;
         // When set, replaces the backup taken before merging or restoring.
         std::function<void(std::function<void(bool)>)> backUpFirst;
         SyncEngine::Checkpoint engineCheckpoint;
@@ -109,6 +104,7 @@ public:
         DefaultsStore& defaults;
         const Volumes& volumes;
         SyncReads& reads;
+        SyncBackup* backup; // none: no automatic backup; outlives the service
         std::string keysAccount;
         std::filesystem::path scratch; // where received blobs land first
         std::filesystem::path container; // the application's data folder
@@ -201,6 +197,21 @@ public:
     void adoptPasswordInteractively();
     // Shows, once, that another computer's restore replaced this drawer.
     void showRestoreNotice();
+    // Turns sync on: asks for a folder, then starts a group there or joins
+    // the one found.
+    void enableInteractively();
+    // Fails with SyncLocationError when sync may not keep its folder in
+    // `chosen`; leaves no new folder behind.
+    [[nodiscard]] static Status checkFolder(const std::filesystem::path& chosen,
+                                            const std::vector<std::filesystem::path>& forbidden);
+    // When the group was restored since this drawer last belonged to it.
+    static std::optional<Date> restoredSince(const std::optional<SyncDatabase::Lineage>& lineage, const Uuid& group,
+                                             const std::filesystem::path& chosen);
+    // The last step of set-up: writes this device's wrap, stores the key and
+    // the record, binds the drawer and starts the first round.
+    [[nodiscard]] Status turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                                bool founding, SyncDatabase::Discarding discarding,
+                                const std::function<Status(SyncEngine&)>& wrap);
     // The automatic backup's hook: its password changed to `password`.
     void backupPasswordChanged(const std::string& password);
 
@@ -270,7 +281,16 @@ private:
     void backUp(const SyncStamp& epoch);
     void hand(const SyncRestoreApproval& approval);
     // The backup before a restore, given up after 600 s.
-    void backUpBeforeMerging(std::function<void(bool)> then);
+    void backUpBeforeMerging(VaultArchive::SnapshotReason reason, std::function<void(bool)> then);
+    bool backupReady() const { return m_backup && m_backup->isReady(); }
+    // Set-up: tells the user `message` under the sync title and notes it.
+    void told(const QString& message);
+    void setUp();
+    void createGroup(const std::filesystem::path& chosen);
+    void joinGroup(const std::filesystem::path& chosen, const Uuid& group);
+    Status joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                    const std::string& password);
+    void setWaitingForBackup(bool waiting);
     // A password job: false when the group already opens with it.
     Result<bool> rewrap(const std::shared_ptr<SyncEngine>& engine, const std::string& password);
     void setRestoreStatus(std::optional<QString> status);
@@ -290,6 +310,7 @@ private:
     DefaultsStore& m_defaults;
     const Volumes& m_volumes;
     SyncReads& m_reads;
+    SyncBackup* m_backup;
     std::string m_keysAccount;
     std::string m_keychainService;
     std::filesystem::path m_scratch;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Model/UntouchedSamples.h"
 #include "app/Services/Sync/SyncService.h"
 
 #include "core/Platform/FolderBookmark.h"
@@ -59,6 +60,22 @@ public:
         return m_device.connections.forFolder(directory())->admit();
     }
     void reloadAfterSync() override { ++reloads; }
+    std::vector<Uuid> cardIds() const override
+    {
+        std::vector<Uuid> ids;
+        if (auto cards = m_device.repository->loadCards())
+            for (const auto& card : *cards)
+                ids.push_back(card.id);
+        return ids;
+    }
+    std::vector<Uuid> untouchedSamples(const std::vector<Uuid>& cardIds,
+                                       const std::unordered_set<Uuid>& fileIds) const override
+    {
+        auto cards = m_device.repository->loadCards();
+        if (!cards)
+            return {};
+        return UntouchedSamples::find(cardIds, fileIds, *cards);
+    }
     void unlock(std::function<void(bool)> completion) override
     {
         ++unlockRequests;
@@ -137,6 +154,52 @@ private:
     std::atomic<int> m_blocking{0};
 };
 
+// The automatic backup as a test scripts it: its password, whether it is on,
+// and backups that finish when the test says.
+class FakeSyncBackup final : public SyncBackup {
+public:
+    bool ready = true;
+    std::string password = "backup password";
+    std::optional<Error> refuseChange;
+    std::vector<VaultArchive::SnapshotReason> backups;
+    std::vector<std::function<void(bool)>> pending;
+    std::function<void(const std::string&)> onChanged;
+
+    bool isReady() const override { return ready; }
+    bool isCurrentPassword(const std::string& candidate) const override { return candidate == password; }
+    Status checkPasswordChange() const override
+    {
+        if (refuseChange)
+            return *refuseChange;
+        return Status();
+    }
+    Status changePassword(const std::string& newPassword) override
+    {
+        PELK_TRY(checkPasswordChange());
+        password = newPassword;
+        if (onChanged)
+            onChanged(newPassword);
+        return Status();
+    }
+    void backUpNow(VaultArchive::SnapshotReason reason, std::function<void(bool)> then) override
+    {
+        backups.push_back(reason);
+        pending.push_back(std::move(then));
+    }
+    std::vector<std::filesystem::path> forbiddenPlaces() const override { return {}; }
+    void setOnPasswordChanged(std::function<void(const std::string&)> handler) override
+    {
+        onChanged = std::move(handler);
+    }
+    // Reports the oldest backup still running.
+    void finishBackup(bool made)
+    {
+        auto then = pending.front();
+        pending.erase(pending.begin());
+        then(made);
+    }
+};
+
 // What the service told, confirmed and asked, in order.
 struct Dialogs {
     std::vector<std::pair<QString, QString>> told;
@@ -178,7 +241,7 @@ struct ServiceDevice {
         : device(name), drawer(device)
     {
         SyncService::Environment environment{
-            drawer, queue, device.clock, keychain, defaults, volumes, reads, std::move(account),
+            drawer, queue, device.clock, keychain, defaults, volumes, reads, &backup, std::move(account),
             device.folder() / "tmp", device.folder() / "container", name, dialogs.callbacks(),
             SyncTestDevice::quickTimings(), QStringList{"/home/tester"}};
         service = std::make_unique<SyncService>(std::move(environment));
@@ -201,6 +264,7 @@ struct ServiceDevice {
 
     SyncTestDevice device;
     TestSyncDrawer drawer;
+    FakeSyncBackup backup;
     MemoryKeychain keychain;
     MemoryDefaults defaults;
     std::unique_ptr<SyncService> service;
