@@ -205,14 +205,23 @@ struct Dialogs {
     std::vector<std::pair<QString, QString>> told;
     std::vector<QString> confirmed;
     bool confirmAnswer = true;
+    std::vector<bool> answers; // taken first, then `confirmAnswer`
     std::vector<std::optional<std::string>> passwords;
+    std::optional<std::filesystem::path> folder;
+    std::vector<Uuid> sampleCards;
 
     SyncService::Callbacks callbacks()
     {
         SyncService::Callbacks c;
+        c.selectFolder = [this] { return folder; };
         c.tell = [this](const QString& title, const QString& message) { told.emplace_back(title, message); };
         c.confirm = [this](const QString& title, const QString&, const QString&) {
             confirmed.push_back(title);
+            if (!answers.empty()) {
+                bool answer = answers.front();
+                answers.erase(answers.begin());
+                return answer;
+            }
             return confirmAnswer;
         };
         auto ask = [this](const QString&, const QString&) -> std::optional<std::string> {
@@ -224,7 +233,7 @@ struct Dialogs {
         };
         c.askPassword = ask;
         c.askNewPassword = ask;
-        c.samples = [] { return std::pair<std::vector<Uuid>, std::set<Uuid>>(); };
+        c.samples = [this] { return std::pair<std::vector<Uuid>, std::set<Uuid>>(sampleCards, {}); };
         c.onJoined = [] {};
         c.whileWriting = [] {};
         c.showDiagnostics = [](const QString&) {};
