@@ -15,10 +15,6 @@
 
 namespace pelk {
 
-namespace {
-constexpr const char* supportAddress = "support@brenvale.co";
-}
-
 SyncReportPanel::SyncReportPanel(const QString& report, QWidget* parent) : QDialog(parent), m_report(report)
 {
     setWindowTitle(Strings::say("syncDiagnosticsTitle"));
@@ -28,7 +24,7 @@ SyncReportPanel::SyncReportPanel(const QString& report, QWidget* parent) : QDial
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* message = new QLabel(Strings::say("syncDiagnosticsMessage", QString::fromLatin1(supportAddress)), this);
+    auto* message = new QLabel(Strings::say("syncDiagnosticsMessage", Strings::supportAddress()), this);
     message->setWordWrap(true);
     layout->addWidget(message);
 
@@ -62,7 +58,7 @@ SyncReportPanel::SyncReportPanel(const QString& report, QWidget* parent) : QDial
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void SyncReportPanel::show(const QString& report)
+void SyncReportPanel::present(const QString& report)
 {
     SyncReportPanel panel(report, QApplication::activeWindow());
     panel.exec();

@@ -17,7 +17,7 @@ public:
     explicit SyncReportPanel(const QString& report, QWidget* parent = nullptr);
 
     // Shows the panel modally.
-    static void show(const QString& report);
+    static void present(const QString& report);
 
     QPlainTextEdit* view() const { return m_view; }
     QPushButton* copyButton() const { return m_copy; }

@@ -70,7 +70,7 @@ SyncService::Callbacks SyncService::defaultCallbacks()
     callbacks.samples = [] { return std::pair<std::vector<Uuid>, std::set<Uuid>>(); };
     callbacks.onJoined = [] {};
     callbacks.whileWriting = [] {};
-    callbacks.showDiagnostics = [](const QString& report) { SyncReportPanel::show(report); };
+    callbacks.showDiagnostics = [](const QString& report) { SyncReportPanel::present(report); };
     callbacks.reading = [](const std::filesystem::path&, std::function<Status()> job) {
         return OffMain<void>::run({}, {}, std::move(job));
     };

@@ -212,6 +212,11 @@ public:
     [[nodiscard]] Status turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
                                 bool founding, SyncDatabase::Discarding discarding,
                                 const std::function<Status(SyncEngine&)>& wrap);
+    // The report for support: states, counts, sizes, dates, short ids and
+    // file names; never a password, key or card content.
+    QString diagnostics();
+    // Unlocks when needed, then shows the report.
+    void showDiagnosticsInteractively();
     // The automatic backup's hook: its password changed to `password`.
     void backupPasswordChanged(const std::string& password);
 
