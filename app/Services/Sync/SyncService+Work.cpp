@@ -46,19 +46,21 @@ void SyncService::fail(const QString& title, const Error& error)
 
 // --- Messages
 
-QStringList SyncService::messages() const
+QStringList SyncService::messages(const std::optional<QString>& restoreStatus,
+                                  const std::vector<SyncProblem>& problems,
+                                  const std::map<Uuid, QString>& deviceNames)
 {
     using Kind = SyncProblem::Kind;
     QStringList lines;
-    if (m_restoreStatus)
-        lines << *m_restoreStatus;
-    auto name = [this](const Uuid& device) -> std::optional<QString> {
-        auto found = m_deviceNames.find(device);
-        if (found == m_deviceNames.end())
+    if (restoreStatus)
+        lines << *restoreStatus;
+    auto name = [&deviceNames](const Uuid& device) -> std::optional<QString> {
+        auto found = deviceNames.find(device);
+        if (found == deviceNames.end())
             return std::nullopt;
         return found->second;
     };
-    for (const SyncProblem& p : m_problems) {
+    for (const SyncProblem& p : problems) {
         switch (p.kind) {
         case Kind::newerGroupFormat:
             lines << Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"));
@@ -111,12 +113,12 @@ QStringList SyncService::messages() const
     return lines;
 }
 
-bool SyncService::needsSupport() const
+bool SyncService::needsSupport(const State& state, const std::vector<SyncProblem>& problems)
 {
     using Kind = SyncProblem::Kind;
-    if (m_state.kind == State::Kind::failed)
+    if (state.kind == State::Kind::failed)
         return true;
-    for (const SyncProblem& p : m_problems) {
+    for (const SyncProblem& p : problems) {
         switch (p.kind) {
         case Kind::ownFilesMissing:
         case Kind::damaged:

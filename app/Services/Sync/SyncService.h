@@ -156,8 +156,11 @@ public:
     // Runs `work` with the drawer open, asking the user to unlock first.
     void withOpenDrawer(std::function<void()> work);
     // The lines the settings' sync rows show.
-    QStringList messages() const;
-    bool needsSupport() const;
+    QStringList messages() const { return messages(m_restoreStatus, m_problems, m_deviceNames); }
+    bool needsSupport() const { return needsSupport(m_state, m_problems); }
+    static QStringList messages(const std::optional<QString>& restoreStatus, const std::vector<SyncProblem>& problems,
+                                const std::map<Uuid, QString>& deviceNames);
+    static bool needsSupport(const State& state, const std::vector<SyncProblem>& problems);
     // The folder a record's bookmark leads to, for the report; no events, no
     // state.
     std::optional<std::filesystem::path> resolveQuietly(const Record& record) const;

@@ -249,11 +249,21 @@ struct ServiceDevice {
                   Dialogs& dialogs, std::string account = "vault-root-key")
         : device(name), drawer(device)
     {
-        SyncService::Environment environment{
-            drawer, queue, device.clock, keychain, defaults, volumes, reads, &backup, std::move(account),
-            device.folder() / "tmp", device.folder() / "container", name, dialogs.callbacks(),
-            SyncTestDevice::quickTimings(), QStringList{"/home/tester"}};
-        service = std::make_unique<SyncService>(std::move(environment));
+        m_make = [this, &queue, &volumes, &reads, &dialogs, name, account] {
+            SyncService::Environment environment{
+                drawer, queue, device.clock, keychain, defaults, volumes, reads, &backup, account,
+                device.folder() / "tmp", device.folder() / "container", name, dialogs.callbacks(),
+                SyncTestDevice::quickTimings(), QStringList{"/home/tester"}};
+            return std::make_unique<SyncService>(std::move(environment));
+        };
+        service = m_make();
+    }
+
+    // A new service over the same records, as at the next start.
+    void restart()
+    {
+        service.reset();
+        service = m_make();
     }
 
     // Joins `group` the way set-up leaves a device: the drawer bound and
@@ -277,6 +287,9 @@ struct ServiceDevice {
     MemoryKeychain keychain;
     MemoryDefaults defaults;
     std::unique_ptr<SyncService> service;
+
+private:
+    std::function<std::unique_ptr<SyncService>()> m_make;
 };
 
 // Drains the main queue until `done` holds; false after a minute.
