@@ -3,6 +3,7 @@
 #include "app/App/AppDelegate.h"
 
 #include "app/App/BackupAssembly.h"
+#include "app/App/SyncAssembly.h"
 
 #include "app/App/Application.h"
 #include "app/App/DockPresence.h"
@@ -269,6 +270,10 @@ void AppDelegate::launch()
         queue, clock, *m_keychain, preferences, *m_sessionEvents, *m_session, m_app.paths(), connections});
     m_automatic = m_backup.get();
     m_quitFlow->setAutomaticBackup(m_automatic);
+    m_syncAssembly = std::make_unique<SyncAssembly>(
+        SyncAssembly::Inputs{queue, clock, *m_keychain, preferences, *m_lock, *m_session, *m_store,
+                             &m_backup->automaticBackup(), m_app.paths(), connections});
+    m_sync = m_syncAssembly.get();
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 

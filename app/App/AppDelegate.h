@@ -132,6 +132,7 @@ private:
     ShellScratchpad* m_scratchpad = nullptr;
     std::unique_ptr<BackupAssembly::Automatic> m_backup;
     ShellAutomaticBackup* m_automatic = nullptr;
+    std::unique_ptr<class SyncAssembly> m_syncAssembly;
     ShellSync* m_sync = nullptr;
     std::unique_ptr<class DelegateQuitSession> m_quitSession;
     std::unique_ptr<QuitFlow> m_quitFlow;
