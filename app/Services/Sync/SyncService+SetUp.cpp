@@ -359,23 +359,7 @@ Status SyncService::turnOn(const std::filesystem::path& chosen, const Uuid& grou
     bool leaveDevices = founding || readWriter().has_value();
     std::filesystem::path groupFolder = SyncEngine::groupFolder(chosen, group);
 
-    SyncEngine::Parts parts;
-    parts.folder = groupFolder;
-    parts.groupId = group;
-    parts.syncKey = key;
-    parts.database = source->database;
-    parts.blobs = source->blobs;
-    parts.wrapping = source->wrapping;
-    parts.writer = std::make_shared<SyncKeychainWriter>(writerStore);
-    parts.deviceName = m_deviceName;
-    parts.clock = &m_clock;
-    parts.scratch = ProcessScratch(m_scratch);
-    parts.reads = &m_reads;
-    parts.timings = m_timings;
-    parts.checkpoint = m_callbacks.engineCheckpoint;
-    PELK_TRY_ASSIGN(std::unique_ptr<SyncEngine> made, SyncEngine::make(std::move(parts)));
-    std::shared_ptr<SyncEngine> engine = std::move(made);
-    engine->setApprovedRestore(m_approvedRestore);
+    PELK_TRY_ASSIGN(std::shared_ptr<SyncEngine> engine, buildEngine(groupFolder, group, key, *source));
 
     auto steps = [&]() -> Status {
         PELK_TRY(onWork<void>(true, [engine, wrap] { return wrap(*engine); }));

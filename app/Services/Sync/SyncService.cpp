@@ -395,13 +395,27 @@ std::optional<SyncService::Current> SyncService::currentEngine()
         setState(State::failed(Strings::say("syncKeyMissing")));
         return std::nullopt;
     }
+    auto made = buildEngine(*folder, m_record->groupId, std::move(**key), *source);
+    if (!made) {
+        m_events.note(QStringLiteral("engine: ") + SyncDiagnostics::error(made.error()));
+        setState(State::failed(QString::fromStdString(made.error().description())));
+        return std::nullopt;
+    }
+    std::shared_ptr<SyncEngine> engine = *made;
+    m_engine = CachedEngine{engine, source->generation, *folder};
+    return Current{engine, source->generation, source->cancellation};
+}
+
+Result<std::shared_ptr<SyncEngine>> SyncService::buildEngine(const std::filesystem::path& folder, const Uuid& group,
+                                                             SecretBytes key, const SyncDrawer::Source& source) const
+{
     SyncEngine::Parts parts;
-    parts.folder = *folder;
-    parts.groupId = m_record->groupId;
-    parts.syncKey = std::move(**key);
-    parts.database = source->database;
-    parts.blobs = source->blobs;
-    parts.wrapping = source->wrapping;
+    parts.folder = folder;
+    parts.groupId = group;
+    parts.syncKey = std::move(key);
+    parts.database = source.database;
+    parts.blobs = source.blobs;
+    parts.wrapping = source.wrapping;
     parts.writer = std::make_shared<SyncKeychainWriter>(keys(".sync-writer"));
     parts.deviceName = m_deviceName;
     parts.clock = &m_clock;
@@ -409,16 +423,10 @@ std::optional<SyncService::Current> SyncService::currentEngine()
     parts.reads = &m_reads;
     parts.timings = m_timings;
     parts.checkpoint = m_callbacks.engineCheckpoint;
-    auto made = SyncEngine::make(std::move(parts));
-    if (!made) {
-        m_events.note(QStringLiteral("engine: ") + SyncDiagnostics::error(made.error()));
-        setState(State::failed(QString::fromStdString(made.error().description())));
-        return std::nullopt;
-    }
-    std::shared_ptr<SyncEngine> engine = std::move(*made);
+    PELK_TRY_ASSIGN(std::unique_ptr<SyncEngine> made, SyncEngine::make(std::move(parts)));
+    std::shared_ptr<SyncEngine> engine = std::move(made);
     engine->setApprovedRestore(m_approvedRestore);
-    m_engine = CachedEngine{engine, source->generation, *folder};
-    return Current{engine, source->generation, source->cancellation};
+    return engine;
 }
 
 std::optional<std::filesystem::path> SyncService::resolve(const Record& record)

@@ -284,6 +284,9 @@ private:
     void setState(State state);
     void scheduleTick();
     std::optional<Current> currentEngine();
+    // An engine of this device over `folder`, holding the approval given.
+    Result<std::shared_ptr<SyncEngine>> buildEngine(const std::filesystem::path& folder, const Uuid& group,
+                                                    SecretBytes key, const SyncDrawer::Source& source) const;
     std::optional<std::filesystem::path> resolve(const Record& record);
     void finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& names, std::int64_t generation);
     void backUp(const SyncStamp& epoch);
