@@ -4,6 +4,9 @@
 #include "app/Model/SampleCards.h"
 #include "app/Services/Sync/SyncDiagnostics.h"
 
+#include "core/Database/Database.h"
+#include "core/Database/DatabaseQueue.h"
+
 #include <unistd.h>
 
 namespace pelk {
@@ -329,6 +332,89 @@ TEST_F(SyncSetUpTest, APasswordChangedHereIsAdoptedThere)
     for (const SyncProblem& p : b->sync().problems())
         EXPECT_NE(p.kind, SyncProblem::Kind::passwordChangedElsewhere);
     EXPECT_EQ(texts(*b).filter("password changed on another Mac adopted here").size(), 1);
+}
+
+TEST_F(SyncSetUpTest, ARestoreOfEveryDeviceReachesTheOthersAfterTheirBackups)
+{
+    auto a = device("Mac A");
+    a->service.device.addCard("before");
+    enable(*a);
+    auto b = device("Mac B");
+    enable(*b);
+    auto c = device("Mac C");
+    enable(*c);
+    b->service.device.addCard("only on B");
+    for (Device* d : {b.get(), c.get(), a.get(), b.get(), c.get()}) {
+        d->sync().syncNow();
+        settle(*d);
+    }
+    ASSERT_TRUE(has(titles(*c), "only on B"));
+
+    // On A, as the backup flows run it: a backup, the epoch, the commit
+    // with the restore mark, the end.
+    ASSERT_TRUE(a->sync().canRestoreAll());
+    std::optional<bool> backedUp;
+    a->sync().backUpBeforeRestoring([&](bool made) { backedUp = made; });
+    ASSERT_EQ(a->service.backup.backups, std::vector{VaultArchive::SnapshotReason::beforeRestore});
+    a->service.backup.finishBackup(true);
+    EXPECT_EQ(backedUp, true);
+    auto epoch = a->sync().beginRestoreAll();
+    ASSERT_OK(epoch);
+    EXPECT_TRUE(texts(*a).last().startsWith("restore of every Mac begun here, generation "));
+    a->sync().syncNow(); // no round while the restore runs
+    EXPECT_NE(a->sync().state().kind, Kind::syncing);
+    ASSERT_OK(a->service.device.opened->queue()->write([&](Database& db) {
+        return SyncDatabase::markRestore(db, *epoch, Date::fromMillis(1'600'000'000'000));
+    }));
+    a->service.device.addCard("restored");
+    a->sync().restoreAllEnded();
+    settle(*a);
+
+    // B backs up first, then takes the restore; C has no backup and waits.
+    c->service.backup.ready = false;
+    b->sync().syncNow();
+    settle(*b);
+    EXPECT_EQ(b->sync().restoreStatus(), Strings::say("syncRestoreBackingUp"));
+    ASSERT_EQ(b->service.backup.backups, std::vector{VaultArchive::SnapshotReason::beforeOtherRestore});
+    b->sync().syncNow(); // the same restore again starts no second backup
+    settle(*b);
+    EXPECT_EQ(b->service.backup.backups.size(), 1u);
+    b->service.backup.finishBackup(true);
+    settle(*b);
+    EXPECT_TRUE(has(titles(*b), "restored"));
+    auto sorted = [](std::vector<std::string> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    EXPECT_EQ(sorted(titles(*b)), sorted(titles(*a)));
+    EXPECT_FALSE(b->sync().restoreStatus().has_value());
+    ASSERT_TRUE(b->sync().restoreNotice().has_value());
+    EXPECT_EQ(b->sync().restoreNotice()->device, QString("Mac A"));
+    EXPECT_EQ(b->sync().restoreNotice()->backupCreated, Date::fromMillis(1'600'000'000'000));
+
+    c->sync().syncNow();
+    settle(*c);
+    EXPECT_EQ(c->sync().restoreStatus(), Strings::say("syncRestoreNeedsBackup"));
+    EXPECT_FALSE(has(titles(*c), "restored"));
+    c->service.backup.ready = true;
+    c->sync().syncNow();
+    settle(*c);
+    c->service.backup.finishBackup(false);
+    EXPECT_EQ(c->sync().restoreStatus(), Strings::say("syncRestoreBackupFailed"));
+    c->sync().syncNow();
+    settle(*c);
+    c->service.backup.finishBackup(true);
+    settle(*c);
+    EXPECT_TRUE(has(titles(*c), "restored"));
+
+    // The notice is shown once and then cleared.
+    b->sync().showRestoreNotice();
+    ASSERT_EQ(b->dialogs.told.size(), 1u);
+    EXPECT_EQ(b->dialogs.told[0].second, Strings::say("syncRestoredMessage"));
+    EXPECT_FALSE(b->sync().restoreNotice().has_value());
+    EXPECT_FALSE(b->service.defaults.isStored("vault-root-key.sync.restoreNotice"));
+    b->sync().showRestoreNotice();
+    EXPECT_EQ(b->dialogs.told.size(), 1u);
 }
 
 TEST_F(SyncSetUpTest, WithSyncOffTheBackupFlowsAskNothing)
