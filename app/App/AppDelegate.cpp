@@ -4,6 +4,7 @@
 
 #include "app/App/BackupAssembly.h"
 #include "app/App/SyncAssembly.h"
+#include "app/Services/Sync/SyncService.h"
 
 #include "app/App/Application.h"
 #include "app/App/DockPresence.h"
@@ -274,6 +275,15 @@ void AppDelegate::launch()
         SyncAssembly::Inputs{queue, clock, *m_keychain, preferences, *m_lock, *m_session, *m_store,
                              &m_backup->automaticBackup(), m_app.paths(), connections});
     m_sync = m_syncAssembly.get();
+    SyncService::Callbacks& syncCalls = m_syncAssembly->service().callbacks();
+    syncCalls.samples = [store = m_store.get()] {
+        const auto& files = store->seededFileIDs();
+        return std::pair(store->seededCardIDs(), std::set<Uuid>(files.begin(), files.end()));
+    };
+    syncCalls.onJoined = [onboarding = QPointer<Onboarding>(m_onboarding.get())] {
+        if (onboarding)
+            onboarding->drawerDidChange(Onboarding::DrawerChange::joinedSync);
+    };
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
@@ -323,6 +333,11 @@ void AppDelegate::launch()
 
     connect(m_store.get(), &Store::liveCardsChanged, this, &AppDelegate::refreshStatusItem);
     connect(m_store.get(), &Store::overwrittenChanged, this, &AppDelegate::refreshStatusItem);
+    if (m_syncAssembly) {
+        connect(&m_syncAssembly->service(), &SyncService::problemsChanged, this, &AppDelegate::refreshStatusItem);
+        connect(&m_syncAssembly->service(), &SyncService::restoreNoticeChanged, this,
+                &AppDelegate::refreshStatusItem);
+    }
     refreshStatusItem();
 
     if (prepared || origin == LaunchOrigin::byHand) {
