@@ -272,7 +272,7 @@ void AppDelegate::launch()
     m_automatic = m_backup.get();
     m_quitFlow->setAutomaticBackup(m_automatic);
     m_syncAssembly = std::make_unique<SyncAssembly>(
-        SyncAssembly::Inputs{queue, clock, *m_keychain, preferences, *m_lock, *m_session, *m_store,
+        SyncAssembly::Inputs{queue, clock, *m_keychain, preferences, *m_lock, *m_session, *m_store, *m_sessionEvents,
                              &m_backup->automaticBackup(), m_app.paths(), connections});
     m_sync = m_syncAssembly.get();
     SyncService::Callbacks& syncCalls = m_syncAssembly->service().callbacks();

@@ -75,6 +75,7 @@ SyncAssembly::SyncAssembly(Inputs inputs)
                                          inputs.paths.temporaryRoot,
                                          inputs.paths.data,
                                          deviceName()};
+    environment.sessionEvents = &inputs.sessionEvents;
     m_parts->service = std::make_unique<SyncService>(std::move(environment));
     m_parts->service->start();
 }

@@ -13,6 +13,7 @@ class Clock;
 class Keychain;
 class MainQueue;
 class Preferences;
+class SessionEvents;
 class Store;
 class SyncService;
 class VaultSession;
@@ -32,6 +33,7 @@ public:
         AppLock& lock;
         VaultSession& session;
         Store& store;
+        SessionEvents& sessionEvents;
         AutomaticBackup* automatic;
         const AppPaths& paths;
         SourceConnections::Registry connections;

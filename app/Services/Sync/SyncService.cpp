@@ -2,6 +2,7 @@
 
 #include "app/Design/Strings.h"
 #include "app/Model/DefaultsStore.h"
+#include "app/Platform/SessionEvents.h"
 #include "app/Services/Sync/SyncDiagnostics.h"
 #include "app/Services/Sync/SyncKeychainWriter.h"
 
@@ -77,6 +78,7 @@ SyncService::SyncService(Environment environment, QObject* parent)
     , m_volumes(environment.volumes)
     , m_reads(environment.reads)
     , m_backup(environment.backup)
+    , m_sessionEvents(environment.sessionEvents)
     , m_keysAccount(std::move(environment.keysAccount))
     , m_keychainService(std::move(environment.keychainService))
     , m_scratch(std::move(environment.scratch))
@@ -304,6 +306,11 @@ void SyncService::start()
         return;
     m_started = true;
     scheduleTick();
+    if (m_sessionEvents) {
+        connect(m_sessionEvents, &SessionEvents::woke, this, &SyncService::syncNow);
+        connect(m_sessionEvents, &SessionEvents::sessionActive, this, &SyncService::syncNow);
+        connect(m_sessionEvents, &SessionEvents::screenUnlocked, this, &SyncService::syncNow);
+    }
 }
 
 void SyncService::scheduleTick()

@@ -43,6 +43,7 @@
 namespace pelk {
 
 class DefaultsStore;
+class SessionEvents;
 struct WorkTurn;
 
 // The application side of sync: holds this computer's sync record, decides
@@ -113,6 +114,9 @@ public:
         SyncEngine::Timings timings = {};
         QStringList homes = SyncEventLog::userHomes();
         std::string keychainService = std::string(KeyManager::defaultService);
+        // Wake, the session back and the screen unlocked each start a round;
+        // outlives the service when given.
+        SessionEvents* sessionEvents = nullptr;
     };
 
     static constexpr double tickInterval = 1.0;
@@ -149,7 +153,8 @@ public:
     Callbacks& callbacks() { return m_callbacks; }
 
     // --- Scheduling
-    // Starts the once-a-second tick; does nothing the second time.
+    // Starts the once-a-second tick and follows the session's wake, return
+    // and unlock; does nothing the second time.
     void start();
     // Starts one round now when the preconditions hold.
     void syncNow();
@@ -322,6 +327,7 @@ private:
     const Volumes& m_volumes;
     SyncReads& m_reads;
     SyncBackup* m_backup;
+    SessionEvents* m_sessionEvents;
     std::string m_keysAccount;
     std::string m_keychainService;
     std::filesystem::path m_scratch;

@@ -10,6 +10,7 @@
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/SyncTestDevice.h"
 #include "tests/doubles/TestSupport.h"
+#include "tests/doubles/app/ManualSessionEvents.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,7 @@ struct ServiceDevice {
                 drawer, queue, device.clock, keychain, defaults, volumes, reads, &backup, account,
                 device.folder() / "tmp", device.folder() / "container", name, dialogs.callbacks(),
                 SyncTestDevice::quickTimings(), QStringList{"/home/tester"}};
+            environment.sessionEvents = &sessionEvents;
             return std::make_unique<SyncService>(std::move(environment));
         };
         service = m_make();
@@ -284,6 +286,7 @@ struct ServiceDevice {
     SyncTestDevice device;
     TestSyncDrawer drawer;
     FakeSyncBackup backup;
+    ManualSessionEvents sessionEvents;
     MemoryKeychain keychain;
     MemoryDefaults defaults;
     std::unique_ptr<SyncService> service;

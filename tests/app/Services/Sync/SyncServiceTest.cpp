@@ -120,6 +120,27 @@ TEST_F(SyncServiceTest, TicksFollowEditsAfterTwoSecondsAndOtherwiseEveryMinute)
     EXPECT_EQ(rounds, 3);
 }
 
+TEST_F(SyncServiceTest, WakeReturnAndUnlockEachStartARound)
+{
+    int rounds = 0;
+    QObject::connect(a.service.get(), &SyncService::stateChanged, [&] {
+        if (a.service->state().kind == Kind::syncing)
+            ++rounds;
+    });
+    a.sessionEvents.wake(); // not followed before the start
+    EXPECT_EQ(rounds, 0);
+    a.service->start();
+    a.sessionEvents.wake();
+    EXPECT_EQ(rounds, 1);
+    ASSERT_TRUE(drainUntil(queue, [&] { return a.service->state().kind != Kind::syncing; }));
+    a.sessionEvents.switchIn();
+    EXPECT_EQ(rounds, 2);
+    ASSERT_TRUE(drainUntil(queue, [&] { return a.service->state().kind != Kind::syncing; }));
+    a.sessionEvents.unlockScreen();
+    EXPECT_EQ(rounds, 3);
+    ASSERT_TRUE(drainUntil(queue, [&] { return a.service->state().kind != Kind::syncing; }));
+}
+
 TEST_F(SyncServiceTest, CallsDuringARoundFoldIntoOneMore)
 {
     int rounds = 0;
