@@ -322,6 +322,43 @@ TEST_F(SyncServiceTest, AKeyringLockedDuringARoundIsNoFailure)
     EXPECT_EQ(texts(a).last(), "round: keychain closed (screen locked)");
 }
 
+TEST_F(SyncServiceTest, FailedRoundsSayWhyAndKeepWhatWasFound)
+{
+    roundOf(b);
+    roundOf(a);
+    auto syncedAt = a.service->lastSyncedAt();
+    auto failure = std::make_shared<std::optional<Error>>();
+    a.service->callbacks().engineCheckpoint = [failure](std::string_view step) -> Status {
+        if (step == "log.recorded" && *failure)
+            return **failure;
+        return Status();
+    };
+    a.drawer.lock(); // a new engine takes the hook
+    a.drawer.unlockAgain();
+    Error timedOut(PosixError(ETIMEDOUT, "read"));
+    struct Case {
+        const char* name;
+        Error error;
+        SyncService::State state;
+    } cases[] = {
+        {"time-out two causes down", Error(GenericError{"write"}, Error(GenericError{"middle"}, timedOut)),
+         SyncService::State::failed(Strings::say("syncFolderTimedOut"))},
+        {"folder gone", SyncEngineError::folderUnavailable(),
+         SyncService::State::failed(Strings::say("syncFolderMissing"))},
+        {"other", GenericError{"disk on fire"}, SyncService::State::failed("disk on fire")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *failure = c.error;
+        a.device.addCard(c.name);
+        roundOf(a);
+        EXPECT_EQ(a.service->state(), c.state);
+        EXPECT_TRUE(texts(a).last().startsWith("round failed: "));
+        EXPECT_EQ(a.service->lastSyncedAt(), syncedAt);
+        EXPECT_EQ(a.service->deviceCount(), 2);
+    }
+}
+
 TEST_F(SyncServiceTest, AMissingKeyFails)
 {
     (void)KeyManager(a.keychain, std::string(KeyManager::defaultService), "vault-root-key.sync-key").deleteRootKey();
