@@ -334,7 +334,8 @@ void SyncService::tick()
     }
     auto now = m_mainQueue.now();
     auto revision = m_drawer.revision();
-    if (m_revisionSeen && revision != m_lastRevision)
+    // A revision that cannot be read counts as a change.
+    if (m_revisionSeen && (!revision || revision != m_lastRevision))
         m_changedAt = now;
     m_lastRevision = revision;
     m_revisionSeen = true;
