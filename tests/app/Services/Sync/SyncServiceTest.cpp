@@ -359,6 +359,43 @@ TEST_F(SyncServiceTest, FailedRoundsSayWhyAndKeepWhatWasFound)
     }
 }
 
+TEST_F(SyncServiceTest, PendingDownloadsAreTimedWhileTheirNumberDoesNotFall)
+{
+    b.device.addCardWithAttachment("first", patternBytes(1000));
+    b.device.addCardWithAttachment("second", patternBytes(2000));
+    roundOf(b);
+    // The blobs have not reached this device's copy of the folder yet.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> away;
+    TempDir aside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(chosen.path())) {
+        if (entry.is_regular_file() && entry.path().parent_path().parent_path().filename() == "blobs") {
+            auto kept = aside.path() / std::to_string(away.size());
+            std::filesystem::rename(entry.path(), kept);
+            away.emplace_back(entry.path(), kept);
+        }
+    }
+    ASSERT_EQ(away.size(), 2u);
+
+    roundOf(a);
+    ASSERT_EQ(a.service->pendingDownloads(), 2);
+    auto since = a.service->pendingSince();
+    ASSERT_TRUE(since.has_value());
+    queue.advance(Seconds(5));
+    roundOf(a);
+    EXPECT_EQ(a.service->pendingSince(), since); // no progress: still timed from then
+
+    std::filesystem::rename(away[0].second, away[0].first);
+    queue.advance(Seconds(5));
+    roundOf(a);
+    EXPECT_EQ(a.service->pendingDownloads(), 1);
+    EXPECT_EQ(a.service->pendingSince(), queue.now()); // progress: timed anew
+
+    std::filesystem::rename(away[1].second, away[1].first);
+    roundOf(a);
+    EXPECT_EQ(a.service->pendingDownloads(), 0);
+    EXPECT_FALSE(a.service->pendingSince().has_value());
+}
+
 TEST_F(SyncServiceTest, AMissingKeyFails)
 {
     (void)KeyManager(a.keychain, std::string(KeyManager::defaultService), "vault-root-key.sync-key").deleteRootKey();
