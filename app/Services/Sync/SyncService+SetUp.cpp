@@ -29,11 +29,12 @@ Result<T> readingJob(const SyncService::Callbacks& callbacks, const std::filesys
                      std::function<Result<T>()> job)
 {
     auto slot = std::make_shared<std::optional<T>>();
-    Status done = callbacks.reading(folder, [slot, job = std::move(job)]() -> Status {
+    std::function<Status()> filling = [slot, job = std::move(job)]() -> Status {
         PELK_TRY_ASSIGN(T value, job());
         slot->emplace(std::move(value));
         return Status();
-    });
+    };
+    Status done = callbacks.reading ? callbacks.reading(folder, filling) : filling();
     if (!done)
         return done.error();
     return std::move(**slot);
@@ -143,7 +144,11 @@ void SyncService::setUp()
     for (auto& place : m_backup->forbiddenPlaces())
         forbidden.push_back(place);
 
-    Status checked = m_callbacks.reading(*chosen, [&] { return checkFolder(*chosen, forbidden); });
+    // By value: a job called off runs on to its end after we return.
+    auto checked = readingJob<bool>(m_callbacks, *chosen, [folder = *chosen, forbidden]() -> Result<bool> {
+        PELK_TRY(checkFolder(folder, forbidden));
+        return true;
+    });
     if (!checked) {
         const Error& error = checked.error();
         if (isCancellation(error))
