@@ -5,6 +5,9 @@
 
 #include "app/App/BackupAssembly.h"
 #include "app/App/BackupFlows.h"
+#include "app/App/SyncAssembly.h"
+#include "app/Services/Backup/ProgressWait.h"
+#include "app/Services/Sync/SyncService.h"
 
 #include "app/App/Application.h"
 #include "app/App/DockPresence.h"
@@ -312,6 +315,30 @@ void AppDelegate::launch()
         &m_backup->automaticBackup());
     m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(*m_backupService, *m_lock,
                                                                       &m_backup->automaticBackup(), *m_backupDialogs);
+    m_syncAssembly = std::make_unique<SyncAssembly>(
+        SyncAssembly::Inputs{queue, clock, *m_keychain, preferences, *m_lock, *m_session, *m_store, *m_sessionEvents,
+                             &m_backup->automaticBackup(), m_app.paths(), connections});
+    m_sync = m_syncAssembly.get();
+    SyncService::Callbacks& syncCalls = m_syncAssembly->service().callbacks();
+    syncCalls.samples = [store = m_store.get()] {
+        const auto& files = store->seededFileIDs();
+        return std::pair(store->seededCardIDs(), std::set<Uuid>(files.begin(), files.end()));
+    };
+    syncCalls.onJoined = [onboarding = QPointer<Onboarding>(m_onboarding.get())] {
+        if (onboarding)
+            onboarding->drawerDidChange(Onboarding::DrawerChange::joinedSync);
+    };
+    // Sync's alerts and its folder reads go through the backup flows' dialogs
+    // and their one waiting sheet.
+    syncCalls.tell = [dialogs = m_backupDialogs.get()](const QString& title, const QString& message) {
+        RestoreFlow::report(*dialogs, title, message);
+    };
+    syncCalls.reading = [dialogs = m_backupDialogs.get()](const std::filesystem::path& folder,
+                                                          std::function<Status()> job) -> Status {
+        return ProgressWait::waiting<void>(*dialogs, Strings::say("folderCheckTitle"),
+                                           Strings::say("folderCheckDetail"), folder, {}, {}, std::move(job));
+    };
+    m_backupService->sync = &m_syncAssembly->service();
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
@@ -379,6 +406,11 @@ void AppDelegate::launch()
 
     connect(m_store.get(), &Store::liveCardsChanged, this, &AppDelegate::refreshStatusItem);
     connect(m_store.get(), &Store::overwrittenChanged, this, &AppDelegate::refreshStatusItem);
+    if (m_syncAssembly) {
+        connect(&m_syncAssembly->service(), &SyncService::problemsChanged, this, &AppDelegate::refreshStatusItem);
+        connect(&m_syncAssembly->service(), &SyncService::restoreNoticeChanged, this,
+                &AppDelegate::refreshStatusItem);
+    }
     refreshStatusItem();
 
     if (prepared || origin == LaunchOrigin::byHand) {
@@ -398,8 +430,12 @@ bool AppDelegate::unlockAtLaunch()
     logLine("the drawer did not open — " + opened.error().description());
     const bool recovered = m_platform.offerRecovery
         ? m_platform.offerRecovery(opened.error())
-        : BackupFlows::offerRecovery(opened.error(), *m_backupDialogs, *m_session, {},
-                                     [] { QCoreApplication::exit(0); });
+        : BackupFlows::offerRecovery(
+              opened.error(), *m_backupDialogs, *m_session,
+              [this] {
+                  SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain);
+              },
+              [] { QCoreApplication::exit(0); });
     if (recovered)
         return true;
     m_app.mainQueue().post([] { QCoreApplication::exit(0); });

@@ -3093,5 +3093,185 @@ System %2$@</translation>
         <source>Find</source>
         <translation>Find</translation>
     </message>
+    <message id="listSeparator">
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message id="syncAdoptMessage">
+        <source>The sync password was changed on another device. Enter the new password to keep syncing.</source>
+        <translation>The sync password was changed on another device. Enter the new password to keep syncing.</translation>
+    </message>
+    <message id="syncDiagnosticsCopy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="syncDiagnosticsMessage">
+        <source>This report holds no passwords or card contents. Copy it and send it to %@ if you need help.</source>
+        <translation>This report holds no passwords or card contents. Copy it and send it to %@ if you need help.</translation>
+    </message>
+    <message id="syncDiagnosticsTitle">
+        <source>Sync Diagnostics</source>
+        <translation>Sync Diagnostics</translation>
+    </message>
+    <message id="syncFailed">
+        <source>Sync could not continue: %@</source>
+        <translation>Sync could not continue: %@</translation>
+    </message>
+    <message id="syncFolderMissing">
+        <source>The sync folder cannot be found.</source>
+        <translation>The sync folder cannot be found.</translation>
+    </message>
+    <message id="syncFolderNotReady">
+        <source>The sync folder is not ready yet. Wait until it has finished downloading, then try again.</source>
+        <translation>The sync folder is not ready yet. Wait until it has finished downloading, then try again.</translation>
+    </message>
+    <message id="syncFolderNotResponding">
+        <source>The sync folder is not responding.</source>
+        <translation>The sync folder is not responding.</translation>
+    </message>
+    <message id="syncFolderNotWritable">
+        <source>pelk cannot write to this folder.</source>
+        <translation>pelk cannot write to this folder.</translation>
+    </message>
+    <message id="syncFolderTimedOut">
+        <source>The sync folder took too long to answer.</source>
+        <translation>The sync folder took too long to answer.</translation>
+    </message>
+    <message id="syncGroupMissing">
+        <source>The sync group is missing from the sync folder.</source>
+        <translation>The sync group is missing from the sync folder.</translation>
+    </message>
+    <message id="syncIdentityForked">
+        <source>This device's sync identity was copied to another device.</source>
+        <translation>This device's sync identity was copied to another device.</translation>
+    </message>
+    <message id="syncKeyMissing">
+        <source>The sync key is missing. Turn sync off and on again.</source>
+        <translation>The sync key is missing. Turn sync off and on again.</translation>
+    </message>
+    <message id="syncOldPasswordStillOpens">
+        <source>The old sync password still opens the group on: %@</source>
+        <translation>The old sync password still opens the group on: %@</translation>
+    </message>
+    <message id="syncOwnFilesMissing">
+        <source>Some of this device's sync files are missing from the sync folder.</source>
+        <translation>Some of this device's sync files are missing from the sync folder.</translation>
+    </message>
+    <message id="syncPasswordRepeat">
+        <source>Enter the password again.</source>
+        <translation>Enter the password again.</translation>
+    </message>
+    <message id="syncPasswordsDiffer">
+        <source>The two passwords differ.</source>
+        <translation>The two passwords differ.</translation>
+    </message>
+    <message id="syncRestoreBackingUp">
+        <source>Another device restored every device. Backing up this drawer first…</source>
+        <translation>Another device restored every device. Backing up this drawer first…</translation>
+    </message>
+    <message id="syncRestoreBackupFailed">
+        <source>Another device restored every device, but the backup of this drawer did not finish.</source>
+        <translation>Another device restored every device, but the backup of this drawer did not finish.</translation>
+    </message>
+    <message id="syncRestoreConflict">
+        <source>A restore of every device conflicts with another one.</source>
+        <translation>A restore of every device conflicts with another one.</translation>
+    </message>
+    <message id="syncRestoreNeedsBackup">
+        <source>Another device restored every device. Turn on automatic backup to take it here.</source>
+        <translation>Another device restored every device. Turn on automatic backup to take it here.</translation>
+    </message>
+    <message id="syncRestoreUnverified">
+        <source>A restore of every device could not be verified.</source>
+        <translation>A restore of every device could not be verified.</translation>
+    </message>
+    <message id="syncRestoredMessage">
+        <source>Your cards were replaced by the restored ones. A backup of the earlier cards was made first.</source>
+        <translation>Your cards were replaced by the restored ones. A backup of the earlier cards was made first.</translation>
+    </message>
+    <message id="syncTurnOffButton">
+        <source>Turn Off</source>
+        <translation>Turn Off</translation>
+    </message>
+    <message id="syncTurnOffFailed">
+        <source>Sync could not be turned off.</source>
+        <translation>Sync could not be turned off.</translation>
+    </message>
+    <message id="syncTurnOffMessage">
+        <source>Your cards stay on this device. The other devices keep syncing.</source>
+        <translation>Your cards stay on this device. The other devices keep syncing.</translation>
+    </message>
+    <message id="syncTurnOffTitle">
+        <source>Turn off sync on this device?</source>
+        <translation>Turn off sync on this device?</translation>
+    </message>
+    <message id="syncUnknownDevice">
+        <source>an unknown device</source>
+        <translation>an unknown device</translation>
+    </message>
+    <message id="syncWrongGroup">
+        <source>The sync folder holds another sync group.</source>
+        <translation>The sync folder holds another sync group.</translation>
+    </message>
+    <message id="syncWrongPassword">
+        <source>The password does not open this sync group.</source>
+        <translation>The password does not open this sync group.</translation>
+    </message>
+    <message id="syncNewerGroup">
+        <source>A newer sync group exists in the sync folder.</source>
+        <translation>A newer sync group exists in the sync folder.</translation>
+    </message>
+    <message id="syncNewerGroupUpdate">
+        <source>A newer sync group exists in the sync folder. Update pelk to join it.</source>
+        <translation>A newer sync group exists in the sync folder. Update pelk to join it.</translation>
+    </message>
+    <message id="syncBackupUnfinishedMessage">
+        <source>The backup of this drawer did not finish. Merge its cards into the sync group anyway?</source>
+        <translation>The backup of this drawer did not finish. Merge its cards into the sync group anyway?</translation>
+    </message>
+    <message id="syncCreateMessage">
+        <source>Enter your backup password. It becomes the sync password of the new group.</source>
+        <translation>Enter your backup password. It becomes the sync password of the new group.</translation>
+    </message>
+    <message id="syncCreateTitle">
+        <source>Start syncing</source>
+        <translation>Start syncing</translation>
+    </message>
+    <message id="syncJoinButton">
+        <source>Join</source>
+        <translation>Join</translation>
+    </message>
+    <message id="syncJoinMessage">
+        <source>This folder already holds a sync group. Enter its sync password to join it.</source>
+        <translation>This folder already holds a sync group. Enter its sync password to join it.</translation>
+    </message>
+    <message id="syncJoinTitle">
+        <source>Join the sync group</source>
+        <translation>Join the sync group</translation>
+    </message>
+    <message id="syncMergeAnyway">
+        <source>Merge Anyway</source>
+        <translation>Merge Anyway</translation>
+    </message>
+    <message id="syncMergeWarning">
+        <source>The cards on this computer will be merged with the cards of the sync group. A backup is made first.</source>
+        <translation>The cards on this computer will be merged with the cards of the sync group. A backup is made first.</translation>
+    </message>
+    <message id="syncNeedsBackup">
+        <source>Turn on automatic backup first: its password is also the sync password.</source>
+        <translation>Turn on automatic backup first: its password is also the sync password.</translation>
+    </message>
+    <message id="syncNotBackupPassword">
+        <source>This is not your backup password. The sync password must be the backup password.</source>
+        <translation>This is not your backup password. The sync password must be the backup password.</translation>
+    </message>
+    <message id="syncOldPassword">
+        <source>This is an old sync password. Enter the current one.</source>
+        <translation>This is an old sync password. Enter the current one.</translation>
+    </message>
+    <message id="syncRejoinAfterRestore">
+        <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
+        <translation>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</translation>
+    </message>
 </context>
 </TS>

@@ -3079,5 +3079,185 @@ pelk %1$@
         <source>Find</source>
         <translation>検索</translation>
     </message>
+    <message id="listSeparator">
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message id="syncAdoptMessage">
+        <source>The sync password was changed on another device. Enter the new password to keep syncing.</source>
+        <translation>同期パスワードが別のデバイスで変更されました。同期を続けるには新しいパスワードを入力してください。</translation>
+    </message>
+    <message id="syncDiagnosticsCopy">
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message id="syncDiagnosticsMessage">
+        <source>This report holds no passwords or card contents. Copy it and send it to %@ if you need help.</source>
+        <translation>このレポートにはパスワードやカードの内容は含まれません。サポートが必要な場合はコピーして %@ に送ってください。</translation>
+    </message>
+    <message id="syncDiagnosticsTitle">
+        <source>Sync Diagnostics</source>
+        <translation>同期の診断</translation>
+    </message>
+    <message id="syncFailed">
+        <source>Sync could not continue: %@</source>
+        <translation>同期を続行できませんでした：%@</translation>
+    </message>
+    <message id="syncFolderMissing">
+        <source>The sync folder cannot be found.</source>
+        <translation>同期フォルダが見つかりません。</translation>
+    </message>
+    <message id="syncFolderNotReady">
+        <source>The sync folder is not ready yet. Wait until it has finished downloading, then try again.</source>
+        <translation>同期フォルダの準備ができていません。ダウンロードが終わってからもう一度お試しください。</translation>
+    </message>
+    <message id="syncFolderNotResponding">
+        <source>The sync folder is not responding.</source>
+        <translation>同期フォルダが応答しません。</translation>
+    </message>
+    <message id="syncFolderNotWritable">
+        <source>pelk cannot write to this folder.</source>
+        <translation>pelk はこのフォルダに書き込めません。</translation>
+    </message>
+    <message id="syncFolderTimedOut">
+        <source>The sync folder took too long to answer.</source>
+        <translation>同期フォルダの応答に時間がかかりすぎました。</translation>
+    </message>
+    <message id="syncGroupMissing">
+        <source>The sync group is missing from the sync folder.</source>
+        <translation>同期フォルダに同期グループがありません。</translation>
+    </message>
+    <message id="syncIdentityForked">
+        <source>This device's sync identity was copied to another device.</source>
+        <translation>このデバイスの同期IDが別のデバイスにコピーされました。</translation>
+    </message>
+    <message id="syncKeyMissing">
+        <source>The sync key is missing. Turn sync off and on again.</source>
+        <translation>同期キーがありません。同期をオフにしてから再びオンにしてください。</translation>
+    </message>
+    <message id="syncOldPasswordStillOpens">
+        <source>The old sync password still opens the group on: %@</source>
+        <translation>古い同期パスワードで次のデバイスのグループがまだ開けます：%@</translation>
+    </message>
+    <message id="syncOwnFilesMissing">
+        <source>Some of this device's sync files are missing from the sync folder.</source>
+        <translation>このデバイスの同期ファイルの一部が同期フォルダにありません。</translation>
+    </message>
+    <message id="syncPasswordRepeat">
+        <source>Enter the password again.</source>
+        <translation>パスワードをもう一度入力してください。</translation>
+    </message>
+    <message id="syncPasswordsDiffer">
+        <source>The two passwords differ.</source>
+        <translation>2つのパスワードが一致しません。</translation>
+    </message>
+    <message id="syncRestoreBackingUp">
+        <source>Another device restored every device. Backing up this drawer first…</source>
+        <translation>別のデバイスがすべてのデバイスを復元しました。先にこのドロワーをバックアップしています…</translation>
+    </message>
+    <message id="syncRestoreBackupFailed">
+        <source>Another device restored every device, but the backup of this drawer did not finish.</source>
+        <translation>別のデバイスがすべてのデバイスを復元しましたが、このドロワーのバックアップが完了しませんでした。</translation>
+    </message>
+    <message id="syncRestoreConflict">
+        <source>A restore of every device conflicts with another one.</source>
+        <translation>すべてのデバイスの復元が別の復元と競合しています。</translation>
+    </message>
+    <message id="syncRestoreNeedsBackup">
+        <source>Another device restored every device. Turn on automatic backup to take it here.</source>
+        <translation>別のデバイスがすべてのデバイスを復元しました。ここで適用するには自動バックアップをオンにしてください。</translation>
+    </message>
+    <message id="syncRestoreUnverified">
+        <source>A restore of every device could not be verified.</source>
+        <translation>すべてのデバイスの復元を検証できませんでした。</translation>
+    </message>
+    <message id="syncRestoredMessage">
+        <source>Your cards were replaced by the restored ones. A backup of the earlier cards was made first.</source>
+        <translation>カードは復元されたものに置き換えられました。以前のカードは先にバックアップされています。</translation>
+    </message>
+    <message id="syncTurnOffButton">
+        <source>Turn Off</source>
+        <translation>オフにする</translation>
+    </message>
+    <message id="syncTurnOffFailed">
+        <source>Sync could not be turned off.</source>
+        <translation>同期をオフにできませんでした。</translation>
+    </message>
+    <message id="syncTurnOffMessage">
+        <source>Your cards stay on this device. The other devices keep syncing.</source>
+        <translation>カードはこのデバイスに残ります。ほかのデバイスは同期を続けます。</translation>
+    </message>
+    <message id="syncTurnOffTitle">
+        <source>Turn off sync on this device?</source>
+        <translation>このデバイスで同期をオフにしますか？</translation>
+    </message>
+    <message id="syncUnknownDevice">
+        <source>an unknown device</source>
+        <translation>不明なデバイス</translation>
+    </message>
+    <message id="syncWrongGroup">
+        <source>The sync folder holds another sync group.</source>
+        <translation>同期フォルダには別の同期グループがあります。</translation>
+    </message>
+    <message id="syncWrongPassword">
+        <source>The password does not open this sync group.</source>
+        <translation>このパスワードではこの同期グループを開けません。</translation>
+    </message>
+    <message id="syncNewerGroup">
+        <source>A newer sync group exists in the sync folder.</source>
+        <translation>同期フォルダに新しい同期グループがあります。</translation>
+    </message>
+    <message id="syncNewerGroupUpdate">
+        <source>A newer sync group exists in the sync folder. Update pelk to join it.</source>
+        <translation>同期フォルダに新しい同期グループがあります。参加するには pelk をアップデートしてください。</translation>
+    </message>
+    <message id="syncBackupUnfinishedMessage">
+        <source>The backup of this drawer did not finish. Merge its cards into the sync group anyway?</source>
+        <translation>このドロワーのバックアップが完了しませんでした。それでもカードを同期グループに統合しますか？</translation>
+    </message>
+    <message id="syncCreateMessage">
+        <source>Enter your backup password. It becomes the sync password of the new group.</source>
+        <translation>バックアップパスワードを入力してください。新しいグループの同期パスワードになります。</translation>
+    </message>
+    <message id="syncCreateTitle">
+        <source>Start syncing</source>
+        <translation>同期を開始</translation>
+    </message>
+    <message id="syncJoinButton">
+        <source>Join</source>
+        <translation>参加</translation>
+    </message>
+    <message id="syncJoinMessage">
+        <source>This folder already holds a sync group. Enter its sync password to join it.</source>
+        <translation>このフォルダにはすでに同期グループがあります。参加するには同期パスワードを入力してください。</translation>
+    </message>
+    <message id="syncJoinTitle">
+        <source>Join the sync group</source>
+        <translation>同期グループに参加</translation>
+    </message>
+    <message id="syncMergeAnyway">
+        <source>Merge Anyway</source>
+        <translation>それでも統合</translation>
+    </message>
+    <message id="syncMergeWarning">
+        <source>The cards on this computer will be merged with the cards of the sync group. A backup is made first.</source>
+        <translation>このコンピュータのカードは同期グループのカードと統合されます。先にバックアップが作成されます。</translation>
+    </message>
+    <message id="syncNeedsBackup">
+        <source>Turn on automatic backup first: its password is also the sync password.</source>
+        <translation>先に自動バックアップをオンにしてください。そのパスワードが同期パスワードになります。</translation>
+    </message>
+    <message id="syncNotBackupPassword">
+        <source>This is not your backup password. The sync password must be the backup password.</source>
+        <translation>これはバックアップパスワードではありません。同期パスワードはバックアップパスワードと同じである必要があります。</translation>
+    </message>
+    <message id="syncOldPassword">
+        <source>This is an old sync password. Enter the current one.</source>
+        <translation>これは古い同期パスワードです。現在のパスワードを入力してください。</translation>
+    </message>
+    <message id="syncRejoinAfterRestore">
+        <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
+        <translation>このコンピュータが最後に同期してから、同期グループは %@ に復元されました。参加するとこのコンピュータのカードが統合されます。先にバックアップが作成されます。</translation>
+    </message>
 </context>
 </TS>

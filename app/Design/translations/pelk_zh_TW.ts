@@ -3079,5 +3079,185 @@ pelk %1$@
         <source>Find</source>
         <translation>尋找</translation>
     </message>
+    <message id="listSeparator">
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message id="syncAdoptMessage">
+        <source>The sync password was changed on another device. Enter the new password to keep syncing.</source>
+        <translation>同步密碼已在另一台裝置上變更。請輸入新密碼以繼續同步。</translation>
+    </message>
+    <message id="syncDiagnosticsCopy">
+        <source>Copy</source>
+        <translation>拷貝</translation>
+    </message>
+    <message id="syncDiagnosticsMessage">
+        <source>This report holds no passwords or card contents. Copy it and send it to %@ if you need help.</source>
+        <translation>此報告不含密碼或卡片內容。如需協助，請拷貝並傳送至 %@。</translation>
+    </message>
+    <message id="syncDiagnosticsTitle">
+        <source>Sync Diagnostics</source>
+        <translation>同步診斷</translation>
+    </message>
+    <message id="syncFailed">
+        <source>Sync could not continue: %@</source>
+        <translation>同步無法繼續：%@</translation>
+    </message>
+    <message id="syncFolderMissing">
+        <source>The sync folder cannot be found.</source>
+        <translation>找不到同步檔案夾。</translation>
+    </message>
+    <message id="syncFolderNotReady">
+        <source>The sync folder is not ready yet. Wait until it has finished downloading, then try again.</source>
+        <translation>同步檔案夾尚未就緒。請等待下載完成後再試一次。</translation>
+    </message>
+    <message id="syncFolderNotResponding">
+        <source>The sync folder is not responding.</source>
+        <translation>同步檔案夾沒有回應。</translation>
+    </message>
+    <message id="syncFolderNotWritable">
+        <source>pelk cannot write to this folder.</source>
+        <translation>pelk 無法寫入此檔案夾。</translation>
+    </message>
+    <message id="syncFolderTimedOut">
+        <source>The sync folder took too long to answer.</source>
+        <translation>同步檔案夾回應逾時。</translation>
+    </message>
+    <message id="syncGroupMissing">
+        <source>The sync group is missing from the sync folder.</source>
+        <translation>同步檔案夾中缺少同步群組。</translation>
+    </message>
+    <message id="syncIdentityForked">
+        <source>This device's sync identity was copied to another device.</source>
+        <translation>此裝置的同步身分已被拷貝到另一台裝置。</translation>
+    </message>
+    <message id="syncKeyMissing">
+        <source>The sync key is missing. Turn sync off and on again.</source>
+        <translation>缺少同步密鑰。請關閉後重新開啟同步。</translation>
+    </message>
+    <message id="syncOldPasswordStillOpens">
+        <source>The old sync password still opens the group on: %@</source>
+        <translation>舊的同步密碼仍可在以下裝置開啟群組：%@</translation>
+    </message>
+    <message id="syncOwnFilesMissing">
+        <source>Some of this device's sync files are missing from the sync folder.</source>
+        <translation>同步檔案夾中缺少此裝置的部分同步檔案。</translation>
+    </message>
+    <message id="syncPasswordRepeat">
+        <source>Enter the password again.</source>
+        <translation>請再次輸入密碼。</translation>
+    </message>
+    <message id="syncPasswordsDiffer">
+        <source>The two passwords differ.</source>
+        <translation>兩次輸入的密碼不同。</translation>
+    </message>
+    <message id="syncRestoreBackingUp">
+        <source>Another device restored every device. Backing up this drawer first…</source>
+        <translation>另一台裝置已還原所有裝置。正在先備份此抽屜…</translation>
+    </message>
+    <message id="syncRestoreBackupFailed">
+        <source>Another device restored every device, but the backup of this drawer did not finish.</source>
+        <translation>另一台裝置已還原所有裝置，但此抽屜的備份未完成。</translation>
+    </message>
+    <message id="syncRestoreConflict">
+        <source>A restore of every device conflicts with another one.</source>
+        <translation>所有裝置的還原與另一個還原衝突。</translation>
+    </message>
+    <message id="syncRestoreNeedsBackup">
+        <source>Another device restored every device. Turn on automatic backup to take it here.</source>
+        <translation>另一台裝置已還原所有裝置。請開啟自動備份以在此套用。</translation>
+    </message>
+    <message id="syncRestoreUnverified">
+        <source>A restore of every device could not be verified.</source>
+        <translation>無法驗證所有裝置的還原。</translation>
+    </message>
+    <message id="syncRestoredMessage">
+        <source>Your cards were replaced by the restored ones. A backup of the earlier cards was made first.</source>
+        <translation>您的卡片已被還原的卡片取代。先前的卡片已先備份。</translation>
+    </message>
+    <message id="syncTurnOffButton">
+        <source>Turn Off</source>
+        <translation>關閉</translation>
+    </message>
+    <message id="syncTurnOffFailed">
+        <source>Sync could not be turned off.</source>
+        <translation>無法關閉同步。</translation>
+    </message>
+    <message id="syncTurnOffMessage">
+        <source>Your cards stay on this device. The other devices keep syncing.</source>
+        <translation>您的卡片會保留在此裝置上。其他裝置會繼續同步。</translation>
+    </message>
+    <message id="syncTurnOffTitle">
+        <source>Turn off sync on this device?</source>
+        <translation>要在此裝置上關閉同步嗎？</translation>
+    </message>
+    <message id="syncUnknownDevice">
+        <source>an unknown device</source>
+        <translation>不明裝置</translation>
+    </message>
+    <message id="syncWrongGroup">
+        <source>The sync folder holds another sync group.</source>
+        <translation>同步檔案夾中是另一個同步群組。</translation>
+    </message>
+    <message id="syncWrongPassword">
+        <source>The password does not open this sync group.</source>
+        <translation>此密碼無法開啟此同步群組。</translation>
+    </message>
+    <message id="syncNewerGroup">
+        <source>A newer sync group exists in the sync folder.</source>
+        <translation>同步檔案夾中有較新的同步群組。</translation>
+    </message>
+    <message id="syncNewerGroupUpdate">
+        <source>A newer sync group exists in the sync folder. Update pelk to join it.</source>
+        <translation>同步檔案夾中有較新的同步群組。請更新 pelk 以加入。</translation>
+    </message>
+    <message id="syncBackupUnfinishedMessage">
+        <source>The backup of this drawer did not finish. Merge its cards into the sync group anyway?</source>
+        <translation>此抽屜的備份未完成。仍要將其卡片合併到同步群組嗎？</translation>
+    </message>
+    <message id="syncCreateMessage">
+        <source>Enter your backup password. It becomes the sync password of the new group.</source>
+        <translation>請輸入您的備份密碼。它將成為新群組的同步密碼。</translation>
+    </message>
+    <message id="syncCreateTitle">
+        <source>Start syncing</source>
+        <translation>開始同步</translation>
+    </message>
+    <message id="syncJoinButton">
+        <source>Join</source>
+        <translation>加入</translation>
+    </message>
+    <message id="syncJoinMessage">
+        <source>This folder already holds a sync group. Enter its sync password to join it.</source>
+        <translation>此檔案夾中已有同步群組。請輸入其同步密碼以加入。</translation>
+    </message>
+    <message id="syncJoinTitle">
+        <source>Join the sync group</source>
+        <translation>加入同步群組</translation>
+    </message>
+    <message id="syncMergeAnyway">
+        <source>Merge Anyway</source>
+        <translation>仍要合併</translation>
+    </message>
+    <message id="syncMergeWarning">
+        <source>The cards on this computer will be merged with the cards of the sync group. A backup is made first.</source>
+        <translation>此電腦上的卡片將與同步群組的卡片合併。會先進行備份。</translation>
+    </message>
+    <message id="syncNeedsBackup">
+        <source>Turn on automatic backup first: its password is also the sync password.</source>
+        <translation>請先開啟自動備份：其密碼也是同步密碼。</translation>
+    </message>
+    <message id="syncNotBackupPassword">
+        <source>This is not your backup password. The sync password must be the backup password.</source>
+        <translation>這不是您的備份密碼。同步密碼必須與備份密碼相同。</translation>
+    </message>
+    <message id="syncOldPassword">
+        <source>This is an old sync password. Enter the current one.</source>
+        <translation>這是舊的同步密碼。請輸入目前的密碼。</translation>
+    </message>
+    <message id="syncRejoinAfterRestore">
+        <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
+        <translation>自此電腦上次同步以來，同步群組已於 %@ 還原。加入後會將此電腦上的卡片合併進去。會先進行備份。</translation>
+    </message>
 </context>
 </TS>

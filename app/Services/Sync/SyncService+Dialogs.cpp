@@ -1,0 +1,80 @@
+#include "app/Services/Sync/SyncService.h"
+
+#include "app/Design/Strings.h"
+#include "app/Model/OffMain.h"
+#include "app/Services/Sync/SyncReportPanel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pelk {
+namespace {
+
+std::optional<std::string> askOnce(const QString& title, const QString& message)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(QApplication::activeWindow(), title, message, QLineEdit::Password, {}, &ok);
+    if (!ok || text.isEmpty())
+        return std::nullopt;
+    return text.toStdString();
+}
+
+} // namespace
+
+SyncService::Callbacks SyncService::defaultCallbacks()
+{
+    Callbacks callbacks;
+    callbacks.selectFolder = []() -> std::optional<std::filesystem::path> {
+        QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Strings::say("syncSection"),
+                                                           QDir::homePath());
+        if (folder.isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(folder.toStdString());
+    };
+    callbacks.askPassword = askOnce;
+    callbacks.askNewPassword = [](const QString& title, const QString& message) -> std::optional<std::string> {
+        // Asked twice: a typing mistake would lock every device out.
+        for (;;) {
+            auto first = askOnce(title, message);
+            if (!first)
+                return std::nullopt;
+            auto second = askOnce(title, Strings::say("syncPasswordRepeat"));
+            if (!second)
+                return std::nullopt;
+            if (*first == *second)
+                return first;
+            QMessageBox::warning(QApplication::activeWindow(), title, Strings::say("syncPasswordsDiffer"));
+        }
+    };
+    callbacks.confirm = [](const QString& title, const QString& message, const QString& button) {
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(title);
+        box.setInformativeText(message);
+        QPushButton* first = box.addButton(button, QMessageBox::AcceptRole);
+        box.addButton(Strings::say("cancelButton"), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == first;
+    };
+    callbacks.tell = [](const QString& title, const QString& message) {
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(title);
+        box.setInformativeText(message);
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+    };
+    callbacks.samples = [] { return std::pair<std::vector<Uuid>, std::set<Uuid>>(); };
+    callbacks.onJoined = [] {};
+    callbacks.whileWriting = [] {};
+    callbacks.showDiagnostics = [](const QString& report) { SyncReportPanel::present(report); };
+    callbacks.reading = [](const std::filesystem::path&, std::function<Status()> job) {
+        return OffMain<void>::run({}, {}, std::move(job));
+    };
+    return callbacks;
+}
+
+} // namespace pelk

@@ -1,0 +1,405 @@
+#include "app/Services/Sync/SyncService.h"
+
+#include "app/Design/Strings.h"
+#include "app/Model/UntouchedSamples.h"
+#include "app/Services/Backup/OffsiteBackup.h"
+#include "app/Services/Sync/SyncDiagnostics.h"
+#include "app/Services/Sync/SyncKeychainWriter.h"
+
+#include "core/Platform/Crypto.h"
+#include "core/Platform/FileIO.h"
+#include "core/Platform/FolderBookmark.h"
+#include "core/Platform/SystemError.h"
+#include "core/Sync/SyncFile.h"
+#include "core/Vault/ProcessScratch.h"
+#include "core/Vault/VaultError.h"
+
+#include <QDateTime>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelk {
+namespace {
+
+// A job through the `reading` callback, with its value.
+template <class T>
+Result<T> readingJob(const SyncService::Callbacks& callbacks, const std::filesystem::path& folder,
+                     std::function<Result<T>()> job)
+{
+    auto slot = std::make_shared<std::optional<T>>();
+    std::function<Status()> filling = [slot, job = std::move(job)]() -> Status {
+        PELK_TRY_ASSIGN(T value, job());
+        slot->emplace(std::move(value));
+        return Status();
+    };
+    Status done = callbacks.reading ? callbacks.reading(folder, filling) : filling();
+    if (!done)
+        return done.error();
+    return std::move(**slot);
+}
+
+// A directory listing; empty when it cannot be read.
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    auto listed = SyncEngine::list(folder);
+    return listed ? *listed : std::vector<std::string>();
+}
+
+} // namespace
+
+void SyncService::told(const QString& message)
+{
+    note(QStringLiteral("told: ") + message);
+    if (m_callbacks.tell)
+        m_callbacks.tell(Strings::say("syncSection"), message);
+}
+
+void SyncService::setWaitingForBackup(bool waiting)
+{
+    if (m_waitingForBackup == waiting)
+        return;
+    m_waitingForBackup = waiting;
+    Q_EMIT waitingForBackupChanged();
+}
+
+void SyncService::enableInteractively()
+{
+    if (m_waitingForBackup || m_busy)
+        return;
+    withOpenDrawer([this] {
+        m_busy = true;
+        setUp();
+        m_busy = false;
+    });
+}
+
+Status SyncService::checkFolder(const std::filesystem::path& chosen,
+                                const std::vector<std::filesystem::path>& forbidden)
+{
+    if (OffsiteBackup::isInside(chosen, forbidden))
+        return SyncLocationError(SyncLocationError::Code::forbidden);
+    auto refusal = [](const Error& error) -> Error {
+        if (OffsiteBackup::isDenied(error))
+            return SyncLocationError(SyncLocationError::Code::notWritable);
+        return error;
+    };
+    std::filesystem::path directory = chosen / SyncEngine::directoryName;
+    bool created = false;
+    if (::mkdir(directory.c_str(), 0755) == 0)
+        created = true;
+    else if (errno != EEXIST)
+        return refusal(posixError(errno, "mkdir", directory.string()));
+    Status result;
+    std::filesystem::path probe = directory / (".write-test-" + Uuid::random().upper());
+    if (auto file = FileIO::createExclusive(probe, 0600, FileIO::ExactMode::bestEffort); !file) {
+        result = refusal(file.error());
+    } else {
+        const std::uint8_t bytes[] = {'p', 'e', 'l', 'k'};
+        Status written = FileIO::writeAll(file->get(), ByteView(bytes, sizeof bytes), probe);
+        if (!written)
+            result = refusal(written.error());
+        ::unlink(probe.c_str());
+    }
+    if (created)
+        ::rmdir(directory.c_str());
+    return result;
+}
+
+std::optional<Date> SyncService::restoredSince(const std::optional<SyncDatabase::Lineage>& lineage,
+                                               const Uuid& group, const std::filesystem::path& chosen)
+{
+    if (!lineage || lineage->group != group)
+        return std::nullopt;
+    std::filesystem::path groupFolder = SyncEngine::groupFolder(chosen, group);
+    std::optional<SyncStamp> newest;
+    for (const std::string& name : namesIn(groupFolder)) {
+        auto device = Uuid::parse(name);
+        if (!device)
+            continue;
+        for (const std::string& file : namesIn(groupFolder / name)) {
+            if (auto clock = SyncFile::restoreClock(file)) {
+                SyncStamp stamp{*clock, *device};
+                if (!newest || *newest < stamp)
+                    newest = stamp;
+            }
+        }
+    }
+    if (!newest || (lineage->epoch && !(*lineage->epoch < *newest)))
+        return std::nullopt;
+    return Date{static_cast<double>(newest->hlc.milliseconds()) / 1000.0};
+}
+
+void SyncService::setUp()
+{
+    if (!backupReady()) {
+        told(Strings::say("syncNeedsBackup"));
+        return;
+    }
+    auto chosen = m_callbacks.selectFolder ? m_callbacks.selectFolder() : std::nullopt;
+    if (!chosen)
+        return;
+    std::vector<std::filesystem::path> forbidden{m_container, m_drawer.directory()};
+    for (auto& place : m_backup->forbiddenPlaces())
+        forbidden.push_back(place);
+
+    // By value: a job called off runs on to its end after we return.
+    auto checked = readingJob<bool>(m_callbacks, *chosen, [folder = *chosen, forbidden]() -> Result<bool> {
+        PELK_TRY(checkFolder(folder, forbidden));
+        return true;
+    });
+    if (!checked) {
+        const Error& error = checked.error();
+        if (isCancellation(error))
+            return;
+        if (const auto* location = error.as<SyncLocationError>()) {
+            told(location->code == SyncLocationError::Code::forbidden ? Strings::say("offsiteForbidden")
+                                                                      : Strings::say("syncFolderNotWritable"));
+            return;
+        }
+        fail(Strings::say("syncSection"), error);
+        return;
+    }
+    Date now = m_clock.now();
+    auto survey = readingJob<SyncEngine::GroupSurvey>(m_callbacks, *chosen, [this, folder = *chosen, now] {
+        return Result<SyncEngine::GroupSurvey>(SyncEngine::survey(m_reads, folder, now, m_timings.readTimeout));
+    });
+    if (!survey) {
+        if (!isCancellation(survey.error()))
+            fail(Strings::say("syncSection"), survey.error());
+        return;
+    }
+    if (survey->unresolved) {
+        told(Strings::say("syncFolderNotReady"));
+        return;
+    }
+    if (survey->groups.empty())
+        createGroup(*chosen);
+    else
+        joinGroup(*chosen, survey->groups.front());
+}
+
+void SyncService::createGroup(const std::filesystem::path& chosen)
+{
+    auto password = m_callbacks.askPassword
+                        ? m_callbacks.askPassword(Strings::say("syncCreateTitle"), Strings::say("syncCreateMessage"))
+                        : std::nullopt;
+    if (!password)
+        return;
+    if (!m_backup->isCurrentPassword(*password)) {
+        told(Strings::say("syncNotBackupPassword"));
+        return;
+    }
+    auto made = Crypto::randomKey(32);
+    auto handle = [this](const Error& error) {
+        if (!isCancellation(error))
+            fail(Strings::say("syncSection"), error);
+    };
+    if (!made) {
+        handle(made.error());
+        return;
+    }
+    SecretBytes key = std::move(*made);
+    Date now = m_clock.now();
+    auto group = onWork<Uuid>(true, [chosen, key, now] { return SyncEngine::create(chosen, key, now); });
+    if (!group) {
+        handle(group.error());
+        return;
+    }
+    Status started = turnOn(chosen, *group, key, true, {}, [password = *password](SyncEngine& engine) {
+        return engine.changePassword(password);
+    });
+    if (!started) {
+        (void)onWork<void>(false, [folder = SyncEngine::groupFolder(chosen, *group)] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            return Status();
+        });
+        handle(started.error());
+    }
+}
+
+void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& group)
+{
+    auto password = m_callbacks.askPassword
+                        ? m_callbacks.askPassword(Strings::say("syncJoinTitle"), Strings::say("syncJoinMessage"))
+                        : std::nullopt;
+    if (!password)
+        return;
+    Date now = m_clock.now();
+    auto key = readingJob<SecretBytes>(m_callbacks, chosen, [this, chosen, group, password = *password, now] {
+        return SyncEngine::join(m_reads, SyncEngine::groupFolder(chosen, group), password, now,
+                                m_timings.readTimeout);
+    });
+    if (!key) {
+        const Error& error = key.error();
+        if (isCancellation(error))
+            return;
+        if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
+            told(Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac")));
+        else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
+            told(Strings::say("syncFolderNotReady"));
+        else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))
+            told(Strings::say("syncOldPassword"));
+        else
+            told(Strings::say("syncWrongPassword"));
+        return;
+    }
+    if (!m_backup->isCurrentPassword(*password)) {
+        if (Status check = m_backup->checkPasswordChange(); !check) {
+            fail(Strings::say("syncSection"), check.error());
+            return;
+        }
+    }
+    auto source = m_drawer.syncSource();
+    auto lineage = onWork<std::optional<SyncDatabase::Lineage>>(
+        false, [database = source ? source->database : nullptr]() -> Result<std::optional<SyncDatabase::Lineage>> {
+            if (!database)
+                return std::optional<SyncDatabase::Lineage>();
+            return database->lineage();
+        });
+    if (!lineage) {
+        if (!isCancellation(lineage.error()))
+            fail(Strings::say("syncSection"), lineage.error());
+        return;
+    }
+    auto restored = readingJob<std::optional<Date>>(m_callbacks, chosen, [lineage = *lineage, group, chosen] {
+        return Result<std::optional<Date>>(restoredSince(lineage, group, chosen));
+    });
+    if (!restored) {
+        if (!isCancellation(restored.error()))
+            fail(Strings::say("syncSection"), restored.error());
+        return;
+    }
+    auto [sampleCards, sampleFiles] = m_callbacks.samples();
+    std::unordered_set<Uuid> files(sampleFiles.begin(), sampleFiles.end());
+    auto untouched = m_drawer.untouchedSamples(sampleCards, files);
+    std::set<Uuid> samples(untouched.begin(), untouched.end());
+    bool quiet = !*restored;
+    for (const Uuid& id : m_drawer.cardIds()) {
+        if (!samples.count(id))
+            quiet = false;
+    }
+    SecretBytes groupKey = std::move(*key);
+    if (quiet) {
+        if (Status joined = joinWork(chosen, group, groupKey, *password); !joined && !isCancellation(joined.error()))
+            fail(Strings::say("syncSection"), joined.error());
+        return;
+    }
+    QString message =
+        *restored ? Strings::say("syncRejoinAfterRestore",
+                                 QDateTime::fromSecsSinceEpoch(static_cast<qint64>((*restored)->secondsSince1970))
+                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                  : Strings::say("syncMergeWarning");
+    if (!m_callbacks.confirm ||
+        !m_callbacks.confirm(Strings::say("syncJoinTitle"), message, Strings::say("syncJoinButton")))
+        return;
+    setWaitingForBackup(true);
+    std::weak_ptr<Stop> alive = m_stopRound;
+    backUpBeforeMerging(VaultArchive::SnapshotReason::beforeJoin, [this, alive, chosen, group, groupKey,
+                                                                    password = *password](bool made) {
+        if (!alive.lock() || !m_waitingForBackup)
+            return;
+        setWaitingForBackup(false);
+        if (!made && !(m_callbacks.confirm &&
+                       m_callbacks.confirm(Strings::say("syncBackupUnfinishedTitle"),
+                                           Strings::say("syncBackupUnfinishedMessage"),
+                                           Strings::say("syncMergeAnyway"))))
+            return;
+        withOpenDrawer([this, chosen, group, groupKey, password] {
+            if (Status joined = joinWork(chosen, group, groupKey, password); !joined)
+                fail(Strings::say("syncSection"), joined.error());
+        });
+    });
+}
+
+Status SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                             const std::string& password)
+{
+    if (!backupReady()) {
+        told(Strings::say("syncNeedsBackup"));
+        return Status();
+    }
+    bool samePassword = m_backup->isCurrentPassword(password);
+    if (!samePassword)
+        PELK_TRY(m_backup->checkPasswordChange());
+    auto [sampleCards, sampleFiles] = m_callbacks.samples();
+    std::unordered_set<Uuid> files(sampleFiles.begin(), sampleFiles.end());
+    SyncDatabase::Discarding discarding = [sampleCards = sampleCards, files](const std::vector<StashCard>& cards) {
+        return UntouchedSamples::find(sampleCards, files, cards);
+    };
+    PELK_TRY(turnOn(chosen, group, key, false, discarding,
+                    [password](SyncEngine& engine) { return engine.adoptPassword(password); }));
+    if (!samePassword)
+        PELK_TRY(m_backup->changePassword(password));
+    if (m_callbacks.onJoined)
+        m_callbacks.onJoined();
+    return Status();
+}
+
+Status SyncService::turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                           bool founding, SyncDatabase::Discarding discarding,
+                           const std::function<Status(SyncEngine&)>& wrap)
+{
+    PELK_TRY_ASSIGN(FolderBookmark bookmark, FolderBookmark::make(chosen));
+    QString volumePath = QString::fromStdString(m_volumes.volume(chosen).mountPoint.string());
+    if (volumePath.isEmpty())
+        volumePath = QStringLiteral("/");
+    auto source = m_drawer.syncSource();
+    if (!source)
+        return VaultError::notOpen();
+    KeyManager writerStore = keys(".sync-writer");
+    (void)writerStore.deleteRootKey();
+    auto readWriter = [&writerStore]() -> std::optional<SyncWriterRecord> {
+        auto data = writerStore.storedData();
+        if (!data || !*data)
+            return std::nullopt;
+        auto record = SyncWriterRecord::decode(
+            std::string_view(reinterpret_cast<const char*>((*data)->data()), (*data)->size()));
+        if (!record)
+            return std::nullopt;
+        return *record;
+    };
+    bool leaveDevices = founding || readWriter().has_value();
+    std::filesystem::path groupFolder = SyncEngine::groupFolder(chosen, group);
+
+    PELK_TRY_ASSIGN(std::shared_ptr<SyncEngine> engine, buildEngine(groupFolder, group, key, *source));
+
+    auto steps = [&]() -> Status {
+        PELK_TRY(onWork<void>(true, [engine, wrap] { return wrap(*engine); }));
+        if (m_callbacks.whileWriting)
+            m_callbacks.whileWriting();
+        PELK_TRY(storeKey(key, group));
+        PELK_TRY(source->database->adopt(group, founding, discarding));
+        return Status();
+    };
+    if (Status done = steps(); !done) {
+        if (!leaveDevices) {
+            if (auto writer = readWriter()) {
+                (void)onWork<void>(false, [folder = SyncEngine::deviceFolder(groupFolder, writer->deviceId)] {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(folder, ignored);
+                    return Status();
+                });
+            }
+        }
+        (void)writerStore.deleteRootKey();
+        (void)keys(".sync-key").deleteRootKey();
+        return done.error();
+    }
+    if (discarding)
+        m_drawer.reloadAfterSync();
+    QString path = QString::fromStdString(chosen.string());
+    save(Record{group, QByteArray::fromStdString(bookmark.encoded()), path, volumePath});
+    auto writer = readWriter();
+    note(QString::fromLatin1(founding ? "started" : "joined") + QStringLiteral(" group ") + SyncDiagnostics::shortId(group) +
+         QStringLiteral(" as ") + (writer ? SyncDiagnostics::shortId(writer->deviceId) : QStringLiteral("?")) +
+         QStringLiteral(", ") + SyncDiagnostics::place(path, volumePath, m_volumes));
+    m_engine = CachedEngine{engine, source->generation, groupFolder};
+    setState(State::of(State::Kind::idle));
+    syncNow();
+    return Status();
+}
+
+} // namespace pelk

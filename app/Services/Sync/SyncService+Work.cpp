@@ -1,0 +1,469 @@
+#include "app/Services/Sync/SyncService.h"
+
+#include "app/Design/Strings.h"
+#include "app/Services/Sync/SyncDiagnostics.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QEventLoop>
+
+#include <chrono>
+
+namespace pelk {
+
+bool SyncService::waitForTurn(const std::shared_ptr<WorkTurn>& turn)
+{
+    auto deadline = m_mainQueue.now() + MainQueue::Seconds(workStartLimit);
+    for (;;) {
+        {
+            std::unique_lock guard(turn->lock);
+            // A short wait, so events are handled at least every 20 ms.
+            if (turn->changed.wait_for(guard, std::chrono::milliseconds(5), [&] { return turn->done; }))
+                return true;
+            if (m_mainQueue.now() > deadline && !turn->started) {
+                turn->withdrawn = true;
+                return false;
+            }
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(eventSlice * 1000));
+    }
+}
+
+void SyncService::fail(const QString& title, const Error& error)
+{
+    note(QStringLiteral("told: sync could not continue: ") + SyncDiagnostics::error(error));
+    QString message;
+    if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
+        message = Strings::say("syncFolderNotReady");
+    else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
+        message = Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"));
+    else
+        message = Strings::say("syncFailed", QString::fromStdString(error.description()));
+    if (m_callbacks.tell)
+        m_callbacks.tell(title, message);
+}
+
+// --- Messages
+
+QStringList SyncService::messages(const std::optional<QString>& restoreStatus,
+                                  const std::vector<SyncProblem>& problems,
+                                  const std::map<Uuid, QString>& deviceNames)
+{
+    using Kind = SyncProblem::Kind;
+    QStringList lines;
+    if (restoreStatus)
+        lines << *restoreStatus;
+    auto name = [&deviceNames](const Uuid& device) -> std::optional<QString> {
+        auto found = deviceNames.find(device);
+        if (found == deviceNames.end())
+            return std::nullopt;
+        return found->second;
+    };
+    for (const SyncProblem& p : problems) {
+        switch (p.kind) {
+        case Kind::newerGroupFormat:
+            lines << Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"));
+            break;
+        case Kind::ownFilesMissing:
+            lines << Strings::say("syncOwnFilesMissing");
+            break;
+        case Kind::identityForked:
+            lines << Strings::say("syncIdentityForked");
+            break;
+        case Kind::newerFormat:
+            lines << Strings::syncNewerFormat(name(p.device));
+            break;
+        case Kind::damaged:
+            lines << Strings::syncDamaged(name(p.device));
+            break;
+        case Kind::clockAhead:
+        case Kind::clockRefused:
+            lines << Strings::syncClock(name(p.device));
+            break;
+        case Kind::oldPasswordStillOpens: {
+            QStringList names;
+            for (const Uuid& device : p.devices)
+                names << name(device).value_or(Strings::say("syncUnknownDevice"));
+            lines << Strings::say("syncOldPasswordStillOpens", names.join(Strings::say("listSeparator")));
+            break;
+        }
+        case Kind::newerGroup:
+            lines << (p.flag ? Strings::say("syncNewerGroupUpdate") : Strings::say("syncNewerGroup"));
+            break;
+        case Kind::descriptionDamaged:
+            lines << Strings::syncDescriptionDamaged(name(p.device));
+            break;
+        case Kind::groupMissing:
+            lines << Strings::say("syncGroupMissing");
+            break;
+        case Kind::wrongGroup:
+            lines << Strings::say("syncWrongGroup");
+            break;
+        case Kind::passwordChangedElsewhere:
+            break;
+        case Kind::restoreUnverified:
+            lines << Strings::say("syncRestoreUnverified");
+            break;
+        case Kind::restoreConflict:
+            lines << Strings::say("syncRestoreConflict");
+            break;
+        }
+    }
+    return lines;
+}
+
+bool SyncService::needsSupport(const State& state, const std::vector<SyncProblem>& problems)
+{
+    using Kind = SyncProblem::Kind;
+    if (state.kind == State::Kind::failed)
+        return true;
+    for (const SyncProblem& p : problems) {
+        switch (p.kind) {
+        case Kind::ownFilesMissing:
+        case Kind::damaged:
+        case Kind::groupMissing:
+        case Kind::wrongGroup:
+        case Kind::restoreUnverified:
+        case Kind::restoreConflict:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// --- Turning off
+
+void SyncService::disableInteractively()
+{
+    if (!m_callbacks.confirm ||
+        !m_callbacks.confirm(Strings::say("syncTurnOffTitle"), Strings::say("syncTurnOffMessage"),
+                             Strings::say("syncTurnOffButton")))
+        return;
+    withOpenDrawer([this] { (void)turnOff(); });
+}
+
+bool SyncService::turnOff()
+{
+    m_closing = true;
+    m_again = false;
+    struct Reopen {
+        bool& closing;
+        ~Reopen() { closing = false; }
+    } reopen{m_closing};
+
+    Status drained = onWork<void>(false, [] { return Status(); });
+    if (!drained) {
+        fail(Strings::say("syncSection"), drained.error());
+        return false;
+    }
+    auto current = currentEngine();
+    auto source = m_drawer.syncSource();
+    auto refuse = [this] {
+        QString message = Strings::say("syncTurnOffFailed");
+        note(QStringLiteral("told: ") + message);
+        if (m_callbacks.tell)
+            m_callbacks.tell(Strings::say("syncSection"), message);
+        return false;
+    };
+    if (!source)
+        return refuse();
+    if (Status disabled = source->database->disable(); !disabled)
+        return refuse();
+    if (current)
+        (void)onWork<void>(false, [engine = current->engine] { return engine->markLeft(); });
+    (void)keys(".sync-key").deleteRootKey();
+    (void)keys(".sync-writer").deleteRootKey();
+    m_engine.reset();
+    save(std::nullopt);
+    m_approvedRestore.reset();
+
+    setRestoreStatus(std::nullopt);
+    if (!m_problems.empty()) {
+        m_problems.clear();
+        Q_EMIT problemsChanged();
+    }
+    if (!m_deviceNames.empty()) {
+        m_deviceNames.clear();
+        Q_EMIT deviceNamesChanged();
+    }
+    if (m_deviceCount != 0) {
+        m_deviceCount = 0;
+        Q_EMIT deviceCountChanged();
+    }
+    if (m_pendingDownloads != 0) {
+        m_pendingDownloads = 0;
+        Q_EMIT pendingDownloadsChanged();
+    }
+    m_pendingSince.reset();
+    if (m_lastSyncedAt) {
+        m_lastSyncedAt.reset();
+        Q_EMIT lastSyncedAtChanged();
+    }
+    setState(State::of(State::Kind::off));
+    note(QStringLiteral("turned off"));
+    return true;
+}
+
+// --- Passwords
+
+Result<bool> SyncService::rewrap(const std::shared_ptr<SyncEngine>& engine, const std::string& password)
+{
+    return onWork<bool>(false, [engine, password]() -> Result<bool> {
+        PELK_TRY_ASSIGN(bool opens, engine->opens(password));
+        if (opens)
+            return false;
+        PELK_TRY(engine->changePassword(password));
+        return true;
+    });
+}
+
+bool SyncService::canTakeNewPassword()
+{
+    if (!m_record)
+        return true;
+    return currentEngine().has_value();
+}
+
+Result<bool> SyncService::takeNewPassword(const std::string& password)
+{
+    if (!m_record)
+        return false;
+    auto current = currentEngine();
+    if (!current)
+        return SyncEngineError::folderUnavailable();
+    PELK_TRY_ASSIGN(bool changed, rewrap(current->engine, password));
+    if (!changed)
+        return false;
+    note(QStringLiteral("password changed here"));
+    syncNow();
+    return true;
+}
+
+void SyncService::backupPasswordChanged(const std::string& password)
+{
+    if (!m_record)
+        return;
+    auto current = currentEngine();
+    if (!current)
+        return;
+    auto changed = rewrap(current->engine, password);
+    if (!changed) {
+        fail(Strings::say("syncSection"), changed.error());
+        return;
+    }
+    if (!*changed)
+        return;
+    QString message = Strings::say("syncPasswordChangedNote");
+    note(QStringLiteral("told: ") + message);
+    if (m_callbacks.tell)
+        m_callbacks.tell(Strings::say("syncSection"), message);
+    syncNow();
+}
+
+void SyncService::adoptPasswordInteractively()
+{
+    withOpenDrawer([this] {
+        if (!m_callbacks.askPassword)
+            return;
+        auto password = m_callbacks.askPassword(Strings::say("syncAdoptTitle"), Strings::say("syncAdoptMessage"));
+        if (!password)
+            return;
+        auto current = currentEngine();
+        if (!current)
+            return;
+        auto adopt = [&]() -> Status {
+            PELK_TRY_ASSIGN(bool opens, onWork<bool>(false, [engine = current->engine, password = *password] {
+                                return engine->opens(password);
+                            }));
+            if (!opens)
+                return SyncEngineError::wrongPassword();
+            // The backups follow the group's password from now on.
+            if (m_backup && !m_backup->isCurrentPassword(*password)) {
+                PELK_TRY(m_backup->checkPasswordChange());
+                PELK_TRY(m_backup->changePassword(*password));
+            }
+            return onWork<void>(false, [engine = current->engine, password = *password] {
+                return engine->adoptPassword(password);
+            });
+        };
+        Status adopted = adopt();
+        if (!adopted) {
+            const Error& error = adopted.error();
+            std::optional<QString> message;
+            if (error.is<SyncEngineError>(SyncEngineError::Code::wrongPassword))
+                message = Strings::say("syncWrongPassword");
+            else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
+                message = Strings::say("syncFolderNotReady");
+            else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
+                message = Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"));
+            if (!message) {
+                fail(Strings::say("syncAdoptTitle"), error);
+                return;
+            }
+            note(QStringLiteral("told: ") + *message);
+            if (m_callbacks.tell)
+                m_callbacks.tell(Strings::say("syncAdoptTitle"), *message);
+            return;
+        }
+        note(QStringLiteral("password changed on another Mac adopted here"));
+        auto kept = m_problems;
+        std::erase_if(kept, [](const SyncProblem& p) { return p.kind == SyncProblem::Kind::passwordChangedElsewhere; });
+        if (kept != m_problems) {
+            m_problems = std::move(kept);
+            Q_EMIT problemsChanged();
+        }
+        syncNow();
+    });
+}
+
+// --- Restores of every device
+
+bool SyncService::canRestoreAll()
+{
+    if (!m_record)
+        return false;
+    return currentEngine().has_value();
+}
+
+void SyncService::backUpBeforeMerging(VaultArchive::SnapshotReason reason, std::function<void(bool)> then)
+{
+    // Called once: by the backup, or by the 600 s limit.
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(then));
+    auto limit = m_mainQueue.postAfter(MainQueue::Seconds(600), [once] {
+        if (auto call = std::exchange(*once, {}))
+            call(false);
+    });
+    auto done = [once, limit](bool made) {
+        limit.cancel();
+        if (auto call = std::exchange(*once, {}))
+            call(made);
+    };
+    if (m_callbacks.backUpFirst)
+        m_callbacks.backUpFirst(done);
+    else if (m_backup)
+        m_backup->backUpNow(reason, done);
+    else
+        done(false);
+}
+
+void SyncService::backUpBeforeRestoring(std::function<void(bool)> then)
+{
+    if (backupReady())
+        backUpBeforeMerging(VaultArchive::SnapshotReason::beforeRestore, std::move(then));
+    else
+        then(false);
+}
+
+Result<SyncStamp> SyncService::beginRestoreAll()
+{
+    auto current = currentEngine();
+    if (!current)
+        return SyncEngineError::folderUnavailable();
+    m_restoringAll = true;
+    auto epoch = onWork<SyncStamp>(false, [engine = current->engine] { return engine->beginRestore(); });
+    if (!epoch) {
+        m_restoringAll = false;
+        note(QStringLiteral("restore of every Mac not begun: ") + SyncDiagnostics::error(epoch.error()));
+        return epoch.error();
+    }
+    note(QStringLiteral("restore of every Mac begun here, generation ") +
+         SyncDiagnostics::clockDate(epoch->hlc.milliseconds()));
+    return *epoch;
+}
+
+void SyncService::restoreAllEnded()
+{
+    m_restoringAll = false;
+    syncNow();
+}
+
+void SyncService::setRestoreStatus(std::optional<QString> status)
+{
+    if (m_restoreStatus == status)
+        return;
+    m_restoreStatus = std::move(status);
+    Q_EMIT restoreStatusChanged();
+}
+
+void SyncService::backUp(const SyncStamp& epoch)
+{
+    if (m_backingUpFor == epoch)
+        return;
+    if (!m_drawer.isUnlocked())
+        return;
+    auto revision = m_drawer.revision();
+    if (!revision)
+        return;
+    if (m_approvedRestore && m_approvedRestore->epoch == epoch && m_approvedRestore->revision == *revision) {
+        hand(*m_approvedRestore);
+        syncNow();
+        return;
+    }
+    m_approvedRestore.reset();
+    if (!backupReady()) {
+        setRestoreStatus(Strings::say("syncRestoreNeedsBackup"));
+        return;
+    }
+    m_backingUpFor = epoch;
+    note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device) + " found: backing up first");
+    setRestoreStatus(Strings::say("syncRestoreBackingUp"));
+    std::weak_ptr<Stop> alive = m_stopRound;
+    backUpBeforeMerging(VaultArchive::SnapshotReason::beforeOtherRestore,
+                        [this, alive, epoch, revision = *revision](bool made) {
+        if (!alive.lock() || m_backingUpFor != epoch)
+            return;
+        m_backingUpFor.reset();
+        if (made) {
+            m_approvedRestore = SyncRestoreApproval{epoch, revision};
+            hand(*m_approvedRestore);
+            syncNow();
+            return;
+        }
+        note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device) +
+             ": the backup first did not finish");
+        setRestoreStatus(Strings::say("syncRestoreBackupFailed"));
+    });
+}
+
+void SyncService::hand(const SyncRestoreApproval& approval)
+{
+    if (!m_engine)
+        return;
+    m_work.async([engine = m_engine->engine, approval] { engine->setApprovedRestore(approval); });
+}
+
+void SyncService::showRestoreNotice()
+{
+    if (!m_restoreNotice)
+        return;
+    std::optional<QString> moment;
+    if (m_restoreNotice->backupCreated)
+        moment = QLocale().toString(QDateTime::fromSecsSinceEpoch(
+                                        static_cast<qint64>(m_restoreNotice->backupCreated->secondsSince1970)),
+                                    QLocale::ShortFormat);
+    QString title = Strings::syncRestoredTitle(m_restoreNotice->device, moment);
+    QString message = Strings::say("syncRestoredMessage");
+    note(QStringLiteral("told: ") + message);
+    if (m_callbacks.tell)
+        m_callbacks.tell(title, message);
+    setRestoreNotice(std::nullopt);
+}
+
+// --- The backup flows' alerts
+
+void SyncService::tell(const std::string& title, const std::string& message)
+{
+    if (m_callbacks.tell)
+        m_callbacks.tell(QString::fromStdString(title), QString::fromStdString(message));
+}
+
+bool SyncService::confirm(const std::string& title, const std::string& message, const std::string& confirmTitle)
+{
+    return m_callbacks.confirm && m_callbacks.confirm(QString::fromStdString(title), QString::fromStdString(message),
+                                                      QString::fromStdString(confirmTitle));
+}
+
+} // namespace pelk

@@ -1,0 +1,419 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// moc (Qt 6.4) cannot parse the standard library's <compare> and
+// <concepts>, which every core header reaches.
+#ifndef Q_MOC_RUN
+#include "app/Services/Backup/BackupSyncPartner.h"
+#include "app/Services/Sync/SyncBackup.h"
+#include "app/Services/Sync/SyncDrawer.h"
+#include "app/Services/Sync/SyncEventLog.h"
+#include "app/Services/Sync/SyncServiceErrors.h"
+#include "app/Services/SyncServiceRestoreNotice.h"
+
+#include "core/Model/BackupError.h"
+#include "core/Platform/Keychain.h"
+#include "core/Platform/MainQueue.h"
+#include "core/Platform/SerialQueue.h"
+#include "core/Platform/Time.h"
+#include "core/Platform/Uuid.h"
+#include "core/Platform/Volumes.h"
+#include "core/Sync/SyncEngine.h"
+#include "core/Sync/SyncReads.h"
+#include "core/Vault/KeyManager.h"
+#endif
+
+namespace pelk {
+
+class DefaultsStore;
+class SessionEvents;
+struct WorkTurn;
+
+// The application side of sync: holds this computer's sync record, decides
+// when a round runs, runs rounds and interactive jobs one at a time on the
+// queue "pelk.sync", and publishes what they found. Main thread only; the
+// worker queue touches only the stop flag, the session's cancellation and
+// what the drawer lent it.
+class SyncService final : public QObject, public BackupSyncPartner {
+    Q_OBJECT
+
+public:
+    struct State {
+        enum class Kind { failed, off, idle, syncing, disconnected };
+        Kind kind = Kind::off;
+        QString text; // failed: what the user is shown
+        static State failed(QString text) { return {Kind::failed, std::move(text)}; }
+        static State of(Kind kind) { return {kind, {}}; }
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    // This computer's membership: which group, in which folder. Present
+    // exactly while sync is on.
+    struct Record {
+        Uuid groupId;
+        QByteArray bookmark; // a FolderBookmark record of the chosen folder
+        QString path;
+        QString volumePath;
+        friend bool operator==(const Record&, const Record&) = default;
+    };
+    using RestoreNotice = SyncServiceRestoreNotice;
+
+    // Every dialog and hook, each with a real default, so the logic runs in
+    // tests without dialogs.
+    struct Callbacks {
+        std::function<std::optional<std::filesystem::path>()> selectFolder;
+        std::function<std::optional<std::string>(const QString& title, const QString& message)> askPassword;
+        std::function<std::optional<std::string>(const QString& title, const QString& message)> askNewPassword;
+        std::function<bool(const QString& title, const QString& message, const QString& button)> confirm;
+        std::function<void(const QString& title, const QString& message)> tell;
+        // When set, replaces the backup taken before merging or restoring.
+        std::function<void(std::function<void(bool)>)> backUpFirst;
+        SyncEngine::Checkpoint engineCheckpoint;
+        std::function<std::pair<std::vector<Uuid>, std::set<Uuid>>()> samples;
+        std::function<void()> onJoined;
+        std::function<void()> whileWriting;
+        std::function<void(const QString& report)> showDiagnostics;
+        // Runs a job that reads a chosen folder while the user waits; the
+        // backup flows' waiting sheet stands here in the application.
+        std::function<Status(const std::filesystem::path& folder, std::function<Status()> job)> reading;
+    };
+    // The desktop's dialogs.
+    static Callbacks defaultCallbacks();
+
+    struct Environment {
+        SyncDrawer& drawer;
+        MainQueue& mainQueue;
+        const Clock& clock;
+        Keychain& keychain;
+        DefaultsStore& defaults;
+        const Volumes& volumes;
+        SyncReads& reads;
+        SyncBackup* backup; // none: no automatic backup; outlives the service
+        std::string keysAccount;
+        std::filesystem::path scratch; // where received blobs land first
+        std::filesystem::path container; // the application's data folder
+        std::string deviceName;
+        Callbacks callbacks = defaultCallbacks();
+        SyncEngine::Timings timings = {};
+        QStringList homes = SyncEventLog::userHomes();
+        std::string keychainService = std::string(KeyManager::defaultService);
+        // Wake, the session back and the screen unlocked each start a round;
+        // outlives the service when given.
+        SessionEvents* sessionEvents = nullptr;
+    };
+
+    static constexpr double tickInterval = 1.0;
+    static constexpr double quietAfterChange = 2.0;
+    static constexpr double roundInterval = 60.0;
+    static constexpr double workStartLimit = 60.0;
+    static constexpr double eventSlice = 0.02;
+
+    explicit SyncService(Environment environment, QObject* parent = nullptr);
+    ~SyncService() override;
+    SyncService(const SyncService&) = delete;
+    SyncService& operator=(const SyncService&) = delete;
+
+    // True while any service has a record; the panel's attachment rows read
+    // it to say a missing file is still arriving.
+    static bool isOn();
+
+    // --- Published state
+    const std::optional<Record>& record() const { return m_record; }
+    const State& state() const { return m_state; }
+    const std::optional<Date>& lastSyncedAt() const { return m_lastSyncedAt; }
+    const std::vector<SyncProblem>& problems() const { return m_problems; }
+    std::int64_t pendingDownloads() const { return m_pendingDownloads; }
+    // Monotonic time since when downloads wait without their number falling.
+    const std::optional<MainQueue::Seconds>& pendingSince() const { return m_pendingSince; }
+    const std::map<Uuid, QString>& deviceNames() const { return m_deviceNames; }
+    std::int64_t deviceCount() const { return m_deviceCount; }
+    bool waitingForBackup() const { return m_waitingForBackup; }
+    const std::optional<RestoreNotice>& restoreNotice() const { return m_restoreNotice; }
+    const std::optional<QString>& restoreStatus() const { return m_restoreStatus; }
+    bool hasEvents() const { return m_hasEvents; }
+
+    SyncEventLog& events() { return m_events; }
+    Callbacks& callbacks() { return m_callbacks; }
+
+    // --- Scheduling
+    // Starts the once-a-second tick and follows the session's wake, return
+    // and unlock; does nothing the second time.
+    void start();
+    // Starts one round now when the preconditions hold.
+    void syncNow();
+    // Runs `work` with the drawer open, asking the user to unlock first.
+    void withOpenDrawer(std::function<void()> work);
+    // The lines the settings' sync rows show.
+    QStringList messages() const { return messages(m_restoreStatus, m_problems, m_deviceNames); }
+    bool needsSupport() const { return needsSupport(m_state, m_problems); }
+    static QStringList messages(const std::optional<QString>& restoreStatus, const std::vector<SyncProblem>& problems,
+                                const std::map<Uuid, QString>& deviceNames);
+    static bool needsSupport(const State& state, const std::vector<SyncProblem>& problems);
+    // The folder a record's bookmark leads to, for the report; no events, no
+    // state.
+    std::optional<std::filesystem::path> resolveQuietly(const Record& record) const;
+
+    // --- Records
+    void save(std::optional<Record> record);
+    void setRestoreNotice(std::optional<RestoreNotice> notice);
+    [[nodiscard]] Result<std::optional<SecretBytes>> storedKey(const Uuid& group) const;
+    [[nodiscard]] Status storeKey(const SecretBytes& key, const Uuid& group);
+    // Removes the two defaults entries and the two keyring items of a
+    // drawer account; never fails.
+    static void forget(const std::string& keysAccount, DefaultsStore& defaults, Keychain& keychain,
+                       const std::string& keychainService = std::string(KeyManager::defaultService));
+    static std::optional<Record> decodeRecord(const QByteArray& json);
+    static QByteArray encodeRecord(const Record& record);
+    static std::optional<RestoreNotice> decodeNotice(const QByteArray& json);
+    static QByteArray encodeNotice(const RestoreNotice& notice);
+
+    // --- Checks shared with the report
+    static bool isMounted(const Volumes& volumes, const QString& volumePath);
+    static bool isTimedOut(const Error& error);
+    static bool isKeychainClosed(const Error& error);
+
+    // --- Interactive work
+    // Runs `job` on the sync queue after stopping a running round, while
+    // the main thread keeps handling events. Fails with
+    // SyncFolderNotResponding when the queue does not start it within 60 s,
+    // and with BackupError.cancelled when the drawer refused it.
+    template <class T> Result<T> onWork(bool showingSetUp, std::function<Result<T>()> job);
+    // Notes the failure in the log and tells the user.
+    void fail(const QString& title, const Error& error);
+    // Turns sync off after the user confirms: marks this device as left,
+    // forgets the key, the writer record and the record; keeps the log.
+    void disableInteractively();
+    bool turnOff();
+    // The user gives this computer the password changed on another one.
+    void adoptPasswordInteractively();
+    // Shows, once, that another computer's restore replaced this drawer.
+    void showRestoreNotice();
+    // Turns sync on: asks for a folder, then starts a group there or joins
+    // the one found.
+    void enableInteractively();
+    // Fails with SyncLocationError when sync may not keep its folder in
+    // `chosen`; leaves no new folder behind.
+    [[nodiscard]] static Status checkFolder(const std::filesystem::path& chosen,
+                                            const std::vector<std::filesystem::path>& forbidden);
+    // When the group was restored since this drawer last belonged to it.
+    static std::optional<Date> restoredSince(const std::optional<SyncDatabase::Lineage>& lineage, const Uuid& group,
+                                             const std::filesystem::path& chosen);
+    // The last step of set-up: writes this device's wrap, stores the key and
+    // the record, binds the drawer and starts the first round.
+    [[nodiscard]] Status turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                                bool founding, SyncDatabase::Discarding discarding,
+                                const std::function<Status(SyncEngine&)>& wrap);
+    // The report for support: states, counts, sizes, dates, short ids and
+    // file names; never a password, key or card content.
+    QString diagnostics();
+    // Unlocks when needed, then shows the report.
+    void showDiagnosticsInteractively();
+    // The automatic backup's hook: its password changed to `password`.
+    void backupPasswordChanged(const std::string& password);
+
+    // --- What the backup flows ask of sync
+    bool isEnabled() const override { return m_record.has_value(); }
+    bool canTakeNewPassword() override;
+    [[nodiscard]] Result<bool> takeNewPassword(const std::string& password) override;
+    bool canRestoreAll() override;
+    void backUpBeforeRestoring(std::function<void(bool)> then) override;
+    [[nodiscard]] Result<SyncStamp> beginRestoreAll() override;
+    void restoreAllEnded() override;
+    void tell(const std::string& title, const std::string& message) override;
+    bool confirm(const std::string& title, const std::string& message, const std::string& confirmTitle) override;
+
+    // The once-a-second check; public for the tests' manual queue.
+    void tick();
+
+Q_SIGNALS:
+    void recordChanged();
+    void stateChanged();
+    void lastSyncedAtChanged();
+    void problemsChanged();
+    void pendingDownloadsChanged();
+    void deviceNamesChanged();
+    void deviceCountChanged();
+    void waitingForBackupChanged();
+    void restoreNoticeChanged();
+    void restoreStatusChanged();
+    void hasEventsChanged();
+
+private:
+    // The cancel flag a running round polls; shared with the worker.
+    struct Stop {
+        std::mutex lock;
+        bool value = false;
+        void set(bool v)
+        {
+            std::lock_guard guard(lock);
+            value = v;
+        }
+        bool get()
+        {
+            std::lock_guard guard(lock);
+            return value;
+        }
+    };
+    struct CachedEngine {
+        std::shared_ptr<SyncEngine> engine;
+        std::int64_t generation = 0;
+        std::filesystem::path folder;
+    };
+    struct Current {
+        std::shared_ptr<SyncEngine> engine;
+        std::int64_t generation = 0;
+        std::shared_ptr<SessionCancellation> cancellation;
+    };
+    struct Outcome {
+        Result<SyncRoundReport> result;
+        bool stopped = false; // the round's cancellation test stopped it
+    };
+
+    void setState(State state);
+    void scheduleTick();
+    std::optional<Current> currentEngine();
+    // An engine of this device over `folder`, holding the approval given.
+    Result<std::shared_ptr<SyncEngine>> buildEngine(const std::filesystem::path& folder, const Uuid& group,
+                                                    SecretBytes key, const SyncDrawer::Source& source) const;
+    std::optional<std::filesystem::path> resolve(const Record& record);
+    void finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& names, std::int64_t generation);
+    void backUp(const SyncStamp& epoch);
+    void hand(const SyncRestoreApproval& approval);
+    // The backup before a restore, given up after 600 s.
+    void backUpBeforeMerging(VaultArchive::SnapshotReason reason, std::function<void(bool)> then);
+    bool backupReady() const { return m_backup && m_backup->isReady(); }
+    // Set-up: tells the user `message` under the sync title and notes it.
+    void told(const QString& message);
+    void setUp();
+    void createGroup(const std::filesystem::path& chosen);
+    void joinGroup(const std::filesystem::path& chosen, const Uuid& group);
+    Status joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                    const std::string& password);
+    void setWaitingForBackup(bool waiting);
+    // A password job: false when the group already opens with it.
+    Result<bool> rewrap(const std::shared_ptr<SyncEngine>& engine, const std::string& password);
+    void setRestoreStatus(std::optional<QString> status);
+    void note(const QString& text) { m_events.note(text); }
+    KeyManager keys(const std::string& suffix) const;
+    QString defaultsKey() const;
+    QString noticeKey() const;
+    void setHasEvents();
+    // Handles events until the job has run; false when it was withdrawn
+    // because the queue did not start it within the limit.
+    bool waitForTurn(const std::shared_ptr<WorkTurn>& turn);
+
+    SyncDrawer& m_drawer;
+    MainQueue& m_mainQueue;
+    const Clock& m_clock;
+    Keychain& m_keychain;
+    DefaultsStore& m_defaults;
+    const Volumes& m_volumes;
+    SyncReads& m_reads;
+    SyncBackup* m_backup;
+    SessionEvents* m_sessionEvents;
+    std::string m_keysAccount;
+    std::string m_keychainService;
+    std::filesystem::path m_scratch;
+    std::filesystem::path m_container;
+    std::string m_deviceName;
+    SyncEngine::Timings m_timings;
+    Callbacks m_callbacks;
+    SyncEventLog m_events;
+
+    std::optional<Record> m_record;
+    State m_state;
+    std::optional<Date> m_lastSyncedAt;
+    std::vector<SyncProblem> m_problems;
+    std::int64_t m_pendingDownloads = 0;
+    std::optional<MainQueue::Seconds> m_pendingSince;
+    std::map<Uuid, QString> m_deviceNames;
+    std::int64_t m_deviceCount = 0;
+    bool m_waitingForBackup = false;
+    std::optional<RestoreNotice> m_restoreNotice;
+    std::optional<QString> m_restoreStatus;
+    bool m_hasEvents = false;
+
+    std::shared_ptr<Stop> m_stopRound = std::make_shared<Stop>();
+    std::optional<CachedEngine> m_engine;
+    bool m_running = false;
+    bool m_again = false;
+    bool m_closing = false;
+    bool m_started = false;
+    MainQueue::Pending m_tick;
+    std::optional<std::int64_t> m_lastRevision;
+    bool m_revisionSeen = false;
+    std::optional<MainQueue::Seconds> m_changedAt;
+    std::optional<MainQueue::Seconds> m_lastRoundAt;
+    bool m_restoringAll = false;
+    std::optional<SyncRestoreApproval> m_approvedRestore;
+    std::optional<SyncStamp> m_backingUpFor;
+    bool m_busy = false; // an interactive flow runs; guards re-entry
+
+    // Last: joins the worker before what its jobs touch goes.
+    SerialQueue m_work{"pelk.sync"};
+};
+
+// One job's turn on the sync queue: the worker starts it or the main thread
+// withdraws it, never both.
+struct WorkTurn {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false;
+    bool withdrawn = false;
+    bool done = false;
+};
+
+template <class T> Result<T> SyncService::onWork(bool showingSetUp, std::function<Result<T>()> job)
+{
+    (void)showingSetUp; // the set-up sheet is the backup flows' to show
+    m_stopRound->set(true);
+    auto admission = m_drawer.admit();
+    auto turn = std::make_shared<WorkTurn>();
+    auto slot = std::make_shared<std::optional<Result<T>>>();
+    m_work.async([turn, slot, admission, stop = m_stopRound, job = std::move(job)]() mutable {
+        bool withdrawn;
+        {
+            std::lock_guard guard(turn->lock);
+            withdrawn = turn->withdrawn;
+            turn->started = !withdrawn;
+        }
+        stop->set(false);
+        if (withdrawn)
+            return;
+        Result<T> result = admission ? job() : Result<T>(BackupError::cancelled());
+        {
+            std::lock_guard guard(turn->lock);
+            slot->emplace(std::move(result));
+            turn->done = true;
+        }
+        turn->changed.notify_all();
+        if (admission)
+            admission->release();
+    });
+    if (!waitForTurn(turn)) {
+        if (admission)
+            admission->release();
+        return SyncFolderNotResponding();
+    }
+    std::lock_guard guard(turn->lock);
+    return std::move(**slot);
+}
+
+} // namespace pelk

@@ -1,0 +1,290 @@
+#include "tests/app/Services/Sync/SyncServiceFixture.h"
+
+#include "app/Design/Strings.h"
+
+#include <thread>
+
+namespace pelk {
+namespace {
+
+using namespace test;
+using Kind = SyncService::State::Kind;
+using Seconds = MainQueue::Seconds;
+
+const Uuid groupG = *Uuid::parse("11111111-2222-4333-8444-555555555555");
+const Uuid groupH = *Uuid::parse("66666666-2222-4333-8444-555555555555");
+const Uuid deviceA = *Uuid::parse("AAAAAAAA-0000-4000-8000-000000000001");
+const Uuid deviceB = *Uuid::parse("BBBBBBBB-0000-4000-8000-000000000002");
+
+class SyncServiceRecordsTest : public ::testing::Test {
+protected:
+    KeyManager item(const std::string& suffix)
+    {
+        return KeyManager(a.keychain, std::string(KeyManager::defaultService), "vault-root-key" + suffix);
+    }
+
+    ManualMainQueue queue;
+    FakeVolumes volumes;
+    SyncReads reads;
+    Dialogs dialogs;
+    ServiceDevice a{"Mac A", queue, volumes, reads, dialogs};
+};
+
+TEST_F(SyncServiceRecordsTest, RecordsAndNoticesRoundTrip)
+{
+    SyncService::Record record{groupG, QByteArray("\x00\x01bookmark", 10), "/home/ann/Sync", "/"};
+    EXPECT_FALSE(SyncService::isOn());
+    a.service->save(record);
+    EXPECT_TRUE(SyncService::isOn());
+    auto stored = a.defaults.bytes("vault-root-key.sync");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(SyncService::decodeRecord(*stored), record);
+    EXPECT_TRUE(stored->contains("\"groupId\":\"11111111-2222-4333-8444-555555555555\""));
+
+    // Read back at the next start.
+    a.restart();
+    EXPECT_EQ(a.service->record(), record);
+    EXPECT_EQ(a.service->state().kind, Kind::idle);
+    a.service->save(std::nullopt);
+    EXPECT_FALSE(a.defaults.isStored("vault-root-key.sync"));
+
+    EXPECT_FALSE(SyncService::decodeRecord(R"({"groupId":"11111111-2222-4333-8444-555555555555",)"
+                                           R"("bookmark":"","path":"/x"})")
+                     .has_value());
+    EXPECT_FALSE(SyncService::decodeRecord("garbage").has_value());
+
+    EXPECT_EQ(SyncService::encodeNotice({}), QByteArray("{}"));
+    auto empty = SyncService::decodeNotice("{}");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_FALSE(empty->device || empty->backupCreated);
+    a.service->setRestoreNotice(SyncService::RestoreNotice{QString("Mac B"), Date::fromReference(100)});
+    auto notice = SyncService::decodeNotice(*a.defaults.bytes("vault-root-key.sync.restoreNotice"));
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->device, QString("Mac B"));
+    EXPECT_EQ(notice->backupCreated, Date::fromReference(100));
+}
+
+TEST_F(SyncServiceRecordsTest, AStoredRecordThatDoesNotDecodeLeavesSyncOff)
+{
+    for (const char* stored : {R"({"groupId":"11111111-2222-4333-8444-555555555555","bookmark":"","path":"/x"})",
+                               R"({"groupId":"x","bookmark":"","path":"/x","volumePath":"/"})", "[]"}) {
+        SCOPED_TRACE(stored);
+        a.defaults.setBytes("vault-root-key.sync", stored);
+        a.restart();
+        EXPECT_EQ(a.service->state().kind, Kind::off);
+        EXPECT_FALSE(a.service->record().has_value());
+        EXPECT_FALSE(SyncService::isOn());
+        // The entry stays until set-up replaces it.
+        EXPECT_TRUE(a.defaults.isStored("vault-root-key.sync"));
+    }
+}
+
+TEST_F(SyncServiceRecordsTest, OnlyAKeyOfTheGroupAndOf32BytesIsRead)
+{
+    auto store = [&](const std::string& json) { ASSERT_OK(item(".sync-key").storeData(ByteView(
+                                                    reinterpret_cast<const std::uint8_t*>(json.data()), json.size()))); };
+    auto keyOf = [](std::size_t size) { return QByteArray(static_cast<qsizetype>(size), 'k').toBase64().toStdString(); };
+    struct Case {
+        const char* name;
+        std::string json;
+        bool found;
+    } cases[] = {
+        {"32 bytes", R"({"groupId":"11111111-2222-4333-8444-555555555555","key":")" + keyOf(32) + "\"}", true},
+        {"31 bytes", R"({"groupId":"11111111-2222-4333-8444-555555555555","key":")" + keyOf(31) + "\"}", false},
+        {"33 bytes", R"({"groupId":"11111111-2222-4333-8444-555555555555","key":")" + keyOf(33) + "\"}", false},
+        {"other group", R"({"groupId":"66666666-2222-4333-8444-555555555555","key":")" + keyOf(32) + "\"}", false},
+        {"garbage", "not json", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(c.json);
+        auto key = a.service->storedKey(groupG);
+        ASSERT_OK(key);
+        EXPECT_EQ(key->has_value(), c.found);
+    }
+    SecretBytes key = newGroupKey();
+    ASSERT_OK(a.service->storeKey(key, groupH));
+    auto read = a.service->storedKey(groupH);
+    ASSERT_OK(read);
+    ASSERT_TRUE(read->has_value());
+    EXPECT_TRUE(**read == key);
+
+    a.keychain.setLocked(true);
+    auto locked = a.service->storedKey(groupH);
+    ASSERT_FALSE(locked.ok());
+    EXPECT_TRUE(SyncService::isKeychainClosed(locked.error()));
+}
+
+TEST_F(SyncServiceRecordsTest, ForgetRemovesAllFourAndNeverFails)
+{
+    SyncService::forget("nobody", a.defaults, a.keychain);
+    a.service->save(SyncService::Record{groupG, "b", "/x", "/"});
+    a.service->setRestoreNotice(SyncService::RestoreNotice{});
+    ASSERT_OK(a.service->storeKey(newGroupKey(), groupG));
+    ASSERT_OK(item(".sync-writer").storeData(ByteView(reinterpret_cast<const std::uint8_t*>("{}"), 2)));
+    a.keychain.failOperation(MemoryKeychain::Operation::update, -25293);
+    SyncService::forget("vault-root-key", a.defaults, a.keychain);
+    EXPECT_FALSE(a.defaults.isStored("vault-root-key.sync"));
+    EXPECT_FALSE(a.defaults.isStored("vault-root-key.sync.restoreNotice"));
+    a.keychain.failOperation(MemoryKeychain::Operation::update, std::nullopt);
+    SyncService::forget("vault-root-key", a.defaults, a.keychain);
+    for (const char* suffix : {".sync-key", ".sync-writer"}) {
+        auto data = item(suffix).storedData();
+        ASSERT_OK(data);
+        EXPECT_FALSE(data->has_value()) << suffix;
+    }
+}
+
+TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
+{
+    std::map<Uuid, QString> names{{deviceA, "Ann's laptop"}};
+    QString separator = Strings::say("listSeparator");
+    struct Case {
+        const char* name;
+        std::optional<QString> status;
+        std::vector<SyncProblem> problems;
+        QStringList lines;
+    } cases[] = {
+        {"nothing", std::nullopt, {}, {}},
+        {"only a password elsewhere", std::nullopt,
+         {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere)}, {}},
+        {"status first, then in order", QString("status"),
+         {SyncProblem::damaged(deviceA, 3), SyncProblem::damaged(deviceB, 4)},
+         {"status", Strings::syncDamaged(QString("Ann's laptop")), Strings::syncDamaged(std::nullopt)}},
+        {"clock refused by an unnamed device", std::nullopt, {SyncProblem::clockRefused(deviceB)},
+         {Strings::say("syncClock", Strings::say("syncClock.anotherMac"))}},
+        {"old password", std::nullopt, {SyncProblem::oldPasswordStillOpens({deviceA, deviceB})},
+         {Strings::say("syncOldPasswordStillOpens", "Ann's laptop" + separator + Strings::say("syncUnknownDevice"))}},
+        {"newer groups", std::nullopt, {SyncProblem::newerGroup(true), SyncProblem::newerGroup(false)},
+         {Strings::say("syncNewerGroupUpdate"), Strings::say("syncNewerGroup")}},
+        {"description", std::nullopt, {SyncProblem::descriptionDamaged(deviceB)},
+         {Strings::say("syncDescriptionDamaged", Strings::say("syncDamaged.anotherMac"))}},
+        {"format", std::nullopt, {SyncProblem::newerGroupFormat(4)},
+         {Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SyncService::messages(c.status, c.problems, names), c.lines);
+    }
+}
+
+TEST(SyncServiceMessagesTest, SupportIsNeededForFailuresAndDamage)
+{
+    using State = SyncService::State;
+    struct Case {
+        State state;
+        std::vector<SyncProblem> problems;
+        bool needed;
+    } cases[] = {
+        {State::of(Kind::idle), {}, false},
+        {State::failed("x"), {}, true},
+        {State::of(Kind::disconnected), {SyncProblem::clockAhead(deviceA)}, false},
+        {State::of(Kind::idle), {SyncProblem::damaged(deviceA, 1)}, true},
+        {State::of(Kind::idle), {SyncProblem::of(SyncProblem::Kind::restoreConflict)}, true},
+        {State::of(Kind::idle), {SyncProblem::ownFilesMissing("log 1")}, true},
+        {State::of(Kind::idle), {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere)}, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SyncService::needsSupport(cases[i].state, cases[i].problems), cases[i].needed);
+    }
+}
+
+TEST_F(SyncServiceRecordsTest, FailuresAreNotedAndTold)
+{
+    struct Case {
+        Error error;
+        QString message;
+    } cases[] = {
+        {SyncEngineError::notReady(), Strings::say("syncFolderNotReady")},
+        {SyncEngineError::newerFormat(), Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"))},
+        {SyncFolderNotResponding(),
+         Strings::say("syncFailed", QString::fromStdString(SyncFolderNotResponding().description()))},
+    };
+    for (const Case& c : cases) {
+        dialogs.told.clear();
+        a.service->fail("Title", c.error);
+        ASSERT_EQ(dialogs.told.size(), 1u);
+        EXPECT_EQ(dialogs.told[0], std::make_pair(QString("Title"), c.message));
+        EXPECT_TRUE(a.service->events().entries().back().text.startsWith("told: sync could not continue: "));
+    }
+}
+
+// A round held inside the queue by a step that does not poll its stop flag.
+TEST(SyncServiceWorkTest, AJobNotStartedWithinAMinuteIsWithdrawn)
+{
+    ManualMainQueue queue;
+    FakeVolumes volumes;
+    SyncReads reads;
+    Dialogs dialogs;
+    ServiceDevice a("Mac A", queue, volumes, reads, dialogs);
+    TempDir chosen;
+    SecretBytes key = newGroupKey();
+    auto group = SyncEngine::create(chosen.path(), key, a.device.clock.now());
+    ASSERT_OK(group);
+    a.join(chosen.path(), *group, key);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, release = false;
+    a.service->callbacks().engineCheckpoint = [&](std::string_view step) {
+        if (step != "round.finishing")
+            return Status();
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        return Status();
+    };
+    a.service->syncNow();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding; }));
+    }
+    // Time passes while the main thread waits for its turn.
+    std::thread clock([&] { queue.advance(Seconds(61)); });
+    bool ran = false;
+    Status job = a.service->onWork<void>(false, [&] {
+        ran = true;
+        return Status();
+    });
+    clock.join();
+    ASSERT_FALSE(job.ok());
+    EXPECT_TRUE(job.error().is<SyncFolderNotResponding>());
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(drainUntil(queue, [&] { return a.service->state().kind != Kind::syncing; }));
+    // The next job runs after the round; the withdrawn one never does.
+    ASSERT_OK(a.service->onWork<void>(false, [] { return Status(); }));
+    EXPECT_FALSE(ran);
+
+    // A job that starts late is waited for however long it runs.
+    release = false;
+    holding = false;
+    a.service->syncNow();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding; }));
+    }
+    std::thread later([&] {
+        queue.advance(Seconds(59));
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+    });
+    auto value = a.service->onWork<int>(false, [&]() -> Result<int> {
+        queue.advance(Seconds(300));
+        return 7;
+    });
+    later.join();
+    ASSERT_OK(value);
+    EXPECT_EQ(*value, 7);
+}
+
+} // namespace
+} // namespace pelk
