@@ -13,6 +13,7 @@
 #include "app/App/DockPresence.h"
 #include "app/App/KeymapWindow.h"
 #include "app/App/SettingsWindow.h"
+#include "app/Platform/Shortcut.h"
 #include "app/Platform/SystemShortcuts.h"
 #include "app/Services/RecentFolderAccess.h"
 #include "app/Settings/SettingsView.h"
@@ -496,8 +497,9 @@ void AppDelegate::rebuildStatusMenu()
 void AppDelegate::menuWillOpen()
 {
     const Preferences& preferences = m_app.preferences();
-    StatusMenuView::complete({m_openItem, m_openSubtitle, m_scratchpadItem}, preferences.shortcutDisplay(),
-                             preferences.scratchpadShortcutDisplay(), preferences.topEdgeEnabled());
+    StatusMenuView::complete({m_openItem, m_openSubtitle, m_scratchpadItem},
+                             desktopKeyText(preferences.shortcutDisplay()),
+                             desktopKeyText(preferences.scratchpadShortcutDisplay()), preferences.topEdgeEnabled());
 }
 
 void AppDelegate::refreshStatusItem()
@@ -636,7 +638,8 @@ void AppDelegate::showShortcutReminder()
             screen = QGuiApplication::primaryScreen();
         if (!screen)
             return;
-        self->m_reminder->show(Strings::onboardingShortcutReminder(self->m_app.preferences().shortcutDisplay()),
+        self->m_reminder->show(
+            Strings::onboardingShortcutReminder(desktopKeyText(self->m_app.preferences().shortcutDisplay())),
                                tray.isValid() ? std::optional<QRect>(tray) : std::nullopt,
                                screen->availableGeometry());
     });

@@ -17,6 +17,7 @@
 #include "app/Model/HUDOnboarding.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
+#include "app/Platform/Shortcut.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -215,9 +216,9 @@ OnboardingInputs OnboardingRow::inputs() const
     in.automaticBackupEnabled = preferences.automaticBackupEnabled();
     in.arrowsWork = m_actions.onboardingArrowsWork();
     in.canEnableLock = m_actions.canEnableOnboardingLock();
-    in.shortcutDisplay = preferences.shortcutDisplay();
+    in.shortcutDisplay = desktopKeyText(preferences.shortcutDisplay());
     in.topEdgeEnabled = preferences.topEdgeEnabled();
-    in.scratchpadShortcutDisplay = preferences.scratchpadShortcutDisplay();
+    in.scratchpadShortcutDisplay = desktopKeyText(preferences.scratchpadShortcutDisplay());
     return in;
 }
 

@@ -83,6 +83,19 @@ std::optional<QString> desktopKeyLabel(const QString& symbol)
     }
 }
 
+QString desktopKeyText(const QString& text)
+{
+    QString named;
+    named.reserve(text.size() * 2);
+    for (const QChar character : text) {
+        if (const std::optional<QString> label = desktopKeyLabel(QString(character)))
+            named += *label;
+        else
+            named += character;
+    }
+    return named;
+}
+
 const char* name(HotKeyProblem problem)
 {
     switch (problem) {

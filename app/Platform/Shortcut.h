@@ -79,5 +79,8 @@ QStringList hintClauses(const QString& text);
 // the same everywhere). Only what is drawn changes: hints are parsed as
 // written.
 std::optional<QString> desktopKeyLabel(const QString& symbol);
+// A chord or key text as this desktop names it: every key symbol above
+// replaced by its name, "⌥⇧Space" becoming "Alt+Shift+Space".
+QString desktopKeyText(const QString& text);
 
 } // namespace pelk

@@ -175,15 +175,16 @@ QString ShortcutRecorder::resetHelp() const
     if (const auto refusal = m_preferences.resetBlocked(m_target))
         return Strings::shortcutRefusal(*refusal);
     const Shortcut chord = defaultShortcut(m_target);
-    return Strings::say("settingsResetShortcut",
-                        KeyName::modifierGlyphs(chord.modifiers) + KeyName::keyLabel(chord.keyCode, m_layouts));
+    return Strings::say("settingsResetShortcut", desktopKeyText(KeyName::modifierGlyphs(chord.modifiers)
+                                                                + KeyName::keyLabel(chord.keyCode, m_layouts)));
 }
 
 void ShortcutRecorder::refresh()
 {
     const Shortcut stored = m_preferences.shortcut(m_target);
     if (stored.modifiers & KeyCodes::chordModifiers) {
-        m_record->setText(KeyName::modifierGlyphs(stored.modifiers) + KeyName::keyLabel(stored.keyCode, m_layouts));
+        m_record->setText(
+            desktopKeyText(KeyName::modifierGlyphs(stored.modifiers) + KeyName::keyLabel(stored.keyCode, m_layouts)));
         QFont mono = SettingsStyle::font(13);
         mono.setStyleHint(QFont::Monospace);
         mono.setFamily(QStringLiteral("monospace"));
@@ -405,7 +406,10 @@ void ShortcutRecorder::fillPopover()
     const std::pair<std::uint32_t, const char*> modifiers[] = {
         {KeyCodes::control, "⌃"}, {KeyCodes::option, "⌥"}, {KeyCodes::shift, "⇧"}, {KeyCodes::command, "⌘"}};
     for (const auto& [bit, glyph] : modifiers) {
-        auto* cap = new RecorderKeyCap(QString::fromUtf8(glyph), (shown & bit) != 0, false, false, popover);
+        QString name = desktopKeyText(QString::fromUtf8(glyph));
+        if (name.endsWith(QLatin1Char('+')))
+            name.chop(1);
+        auto* cap = new RecorderKeyCap(name, (shown & bit) != 0, false, false, popover);
         cap->setObjectName(QStringLiteral("modifierCap"));
         caps->addWidget(cap, 0, Qt::AlignVCenter);
     }

@@ -48,6 +48,14 @@ TEST(ShortcutTest, KeySymbolsAreDrawnWithThisDesktopsNames)
     }
 }
 
+TEST(ShortcutTest, ChordTextsAreWrittenWithThisDesktopsNames)
+{
+    EXPECT_EQ(desktopKeyText(QStringLiteral("⌥⇧Space")), QStringLiteral("Alt+Shift+Space"));
+    EXPECT_EQ(desktopKeyText(QStringLiteral("⌥⌘K")), QStringLiteral("Alt+Ctrl+K"));
+    EXPECT_EQ(desktopKeyText(QStringLiteral("⌘↩")), QStringLiteral("Ctrl+↩"));
+    EXPECT_EQ(desktopKeyText(QStringLiteral("Key 105")), QStringLiteral("Key 105"));
+}
+
 TEST(ShortcutTest, ShortcutsCompareAndHashByBothParts)
 {
     std::unordered_set<Shortcut> set{{49, 2048}, {49, 2560}, {49, 2048}};

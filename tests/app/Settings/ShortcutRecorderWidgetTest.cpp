@@ -139,7 +139,7 @@ TEST(ShortcutRecorderWidgetTest, WhileOneRecordsTheOtherAndBothResetsWait)
     r.preferences.setShortcut({41, cmd | opt}, Target::scratchpad);
     EXPECT_TRUE(r.hud->resetButton()->isEnabled());
     EXPECT_TRUE(r.scratchpad->resetButton()->isEnabled());
-    EXPECT_EQ(r.hud->recordButton()->text(), QStringLiteral("⌥⌘K"));
+    EXPECT_EQ(r.hud->recordButton()->text(), QStringLiteral("Alt+Ctrl+K"));
 
     r.hud->start();
     EXPECT_FALSE(r.scratchpad->recordButton()->isEnabled());
@@ -171,12 +171,12 @@ TEST(ShortcutRecorderWidgetTest, AResetIsBlockedWhileTheOtherHotKeyHoldsTheDefau
     EXPECT_EQ(r.scratchpad->resetHelp(), Strings::shortcutRefusal(Refusal::sameAsPanel));
     EXPECT_EQ(r.scratchpad->resetButton()->toolTip(), Strings::shortcutRefusal(Refusal::sameAsPanel));
     ASSERT_TRUE(r.hud->resetButton()->isEnabled());
-    EXPECT_EQ(r.hud->resetHelp(), Strings::say("settingsResetShortcut", QStringLiteral("⌥Space")));
+    EXPECT_EQ(r.hud->resetHelp(), Strings::say("settingsResetShortcut", QStringLiteral("Alt+Space")));
 
     r.hud->resetButton()->click();
     EXPECT_EQ(r.preferences.shortcut(Target::panel), ShortcutRecorder::defaultShortcut(Target::panel));
     EXPECT_TRUE(r.scratchpad->resetButton()->isEnabled());
-    EXPECT_EQ(r.scratchpad->resetHelp(), Strings::say("settingsResetShortcut", QStringLiteral("⌥⇧Space")));
+    EXPECT_EQ(r.scratchpad->resetHelp(), Strings::say("settingsResetShortcut", QStringLiteral("Alt+Shift+Space")));
     r.scratchpad->resetButton()->click();
     EXPECT_EQ(r.preferences.shortcut(Target::scratchpad), ShortcutRecorder::defaultShortcut(Target::scratchpad));
 }
