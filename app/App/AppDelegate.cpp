@@ -16,6 +16,7 @@
 #include "app/Platform/SystemShortcuts.h"
 #include "app/Services/RecentFolderAccess.h"
 #include "app/Settings/SettingsView.h"
+#include "app/Settings/SyncRows.h"
 #include "app/App/ShortcutReminder.h"
 #include "app/App/ShellHUD.h"
 #include "app/App/ShellSlots.h"
@@ -339,6 +340,9 @@ void AppDelegate::launch()
                                            Strings::say("folderCheckDetail"), folder, {}, {}, std::move(job));
     };
     m_backupService->sync = &m_syncAssembly->service();
+    m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &queue](QWidget* parent) -> QWidget* {
+        return SyncRows::over(sync, queue, parent);
+    };
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
