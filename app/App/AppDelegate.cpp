@@ -339,6 +339,10 @@ void AppDelegate::launch()
         return ProgressWait::waiting<void>(*dialogs, Strings::say("folderCheckTitle"),
                                            Strings::say("folderCheckDetail"), folder, {}, {}, std::move(job));
     };
+    syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](const QString& title,
+                                                             const QString& detail) -> std::shared_ptr<DelayedProgress> {
+        return dialogs->makeSheet(title, detail, false);
+    };
     m_backupService->sync = &m_syncAssembly->service();
     m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &queue](QWidget* parent) -> QWidget* {
         return SyncRows::over(sync, queue, parent);

@@ -3327,5 +3327,9 @@ System %2$@</translation>
         <source>Diagnostics…</source>
         <translation>Diagnostics…</translation>
     </message>
+    <message id="syncSetupTitle">
+        <source>Setting Up Sync…</source>
+        <translation>Setting Up Sync…</translation>
+    </message>
 </context>
 </TS>

@@ -3311,5 +3311,9 @@ pelk %1$@
         <source>Diagnostics…</source>
         <translation>診断情報…</translation>
     </message>
+    <message id="syncSetupTitle">
+        <source>Setting Up Sync…</source>
+        <translation>同期を設定しています…</translation>
+    </message>
 </context>
 </TS>

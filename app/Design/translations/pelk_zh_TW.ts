@@ -3311,5 +3311,9 @@ pelk %1$@
         <source>Diagnostics…</source>
         <translation>診斷資訊…</translation>
     </message>
+    <message id="syncSetupTitle">
+        <source>Setting Up Sync…</source>
+        <translation>正在設定同步…</translation>
+    </message>
 </context>
 </TS>
