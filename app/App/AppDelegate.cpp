@@ -17,6 +17,7 @@
 #include "app/Platform/SystemShortcuts.h"
 #include "app/Services/RecentFolderAccess.h"
 #include "app/Settings/SettingsView.h"
+#include "app/Settings/SyncRows.h"
 #include "app/App/ShortcutReminder.h"
 #include "app/App/ShellHUD.h"
 #include "app/App/ShellSlots.h"
@@ -339,7 +340,14 @@ void AppDelegate::launch()
         return ProgressWait::waiting<void>(*dialogs, Strings::say("folderCheckTitle"),
                                            Strings::say("folderCheckDetail"), folder, {}, {}, std::move(job));
     };
+    syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](const QString& title,
+                                                             const QString& detail) -> std::shared_ptr<DelayedProgress> {
+        return dialogs->makeSheet(title, detail, false);
+    };
     m_backupService->sync = &m_syncAssembly->service();
+    m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &queue](QWidget* parent) -> QWidget* {
+        return SyncRows::over(sync, queue, parent);
+    };
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 

@@ -3273,5 +3273,63 @@ System %2$@</translation>
         <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
         <translation>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</translation>
     </message>
+    <message id="syncStateOff">
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message id="syncStateSyncing">
+        <source>Syncing…</source>
+        <translation>Syncing…</translation>
+    </message>
+    <message id="syncStateDisconnected">
+        <source>Folder not connected</source>
+        <translation>Folder not connected</translation>
+    </message>
+    <message id="syncStateFailed">
+        <source>Sync failed</source>
+        <translation>Sync failed</translation>
+    </message>
+    <message id="syncDevices" numerus="yes">
+        <source>%lld computers</source>
+        <translation>
+            <numerusform>%lld computer</numerusform>
+            <numerusform>%lld computers</numerusform>
+        </translation>
+    </message>
+    <message id="syncDownloads" numerus="yes">
+        <source>%lld files to download</source>
+        <translation>
+            <numerusform>%lld file to download</numerusform>
+            <numerusform>%lld files to download</numerusform>
+        </translation>
+    </message>
+    <message id="syncDownloadsStuck">
+        <source>Some files have been waiting to download for over an hour. Check that the other computers are on and that the sync folder is being kept up to date.</source>
+        <translation>Some files have been waiting to download for over an hour. Check that the other computers are on and that the sync folder is being kept up to date.</translation>
+    </message>
+    <message id="syncNeedsNewPassword">
+        <source>The sync password was changed on another computer. Enter the new password to keep syncing.</source>
+        <translation>The sync password was changed on another computer. Enter the new password to keep syncing.</translation>
+    </message>
+    <message id="syncSupportHint">
+        <source>If this keeps happening, write to %@ and attach the diagnostics.</source>
+        <translation>If this keeps happening, write to %@ and attach the diagnostics.</translation>
+    </message>
+    <message id="syncAdoptButton">
+        <source>Enter New Password…</source>
+        <translation>Enter New Password…</translation>
+    </message>
+    <message id="syncNowButton">
+        <source>Sync Now</source>
+        <translation>Sync Now</translation>
+    </message>
+    <message id="syncDiagnosticsButton">
+        <source>Diagnostics…</source>
+        <translation>Diagnostics…</translation>
+    </message>
+    <message id="syncSetupTitle">
+        <source>Setting Up Sync…</source>
+        <translation>Setting Up Sync…</translation>
+    </message>
 </context>
 </TS>

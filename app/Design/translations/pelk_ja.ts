@@ -3259,5 +3259,61 @@ pelk %1$@
         <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
         <translation>このコンピュータが最後に同期してから、同期グループは %@ に復元されました。参加するとこのコンピュータのカードが統合されます。先にバックアップが作成されます。</translation>
     </message>
+    <message id="syncStateOff">
+        <source>Off</source>
+        <translation>オフ</translation>
+    </message>
+    <message id="syncStateSyncing">
+        <source>Syncing…</source>
+        <translation>同期中…</translation>
+    </message>
+    <message id="syncStateDisconnected">
+        <source>Folder not connected</source>
+        <translation>フォルダが接続されていません</translation>
+    </message>
+    <message id="syncStateFailed">
+        <source>Sync failed</source>
+        <translation>同期に失敗しました</translation>
+    </message>
+    <message id="syncDevices" numerus="yes">
+        <source>%lld computers</source>
+        <translation>
+            <numerusform>コンピュータ %lld 台</numerusform>
+        </translation>
+    </message>
+    <message id="syncDownloads" numerus="yes">
+        <source>%lld files to download</source>
+        <translation>
+            <numerusform>ダウンロード待ちのファイル %lld 個</numerusform>
+        </translation>
+    </message>
+    <message id="syncDownloadsStuck">
+        <source>Some files have been waiting to download for over an hour. Check that the other computers are on and that the sync folder is being kept up to date.</source>
+        <translation>一部のファイルが1時間以上ダウンロードを待っています。ほかのコンピュータが起動していて、同期フォルダが最新の状態に保たれているか確認してください。</translation>
+    </message>
+    <message id="syncNeedsNewPassword">
+        <source>The sync password was changed on another computer. Enter the new password to keep syncing.</source>
+        <translation>同期パスワードがほかのコンピュータで変更されました。同期を続けるには新しいパスワードを入力してください。</translation>
+    </message>
+    <message id="syncSupportHint">
+        <source>If this keeps happening, write to %@ and attach the diagnostics.</source>
+        <translation>問題が続く場合は、診断情報を添えて %@ までご連絡ください。</translation>
+    </message>
+    <message id="syncAdoptButton">
+        <source>Enter New Password…</source>
+        <translation>新しいパスワードを入力…</translation>
+    </message>
+    <message id="syncNowButton">
+        <source>Sync Now</source>
+        <translation>今すぐ同期</translation>
+    </message>
+    <message id="syncDiagnosticsButton">
+        <source>Diagnostics…</source>
+        <translation>診断情報…</translation>
+    </message>
+    <message id="syncSetupTitle">
+        <source>Setting Up Sync…</source>
+        <translation>同期を設定しています…</translation>
+    </message>
 </context>
 </TS>

@@ -3259,5 +3259,61 @@ pelk %1$@
         <source>The sync group was restored on %@ since this computer last synced. Joining merges the cards on this computer into it. A backup is made first.</source>
         <translation>自此電腦上次同步以來，同步群組已於 %@ 還原。加入後會將此電腦上的卡片合併進去。會先進行備份。</translation>
     </message>
+    <message id="syncStateOff">
+        <source>Off</source>
+        <translation>已關閉</translation>
+    </message>
+    <message id="syncStateSyncing">
+        <source>Syncing…</source>
+        <translation>正在同步…</translation>
+    </message>
+    <message id="syncStateDisconnected">
+        <source>Folder not connected</source>
+        <translation>資料夾未連接</translation>
+    </message>
+    <message id="syncStateFailed">
+        <source>Sync failed</source>
+        <translation>同步失敗</translation>
+    </message>
+    <message id="syncDevices" numerus="yes">
+        <source>%lld computers</source>
+        <translation>
+            <numerusform>%lld 台電腦</numerusform>
+        </translation>
+    </message>
+    <message id="syncDownloads" numerus="yes">
+        <source>%lld files to download</source>
+        <translation>
+            <numerusform>尚有 %lld 個檔案待下載</numerusform>
+        </translation>
+    </message>
+    <message id="syncDownloadsStuck">
+        <source>Some files have been waiting to download for over an hour. Check that the other computers are on and that the sync folder is being kept up to date.</source>
+        <translation>部分檔案已等待下載超過一小時。請確認其他電腦已開機，且同步資料夾保持最新。</translation>
+    </message>
+    <message id="syncNeedsNewPassword">
+        <source>The sync password was changed on another computer. Enter the new password to keep syncing.</source>
+        <translation>同步密碼已在另一台電腦上變更。請輸入新密碼以繼續同步。</translation>
+    </message>
+    <message id="syncSupportHint">
+        <source>If this keeps happening, write to %@ and attach the diagnostics.</source>
+        <translation>如果問題持續發生，請寫信至 %@ 並附上診斷資訊。</translation>
+    </message>
+    <message id="syncAdoptButton">
+        <source>Enter New Password…</source>
+        <translation>輸入新密碼…</translation>
+    </message>
+    <message id="syncNowButton">
+        <source>Sync Now</source>
+        <translation>立即同步</translation>
+    </message>
+    <message id="syncDiagnosticsButton">
+        <source>Diagnostics…</source>
+        <translation>診斷資訊…</translation>
+    </message>
+    <message id="syncSetupTitle">
+        <source>Setting Up Sync…</source>
+        <translation>正在設定同步…</translation>
+    </message>
 </context>
 </TS>

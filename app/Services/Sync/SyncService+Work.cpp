@@ -30,6 +30,17 @@ bool SyncService::waitForTurn(const std::shared_ptr<WorkTurn>& turn)
     }
 }
 
+std::shared_ptr<DelayedProgress> SyncService::showSetUpSheet(bool showingSetUp)
+{
+    if (!showingSetUp || !m_callbacks.setUpSheet)
+        return nullptr;
+    std::shared_ptr<DelayedProgress> sheet =
+        m_callbacks.setUpSheet(Strings::say("syncSetupTitle"), Strings::say("folderCheckDetail"));
+    if (sheet)
+        sheet->showAfter(0.4);
+    return sheet;
+}
+
 void SyncService::fail(const QString& title, const Error& error)
 {
     note(QStringLiteral("told: sync could not continue: ") + SyncDiagnostics::error(error));

@@ -21,6 +21,7 @@
 // moc (Qt 6.4) cannot parse the standard library's <compare> and
 // <concepts>, which every core header reaches.
 #ifndef Q_MOC_RUN
+#include "app/Model/DelayedProgress.h"
 #include "app/Services/Backup/BackupSyncPartner.h"
 #include "app/Services/Sync/SyncBackup.h"
 #include "app/Services/Sync/SyncDrawer.h"
@@ -31,6 +32,7 @@
 #include "core/Model/BackupError.h"
 #include "core/Platform/Keychain.h"
 #include "core/Platform/MainQueue.h"
+#include "core/Platform/ScopeExit.h"
 #include "core/Platform/SerialQueue.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
@@ -93,6 +95,10 @@ public:
         // Runs a job that reads a chosen folder while the user waits; the
         // backup flows' waiting sheet stands here in the application.
         std::function<Status(const std::filesystem::path& folder, std::function<Status()> job)> reading;
+        // Makes the sheet shown while set-up writes to the folder, without
+        // Cancel; the backup flows' progress sheet stands here in the
+        // application. None shows nothing.
+        std::function<std::shared_ptr<DelayedProgress>(const QString& title, const QString& detail)> setUpSheet;
     };
     // The desktop's dialogs.
     static Callbacks defaultCallbacks();
@@ -318,6 +324,9 @@ private:
     // Handles events until the job has run; false when it was withdrawn
     // because the queue did not start it within the limit.
     bool waitForTurn(const std::shared_ptr<WorkTurn>& turn);
+    // The set-up sheet, asked to appear after 0.4 s; none when not showing
+    // set-up or when no sheet is given.
+    std::shared_ptr<DelayedProgress> showSetUpSheet(bool showingSetUp);
 
     SyncDrawer& m_drawer;
     MainQueue& m_mainQueue;
@@ -382,7 +391,12 @@ struct WorkTurn {
 
 template <class T> Result<T> SyncService::onWork(bool showingSetUp, std::function<Result<T>()> job)
 {
-    (void)showingSetUp; // the set-up sheet is the backup flows' to show
+    // Dismissed on every way out, failures included.
+    const std::shared_ptr<DelayedProgress> sheet = showSetUpSheet(showingSetUp);
+    ScopeExit dismiss([&sheet] {
+        if (sheet)
+            sheet->dismiss();
+    });
     m_stopRound->set(true);
     auto admission = m_drawer.admit();
     auto turn = std::make_shared<WorkTurn>();

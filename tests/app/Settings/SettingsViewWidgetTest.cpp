@@ -14,6 +14,7 @@
 #include "app/Settings/SettingsRows.h"
 #include "app/Settings/ShortcutRecorder.h"
 
+#include "tests/app/Settings/FakeSyncSource.h"
 #include "tests/app/Settings/SettingsTesting.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -317,6 +318,39 @@ TEST(SettingsViewWidgetTest, WithoutABackupServiceTheBackupControlsAreDisabledAn
         EXPECT_TRUE(notes.contains(Strings::say(key))) << key;
     EXPECT_EQ(named<QLabel>(*view->form(), "syncBeta")->text(), Strings::say("syncBeta"));
     view->exportDrawer();
+}
+
+TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)
+{
+    auto source = std::make_shared<FakeSyncSource>();
+    source->current.record = SyncService::Record{Uuid(), {}, QStringLiteral("/home/ada/Shared"), QStringLiteral("/")};
+    source->current.state = SyncService::State::of(SyncService::State::Kind::idle);
+    source->current.deviceCount = 2;
+    source->current.deviceNames = {{Uuid::random(), QStringLiteral("Mac A")}, {Uuid::random(), QStringLiteral("Mac B")}};
+    for (double scale : {1.0, 1.3}) {
+        for (bool dark : {false, true}) {
+            Fixture f;
+            f.preferences.setUiScale(scale);
+            f.services.syncRows = [&](QWidget* parent) -> QWidget* { return new SyncRows(source, f.queue, parent); };
+            QWidget window;
+            window.setPalette(qtPalette(dark ? Palette::dark() : Palette::light()));
+            window.setAutoFillBackground(true);
+            auto* layout = new QHBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* view = new SettingsView(f.preferences, &f.lock, &f.backup, [] {}, f.loginItem, true, Tab::files,
+                                          f.services, &window);
+            layout->addWidget(view);
+            window.resize(int(460 * scale), int(660 * scale));
+            window.show();
+            f.settle();
+            EXPECT_EQ(named<QPushButton>(*view->form(), "syncTurnOnButton"), nullptr);
+            ASSERT_NE(named<QLabel>(*view->form(), "syncFolderTitle"), nullptr);
+            EXPECT_EQ(named<QLabel>(*view->form(), "syncFolderTitle")->text(), "Shared › pelk Sync");
+            EXPECT_NE(named<QPushButton>(*view->form(), "syncNowButton"), nullptr);
+            saveScreenshot(grab(window),
+                           QStringLiteral("settings-files-sync-%1-%2").arg(dark ? "dark" : "light").arg(scale));
+        }
+    }
 }
 
 TEST(SettingsViewWidgetTest, ExportChecksItsWayAndAsksForTheDrawerFirst)

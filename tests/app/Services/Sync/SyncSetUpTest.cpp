@@ -92,6 +92,52 @@ TEST_F(SyncSetUpTest, TheFirstDeviceStartsAGroup)
     EXPECT_TRUE(key->has_value());
 }
 
+// A progress sheet that records what was asked of it.
+struct RecordingSheet final : DelayedProgress {
+    RecordingSheet(QString t, QString d) : title(std::move(t)), detail(std::move(d)) {}
+    void showAfter(double seconds) override { delays.push_back(seconds); }
+    void dismiss() override { ++dismissals; }
+    QString title, detail;
+    std::vector<double> delays;
+    int dismissals = 0;
+};
+
+TEST_F(SyncSetUpTest, SetUpWritesUnderItsSheetAndOtherWorkShowsNone)
+{
+    auto a = device("Mac A");
+    std::vector<std::shared_ptr<RecordingSheet>> sheets;
+    a->sync().callbacks().setUpSheet = [&sheets](const QString& title, const QString& detail) {
+        sheets.push_back(std::make_shared<RecordingSheet>(title, detail));
+        return std::shared_ptr<DelayedProgress>(sheets.back());
+    };
+    // Refused by the drawer: the job never runs, yet its sheet goes away.
+    a->service.drawer.refuseAdmission(true);
+    enable(*a);
+    EXPECT_FALSE(a->sync().record().has_value());
+    EXPECT_TRUE(a->dialogs.told.empty());
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->dismissals, 1);
+
+    a->service.drawer.refuseAdmission(false);
+    sheets.clear();
+    enable(*a);
+    ASSERT_TRUE(a->sync().record().has_value());
+    // Making the group and writing this device's key wrap.
+    ASSERT_EQ(sheets.size(), 2u);
+    for (const auto& sheet : sheets) {
+        EXPECT_EQ(sheet->title, Strings::say("syncSetupTitle"));
+        EXPECT_EQ(sheet->detail, Strings::say("folderCheckDetail"));
+        EXPECT_EQ(sheet->delays, std::vector<double>{0.4});
+        EXPECT_EQ(sheet->dismissals, 1);
+    }
+
+    // Turning off works on the queue too, without a sheet.
+    a->sync().disableInteractively();
+    queue.runUntilIdle();
+    EXPECT_FALSE(a->sync().record().has_value());
+    EXPECT_EQ(sheets.size(), 2u);
+}
+
 TEST_F(SyncSetUpTest, AFreshDeviceJoinsQuietlyWithoutItsSamples)
 {
     auto a = device("Mac A");
