@@ -102,9 +102,10 @@ DropDestinationList::DropDestinationList(std::function<void(int)> pick, QWidget*
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
+    setWidget(m_content);
+    // The rows stand on the panel's own surface; setWidget fills by default.
     viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
-    setWidget(m_content);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { build(); });
 }
 
