@@ -15,6 +15,7 @@
 #include "core/Attachments/AttachmentLimits.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -36,13 +37,59 @@ const std::vector<SharedCard>& cardsOf(const Store* store)
     return *store->cards();
 }
 
+// A destination row as one button for a screen reader: its texts merged,
+// selected while it is the chosen destination, pressed to pick it.
+class DestinationRowAccessible : public QAccessibleWidget {
+public:
+    explicit DestinationRowAccessible(DropDestinationRow* row) : QAccessibleWidget(row, QAccessible::Button) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = row()->isSelected();
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            row()->pick();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    DropDestinationRow* row() const { return static_cast<DropDestinationRow*>(widget()); }
+};
+
+QAccessibleInterface* makeAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(DropDestinationRow::staticMetaObject.className()))
+        return new DestinationRowAccessible(static_cast<DropDestinationRow*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 // --- A destination row
 
 DropDestinationRow::DropDestinationRow(QWidget* parent) : HoverRow(parent)
 {
-    setAccessibleDescription(QString());
+    static const bool installed = [] {
+        QAccessible::installFactory(&makeAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void DropDestinationRow::pick()
+{
+    // A copy: picking may make the rows anew.
+    if (const auto action = m_pick)
+        action();
 }
 
 void DropDestinationRow::setRow(const DropScreenLogic::RowTexts& texts, bool isSelected, std::function<void()> pick)
@@ -86,10 +133,7 @@ void DropDestinationRow::paintEvent(QPaintEvent*)
 
 void DropDestinationRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-        return;
-    // A copy: picking may make the rows anew.
-    if (const auto pick = m_pick)
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         pick();
 }
 

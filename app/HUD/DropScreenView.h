@@ -36,6 +36,8 @@ public:
 
     const DropScreenLogic::RowTexts& texts() const { return m_texts; }
     bool isSelected() const { return m_selected; }
+    // What a click or a screen reader's press does.
+    void pick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

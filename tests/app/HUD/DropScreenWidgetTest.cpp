@@ -14,6 +14,7 @@
 #include "tests/app/HUD/EditingFixture.h"
 #include "tests/app/support/WidgetTesting.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -253,6 +254,17 @@ TEST_F(DropScreenWidgetTest, FilteringKeepsTheListsHeightAndHidesTheHeadersHint)
     EXPECT_EQ(state().pendingDrop()->destination, Destination::newCard());
     EXPECT_EQ(screen.footer()->content().leading, Strings::say("dropFooterNaming"));
     EXPECT_EQ(screen.footer()->content().actionTitle, Strings::say("nameAction"));
+
+    // A screen reader sees each row as one selectable button that picks it.
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(screen.list()->row(screen.list()->choices()[0]));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->role(), QAccessible::Button);
+    EXPECT_FALSE(card->state().selected);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Card 7, ") + countsText(*cards[7]));
+    card->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(state().pendingDrop()->destination, Destination::card(cards[7]->id));
+    EXPECT_TRUE(card->state().selected);
 }
 
 TEST_F(DropScreenWidgetTest, ADeletedDestinationCardLeavesTheFooterWithoutAction)
