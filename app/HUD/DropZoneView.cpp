@@ -4,7 +4,6 @@
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/HUDHelp.h"
-#include "app/Design/Widgets/HoverPlate.h"
 #include "app/HUD/AttachmentThumbnail.h"
 #include "app/HUD/IntakeProgress.h"
 #include "app/HUD/RowPainting.h"
@@ -26,7 +25,7 @@ double scaled(double points) { return RowLook::scaled(points); }
 
 TextStyle metaStyle() { return RowLook::style(10, TextWeight::regular, true); }
 TextStyle titleStyle() { return RowLook::style(13); }
-RowText glyphText() { return RowLook::text(QStringLiteral("✕"), RowLook::style(16, TextWeight::regular, true), &Palette::copyGlyph); }
+RowText glyphText() { return RowPainting::removeGlyph(); }
 
 constexpr int textLineLimit = 5;
 
@@ -90,13 +89,8 @@ void DropRemoveControl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF glyph = QRectF(rect()).adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6));
-    HoverPlate plate;
-    plate.outset = scaled(3);
-    plate.radius = scaled(4);
-    plate.isActive = true;
-    paintHoverPlate(painter, glyph, plate, m_hovering, palette);
-    RowPainting::paintText(painter, glyphText(), glyph, palette);
+    RowPainting::paintRemoveGlyph(painter, QRectF(rect()).adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6)),
+                                  m_hovering, palette);
 }
 
 void DropRemoveControl::enterEvent(QEnterEvent* event)
@@ -409,17 +403,8 @@ void DropZoneView::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
     painter.fillPath(shape, toQColor(palette.dropZoneFill));
-    // The border stays 1 wide at every scale while its dashes scale; Qt
-    // counts dashes in line widths.
-    const double lineWidth = 1;
-    QPen pen(toQColor(palette.dropZoneBorder), lineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    pen.setDashPattern({scaled(4) / lineWidth, scaled(4) / lineWidth});
-    pen.setDashOffset(0);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const double half = lineWidth / 2;
-    painter.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
+    // The border stays 1 wide at every scale while its dashes scale.
+    RowPainting::paintDashedBorder(painter, box, radius, 1, scaled(4), scaled(4), toQColor(palette.dropZoneBorder));
 }
 
 } // namespace pelk
