@@ -183,6 +183,20 @@ TEST_F(DropScreenWidgetTest, AFileWithTextShowsBothAndTheirRemoveControlsAct)
     EXPECT_EQ(help(after[0]), QStringLiteral("⌘⌫"));
 }
 
+TEST_F(DropScreenWidgetTest, ALongTextShowsItsFirstFiveLinesAndCountsThemAll)
+{
+    setDrop({}, "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight", Destination::newCard());
+    DropScreenView& screen = show();
+    const auto& lines = screen.zone()->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->shownTextLines(lines[0]->width()), 5);
+    EXPECT_EQ(lines[0]->meta(), Strings::say("droppedText", Strings::Count{39}));
+    // Alone, the text's ✕ is the one ⌘⌫ removes.
+    EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
+    EXPECT_EQ(screen.footer()->content().leading, Strings::say("dropFooterNaming"));
+    test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-long-text"));
+}
+
 TEST_F(DropScreenWidgetTest, FiveFilesShowThreeLinesAndNoControlNamesTheKey)
 {
     setDrop({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}, std::nullopt, Destination::scratch());
