@@ -282,12 +282,13 @@ void DropScreenView::refreshDestinations()
 {
     const auto& drop = m_state.pendingDrop();
     const std::vector<SharedCard>& cards = cardsOf(m_context.store);
-    const std::size_t chipCount = m_actions.dropChipOrder().size();
+    std::vector<int> order = m_actions.dropChipOrder();
+    const std::size_t chipCount = order.size();
     m_header->setHeader(Strings::say("sectionSaveTo"), true, DropScreenLogic::headerTrailing(chipCount, cards.size()),
                         DropScreenLogic::headerTrailingOpacity(drop));
     const std::optional<int> scratchChip = m_actions.scratchChipIndex();
     // With no drop yet every chip is offered and none is chosen.
-    std::vector<int> choices = drop ? m_actions.dropChoices() : m_actions.dropChipOrder();
+    std::vector<int> choices = drop ? m_actions.dropChoices() : std::move(order);
     const std::optional<int> chosen = drop ? m_actions.dropDestinationIndex() : std::nullopt;
     m_list->setChoices(std::move(choices), chosen, [this, scratchChip](int chip) {
         return DropScreenLogic::rowTexts(chip, cardsOf(m_context.store), scratchChip, m_state.pendingDrop());

@@ -6,6 +6,7 @@
 #include "app/Model/Store.h"
 #include "app/Platform/QtMainQueue.h"
 
+#include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/app/ControllerDesktop.h"
 
@@ -151,6 +152,7 @@ void BM_DropScreenFilterKeystrokeAt10000Cards(benchmark::State& state)
     if (built > 7)
         state.SkipWithError("the drop screen made rows beyond the visible ones");
     state.counters["rows_made"] = double(built);
+    state.counters["p90_ms"] = bench::percentile(times, 0.9);
     report(state, times);
 }
 BENCHMARK(BM_DropScreenFilterKeystrokeAt10000Cards)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
