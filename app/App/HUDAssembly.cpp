@@ -5,6 +5,7 @@
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/HUDTooltip.h"
 #include "app/HUD/DropTargetView.h"
+#include "app/HUD/DropScreenView.h"
 #include "app/HUD/AllCardsScreenView.h"
 #include "app/HUD/CardScreenView.h"
 #include "app/HUD/HUDContext.h"
@@ -142,6 +143,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     CardScreenView::registerScreen(*m_factory);
     TemplatesScreenView::registerScreen(*m_factory);
     TrashScreenView::registerScreen(*m_factory);
+    DropScreenView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
     m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));
     m_window->installKeyTables(*m_keyTables);

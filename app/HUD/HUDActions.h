@@ -301,6 +301,10 @@ public:
     // The drop screen's remove buttons.
     virtual void removePendingFile(const PendingAttachment& file) = 0;
     virtual void removePendingText() = 0;
+    // Every chip offered for the drop, unfiltered, in display order; the
+    // scratch section's chip, none when it is not offered.
+    virtual std::vector<int> dropChipOrder() const = 0;
+    virtual std::optional<int> scratchChipIndex() const = 0;
 
     // --- The lessons' keys and buttons; each answers whether it acted
 

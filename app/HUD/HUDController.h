@@ -380,9 +380,9 @@ public:
     void receiveDrop(const std::vector<std::filesystem::path>& files);
     void receiveDrop(const DroppedItems& items);
     std::optional<int> dropChipIndex(const std::optional<PendingDrop::Destination>& destination) const;
-    std::optional<int> scratchChipIndex() const;
+    std::optional<int> scratchChipIndex() const override;
     PendingDrop::Destination dropDestination(int chip) const;
-    std::vector<int> dropChipOrder() const;
+    std::vector<int> dropChipOrder() const override;
     // Text from the scratchpad window: shown on the drop screen, or put
     // straight into the scratch section; each first asks the app lock.
     void keepScratchpadText(const QString& text, const Uuid& handOver, std::function<void()> refused);

@@ -230,16 +230,8 @@ void DraftDropOverlay::paintEvent(QPaintEvent*)
     body.setAlphaF(body.alphaF() * 0.92f);
     painter.fillPath(shape, body);
     painter.fillPath(shape, toQColor(palette.dropZoneFill));
-    // The border's width stays 2 at every scale; its dashes scale. Qt counts
-    // dashes in line widths.
-    const double lineWidth = 2;
-    QPen pen(toQColor(palette.dropZoneBorder), lineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    pen.setDashPattern({scaled(5) / lineWidth, scaled(4) / lineWidth});
-    pen.setDashOffset(0);
-    painter.setPen(pen);
-    const double half = lineWidth / 2;
-    painter.drawRoundedRect(panel.adjusted(half, half, -half, -half), radius - half, radius - half);
+    // The border's width stays 2 at every scale; its dashes scale.
+    RowPainting::paintDashedBorder(painter, panel, radius, 2, scaled(5), scaled(4), toQColor(palette.dropZoneBorder));
     RowText text = RowLook::text(Strings::say("dropOntoDraft"), RowLook::style(13), &Palette::accent, 0,
                                  TextElide::none);
     const QRectF inner = panel.adjusted(scaled(16), scaled(16), -scaled(16), -scaled(16));

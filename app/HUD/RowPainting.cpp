@@ -1,5 +1,7 @@
 #include "app/HUD/RowPainting.h"
 
+#include "app/Design/Widgets/HoverPlate.h"
+
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignFont.h"
 
@@ -249,5 +251,37 @@ void setLiftShadow(QWidget& row, bool lifted, const Palette& palette)
 }
 
 bool screenReaderActive() { return QAccessible::isActive(); }
+
+RowText removeGlyph()
+{
+    return RowLook::text(QStringLiteral("✕"), RowLook::style(16, TextWeight::regular, true), &Palette::copyGlyph);
+}
+
+void paintRemoveGlyph(QPainter& painter, QRectF glyphRect, bool hovering, const Palette& palette)
+{
+    HoverPlate plate;
+    plate.outset = RowLook::scaled(3);
+    plate.radius = RowLook::scaled(4);
+    plate.isActive = true;
+    paintHoverPlate(painter, glyphRect, plate, hovering, palette);
+    paintText(painter, removeGlyph(), glyphRect, palette);
+}
+
+void paintDashedBorder(QPainter& painter, QRectF rect, double radius, double lineWidth, double dash, double gap,
+                       QColor colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour, lineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    // Qt counts dashes in line widths.
+    pen.setDashPattern({dash / lineWidth, gap / lineWidth});
+    pen.setDashOffset(0);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double half = lineWidth / 2;
+    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), radius - half, radius - half);
+    painter.restore();
+}
 
 } // namespace pelk::RowPainting

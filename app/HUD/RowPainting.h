@@ -39,6 +39,17 @@ double rowKeyHintWidth(const RowKeyHintModel& hint);
 void paintLiftedBacking(QPainter& painter, QRectF rect, const Palette& palette);
 void setLiftShadow(QWidget& row, bool lifted, const Palette& palette);
 
+// The ✕ that takes a waiting item away: monospaced 16 in `copyGlyph`.
+RowText removeGlyph();
+// The ✕ in `glyphRect` on its hover plate (outset 3, radius 4), lit while
+// the pointer is on it.
+void paintRemoveGlyph(QPainter& painter, QRectF glyphRect, bool hovering, const Palette& palette);
+// A rounded rectangle's dashed border drawn inside its edge in `colour`:
+// butt caps, miter joins (limit 10), from phase 0. The line keeps `lineWidth`
+// at every scale; `dash` and `gap` are lengths already scaled.
+void paintDashedBorder(QPainter& painter, QRectF rect, double radius, double lineWidth, double dash, double gap,
+                       QColor colour);
+
 // Whether a screen reader is running.
 bool screenReaderActive();
 

@@ -3,7 +3,6 @@
 #include "app/Design/Strings.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
-#include "app/Design/Widgets/HoverPlate.h"
 #include "app/HUD/AttachmentThumbnail.h"
 #include "app/HUD/RowPainting.h"
 
@@ -24,7 +23,7 @@ RowText nameText(const PendingAttachment& pending)
     return RowLook::text(QString::fromStdString(pending.fileName), RowLook::style(13), &Palette::value);
 }
 
-RowText removeText() { return RowLook::text(QStringLiteral("✕"), RowLook::style(16, TextWeight::regular, true), &Palette::copyGlyph); }
+RowText removeText() { return RowPainting::removeGlyph(); }
 
 } // namespace
 
@@ -92,13 +91,8 @@ void WaitingFileRow::paintEvent(QPaintEvent*)
     RowPainting::paintText(painter, name, QRectF(left, top, std::max(0.0, right - left), nameH), palette);
     RowPainting::paintText(painter, meta, QRectF(left, top + nameH + scaled(3), std::max(0.0, right - left), metaH),
                            palette);
-    const QRectF glyph = remove.adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6));
-    HoverPlate plate;
-    plate.outset = scaled(3);
-    plate.radius = scaled(4);
-    plate.isActive = true;
-    paintHoverPlate(painter, glyph, plate, m_removeHovered, palette);
-    RowPainting::paintText(painter, removeText(), glyph, palette);
+    RowPainting::paintRemoveGlyph(painter, remove.adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6)),
+                                  m_removeHovered, palette);
 }
 
 void WaitingFileRow::mouseMoveEvent(QMouseEvent* event)

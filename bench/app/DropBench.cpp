@@ -1,9 +1,12 @@
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/DropChips.h"
+#include "app/HUD/DropScreenView.h"
 #include "app/HUD/HUDController.h"
 #include "app/HUD/HUDState.h"
 #include "app/Model/Store.h"
 #include "app/Platform/QtMainQueue.h"
 
+#include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/app/ControllerDesktop.h"
 
@@ -11,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <fstream>
@@ -23,7 +28,8 @@ using namespace pelk::test;
 // Dropping must feel immediate: 1,000 files join the pending drop within
 // 50 ms, and every keystroke of the destination filter at 10,000 cards
 // (storing the filter, choosing the first match, and the choices the drop
-// screen reads) stays within 4 ms. The controller runs over a real store;
+// screen reads) stays within 4 ms, and so does the drop screen's own
+// repaint after it, with only the visible destination rows made. The controller runs over a real store;
 // the panel window is a recording double.
 namespace {
 
@@ -98,6 +104,58 @@ void BM_DropFilterKeystrokeAt10000Cards(benchmark::State& state)
     report(state, times);
 }
 BENCHMARK(BM_DropFilterKeystrokeAt10000Cards)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One keystroke in the filter as the drop screen shows it: the query
+// stored, the screen's rows and header brought up to date, and the screen
+// painted. Only the rows in view (and one beyond each end) are made.
+void BM_DropScreenFilterKeystrokeAt10000Cards(benchmark::State& state)
+{
+    Drop drop(10'000);
+    drop.controller->receiveDrop(QStringLiteral("a note"));
+    drop.controller->state().setScreen(HUDScreen::drop);
+    (void)drop.controller->dropChoices();
+    HUDContext context;
+    context.queue = &drop.queue;
+    context.store = &drop.store;
+    QWidget root;
+    DesignContext::attach(&root);
+    auto* view = new DropScreenView(drop.controller->state(), *drop.controller, context, &root);
+    root.resize(520, 700);
+    root.show();
+    QImage image(QSize(520, 700), QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        view->setGeometry(0, 0, 520, view->heightForWidth(520));
+        QCoreApplication::sendPostedEvents();
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(image.constBits());
+    };
+    paint();
+    const QString typed[] = {QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("ban"),
+                             QStringLiteral("cafe"), QStringLiteral("résumé 1"), QStringLiteral("pass")};
+    std::vector<double> times;
+    std::size_t next = 0;
+    std::size_t built = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        drop.controller->setDropQuery(typed[next++ % std::size(typed)]);
+        paint();
+        const double ms = elapsedMs(timer);
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        built = std::max(built, view->list()->builtRows());
+        drop.controller->setDropQuery(QString());
+        paint();
+        built = std::max(built, view->list()->builtRows());
+    }
+    if (built > 7)
+        state.SkipWithError("the drop screen made rows beyond the visible ones");
+    state.counters["rows_made"] = double(built);
+    state.counters["p90_ms"] = bench::percentile(times, 0.9);
+    report(state, times);
+}
+BENCHMARK(BM_DropScreenFilterKeystrokeAt10000Cards)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The folding of 10,000 titles and their aliases, paid once after each
 // change of the store, before the next keystroke.

@@ -984,13 +984,75 @@
         <source>Deleted the field</source>
         <translation>Deleted the field</translation>
     </message>
+    <message id="dropFilesHere">
+        <source>Drop files or text here</source>
+        <translation>Drop files or text here</translation>
+    </message>
+    <message id="moreFiles" numerus="yes">
+        <source>+%lld more files</source>
+        <translation>
+            <numerusform>+%lld more file</numerusform>
+            <numerusform>+%lld more files</numerusform>
+        </translation>
+    </message>
+    <message id="droppedFromFinder">
+        <source>%@ · dropped</source>
+        <translation>%@ · dropped</translation>
+    </message>
+    <message id="droppedText" numerus="yes">
+        <source>Text · %lld characters</source>
+        <translation>
+            <numerusform>Text · %lld character</numerusform>
+            <numerusform>Text · %lld characters</numerusform>
+        </translation>
+    </message>
+    <message id="sectionSaveTo">
+        <source>SAVE TO</source>
+        <translation>SAVE TO</translation>
+    </message>
+    <message id="typeToFilter">
+        <source>type to filter</source>
+        <translation>type to filter</translation>
+    </message>
+    <message id="newCardChip">
+        <source>New card</source>
+        <translation>New card</translation>
+    </message>
+    <message id="saveHint">
+        <source>↩ save</source>
+        <translation>↩ save</translation>
+    </message>
+    <message id="dropToContinue">
+        <source>Drop files or text to continue</source>
+        <translation>Drop files or text to continue</translation>
+    </message>
+    <message id="dropFooterNaming">
+        <source>↩ name the new card · ↑↓ choose</source>
+        <translation>↩ name the new card · ↑↓ choose</translation>
+    </message>
+    <message id="dropDestinationGone">
+        <source>That card is gone · ↑↓ choose another</source>
+        <translation>That card is gone · ↑↓ choose another</translation>
+    </message>
+    <message id="aNewCard">
+        <source>a new card</source>
+        <translation>a new card</translation>
+    </message>
+    <message id="nameAction">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="saveAction">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
     <message id="dropFooter">
-        <source>Drop to save in %@</source>
-        <translation>Drop to save in %@</translation>
+        <source>↩ save to %@</source>
+        <translation>↩ save to %@</translation>
     </message>
     <message id="dropFooter.2">
-        <source> · Hold Shift to move instead</source>
-        <translation> · Hold Shift to move instead</translation>
+        <source> · ⌘⌫ remove the last item</source>
+        <translation> · ⌘⌫ remove the last item</translation>
     </message>
     <message id="restoreInterruptedPaths">
         <source>A restore was interrupted. The drawer from %1$@ was set aside at %2$@.</source>

@@ -981,13 +981,73 @@
         <source>Deleted the field</source>
         <translation>フィールドを削除しました</translation>
     </message>
+    <message id="dropFilesHere">
+        <source>Drop files or text here</source>
+        <translation>ここにファイルやテキストをドロップ</translation>
+    </message>
+    <message id="moreFiles" numerus="yes">
+        <source>+%lld more files</source>
+        <translation>
+            <numerusform>ほか %lld 個のファイル</numerusform>
+        </translation>
+    </message>
+    <message id="droppedFromFinder">
+        <source>%@ · dropped</source>
+        <translation>%@ · ドロップ済み</translation>
+    </message>
+    <message id="droppedText" numerus="yes">
+        <source>Text · %lld characters</source>
+        <translation>
+            <numerusform>テキスト · %lld 文字</numerusform>
+        </translation>
+    </message>
+    <message id="sectionSaveTo">
+        <source>SAVE TO</source>
+        <translation>保存先</translation>
+    </message>
+    <message id="typeToFilter">
+        <source>type to filter</source>
+        <translation>入力して絞り込み</translation>
+    </message>
+    <message id="newCardChip">
+        <source>New card</source>
+        <translation>新しいカード</translation>
+    </message>
+    <message id="saveHint">
+        <source>↩ save</source>
+        <translation>↩ 保存</translation>
+    </message>
+    <message id="dropToContinue">
+        <source>Drop files or text to continue</source>
+        <translation>続けるにはファイルやテキストをドロップ</translation>
+    </message>
+    <message id="dropFooterNaming">
+        <source>↩ name the new card · ↑↓ choose</source>
+        <translation>↩ 新しいカードに名前を付ける · ↑↓ 選択</translation>
+    </message>
+    <message id="dropDestinationGone">
+        <source>That card is gone · ↑↓ choose another</source>
+        <translation>そのカードはありません · ↑↓ 別の保存先を選択</translation>
+    </message>
+    <message id="aNewCard">
+        <source>a new card</source>
+        <translation>新しいカード</translation>
+    </message>
+    <message id="nameAction">
+        <source>Name</source>
+        <translation>名前を付ける</translation>
+    </message>
+    <message id="saveAction">
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
     <message id="dropFooter">
-        <source>Drop to save in %@</source>
-        <translation>ドロップして %@ に保存</translation>
+        <source>↩ save to %@</source>
+        <translation>↩ %@ に保存</translation>
     </message>
     <message id="dropFooter.2">
-        <source> · Hold Shift to move instead</source>
-        <translation> · Shift キーを押したままで移動</translation>
+        <source> · ⌘⌫ remove the last item</source>
+        <translation> · ⌘⌫ 最後の項目を取り除く</translation>
     </message>
     <message id="restoreInterruptedPaths">
         <source>A restore was interrupted. The drawer from %1$@ was set aside at %2$@.</source>

@@ -981,13 +981,73 @@
         <source>Deleted the field</source>
         <translation>已刪除欄位</translation>
     </message>
+    <message id="dropFilesHere">
+        <source>Drop files or text here</source>
+        <translation>將檔案或文字拖放到這裡</translation>
+    </message>
+    <message id="moreFiles" numerus="yes">
+        <source>+%lld more files</source>
+        <translation>
+            <numerusform>另外 %lld 個檔案</numerusform>
+        </translation>
+    </message>
+    <message id="droppedFromFinder">
+        <source>%@ · dropped</source>
+        <translation>%@ · 已拖入</translation>
+    </message>
+    <message id="droppedText" numerus="yes">
+        <source>Text · %lld characters</source>
+        <translation>
+            <numerusform>文字 · %lld 個字元</numerusform>
+        </translation>
+    </message>
+    <message id="sectionSaveTo">
+        <source>SAVE TO</source>
+        <translation>存到</translation>
+    </message>
+    <message id="typeToFilter">
+        <source>type to filter</source>
+        <translation>輸入以篩選</translation>
+    </message>
+    <message id="newCardChip">
+        <source>New card</source>
+        <translation>新卡片</translation>
+    </message>
+    <message id="saveHint">
+        <source>↩ save</source>
+        <translation>↩ 儲存</translation>
+    </message>
+    <message id="dropToContinue">
+        <source>Drop files or text to continue</source>
+        <translation>拖放檔案或文字以繼續</translation>
+    </message>
+    <message id="dropFooterNaming">
+        <source>↩ name the new card · ↑↓ choose</source>
+        <translation>↩ 為新卡片命名 · ↑↓ 選擇</translation>
+    </message>
+    <message id="dropDestinationGone">
+        <source>That card is gone · ↑↓ choose another</source>
+        <translation>該卡片已不存在 · ↑↓ 選擇其他位置</translation>
+    </message>
+    <message id="aNewCard">
+        <source>a new card</source>
+        <translation>新卡片</translation>
+    </message>
+    <message id="nameAction">
+        <source>Name</source>
+        <translation>命名</translation>
+    </message>
+    <message id="saveAction">
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
     <message id="dropFooter">
-        <source>Drop to save in %@</source>
-        <translation>放開即可存到 %@</translation>
+        <source>↩ save to %@</source>
+        <translation>↩ 存到 %@</translation>
     </message>
     <message id="dropFooter.2">
-        <source> · Hold Shift to move instead</source>
-        <translation> · 按住 Shift 鍵改為搬移</translation>
+        <source> · ⌘⌫ remove the last item</source>
+        <translation> · ⌘⌫ 移除最後一項</translation>
     </message>
     <message id="restoreInterruptedPaths">
         <source>A restore was interrupted. The drawer from %1$@ was set aside at %2$@.</source>

@@ -29,6 +29,8 @@ public:
     std::optional<QString> dropCardQueryValue;
     std::vector<int> dropChoicesValue;
     std::optional<int> dropDestinationIndexValue;
+    std::vector<int> dropChipOrderValue;
+    std::optional<int> scratchChipIndexValue;
     bool focusOnAttachment = false;
     QString captureValue;
     HUDScreen templatesCameFromValue = HUDScreen::search;
@@ -291,6 +293,8 @@ public:
     bool dropDestinationIsGone() const override { return false; }
     void selectDropDestination(int chip) override { record("selectDropDestination", chip); }
     void saveDrop() override { record("saveDrop"); }
+    std::vector<int> dropChipOrder() const override { return dropChipOrderValue; }
+    std::optional<int> scratchChipIndex() const override { return scratchChipIndexValue; }
     void removePendingFile(const PendingAttachment& file) override
     {
         record("removePendingFile", QString::fromStdString(file.fileName));
