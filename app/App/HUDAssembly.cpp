@@ -6,7 +6,9 @@
 #include "app/Design/Widgets/HUDTooltip.h"
 #include "app/HUD/DropTargetView.h"
 #include "app/HUD/AllCardsScreenView.h"
+#include "app/HUD/CaptureScreenView.h"
 #include "app/HUD/CardScreenView.h"
+#include "app/HUD/EditScreenView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/SearchListView.h"
 #include "app/HUD/SelectableText.h"
@@ -142,6 +144,8 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     CardScreenView::registerScreen(*m_factory);
     TemplatesScreenView::registerScreen(*m_factory);
     TrashScreenView::registerScreen(*m_factory);
+    EditScreenView::registerScreen(*m_factory);
+    CaptureScreenView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
     m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));
     m_window->installKeyTables(*m_keyTables);
