@@ -49,6 +49,9 @@ class EditFields : public QWidget {
 public:
     using QWidget::QWidget;
     std::function<void()> onResize;
+    int contentHeight = 0;
+
+    QSize sizeHint() const override { return QSize(int(std::round(s(520))), contentHeight); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -418,9 +421,10 @@ void EditScreenView::placeRows()
             place(row, row->sizeHint().height());
     }
     const int total = int(std::ceil(y - spacing + s(10)));
-    if (m_stack->height() != total || m_stack->minimumHeight() != total) {
+    if (m_stack->contentHeight != total) {
+        m_stack->contentHeight = total;
         m_stack->setMinimumHeight(total);
-        m_stack->resize(m_stack->width(), total);
+        m_stack->updateGeometry();
         m_body->measure();
         relayout();
     }
