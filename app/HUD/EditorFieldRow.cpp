@@ -50,7 +50,7 @@ QueryFieldView::Look lineLook(const Palette& palette)
 
 // --- EditorPill
 
-EditorPill::EditorPill(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Hover); }
+EditorPill::EditorPill(QWidget* parent) : HoverRow(parent) {}
 
 void EditorPill::setLabel(std::optional<QString> label, Rgba Palette::* role)
 {
@@ -78,31 +78,17 @@ void EditorPill::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (!m_label) {
         // The star's hover plate reaches 3 beyond it; the row leaves that room.
-        if (m_hovered)
+        if (isHovering())
             fillPlate(painter, QRectF(rect()), s(4), toQColor(palette.controlHover));
         FavoriteMark::paint(painter, QRectF(rect()), toQColor(palette.*m_role));
         return;
     }
     fillPlate(painter, QRectF(rect()), s(3), toQColor(palette.hiddenPillFill));
-    if (m_hovered)
+    if (isHovering())
         fillPlate(painter, QRectF(rect()), s(3), toQColor(palette.controlHover));
     painter.setFont(pillFont());
     painter.setPen(toQColor(palette.*m_role));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, *m_label);
-}
-
-void EditorPill::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    update();
-}
-
-void EditorPill::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    update();
 }
 
 void EditorPill::mousePressEvent(QMouseEvent* event) { event->accept(); }
@@ -403,9 +389,8 @@ void EditorFieldRow::leaveEvent(QEvent* event)
 
 // --- AddFieldRow
 
-AddFieldRow::AddFieldRow(HUDTooltip* tooltip, QWidget* parent) : QWidget(parent)
+AddFieldRow::AddFieldRow(HUDTooltip* tooltip, QWidget* parent) : HoverRow(parent)
 {
-    setAttribute(Qt::WA_Hover);
     if (tooltip)
         HUDHelp::attach(this, QStringLiteral("\u2318N"), *tooltip);
 }
@@ -420,26 +405,12 @@ void AddFieldRow::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
-    if (m_hovering)
+    if (isHovering())
         fillPlate(painter, QRectF(rect()), s(6), toQColor(palette.hoverOverlay));
     painter.setFont(labelFont());
-    painter.setPen(toQColor(m_hovering ? palette.value : palette.muted));
+    painter.setPen(toQColor(isHovering() ? palette.value : palette.muted));
     painter.drawText(QRectF(rect()).adjusted(s(8), 0, -s(8), 0), Qt::AlignLeft | Qt::AlignVCenter,
                      Strings::say("addFieldRow"));
-}
-
-void AddFieldRow::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_hovering = true;
-    update();
-}
-
-void AddFieldRow::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_hovering = false;
-    update();
 }
 
 void AddFieldRow::mouseReleaseEvent(QMouseEvent* event)

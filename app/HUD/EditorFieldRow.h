@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HUD/HoverRow.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -20,7 +22,7 @@ class ValueEditorView;
 
 // A small clickable badge of the card editor: a pill with a short label, or
 // the favourite star; the pointer over it lays the control hover on it.
-class EditorPill : public QWidget {
+class EditorPill : public HoverRow {
     Q_OBJECT
 public:
     explicit EditorPill(QWidget* parent = nullptr);
@@ -34,8 +36,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -43,7 +43,6 @@ private:
     std::optional<QString> m_label;
     Rgba Palette::* m_role = &Palette::muted;
     std::function<void()> m_onClick;
-    bool m_hovered = false;
 };
 
 // The title or keywords row of the editor: a label 110 wide and the
@@ -144,25 +143,21 @@ private:
 };
 
 // The editor's row that adds a field.
-class AddFieldRow : public QWidget {
+class AddFieldRow : public HoverRow {
     Q_OBJECT
 public:
     explicit AddFieldRow(HUDTooltip* tooltip, QWidget* parent = nullptr);
 
     void setOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }
-    bool isHovering() const { return m_hovering; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::function<void()> m_onClick;
-    bool m_hovering = false;
 };
 
 } // namespace pelk

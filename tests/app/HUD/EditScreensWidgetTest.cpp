@@ -12,6 +12,7 @@
 #include "app/HUD/QueryFieldView.h"
 #include "app/HUD/ValueEditorView.h"
 #include "app/HUD/WaitingFileRow.h"
+#include "tests/app/HUD/EditScreensTesting.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -56,22 +57,12 @@ struct Screen {
     {
         state.setScreen(screen);
         auto* view = new View(state, actions, context, &root);
-        root.resize(520, 700);
-        view->setGeometry(0, 0, 520, 600);
-        root.show();
-        root.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
+        test::showActive(root, *view);
         settle();
         return view;
     }
 
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::sendPostedEvents();
-            queue.runUntilIdle();
-        }
-    }
+    void settle() { test::settleScreens(queue); }
 
     ManualMainQueue queue;
     HUDState state;
