@@ -113,6 +113,8 @@ void CaptureScreenView::refresh()
     config.caretColour = toQColor(palette.accent);
     config.isFocused = m_state.screen() == HUDScreen::capture;
     config.isEditable = !m_state.isModelReading();
+    // The box stops growing 150 short of the body's limit.
+    m_text->setHeightCeiling(std::max(UIScale::scaled(132), m_state.maxBodyHeight() - UIScale::scaled(150)));
     m_text->update(config);
     m_overlay->setVisible(m_state.fileDragOverDraft());
     m_footer->setContent(keys(), QStringLiteral("esc"), m_state.footerMessage(), saveAction());

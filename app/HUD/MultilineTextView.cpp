@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <cmath>
@@ -67,9 +68,13 @@ double MultilineTextView::contentHeight() const
 {
     // The layout height counts the empty line after a final line break.
     const double margin = document()->documentMargin();
+    const double insets = 2 * margin + 2 * UIScale::scaled(topInset);
     const double width = std::max(1.0, double(viewport()->width()) - 2 * margin);
-    const double text = ValueEditorView::measuredHeight(toPlainText(), font(), width);
-    return std::ceil(text + 2 * margin + 2 * UIScale::scaled(topInset));
+    double text = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && text + insets <= m_ceiling;
+         block = block.next())
+        text += ValueEditorView::measuredHeight(block.text(), font(), width);
+    return std::ceil(text + insets);
 }
 
 void MultilineTextView::reportHeight()

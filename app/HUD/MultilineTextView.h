@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 
 #ifndef Q_MOC_RUN
@@ -54,8 +56,11 @@ public:
     // method's composition), the look, and claims the focus while asked to.
     void update(const Config& config);
 
-    // The text's laid-out height with its insets, rounded up.
+    // The text's laid-out height with its insets, rounded up. Measuring
+    // stops once it passes `ceiling`: a box that never grows beyond it needs
+    // no more, and a long text is not laid out on every keystroke.
     double contentHeight() const;
+    void setHeightCeiling(double ceiling) { m_ceiling = ceiling; }
     void reportHeight();
 
 protected:
@@ -67,6 +72,7 @@ private:
     std::function<bool(FieldCommand::Selector)> m_onCommand;
     std::optional<HeightBinding> m_height;
     bool m_settingText = false;
+    double m_ceiling = std::numeric_limits<double>::infinity();
     // Ends the queued work of a destroyed view.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
