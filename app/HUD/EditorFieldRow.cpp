@@ -276,9 +276,15 @@ void EditorFieldRow::setInputs(const Inputs& inputs)
     const Palette& palette = DesignContext::paletteFor(this);
     m_name->setLook(lineLook(palette));
     m_name->setBoundText(QString::fromStdString(inputs.field.name));
-    m_value->setEditorFont(Design::font(s(13), QFont::Normal, Design::FontDesign::monospaced));
+    // Set only what changed: a keystroke refreshes every row of the draft.
+    const QFont valueFont = Design::font(s(13), QFont::Normal, Design::FontDesign::monospaced);
+    if (m_value->font() != valueFont)
+        m_value->setEditorFont(valueFont);
     m_value->setColours(toQColor(palette.value), toQColor(palette.accent));
-    m_value->setPlaceholder(Strings::say("fieldValuePlaceholder"), m_value->font(), toQColor(palette.footerHint));
+    if (m_valueLook != std::pair{valueFont, toQColor(palette.footerHint)}) {
+        m_valueLook = {valueFont, toQColor(palette.footerHint)};
+        m_value->setPlaceholder(Strings::say("fieldValuePlaceholder"), valueFont, toQColor(palette.footerHint));
+    }
     m_value->setBoundText(QString::fromStdString(inputs.field.value));
     if (inputs.field.isSensitive)
         m_value->setOnCopy([this](const QString& text) {

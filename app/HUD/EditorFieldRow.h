@@ -2,10 +2,13 @@
 
 #include "app/HUD/HoverRow.h"
 
+#include <QColor>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #ifndef Q_MOC_RUN
 #include "app/Design/Palette.h"
@@ -140,6 +143,8 @@ private:
     EditorPill* m_sensitive;
     EditorPill* m_favorite;
     Grip* m_grip;
+    // The value's font and placeholder colour as last set.
+    std::pair<QFont, QColor> m_valueLook;
 };
 
 // The editor's row that adds a field.
