@@ -4,7 +4,9 @@
 #include "app/Design/Strings.h"
 #include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/AttachmentRowView.h"
 #include "app/HUD/EditorFieldRow.h"
+#include "app/HUD/RowTrashButton.h"
 #include "app/HUD/FooterView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/HUDState.h"
@@ -270,6 +272,39 @@ TEST(EditScreenWidgetTest, GripDragMovesTheFieldAndDisarmsOnce)
     EXPECT_EQ(s.actions.calls, (Calls{"moveDraftField(0,2)"}));
     // The rows return to their places.
     EXPECT_GT(view->fieldRow(b.id)->y(), bTop);
+}
+
+TEST(EditScreenWidgetTest, AddFieldAndStoredAttachments)
+{
+    Screen s;
+    EditDraft draft = draftOf({});
+    StashAttachment scan;
+    scan.title = "scan";
+    scan.fileName = "scan.pdf";
+    draft.attachments.push_back(scan);
+    s.state.setDraft(draft);
+    auto* view = s.show<EditScreenView>(HUDScreen::edit);
+    auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+
+    click(view->addFieldRow());
+    EXPECT_EQ(s.actions.calls, (Calls{"addDraftField"}));
+
+    ASSERT_EQ(view->attachmentRows().size(), 1u);
+    EXPECT_TRUE(view->showsAttachments());
+    AttachmentRowView* row = view->attachmentRows()[0];
+    // Selected by the focus; its discard focuses it, then asks to delete.
+    s.state.updateDraft([&](EditDraft& d) { d.focus = EditFocus::attachment(scan.id); });
+    s.settle();
+    EXPECT_TRUE(row->inputs().isSelected);
+    EXPECT_EQ(view->footer()->content().leading, Strings::say("editFooterOnFile"));
+    s.actions.calls.clear();
+    s.state.setAttachmentDeleteArmed(scan.id);
+    EXPECT_TRUE(row->inputs().isDiscardArmed);
+    ASSERT_NE(row->trashButton(), nullptr);
+    row->trashButton()->show();
+    click(row->trashButton());
+    EXPECT_EQ(s.actions.calls,
+              (Calls{focusCall(EditFocus::attachment(scan.id)), "deleteDraftAttachment(" + scan.id.toString() + ")"}));
 }
 
 TEST(CaptureScreenWidgetTest, CommandsAndFooter)
