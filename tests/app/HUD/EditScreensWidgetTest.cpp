@@ -10,6 +10,8 @@
 #include "app/HUD/FooterView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/IntakeProgress.h"
+#include "app/HUD/PanelBody.h"
 #include "app/HUD/MultilineTextView.h"
 #include "app/HUD/QueryFieldView.h"
 #include "app/HUD/ValueEditorView.h"
@@ -123,6 +125,14 @@ TEST(EditScreenWidgetTest, RowsFollowTheDraft)
     EXPECT_EQ(view->footer()->content().leading, Strings::say("editFooterOnValue"));
     EXPECT_EQ(view->scrollRequest().position, 0);
     test::saveScreenshot(test::grab(s.root), QStringLiteral("edit-screen"));
+
+    // Files dragged over the draft: the overlay covers the scroll area only.
+    EXPECT_FALSE(view->dropOverlay()->isVisibleTo(view));
+    s.state.setFileDragOverDraft(true);
+    EXPECT_TRUE(view->dropOverlay()->isVisibleTo(view));
+    EXPECT_EQ(view->dropOverlay()->geometry(), view->body()->geometry());
+    EXPECT_LE(view->dropOverlay()->geometry().bottom(), view->footer()->geometry().top());
+    s.state.setFileDragOverDraft(false);
 
     s.state.setDraft(std::nullopt);
     s.settle();
