@@ -7,7 +7,9 @@
 #include "app/HUD/DropTargetView.h"
 #include "app/HUD/DropScreenView.h"
 #include "app/HUD/AllCardsScreenView.h"
+#include "app/HUD/CaptureScreenView.h"
 #include "app/HUD/CardScreenView.h"
+#include "app/HUD/EditScreenView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/SearchListView.h"
 #include "app/HUD/SelectableText.h"
@@ -144,6 +146,8 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     TemplatesScreenView::registerScreen(*m_factory);
     TrashScreenView::registerScreen(*m_factory);
     DropScreenView::registerScreen(*m_factory);
+    EditScreenView::registerScreen(*m_factory);
+    CaptureScreenView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
     m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));
     m_window->installKeyTables(*m_keyTables);

@@ -15,6 +15,7 @@
 // <concepts>, which every core header reaches; it reads only the class
 // below, and the code it generates includes this header whole.
 #ifndef Q_MOC_RUN
+#include "app/HUD/EditFocus.h"
 #include "app/HUD/FieldCommand.h"
 #include "app/HUD/HUDScreen.h"
 #include "app/HUD/ShortcutChord.h"
@@ -281,6 +282,19 @@ public:
     virtual void showTemplates() = 0;
     // Starts a new card from the template.
     virtual void beginCard(const CardTemplate& cardTemplate) = 0;
+
+    // --- The edit and capture screens
+
+    virtual void setEditFocus(const EditFocus& focus) = 0;
+    // A text command of an editor line; whether it was handled.
+    virtual bool handleEditFieldCommand(FieldCommand::Selector selector) = 0;
+    // Moves the draft field at `from` to `to`; equal indices change nothing.
+    virtual void moveDraftField(int from, int to) = 0;
+    // The first press arms the deletion, the second performs it.
+    virtual void deleteDraftAttachment(const Uuid& attachmentID) = 0;
+    virtual void removeWaitingFile(const PendingAttachment& file) = 0;
+    // The on-device language model can structure a capture.
+    virtual bool languageModelAvailable() const = 0;
 
     // --- Drops
 

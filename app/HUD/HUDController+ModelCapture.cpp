@@ -45,4 +45,10 @@ std::uint64_t HUDController::modelReadGeneration() const { return m_modelCapture
 
 QString HUDController::modelUnavailableReason() const { return m_modelCapture->unavailableReason(); }
 
+bool HUDController::languageModelAvailable() const
+{
+    const LanguageModelProvider* provider = m_env.languageModel ? m_env.languageModel : m_ownLanguageModel.get();
+    return provider && provider->availability() == LanguageModelProvider::Availability::available;
+}
+
 } // namespace pelk

@@ -431,12 +431,12 @@ public:
     void beginBlankCard();
     void beginCard(const CardTemplate& cardTemplate) override;
     void discardEdit();
-    void deleteDraftAttachment(const Uuid& attachmentID);
-    void setEditFocus(const EditFocus& focus);
+    void deleteDraftAttachment(const Uuid& attachmentID) override;
+    void setEditFocus(const EditFocus& focus) override;
     void toggleDraftFavorite(bool wholeCard);
-    void moveDraftField(int from, int to);
+    void moveDraftField(int from, int to) override;
     // A text command of an editor line; whether it was handled.
-    bool handleEditFieldCommand(FieldCommand::Selector selector);
+    bool handleEditFieldCommand(FieldCommand::Selector selector) override;
     // Cards made empty to take files whose draft decides when they go.
     const std::unordered_set<Uuid>& emptyCardsAwaitingDraft() const { return m_emptyCardsAwaitingDraft; }
 
@@ -447,10 +447,11 @@ public:
     void addWaitingFiles(const std::vector<std::filesystem::path>& urls);
     void attachWaitingFiles(const std::vector<PendingAttachment>& files, const Uuid& cardID,
                             bool removeEmptyCardOnClose);
-    void removeWaitingFile(const PendingAttachment& file);
+    void removeWaitingFile(const PendingAttachment& file) override;
     bool isModelReading() const;
     std::uint64_t modelReadGeneration() const;
     QString modelUnavailableReason() const;
+    bool languageModelAvailable() const override;
 
     // --- The draft stash (HUDController+DraftStash.cpp)
     // One JSON document per piece of unsaved work; changes nothing.

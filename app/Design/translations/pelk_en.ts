@@ -3393,5 +3393,73 @@ System %2$@</translation>
         <source>Setting Up Sync…</source>
         <translation>Setting Up Sync…</translation>
     </message>
+    <message id="editFooter">
+        <source>⇥ next · ⌘N add field · ⌘↩ save</source>
+        <translation>⇥ next · ⌘N add field · ⌘↩ save</translation>
+    </message>
+    <message id="editFooterOnField">
+        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favourite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
+        <translation>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favourite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</translation>
+    </message>
+    <message id="editFooterOnValue">
+        <source>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</source>
+        <translation>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</translation>
+    </message>
+    <message id="editFooterOnFile">
+        <source>⌘⌫ remove file · ⇥ next</source>
+        <translation>⌘⌫ remove file · ⇥ next</translation>
+    </message>
+    <message id="fieldTitle">
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message id="fieldTitlePlaceholder">
+        <source>Card title</source>
+        <translation>Card title</translation>
+    </message>
+    <message id="fieldKeywords">
+        <source>Keywords</source>
+        <translation>Keywords</translation>
+    </message>
+    <message id="fieldKeywordsPlaceholder">
+        <source>Other names, separated by commas</source>
+        <translation>Other names, separated by commas</translation>
+    </message>
+    <message id="addFieldRow">
+        <source>+ Add field</source>
+        <translation>+ Add field</translation>
+    </message>
+    <message id="fieldNamePlaceholder">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="fieldValuePlaceholder">
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message id="capturePlaceholder">
+        <source>Type or paste anything: a login, an address, a note…</source>
+        <translation>Type or paste anything: a login, an address, a note…</translation>
+    </message>
+    <message id="scratchEditFooter">
+        <source>⌘↩ save · esc cancel</source>
+        <translation>⌘↩ save · esc cancel</translation>
+    </message>
+    <message id="captureFooterEmpty">
+        <source>Type or paste, then ⌘↩ save</source>
+        <translation>Type or paste, then ⌘↩ save</translation>
+    </message>
+    <message id="captureFooter">
+        <source>⌘↩ save · ⌘E review</source>
+        <translation>⌘↩ save · ⌘E review</translation>
+    </message>
+    <message id="captureFooterScratch">
+        <source> · ⇧⌘↩ to scratch</source>
+        <translation> · ⇧⌘↩ to scratch</translation>
+    </message>
+    <message id="captureFooterOnDevice">
+        <source> · ⇧⌘E read on device</source>
+        <translation> · ⇧⌘E read on device</translation>
+    </message>
 </context>
 </TS>

@@ -3375,5 +3375,73 @@ pelk %1$@
         <source>Setting Up Sync…</source>
         <translation>同期を設定しています…</translation>
     </message>
+    <message id="editFooter">
+        <source>⇥ next · ⌘N add field · ⌘↩ save</source>
+        <translation>⇥ 次へ · ⌘N 項目を追加 · ⌘↩ 保存</translation>
+    </message>
+    <message id="editFooterOnField">
+        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favourite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
+        <translation>⇥ 次へ · ⌥⌘T 種類 · ⇧⌘M 隠す · ⌘D お気に入り · ⌘⌥↑↓ 移動 · ⌘⌥⌫ 項目を削除</translation>
+    </message>
+    <message id="editFooterOnValue">
+        <source>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</source>
+        <translation>↩ 改行 · ⇥ 次へ · ⌥⌘T 種類 · ⇧⌘M 隠す · ⌘⌥⌫ 項目を削除</translation>
+    </message>
+    <message id="editFooterOnFile">
+        <source>⌘⌫ remove file · ⇥ next</source>
+        <translation>⌘⌫ ファイルを外す · ⇥ 次へ</translation>
+    </message>
+    <message id="fieldTitle">
+        <source>Title</source>
+        <translation>タイトル</translation>
+    </message>
+    <message id="fieldTitlePlaceholder">
+        <source>Card title</source>
+        <translation>カードのタイトル</translation>
+    </message>
+    <message id="fieldKeywords">
+        <source>Keywords</source>
+        <translation>キーワード</translation>
+    </message>
+    <message id="fieldKeywordsPlaceholder">
+        <source>Other names, separated by commas</source>
+        <translation>別名（カンマ区切り）</translation>
+    </message>
+    <message id="addFieldRow">
+        <source>+ Add field</source>
+        <translation>＋ 項目を追加</translation>
+    </message>
+    <message id="fieldNamePlaceholder">
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message id="fieldValuePlaceholder">
+        <source>Value</source>
+        <translation>値</translation>
+    </message>
+    <message id="capturePlaceholder">
+        <source>Type or paste anything: a login, an address, a note…</source>
+        <translation>何でも入力または貼り付け：ログイン、住所、メモ…</translation>
+    </message>
+    <message id="scratchEditFooter">
+        <source>⌘↩ save · esc cancel</source>
+        <translation>⌘↩ 保存 · esc キャンセル</translation>
+    </message>
+    <message id="captureFooterEmpty">
+        <source>Type or paste, then ⌘↩ save</source>
+        <translation>入力または貼り付けて ⌘↩ 保存</translation>
+    </message>
+    <message id="captureFooter">
+        <source>⌘↩ save · ⌘E review</source>
+        <translation>⌘↩ 保存 · ⌘E 確認</translation>
+    </message>
+    <message id="captureFooterScratch">
+        <source> · ⇧⌘↩ to scratch</source>
+        <translation> · ⇧⌘↩ メモへ</translation>
+    </message>
+    <message id="captureFooterOnDevice">
+        <source> · ⇧⌘E read on device</source>
+        <translation> · ⇧⌘E 端末で読み取る</translation>
+    </message>
 </context>
 </TS>

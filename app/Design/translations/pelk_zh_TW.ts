@@ -3375,5 +3375,73 @@ pelk %1$@
         <source>Setting Up Sync…</source>
         <translation>正在設定同步…</translation>
     </message>
+    <message id="editFooter">
+        <source>⇥ next · ⌘N add field · ⌘↩ save</source>
+        <translation>⇥ 下一個 · ⌘N 新增欄位 · ⌘↩ 儲存</translation>
+    </message>
+    <message id="editFooterOnField">
+        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favourite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
+        <translation>⇥ 下一個 · ⌥⌘T 類型 · ⇧⌘M 隱藏 · ⌘D 最愛 · ⌘⌥↑↓ 移動 · ⌘⌥⌫ 刪除欄位</translation>
+    </message>
+    <message id="editFooterOnValue">
+        <source>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</source>
+        <translation>↩ 換行 · ⇥ 下一個 · ⌥⌘T 類型 · ⇧⌘M 隱藏 · ⌘⌥⌫ 刪除欄位</translation>
+    </message>
+    <message id="editFooterOnFile">
+        <source>⌘⌫ remove file · ⇥ next</source>
+        <translation>⌘⌫ 移除檔案 · ⇥ 下一個</translation>
+    </message>
+    <message id="fieldTitle">
+        <source>Title</source>
+        <translation>標題</translation>
+    </message>
+    <message id="fieldTitlePlaceholder">
+        <source>Card title</source>
+        <translation>卡片標題</translation>
+    </message>
+    <message id="fieldKeywords">
+        <source>Keywords</source>
+        <translation>關鍵字</translation>
+    </message>
+    <message id="fieldKeywordsPlaceholder">
+        <source>Other names, separated by commas</source>
+        <translation>其他名稱，以逗號分隔</translation>
+    </message>
+    <message id="addFieldRow">
+        <source>+ Add field</source>
+        <translation>＋ 新增欄位</translation>
+    </message>
+    <message id="fieldNamePlaceholder">
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message id="fieldValuePlaceholder">
+        <source>Value</source>
+        <translation>內容</translation>
+    </message>
+    <message id="capturePlaceholder">
+        <source>Type or paste anything: a login, an address, a note…</source>
+        <translation>輸入或貼上任何內容：登入資料、地址、筆記…</translation>
+    </message>
+    <message id="scratchEditFooter">
+        <source>⌘↩ save · esc cancel</source>
+        <translation>⌘↩ 儲存 · esc 取消</translation>
+    </message>
+    <message id="captureFooterEmpty">
+        <source>Type or paste, then ⌘↩ save</source>
+        <translation>輸入或貼上，然後 ⌘↩ 儲存</translation>
+    </message>
+    <message id="captureFooter">
+        <source>⌘↩ save · ⌘E review</source>
+        <translation>⌘↩ 儲存 · ⌘E 檢視</translation>
+    </message>
+    <message id="captureFooterScratch">
+        <source> · ⇧⌘↩ to scratch</source>
+        <translation> · ⇧⌘↩ 存入草稿</translation>
+    </message>
+    <message id="captureFooterOnDevice">
+        <source> · ⇧⌘E read on device</source>
+        <translation> · ⇧⌘E 在裝置上解讀</translation>
+    </message>
 </context>
 </TS>

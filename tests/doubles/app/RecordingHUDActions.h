@@ -61,6 +61,8 @@ public:
 
     // --- What happened
     std::vector<std::string> calls;
+    bool editFieldCommandHandled = false;
+    bool languageModelAvailableValue = false;
     int activityNotes = 0;
     // Runs after `select` is recorded (a test may move its state there).
     std::function<void(int)> onSelect;
@@ -284,6 +286,20 @@ public:
     void structureCaptureWithModel() override { record("structureCaptureWithModel"); }
     void showTemplates() override { record("showTemplates"); }
     void beginCard(const CardTemplate& cardTemplate) override { record("beginCard", cardTemplate.id); }
+
+    void setEditFocus(const EditFocus& focus) override { record("setEditFocus", int(focus.kind()), focus.id().toString()); }
+    bool handleEditFieldCommand(FieldCommand::Selector selector) override
+    {
+        record("handleEditFieldCommand", int(selector));
+        return editFieldCommandHandled;
+    }
+    void moveDraftField(int from, int to) override { record("moveDraftField", from, to); }
+    void deleteDraftAttachment(const Uuid& attachmentID) override { record("deleteDraftAttachment", attachmentID.toString()); }
+    void removeWaitingFile(const PendingAttachment& file) override
+    {
+        record("removeWaitingFile", QString::fromStdString(file.fileName));
+    }
+    bool languageModelAvailable() const override { return languageModelAvailableValue; }
 
     void setDropQuery(const QString& query) override { record("setDropQuery", query); }
     void createCardFromDrop() override { record("createCardFromDrop"); }

@@ -1,0 +1,192 @@
+#include "app/HUD/CaptureScreenView.h"
+
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/EditorScreenLogic.h"
+#include "app/HUD/HUDActions.h"
+#include "app/HUD/HUDContext.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/IntakeProgress.h"
+#include "app/HUD/MultilineTextView.h"
+#include "app/HUD/PanelBody.h"
+#include "app/HUD/WaitingFileRow.h"
+#include "app/Model/Store.h"
+#include "app/Services/AttachmentThumbnails.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pelk {
+
+CaptureScreenView::CaptureScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
+                                     QWidget* parent)
+    : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
+{
+    m_text = new MultilineTextView(*context.queue, this);
+    m_text->setOnTextChange([this](const QString& text) {
+        // Only a change counts as the user's activity.
+        if (text == m_state.capture())
+            return;
+        m_actions.noteInteraction();
+        m_state.setCapture(text);
+    });
+    m_text->setOnCommand([this](FieldCommand::Selector selector) { return onCommand(int(selector)); });
+    m_text->setContentHeight(MultilineTextView::HeightBinding{
+        [this] { return m_textHeight; },
+        [this](double height) {
+            m_textHeight = height;
+            refresh();
+        },
+    });
+    m_overlay = new DraftDropOverlay(this);
+    m_footer = new FooterView(this);
+    m_footer->setPerformShortcut(context.performShortcut);
+    m_footer->setTooltip(context.tooltip);
+
+    for (auto signal : {&HUDState::captureChanged, &HUDState::scratchEditChanged, &HUDState::isModelReadingChanged,
+                        &HUDState::maxBodyHeightChanged, &HUDState::fileDragOverDraftChanged,
+                        &HUDState::footerMessageChanged, &HUDState::screenChanged})
+        connect(&state, signal, this, &CaptureScreenView::refresh);
+    connect(&state, &HUDState::capturePendingChanged, this, [this] {
+        rebuildFiles();
+        refresh();
+    });
+    rebuildFiles();
+    refresh();
+}
+
+CaptureScreenView::~CaptureScreenView() = default;
+
+void CaptureScreenView::registerScreen(HUDScreenFactory& factory)
+{
+    factory.add(HUDScreen::capture, [](const HUDScreenFactory::Request& request) -> QWidget* {
+        if (!request.context.queue)
+            return nullptr;
+        return new CaptureScreenView(request.state, request.actions, request.context, request.parent);
+    });
+}
+
+double CaptureScreenView::boxHeight() const
+{
+    return EditorScreenLogic::captureBoxHeight(!m_state.capturePending().empty(), m_textHeight,
+                                               m_state.maxBodyHeight());
+}
+
+QString CaptureScreenView::keys() const
+{
+    return EditorScreenLogic::captureFooter(m_state.capture(), m_state.scratchEdit().has_value(),
+                                            m_actions.languageModelAvailable());
+}
+
+std::optional<FooterAction> CaptureScreenView::saveAction() const
+{
+    if (!EditorScreenLogic::captureCanSave(m_state.capture(), !m_state.capturePending().empty(),
+                                           m_state.isModelReading()))
+        return std::nullopt;
+    return FooterAction{Strings::say("saveAction"), QStringLiteral("\u2318\u21A9"),
+                        [this] { m_actions.commitCapture(); }};
+}
+
+bool CaptureScreenView::onCommand(int selector)
+{
+    m_actions.noteInteraction();
+    if (FieldCommand::Selector(selector) == FieldCommand::Selector::cancelOperation) {
+        m_actions.cancelCapture();
+        return true;
+    }
+    return false;
+}
+
+void CaptureScreenView::refresh()
+{
+    const Palette& palette = DesignContext::paletteFor(this);
+    MultilineTextView::Config config;
+    config.text = m_state.capture();
+    config.placeholder = Strings::say("capturePlaceholder");
+    config.textColour = toQColor(palette.value);
+    config.placeholderColour = toQColor(palette.footerHint);
+    config.caretColour = toQColor(palette.accent);
+    config.isFocused = m_state.screen() == HUDScreen::capture;
+    config.isEditable = !m_state.isModelReading();
+    // The box stops growing 150 short of the body's limit.
+    m_text->setHeightCeiling(std::max(UIScale::scaled(132), m_state.maxBodyHeight() - UIScale::scaled(150)));
+    m_text->update(config);
+    m_overlay->setVisible(m_state.fileDragOverDraft());
+    m_footer->setContent(keys(), QStringLiteral("esc"), m_state.footerMessage(), saveAction());
+    relayout();
+}
+
+void CaptureScreenView::rebuildFiles()
+{
+    const std::vector<PendingAttachment>& files = m_state.capturePending();
+    if (files.empty()) {
+        delete m_files;
+        m_files = nullptr;
+        return;
+    }
+    if (!m_files)
+        m_files = new PanelBody(*m_context.queue, 0, false, {}, this);
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setSpacing(0);
+    const int side = int(std::round(UIScale::scaled(6)));
+    stack->setContentsMargins(side, 0, side, int(std::round(UIScale::scaled(8))));
+    std::shared_ptr<AttachmentThumbnails> thumbnails;
+    if (m_context.store)
+        thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
+    for (const PendingAttachment& file : files)
+        stack->addWidget(new WaitingFileRow(
+            file, [this, file] { m_actions.removeWaitingFile(file); }, m_context.queue, m_context.thumbnailPool,
+            thumbnails, content));
+    m_files->setContent(content, [](PanelBodyLogic::Target) { return std::optional<QRectF>(); });
+    m_files->show();
+}
+
+int CaptureScreenView::heightForWidth(int width) const
+{
+    const int box = int(std::ceil(boxHeight() + UIScale::scaled(20)));
+    const int files = m_files ? m_files->sizeHint().height() : 0;
+    return box + files + m_footer->heightForWidth(width);
+}
+
+QSize CaptureScreenView::sizeHint() const
+{
+    const int w = width() > 0 ? width() : int(std::round(UIScale::scaled(520)));
+    return QSize(w, heightForWidth(w));
+}
+
+void CaptureScreenView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void CaptureScreenView::relayout()
+{
+    const int w = width();
+    const double box = boxHeight();
+    const double side = UIScale::scaled(14);
+    const double top = UIScale::scaled(12);
+    const double padded = top + box + UIScale::scaled(8);
+    m_text->setGeometry(QRectF(side, top, std::max(0.0, w - 2 * side), box).toAlignedRect());
+    m_overlay->setGeometry(QRectF(0, 0, w, padded).toAlignedRect());
+    m_overlay->raise();
+    int y = int(std::ceil(padded));
+    if (m_files) {
+        m_files->setMaxHeight(std::max(UIScale::scaled(48), m_state.maxBodyHeight() - UIScale::scaled(150)));
+        const int h = m_files->sizeHint().height();
+        m_files->setGeometry(0, y, w, h);
+        y += h;
+    }
+    const int footer = m_footer->heightForWidth(w);
+    m_footer->setGeometry(0, y, w, footer);
+    if (height() != y + footer)
+        updateGeometry();
+}
+
+} // namespace pelk

@@ -1,0 +1,127 @@
+#include "tests/app/HUD/EditingFixture.h"
+#include "tests/app/HUD/EditScreensTesting.h"
+
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/CaptureScreenView.h"
+#include "app/HUD/EditScreenView.h"
+#include "app/HUD/EditorFieldRow.h"
+#include "app/HUD/HUDContext.h"
+#include "app/HUD/MultilineTextView.h"
+#include "app/HUD/QueryFieldView.h"
+#include "app/HUD/ValueEditorView.h"
+#include "tests/app/support/WindowMouse.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+// The two screens over the real controller and a temporary drawer.
+class EditScreensControllerTest : public EditingFixture {
+protected:
+    void SetUp() override
+    {
+        EditingFixture::SetUp();
+        context.queue = &mainQueue;
+        context.store = &store;
+        DesignContext::attach(&root);
+    }
+    void TearDown() override
+    {
+        delete screen;
+        screen = nullptr;
+        EditingFixture::TearDown();
+    }
+
+    template <class View> View* show()
+    {
+        auto* view = new View(state(), *hud, context, &root);
+        screen = view;
+        showActive(root, *view);
+        settle();
+        return view;
+    }
+    void settle() { settleScreens(mainQueue); }
+
+    HUDContext context;
+    QWidget root;
+    QWidget* screen = nullptr;
+};
+
+TEST_F(EditScreensControllerTest, EditingACardsValueAndSaving)
+{
+    const SharedCard card = addCard("Bank", {field("User", "ann"), field("PIN", "1234"), field("Note", "n")});
+    hud->open(*card);
+    hud->beginEditingOpenCard();
+    ASSERT_TRUE(draft());
+    auto* view = show<EditScreenView>();
+    const Uuid user = draft()->fields[0].id;
+    hud->setEditFocus(EditFocus::fieldName(user));
+    settle();
+    EditorFieldRow* row = view->fieldRow(user);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->nameEditor()->hasFocus());
+
+    // Tab from the name into its value selects the value whole.
+    QTest::keyClick(row->nameEditor(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(draft()->focus, EditFocus::fieldValue(user));
+    ASSERT_TRUE(row->valueEditor()->hasFocus());
+    EXPECT_EQ(row->valueEditor()->textCursor().selectedText(), QStringLiteral("ann"));
+    QTest::keyClicks(row->valueEditor(), QStringLiteral("bob"));
+    EXPECT_EQ(draft()->fields[0].value, "bob");
+
+    // Return in a name moves on to its value.
+    const Uuid pin = draft()->fields[1].id;
+    hud->setEditFocus(EditFocus::fieldName(pin));
+    settle();
+    QTest::keyClick(view->fieldRow(pin)->nameEditor(), Qt::Key_Return);
+    EXPECT_EQ(draft()->focus, EditFocus::fieldValue(pin));
+
+    // A grip drag by a pitch and a half and more moves the first field past two.
+    QWidget* grip = view->fieldRow(user)->grip();
+    const double pitch = view->fieldHeights().at(pin) + UIScale::scaled(2);
+    const QPointF at = grip->mapTo(grip->window(), QRectF(grip->rect()).center());
+    mouseAt(*grip, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouseAt(*grip, QEvent::MouseMove, at + QPointF(0, 1.5 * pitch + 1), Qt::LeftButton);
+    mouseAt(*grip, QEvent::MouseButtonRelease, at + QPointF(0, 1.5 * pitch + 1), Qt::NoButton);
+    settle();
+    EXPECT_EQ(draft()->fields[2].id, user);
+
+    hud->commitEdit();
+    settle();
+    const SharedCard saved = store.card(card->id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fields.back().value, "bob");
+}
+
+TEST_F(EditScreensControllerTest, CapturingANote)
+{
+    hud->beginNewCard();
+    ASSERT_EQ(state().screen(), HUDScreen::capture);
+    auto* view = show<CaptureScreenView>();
+    EXPECT_TRUE(view->textView()->hasFocus());
+    QTest::keyClicks(view->textView(), QStringLiteral("Gym locker"));
+    QTest::keyClick(view->textView(), Qt::Key_Return);
+    QTest::keyClicks(view->textView(), QStringLiteral("code: 4711"));
+    EXPECT_EQ(state().capture(), QStringLiteral("Gym locker\ncode: 4711"));
+    // A dropped file waits below the text, which keeps its least height.
+    hud->addWaitingFiles({file("scan.pdf")});
+    settle();
+    EXPECT_NE(view->waitingFiles(), nullptr);
+    EXPECT_EQ(view->boxHeight(), UIScale::scaled(132));
+    ASSERT_TRUE(view->saveAction());
+    const std::size_t before = store.cards()->size();
+    view->saveAction()->perform();
+    settleIntakes();
+    settle();
+    EXPECT_EQ(store.cards()->size(), before + 1);
+}
+
+} // namespace
