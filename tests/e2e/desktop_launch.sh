@@ -16,7 +16,7 @@ e2e_check "the data folder is closed to others" [ "$(stat -c %a "$XDG_DATA_HOME/
 e2e_wait 100 e2e_one_root_key || e2e_fail "no root key in the keyring"
 echo "ok: the root key is in the keyring"
 
-expected=$'Open pelk  (⌥Space)\nOr scroll up against the top of the screen\nOpen Scratchpad  (⌥⇧Space)\n-\nLock pelk\n-\nKeyboard Shortcuts\nSettings…\n-\nQuit pelk'
+expected=$'Open pelk  (Alt+Space)\nOr scroll up against the top of the screen\nOpen Scratchpad  (Alt+Shift+Space)\n-\nLock pelk\n-\nKeyboard Shortcuts\nSettings…\n-\nQuit pelk'
 rows=$(e2e_menu_rows)
 if [[ $rows != "$expected" ]]; then
   echo "expected rows:"; echo "$expected"; echo "rows:"; echo "$rows"; e2e_fail "the tray menu's rows"

@@ -45,7 +45,7 @@ e2e_wait 50 hud_gone || e2e_fail "the new chord did not close the HUD"
 echo "ok: the new chord opens and closes the HUD over the settings"
 
 # The record button keeps the keyboard focus, and a space typed there
-# (⌥Space among them) would start recording again: close the window first.
+# (Alt+Space among them) would start recording again: close the window first.
 xdotool windowclose "$settings" 2>/dev/null || true
 e2e_wait 50 e2e_window_gone General || e2e_fail "the settings window did not close"
 sleep 0.5
