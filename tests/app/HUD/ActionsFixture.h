@@ -12,12 +12,10 @@
 #include "core/Attachments/VaultAttachmentStore.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
+#include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/MemoryPasteboard.h"
-#include "tests/doubles/app/RecordingHUDWindow.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
 #include <QUrl>
@@ -36,14 +34,12 @@ namespace pelk::test {
 // its own threads), and the desktop and the panel window as doubles.
 // Nothing posted to the main queue runs until a test runs it; the opener
 // of files and links answers `opens` and records what it was given.
-class ActionsFixture : public VaultSessionFixture {
+class ActionsFixture : public VaultSessionFixture, protected PanelDesktop {
 protected:
     void SetUp() override
     {
         VaultSessionFixture::SetUp();
         ASSERT_OK(session->unlock(true));
-        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 30, 1600, 970)}});
-        screens.setPointer({800, 500});
         preferences.setTopEdgeEnabled(false);
         appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
     }
@@ -62,19 +58,10 @@ protected:
 
     HUDController& make(Onboarding* onboarding = nullptr)
     {
-        HUDController::Environment environment{.queue = mainQueue,
-                                               .clock = clock,
-                                               .preferences = preferences,
-                                               .window = window,
-                                               .screens = screens,
-                                               .pointer = pointer,
-                                               .focus = focus,
-                                               .ownWindows = {},
-                                               .ownPid = 77,
-                                               .activities = &hudActivities,
-                                               .clipboard = &clipboardService,
-                                               .session = session.get(),
-                                               .log = [](std::string_view) {}};
+        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
+        environment.activities = &hudActivities;
+        environment.clipboard = &clipboardService;
+        environment.session = session.get();
         hud = std::make_unique<HUDController>(store, *appLock, onboarding, std::move(environment));
         hud->setOpenURL([this](const QUrl& url) {
             opened.push_back(url);
@@ -180,10 +167,6 @@ protected:
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
-    RecordingHUDWindow window;
     MemoryPasteboard pasteboard;
     ClipboardService clipboardService{pasteboard, mainQueue};
     AttachmentActivities hudActivities{mainQueue, clock};

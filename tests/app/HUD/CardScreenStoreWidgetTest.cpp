@@ -15,11 +15,9 @@
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
+#include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/RecordingHUDWindow.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
@@ -35,7 +33,7 @@ using namespace pelk::test;
 constexpr double day = 24 * 60 * 60;
 
 // The card screen over the real controller and a store over a real drawer.
-class CardScreenStoreTest : public StoreFixture {
+class CardScreenStoreTest : public StoreFixture, protected PanelDesktop {
 protected:
     void SetUp() override
     {
@@ -44,21 +42,8 @@ protected:
         const QRect geometry(0, 0, 1600, 1000);
         screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), geometry, geometry}});
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment{.queue = mainQueue,
-                                               .clock = clock,
-                                               .preferences = preferences,
-                                               .window = window,
-                                               .screens = screens,
-                                               .pointer = pointer,
-                                               .focus = focus,
-                                               .ownWindows = {},
-                                               .ownPid = 77,
-                                               .hotKeys = &registry,
-                                               .recentFiles = nullptr,
-                                               .activities = nullptr,
-                                               .quickLook = nullptr,
-                                               .session = nullptr,
-                                               .log = [](std::string_view) {}};
+        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
+        environment.hotKeys = &registry;
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         mainQueue.runUntilIdle();
         context.queue = &mainQueue;
@@ -111,10 +96,6 @@ protected:
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
-    RecordingHUDWindow window;
     ManualHotKeyBackend backend;
     HotKeyRegistry registry{backend, mainQueue};
     std::unique_ptr<AppLock> appLock;

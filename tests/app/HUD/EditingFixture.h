@@ -8,11 +8,9 @@
 #include "app/Services/AppLock.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
+#include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/RecordingHUDWindow.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 #include "tests/doubles/app/ScriptedLanguageModel.h"
 
@@ -31,28 +29,17 @@ inline StashField field(const std::string& name, const std::string& value)
 // The panel's controller over a real drawer, store and vault session (its
 // drafts store included), with the desktop, the panel window and the model
 // as doubles. Nothing posted to the main queue runs until a test runs it.
-class EditingFixture : public VaultSessionFixture {
+class EditingFixture : public VaultSessionFixture, protected PanelDesktop {
 protected:
     void SetUp() override
     {
         VaultSessionFixture::SetUp();
         ASSERT_OK(session->unlock(true));
-        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 30, 1600, 970)}});
-        screens.setPointer({800, 500});
         preferences.setTopEdgeEnabled(false);
         appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment{.queue = mainQueue,
-                                               .clock = clock,
-                                               .preferences = preferences,
-                                               .window = window,
-                                               .screens = screens,
-                                               .pointer = pointer,
-                                               .focus = focus,
-                                               .ownWindows = {},
-                                               .ownPid = 77,
-                                               .session = session.get(),
-                                               .log = [](std::string_view) {},
-                                               .languageModel = &model};
+        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
+        environment.session = session.get();
+        environment.languageModel = &model;
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         // As the application does: the lock empties the panel before the store closes.
         session->setOnClose([this] { hud->releasePlaintext(); });
@@ -102,10 +89,6 @@ protected:
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
-    RecordingHUDWindow window;
     ScriptedLanguageModel model;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;

@@ -10,11 +10,9 @@
 
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
+#include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/RecordingHUDWindow.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
@@ -47,7 +45,7 @@ ClientWindow fullScreenClient()
 
 // The controller over a real drawer and store, with the desktop, the panel
 // window, the hot keys and the lock as doubles; time moves only by hand.
-class HUDControllerTest : public StoreFixture {
+class HUDControllerTest : public StoreFixture, protected PanelDesktop {
 protected:
     void SetUp() override
     {
@@ -71,21 +69,9 @@ protected:
     {
         session.unlocked = unlocked;
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment{.queue = mainQueue,
-                                               .clock = clock,
-                                               .preferences = preferences,
-                                               .window = window,
-                                               .screens = screens,
-                                               .pointer = pointer,
-                                               .focus = focus,
-                                               .ownWindows = {},
-                                               .ownPid = 77,
-                                               .hotKeys = &registry,
-                                               .recentFiles = nullptr,
-                                               .activities = nullptr,
-                                               .quickLook = nullptr,
-                                               .session = nullptr,
-                                               .log = [this](std::string_view line) { logs.emplace_back(line); }};
+        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
+        environment.hotKeys = &registry;
+        environment.log = [this](std::string_view line) { logs.emplace_back(line); };
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         // The warm-up's two turns.
         mainQueue.runUntilIdle();
@@ -134,10 +120,6 @@ protected:
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
-    RecordingHUDWindow window;
     ManualHotKeyBackend backend;
     HotKeyRegistry registry{backend, mainQueue};
     std::vector<std::string> logs;

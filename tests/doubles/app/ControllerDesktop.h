@@ -5,11 +5,8 @@
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"
 
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
-#include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/RecordingHUDWindow.h"
+#include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
@@ -20,11 +17,9 @@ namespace pelk::test {
 // What a HUD controller runs on outside the desktop: settings in memory, an
 // unlocked app lock over a recording session, one 1600 × 1000 screen, and
 // doubles for the pointer, the focus and the panel window.
-struct ControllerDesktop {
+struct ControllerDesktop : PanelDesktop {
     explicit ControllerDesktop(MainQueue& lockQueue)
     {
-        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 30, 1600, 970)}});
-        screens.setPointer({800, 500});
         session.unlocked = true;
         lock = std::make_unique<AppLock>(session, preferences, authenticator, lockQueue);
     }
@@ -33,22 +28,9 @@ struct ControllerDesktop {
     HUDController::Environment environment(MainQueue& queue, const Clock& clock, DropPanels* dropPanels = nullptr,
                                            Screens* realScreens = nullptr)
     {
-        return HUDController::Environment{.queue = queue,
-                                          .clock = clock,
-                                          .preferences = preferences,
-                                          .window = window,
-                                          .screens = realScreens ? *realScreens : screens,
-                                          .pointer = pointer,
-                                          .focus = focus,
-                                          .ownWindows = {},
-                                          .ownPid = 77,
-                                          .hotKeys = nullptr,
-                                          .recentFiles = nullptr,
-                                          .activities = nullptr,
-                                          .quickLook = nullptr,
-                                          .session = nullptr,
-                                          .log = [](std::string_view) {},
-                                          .dropPanels = dropPanels};
+        HUDController::Environment made = PanelDesktop::environment(queue, clock, preferences, realScreens);
+        made.dropPanels = dropPanels;
+        return made;
     }
 
     MemoryDefaults defaults;
@@ -56,10 +38,6 @@ struct ControllerDesktop {
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
-    RecordingHUDWindow window;
     std::unique_ptr<AppLock> lock;
 };
 
