@@ -19,6 +19,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -27,7 +28,10 @@ namespace pelk {
 AttachmentRowView::AttachmentRowView(Environment environment, QWidget* parent)
     : HoverRow(parent),
       m_environment(std::move(environment)),
-      m_thumbnail(new AttachmentThumbnail(*m_environment.mainQueue, *m_environment.pool, this)),
+      // Without a pool of its own the row loads on Qt's shared one.
+      m_thumbnail(new AttachmentThumbnail(*m_environment.mainQueue,
+                                          m_environment.pool ? *m_environment.pool : *QThreadPool::globalInstance(),
+                                          this)),
       m_status(new AttachmentOperationStatus(this)),
       m_trash(new RowTrashButton([this] {
           if (m_callbacks.onDiscard)

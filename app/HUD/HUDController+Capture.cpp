@@ -320,8 +320,10 @@ void HUDController::attachWaitingFiles(const std::vector<PendingAttachment>& fil
     });
 }
 
-void HUDController::removeWaitingFile(const PendingAttachment& file)
+void HUDController::removeWaitingFile(const PendingAttachment& given)
 {
+    // A copy: the caller's file may be the very entry the removal replaces.
+    const PendingAttachment file = given;
     auto same = [&](const PendingAttachment& waiting) { return waiting.sourceURL == file.sourceURL; };
     if (m_state->screen() == HUDScreen::edit) {
         m_state->updateDraft([&](EditDraft& draft) { std::erase_if(draft.pendingAttachments, same); });
