@@ -3,6 +3,7 @@
 // the same on every machine.
 #include <QApplication>
 #include <QFont>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -17,5 +18,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Thumbnail loads still on the shared pool finish while the application
+    // stands, never during the exit and its leak check.
+    QThreadPool::globalInstance()->waitForDone();
+    return failed;
 }
