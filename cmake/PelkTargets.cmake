@@ -22,7 +22,11 @@ function(pelk_warnings target)
     -Wold-style-cast -Woverloaded-virtual -Werror=format-security
     # A missing return in a non-void function is undefined behaviour, not style.
     -Werror=return-type
-    -fstack-protector-strong)
+    -fstack-protector-strong
+    # libsecret's flags bring -pthread to whatever links it; every target of
+    # ours has it, so that all compile alike and share their kind's
+    # precompiled header.
+    -pthread)
   if(PELK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -42,6 +46,82 @@ function(pelk_warnings target)
   endif()
 endfunction()
 
+# Precompiled headers: most of a source's compile time went to parsing the
+# standard library, JSON, Qt and GoogleTest headers again in every file. Each
+# kind of target shares one precompiled header, made by a small target of its
+# own whose compile flags and definitions are a subset of every user's (GCC
+# refuses a header made with a definition its user lacks, and warnings are
+# errors in CI); a user may add definitions of its own.
+#   core         core/ and the test doubles: the standard library and JSON
+#   app_core     the QtCore-only areas of app/: core, plus QtCore
+#   app_widgets  the other areas of app/: app_core, plus QtGui and QtWidgets
+#   core_tests   core's test programs: core, plus GoogleTest
+#   app_tests    the application's test programs: app_widgets, plus GoogleTest
+#                and QtTest
+#   core_bench, app_bench  the benchmarks, as core_tests and app_tests but
+#                optimised as the libraries are
+option(PELK_PCH "Precompile the common headers of each kind of target" ON)
+set(PELK_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+set(PELK_PCH_core Standard.h)
+set(PELK_PCH_app_core Standard.h QtCore.h)
+set(PELK_PCH_app_widgets Standard.h QtCore.h QtWidgets.h)
+set(PELK_PCH_core_tests Standard.h GoogleTest.h)
+set(PELK_PCH_app_tests Standard.h QtCore.h QtWidgets.h GoogleTest.h QtTest.h)
+set(PELK_PCH_core_bench ${PELK_PCH_core_tests})
+set(PELK_PCH_app_bench ${PELK_PCH_app_tests})
+
+# The test programs' own sources are optimised less than the code they test
+# (a test's assertions do not depend on how its own code was optimised):
+# they are half of the build, and most of their time went to optimising
+# long test bodies.
+if(PELK_ASAN)
+  set(PELK_TEST_OPTIMISATION -O0)
+else()
+  set(PELK_TEST_OPTIMISATION -O1)
+endif()
+
+function(pelk_pch_provider kind)
+  set(provider pelk_pch_${kind})
+  if(kind MATCHES "_(tests|bench)$")
+    # Executables are compiled as position-independent executables, which a
+    # header precompiled for a library does not serve.
+    add_executable(${provider} EXCLUDE_FROM_ALL ${PELK_PCH_DIR}/Empty.cpp)
+    if(kind MATCHES "^core_")
+      target_link_libraries(${provider} PRIVATE pelk_test_support GTest::gmock GTest::gtest_main)
+    else()
+      target_link_libraries(${provider} PRIVATE pelk_app_test_support GTest::gmock GTest::gtest_main)
+    endif()
+    if(kind MATCHES "_tests$")
+      target_compile_options(${provider} PRIVATE ${PELK_TEST_OPTIMISATION})
+    endif()
+  else()
+    add_library(${provider} STATIC EXCLUDE_FROM_ALL ${PELK_PCH_DIR}/Empty.cpp)
+    target_link_libraries(${provider} PRIVATE nlohmann_json::nlohmann_json)
+    if(kind STREQUAL "app_core")
+      target_link_libraries(${provider} PRIVATE Qt6::Core)
+      target_compile_definitions(${provider} PRIVATE QT_NO_KEYWORDS)
+    elseif(kind STREQUAL "app_widgets")
+      target_link_libraries(${provider} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+      target_compile_definitions(${provider} PRIVATE QT_NO_KEYWORDS)
+    endif()
+  endif()
+  pelk_warnings(${provider})
+  list(TRANSFORM PELK_PCH_${kind} PREPEND ${PELK_PCH_DIR}/ OUTPUT_VARIABLE headers)
+  target_precompile_headers(${provider} PRIVATE ${headers})
+endfunction()
+
+# pelk_precompiled(TARGET KIND): TARGET's sources start from KIND's
+# precompiled header.
+function(pelk_precompiled target kind)
+  if(NOT PELK_PCH)
+    return()
+  endif()
+  if(NOT TARGET pelk_pch_${kind})
+    pelk_pch_provider(${kind})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM pelk_pch_${kind})
+endfunction()
+
 # pelk_add_library(NAME SOURCES ... DEPS ...): one static library per area.
 function(pelk_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -52,13 +132,13 @@ function(pelk_add_library name)
   pelk_warnings(${name})
 endfunction()
 
-# pelk_add_test(NAME SOURCES ... DEPS ... [KEYRING]): one executable per test
-# file, discovered by CTest. KEYRING marks tests that talk to the real Secret
-# Service; the test script provides a private bus for them.
-# MAIN names a library that brings its own main() (the app tests' Qt
-# mains); ENVIRONMENT adds to the pinned locale and time zone.
+# pelk_add_test(NAME SOURCES ... DEPS ... [MAIN lib] [PCH kind]
+# [ENVIRONMENT ...]): a test program, its tests discovered by CTest one by
+# one, each run in a process of its own. MAIN names a library that brings
+# its own main() (the app tests' Qt mains); ENVIRONMENT adds to the pinned
+# locale and time zone.
 function(pelk_add_test name)
-  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN;PCH" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN GTest::gtest_main)
   endif()
@@ -66,16 +146,28 @@ function(pelk_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pelk_test_support GTest::gmock ${ARG_MAIN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin)
   pelk_warnings(${name})
+  target_compile_options(${name} PRIVATE ${PELK_TEST_OPTIMISATION})
+  # GCC 12 takes a std::string built in place (std::string(n, c) + "z") for
+  # a read or write past its end once the standard headers come
+  # precompiled; the code is sound and later GCCs do not warn.
+  target_compile_options(${name} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>)
+  if(ARG_PCH)
+    pelk_precompiled(${name} ${ARG_PCH})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;${ARG_ENVIRONMENT}")
 endfunction()
 
 function(pelk_add_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   pelk_warnings(${name})
+  if(ARG_PCH)
+    pelk_precompiled(${name} ${ARG_PCH})
+  endif()
 endfunction()
 
 # pelk_app_target(TARGET): what every Qt target of ours shares. Qt's

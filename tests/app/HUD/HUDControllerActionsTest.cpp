@@ -13,7 +13,7 @@ namespace {
 
 HUDRow fieldRow(const StashCard& card, std::size_t index) { return HUDRow{HUDRow::Field{card.id, card.fields[index]}}; }
 
-class HUDActionsTest : public ActionsFixture {
+class HUDControllerActionsTest : public ActionsFixture {
 protected:
     // The previous application, which a close that restores the focus
     // activates again.
@@ -41,7 +41,7 @@ protected:
 
 // --- Selection
 
-TEST_F(HUDActionsTest, SelectingAHeaderOrPastTheEndKeepsTheArm_AnotherRowDisarms)
+TEST_F(HUDControllerActionsTest, SelectingAHeaderOrPastTheEndKeepsTheArm_AnotherRowDisarms)
 {
     addCard("Bank", {field("IBAN", "DE00"), field("PIN", "1234", true)});
     ASSERT_TRUE(store.putInScratch("loose", false));
@@ -93,7 +93,7 @@ TEST(HUDDropStepTest, UpAndDownStepThroughTheDestinationsAndStopAtBothEnds)
 
 // --- Copying
 
-TEST_F(HUDActionsTest, ReturnOnASensitiveFieldCopiesTheRealValueMarkedCountsOnceAndClosesAfterFortyTwoHundredths)
+TEST_F(HUDControllerActionsTest, ReturnOnASensitiveFieldCopiesTheRealValueMarkedCountsOnceAndClosesAfterFortyTwoHundredths)
 {
     const SharedCard card = addCard("Bank", {field("PIN", "1234", true)});
     havePreviousApplication();
@@ -117,7 +117,7 @@ TEST_F(HUDActionsTest, ReturnOnASensitiveFieldCopiesTheRealValueMarkedCountsOnce
     EXPECT_EQ(focus.activated, std::vector<std::uint64_t>{0x500});
 }
 
-TEST_F(HUDActionsTest, AClosingOrReopeningBeforeTheDelayedCloseCancelsIt)
+TEST_F(HUDControllerActionsTest, AClosingOrReopeningBeforeTheDelayedCloseCancelsIt)
 {
     const SharedCard card = addCard("Bank", {field("IBAN", "DE00")});
     havePreviousApplication();
@@ -145,7 +145,7 @@ TEST_F(HUDActionsTest, AClosingOrReopeningBeforeTheDelayedCloseCancelsIt)
     EXPECT_TRUE(hud->isShown());
 }
 
-TEST_F(HUDActionsTest, CopyingAllFieldsOfTheOpenCard)
+TEST_F(HUDControllerActionsTest, CopyingAllFieldsOfTheOpenCard)
 {
     const SharedCard bank =
         addCard("Bank", {field("IBAN", "DE00"), field("PIN", "1234", true), field("Note", "blue door")});
@@ -173,7 +173,7 @@ TEST_F(HUDActionsTest, CopyingAllFieldsOfTheOpenCard)
     EXPECT_TRUE(hud->isShown());
 }
 
-TEST_F(HUDActionsTest, TheScratchCardCopiesItsItemsWithBlankLinesBetween)
+TEST_F(HUDControllerActionsTest, TheScratchCardCopiesItsItemsWithBlankLinesBetween)
 {
     ASSERT_TRUE(store.putInScratch("first", false));
     clock.advance(1);
@@ -186,7 +186,7 @@ TEST_F(HUDActionsTest, TheScratchCardCopiesItsItemsWithBlankLinesBetween)
     EXPECT_FALSE(pasteboard.formats().contains(ClipboardService::concealedType));
 }
 
-TEST_F(HUDActionsTest, AllCardsWithOnlyTheScratchCardSaysNothingIsKept)
+TEST_F(HUDControllerActionsTest, AllCardsWithOnlyTheScratchCardSaysNothingIsKept)
 {
     ASSERT_TRUE(store.putInScratch("loose", false));
     make();
@@ -203,7 +203,7 @@ TEST_F(HUDActionsTest, AllCardsWithOnlyTheScratchCardSaysNothingIsKept)
 
 // --- Return on each screen
 
-TEST_F(HUDActionsTest, ReturnOnTheIdleTrashAndLockScreens)
+TEST_F(HUDControllerActionsTest, ReturnOnTheIdleTrashAndLockScreens)
 {
     const SharedCard bank = addCard("Bank");
     ASSERT_TRUE(store.deleteCard(bank->id));
@@ -222,7 +222,7 @@ TEST_F(HUDActionsTest, ReturnOnTheIdleTrashAndLockScreens)
 
 // --- Recently touched files
 
-TEST_F(HUDActionsTest, AMovedRecentFileSaysSoAndLeavesTheList)
+TEST_F(HUDControllerActionsTest, AMovedRecentFileSaysSoAndLeavesTheList)
 {
     make();
     openPanel();
@@ -248,7 +248,7 @@ TEST_F(HUDActionsTest, AMovedRecentFileSaysSoAndLeavesTheList)
     }
 }
 
-TEST_F(HUDActionsTest, RecentFilesOpenCopyAsAFileOrCopyTheirPath)
+TEST_F(HUDControllerActionsTest, RecentFilesOpenCopyAsAFileOrCopyTheirPath)
 {
     const std::filesystem::path path = dir / "report.pdf";
     std::ofstream(path) << "pdf";
@@ -289,7 +289,7 @@ TEST_F(HUDActionsTest, RecentFilesOpenCopyAsAFileOrCopyTheirPath)
 
 // --- Links, reveal
 
-TEST_F(HUDActionsTest, OnlyMailPhoneAndWebFieldsOpenAsLinks)
+TEST_F(HUDControllerActionsTest, OnlyMailPhoneAndWebFieldsOpenAsLinks)
 {
     StashField text = field("Note", "hello");
     StashField badMail = field("Mail", "not an address");
@@ -322,7 +322,7 @@ TEST_F(HUDActionsTest, OnlyMailPhoneAndWebFieldsOpenAsLinks)
     EXPECT_FALSE(hud->isShown());
 }
 
-TEST_F(HUDActionsTest, RevealShowsOnlySensitiveFieldsForTenSeconds)
+TEST_F(HUDControllerActionsTest, RevealShowsOnlySensitiveFieldsForTenSeconds)
 {
     const SharedCard card = addCard("Bank", {field("IBAN", "DE00"), field("PIN", "1234", true)});
     make();
@@ -338,7 +338,7 @@ TEST_F(HUDActionsTest, RevealShowsOnlySensitiveFieldsForTenSeconds)
     EXPECT_FALSE(state().isRevealed(card->fields[1].id));
 }
 
-TEST_F(HUDActionsTest, OpeningFromAFieldRowAndComingBackToIt)
+TEST_F(HUDControllerActionsTest, OpeningFromAFieldRowAndComingBackToIt)
 {
     const SharedCard card = addCard("Bank", {field("IBAN", "DE00")});
     make();
@@ -358,7 +358,7 @@ TEST_F(HUDActionsTest, OpeningFromAFieldRowAndComingBackToIt)
 
 // --- The interface size
 
-TEST_F(HUDActionsTest, AScaleChangeWhileTypingPutsTheSelectionBackOnTheNextTurn)
+TEST_F(HUDControllerActionsTest, AScaleChangeWhileTypingPutsTheSelectionBackOnTheNextTurn)
 {
     make();
     openPanel();
@@ -386,7 +386,7 @@ TEST_F(HUDActionsTest, AScaleChangeWhileTypingPutsTheSelectionBackOnTheNextTurn)
 
 // --- Attachment leases
 
-TEST_F(HUDActionsTest, TwoQuickReturnsDeliverOnlyTheSecondCopy)
+TEST_F(HUDControllerActionsTest, TwoQuickReturnsDeliverOnlyTheSecondCopy)
 {
     const auto [first, firstFile] = addCardWithFile("First", "one.txt", "one");
     const auto [second, secondFile] = addCardWithFile("Second", "two.txt", "two");
@@ -409,7 +409,7 @@ TEST_F(HUDActionsTest, TwoQuickReturnsDeliverOnlyTheSecondCopy)
     EXPECT_FALSE(hud->isShown());
 }
 
-TEST_F(HUDActionsTest, StaleLeasesAreReleasedUnseen)
+TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
 {
     const auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     addCard("Other", {field("IBAN", "DE00")});
@@ -452,7 +452,7 @@ TEST_F(HUDActionsTest, StaleLeasesAreReleasedUnseen)
     }
 }
 
-TEST_F(HUDActionsTest, LockingDuringADecryptionLeavesNoCopyAndNoProgress)
+TEST_F(HUDControllerActionsTest, LockingDuringADecryptionLeavesNoCopyAndNoProgress)
 {
     auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     make();
@@ -469,7 +469,7 @@ TEST_F(HUDActionsTest, LockingDuringADecryptionLeavesNoCopyAndNoProgress)
     EXPECT_TRUE(plaintextFiles().empty());
 }
 
-TEST_F(HUDActionsTest, ProgressShowsOnlyAboveSixteenMebibytes)
+TEST_F(HUDControllerActionsTest, ProgressShowsOnlyAboveSixteenMebibytes)
 {
     auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     make();
@@ -487,7 +487,7 @@ TEST_F(HUDActionsTest, ProgressShowsOnlyAboveSixteenMebibytes)
     }
 }
 
-TEST_F(HUDActionsTest, DraggingTheSameAttachmentKeepsTheRequest_AnotherCancelsIt)
+TEST_F(HUDControllerActionsTest, DraggingTheSameAttachmentKeepsTheRequest_AnotherCancelsIt)
 {
     const auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     const auto [other, otherFile] = addCardWithFile("Other", "other.txt", "other");
@@ -520,7 +520,7 @@ TEST_F(HUDActionsTest, DraggingTheSameAttachmentKeepsTheRequest_AnotherCancelsIt
     }
 }
 
-TEST_F(HUDActionsTest, OptionReturnPutsTheFileOutForDraggingAndClosesAfterNineTenths)
+TEST_F(HUDControllerActionsTest, OptionReturnPutsTheFileOutForDraggingAndClosesAfterNineTenths)
 {
     const auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     make();
@@ -541,7 +541,7 @@ TEST_F(HUDActionsTest, OptionReturnPutsTheFileOutForDraggingAndClosesAfterNineTe
     EXPECT_TRUE(plaintextFiles().empty());
 }
 
-TEST_F(HUDActionsTest, OpeningAnAttachmentHoldsItsCopyOrSaysItCouldNot)
+TEST_F(HUDControllerActionsTest, OpeningAnAttachmentHoldsItsCopyOrSaysItCouldNot)
 {
     const auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     havePreviousApplication();
@@ -568,7 +568,7 @@ TEST_F(HUDActionsTest, OpeningAnAttachmentHoldsItsCopyOrSaysItCouldNot)
     EXPECT_TRUE(plaintextFiles().empty());
 }
 
-TEST_F(HUDActionsTest, ALeaseWithoutAnOpenDrawerCannotBeRead)
+TEST_F(HUDControllerActionsTest, ALeaseWithoutAnOpenDrawerCannotBeRead)
 {
     const auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     make();
