@@ -7,6 +7,9 @@ CMAKE_FLAGS ?=
 # are hashed relative to it, and the working folder is left out.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
+# Sources start from a precompiled header, which the cache takes only with
+# these.
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: setup configure build run test test-sanitize bench clean
 
@@ -29,14 +32,23 @@ test: build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 # The whole suite again under AddressSanitizer and UBSan, in a build folder of
-# its own; benchmarks and fuzzers are left out. The options are applied on
-# every run, so a folder configured otherwise is brought in line. Fatal
-# signals are left to pelk's own crash capture, which the crash tests check.
-# The end-to-end scripts run in the plain suite only: under the sanitizers
-# pelk's crash record and relaunch checks do not hold yet.
+# its own; benchmarks and fuzzers are left out. Clang compiles it: GCC took
+# twice as long over the same instrumented sources. The options are applied
+# on every run, so a folder configured otherwise is brought in line (one made
+# with another compiler is made anew). Fatal signals are left to pelk's own
+# crash capture, which the crash tests check. The end-to-end scripts run in
+# the plain suite only: under the sanitizers pelk's crash record and
+# relaunch checks do not hold yet.
+SANITIZE_CXX ?= clang++
+SANITIZE_CC ?= clang
 test-sanitize: BUILD_DIR = build-asan
 test-sanitize: setup
+	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && \
+	  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$(SANITIZE_CXX)$$" $(BUILD_DIR)/CMakeCache.txt; then \
+	  rm -rf $(BUILD_DIR); \
+	fi
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
+	  -DCMAKE_C_COMPILER=$(SANITIZE_CC) -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
 	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \

@@ -162,7 +162,7 @@ std::vector<RecentFileItem> RecentFileScan::run(const std::vector<fs::path>& sco
         if (date < since || seen.count(path))
             continue;
         const bool inScope =
-            std::any_of(scopes.begin(), scopes.end(), [&](const fs::path& scope) { return isInside(path, scope); });
+            std::any_of(scopes.begin(), scopes.end(), [&path = path](const fs::path& scope) { return isInside(path, scope); });
         if (!inScope)
             continue;
         struct statx status {};

@@ -349,7 +349,7 @@ void AutomaticBackup::refreshInventory(const std::shared_ptr<BackupScheduler::De
     auto measure = inventory;
     m_services.pool->post([weak, mainQueue, destination, measure] {
         const auto [bytes, cloud] = measure(*destination);
-        mainQueue->post([weak, id = destination->ledgerURL().string(), bytes, cloud] {
+        mainQueue->post([weak, id = destination->ledgerURL().string(), bytes = bytes, cloud = cloud] {
             auto self = weak.lock();
             if (!self || !(*self)->m_isEnabled)
                 return;

@@ -426,7 +426,7 @@ TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
         {"closing the panel", AttachmentPurpose::openInApp, [&] { hud->dismiss(false, false); }},
         {"a new query", AttachmentPurpose::dragOut, [&] { hud->setQuery(QStringLiteral("oth")); }},
         // Last: the file is gone afterwards.
-        {"its attachment removed", AttachmentPurpose::openInApp, [&] { ASSERT_TRUE(store.detach(file.id, card->id)); }},
+        {"its attachment removed", AttachmentPurpose::openInApp, [&, &file = file, &card = card] { ASSERT_TRUE(store.detach(file.id, card->id)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -195,7 +195,7 @@ TEST(VaultSchemaTest, CompatibilityCheckRefusesWhatThisBuildMustNotTouch)
         auto queue = openQueue(path);
         ASSERT_TRUE(queue);
         if (!setup.empty())
-            ASSERT_OK(queue->write([&](Database& db) { return db.execute(setup); }));
+            ASSERT_OK(queue->write([&setup = setup](Database& db) { return db.execute(setup); }));
         ASSERT_OK(queue->inDatabase([](Database& db) { return db.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }));
         const std::string before = test::readFile(path);
 
