@@ -529,8 +529,18 @@ void ScratchpadController::applyHotKey()
 
 bool ScratchpadController::isFrontmost() const
 {
-    return m_panel->isVisible() && m_panel->isActiveWindow()
-        && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (!m_panel->isVisible())
+        return false;
+    // The server's focus rather than Qt's: when the keyboard leaves the panel
+    // while the pointer lies over it, Qt's X plugin keeps the hidden panel as
+    // its focus window, then takes the panel's next activation for no change,
+    // and the panel never counts as active again.
+    const std::uint64_t focus = m_env.focus ? m_env.focus->inputFocus() : 0;
+    if (focus != 0)
+        return m_panel->windowHandle() && focus == m_panel->windowHandle()->winId();
+    // No focus known (no X server, or no window holds it): Qt's view is all
+    // there is.
+    return m_panel->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 void ScratchpadController::toggle()

@@ -399,6 +399,61 @@ TEST(ScratchpadControllerWidgetTest, TheHotKeyTogglesThePanel)
     f.controller->hide(false);
 }
 
+// Whether the hot key hides the shown panel or brings it to the front goes by
+// the server's keyboard focus, which Qt's view of the active window can
+// contradict either way on X.
+TEST(ScratchpadControllerWidgetTest, TheHotKeyHidesThePanelOnlyWhenItHoldsTheKeyboard)
+{
+    enum class Holder { panel, otherApplication, unknown };
+    struct Case {
+        const char* name;
+        // Who holds the keyboard as the server says when the key is pressed.
+        Holder holder;
+        // Whether Qt takes the panel for its active window then.
+        bool qtActive;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"the panel holds it though Qt says another window is active", Holder::panel, false, true},
+        {"another application holds it though Qt says the panel is active", Holder::otherApplication, true, false},
+        {"no focus known, Qt says the panel is active", Holder::unknown, true, true},
+        {"no focus known, Qt says another window is active", Holder::unknown, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.make();
+        QWidget other;
+        other.setGeometry(0, 0, 100, 100);
+        ASSERT_TRUE(f.backend.press(Shortcut{49, 0xA00}));
+        f.queue.runUntilIdle();
+        ScratchpadPanel& panel = f.controller->panel();
+        ASSERT_TRUE(panel.isVisible());
+        const std::uint64_t panelWindow = panel.windowHandle()->winId();
+        ASSERT_EQ(f.focus.inputFocus(), panelWindow);
+
+        QWidget& qtActive = c.qtActive ? static_cast<QWidget&>(panel) : other;
+        if (!c.qtActive)
+            other.show();
+        qtActive.activateWindow();
+        QApplication::setActiveWindow(&qtActive);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(panel.isActiveWindow(), c.qtActive);
+        f.focus.focus = c.holder == Holder::panel ? panelWindow : c.holder == Holder::otherApplication ? 0x500 : 0;
+        const std::size_t activations = f.focus.activated.size();
+
+        ASSERT_TRUE(f.backend.press(Shortcut{49, 0xA00}));
+        f.queue.runUntilIdle();
+        EXPECT_EQ(panel.isVisible(), !c.hides);
+        if (!c.hides) {
+            // Brought to the front again.
+            ASSERT_EQ(f.focus.activated.size(), activations + 1);
+            EXPECT_EQ(f.focus.activated.back(), panelWindow);
+        }
+        f.controller->hide(false);
+    }
+}
+
 TEST(ScratchpadControllerWidgetTest, ScaleGrowsFromTheTopLeftAndLanguageRetitles)
 {
     Fixture f;
