@@ -29,11 +29,16 @@ pad_shown() { e2e_window_shown SCRATCHPAD; }
 pad_gone() { e2e_window_gone SCRATCHPAD; }
 hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
+# Looked up on each try: the HUD's X window can change while it opens (Qt
+# may make a new one for the map).
+hud_holds_keyboard() { focus_on "$(e2e_window "pelk HUD")"; }
 
 # Starts pelk and closes the HUD its launch opens, the xterm in front.
 start() {
   e2e_start_pelk "$pelk"
   e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
+  # Escape goes to the window holding the keyboard: the HUD once it has it.
+  e2e_wait 100 hud_holds_keyboard || e2e_fail "the launch's HUD does not hold the keyboard"
   sleep 0.5
   xdotool key Escape
   e2e_wait 50 hud_gone || e2e_fail "Escape did not close the launch's HUD"
