@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace pelk {
 
 namespace {
@@ -227,8 +229,15 @@ void IniDefaultsStore::flush()
     }
     m_unwritten.clear();
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    if (m_settings->status() != QSettings::NoError) {
         logLine("settings could not be written to " + m_file.string());
+        return;
+    }
+    // QSettings makes the file as the umask allows; the settings are the
+    // user's alone. Set on the opened file, so nothing put there since
+    // blocks or is changed.
+    if (Result<FileIO::RegularFile> written = FileIO::openRegularFile(m_file, FileIO::Links::follow))
+        (void)::fchmod(written->fd.get(), 0600);
 }
 
 } // namespace pelk

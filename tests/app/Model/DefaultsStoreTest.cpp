@@ -251,6 +251,32 @@ TEST(DefaultsStoreTest, AFileThatMayNotBeReadIsSetAsideAndDefaultsStart)
     }
 }
 
+// The settings are the user's alone, whatever the umask, and a file of
+// theirs made readable by others is closed again at the next write.
+TEST(DefaultsStoreTest, TheFileIsTheOwnersAlone)
+{
+    TempDir folder;
+    ManualMainQueue queue;
+    const mode_t before = ::umask(022);
+    {
+        IniDefaultsStore store(folder.path(), queue);
+        store.setString("theme", "dark");
+    }
+    ::umask(before);
+    const std::filesystem::path file = folder / "pelk.conf";
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    {
+        IniDefaultsStore store(folder.path(), queue);
+        store.setString("theme", "light");
+    }
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // Exactly at the limit is still read.
 TEST(DefaultsStoreTest, AFileOfExactlyTheLimitReads)
 {
