@@ -4,6 +4,7 @@
 #include "app/App/SingleInstance.h"
 #include "app/Platform/AppPaths.h"
 #include "app/Platform/CrashCapture.h"
+#include "app/Platform/GuardedApplication.h"
 
 #include "core/Platform/Log.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char* argv[])
     if (pelk::Status capturing = pelk::CrashCapture::install(paths.data); !capturing)
         pelk::logLine("crash reports are off — " + capturing.error().description());
 
-    QApplication qt(argc, argv);
+    pelk::GuardedApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelk"));
     QApplication::setDesktopFileName(QStringLiteral("pelk"));
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
 namespace pelk {
 
@@ -28,6 +30,14 @@ QChar windows1252(unsigned char byte)
     const char raw = static_cast<char>(byte);
     const QString decoded = decoder.decode(QByteArrayView(&raw, 1));
     return decoded.isEmpty() ? QChar(byte) : decoded.front();
+}
+
+// The value of a character already known to be a hexadecimal digit.
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
 }
 
 } // namespace
@@ -143,8 +153,7 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
         if (next == '\'') {
             if (i + 2 < rtf.size() && std::isxdigit(static_cast<unsigned char>(rtf[i + 1])) &&
                 std::isxdigit(static_cast<unsigned char>(rtf[i + 2]))) {
-                const auto byte = static_cast<unsigned char>(std::stoi(std::string(rtf.substr(i + 1, 2)), nullptr, 16));
-                emit(windows1252(byte));
+                emit(windows1252(static_cast<unsigned char>(hexDigit(rtf[i + 1]) * 16 + hexDigit(rtf[i + 2]))));
                 i += 3;
             } else {
                 ++i;
@@ -164,11 +173,21 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
         std::optional<int> parameter;
         std::size_t digits = end;
         if (digits < rtf.size() && (rtf[digits] == '-' || std::isdigit(static_cast<unsigned char>(rtf[digits])))) {
-            std::size_t start = digits++;
-            while (digits < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[digits])) && digits - start < 10)
+            const bool negative = rtf[digits] == '-';
+            const std::size_t start = negative ? digits + 1 : digits;
+            digits = start;
+            // Any run of digits is one parameter; past the range of an int it
+            // saturates instead of wrapping or failing.
+            std::int64_t magnitude = 0;
+            while (digits < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[digits]))) {
+                magnitude = std::min<std::int64_t>(magnitude * 10 + (rtf[digits] - '0'), std::int64_t(1) << 31);
                 ++digits;
-            if (digits - start > 1 || rtf[start] != '-')
-                parameter = std::stoi(std::string(rtf.substr(start, digits - start)));
+            }
+            if (digits > start) {
+                const std::int64_t value = negative ? -magnitude : magnitude;
+                parameter = static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                                      std::numeric_limits<int>::max()));
+            }
         }
         i = digits;
         if (i < rtf.size() && rtf[i] == ' ')
@@ -178,7 +197,10 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
         } else if (word == "tab" || word == "cell") {
             emit(u'\t');
         } else if (word == "u" && parameter) {
-            const int code = *parameter < 0 ? *parameter + 65536 : *parameter;
+            // A signed 16-bit value: negatives stand for the upper half of the
+            // 16-bit range, anything beyond the range is clamped into it.
+            const int signed16 = std::clamp(*parameter, -32768, 32767);
+            const int code = signed16 < 0 ? signed16 + 65536 : signed16;
             if (!groups.back().skip && pendingSkip == 0)
                 out.append(QChar(static_cast<char16_t>(code)));
             pendingSkip = groups.back().unicodeSkip;

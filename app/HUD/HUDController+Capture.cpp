@@ -71,6 +71,12 @@ void HUDController::commitCapture()
             commitCapturedFiles(files);
         return;
     }
+    // The whole text first: every text the parser makes is a piece of it,
+    // and an oversized paste must be refused before it becomes fields.
+    if (tooLarge(text)) {
+        flash(Strings::say("storageTextTooLarge"), false, flashSeconds);
+        return;
+    }
     const StashCard card = CaptureParser::card(text, m_env.clock);
     if (!VaultTextLimits::validate(card)) {
         flash(Strings::say("storageTextTooLarge"), false, flashSeconds);

@@ -1,15 +1,25 @@
 #include "app/Model/IniDefaultsStore.h"
 
+#include "core/Platform/FileIO.h"
+#include "core/Platform/FileMove.h"
 #include "core/Platform/Log.h"
+#include "core/Platform/SystemError.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLocale>
 #include <QSettings>
+#include <QUuid>
 
 #include <array>
 #include <charconv>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace pelk {
 
@@ -106,13 +116,56 @@ QVariant decode(const QVariant& written)
     return text;
 }
 
+// Why the file at `file` may not be read, judged on a descriptor opened
+// without blocking (a FIFO or device at the path never stalls start-up);
+// nothing when it is a regular file of at most `maximumFileBytes`, or
+// missing.
+std::optional<std::string> refusal(const std::filesystem::path& file)
+{
+    Result<FileIO::RegularFile> opened = FileIO::openRegularFile(file, FileIO::Links::follow);
+    if (!opened) {
+        if (isNoSuchFile(opened.error()))
+            return std::nullopt;
+        return opened.error().description();
+    }
+    if (opened->size > IniDefaultsStore::maximumFileBytes)
+        return "it holds " + std::to_string(opened->size) + " bytes";
+    return std::nullopt;
+}
+
+// Moves the file out of the way, never over anything, so the defaults
+// start afresh and the next write makes a new file; whether it moved.
+bool setAside(const std::filesystem::path& file, const std::string& why)
+{
+    // A fixed locale, so the digits are ASCII whatever the user's language.
+    const std::string stamp =
+        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd HHmmss")).toStdString();
+    const std::string base = file.filename().string() + " unreadable " + stamp;
+    std::filesystem::path target = file.parent_path() / base;
+    Status moved = FileMove::withoutReplacing(file, target);
+    if (!moved) {
+        // One set aside already this second: a name of its own.
+        target = file.parent_path() / (base + " " + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+        moved = FileMove::withoutReplacing(file, target);
+    }
+    if (!moved) {
+        logLine("settings file " + file.string() + " is not read (" + why + ") and cannot be set aside — " +
+                moved.error().description());
+        return false;
+    }
+    logLine("settings file " + file.string() + " is not read (" + why + "); set aside as " + target.string() +
+            ", starting with defaults");
+    return true;
+}
+
 } // namespace
 
 IniDefaultsStore::IniDefaultsStore(const std::filesystem::path& folder, MainQueue& queue)
-    : m_file(folder / "pelk.conf"),
-      m_queue(queue),
-      m_settings(std::make_unique<QSettings>(QFile::decodeName(m_file.c_str()), QSettings::IniFormat))
+    : m_file(folder / "pelk.conf"), m_queue(queue)
 {
+    if (!usableFile())
+        return;
+    m_settings = std::make_unique<QSettings>(QFile::decodeName(m_file.c_str()), QSettings::IniFormat);
     for (const QString& key : m_settings->allKeys()) {
         const QVariant value = decode(m_settings->value(key));
         if (value.isValid())
@@ -150,11 +203,23 @@ void IniDefaultsStore::changed(const QString& key)
         m_writeBack = m_queue.postAfter(writeDelay, [this] { flush(); });
 }
 
+bool IniDefaultsStore::usableFile() const
+{
+    const std::optional<std::string> why = refusal(m_file);
+    return !why || setAside(m_file, *why);
+}
+
 void IniDefaultsStore::flush()
 {
     m_writeBack.cancel();
     if (m_unwritten.isEmpty())
         return;
+    // QSettings reads the file again before it writes: the same check as at
+    // start-up, in case something else was put there since.
+    if (!usableFile())
+        return;
+    if (!m_settings)
+        m_settings = std::make_unique<QSettings>(QFile::decodeName(m_file.c_str()), QSettings::IniFormat);
     for (const QString& key : std::as_const(m_unwritten)) {
         const auto found = m_values.constFind(key);
         if (found == m_values.constEnd())
@@ -164,8 +229,15 @@ void IniDefaultsStore::flush()
     }
     m_unwritten.clear();
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    if (m_settings->status() != QSettings::NoError) {
         logLine("settings could not be written to " + m_file.string());
+        return;
+    }
+    // QSettings makes the file as the umask allows; the settings are the
+    // user's alone. Set on the opened file, so nothing put there since
+    // blocks or is changed.
+    if (Result<FileIO::RegularFile> written = FileIO::openRegularFile(m_file, FileIO::Links::follow))
+        (void)::fchmod(written->fd.get(), 0600);
 }
 
 } // namespace pelk

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <memory>
 
@@ -23,9 +25,13 @@ namespace pelk {
 class IniDefaultsStore final : public DefaultsStore {
 public:
     static constexpr MainQueue::Seconds writeDelay{1.0};
+    // A settings file larger than this, or anything but a regular file, is
+    // set aside unread and pelk starts with its defaults.
+    static constexpr std::int64_t maximumFileBytes = 1 << 20;
 
     // Reads `folder`/pelk.conf (a missing file holds nothing; the first
-    // write makes it). Write-backs run on `queue`, which must outlive the
+    // write makes it; one that may not be read is set aside, with a log
+    // line). Write-backs run on `queue`, which must outlive the
     // store.
     IniDefaultsStore(const std::filesystem::path& folder, MainQueue& queue);
     // Writes what is still waiting.
@@ -44,10 +50,13 @@ protected:
 
 private:
     void changed(const QString& key);
+    // Whether the file may be opened now: missing, or a regular file within
+    // the limit; anything else is set aside first.
+    bool usableFile() const;
 
     std::filesystem::path m_file;
     MainQueue& m_queue;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_settings; // made once the file may be read
     QHash<QString, QVariant> m_values;
     QSet<QString> m_unwritten;
     MainQueue::Pending m_writeBack;

@@ -6,6 +6,7 @@
 #include "core/Model/BackupError.h"
 #include "core/Model/DrawerFiles.h"
 #include "core/Model/PortableError.h"
+#include "core/Platform/PrivateFolders.h"
 #include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
@@ -67,8 +68,8 @@ VaultAttachmentStore::VaultAttachmentStore(Passkey, const std::filesystem::path&
     , m_keyring(std::move(keyring))
     , m_capacity(std::move(capacity))
 {
-    std::error_code ec;
-    std::filesystem::create_directories(m_root, ec);
+    // A failure shows when a blob is written there.
+    (void)PrivateFolders::make(m_root);
     sweepAbandonedMaterializations(m_temporaryRoot);
     removePartialsOfDeadProcesses();
 }

@@ -1,6 +1,7 @@
 #include "core/Backup/VerificationLedger.h"
 
 #include "core/Backup/BackupJson.h"
+#include "core/Platform/PrivateFolders.h"
 #include "core/Platform/DecodingError.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
@@ -162,11 +163,8 @@ VerificationLedger VerificationLedger::load(const std::filesystem::path& url)
 
 pelk::Status VerificationLedger::save(const std::filesystem::path& url) const
 {
-    std::error_code error;
     if (!url.parent_path().empty())
-        std::filesystem::create_directories(url.parent_path(), error);
-    if (error)
-        return posixError(error.value(), "mkdir", url.parent_path().string());
+        PELK_TRY(PrivateFolders::make(url.parent_path()));
     return DurableFile::write(asBytes(encoded()), url);
 }
 

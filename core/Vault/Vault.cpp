@@ -2,6 +2,7 @@
 
 #include "core/Database/DatabaseError.h"
 #include "core/Database/DatabaseQueue.h"
+#include "core/Platform/PrivateFolders.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileTree.h"
@@ -156,10 +157,8 @@ Result<Vault::Opened> Vault::openAdmitted()
 
     PELK_TRY_ASSIGN(opened.root, obtainRootKey(databaseURL));
 
-    std::error_code ec;
-    fs::create_directories(m_directory, ec);
-    if (ec)
-        return VaultError::directoryCreation(m_directory, posixError(ec.value(), "mkdir", m_directory.string()));
+    if (Status made = PrivateFolders::make(m_directory); !made)
+        return VaultError::directoryCreation(m_directory, made.error());
 
     PELK_TRY_ASSIGN(opened.queue, openDatabase(databaseURL, opened.root));
 

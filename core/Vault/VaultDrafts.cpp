@@ -1,5 +1,6 @@
 #include "core/Vault/VaultDrafts.h"
 
+#include "core/Platform/PrivateFolders.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
@@ -63,10 +64,7 @@ Result<fs::path> VaultDrafts::write(ByteView payload)
 {
     if (payload.size() > largestPayloadBytes)
         return CryptoError(CryptoError::Code::incorrectParameterSize);
-    std::error_code ec;
-    fs::create_directories(m_vault, ec);
-    if (ec)
-        return posixError(ec.value(), "mkdir", m_vault.string());
+    PELK_TRY(PrivateFolders::make(m_vault));
     if (::mkdir(m_directory.c_str(), 0700) != 0 && errno != EEXIST)
         return posixError("mkdir", m_directory.string());
     PELK_TRY(DurableFile::synchronizeDirectory(m_vault));

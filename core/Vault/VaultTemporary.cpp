@@ -1,6 +1,7 @@
 #include "core/Vault/VaultTemporary.h"
 
 #include "core/Database/SourceConnections.h"
+#include "core/Platform/PrivateFolders.h"
 #include "core/Platform/BookkeepingFile.h"
 
 #include "core/Platform/DurableFile.h"
@@ -84,10 +85,7 @@ Result<VaultTemporary> VaultTemporary::create(const fs::path& vault, const fs::p
     work.m_directory = parent / name;
     work.m_recordURL = parent / recordName(name);
 
-    std::error_code ec;
-    fs::create_directories(work.m_directory, ec);
-    if (ec)
-        return posixError(ec.value(), "mkdir", work.m_directory.string());
+    PELK_TRY(PrivateFolders::make(work.m_directory));
 
     FileIO::Descriptor fd(::open(work.m_recordURL.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {

@@ -8,7 +8,7 @@ set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
 for tool in xterm wmctrl xclip; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 e2e_desktop_test "$pelk"
 

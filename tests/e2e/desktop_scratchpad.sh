@@ -7,7 +7,7 @@ set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
 for tool in xterm; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 e2e_desktop_test "$pelk"
 probe="$e2e_bin/pelk_scratchpad_probe"

@@ -132,3 +132,36 @@ TEST(DroppedItemsTest, RtfReaderSkipsDestinationsAndKeepsBreaks)
         EXPECT_EQ(DroppedItems::plainTextOfRtf(c.rtf), c.text);
     }
 }
+
+// Numbers past what a control word may carry are clamped as RTF readers
+// do (\u to a signed 16-bit value); they never end the reading, whether the
+// text comes straight or as the only type of a drag.
+TEST(DroppedItemsTest, RtfReaderClampsParametersOutOfRange)
+{
+    struct RtfCase {
+        const char* rtf;
+        QString text;
+    };
+    const RtfCase cases[] = {
+        {"{\\rtf1 \\u9999999999 x}", QString(QChar(0x7FFF))},
+        {"{\\rtf1 \\u-9999999999 x}", QString(QChar(0x8000))},
+        {"{\\rtf1 \\u99999999999999999999999999 x}", QString(QChar(0x7FFF))},
+        {"{\\rtf1 \\u40000 x}", QString(QChar(0x7FFF))},
+        {"{\\rtf1 \\u-3 x}", QString(QChar(0xFFFD))},
+        {"{\\rtf1 \\b2147483648 x}", QStringLiteral("x")},
+        {"{\\rtf1 \\b-2147483649 x}", QStringLiteral("x")},
+        {"{\\rtf1 \\uc99999999999 \\u8212 x}", QString(QChar(0x2014))},
+        {"{\\rtf1 \\fs12345678901234567890 big}", QStringLiteral("big")},
+        {"{\\rtf1 a\\- b}", QStringLiteral("a b")},
+        {"{\\rtf1 \\'E9\\'e9}", QStringLiteral("\u00E9\u00E9")},
+    };
+    for (const RtfCase& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(DroppedItems::plainTextOfRtf(c.rtf), c.text);
+        QMimeData data;
+        data.setData(QStringLiteral("text/rtf"), QByteArray(c.rtf));
+        const std::optional<DroppedItems> dropped = DroppedItems::read(data);
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(dropped->text, c.text);
+    }
+}

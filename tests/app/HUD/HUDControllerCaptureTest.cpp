@@ -2,6 +2,8 @@
 
 #include "app/Services/ModelCapture.h"
 
+#include "core/Model/VaultTextLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,6 +76,37 @@ TEST_F(HUDControllerCaptureTest, SavingACaptureKeepsTheParsedCardAndItsFiles)
     ASSERT_EQ(card->fields.size(), 1u);
     EXPECT_EQ(card->fields[0].name, "Account");
     EXPECT_EQ(card->attachments.size(), 1u);
+}
+
+// Over the text limit as a whole, a capture is refused before it is read
+// into fields, however small each of them would be; at the limit it is kept.
+TEST_F(HUDControllerCaptureTest, ACaptureOverTheTextLimitIsRefusedWhole)
+{
+    // Small fields, as many as fit, and one more.
+    const std::string line = "\nkey: value";
+    const std::string title = "Many fields";
+    const std::int64_t perLine = VaultTextLimits::encodedSize(line) - VaultTextLimits::encodedSize("");
+    const std::int64_t lines = (VaultTextLimits::encodedStringBytes - VaultTextLimits::encodedSize(title)) / perLine;
+    std::string over = title;
+    for (std::int64_t i = 0; i <= lines; ++i)
+        over += line;
+    ASSERT_GT(VaultTextLimits::encodedSize(over), VaultTextLimits::encodedStringBytes);
+
+    capture(QString::fromStdString(over));
+    hud->commitCapture();
+    EXPECT_EQ(footer(), Strings::say("storageTextTooLarge"));
+    EXPECT_EQ(state().screen(), HUDScreen::capture);
+    EXPECT_EQ(state().capture(), QString::fromStdString(over));
+    EXPECT_FALSE(cardTitled("Many fields"));
+
+    // Exactly at the limit, as one long note.
+    std::string note = "Long note\n";
+    note += std::string(std::size_t(VaultTextLimits::encodedStringBytes - VaultTextLimits::encodedSize(note)), 'a');
+    ASSERT_EQ(VaultTextLimits::encodedSize(note), VaultTextLimits::encodedStringBytes);
+    capture(QString::fromStdString(note));
+    hud->commitCapture();
+    EXPECT_EQ(footer(), Strings::say("kept", QStringLiteral("Long note")));
+    EXPECT_TRUE(cardTitled("Long note"));
 }
 
 TEST_F(HUDControllerCaptureTest, AFilesOnlyCaptureWhoseFilesAllFailRemovesItsCardUnlessItsDraftIsOpen)

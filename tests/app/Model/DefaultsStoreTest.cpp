@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace pelk {
 namespace {
@@ -200,6 +205,88 @@ TEST(DefaultsStoreTest, AHandWrittenFileReads)
     EXPECT_EQ(store.integer("hotKeyCode"), 49);
     EXPECT_EQ(store.boolean("topEdgeEnabled"), false);
     EXPECT_EQ(store.stringList("recentFileSources"), (QStringList{"desktop", "downloads"}));
+}
+
+// A settings file pelk may not read (a FIFO would block start-up forever, a
+// huge file would take seconds and memory) is set aside unread; pelk starts
+// with its defaults and the next write makes a new, regular file.
+TEST(DefaultsStoreTest, AFileThatMayNotBeReadIsSetAsideAndDefaultsStart)
+{
+    struct Planted {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+    };
+    const Planted cases[] = {
+        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+        {"a file one byte over 1 MiB",
+         [](const std::filesystem::path& file) {
+             std::string text = "[General]\ntheme=dark\n";
+             text.resize(std::size_t(IniDefaultsStore::maximumFileBytes) + 1, '#');
+             test::writeFile(file, text);
+         }},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::filesystem::path file = folder / "pelk.conf";
+        c.plant(file);
+        ManualMainQueue queue;
+        {
+            IniDefaultsStore store(folder.path(), queue);
+            store.registerDefaults({{QStringLiteral("theme"), QStringLiteral("light")}});
+            EXPECT_EQ(store.string("theme"), QStringLiteral("light"));
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+            store.setString("theme", "dusk");
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+        IniDefaultsStore reopened(folder.path(), queue);
+        EXPECT_EQ(reopened.string("theme"), QStringLiteral("dusk"));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        ASSERT_EQ(names.size(), 2u);
+        const std::string setAside = names[0] == "pelk.conf" ? names[1] : names[0];
+        EXPECT_EQ(setAside.rfind("pelk.conf unreadable ", 0), 0u) << setAside;
+    }
+}
+
+// The settings are the user's alone, whatever the umask, and a file of
+// theirs made readable by others is closed again at the next write.
+TEST(DefaultsStoreTest, TheFileIsTheOwnersAlone)
+{
+    TempDir folder;
+    ManualMainQueue queue;
+    const mode_t before = ::umask(022);
+    {
+        IniDefaultsStore store(folder.path(), queue);
+        store.setString("theme", "dark");
+    }
+    ::umask(before);
+    const std::filesystem::path file = folder / "pelk.conf";
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    {
+        IniDefaultsStore store(folder.path(), queue);
+        store.setString("theme", "light");
+    }
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// Exactly at the limit is still read.
+TEST(DefaultsStoreTest, AFileOfExactlyTheLimitReads)
+{
+    TempDir folder;
+    std::string text = "[General]\ntheme=dark\n";
+    text.resize(std::size_t(IniDefaultsStore::maximumFileBytes), '\n');
+    test::writeFile(folder / "pelk.conf", text);
+    ManualMainQueue queue;
+    IniDefaultsStore store(folder.path(), queue);
+    EXPECT_EQ(store.string("theme"), QStringLiteral("dark"));
 }
 
 } // namespace

@@ -613,3 +613,29 @@ TEST(VaultTest, HostileDraftsAndJournalsFailPromptlyAndLeaveTheDrawerAlone)
         EXPECT_EQ(*d.storedKey(), key);
     }
 }
+
+// Under a lenient umask too, the drawer folder and the folders made above it
+// are the owner's alone, as are the drafts folder and the files inside.
+TEST(VaultTest, FoldersAndFilesTheDrawerMakesAreTheOwnersAlone)
+{
+    Drawer d;
+    const fs::path nested = d.dir / "moved" / "here" / "pelk";
+    const mode_t before = ::umask(022);
+    auto vault = d.vault(nested);
+    Result<OpenedVault> opened = vault->open();
+    ::umask(before);
+    ASSERT_OK(opened);
+    for (const fs::path& folder : {nested, nested.parent_path(), nested.parent_path().parent_path()}) {
+        SCOPED_TRACE(folder.string());
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    for (const auto& entry : fs::directory_iterator(nested)) {
+        SCOPED_TRACE(entry.path().string());
+        struct stat st {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+    (void)opened->shut();
+}
