@@ -32,15 +32,17 @@ test: build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 # The whole suite again under AddressSanitizer and UBSan, in a build folder of
-# its own; benchmarks and fuzzers are left out. Clang compiles it: GCC took
-# twice as long over the same instrumented sources. The options are applied
-# on every run, so a folder configured otherwise is brought in line (one made
-# with another compiler is made anew). Fatal signals are left to pelk's own
+# its own; benchmarks and fuzzers are left out. SANITIZE_CXX=clang++
+# SANITIZE_CC=clang builds it in about half the time, but clang 14's leak
+# checker reports a 152-byte allocation inside QtCore as leaked in a few
+# tests a run, so GCC stays the default. The options are applied on every
+# run, so a folder configured otherwise is brought in line (one made with
+# another compiler is made anew). Fatal signals are left to pelk's own
 # crash capture, which the crash tests check. The end-to-end scripts run in
 # the plain suite only: under the sanitizers pelk's crash record and
 # relaunch checks do not hold yet.
-SANITIZE_CXX ?= clang++
-SANITIZE_CC ?= clang
+SANITIZE_CXX ?= c++
+SANITIZE_CC ?= cc
 test-sanitize: BUILD_DIR = build-asan
 test-sanitize: setup
 	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && \
