@@ -2,6 +2,7 @@
 
 #include "core/Model/DrawerFiles.h"
 #include "core/Model/StrictJSON.h"
+#include "core/Platform/PrivateFolders.h"
 #include "core/Platform/Base64.h"
 #include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/SystemError.h"
@@ -215,38 +216,7 @@ Status Sealer::finish()
 
 // ---- Unsealer -------------------------------------------------------------
 
-namespace {
-
-// Makes `path` and any missing parents (mode 0700), recording each one made.
-Status makeDirectories(const std::filesystem::path& path, std::vector<std::filesystem::path>* made)
-{
-    std::vector<std::filesystem::path> missing;
-    for (std::filesystem::path p = path; !p.empty(); p = p.parent_path()) {
-        struct stat st{};
-        if (::stat(p.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode))
-                return posixError(ENOTDIR, "mkdir", p.string());
-            break;
-        }
-        missing.push_back(p);
-        if (p == p.parent_path())
-            break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return posixError("mkdir", it->string());
-        }
-        if (made)
-            made->push_back(*it);
-    }
-    return success();
-}
-
-} // namespace
-
-Status createDirectories(const std::filesystem::path& path) { return makeDirectories(path, nullptr); }
+Status createDirectories(const std::filesystem::path& path) { return PrivateFolders::make(path); }
 
 struct Unsealer::State {
     struct OpenFile {
@@ -413,7 +383,7 @@ Status Unsealer::drain()
             Entry entry = next;
             ++s.nextEntry;
             const std::filesystem::path file = s.directory / canonicalName(entry.name);
-            PELK_TRY(makeDirectories(file.parent_path(), &s.createdDirectories));
+            PELK_TRY(PrivateFolders::make(file.parent_path(), &s.createdDirectories));
             // Replace whatever is there; a symbolic link is removed, never
             // followed.
             ::unlink(file.c_str());

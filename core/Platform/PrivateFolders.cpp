@@ -11,7 +11,7 @@ namespace pelk::PrivateFolders {
 
 namespace fs = std::filesystem;
 
-Status make(const std::filesystem::path& path)
+Status make(const std::filesystem::path& path, std::vector<std::filesystem::path>* made)
 {
     std::vector<fs::path> missing;
     for (fs::path p = path.lexically_normal(); !p.empty(); p = p.parent_path()) {
@@ -37,6 +37,8 @@ Status make(const std::filesystem::path& path)
         // owner too.
         if (::chmod(it->c_str(), 0700) != 0)
             return posixError("chmod", it->string());
+        if (made)
+            made->push_back(*it);
     }
     return success();
 }
