@@ -32,17 +32,15 @@ test: build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 # The whole suite again under AddressSanitizer and UBSan, in a build folder of
-# its own; benchmarks and fuzzers are left out. SANITIZE_CXX=clang++
-# SANITIZE_CC=clang builds it in about half the time, but clang 14's leak
-# checker reports a 152-byte allocation inside QtCore as leaked in a few
-# tests a run, so GCC stays the default. The options are applied on every
-# run, so a folder configured otherwise is brought in line (one made with
-# another compiler is made anew). Fatal signals are left to pelk's own
-# crash capture, which the crash tests check. The end-to-end scripts run in
-# the plain suite only: under the sanitizers pelk's crash record and
-# relaunch checks do not hold yet.
-SANITIZE_CXX ?= c++
-SANITIZE_CC ?= cc
+# its own; benchmarks and fuzzers are left out. Debian's clang 16 builds it in
+# about half the time GCC takes (SANITIZE_CXX=c++ SANITIZE_CC=cc for GCC).
+# The options are applied on every run, so a folder configured otherwise is
+# brought in line (one made with another compiler is made anew). Fatal
+# signals are left to pelk's own crash capture, which the crash tests check.
+# The end-to-end scripts run in the plain suite only: under the sanitizers
+# pelk's crash record and relaunch checks do not hold yet.
+SANITIZE_CXX ?= clang++-16
+SANITIZE_CC ?= clang-16
 test-sanitize: BUILD_DIR = build-asan
 test-sanitize: setup
 	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && \
@@ -53,7 +51,8 @@ test-sanitize: setup
 	  -DCMAKE_C_COMPILER=$(SANITIZE_CC) -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
 	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
+	ASAN_SYMBOLIZER_PATH=$${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer} \
+	  UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
 	  ASAN_OPTIONS=$${ASAN_OPTIONS:-handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0} \
 	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0} \
 	  PELK_CTEST_ARGS="$${PELK_CTEST_ARGS:--E ^e2e_}" \

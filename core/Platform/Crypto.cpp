@@ -1,5 +1,7 @@
 #include "core/Platform/Crypto.h"
 
+#include "core/Platform/Pbkdf2.h"
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -139,9 +141,9 @@ Result<SecretBytes> pbkdf2Sha256(std::string_view password, ByteView salt, std::
         || toInt(password.size()) < 0 || toInt(salt.size()) < 0)
         return CryptoError(CryptoError::Code::incorrectParameterSize);
     SecretBytes out(length);
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                          static_cast<int>(salt.size()), static_cast<int>(rounds), EVP_sha256(),
-                          static_cast<int>(length), out.data())
+    if (pelk_pbkdf2_hmac(password.data(), static_cast<int>(password.size()), salt.data(),
+                         static_cast<int>(salt.size()), static_cast<int>(rounds), EVP_sha256(),
+                         static_cast<int>(length), out.data())
         != 1)
         return libraryFailure();
     return out;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,14 +95,16 @@ TEST_F(VaultSessionStashTest, AWrittenStashReplacesThePowerOffCopies)
     EXPECT_EQ(restore(), (std::vector<std::string>{"ordinary", "at the lock"}));
 
     // A power-off that is called off removes only what it wrote.
-    int cancelled = 0;
-    session->setOnCancelledPowerOff([&] { ++cancelled; });
+    // Shared with the handler, which the session may still call as the
+    // fixture locks it on the way out.
+    const auto cancelled = std::make_shared<int>(0);
+    session->setOnCancelledPowerOff([cancelled] { ++*cancelled; });
     work = {"kept"};
     session->stashWork(false);
     work = {"gone"};
     session->stashWork(true);
     session->cancelPowerOffStash();
-    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(*cancelled, 1);
     EXPECT_EQ(restore(), std::vector<std::string>{"kept"});
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ const QString gnomeFiles = QStringLiteral("x-special/gnome-copied-files");
 
 class ClipboardServiceTest : public ::testing::Test {
 protected:
+    // A count of releases that outlives the test body: the service, and the
+    // leases it holds, go only with the fixture.
+    int& releaseCount() { return m_releaseCounts.emplace_back(0); }
+
     // A lease that counts its releases in `released`.
     std::shared_ptr<AttachmentLease> lease(const char* path, int& released)
     {
@@ -35,6 +40,7 @@ protected:
                                                  [&released](AttachmentLease&) { ++released; });
     }
 
+    std::deque<int> m_releaseCounts;
     test::ManualMainQueue m_queue;
     test::MemoryPasteboard m_pasteboard;
     std::unique_ptr<ClipboardService> m_service = std::make_unique<ClipboardService>(m_pasteboard, m_queue);
@@ -109,7 +115,7 @@ TEST_F(ClipboardServiceTest, WhatReplacedAGuardedValueIsLeftAlone)
         QString format;
         QByteArray left;
     };
-    int released = 0;
+    int& released = releaseCount();
     const std::vector<Case> cases{
         {"another application copied", [](auto&, auto& p) { p.copyElsewhere(QStringLiteral("other")); }, text,
          "other"},
@@ -173,7 +179,7 @@ TEST_F(ClipboardServiceTest, SettingsReachLaterCopiesOnly)
 
 TEST_F(ClipboardServiceTest, AFileGoesOutAsAFileURLAndKeepsItsLeaseWhileOffered)
 {
-    int released = 0;
+    int& released = releaseCount();
     m_service->copy(QStringLiteral("secret"), true);
     m_service->copyFile(lease("/leases/A B/report #1.pdf", released));
 
@@ -193,7 +199,7 @@ TEST_F(ClipboardServiceTest, AFileGoesOutAsAFileURLAndKeepsItsLeaseWhileOffered)
 // included, and nothing waits to clear it.
 TEST_F(ClipboardServiceTest, AUsersFileReplacesTheHeldLeaseAndTheGuardedValue)
 {
-    int released = 0;
+    int& released = releaseCount();
     m_service->copyFile(lease("/leases/scan.pdf", released));
     m_service->copy(QStringLiteral("secret"), true);
     m_service->copyFile(lease("/leases/scan.pdf", released));
@@ -217,7 +223,7 @@ TEST_F(ClipboardServiceTest, AFileLeaseIsReleasedWhenTheClipboardMovesOn)
         // Released at once, or only at the next check (within a second).
         bool atOnce;
     };
-    int other = 0;
+    int& other = releaseCount();
     const std::vector<Case> cases{
         {"another application copied", [](auto&, auto& p) { p.copyElsewhere(QStringLiteral("x")); }, false},
         {"a notice alone", [](auto&, auto& p) { p.countChange(); }, false},
@@ -228,7 +234,7 @@ TEST_F(ClipboardServiceTest, AFileLeaseIsReleasedWhenTheClipboardMovesOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int released = 0;
+        int& released = releaseCount();
         m_service->copyFile(lease("/leases/a", released));
         m_queue.advance(0.5);
         c.then(*m_service, m_pasteboard);
@@ -244,7 +250,7 @@ TEST_F(ClipboardServiceTest, AFileLeaseIsReleasedWhenTheClipboardMovesOn)
 
 TEST_F(ClipboardServiceTest, ADroppedServiceLeavesNothingPending)
 {
-    int released = 0;
+    int& released = releaseCount();
     m_service->copy(QStringLiteral("secret"), true);
     m_service->copyFile(lease("/leases/a", released));
     m_service->copy(QStringLiteral("secret"), true);

@@ -1,9 +1,10 @@
 // main() of the widget tests: a QApplication on the offscreen platform with
 // one known font and a device pixel ratio of 1, so that sizes and pixels are
 // the same on every machine.
+#include "tests/app/support/TestProgramEnd.h"
+
 #include <QApplication>
 #include <QFont>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ int main(int argc, char** argv)
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     ::testing::InitGoogleTest(&argc, argv);
     const int failed = RUN_ALL_TESTS();
-    // Thumbnail loads still on the shared pool finish while the application
-    // stands, never during the exit and its leak check.
-    QThreadPool::globalInstance()->waitForDone();
+    // After the thumbnail loads.
+    pelk::test::finishTestProgram();
     return failed;
 }

@@ -2,6 +2,7 @@
 // before the QApplication, which then runs on xcb against it. Without
 // Xvfb the application runs offscreen and the tests skip themselves
 // (QGuiApplication::platformName() is not "xcb").
+#include "tests/app/support/TestProgramEnd.h"
 #include "tests/doubles/app/PrivateXServer.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
+        pelk::test::finishTestProgram();
     }
     return result;
 }

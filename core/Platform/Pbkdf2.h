@@ -1,0 +1,15 @@
+#pragma once
+
+// PBKDF2-HMAC with PKCS5_PBKDF2_HMAC's contract and results (1 on success,
+// 0 on failure), for SHA-256 and SHA-512 computed from the HMAC's inner and
+// outer states kept as plain structs: two digest blocks a round and no
+// allocation, where OpenSSL 3 duplicates a provider context twice a round.
+// Every drawer connection (SQLCipher keys through PBKDF2-HMAC-SHA512, 256,000
+// rounds) and every password-sealed archive (PBKDF2-HMAC-SHA256, 600,000
+// rounds) waits on it. Other digests and unusual parameters go to OpenSSL.
+// C linkage: SQLCipher's own key derivation is routed here
+// (third_party/sqlcipher/SqlCipher.c).
+struct evp_md_st;
+
+extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
+                                const evp_md_st* digest, int keylen, unsigned char* out);
