@@ -15,6 +15,15 @@
 
 namespace pelk {
 
+// A payload of more registers than one file may hold.
+struct SyncPayloadLimitError final : ErrorInfo {
+    enum class Code { tooManyRegisters };
+    Code code = Code::tooManyRegisters;
+    std::size_t limit = 0;
+    explicit SyncPayloadLimitError(std::size_t l) : limit(l) {}
+    std::string description() const override;
+};
+
 // What a sync file carries: a log's changed registers; a snapshot's register
 // set with the drawer's reading positions in the devices' logs; a restore
 // file's empty list with the time of the backup it came from.
@@ -41,7 +50,9 @@ struct SyncPayload {
     // The same from the text's raw DEFLATE form, expanded chunk by chunk and
     // never held whole; the expansion's failure (DeflateError: damaged, cut
     // short, followed by bytes, past `limit`) wins over the JSON reader's.
-    static Result<SyncPayload> inflate(ByteView deflated, std::size_t limit);
+    // More than `registers` registers fail with SyncPayloadLimitError before
+    // any is read.
+    static Result<SyncPayload> inflate(ByteView deflated, std::size_t limit, std::size_t registers);
 
     friend bool operator==(const SyncPayload&, const SyncPayload&) = default;
 };
