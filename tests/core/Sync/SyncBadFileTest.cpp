@@ -213,19 +213,10 @@ TEST_F(SyncSentValueTest, AReplacedValueThisDeviceSentIsKept)
 {
     const Uuid card = a.addCard("shared");
     settle();
-    auto onB = b.repository->loadCards().value();
-    auto mine = std::find_if(onB.begin(), onB.end(), [&](const StashCard& x) { return x.id == card; });
-    ASSERT_NE(mine, onB.end());
-    mine->fields[0].value = "B's text";
-    ASSERT_OK(b.repository->update(*mine));
+    editValue(b, card, "B's text");
     EXPECT_GT(mb.round().sent, 0);
-
-    auto onA = a.repository->loadCards().value();
-    auto theirs = std::find_if(onA.begin(), onA.end(), [&](const StashCard& x) { return x.id == card; });
-    ASSERT_NE(theirs, onA.end());
-    theirs->fields[0].value = "A's text";
     a.clock.advance(1);
-    ASSERT_OK(a.repository->update(*theirs));
+    editValue(a, card, "A's text");
     ma.round();
     const SyncRoundReport report = mb.round();
     EXPECT_EQ(report.overwritten, 1);
@@ -235,10 +226,7 @@ TEST_F(SyncSentValueTest, AReplacedValueThisDeviceSentIsKept)
     ASSERT_EQ(history->size(), 1u);
     EXPECT_EQ((*history)[0].value, SyncValue::string("B's text"));
     EXPECT_EQ((*history)[0].by, ma.id());
-    const auto onBAfter = cardsOf(b);
-    const auto after = std::find_if(onBAfter.begin(), onBAfter.end(), [&](const StashCard& x) { return x.id == card; });
-    ASSERT_NE(after, onBAfter.end());
-    EXPECT_EQ(after->fields[0].value, "A's text");
+    EXPECT_EQ(cardOf(b, card).fields[0].value, "A's text");
 }
 
 } // namespace
