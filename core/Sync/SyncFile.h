@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Model/PortableLimits.h"
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/Error.h"
@@ -38,18 +37,12 @@ inline constexpr std::string_view fileExtension = "pelksync";
 constexpr std::size_t prefixBytes = 14;
 constexpr std::uint32_t maxHeaderBytes = 16384;
 // What one file may cost, written or read: an honest device's file holds at
-// most its drawer's registers, so an authentic file of a few megabytes that
-// expands to gigabytes is refused early. The drawer bounds each text (1 MiB as
-// JSON) but not how many cards it keeps; the largest set of records pelk
-// moves whole is the portable document's, and a sync file gets ten times
-// that. A card, field or attachment is at most nine registers (its captured
-// columns, "createdAt", the derived ones and its terminal).
-constexpr std::size_t maxRecords = 10 * static_cast<std::size_t>(PortableLimits::records);
-constexpr std::size_t registersPerRecord = 9;
-constexpr std::size_t maxRegisters = maxRecords * registersPerRecord;
-// A register's JSON around its value takes about 130 bytes: the registers
-// at their bound fit, and in a smaller drawer every text at its own limit
-// fits hundreds of times over.
+// most its drawer's registers (SyncPayload::maxRegisters), so an authentic
+// file of a few megabytes that expands to gigabytes is refused early. A
+// register's JSON around its value takes about 130 bytes: the registers at
+// their bound fit, and in a smaller drawer every text at its own limit (1 MiB
+// as JSON) fits hundreds of times over.
+constexpr std::size_t maxRegisters = SyncPayload::maxRegisters;
 constexpr std::size_t maxPayloadBytes = std::size_t{256} << 20;
 // zlib's level 1: a snapshot's text is mostly identifiers, which the higher
 // levels squeeze little further at several times the cost.

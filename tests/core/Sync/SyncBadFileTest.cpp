@@ -11,6 +11,7 @@ namespace pelk::test {
 namespace {
 
 const Uuid writerX = uuid("cccccccc-1111-4222-8333-444444444444");
+const Uuid writerY = uuid("dddddddd-1111-4222-8333-444444444444");
 
 // What one member's bug or malice may put in the group folder, read by the
 // others' rounds: none of it may stop them, and nothing typed may be lost.
@@ -40,10 +41,10 @@ public:
     }
 };
 
-// An authentic log whose payload expands past what a file may hold: refused
-// as soon as the bound is passed, reported as damaged from its writer at
-// once (it will never read otherwise), and the round reads the rest and
-// sends.
+// An authentic log and snapshot whose payloads expand past what a file may
+// hold: refused as soon as the bound is passed, reported as damaged from
+// their writers at once (they will never read otherwise), and the round
+// reads the rest and sends.
 TEST_F(SyncBadFileTest, AFileOverTheLimitsIsDamagedAtOnceAndTheRoundSends)
 {
     a.addCard("from A");
@@ -57,13 +58,18 @@ TEST_F(SyncBadFileTest, AFileOverTheLimitsIsDamagedAtOnceAndTheRoundSends)
     const std::string spaces(std::size_t{1} << 20, ' ');
     for (std::size_t i = 0; i <= SyncFile::maxPayloadBytes >> 20; ++i)
         ASSERT_OK(deflater->write(asBytes(spaces)));
-    const std::string header = SyncFileHeader::log(groupId, writerX, engineB->keys().keyID(), 1, 5).json();
-    place(fileOf("b", writerX, "log", 1),
-          sealedByHand(1, header, deflater->finish().value(), engineB->keys(), Crypto::randomNonce().value()));
+    const Bytes bomb = deflater->finish().value();
+    const std::string keyId = engineB->keys().keyID();
+    place(fileOf("b", writerX, "log", 1), sealedByHand(1, SyncFileHeader::log(groupId, writerX, keyId, 1, 5).json(),
+                                                       bomb, engineB->keys(), Crypto::randomNonce().value()));
+    place(fileOf("b", writerY, "snapshot", 1),
+          sealedByHand(1, SyncFileHeader::snapshot(groupId, writerY, keyId, 1, 0, 5).json(), bomb, engineB->keys(),
+                       Crypto::randomNonce().value()));
 
     b.addCard("from B");
     const SyncRoundReport report = round(*engineB);
-    EXPECT_EQ(report.problems, std::vector<SyncProblem>{SyncProblem::damaged(writerX, 1)});
+    EXPECT_EQ(report.problems, (std::vector<SyncProblem>{SyncProblem::damaged(writerX, 1),
+                                                         SyncProblem::damaged(writerY, 1)}));
     EXPECT_FALSE(report.incomplete);
     EXPECT_EQ(report.downloadsPending, 0);
     EXPECT_TRUE(report.sendRan);
