@@ -527,7 +527,9 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
         // are still unread has not synced: it waits on at least one file,
         // and the last synced time stays where it was.
         const bool heldBack = report.incomplete && !report.sendRan;
-        std::int64_t pending = heldBack ? std::max<std::int64_t>(report.downloadsPending, 1) : report.downloadsPending;
+        std::int64_t pending = report.downloadsPending;
+        if (heldBack)
+            pending = std::max<std::int64_t>(pending, 1);
         if (pending == 0 || pending < m_pendingDownloads)
             m_pendingSince.reset();
         if (pending >= 1 && !m_pendingSince)
