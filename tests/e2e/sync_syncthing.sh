@@ -8,8 +8,8 @@
 # Skips (77) without syncthing: scripts/setup --sync-e2e installs it.
 set -uo pipefail
 pelk=$1
-probe=$(dirname "$pelk")/../tests/bin/pelk_sync_e2e
 command -v syncthing >/dev/null || { echo "skipped: no syncthing"; exit 77; }
+probe=$(dirname "$pelk")/../tests/bin/pelk_sync_e2e
 [[ -x $probe ]] || { echo "failed: no $probe"; exit 1; }
 
 work=$(mktemp -d)
