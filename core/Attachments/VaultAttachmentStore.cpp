@@ -258,7 +258,7 @@ Result<KeptAttachment> VaultAttachmentStore::publishStep(const PreparedAttachmen
 Result<Bytes> VaultAttachmentStore::decryptedData(const StashAttachment& attachment)
 {
     if (attachment.byteSize > AttachmentLimits::thumbnailBytes)
-        return ChunkedBlobError::tooLarge();
+        return ChunkedBlobError::tooLarge(AttachmentLimits::thumbnailBytes);
     PELK_TRY_ASSIGN(std::shared_ptr<AttachmentWork> work, beginWork(AttachmentWork::Kind::plaintext));
     FinishOnExit finishing{work};
     PELK_TRY_ASSIGN(const SecretBytes key, contentKey(*work, attachment.id));

@@ -10,7 +10,9 @@ std::string ChunkedBlobError::description() const
     case Code::invalid:
         return "the attachment blob is damaged or uses an unsupported format";
     case Code::tooLarge:
-        return "each attachment is limited to 4 GiB";
+        if (limit == attachmentLimit)
+            return "each attachment is limited to 4 GiB";
+        return "an attachment read whole is limited to " + std::to_string(limit >> 20) + " MiB";
     }
     return "attachment blob error";
 }

@@ -12,10 +12,17 @@ namespace pelk {
 // The failures of chunk sealing and of the attachment blob file.
 struct ChunkedBlobError final : ErrorInfo {
     enum class Code { invalid, tooLarge };
+    static constexpr std::int64_t attachmentLimit = std::int64_t{4} << 30;
     Code code;
-    explicit ChunkedBlobError(Code c) : code(c) {}
+    std::int64_t limit = attachmentLimit; // tooLarge: the bound that applied, in bytes
+    explicit ChunkedBlobError(Code c, std::int64_t l = attachmentLimit) : code(c), limit(l) {}
     static ChunkedBlobError invalid() { return ChunkedBlobError(Code::invalid); }
-    static ChunkedBlobError tooLarge() { return ChunkedBlobError(Code::tooLarge); }
+    // Past an attachment's own limit, or past `limit`, the bound of a read
+    // that holds the whole plaintext in memory.
+    static ChunkedBlobError tooLarge(std::int64_t limit = attachmentLimit)
+    {
+        return ChunkedBlobError(Code::tooLarge, limit);
+    }
     std::string description() const override;
 };
 

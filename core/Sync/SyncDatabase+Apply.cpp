@@ -58,8 +58,11 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
                 if (erased)
                     continue;
             }
-            if (stored && storedUnsent && !SyncSchema::derived().count(incoming.key.name)
-                && incoming.key.name != "createdAt" && stored->value != incoming.value) {
+            // A value this device's user wrote is kept once replaced, sent or
+            // not: sending it does not make the typed text any less lost.
+            const bool ownValue = stored && (storedUnsent || stored->stamp.device == localDevice);
+            if (ownValue && !SyncSchema::derived().count(incoming.key.name) && incoming.key.name != "createdAt"
+                && stored->value != incoming.value) {
                 PELK_TRY(keepOverwritten.execute(entity, incoming.key.id, incoming.key.name, stored->value.encode(),
                                                  nowMs, incoming.stamp.device.lower()));
                 ++result.overwritten;

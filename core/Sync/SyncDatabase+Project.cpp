@@ -366,7 +366,15 @@ Status Projection::child(SyncEntity entity, const std::string& id)
             ++m_into.waiting;
             return success();
         }
-        PELK_TRY_ASSIGN(Bytes wrapped, m_keys.importKey(*sealed, *uuid));
+        // One member's bad key must not stop the rest of what arrived: the
+        // attachment waits for a register that opens.
+        auto imported = m_keys.importKey(*sealed, *uuid);
+        if (!imported) {
+            ++m_into.waiting;
+            m_into.unusableKeys.insert(*uuid);
+            return success();
+        }
+        const Bytes wrapped = std::move(*imported);
         PELK_TRY_ASSIGN(auto position, nextItemPosition(*cardRow));
         PELK_TRY(m_sql.execute("INSERT INTO attachment (id, cardId, title, fileName, contentType, byteSize, wrappedKey, "
                               "blobDigest,\n    position, createdAt, updatedAt)\n"

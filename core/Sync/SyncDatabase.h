@@ -33,8 +33,9 @@ class DatabaseQueue;
 struct SyncApplyResult {
     bool changed = false;                 // the drawer's revision moved
     std::vector<Uuid> removedAttachments; // rows deleted; their blobs may go
-    std::int64_t overwritten = 0;         // unsent local values that lost
+    std::int64_t overwritten = 0;         // values this device wrote that lost
     std::int64_t waiting = 0;             // entities not yet made into rows
+    std::set<Uuid> unusableKeys;          // attachments waiting on a content key that does not open
     friend bool operator==(const SyncApplyResult&, const SyncApplyResult&) = default;
 };
 

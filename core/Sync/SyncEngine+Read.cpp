@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace pelk {
 
 namespace {
@@ -47,6 +49,35 @@ std::optional<std::int64_t> SyncEngineSteps::successor(std::int64_t n)
     if (n >= SyncWriterRecord::maxNumber)
         return std::nullopt;
     return std::max<std::int64_t>(n, 0) + 1;
+}
+
+std::optional<Date> SyncEngineSteps::modified(const std::filesystem::path& url)
+{
+    struct stat status {};
+    if (::stat(url.c_str(), &status) != 0)
+        return std::nullopt;
+    return Date{static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9};
+}
+
+bool SyncEngineSteps::silent(const std::map<std::int64_t, std::filesystem::path>& logs,
+                             const std::map<std::int64_t, std::filesystem::path>& snapshots) const
+{
+    for (const auto* listing : {&logs, &snapshots}) {
+        for (const auto& [n, url] : *listing) {
+            const auto date = modified(url);
+            if (date && now().secondsSince(*date) < SyncEngine::damageGrace)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::int64_t SyncEngineSteps::written(const Uuid& device, const SyncWriterRecord& record) const
+{
+    if (device == record.deviceId)
+        return record.lastSeq;
+    const auto logs = SyncEngine::numbered(deviceFolder(device) / "log");
+    return logs && !logs->empty() ? logs->rbegin()->first : 0;
 }
 
 Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& report,
@@ -136,6 +167,13 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                     opened = Result<SyncFile::Contents>(SyncFileError::misplaced(*misplaced));
             }
             if (!opened) {
+                if (SyncFile::isTooLarge(opened.error())) {
+                    // Authentic and whole, yet more than an honest device
+                    // writes: no later delivery changes it.
+                    report.problems.push_back(SyncProblem::damaged(device, seq));
+                    damagedFound = true;
+                    break;
+                }
                 std::int64_t format = 0;
                 if (isFormatError(opened.error(), format)) {
                     report.problems.push_back(SyncProblem::newerFormat(device, format));
@@ -144,7 +182,10 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                 }
                 const Date first = firstSighting(logSightingKey(device, seq));
                 const auto after = successor(seq);
-                if (after && logs->contains(*after) && now().secondsSince(first) >= SyncEngine::damageGrace) {
+                // A last log is waited for only while its writer may still
+                // finish it: one silent for the grace has forked or is gone.
+                const bool final = (after && logs->contains(*after)) || silent(*logs, *snapshots);
+                if (final && now().secondsSince(first) >= SyncEngine::damageGrace) {
                     report.problems.push_back(SyncProblem::damaged(device, seq));
                     damagedFound = true;
                 } else {
@@ -222,6 +263,13 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
             continue;
         }
         auto opened = SyncFile::decode(answer.view(), m_engine.keys());
+        if (!opened && SyncFile::isTooLarge(opened.error())) {
+            // Final, as for a log; an older snapshot may still serve.
+            const SyncProblem problem = SyncProblem::damaged(device, successor(cursor).value_or(cursor));
+            if (std::find(report.problems.begin(), report.problems.end(), problem) == report.problems.end())
+                report.problems.push_back(problem);
+            continue;
+        }
         if (!opened) {
             std::int64_t format = 0;
             if (isFormatError(opened.error(), format)) {
@@ -274,8 +322,13 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
     std::map<Uuid, std::int64_t> others;
     for (const auto& [key, value] : chosen->payload.cursors.value_or(std::map<std::string, std::int64_t>{})) {
         const auto other = Uuid::parse(key);
-        if (other && *other != device && value > 0)
-            others[*other] = value;
+        if (!other || *other == device || value <= 0)
+            continue;
+        // Never past what that device has written: a cursor beyond it would
+        // hide its later logs here for good.
+        const std::int64_t bound = std::min(value, written(*other, record));
+        if (bound > 0)
+            others[*other] = bound;
     }
     if (!others.empty())
         PELK_TRY(database.advance(others));

@@ -203,6 +203,7 @@ Status SyncEngineSteps::project(const SyncWriterRecord& record, SyncRoundReport&
     report.removedAttachments.insert(report.removedAttachments.end(), projected.removedAttachments.begin(),
                                      projected.removedAttachments.end());
     report.waiting = projected.waiting;
+    report.unusableKeys.insert(projected.unusableKeys.begin(), projected.unusableKeys.end());
     return success();
 }
 

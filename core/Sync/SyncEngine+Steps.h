@@ -145,6 +145,15 @@ public:
     Result<std::optional<std::set<std::string>>> uploadBlobs(const std::vector<SyncRegister>& registers,
                                                              const Uuid& device,
                                                              const std::function<bool()>& isCancelled);
+    // Whether a device published nothing within the damage grace: none of
+    // its listed logs and snapshots is newer.
+    bool silent(const std::map<std::int64_t, std::filesystem::path>& logs,
+                const std::map<std::int64_t, std::filesystem::path>& snapshots) const;
+    // The highest log `device` is known to have written: this device's own
+    // record, else the highest listed in its folder (0 when none).
+    std::int64_t written(const Uuid& device, const SyncWriterRecord& record) const;
+    // A file's modification date, when it can be read.
+    static std::optional<Date> modified(const std::filesystem::path& url);
     // The number after `n` that a listing can hold: none past the last
     // 16-digit number, and a negative value counts as none read.
     static std::optional<std::int64_t> successor(std::int64_t n);

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-
 namespace pelk {
 
 namespace {
@@ -180,9 +178,19 @@ Result<SyncWriterRecord> SyncEngineSteps::send(SyncWriterRecord record, SyncRoun
     PELK_TRY_ASSIGN(const SyncDatabase::Epoch epoch, database.epoch());
     const SyncFileHeader header =
         SyncFileHeader::log(m_engine.groupId(), record.deviceId, m_engine.keys().keyID(), seq, createdAt, epoch.stamp);
+    // More than one file may hold goes out over several rounds, each log
+    // within what the readers take; what is left stays unsent.
+    if (registers.size() > SyncFile::maxRegisters)
+        registers.resize(SyncFile::maxRegisters);
     SyncPayload payload;
     payload.registers = registers;
-    PELK_TRY_ASSIGN(const Bytes file, SyncFile::encode(header, payload, m_engine.keys()));
+    Result<Bytes> sealed = SyncFile::encode(header, payload, m_engine.keys());
+    while (!sealed && SyncFile::isTooLarge(sealed.error()) && payload.registers.size() > 1) {
+        payload.registers.resize(payload.registers.size() / 2);
+        sealed = SyncFile::encode(header, payload, m_engine.keys());
+    }
+    PELK_TRY_ASSIGN(const Bytes file, std::move(sealed));
+    registers.resize(payload.registers.size());
     PELK_TRY(checkSize(file, "log"));
     PELK_TRY_ASSIGN(Bytes digest, SyncFile::digest(file));
 
@@ -240,12 +248,8 @@ Result<SyncWriterRecord> SyncEngineSteps::snapshotIfDue(SyncWriterRecord record,
     }
     bool old = false;
     if (auto oldest = logs.find(record.prunedThrough + 1); oldest != logs.end()) {
-        struct stat status {};
-        if (::stat(oldest->second.c_str(), &status) == 0) {
-            const Date modified{static_cast<double>(status.st_mtim.tv_sec)
-                                + static_cast<double>(status.st_mtim.tv_nsec) / 1e9};
-            old = now().secondsSince(modified) >= SyncEngine::snapshotAge;
-        }
+        if (const auto date = modified(oldest->second))
+            old = now().secondsSince(*date) >= SyncEngine::snapshotAge;
     }
     const bool due = bytes >= SyncEngine::snapshotBytes || erasures > 0
         || record.lastSeq - record.prunedThrough >= m_engine.snapshotEvery() || old;

@@ -36,7 +36,7 @@ Result<Bytes> compressed(const SyncPayload& payload, std::size_t limit)
 } // namespace
 
 Result<Bytes> encode(const SyncFileHeader& header, const SyncPayload& payload, const SyncKeys& keys,
-                     std::optional<GcmNonce> nonce, std::size_t limit)
+                     std::optional<GcmNonce> nonce, std::size_t limit, std::size_t registers)
 {
     // Checked here too: a header its peers would refuse is never written.
     if (header.format < 0 || header.format > 0xffff || !header.checkKind())
@@ -52,6 +52,8 @@ Result<Bytes> encode(const SyncFileHeader& header, const SyncPayload& payload, c
     out.insert(out.end(), headerText.begin(), headerText.end());
     const std::size_t aadLength = out.size();
 
+    if (payload.registers.size() > registers)
+        return SyncPayloadLimitError(registers);
     PELK_TRY_ASSIGN(const Bytes plain, compressed(payload, limit));
     if (!nonce) {
         PELK_TRY_ASSIGN(nonce, Crypto::randomNonce());
@@ -87,7 +89,7 @@ Result<Peek> peek(ByteView file)
     return Peek{std::move(*header), prefixBytes + headerLength};
 }
 
-Result<Contents> decode(ByteView file, const SyncKeys& keys, std::size_t limit)
+Result<Contents> decode(ByteView file, const SyncKeys& keys, std::size_t limit, std::size_t registers)
 {
     PELK_TRY_ASSIGN(Peek peeked, peek(file));
     // Another group's file is told by its key id, before any decryption.
@@ -99,10 +101,16 @@ Result<Contents> decode(ByteView file, const SyncKeys& keys, std::size_t limit)
     auto plain = Crypto::open(keys.log(), box, file.first(peeked.aadLength));
     if (!plain)
         return SyncFileError::unreadable();
-    auto payload = SyncPayload::inflate(*plain, limit);
+    auto payload = SyncPayload::inflate(*plain, limit, registers);
     if (!payload)
         return Error(SyncFileError::undecodable(peeked.header.format), std::move(payload).error());
     return Contents{std::move(peeked.header), std::move(*payload)};
+}
+
+bool isTooLarge(const Error& error)
+{
+    const auto* deflate = error.find<DeflateError>();
+    return (deflate && deflate->code == DeflateError::Code::tooLarge) || error.find<SyncPayloadLimitError>();
 }
 
 Status verify(const SyncFileHeader& header, const Uuid& group, const Uuid& device, std::optional<std::int64_t> log,

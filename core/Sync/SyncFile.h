@@ -36,9 +36,14 @@ constexpr std::uint16_t minReaderFormat = 1;
 inline constexpr std::string_view fileExtension = "pelksync";
 constexpr std::size_t prefixBytes = 14;
 constexpr std::uint32_t maxHeaderBytes = 16384;
-// The most a payload's JSON may take, written or read: an authentic file of a
-// few megabytes could otherwise expand to gigabytes.
-constexpr std::size_t maxPayloadBytes = std::size_t{1} << 30;
+// What one file may cost, written or read: an honest device's file holds at
+// most its drawer's registers (SyncPayload::maxRegisters), so an authentic
+// file of a few megabytes that expands to gigabytes is refused early. A
+// register's JSON around its value takes about 130 bytes: the registers at
+// their bound fit, and in a smaller drawer every text at its own limit (1 MiB
+// as JSON) fits hundreds of times over.
+constexpr std::size_t maxRegisters = SyncPayload::maxRegisters;
+constexpr std::size_t maxPayloadBytes = std::size_t{256} << 20;
 // zlib's level 1: a snapshot's text is mostly identifiers, which the higher
 // levels squeeze little further at several times the cost.
 constexpr int compressionLevel = 1;
@@ -56,17 +61,24 @@ struct Contents {
 
 // The file's bytes; a fresh random nonce unless one is given. A payload whose
 // JSON passes `limit` fails with the compressor's error (DeflateError
-// tooLarge), so no device writes what its peers refuse; a header that breaks
-// the rules of its kind, or with a format outside 0 to 65535, is
+// tooLarge), and one of more than `registers` registers with
+// SyncPayloadLimitError, so no device writes what its peers refuse; a header
+// that breaks the rules of its kind, or with a format outside 0 to 65535, is
 // malformedHeader.
 Result<Bytes> encode(const SyncFileHeader& header, const SyncPayload& payload, const SyncKeys& keys,
-                     std::optional<GcmNonce> nonce = std::nullopt, std::size_t limit = maxPayloadBytes);
+                     std::optional<GcmNonce> nonce = std::nullopt, std::size_t limit = maxPayloadBytes,
+                     std::size_t registers = maxRegisters);
 // Reads the clear prefix only: notSyncFile, newerFormat or malformedHeader.
 Result<Peek> peek(ByteView file);
 // Opens a file: what `peek` gives, then unreadable (another key id, a box that
 // does not open) or undecodable (not DEFLATE, a stream cut short or followed
-// by bytes, expanding past `limit`, not a payload).
-Result<Contents> decode(ByteView file, const SyncKeys& keys, std::size_t limit = maxPayloadBytes);
+// by bytes, expanding past `limit`, more than `registers` registers, not a
+// payload). `isTooLarge` tells the refusals for size among them.
+Result<Contents> decode(ByteView file, const SyncKeys& keys, std::size_t limit = maxPayloadBytes,
+                        std::size_t registers = maxRegisters);
+// Whether a failure of `decode` or `encode` is a file over the limits above:
+// final for an authentic file, unlike one still arriving.
+bool isTooLarge(const Error& error);
 // Whether a file lies where it was found: in the folder of `device` of
 // `group`, under the name of log `log`, snapshot `snapshot` or the restore of
 // epoch `restore`. Fails with misplaced.

@@ -8,6 +8,11 @@
 
 namespace pelk {
 
+std::string SyncPayloadLimitError::description() const
+{
+    return "more than " + std::to_string(limit) + " registers in one sync file";
+}
+
 Status SyncPayload::write(const Sink& sink, std::size_t chunk) const
 {
     std::string out;
@@ -102,6 +107,7 @@ public:
     }
     // Never more than a text of this size could hold, whatever it says.
     std::size_t estimate() const { return std::min(m_count, m_bytes / shortestRegister); }
+    std::size_t count() const { return m_count; }
 
 private:
     std::size_t m_bytes = 0;
@@ -203,7 +209,7 @@ Result<SyncPayload> SyncPayload::decode(std::string_view text)
     return std::move(reader).payload();
 }
 
-Result<SyncPayload> SyncPayload::inflate(ByteView deflated, std::size_t limit)
+Result<SyncPayload> SyncPayload::inflate(ByteView deflated, std::size_t limit, std::size_t registers)
 {
     // Expanding twice costs less than growing the list: the first pass only
     // counts, the second reads.
@@ -211,6 +217,8 @@ Result<SyncPayload> SyncPayload::inflate(ByteView deflated, std::size_t limit)
     InflatedText counting(deflated, limit);
     if (!counting.each([&count](std::string_view chunk) { count.scan(chunk); }))
         return *counting.failure();
+    if (count.count() > registers)
+        return SyncPayloadLimitError(registers);
 
     InflatedText text(deflated, limit);
     SyncJsonReader reader(SyncJsonReader::Top::payload, count.estimate());

@@ -66,6 +66,7 @@ void SyncRoundReport::fold(const SyncApplyResult& result)
                               result.removedAttachments.end());
     overwritten += result.overwritten;
     waiting = result.waiting;
+    unusableKeys.insert(result.unusableKeys.begin(), result.unusableKeys.end());
 }
 
 std::string SyncEngineError::description() const

@@ -65,6 +65,7 @@ struct SyncRoundReport {
     std::vector<Uuid> removedAttachments;
     std::int64_t overwritten = 0;
     std::int64_t waiting = 0;
+    std::set<Uuid> unusableKeys; // attachments set aside: their content key does not open
     std::int64_t downloadsPending = 0;
     std::int64_t downloaded = 0;
     std::vector<SyncProblem> problems;

@@ -114,10 +114,12 @@ SyncEngine::Timings SyncTestDevice::quickTimings()
 
 std::unique_ptr<SyncEngine> SyncTestDevice::engine(const std::filesystem::path& groupFolder, const Uuid& group,
                                                    const SecretBytes& syncKey, SyncReads& reads,
-                                                   SyncEngine::Checkpoint checkpoint, SyncEngine::Timings timings)
+                                                   SyncEngine::Checkpoint checkpoint, SyncEngine::Timings timings,
+                                                   bool seeded)
 {
     must(database->adopt(group, false), "adopt");
-    must(database->seed(clock.now()), "seed");
+    if (seeded)
+        must(database->seed(clock.now()), "seed");
     SyncEngine::Parts parts;
     parts.folder = groupFolder;
     parts.groupId = group;

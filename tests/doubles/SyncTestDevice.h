@@ -60,11 +60,11 @@ public:
     static SyncEngine::Timings quickTimings();
 
     // An engine of this device over `groupFolder`, its drawer bound to the
-    // group and seeded.
+    // group and, unless `seeded` is false (a device joining), seeded.
     std::unique_ptr<SyncEngine> engine(const std::filesystem::path& groupFolder, const Uuid& group,
                                        const SecretBytes& syncKey, SyncReads& reads,
                                        SyncEngine::Checkpoint checkpoint = {},
-                                       SyncEngine::Timings timings = quickTimings());
+                                       SyncEngine::Timings timings = quickTimings(), bool seeded = true);
 
     // A new card with one text field; returns its id.
     Uuid addCard(const std::string& title);

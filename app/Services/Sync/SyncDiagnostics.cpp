@@ -12,6 +12,8 @@
 #include "core/Platform/Volumes.h"
 #include "core/Vault/VaultKeyError.h"
 
+#include <set>
+
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
@@ -152,13 +154,17 @@ QString round(const SyncRoundReport& r)
     count("files removed", static_cast<std::int64_t>(r.removedAttachments.size()));
     if (r.incomplete)
         parts << QStringLiteral("incomplete");
-    if (!r.unlisted.empty()) {
+    auto listed = [&parts](const char* label, const std::set<Uuid>& set) {
+        if (set.empty())
+            return;
         QStringList ids;
-        for (const Uuid& device : r.unlisted)
-            ids << shortId(device);
+        for (const Uuid& id : set)
+            ids << shortId(id);
         std::sort(ids.begin(), ids.end());
-        parts << QStringLiteral("not listed: ") + ids.join(QStringLiteral(", "));
-    }
+        parts << QLatin1String(label) + ids.join(QStringLiteral(", "));
+    };
+    listed("not listed: ", r.unlisted);
+    listed("set aside, content key does not open: ", r.unusableKeys);
     if (r.snapshotWritten)
         parts << QStringLiteral("snapshot written");
     if (r.restoreWaiting)

@@ -523,7 +523,13 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
             m_problems = report.problems;
             Q_EMIT problemsChanged();
         }
+        // A round that ended before sending because files of another device
+        // are still unread has not synced: it waits on at least one file,
+        // and the last synced time stays where it was.
+        const bool heldBack = report.incomplete && !report.sendRan;
         std::int64_t pending = report.downloadsPending;
+        if (heldBack)
+            pending = std::max<std::int64_t>(pending, 1);
         if (pending == 0 || pending < m_pendingDownloads)
             m_pendingSince.reset();
         if (pending >= 1 && !m_pendingSince)
@@ -563,8 +569,12 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
             m_deviceCount = count;
             Q_EMIT deviceCountChanged();
         }
-        m_lastSyncedAt = m_clock.now();
-        Q_EMIT lastSyncedAtChanged();
+        if (heldBack) {
+            m_events.note(QStringLiteral("changes held back: files of another Mac are still unread"));
+        } else {
+            m_lastSyncedAt = m_clock.now();
+            Q_EMIT lastSyncedAtChanged();
+        }
         setState(State::of(State::Kind::idle));
     }
     m_lastRevision = m_drawer.isUnlocked() ? m_drawer.revision() : std::nullopt;

@@ -178,6 +178,23 @@ TEST(VaultAttachmentStoreTest, SourceThatGrowsFailsAndOneThatShrankIsTakenAsItIs
     EXPECT_EQ(f.admissions(), 0);
 }
 
+// Reading a whole attachment into memory stops at 32 MiB, and the refusal
+// names that bound rather than an attachment's own.
+TEST(VaultAttachmentStoreTest, AWholeReadPastItsBoundSaysWhichBoundApplied)
+{
+    AttachmentStoreFixture f;
+    auto kept = f.keepText("small", "small.txt");
+    ASSERT_OK(kept);
+    f.keyring->record(*kept);
+    StashAttachment large = kept->attachment;
+    large.byteSize = AttachmentLimits::thumbnailBytes + 1;
+    auto data = f.store->decryptedData(large);
+    ASSERT_FALSE(data.ok());
+    EXPECT_TRUE(data.error().is<ChunkedBlobError>(ChunkedBlobError::Code::tooLarge));
+    EXPECT_EQ(data.error().description(), "an attachment read whole is limited to 32 MiB");
+    EXPECT_EQ(ChunkedBlobError::tooLarge().description(), "each attachment is limited to 4 GiB");
+}
+
 TEST(VaultAttachmentStoreTest, CancellingPrepareStopsAtTheNextPieceAndFinishRemovesThePartial)
 {
     AttachmentStoreFixture f;

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace pelk::test {
 
 inline void writeText(const std::filesystem::path& path, const std::string& text)
@@ -29,6 +32,15 @@ inline std::string readText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Sets a file's modification date, as a file-sync tool keeps its writer's.
+inline void setModified(const std::filesystem::path& path, Date date)
+{
+    const auto seconds = static_cast<std::time_t>(date.secondsSince1970);
+    const timespec when{seconds, 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 // Two devices of one group, each on its own replica of the shared folder.

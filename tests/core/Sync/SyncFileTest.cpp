@@ -58,14 +58,7 @@ Bytes smallLog()
 // as the format seals.
 Bytes sealed(std::uint16_t format, std::string_view header, ByteView plaintext, const SyncKeys& keys = groupKeys())
 {
-    Bytes out(SyncFile::magic.begin(), SyncFile::magic.end());
-    out.push_back(static_cast<std::uint8_t>(format >> 8));
-    out.push_back(static_cast<std::uint8_t>(format));
-    appendBigEndian32(out, static_cast<std::uint32_t>(header.size()));
-    out.insert(out.end(), header.begin(), header.end());
-    const Bytes box = Crypto::seal(keys.log(), plaintext, out, fixedNonce).value();
-    out.insert(out.end(), box.begin(), box.end());
-    return out;
+    return sealedByHand(format, header, plaintext, keys, fixedNonce);
 }
 
 std::string logHeaderText() { return SyncFileHeader::log(groupA, deviceA, groupKeys().keyID(), 1, 5).json(); }

@@ -76,8 +76,10 @@ TEST_F(SyncReadingTest, TruncatedLogWaitsThenIsDamagedOnlyWhileTheNextExists)
     EXPECT_TRUE(report.problems.empty());
     EXPECT_EQ(report.downloadsPending, 0);
 
-    // A day later with no later log: still only waiting.
+    // A day later with no later log, its writer still at work: still only
+    // waiting.
     b.clock.advance(SyncEngine::damageGrace);
+    setModified(folderOf("b") / record.deviceId.lower() / "log" / SyncFile::name(1), b.clock.now());
     report = readAll(*engineB);
     EXPECT_TRUE(report.problems.empty());
     EXPECT_TRUE(report.incomplete);
@@ -206,7 +208,8 @@ TEST_F(SyncReadingTest, SnapshotCursorsAtTheLimitsChangeNothingUnsafe)
     auto cursors = b.database->cursors();
     ASSERT_OK(cursors);
     EXPECT_EQ(cursors->at(writer), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(cursors->at(deviceA), std::numeric_limits<std::int64_t>::max());
+    // A device that wrote nothing here gets no cursor from another's claim.
+    EXPECT_FALSE(cursors->contains(deviceA));
     EXPECT_FALSE(cursors->contains(deviceB));
     // The next round has nothing more to list for that device.
     report = readAll(*engineB);

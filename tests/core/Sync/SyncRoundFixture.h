@@ -16,6 +16,25 @@ inline std::vector<StashCard> cardsOf(SyncTestDevice& device)
     return cards;
 }
 
+// The card `id` of a device's drawer; a default card when there is none.
+inline StashCard cardOf(SyncTestDevice& device, const Uuid& id)
+{
+    for (StashCard& card : cardsOf(device))
+        if (card.id == id)
+            return card;
+    ADD_FAILURE() << "no card " << id.lower();
+    return {};
+}
+
+// The first field of card `id` takes `value`.
+inline void editValue(SyncTestDevice& device, const Uuid& id, const std::string& value)
+{
+    StashCard card = cardOf(device, id);
+    ASSERT_FALSE(card.fields.empty());
+    card.fields[0].value = value;
+    ASSERT_OK(device.repository->update(card));
+}
+
 // Three devices on one group folder, each with its own drawer, writer record
 // and clock.
 class SyncRoundFixture : public ::testing::Test {

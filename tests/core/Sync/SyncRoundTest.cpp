@@ -189,15 +189,9 @@ TEST_F(SyncRoundTest, OverwrittenHistoryIsPrunedAfterThirtyDays)
     settle();
     // B and A both change the title; A's later write wins and B's unsent
     // value is recorded as overwritten.
-    auto onB = b.repository->loadCards().value();
-    auto mine = std::find_if(onB.begin(), onB.end(), [&](const StashCard& x) { return x.id == card; });
-    ASSERT_NE(mine, onB.end());
-    mine->fields[0].value = "B's text";
-    ASSERT_OK(b.repository->update(*mine));
-    auto onA = a.repository->loadCards().value();
-    onA[0].fields[0].value = "A's text";
+    editValue(b, card, "B's text");
     a.clock.advance(1);
-    ASSERT_OK(a.repository->update(onA[0]));
+    editValue(a, card, "A's text");
     ma.round();
     mb.round();
     const Date start = b.clock.now();

@@ -2,6 +2,8 @@
 
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Uuid.h"
+#include "core/Platform/Crypto.h"
+#include "core/Sync/SyncFile.h"
 #include "core/Sync/SyncKeys.h"
 #include "core/Sync/SyncRegister.h"
 
@@ -36,6 +38,21 @@ inline SyncRegister makeRegister(SyncEntity entity, std::string id, std::string 
 {
     return SyncRegister{SyncRegisterKey(entity, std::move(id), std::move(name)), std::move(value),
                         SyncStamp{SyncHLC(clock), device}};
+}
+
+// A sync file built by hand: any format, header text and box plaintext,
+// sealed as the format seals.
+inline Bytes sealedByHand(std::uint16_t format, std::string_view header, ByteView plaintext, const SyncKeys& keys,
+                          const GcmNonce& nonce)
+{
+    Bytes out(SyncFile::magic.begin(), SyncFile::magic.end());
+    out.push_back(static_cast<std::uint8_t>(format >> 8));
+    out.push_back(static_cast<std::uint8_t>(format));
+    appendBigEndian32(out, static_cast<std::uint32_t>(header.size()));
+    out.insert(out.end(), header.begin(), header.end());
+    const Bytes box = Crypto::seal(keys.log(), plaintext, out, nonce).value();
+    out.insert(out.end(), box.begin(), box.end());
+    return out;
 }
 
 inline std::filesystem::path syncData(const std::string& name)

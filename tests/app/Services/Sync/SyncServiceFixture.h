@@ -269,13 +269,15 @@ struct ServiceDevice {
     }
 
     // Joins `group` the way set-up leaves a device: the drawer bound and
-    // seeded, the key stored and the record saved.
+    // seeded (unless `seeded` is false: a device whose first round has yet
+    // to read the group), the key stored and the record saved.
     void join(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
-              QString volumePath = "/")
+              QString volumePath = "/", bool seeded = true)
     {
         auto adopted = device.database->adopt(group, false);
         ASSERT_OK(adopted);
-        ASSERT_OK(device.database->seed(device.clock.now()));
+        if (seeded)
+            ASSERT_OK(device.database->seed(device.clock.now()));
         ASSERT_OK(service->storeKey(key, group));
         auto bookmark = FolderBookmark::make(chosen);
         ASSERT_OK(bookmark);

@@ -3,11 +3,13 @@
 #include "app/Design/Strings.h"
 
 #include "core/Platform/SystemError.h"
+#include "core/Sync/SyncFile.h"
 #include "core/Vault/VaultKeyError.h"
 
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <fstream>
 
 namespace pelk {
 namespace {
@@ -394,6 +396,31 @@ TEST_F(SyncServiceTest, PendingDownloadsAreTimedWhileTheirNumberDoesNotFall)
     roundOf(a);
     EXPECT_EQ(a.service->pendingDownloads(), 0);
     EXPECT_FALSE(a.service->pendingSince().has_value());
+}
+
+// A joining device whose round ended before sending, waiting on another
+// device's file that does not open yet, has not synced: the service says it
+// waits for a file and keeps no new synced time.
+TEST_F(SyncServiceTest, ARoundThatHeldBackItsChangesIsNotSynced)
+{
+    ServiceDevice c{"Mac C", queue, volumes, reads, dialogs};
+    c.device.addCard("from C");
+    c.join(chosen.path(), group, key, "/", false);
+    const auto log = SyncEngine::deviceFolder(SyncEngine::groupFolder(chosen.path(), group), Uuid::random()) / "log"
+        / SyncFile::name(1);
+    std::filesystem::create_directories(log.parent_path());
+    std::ofstream(log) << "not yet whole";
+
+    roundOf(c);
+    EXPECT_EQ(c.service->state().kind, Kind::idle);
+    EXPECT_FALSE(c.service->lastSyncedAt().has_value());
+    EXPECT_EQ(c.service->pendingDownloads(), 1);
+    EXPECT_TRUE(texts(c).contains("changes held back: files of another Mac are still unread"));
+
+    std::filesystem::remove(log);
+    roundOf(c);
+    EXPECT_TRUE(c.service->lastSyncedAt().has_value());
+    EXPECT_EQ(c.service->pendingDownloads(), 0);
 }
 
 TEST_F(SyncServiceTest, AMissingKeyFails)

@@ -233,6 +233,14 @@ TEST(SyncDiagnosticsTest, Rounds)
     SyncRoundReport onlyProblems;
     onlyProblems.problems = {SyncProblem::of(SyncProblem::Kind::groupMissing)};
     EXPECT_EQ(SyncDiagnostics::round(onlyProblems), "round: problems: groupMissing");
+
+    // Attachments set aside say why, so the event log and the report do.
+    SyncRoundReport setAside;
+    setAside.applied = 1;
+    setAside.waiting = 2;
+    setAside.unusableKeys = {deviceB, deviceA};
+    EXPECT_EQ(SyncDiagnostics::round(setAside),
+              "round: applied 1, waiting 2, set aside, content key does not open: 0a1b2c3d, ffee0011");
 }
 
 TEST(SyncDiagnosticsTest, Errors)

@@ -1,0 +1,163 @@
+// Two drawers syncing through a folder that a real file-sync tool keeps in
+// step between two replicas: pelk_sync_e2e <replica A> <replica B>. Each
+// device runs its rounds on its own replica; the tool carries the files.
+// Prints how long each step took to reach the other device and exits 0, or
+// 1 with the step that did not arrive.
+
+#include "core/Platform/Crypto.h"
+#include "core/Sync/SyncEngine.h"
+#include "core/Sync/SyncReads.h"
+#include "tests/doubles/SyncTestDevice.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double secondsSince(Steady::time_point start)
+{
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "pelk_sync_e2e: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// Rounds on both devices, twice a second, until `arrived` holds; the seconds
+// it took. The drawers stamp by the system clock, so the engines' clocks
+// follow it.
+struct Member {
+    SyncTestDevice& device;
+    std::unique_ptr<SyncEngine> engine;
+    void round()
+    {
+        device.clock.set(SystemClock::shared().now());
+        auto report = engine->round();
+        if (!report)
+            fail(device.name() + ": round failed: " + report.error().description());
+    }
+};
+
+double until(const std::string& step, Member& a, Member& b, const std::function<bool()>& arrived,
+             double limit = 90)
+{
+    const auto start = Steady::now();
+    while (!arrived()) {
+        if (secondsSince(start) > limit)
+            fail(step + ": nothing arrived in " + std::to_string(static_cast<int>(limit)) + " s");
+        a.round();
+        b.round();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    const double took = secondsSince(start);
+    std::printf("%-32s %6.1f s\n", step.c_str(), took);
+    std::fflush(stdout);
+    return took;
+}
+
+std::optional<StashCard> cardNamed(SyncTestDevice& device, const std::string& title)
+{
+    auto cards = device.repository->loadCards();
+    if (!cards)
+        return std::nullopt;
+    for (const StashCard& card : *cards)
+        if (card.title == title)
+            return card;
+    return std::nullopt;
+}
+
+void edit(SyncTestDevice& device, const std::string& title, const std::string& value)
+{
+    auto card = cardNamed(device, title);
+    if (!card)
+        fail(device.name() + " has no card " + title);
+    card->fields[0].value = value;
+    if (!device.repository->update(*card))
+        fail(device.name() + ": edit failed");
+}
+
+bool holds(SyncTestDevice& device, const std::string& title, const std::string& value)
+{
+    const auto card = cardNamed(device, title);
+    return card && card->fields[0].value == value;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        fail("usage: pelk_sync_e2e <replica A> <replica B>");
+    const std::filesystem::path replicaA = argv[1];
+    const std::filesystem::path replicaB = argv[2];
+
+    SyncTestDevice deviceA("Mac A");
+    SyncTestDevice deviceB("Mac B");
+    deviceA.clock.set(SystemClock::shared().now());
+    deviceA.addCard("A's card");
+    deviceB.addCard("B's card");
+
+    const SecretBytes key = Crypto::randomKey().value();
+    const auto group = SyncEngine::create(replicaA, key, SystemClock::shared().now());
+    if (!group)
+        fail("create: " + group.error().description());
+    const auto groupJson = SyncEngine::groupFolder(replicaB, *group) / "group.json";
+    const auto start = Steady::now();
+    while (!std::filesystem::exists(groupJson)) {
+        if (secondsSince(start) > 60)
+            fail("group.json did not reach B");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("%-32s %6.1f s\n", "group.json carried", secondsSince(start));
+
+    SyncReads reads;
+    Member a{deviceA, deviceA.engine(SyncEngine::groupFolder(replicaA, *group), *group, key, reads)};
+    Member b{deviceB, deviceB.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads)};
+
+    until("join: both cards on both", a, b, [&] {
+        return cardNamed(deviceA, "B's card") && cardNamed(deviceB, "A's card");
+    });
+    edit(deviceA, "B's card", "edited on A");
+    until("edit A to B", a, b, [&] { return holds(deviceB, "B's card", "edited on A"); });
+    edit(deviceB, "A's card", "edited on B");
+    until("edit B to A", a, b, [&] { return holds(deviceA, "A's card", "edited on B"); });
+
+    const Bytes data = patternBytes(4 << 20);
+    const auto [card, attachment] = deviceA.addCardWithAttachment("with 4 MiB", data);
+    until("attachment of 4 MiB A to B", a, b, [&] {
+        const auto there = cardNamed(deviceB, "with 4 MiB");
+        if (!there || there->attachments.empty() || deviceB.attachments->isMissing(attachment))
+            return false;
+        const auto bytes = deviceB.attachments->decryptedData(there->attachments[0]);
+        return bytes && *bytes == data;
+    });
+
+    // The same field on both, B's later: B's text everywhere, A's kept in
+    // A's overwritten history.
+    edit(deviceA, "A's card", "A's concurrent text");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    edit(deviceB, "A's card", "B's concurrent text");
+    until("same field on both settles", a, b, [&] {
+        return holds(deviceA, "A's card", "B's concurrent text") && holds(deviceB, "A's card", "B's concurrent text");
+    });
+    const auto history = deviceA.database->overwritten(Date{0});
+    bool kept = false;
+    for (const auto& entry : history.valueOr({}))
+        kept = kept || entry.value == SyncValue::string("A's concurrent text");
+    if (!kept)
+        fail("A's losing text is not in A's overwritten history");
+    std::printf("passed\n");
+    return 0;
+}
