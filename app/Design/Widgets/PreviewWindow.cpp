@@ -374,6 +374,19 @@ bool PreviewWindow::showText(const std::filesystem::path& file)
     colours.setColor(QPalette::Base, toQColor(palette.body));
     colours.setColor(QPalette::Text, toQColor(palette.value));
     m_text->setPalette(colours);
+    // Qt lays out a paragraph of a million characters at word boundaries in
+    // minutes, with the window frozen (a minified file is one line): a text
+    // with a line that long wraps anywhere, which takes a second or two.
+    constexpr qsizetype longestWordWrappedLine = 10000;
+    qsizetype lineStart = 0, longestLine = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text.at(i) == QLatin1Char('\n')) {
+            longestLine = std::max(longestLine, i - lineStart);
+            lineStart = i + 1;
+        }
+    }
+    m_text->setWordWrapMode(longestLine > longestWordWrappedLine ? QTextOption::WrapAnywhere
+                                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_text->setPlainText(text);
     m_text->moveCursor(QTextCursor::Start);
     m_kind = Kind::text;
