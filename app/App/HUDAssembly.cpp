@@ -88,10 +88,8 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     , m_hotKeyRegistry(std::make_unique<HotKeyRegistry>(*m_hotKeyBackend, application.mainQueue()))
     , m_dropPanels(std::make_unique<QtDropPanels>(*m_shape,
                                                   [&application] {
-                                                      const AppTheme theme = application.preferences().theme();
-                                                      const bool dark = theme == AppTheme::dark ||
-                                                                        (theme == AppTheme::system &&
-                                                                         application.appearance().prefersDark());
+                                                      const bool dark = isDark(application.preferences().theme(),
+                                                                               application.appearance().prefersDark());
                                                       return toQColor(dark ? Palette::dark().dropZoneFill
                                                                            : Palette::light().dropZoneFill);
                                                   }))
