@@ -38,6 +38,7 @@
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/HotKeyRegistry.h"
 #include "app/Services/Onboarding.h"
+#include "app/Services/Sync/SyncService.h"
 
 #include "core/Platform/Time.h"
 
@@ -136,6 +137,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.activities = services.activities;
     context.dragOut = services.dragOut;
     context.thumbnailPool = QThreadPool::globalInstance();
+    context.syncIsOn = [] { return SyncService::isOn(); };
     if (LoginItem* loginItem = services.loginItem)
         context.loginItemRows = [loginItem] { return new LoginItemRows(*loginItem, true); };
     SearchListView::registerScreen(*m_factory);
