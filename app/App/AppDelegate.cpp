@@ -436,7 +436,7 @@ bool AppDelegate::unlockAtLaunch()
     const Status opened = m_session->unlock(true);
     if (opened)
         return true;
-    logLine("the drawer did not open — " + opened.error().description());
+    logFailure("the drawer did not open", opened.error());
     const bool recovered = m_platform.offerRecovery
         ? m_platform.offerRecovery(opened.error())
         : BackupFlows::offerRecovery(

@@ -41,16 +41,28 @@ LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAv
     m_toggle = new QCheckBox(Strings::say("settingsLockToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLockToggle"));
     layout->addWidget(m_toggle);
+    // Why the lock stayed on: the password prompt has closed by then, and
+    // the panel's lock screen, which also shows it, is not in sight.
+    m_refusal = SettingsStyle::line(QString(), SettingsStyle::red(), this);
+    m_refusal->setObjectName(QStringLiteral("settingsLockRefusal"));
+    m_refusal->hide();
+    layout->addWidget(m_refusal);
     m_toggle->setEnabled(lock && availability == AuthenticationAvailability::available);
     follow();
     connect(&m_preferences, &Preferences::appLockEnabledChanged, this, &LockToggle::follow);
     connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_lock || on == m_preferences.appLockEnabled())
             return;
+        m_refusal->hide();
         QPointer<LockToggle> self = this;
         m_lock->setEnabled(on, [self](bool done) {
-            if (self && !done)
-                self->follow();
+            if (!self || done)
+                return;
+            self->follow();
+            if (self->m_lock && self->m_lock->failure()) {
+                self->m_refusal->setText(self->m_lock->failure()->sentence());
+                self->m_refusal->show();
+            }
         });
     });
 }

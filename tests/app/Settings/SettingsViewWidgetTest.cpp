@@ -229,6 +229,35 @@ TEST(SettingsViewWidgetTest, TheLockToggleFlipsBackWhenTurningOffIsRefused)
     EXPECT_TRUE(named<QComboBox>(*view->form(), "settingsLockAfter")->isEnabled());
 }
 
+TEST(SettingsViewWidgetTest, ARefusedPasswordSaysWhyTheLockStaysOn)
+{
+    Fixture f;
+    f.preferences.setAppLockEnabled(true);
+    auto view = f.view(Tab::security, false, {}, &f.lock);
+    QCheckBox* toggle = named<QCheckBox>(*view->form(), "settingsLockToggle");
+    QLabel* refusal = named<QLabel>(*view->form(), "settingsLockRefusal");
+    ASSERT_TRUE(toggle && refusal);
+    EXPECT_TRUE(refusal->isHidden());
+
+    toggle->click();
+    testing::internal::CaptureStderr();
+    f.authenticator.fail(AuthenticationError::Code::authenticationFailed);
+    f.settle();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(refusal->isHidden());
+    EXPECT_EQ(refusal->text(), Strings::say("lockFailed"));
+    EXPECT_EQ(logged.rfind("pelk: the app lock stays on — ", 0), 0U) << logged;
+    saveScreenshot(grab(*view), QStringLiteral("settings-lock-refused"));
+
+    // The next attempt starts without the old reason; a cancel says nothing.
+    toggle->click();
+    EXPECT_TRUE(refusal->isHidden());
+    f.authenticator.fail(AuthenticationError::Code::userCancel);
+    f.settle();
+    EXPECT_TRUE(refusal->isHidden());
+}
+
 TEST(SettingsViewWidgetTest, WithoutAuthenticationTheLockIsDisabledAndTheReasonRed)
 {
     Fixture f;
