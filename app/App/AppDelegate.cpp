@@ -242,7 +242,10 @@ void AppDelegate::launch()
         });
     });
 
-    connect(&preferences, &Preferences::uiScaleChanged, this, [this] { m_keymapWindow->rescale(); });
+    connect(&preferences, &Preferences::uiScaleChanged, this, [this] {
+        m_keymapWindow->rescale();
+        m_settingsWindow->rescale();
+    });
 
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);

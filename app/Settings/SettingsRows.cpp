@@ -6,6 +6,7 @@
 #include "app/Services/AppLock.h"
 #include "app/Services/Updater.h"
 #include "app/Settings/SettingsStyle.h"
+#include "app/Settings/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAv
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new QCheckBox(Strings::say("settingsLockToggle"), this);
+    m_toggle = new WrappingCheckBox(Strings::say("settingsLockToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLockToggle"));
     layout->addWidget(m_toggle);
     // Why the lock stayed on: the password prompt has closed by then, and
@@ -90,7 +91,7 @@ LoginItemRows::LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* line = new QHBoxLayout();
-    m_toggle = new QCheckBox(Strings::say("settingsLoginItemToggle"), this);
+    m_toggle = new WrappingCheckBox(Strings::say("settingsLoginItemToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLoginItemToggle"));
     line->addWidget(m_toggle);
     if (m_showsOnboardingShortcuts)
@@ -154,9 +155,9 @@ UpdateRows::UpdateRows(Updater& updater, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const bool controller = m_updater.hasController();
-    auto* check = new QCheckBox(Strings::say("updatesCheckAutomatically"), this);
+    auto* check = new WrappingCheckBox(Strings::say("updatesCheckAutomatically"), this);
     check->setObjectName(QStringLiteral("updatesCheckAutomatically"));
-    auto* download = new QCheckBox(Strings::say("updatesDownloadAutomatically"), this);
+    auto* download = new WrappingCheckBox(Strings::say("updatesDownloadAutomatically"), this);
     download->setObjectName(QStringLiteral("updatesDownloadAutomatically"));
     // Without a framework nothing keeps either setting: both read off and
     // a click changes nothing.
