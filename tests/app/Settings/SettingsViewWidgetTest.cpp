@@ -248,7 +248,7 @@ TEST(SettingsViewWidgetTest, ARefusedPasswordSaysWhyTheLockStaysOn)
     EXPECT_FALSE(refusal->isHidden());
     EXPECT_EQ(refusal->text(), Strings::say("lockFailed"));
     EXPECT_EQ(logged.rfind("pelk: the app lock stays on — ", 0), 0U) << logged;
-    saveScreenshot(grab(*view), QStringLiteral("settings-lock-refused"));
+    saveScreenshot(grab(*toggle->parentWidget()), QStringLiteral("settings-lock-refused"));
 
     // The next attempt starts without the old reason; a cancel says nothing.
     toggle->click();
