@@ -62,22 +62,7 @@ QString nameOf(AppLanguage language, double scale)
 
 // Everything the settings window needs, with both backup folders backed up
 // once and sync on between devices with long names.
-struct SettingsFixture : SettingsPreferences {
-    TemporaryHome home;
-    ManualMainQueue queue;
-    MemoryLoginItemService loginService;
-    LoginItem loginItem{loginService, queue};
-    Updater updater;
-    SystemShortcuts system{[] { return std::unordered_set<Shortcut>{}; }};
-    RecentFolderAccess folders{defaults, {[](const std::filesystem::path&, const QString&) { return std::nullopt; },
-                                          [](const QString&) {}}};
-    MemoryPasteboard pasteboard;
-    ClipboardService clipboard{pasteboard, queue};
-    RecordingLockSession session;
-    bool openAtStart = (session.unlocked = true);
-    ScriptedAuthenticator authenticator;
-    AppLock lock{session, preferences, authenticator, queue};
-
+struct SettingsFixture : SettingsDesk {
     MemoryKeychain keychain;
     ManualClock clock;
     ScriptedSession scheduled;
@@ -96,12 +81,6 @@ struct SettingsFixture : SettingsPreferences {
         nullptr};
     RecordingSettingsBackup backup{lock, &automatic};
     std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>();
-    SettingsServices services{.layouts = *layouts,
-                              .systemShortcuts = system,
-                              .updater = updater,
-                              .recentFolders = folders,
-                              .mainQueue = queue,
-                              .clipboard = &clipboard};
     SettingsWindowController controller{queue, &loginItem, [this](SettingsTab tab) {
                                             return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
                                                                                   loginItem, true, tab, services);

@@ -45,38 +45,11 @@ namespace {
 namespace fs = std::filesystem;
 using Tab = SettingsTab;
 
-struct Fixture : SettingsPreferences {
-    TemporaryHome home;
-    ManualMainQueue queue;
-    MemoryLoginItemService loginService;
-    LoginItem loginItem{loginService, queue};
-    Updater updater;
-    SystemShortcuts system{[] { return std::unordered_set<Shortcut>{}; }};
-    std::optional<fs::path> folderChoice;
-    int folderDialogs = 0;
-    RecentFolderAccess folders{defaults,
-                               {[this](const fs::path&, const QString&) {
-                                    ++folderDialogs;
-                                    return folderChoice;
-                                },
-                                [](const QString&) {}}};
-    MemoryPasteboard pasteboard;
-    ClipboardService clipboard{pasteboard, queue};
-    RecordingLockSession session;
-    // The drawer is open when the lock is made.
-    bool openAtStart = (session.unlocked = true);
-    ScriptedAuthenticator authenticator;
-    AppLock lock{session, preferences, authenticator, queue};
+struct Fixture : SettingsDesk {
     RecordingSettingsBackup backup{lock};
     std::vector<std::pair<QString, QString>> alerts;
     std::optional<bool> mailOpens;
     std::vector<QUrl> opened;
-    SettingsServices services{.layouts = *layouts,
-                              .systemShortcuts = system,
-                              .updater = updater,
-                              .recentFolders = folders,
-                              .mainQueue = queue,
-                              .clipboard = &clipboard};
 
     Fixture()
     {

@@ -59,18 +59,25 @@ QString shownText(const QWidget& widget)
     return {};
 }
 
+// How a text that wraps is cut: too few lines, or a word wider than the
+// widget.
+QString wrapCut(const QWidget& widget)
+{
+    constexpr int slack = 1;
+    if (widget.height() + slack < widget.heightForWidth(widget.width()))
+        return QStringLiteral("wraps to more lines than it has room for");
+    if (widget.width() + slack < widget.minimumSizeHint().width())
+        return QStringLiteral("has a word wider than itself");
+    return {};
+}
+
 // How the widget's own text is cut where it stands; empty when it is not.
 QString ownCut(QWidget& widget)
 {
     constexpr int slack = 1;
     if (auto* label = qobject_cast<QLabel*>(&widget)) {
-        if (label->wordWrap()) {
-            if (label->height() + slack < label->heightForWidth(label->width()))
-                return QStringLiteral("wraps to more lines than it has room for");
-            if (label->width() + slack < label->minimumSizeHint().width())
-                return QStringLiteral("has a word wider than itself");
-            return {};
-        }
+        if (label->wordWrap())
+            return wrapCut(*label);
         if (label->width() + slack < label->sizeHint().width())
             return QStringLiteral("is narrower than its text");
         if (label->height() + slack < label->fontMetrics().height())
@@ -78,13 +85,8 @@ QString ownCut(QWidget& widget)
         return {};
     }
     if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
-        if (button->hasHeightForWidth()) {
-            if (button->height() + slack < button->heightForWidth(button->width()))
-                return QStringLiteral("wraps to more lines than it has room for");
-            if (button->width() + slack < button->minimumSizeHint().width())
-                return QStringLiteral("has a word wider than itself");
-            return {};
-        }
+        if (button->hasHeightForWidth())
+            return wrapCut(*button);
         if (button->width() + slack < button->sizeHint().width())
             return QStringLiteral("is narrower than its text");
         if (button->height() + slack < button->fontMetrics().height())
