@@ -24,6 +24,7 @@
 #include "app/App/StatusIcon.h"
 #include "app/App/StatusMenuView.h"
 #include "app/Design/Strings.h"
+#include "app/Design/Widgets/ApplyTheme.h"
 #include "app/Design/Widgets/PasswordDialog.h"
 #include "app/Design/Widgets/PreviewWindow.h"
 #include "app/Design/Widgets/QtSampleArtist.h"
@@ -124,6 +125,14 @@ QString userName()
     return qEnvironmentVariable("USER");
 }
 
+// A titled window drawn in the theme the user chose, now and as it changes.
+void followTheme(QWidget& window, Preferences& preferences, const DesktopAppearance& appearance)
+{
+    applyTheme(&window, preferences.theme(), appearance);
+    QObject::connect(&preferences, &Preferences::themeChanged, &window,
+                     [&window, &appearance](AppTheme theme) { applyTheme(&window, theme, appearance); });
+}
+
 std::shared_ptr<const Clock> systemClockHandle()
 {
     // The system clock lives for the process; the handle owns nothing.
@@ -183,8 +192,14 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     m_settingsWindow->setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
         return std::make_unique<SettingsSidebar>(m_app.preferences(), tab, std::move(onSelect));
     });
-    m_keymapWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
-    m_settingsWindow->setOnBuilt([this](QWidget& window) { installShortcuts(window); });
+    m_keymapWindow->setOnBuilt([this](QWidget& window) {
+        installShortcuts(window);
+        followTheme(window, m_app.preferences(), m_app.appearance());
+    });
+    m_settingsWindow->setOnBuilt([this](QWidget& window) {
+        installShortcuts(window);
+        followTheme(window, m_app.preferences(), m_app.appearance());
+    });
 }
 
 AppDelegate::~AppDelegate()
@@ -242,7 +257,10 @@ void AppDelegate::launch()
         });
     });
 
-    connect(&preferences, &Preferences::uiScaleChanged, this, [this] { m_keymapWindow->rescale(); });
+    connect(&preferences, &Preferences::uiScaleChanged, this, [this] {
+        m_keymapWindow->rescale();
+        m_settingsWindow->rescale();
+    });
 
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
@@ -436,7 +454,7 @@ bool AppDelegate::unlockAtLaunch()
     const Status opened = m_session->unlock(true);
     if (opened)
         return true;
-    logLine("the drawer did not open — " + opened.error().description());
+    logFailure("the drawer did not open", opened.error());
     const bool recovered = m_platform.offerRecovery
         ? m_platform.offerRecovery(opened.error())
         : BackupFlows::offerRecovery(

@@ -38,6 +38,7 @@
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/HotKeyRegistry.h"
 #include "app/Services/Onboarding.h"
+#include "app/Services/Sync/SyncService.h"
 
 #include "core/Platform/Time.h"
 
@@ -88,10 +89,8 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     , m_hotKeyRegistry(std::make_unique<HotKeyRegistry>(*m_hotKeyBackend, application.mainQueue()))
     , m_dropPanels(std::make_unique<QtDropPanels>(*m_shape,
                                                   [&application] {
-                                                      const AppTheme theme = application.preferences().theme();
-                                                      const bool dark = theme == AppTheme::dark ||
-                                                                        (theme == AppTheme::system &&
-                                                                         application.appearance().prefersDark());
+                                                      const bool dark = isDark(application.preferences().theme(),
+                                                                               application.appearance().prefersDark());
                                                       return toQColor(dark ? Palette::dark().dropZoneFill
                                                                            : Palette::light().dropZoneFill);
                                                   }))
@@ -138,6 +137,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.activities = services.activities;
     context.dragOut = services.dragOut;
     context.thumbnailPool = QThreadPool::globalInstance();
+    context.syncIsOn = [] { return SyncService::isOn(); };
     if (LoginItem* loginItem = services.loginItem)
         context.loginItemRows = [loginItem] { return new LoginItemRows(*loginItem, true); };
     SearchListView::registerScreen(*m_factory);

@@ -110,6 +110,12 @@ void SettingsWindowController::retitle()
         m_window->setWindowTitle(SettingsTabs::label(m_tab));
 }
 
+void SettingsWindowController::rescale()
+{
+    if (m_window)
+        fit();
+}
+
 SettingsWindowController::~SettingsWindowController() { delete m_window; }
 
 double SettingsWindowController::height(double scale, std::optional<double> availableHeight, double chrome)
@@ -164,7 +170,9 @@ void SettingsWindowController::fit()
         }
         m_sidebarView = m_sidebar(m_tab, [this](SettingsTab picked) { select(picked); }).release();
         m_sidebarView->setParent(m_window);
-        m_sidebarView->setFixedWidth(static_cast<int>(std::lround(184 * UIScale::factor)));
+        // 184 points, or what the longest tab name needs in this language.
+        m_sidebarView->setFixedWidth(std::max(static_cast<int>(std::lround(184 * UIScale::factor)),
+                                              m_sidebarView->sizeHint().width()));
         layout->insertWidget(0, m_sidebarView);
     }
     m_page = m_content(m_tab).release();
@@ -181,7 +189,9 @@ void SettingsWindowController::fit()
     const double chrome = std::max(0, m_window->frameGeometry().height() - m_window->height());
     const double h = height(UIScale::factor, available.isValid() ? std::optional<double>(available.height()) : std::nullopt,
                             chrome);
-    const int w = static_cast<int>(std::lround(184 * UIScale::factor + 460 * UIScale::factor));
+    const int sidebarWidth = m_sidebarView ? m_sidebarView->minimumWidth()
+                                           : static_cast<int>(std::lround(184 * UIScale::factor));
+    const int w = sidebarWidth + static_cast<int>(std::lround(460 * UIScale::factor));
     m_window->setFixedSize(w, static_cast<int>(std::lround(h)));
     m_window->setGeometry(WindowPlacement::nudge(QRect(m_window->geometry().topLeft(), QSize(w, static_cast<int>(std::lround(h)))), available));
 }

@@ -56,6 +56,9 @@ public:
     bool restartPending() const { return m_pendingRestart.has_value(); }
     // The language changed: the title follows.
     void retitle();
+    // Fits an open window to the interface size now in force: the form and
+    // the sidebar are built afresh at their new widths.
+    void rescale();
 
     // The window height for a screen's usable height and the window's
     // chrome: 660 points scaled, at most the screen less chrome less 24,

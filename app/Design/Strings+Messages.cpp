@@ -6,11 +6,14 @@
 #include "core/Model/PortableError.h"
 #include "core/Model/StashCard.h"
 #include "core/Platform/ChunkedAEAD.h"
+#include "core/Platform/Log.h"
+#include "core/Platform/SystemError.h"
 #include "core/Platform/TransferSpace.h"
 #include "core/Portable/PortableAttachmentFailure.h"
 #include "core/Vault/VaultMigration.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace pelk {
 
@@ -165,7 +168,30 @@ QString Strings::attachmentError(const Error& error)
         return say("attachmentError.cancelled");
     if (error.is<PortableError>(PortableError::Code::invalid))
         return say("attachmentError");
-    return say("attachmentError.2", error.description());
+    logFailure("attachment work failed", error);
+    return say("attachmentError.2", fileProblem(error).value_or(QString::fromStdString(error.description())));
+}
+
+std::optional<QString> Strings::fileProblem(const Error& error)
+{
+    if (isNoSuchFile(error))
+        return say("fileProblem.missing");
+    using Code = FileError::Code;
+    const auto* file = error.find<FileError>();
+    const Code fileCode = file ? file->code : Code::fileReadUnknown;
+    const int posix = posixCode(error);
+    if (!file && posix == 0)
+        return std::nullopt;
+    if (posix == EACCES || posix == EPERM || fileCode == Code::fileReadNoPermission
+        || fileCode == Code::fileWriteNoPermission)
+        return say("fileProblem.denied");
+    if (posix == EROFS || fileCode == Code::fileWriteVolumeReadOnly)
+        return say("fileProblem.readOnly");
+    if (posix == ENOSPC || posix == EDQUOT || fileCode == Code::fileWriteOutOfSpace)
+        return say("fileProblem.full");
+    if (posix == EIO || posix == ENXIO || posix == ENODEV)
+        return say("fileProblem.disk");
+    return say("fileProblem.other");
 }
 
 } // namespace pelk

@@ -134,8 +134,12 @@ public:
     // The footer on a sensitive field; without an auto-clear delay, the
     // clause about clearing is left out.
     static QString cardFooterOnSensitiveField(std::optional<std::int64_t> clearingAfter);
-    // A failure of an attachment operation in words.
+    // A failure of an attachment operation in words; what is not one of
+    // the attachment's own cases is also logged in English with its causes.
     static QString attachmentError(const Error& error);
+    // What a failed read or write of a file means for the user, and what to
+    // do, by the POSIX or file error along the causes; none for others.
+    static std::optional<QString> fileProblem(const Error& error);
 
     // The problem report: a mail to the support address, and the same as
     // plain text to copy when no mail client takes the link.

@@ -24,6 +24,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelk {
@@ -244,16 +245,23 @@ void BandView::relayout()
         }
     }
     const double side = std::max(0.0, (width() - 36 * scale - centreWidth) / 2);
-    m_leftArea = QRectF(18 * scale, 0, side, h);
-    m_centre = QRectF(18 * scale + side, 0, centreWidth, h);
-    const QRectF right(m_centre.right(), 0, side, h);
+    // The two sides share the width so that the centre stands in the middle;
+    // when the counts and buttons need more than their half, the left side
+    // (a field that scrolls, a title that elides) gives way down to a
+    // minimum, and the centre moves off the middle rather than the counts
+    // being cut.
+    const double buttonWidth = 10 * scale + symbolSide(scale);
+    const double rightNeeded = metaWidth() + double(m_buttons.size()) * buttonWidth;
+    const double give = std::clamp(rightNeeded - side, 0.0, std::max(0.0, side - 90 * scale));
+    m_leftArea = QRectF(18 * scale, 0, side - give, h);
+    m_centre = QRectF(m_leftArea.right(), 0, centreWidth, h);
+    const QRectF right(m_centre.right(), 0, side + give, h);
 
     m_mark->setVisible(!m_model.notchGap);
     m_mark->setGeometry(QRectF(m_centre.left() + 10, (h - markHeight) / 2, markWidth, markHeight).toAlignedRect());
 
     // Buttons from the right edge inwards.
     double x = right.right();
-    const double buttonWidth = 10 * scale + symbolSide(scale);
     for (auto it = m_buttons.rbegin(); it != m_buttons.rend(); ++it) {
         x -= buttonWidth;
         (*it)->setGeometry(QRectF(x, (h - 20 * scale) / 2, buttonWidth, 20 * scale).toAlignedRect());
@@ -272,7 +280,7 @@ void BandView::relayout()
                                               toQColor(DesignContext::paletteFor(this).barMeta),
                                               toQColor(DesignContext::paletteFor(this).accent),
                                               Design::font(14 * scale, QFont::Normal)});
-        m_field->setGeometry(QRectF(m_leftArea.left(), (h - 18 * scale) / 2, side, 18 * scale).toAlignedRect());
+        m_field->setGeometry(QRectF(m_leftArea.left(), (h - 18 * scale) / 2, m_leftArea.width(), 18 * scale).toAlignedRect());
     }
 }
 
@@ -329,9 +337,8 @@ void BandView::paintEvent(QPaintEvent*)
     // Right: the counts, the star and the count after it, against the buttons.
     const QFontMetricsF metaMetrics(metaFont(scale));
     const double star = FavoriteMark::side(scale);
-    double total = 0;
-    if (!m_model.meta.before.isEmpty())
-        total += metaMetrics.horizontalAdvance(m_model.meta.before);
+    const QString before = shownMeta();
+    double total = metaMetrics.horizontalAdvance(before);
     if (m_model.meta.pinned)
         total += star;
     if (!m_model.meta.after.isEmpty())
@@ -341,9 +348,9 @@ void BandView::paintEvent(QPaintEvent*)
     painter.setFont(metaFont(scale));
     painter.setPen(toQColor(palette.barMeta));
     double x = m_metaArea.right() - total;
-    if (!m_model.meta.before.isEmpty()) {
-        painter.drawText(QRectF(x, 0, 1e4, height()), Qt::AlignLeft | Qt::AlignVCenter, m_model.meta.before);
-        x += metaMetrics.horizontalAdvance(m_model.meta.before);
+    if (!before.isEmpty()) {
+        painter.drawText(QRectF(x, 0, 1e4, height()), Qt::AlignLeft | Qt::AlignVCenter, before);
+        x += metaMetrics.horizontalAdvance(before);
     }
     if (m_model.meta.pinned) {
         FavoriteMark::paint(painter, QRectF(x, (height() - star) / 2, star, star), toQColor(palette.accent));
@@ -354,6 +361,34 @@ void BandView::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(x, 0, 1e4, height()), Qt::AlignLeft | Qt::AlignVCenter, m_model.meta.after);
     }
     painter.restore();
+}
+
+double BandView::metaWidth() const
+{
+    const double scale = UIScale::factor;
+    const QFontMetricsF metrics(metaFont(scale));
+    double total = std::ceil(metrics.horizontalAdvance(m_model.meta.before));
+    if (m_model.meta.pinned)
+        total += FavoriteMark::side(scale);
+    if (!m_model.meta.after.isEmpty())
+        total += std::ceil(metrics.horizontalAdvance(m_model.meta.after));
+    return total;
+}
+
+QString BandView::shownMeta() const
+{
+    // Only a band too narrow for even its minimum left side shortens the
+    // counts, and then with an ellipsis, never cut mid-letter.
+    const double scale = UIScale::factor;
+    const QFontMetricsF metrics(metaFont(scale));
+    double room = m_metaArea.width();
+    if (m_model.meta.pinned)
+        room -= FavoriteMark::side(scale);
+    if (!m_model.meta.after.isEmpty())
+        room -= metrics.horizontalAdvance(m_model.meta.after);
+    if (metrics.horizontalAdvance(m_model.meta.before) <= room + 0.5)
+        return m_model.meta.before;
+    return metrics.elidedText(m_model.meta.before, Qt::ElideRight, std::max(0.0, room));
 }
 
 void BandView::enterControl(const QString& name)

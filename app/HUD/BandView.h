@@ -37,6 +37,11 @@ public:
     QWidget* backButton() const;
     // Where the centre group stands.
     QRectF centreRect() const { return m_centre; }
+    // Where the counts stand, how wide they are whole, and the counts
+    // before the star as drawn.
+    QRectF metaRect() const { return m_metaArea; }
+    double metaWidth() const;
+    QString shownMeta() const;
 
     QSize sizeHint() const override;
 

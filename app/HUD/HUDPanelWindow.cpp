@@ -51,7 +51,7 @@ HUDKeyTables::KeyFocus keyFocus(const HUDPanel& panel)
 } // namespace
 
 HUDPanelWindow::HUDPanelWindow(HUDPanel& panel, const DesktopAppearance& appearance)
-    : m_panel(panel), m_appearance(appearance)
+    : m_panel(panel)
 {
     QObject::connect(&appearance, &DesktopAppearance::changed, &panel, [this] { applyDark(); });
 }
@@ -123,10 +123,13 @@ void HUDPanelWindow::applyTheme(AppTheme theme)
 
 void HUDPanelWindow::applyDark()
 {
-    auto* root = qobject_cast<HUDRootView*>(m_panel.content());
-    if (!root)
-        return;
-    root->setDark(m_theme == AppTheme::dark || (m_theme == AppTheme::system && m_appearance.prefersDark()));
+    // The root may sit inside a wrapper that catches drops.
+    QWidget* content = m_panel.content();
+    auto* root = qobject_cast<HUDRootView*>(content);
+    if (!root && content)
+        root = content->findChild<HUDRootView*>();
+    if (root)
+        root->setTheme(m_theme);
 }
 
 std::optional<HUDWindow::TextSelection> HUDPanelWindow::focusedTextSelection() const

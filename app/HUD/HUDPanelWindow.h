@@ -46,7 +46,6 @@ private:
     void applyDark();
 
     HUDPanel& m_panel;
-    const DesktopAppearance& m_appearance;
     AppTheme m_theme = AppTheme::system;
 };
 

@@ -161,7 +161,7 @@ HUDRootView::HUDRootView(HUDState& state, HUDActions& actions, const HUDScreenFa
     if (m_context.appearance) {
         m_dark = m_context.appearance->prefersDark();
         connect(m_context.appearance, &DesktopAppearance::changed, this,
-                [this] { setDark(m_context.appearance->prefersDark()); });
+                [this] { setDark(isDark(m_theme, m_context.appearance->prefersDark())); });
     }
     applyPalette();
 
@@ -198,6 +198,12 @@ void HUDRootView::setDark(bool dark)
         return;
     m_dark = dark;
     applyPalette();
+}
+
+void HUDRootView::setTheme(AppTheme theme)
+{
+    m_theme = theme;
+    setDark(isDark(theme, m_context.appearance && m_context.appearance->prefersDark()));
 }
 
 const Palette& HUDRootView::currentPalette() const { return DesignContext::of(this)->palette(); }

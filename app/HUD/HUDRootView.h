@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Design/AppLanguage.h"
+#include "app/Design/AppTheme.h"
 #include "app/Design/Palette.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/HUDScreen.h"
@@ -51,6 +52,9 @@ public:
     ~HUDRootView() override;
 
     void setDark(bool dark);
+    // The theme the panel's window is drawn in; under `system` the palette
+    // follows the desktop's preference as it changes.
+    void setTheme(AppTheme theme);
     const Palette& currentPalette() const;
     const QString& currentIdentity() const { return m_identity; }
     const HUDContext& context() const { return m_context; }
@@ -86,6 +90,7 @@ private:
     HUDActions& m_actions;
     const HUDScreenFactory& m_factory;
     HUDContext m_context;
+    AppTheme m_theme = AppTheme::system;
     bool m_dark = false;
     QString m_identity;
     int m_generation = 0;

@@ -1,5 +1,6 @@
 #include "app/Model/Store.h"
 
+#include "app/Model/StoreError.h"
 #include "app/Model/StoreLists.h"
 
 #include "core/Repository/CardRepository.h"
@@ -114,7 +115,7 @@ StashCard Store::untouched(const StashCard& edit, const StashCard& opened, const
 SharedCard Store::createCard(const std::string& title)
 {
     StashCard card{.id = Uuid::random(), .title = title, .createdAt = now()};
-    if (!m_repository || !m_repository->insert(card))
+    if (!m_repository || !storeWrote(m_repository->insert(card), "make a card"))
         return nullptr;
     appendLiveCard(std::move(card));
     return m_liveCards->back();
@@ -125,7 +126,7 @@ bool Store::save(const StashCard& edited, const std::optional<FieldIDs>& openedF
 {
     const auto index = StoreLists::indexOf(m_liveCards, edited.id);
     if (!index) {
-        if (mustExist || !m_repository || !m_repository->insert(edited))
+        if (mustExist || !m_repository || !storeWrote(m_repository->insert(edited), "save a new card"))
             return false;
         appendLiveCard(edited);
     } else {
@@ -147,7 +148,7 @@ bool Store::save(const StashCard& edited, const std::optional<FieldIDs>& openedF
         auto saved = m_repository->update(edited.id, deleted, [&](StashCard live) -> Result<StashCard> {
             return untouched(edited, base, live);
         });
-        if (!saved)
+        if (!storeWrote(saved, "save a card"))
             return false;
         replaceLiveCard(*index, std::move(*saved));
     }
@@ -166,7 +167,7 @@ bool Store::removeField(const Uuid& fieldID, const Uuid& cardID)
         std::erase_if(stored.fields, [&](const StashField& field) { return field.id == fieldID; });
         return stored;
     });
-    if (!saved)
+    if (!storeWrote(saved, "remove a field"))
         return false;
     replaceLiveCard(*index, std::move(*saved));
     reloadFavoriteOrder();
@@ -181,7 +182,7 @@ bool Store::deleteCard(const Uuid& cardID)
     if (!held || !m_repository)
         return false;
     const auto changed = m_repository->trash(cardID);
-    if (!changed || *changed == 0)
+    if (!storeWrote(changed, "move a card to the trash") || *changed == 0)
         return false;
     setLiveCards(StoreLists::removing(m_liveCards, cardID));
     setTrashed(StoreLists::inserting(m_trashed, 0, TrashedCard{.card = *held, .deletedAt = now()}));
@@ -193,12 +194,12 @@ bool Store::restore(const Uuid& cardID)
     if (!StoreLists::indexOf(m_trashed, cardID) || !m_repository)
         return false;
     const auto changed = m_repository->restore(cardID);
-    if (!changed || *changed == 0)
+    if (!storeWrote(changed, "put a card back from the trash") || *changed == 0)
         return false;
     setTrashed(StoreLists::removing(m_trashed, cardID));
     // Read back whole, so the card takes its stored place in the card order.
     auto live = m_repository->loadCards();
-    if (!live)
+    if (!storeWrote(live, "read the cards back after putting one back"))
         return false;
     setLiveCards(StoreLists::sharing(std::move(*live)));
     return true;
@@ -209,7 +210,7 @@ bool Store::purge(const Uuid& cardID)
     if (!m_repository)
         return false;
     auto removed = m_repository->purge(cardID);
-    if (!removed)
+    if (!storeWrote(removed, "delete a card for good"))
         return false;
     // Callers purge cards in the trash; the live list is left alone.
     setTrashed(StoreLists::removing(m_trashed, cardID));
@@ -222,7 +223,7 @@ bool Store::emptyTrash()
     if (!m_repository)
         return false;
     auto removed = m_repository->purgeTrashed();
-    if (!removed)
+    if (!storeWrote(removed, "empty the trash"))
         return false;
     setTrashed(StoreLists::empty<TrashedCard>());
     forget(*removed);

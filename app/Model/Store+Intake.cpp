@@ -206,7 +206,7 @@ bool Store::detach(const Uuid& attachmentID, const Uuid& fromCardID)
     StashCard updated = *(*m_liveCards)[*index];
     const auto held = std::find_if(updated.attachments.begin(), updated.attachments.end(),
                                    [&](const StashAttachment& a) { return a.id == attachmentID; });
-    if (held == updated.attachments.end() || !m_repository || !m_repository->remove(attachmentID))
+    if (held == updated.attachments.end() || !m_repository || !storeWrote(m_repository->remove(attachmentID), "remove an attachment"))
         return false;
     updated.attachments.erase(held);
     // The drawer cleared these links in the same write; one publication

@@ -1,5 +1,6 @@
 #include "app/Model/Store.h"
 
+#include "app/Model/StoreError.h"
 #include "app/Model/StoreLists.h"
 
 #include "core/Repository/CardRepository.h"
@@ -40,7 +41,7 @@ bool Store::moveCard(int from, int to)
     ids.reserve(reordered.size());
     for (const auto& card : reordered)
         ids.push_back(card->id);
-    if (!m_repository->setPositions(ids))
+    if (!storeWrote(m_repository->setPositions(ids), "reorder the cards"))
         return false;
     if (SharedCard scratchCard = scratch())
         reordered.push_back(std::move(scratchCard));
@@ -73,7 +74,7 @@ bool Store::moveFavorite(int from, int to)
     if (!validMove(from, to, ids.size()))
         return false;
     moveElement(ids, from, to);
-    if (!m_repository || !m_repository->setFavoritePositions(ids))
+    if (!m_repository || !storeWrote(m_repository->setFavoritePositions(ids), "reorder the favourites"))
         return false;
     reloadFavoriteOrder();
     return true;
@@ -85,7 +86,7 @@ bool Store::setFavorite(bool isFavorite, const Uuid& cardID)
     if (!index || !m_repository)
         return false;
     const auto changed = m_repository->setFavorite(isFavorite, cardID);
-    if (!changed || *changed == 0)
+    if (!storeWrote(changed, "mark a card as a favourite") || *changed == 0)
         return false;
     StashCard updated = *(*m_liveCards)[*index];
     updated.isFavorite = isFavorite;
@@ -100,7 +101,7 @@ bool Store::setFieldFavorite(bool isFavorite, const Uuid& fieldID, const Uuid& c
     if (!index || !(*m_liveCards)[*index]->field(fieldID) || !m_repository)
         return false;
     const auto changed = m_repository->setFieldFavorite(isFavorite, fieldID);
-    if (!changed || *changed == 0)
+    if (!storeWrote(changed, "mark a field as a favourite") || *changed == 0)
         return false;
     StashCard updated = *(*m_liveCards)[*index];
     for (auto& field : updated.fields) {
@@ -121,7 +122,7 @@ void Store::recordUse(const Uuid& fieldID)
     // The count stays raised in memory when the drawer refuses it: the next
     // search ranks by it all the same.
     if (m_repository)
-        (void)m_repository->recordUse(fieldID, at);
+        (void)storeWrote(m_repository->recordUse(fieldID, at), "count a copied field");
 }
 
 void Store::recordOpened(const Uuid& cardID)
@@ -131,7 +132,7 @@ void Store::recordOpened(const Uuid& cardID)
     const Date at = now();
     m_opened[cardID] = at;
     if (m_repository)
-        (void)m_repository->recordCardOpened(cardID, at);
+        (void)storeWrote(m_repository->recordCardOpened(cardID, at), "note an opened card");
 }
 
 // A failed read keeps the order the store had.

@@ -1,5 +1,7 @@
 #include "app/Model/Store.h"
 
+#include "app/Model/StoreError.h"
+
 #include "core/Repository/CardRepository.h"
 
 namespace pelk {
@@ -62,7 +64,7 @@ bool Store::restoreOverwritten(const Overwritten& record)
             return false;
     }
     if (m_repository)
-        (void)m_repository->forgetOverwritten(record.field, record.name);
+        (void)storeWrote(m_repository->forgetOverwritten(record.field, record.name), "forget an overwritten value");
     loadOverwritten();
     Q_EMIT reloadedAfterSync();
     return true;
@@ -71,7 +73,7 @@ bool Store::restoreOverwritten(const Overwritten& record)
 void Store::dismissOverwritten(const Overwritten& record)
 {
     if (m_repository)
-        (void)m_repository->forgetOverwritten(record.field, record.name);
+        (void)storeWrote(m_repository->forgetOverwritten(record.field, record.name), "forget an overwritten value");
     loadOverwritten();
 }
 

@@ -1,6 +1,7 @@
 #include "app/Model/Store.h"
 
 #include "app/Design/Strings.h"
+#include "app/Model/StoreError.h"
 #include "app/Model/StoreLists.h"
 
 #include "core/Repository/CardRepository.h"
@@ -68,7 +69,7 @@ bool Store::putInScratch(const std::string& text, bool keepingWhitespace)
 bool Store::insertScratchText(const StashField& field)
 {
     const SharedCard scratchCard = scratch();
-    if (!scratchCard || !m_repository || !m_repository->insertScratchText(field))
+    if (!scratchCard || !m_repository || !storeWrote(m_repository->insertScratchText(field), "add a text to the scratch"))
         return false;
     StashCard updated = *scratchCard;
     updated.fields.push_back(field);
@@ -83,7 +84,7 @@ bool Store::updateScratchText(const Uuid& fieldID, const std::string& text)
     if (!scratchCard || !scratchCard->field(fieldID))
         return false;
     const FieldType type = scratchType(text);
-    if (!m_repository || !m_repository->updateScratchText(fieldID, text, type))
+    if (!m_repository || !storeWrote(m_repository->updateScratchText(fieldID, text, type), "change a scratch text"))
         return false;
     StashCard updated = *scratchCard;
     for (auto& field : updated.fields) {
@@ -102,7 +103,7 @@ bool Store::removeScratchText(const Uuid& fieldID)
     if (!scratchCard || !scratchCard->field(fieldID) || !m_repository)
         return false;
     const auto removed = m_repository->removeScratchText(fieldID);
-    if (!removed || *removed == 0)
+    if (!storeWrote(removed, "remove a scratch text") || *removed == 0)
         return false;
     StashCard updated = *scratchCard;
     std::erase_if(updated.fields, [&](const StashField& field) { return field.id == fieldID; });
@@ -171,7 +172,7 @@ bool Store::moveScratchItem(const Uuid& itemID, int offset)
         return false;
     ids.erase(found);
     ids.insert(ids.begin() + target, itemID);
-    if (!m_repository || !m_repository->setScratchOrder(ids))
+    if (!m_repository || !storeWrote(m_repository->setScratchOrder(ids), "reorder the scratch"))
         return false;
     // Nothing is published: the caller reads `scratchRows()` again.
     m_scratchOrder = std::move(ids);
@@ -190,7 +191,7 @@ bool Store::moveScratchAttachment(const Uuid& attachmentID, const Uuid& toCardID
     if (attachment == scratchCard->attachments.end())
         return false;
     const auto target = StoreLists::indexOf(m_liveCards, toCardID);
-    if (!target || !m_repository || !m_repository->move(attachmentID, toCardID))
+    if (!target || !m_repository || !storeWrote(m_repository->move(attachmentID, toCardID), "move a scratch file to a card"))
         return false;
     StashCard moved = *(*m_liveCards)[*target];
     moved.attachments.push_back(*attachment);

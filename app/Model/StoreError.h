@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Platform/Error.h"
+#include "core/Platform/Log.h"
 
 #include <string>
+#include <string_view>
 
 namespace pelk {
 
@@ -19,5 +21,16 @@ struct StoreError final : ErrorInfo {
 
     friend bool operator==(const StoreError& a, const StoreError& b) { return a.code == b.code; }
 };
+
+// Whether a write of the card store went through. A refused one is logged
+// with its cause ("could not save a card — ..."): the panel's footer only
+// says that it failed.
+template <class T> bool storeWrote(const Result<T>& outcome, std::string_view what)
+{
+    if (outcome.ok())
+        return true;
+    logFailure("could not " + std::string(what), outcome.error());
+    return false;
+}
 
 } // namespace pelk

@@ -4,6 +4,7 @@
 #include "app/Model/DefaultsStore.h"
 #include "app/Model/Preferences.h"
 
+#include "core/Platform/Log.h"
 #include "core/Vault/VaultError.h"
 
 #include <QPointer>
@@ -153,6 +154,7 @@ bool AppLock::finishUnlock()
 {
     const Status opened = m_session.unlock(true);
     if (!opened) {
+        logFailure("the drawer did not open", opened.error());
         const Recovery recovery = m_recovery(opened.error());
         setFailure(LockFailure::vault(recovery.sentence, recovery.isRecoverable));
         return false;
@@ -189,7 +191,10 @@ void AppLock::setEnabled(bool on, std::function<void(bool)> completion)
                                          return;
                                      }
                                      if (!outcome) {
-                                         self->setFailure(failureFor(outcome.error()));
+                                         const std::optional<LockFailure> failure = failureFor(outcome.error());
+                                         if (failure)
+                                             logFailure("the app lock stays on", outcome.error());
+                                         self->setFailure(failure);
                                          finish(false);
                                          return;
                                      }

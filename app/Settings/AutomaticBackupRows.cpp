@@ -1,10 +1,13 @@
 #include "app/Settings/AutomaticBackupRows.h"
 
 #include "app/Design/Strings.h"
+#include "app/Design/Widgets/ElidingLabel.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/Backup/AutomaticBackup.h"
+#include "app/Settings/FlowRow.h"
 #include "app/Settings/SettingsBackup.h"
 #include "app/Settings/SettingsStyle.h"
+#include "app/Settings/WrappingCheckBox.h"
 
 #include "core/Platform/MainQueue.h"
 
@@ -26,7 +29,7 @@ AutomaticBackupRows::AutomaticBackupRows(AutomaticBackup& automatic, SettingsBac
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new QCheckBox(Strings::say("settingsAutomaticBackupToggle"), this);
+    m_toggle = new WrappingCheckBox(Strings::say("settingsAutomaticBackupToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsAutomaticBackupToggle"));
     m_layout->addWidget(m_toggle);
     // The box shows what automatic backup publishes, never the click.
@@ -171,18 +174,14 @@ void AutomaticBackupRows::rebuild()
     SettingsBackup& backup = m_backup;
     if (OffsiteBackup* offsite = m_automatic.offsite(); offsite && !offsite->record())
         layout->addWidget(button("offsiteAdd", [&backup] { backup.chooseOffsiteInteractively(); }), 0, Qt::AlignLeft);
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(10);
+    auto* buttons = new FlowRow(10);
     AutomaticBackup& automatic = m_automatic;
     QPushButton* now_ = button("backUpNowButton", [&automatic] { automatic.backUpNow(); });
     const auto& status = m_automatic.summary().status;
     now_->setEnabled(!(status && status->kind == BackupScheduler::Status::Kind::running));
-    buttons->addWidget(now_, 0, Qt::AlignVCenter);
-    buttons->addWidget(button("changeBackupPasswordButton", [&backup] { backup.changeBackupPasswordInteractively(); }),
-                       0, Qt::AlignVCenter);
-    buttons->addWidget(button("restoreFromAutomaticButton", [&backup] { backup.restoreFromAutomaticInteractively(); }),
-                       0, Qt::AlignVCenter);
-    buttons->addStretch(1);
+    buttons->addWidget(now_);
+    buttons->addWidget(button("changeBackupPasswordButton", [&backup] { backup.changeBackupPasswordInteractively(); }));
+    buttons->addWidget(button("restoreFromAutomaticButton", [&backup] { backup.restoreFromAutomaticInteractively(); }));
     layout->addLayout(buttons);
 }
 
@@ -204,9 +203,10 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
     auto* name = new QLabel(summary.name ? QString::fromStdString(*summary.name) : Strings::say("backupThisMac"), block);
     name->setObjectName(QStringLiteral("destinationName"));
     name->setFont(SettingsStyle::font(12, QFont::Bold));
-    heading->addWidget(name, 0, Qt::AlignBaseline);
+    // A long folder name wraps; the state keeps its line at the end.
+    name->setWordWrap(true);
+    heading->addWidget(name, 1, Qt::AlignBaseline);
     heading->addSpacing(12);
-    heading->addStretch(1);
     QLabel* stateLabel = secondary(state(summary), 12);
     stateLabel->setObjectName(QStringLiteral("destinationState"));
     heading->addWidget(stateLabel, 0, Qt::AlignBaseline);
@@ -214,14 +214,17 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
 
     QLabel* facts = secondary(details(summary, now).join(QStringLiteral(" · ")), 10);
     facts->setObjectName(QStringLiteral("destinationDetails"));
+    facts->setWordWrap(true);
     layout->addWidget(facts);
     if (summary.folder) {
-        QLabel* path = secondary(displayPath(*summary.folder), 10);
+        // One line, shortened in the middle when the path is longer than
+        // the row; the tooltip holds it whole.
+        auto* path = new ElidingLabel(displayPath(*summary.folder), Qt::ElideMiddle, block);
+        path->setFont(SettingsStyle::font(10));
+        path->setForegroundRole(QPalette::PlaceholderText);
         path->setObjectName(QStringLiteral("destinationPath"));
         path->setTextInteractionFlags(Qt::TextSelectableByMouse);
         path->setToolTip(QString::fromStdString(summary.folder->string()));
-        path->setMinimumWidth(0);
-        path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(path);
     }
     if (summary.changingPassword && summary.name)
@@ -232,9 +235,8 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
         layout->addWidget(line);
     }
 
-    auto* buttons = new QHBoxLayout();
+    auto* buttons = new FlowRow(6, Qt::AlignRight);
     buttons->setContentsMargins(0, 2, 0, 0);
-    buttons->addStretch(1);
     auto smallButton = [block, buttons](const char* key, auto action) {
         auto* b = new QPushButton(Strings::say(key), block);
         b->setObjectName(QString::fromLatin1(key));

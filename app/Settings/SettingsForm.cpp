@@ -2,6 +2,8 @@
 
 #include "app/Design/UIScale.h"
 #include "app/Settings/SettingsStyle.h"
+#include "app/Settings/FlowRow.h"
+#include "app/Settings/WrappingCheckBox.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -68,14 +70,13 @@ QVBoxLayout* section(QVBoxLayout& form, const QString& header, QWidget* headerWi
 QWidget* labelled(const QString& title, QWidget* content, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The content goes under its title when both do not fit on one line.
+    auto* layout = new FlowRow(px(6), Qt::AlignJustify, row);
     auto* label = new QLabel(title, row);
     label->setObjectName(QStringLiteral("rowTitle"));
-    layout->addWidget(label, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
+    layout->addWidget(label);
     content->setParent(row);
-    layout->addWidget(content, 0, Qt::AlignVCenter);
+    layout->addWidget(content);
     return row;
 }
 
@@ -107,7 +108,7 @@ QComboBox* picker(const std::vector<std::pair<QString, double>>& choices, double
 
 QCheckBox* toggle(const QString& label, bool on, std::function<void(bool)> set, QWidget* parent)
 {
-    auto* box = new QCheckBox(label, parent);
+    auto* box = new WrappingCheckBox(label, parent);
     box->setChecked(on);
     QObject::connect(box, &QCheckBox::clicked, box, std::move(set));
     return box;

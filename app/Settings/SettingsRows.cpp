@@ -6,6 +6,7 @@
 #include "app/Services/AppLock.h"
 #include "app/Services/Updater.h"
 #include "app/Settings/SettingsStyle.h"
+#include "app/Settings/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -38,19 +39,31 @@ LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAv
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new QCheckBox(Strings::say("settingsLockToggle"), this);
+    m_toggle = new WrappingCheckBox(Strings::say("settingsLockToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLockToggle"));
     layout->addWidget(m_toggle);
+    // Why the lock stayed on: the password prompt has closed by then, and
+    // the panel's lock screen, which also shows it, is not in sight.
+    m_refusal = SettingsStyle::line(QString(), SettingsStyle::red(), this);
+    m_refusal->setObjectName(QStringLiteral("settingsLockRefusal"));
+    m_refusal->hide();
+    layout->addWidget(m_refusal);
     m_toggle->setEnabled(lock && availability == AuthenticationAvailability::available);
     follow();
     connect(&m_preferences, &Preferences::appLockEnabledChanged, this, &LockToggle::follow);
     connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_lock || on == m_preferences.appLockEnabled())
             return;
+        m_refusal->hide();
         QPointer<LockToggle> self = this;
         m_lock->setEnabled(on, [self](bool done) {
-            if (self && !done)
-                self->follow();
+            if (!self || done)
+                return;
+            self->follow();
+            if (self->m_lock && self->m_lock->failure()) {
+                self->m_refusal->setText(self->m_lock->failure()->sentence());
+                self->m_refusal->show();
+            }
         });
     });
 }
@@ -78,7 +91,7 @@ LoginItemRows::LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* line = new QHBoxLayout();
-    m_toggle = new QCheckBox(Strings::say("settingsLoginItemToggle"), this);
+    m_toggle = new WrappingCheckBox(Strings::say("settingsLoginItemToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLoginItemToggle"));
     line->addWidget(m_toggle);
     if (m_showsOnboardingShortcuts)
@@ -142,9 +155,9 @@ UpdateRows::UpdateRows(Updater& updater, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const bool controller = m_updater.hasController();
-    auto* check = new QCheckBox(Strings::say("updatesCheckAutomatically"), this);
+    auto* check = new WrappingCheckBox(Strings::say("updatesCheckAutomatically"), this);
     check->setObjectName(QStringLiteral("updatesCheckAutomatically"));
-    auto* download = new QCheckBox(Strings::say("updatesDownloadAutomatically"), this);
+    auto* download = new WrappingCheckBox(Strings::say("updatesDownloadAutomatically"), this);
     download->setObjectName(QStringLiteral("updatesDownloadAutomatically"));
     // Without a framework nothing keeps either setting: both read off and
     // a click changes nothing.

@@ -30,6 +30,8 @@ public:
     LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAvailability availability,
                QWidget* parent = nullptr);
     QCheckBox* toggle() const { return m_toggle; }
+    // The line that says why switching the lock off failed; hidden until then.
+    QLabel* refusal() const { return m_refusal; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +42,7 @@ private:
     Preferences& m_preferences;
     QPointer<AppLock> m_lock;
     QCheckBox* m_toggle;
+    QLabel* m_refusal;
 };
 
 // Starting at login: the switch, the approval row while the desktop waits

@@ -13,6 +13,7 @@
 #include "app/Settings/SettingsForm.h"
 #include "app/Settings/SettingsRows.h"
 #include "app/Settings/ShortcutRecorder.h"
+#include "app/Settings/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -251,7 +252,7 @@ QWidget* SettingsView::recentSources(QWidget* parent)
                                                                 {RecentFileSource::desktop, "sourceDesktop"},
                                                                 {RecentFileSource::documents, "sourceDocuments"}};
     for (const auto& [which, key] : sources) {
-        auto* box = new QCheckBox(Strings::say(key), stack);
+        auto* box = new WrappingCheckBox(Strings::say(key), stack);
         box->setObjectName(QStringLiteral("source:") + rawValue(which));
         box->setChecked(source(which));
         connect(box, &QCheckBox::clicked, this, [this, box, which = which](bool on) {
@@ -351,7 +352,7 @@ void SettingsView::buildFiles(QVBoxLayout& form)
         rows->setObjectName(QStringLiteral("automaticBackupRows"));
         automatic->addWidget(rows);
     } else {
-        auto* off = new QCheckBox(Strings::say("settingsAutomaticBackupToggle"), parent);
+        auto* off = new WrappingCheckBox(Strings::say("settingsAutomaticBackupToggle"), parent);
         off->setObjectName(QStringLiteral("settingsAutomaticBackupToggle"));
         off->setChecked(false);
         off->setEnabled(false);

@@ -212,6 +212,16 @@ SettingsSidebar::SettingsSidebar(Preferences& preferences, SettingsTab tab, std:
     rebuild();
 }
 
+QSize SettingsSidebar::sizeHint() const
+{
+    int widest = 0;
+    for (int i = 0; m_list && i < m_list->count(); ++i)
+        widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(m_list->item(i)->text()));
+    // The icon, the gaps around it and the row's own margins.
+    const int chrome = m_list ? m_list->iconSize().width() + static_cast<int>(std::lround(40 * UIScale::factor)) : 0;
+    return {widest + chrome, QWidget::sizeHint().height()};
+}
+
 void SettingsSidebar::rebuild()
 {
     const QString identity = QStringLiteral("%1-%2")

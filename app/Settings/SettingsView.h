@@ -131,6 +131,8 @@ public:
     SettingsSidebar(Preferences& preferences, SettingsTab tab, std::function<void(SettingsTab)> onSelect,
                     QWidget* parent = nullptr);
     QListWidget* list() const { return m_list; }
+    // As wide as its longest tab name with its icon needs.
+    QSize sizeHint() const override;
     // "<language>-<scale>": the identity the list is built under.
     const QString& identity() const { return m_identity; }
 

@@ -193,6 +193,8 @@ void ShortcutRecorder::refresh()
         m_record->setText(Strings::say("settingsRecordShortcut"));
         m_record->setFont(SettingsStyle::font(13));
     }
+    // Never narrower than its chord, whose modifiers are words here.
+    m_record->setMinimumWidth(std::max(px(130), m_record->sizeHint().width()));
     m_record->setEnabled(!(m_preferences.isRecordingShortcut() && !m_isRecording));
 
     const bool onDefault = isDefault(stored, m_target);
@@ -366,7 +368,8 @@ void ShortcutRecorder::showPopover()
             self->stop();
     });
     m_popover = popover;
-    popover->setFixedWidth(px(260));
+    // 260 wide, or wider when the key caps' words need it.
+    popover->setMinimumWidth(px(260));
     fillPopover();
     popover->adjustSize();
     const QPoint below = m_record->mapToGlobal(QPoint(m_record->width() / 2, m_record->height()));

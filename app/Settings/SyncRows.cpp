@@ -5,6 +5,7 @@
 #include "app/Services/Backup/OffsiteBackup.h"
 #include "app/Settings/AutomaticBackupRows.h"
 #include "app/Settings/SettingsForm.h"
+#include "app/Settings/FlowRow.h"
 #include "app/Settings/SettingsStyle.h"
 
 #include "core/Sync/SyncEngine.h"
@@ -247,10 +248,11 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
 
     auto* heading = new QHBoxLayout();
     heading->setSpacing(0);
-    heading->addWidget(text(folderTitle(*facts.record), 12, QFont::Bold, &body, "syncFolderTitle"), 0,
-                       Qt::AlignBaseline);
+    // A long folder name wraps; the state keeps its line at the end.
+    QLabel* title = text(folderTitle(*facts.record), 12, QFont::Bold, &body, "syncFolderTitle");
+    title->setWordWrap(true);
+    heading->addWidget(title, 1, Qt::AlignBaseline);
     heading->addSpacing(12);
-    heading->addStretch(1);
     QLabel* stateLabel = text(state(facts, now), 12, QFont::Normal, &body, "syncState");
     stateLabel->setForegroundRole(QPalette::PlaceholderText);
     heading->addWidget(stateLabel, 0, Qt::AlignBaseline);
@@ -279,12 +281,11 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
                                "syncSupportHint"));
     layout.addLayout(lines);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(10);
+    auto* buttons = new FlowRow(10);
     auto button = [&](const char* key) {
         auto* b = new QPushButton(Strings::say(key), &body);
         b->setObjectName(QString::fromLatin1(key));
-        buttons->addWidget(b, 0, Qt::AlignVCenter);
+        buttons->addWidget(b);
         return b;
     };
     if (newPassword)
@@ -298,7 +299,6 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
             [this] { post(&SyncRowsSource::disableInteractively); });
     connect(button("syncDiagnosticsButton"), &QPushButton::clicked, this,
             [this] { post(&SyncRowsSource::showDiagnosticsInteractively); });
-    buttons->addStretch(1);
     layout.addLayout(buttons);
 }
 

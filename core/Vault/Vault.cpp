@@ -67,7 +67,9 @@ bool isSetAsideName(const std::string& name)
     return true;
 }
 
-Error mapOpeningError(Error error)
+// `databaseURL` rides along on an unavailable database, so that what the
+// user is told can name the folder.
+Error mapOpeningError(Error error, const fs::path& databaseURL)
 {
     if (error.is<VaultError>())
         return error;
@@ -77,7 +79,9 @@ Error mapOpeningError(Error error)
         if (db->code == DatabaseError::Code::corrupt)
             return VaultError::corrupted(std::move(error));
     }
-    return VaultError::databaseUnavailable(std::move(error));
+    VaultError unavailable = VaultError::databaseUnavailable(std::move(error));
+    unavailable.url = databaseURL;
+    return unavailable;
 }
 
 } // namespace
@@ -227,7 +231,7 @@ Result<std::shared_ptr<DatabaseQueue>> Vault::openDatabase(const fs::path& url, 
     // flushes, in that order; a 5 s busy wait.
     Result<std::shared_ptr<DatabaseQueue>> opened = DatabaseQueue::open(url, DatabaseConfiguration::drawer(std::move(passphrase)));
     if (!opened)
-        return mapOpeningError(std::move(opened).error());
+        return mapOpeningError(std::move(opened).error(), url);
     std::shared_ptr<DatabaseQueue> queue = std::move(opened).value();
 
     // A wrong key only shows when a page is read.
@@ -235,7 +239,7 @@ Result<std::shared_ptr<DatabaseQueue>> Vault::openDatabase(const fs::path& url, 
         queue->read([](Database& db) { return db.scalarInt64("SELECT count(*) FROM sqlite_master"); });
     if (!probe) {
         (void)queue->close();
-        return mapOpeningError(std::move(probe).error());
+        return mapOpeningError(std::move(probe).error(), url);
     }
     return queue;
 }

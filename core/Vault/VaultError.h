@@ -32,8 +32,9 @@ struct VaultError final : ErrorInfo {
         restoreInProgress,
     };
     Code code;
-    // keyMissingForExistingVault, databaseMissingForExistingVault: the
-    // database file ("vault.sqlite"); directoryCreation: the folder;
+    // keyMissingForExistingVault, databaseMissingForExistingVault and, when
+    // the drawer gave it, databaseUnavailable: the database file
+    // ("vault.sqlite"); directoryCreation: the folder;
     // restoreInterrupted, legacyRestoreAside: the set-aside drawer.
     std::filesystem::path url;
     // cannotDecrypt, corrupted, databaseUnavailable, directoryCreation,

@@ -1379,6 +1379,30 @@
         <source>Not enough space for the attachment. It needs %1$@, and %2$@ is free.</source>
         <translation>Not enough space for the attachment. It needs %1$@, and %2$@ is free.</translation>
     </message>
+    <message id="fileProblem.missing">
+        <source>The file is no longer where it was. Find it and choose it again.</source>
+        <translation>The file is no longer where it was. Find it and choose it again.</translation>
+    </message>
+    <message id="fileProblem.denied">
+        <source>pelk isn't allowed to open the file. Check its permissions, then try again.</source>
+        <translation>pelk isn't allowed to open the file. Check its permissions, then try again.</translation>
+    </message>
+    <message id="fileProblem.readOnly">
+        <source>The disk is read-only. Make it writable, then try again.</source>
+        <translation>The disk is read-only. Make it writable, then try again.</translation>
+    </message>
+    <message id="fileProblem.full">
+        <source>The disk is full. Free up some space, then try again.</source>
+        <translation>The disk is full. Free up some space, then try again.</translation>
+    </message>
+    <message id="fileProblem.disk">
+        <source>The disk couldn't be read. Check that it's still connected, then try again.</source>
+        <translation>The disk couldn't be read. Check that it's still connected, then try again.</translation>
+    </message>
+    <message id="fileProblem.other">
+        <source>pelk couldn't read the file. Try again; if it keeps failing, pelk's log says why.</source>
+        <translation>pelk couldn't read the file. Try again; if it keeps failing, pelk's log says why.</translation>
+    </message>
     <message id="reportProblemSubject">
         <source>pelk %@: problem report</source>
         <translation>pelk %@: problem report</translation>
@@ -2374,6 +2398,34 @@ System %2$@</translation>
     <message id="vaultFailureBody">
         <source>Quit pelk and open it again. If this keeps happening, contact support.</source>
         <translation>Quit pelk and open it again. If this keeps happening, contact support.</translation>
+    </message>
+    <message id="keyringNotRunning">
+        <source>pelk keeps the drawer's key in your desktop's keyring, and no keyring service is running. Start one that offers the Secret Service, such as GNOME Keyring or KDE Wallet (logging in to your desktop usually starts it), then try again.</source>
+        <translation>pelk keeps the drawer's key in your desktop's keyring, and no keyring service is running. Start one that offers the Secret Service, such as GNOME Keyring or KDE Wallet (logging in to your desktop usually starts it), then try again.</translation>
+    </message>
+    <message id="keyringLocked">
+        <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
+        <translation>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</translation>
+    </message>
+    <message id="vaultFolderNotWritable">
+        <source>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</source>
+        <translation>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</translation>
+    </message>
+    <message id="vaultKeyMissing">
+        <source>The drawer's key is missing from your desktop's keyring, so pelk can't read your cards.</source>
+        <translation>The drawer's key is missing from your desktop's keyring, so pelk can't read your cards.</translation>
+    </message>
+    <message id="vaultCannotDecrypt">
+        <source>The key in your desktop's keyring doesn't open this drawer.</source>
+        <translation>The key in your desktop's keyring doesn't open this drawer.</translation>
+    </message>
+    <message id="vaultCorrupted">
+        <source>The drawer's database is damaged.</source>
+        <translation>The drawer's database is damaged.</translation>
+    </message>
+    <message id="vaultKeyDamaged">
+        <source>The drawer's key in your desktop's keyring is damaged.</source>
+        <translation>The drawer's key in your desktop's keyring is damaged.</translation>
     </message>
     <message id="recoveryRestoreButton">
         <source>Restore a Backup…</source>

@@ -1371,6 +1371,30 @@
         <source>Not enough space for the attachment. It needs %1$@, and %2$@ is free.</source>
         <translation>添付ファイルを保存する空き容量が足りません。%1$@ 必要ですが、空きは %2$@ です。</translation>
     </message>
+    <message id="fileProblem.missing">
+        <source>The file is no longer where it was. Find it and choose it again.</source>
+        <translation>ファイルが元の場所にありません。ファイルを見つけて、もう一度選んでください。</translation>
+    </message>
+    <message id="fileProblem.denied">
+        <source>pelk isn't allowed to open the file. Check its permissions, then try again.</source>
+        <translation>pelk にはこのファイルを開く権限がありません。ファイルのアクセス権を確認してから、もう一度お試しください。</translation>
+    </message>
+    <message id="fileProblem.readOnly">
+        <source>The disk is read-only. Make it writable, then try again.</source>
+        <translation>ディスクが読み取り専用です。書き込めるようにしてから、もう一度お試しください。</translation>
+    </message>
+    <message id="fileProblem.full">
+        <source>The disk is full. Free up some space, then try again.</source>
+        <translation>ディスクがいっぱいです。空き容量を増やしてから、もう一度お試しください。</translation>
+    </message>
+    <message id="fileProblem.disk">
+        <source>The disk couldn't be read. Check that it's still connected, then try again.</source>
+        <translation>ディスクを読み取れませんでした。接続されたままか確認してから、もう一度お試しください。</translation>
+    </message>
+    <message id="fileProblem.other">
+        <source>pelk couldn't read the file. Try again; if it keeps failing, pelk's log says why.</source>
+        <translation>pelk はファイルを読み取れませんでした。もう一度お試しください。繰り返し失敗する場合は、pelk のログに理由が記録されています。</translation>
+    </message>
     <message id="reportProblemSubject">
         <source>pelk %@: problem report</source>
         <translation>pelk %@：問題の報告</translation>
@@ -2358,6 +2382,34 @@ pelk %1$@
     <message id="vaultFailureBody">
         <source>Quit pelk and open it again. If this keeps happening, contact support.</source>
         <translation>pelk を終了してもう一度開いてください。繰り返し起こる場合はサポートにお問い合わせください。</translation>
+    </message>
+    <message id="keyringNotRunning">
+        <source>pelk keeps the drawer's key in your desktop's keyring, and no keyring service is running. Start one that offers the Secret Service, such as GNOME Keyring or KDE Wallet (logging in to your desktop usually starts it), then try again.</source>
+        <translation>pelk は引き出しの鍵をデスクトップのキーリングに保管していますが、キーリングのサービスが動いていません。Secret Service に対応したキーリング（GNOME Keyring や KDE Wallet など。通常はデスクトップへのログイン時に起動します）を起動してから、もう一度お試しください。</translation>
+    </message>
+    <message id="keyringLocked">
+        <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
+        <translation>デスクトップのキーリングがロックされているため、pelk は引き出しの鍵を読み取れません。キーリングのロックを解除してから、もう一度お試しください。</translation>
+    </message>
+    <message id="vaultFolderNotWritable">
+        <source>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</source>
+        <translation>pelk は引き出しのフォルダ %@ に書き込めません。このフォルダをあなたのユーザーで書き込めるようにしてから、もう一度お試しください。</translation>
+    </message>
+    <message id="vaultKeyMissing">
+        <source>The drawer's key is missing from your desktop's keyring, so pelk can't read your cards.</source>
+        <translation>デスクトップのキーリングに引き出しの鍵がないため、pelk はカードを読み取れません。</translation>
+    </message>
+    <message id="vaultCannotDecrypt">
+        <source>The key in your desktop's keyring doesn't open this drawer.</source>
+        <translation>デスクトップのキーリングにある鍵では、この引き出しを開けません。</translation>
+    </message>
+    <message id="vaultCorrupted">
+        <source>The drawer's database is damaged.</source>
+        <translation>引き出しのデータベースが破損しています。</translation>
+    </message>
+    <message id="vaultKeyDamaged">
+        <source>The drawer's key in your desktop's keyring is damaged.</source>
+        <translation>デスクトップのキーリングにある引き出しの鍵が破損しています。</translation>
     </message>
     <message id="recoveryRestoreButton">
         <source>Restore a Backup…</source>

@@ -1371,6 +1371,30 @@
         <source>Not enough space for the attachment. It needs %1$@, and %2$@ is free.</source>
         <translation>空間不足，無法存放附件。需要 %1$@，目前可用 %2$@。</translation>
     </message>
+    <message id="fileProblem.missing">
+        <source>The file is no longer where it was. Find it and choose it again.</source>
+        <translation>檔案已不在原來的位置。請找到檔案後再選一次。</translation>
+    </message>
+    <message id="fileProblem.denied">
+        <source>pelk isn't allowed to open the file. Check its permissions, then try again.</source>
+        <translation>pelk 沒有開啟這個檔案的權限。請檢查檔案的權限，然後再試一次。</translation>
+    </message>
+    <message id="fileProblem.readOnly">
+        <source>The disk is read-only. Make it writable, then try again.</source>
+        <translation>磁碟為唯讀。請讓它可以寫入，然後再試一次。</translation>
+    </message>
+    <message id="fileProblem.full">
+        <source>The disk is full. Free up some space, then try again.</source>
+        <translation>磁碟已滿。請釋出一些空間，然後再試一次。</translation>
+    </message>
+    <message id="fileProblem.disk">
+        <source>The disk couldn't be read. Check that it's still connected, then try again.</source>
+        <translation>無法讀取磁碟。請確認它仍然連接著，然後再試一次。</translation>
+    </message>
+    <message id="fileProblem.other">
+        <source>pelk couldn't read the file. Try again; if it keeps failing, pelk's log says why.</source>
+        <translation>pelk 無法讀取這個檔案。請再試一次；如果一直失敗，pelk 的記錄檔中有原因。</translation>
+    </message>
     <message id="reportProblemSubject">
         <source>pelk %@: problem report</source>
         <translation>pelk %@：問題回報</translation>
@@ -2358,6 +2382,34 @@ pelk %1$@
     <message id="vaultFailureBody">
         <source>Quit pelk and open it again. If this keeps happening, contact support.</source>
         <translation>請結束 pelk 後重新開啟。若問題持續，請聯絡支援。</translation>
+    </message>
+    <message id="keyringNotRunning">
+        <source>pelk keeps the drawer's key in your desktop's keyring, and no keyring service is running. Start one that offers the Secret Service, such as GNOME Keyring or KDE Wallet (logging in to your desktop usually starts it), then try again.</source>
+        <translation>pelk 將抽屜的金鑰存放在桌面的鑰匙圈中，但目前沒有任何鑰匙圈服務在執行。請啟動支援 Secret Service 的鑰匙圈（例如 GNOME Keyring 或 KDE Wallet，通常登入桌面時就會自動啟動），然後再試一次。</translation>
+    </message>
+    <message id="keyringLocked">
+        <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
+        <translation>桌面的鑰匙圈已鎖定，pelk 無法讀取抽屜的金鑰。請先解鎖鑰匙圈，然後再試一次。</translation>
+    </message>
+    <message id="vaultFolderNotWritable">
+        <source>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</source>
+        <translation>pelk 無法寫入抽屜的資料夾 %@。請讓你的使用者帳號可以寫入這個資料夾，然後再試一次。</translation>
+    </message>
+    <message id="vaultKeyMissing">
+        <source>The drawer's key is missing from your desktop's keyring, so pelk can't read your cards.</source>
+        <translation>桌面的鑰匙圈中找不到抽屜的金鑰，因此 pelk 無法讀取你的卡片。</translation>
+    </message>
+    <message id="vaultCannotDecrypt">
+        <source>The key in your desktop's keyring doesn't open this drawer.</source>
+        <translation>桌面鑰匙圈中的金鑰無法開啟這個抽屜。</translation>
+    </message>
+    <message id="vaultCorrupted">
+        <source>The drawer's database is damaged.</source>
+        <translation>抽屜的資料庫已損毀。</translation>
+    </message>
+    <message id="vaultKeyDamaged">
+        <source>The drawer's key in your desktop's keyring is damaged.</source>
+        <translation>桌面鑰匙圈中的抽屜金鑰已損毀。</translation>
     </message>
     <message id="recoveryRestoreButton">
         <source>Restore a Backup…</source>

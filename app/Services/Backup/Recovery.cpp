@@ -3,11 +3,18 @@
 #include "app/Design/Strings.h"
 #include "app/Services/Backup/BackupDialogs.h"
 
+#include "core/Database/DatabaseError.h"
+#include "core/Platform/FileTree.h"
+#include "core/Platform/Keychain.h"
 #include "core/Platform/Log.h"
+#include "core/Platform/SystemError.h"
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultKeyError.h"
 #include "core/Vault/VaultMigration.h"
 #include "core/Vault/VaultSchema.h"
+
+#include <cerrno>
+#include <optional>
 
 namespace pelk {
 
@@ -31,6 +38,44 @@ bool vaultCase(const Error& error, VaultError::Code code)
 QString pathText(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
+}
+
+// The keychain status of a key failure inside the drawer's error; 0 when
+// the failure is not the keyring's.
+std::int32_t keyringStatus(const Error& error)
+{
+    const auto* vault = error.as<VaultError>();
+    if (!vault || vault->code != VaultError::Code::key || !vault->keyError)
+        return 0;
+    return vault->keyError->code == VaultKeyError::Code::keychain ? vault->keyError->status : 0;
+}
+
+// The folder the drawer could not write in, when that is why its database
+// would not open: a refused or read-only write along the causes. The folder
+// is the one the refused call names, else the database's.
+std::optional<std::filesystem::path> unwritableFolder(const Error& error)
+{
+    const auto* vault = error.as<VaultError>();
+    if (!vault || vault->code != VaultError::Code::databaseUnavailable || !vault->underlying)
+        return std::nullopt;
+    for (const Error* e = &*vault->underlying; e; e = e->cause()) {
+        if (const auto* posix = e->as<PosixError>();
+            posix && (posix->code == EACCES || posix->code == EPERM || posix->code == EROFS)) {
+            if (posix->path.empty())
+                break;
+            const std::filesystem::path named(posix->path);
+            return FileTree::isDirectoryNoFollow(named) ? named : named.parent_path();
+        }
+        if (const auto* database = e->as<DatabaseError>();
+            database && (database->code == DatabaseError::Code::readOnly || database->code == DatabaseError::Code::cantOpen
+                         || database->code == DatabaseError::Code::permission))
+            break;
+        if (!e->cause())
+            return std::nullopt;
+    }
+    if (vault->url.empty())
+        return std::nullopt;
+    return vault->url.parent_path();
 }
 
 } // namespace
@@ -95,6 +140,18 @@ QString Recovery::sentence(const Error& error)
         if (vault->code == VaultError::Code::restoreInterrupted)
             return Strings::restoreInterruptedPaths(vault->url);
     }
+    // The keyring and the folder are for the user to put right; trying
+    // again alone would not help.
+    switch (keyringStatus(error)) {
+    case KeychainStatus::notAvailable:
+        return Strings::say("keyringNotRunning");
+    case KeychainStatus::interactionNotAllowed:
+        return Strings::say("temporarilyUnavailable") + u'\n' + Strings::say("keyringLocked");
+    default:
+        break;
+    }
+    if (const auto folder = unwritableFolder(error))
+        return Strings::say("vaultFolderNotWritable", pathText(*folder));
     if (isTemporary(error))
         return Strings::say("temporarilyUnavailable");
     if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::directoryCreation) {
@@ -103,6 +160,24 @@ QString Recovery::sentence(const Error& error)
     }
     if (const auto* schema = error.as<VaultSchemaError>())
         return Strings::vaultSchemaError(*schema);
+    // The drawer's own failures in the user's words; the English text, with
+    // its path and inner causes, is for the log.
+    if (const auto* vault = error.as<VaultError>()) {
+        switch (vault->code) {
+        case VaultError::Code::keyMissingForExistingVault:
+            return Strings::say("vaultKeyMissing");
+        case VaultError::Code::cannotDecrypt:
+            return Strings::say("vaultCannotDecrypt");
+        case VaultError::Code::corrupted:
+            return Strings::say("vaultCorrupted");
+        case VaultError::Code::key:
+            if (vault->keyError && vault->keyError->code == VaultKeyError::Code::malformedKey)
+                return Strings::say("vaultKeyDamaged");
+            break;
+        default:
+            break;
+        }
+    }
     return QString::fromStdString(error.description());
 }
 

@@ -7,6 +7,8 @@
 #include "core/Model/PortableError.h"
 #include "core/Model/StashCard.h"
 #include "core/Platform/ChunkedAEAD.h"
+#include "core/Platform/Log.h"
+#include "core/Platform/SystemError.h"
 #include "core/Platform/TransferSpace.h"
 #include "core/Portable/PortableAttachmentFailure.h"
 #include "core/Vault/VaultMigration.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,41 @@ TEST_F(StringsMessagesTest, AttachmentErrorsByKindInOrder)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Strings::attachmentError(c.error), c.expected);
     }
+}
+
+// A file the intake could not read is explained in words with what to do;
+// the C library's text goes to the log only.
+TEST_F(StringsMessagesTest, FileFailuresOfAnAttachmentSayWhatToDo)
+{
+    const struct {
+        const char* what;
+        Error error;
+        const char* problem;
+    } cases[] = {
+        {"gone", posixError(ENOENT, "open", "/home/u/scan.pdf"), "fileProblem.missing"},
+        {"gone, below another error", Error(GenericError("reading failed"), PosixError(ENOENT, "open")),
+         "fileProblem.missing"},
+        {"not allowed", posixError(EACCES, "open", "/home/u/scan.pdf"), "fileProblem.denied"},
+        {"no permission as a file error", FileError(FileError::Code::fileReadNoPermission), "fileProblem.denied"},
+        {"disk full", posixError(ENOSPC, "write"), "fileProblem.full"},
+        {"read-only disk", posixError(EROFS, "open"), "fileProblem.readOnly"},
+        {"disk gone", posixError(EIO, "read"), "fileProblem.disk"},
+        {"anything else of the file system", posixError(ELOOP, "open"), "fileProblem.other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        const QString text = Strings::attachmentError(c.error);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text, Strings::say("attachmentError.2", Strings::say(c.problem)));
+        EXPECT_FALSE(text.contains(QStringLiteral("POSIX"))) << text.toStdString();
+        EXPECT_EQ(logged, "pelk: attachment work failed — " + describedWithCauses(c.error) + "\n");
+    }
+    EXPECT_EQ(Strings::fileProblem(GenericError("not a file")), std::nullopt);
+    const QString english = Strings::say("fileProblem.missing");
+    Strings::setLanguage(AppLanguage::traditionalChinese);
+    EXPECT_NE(Strings::say("fileProblem.missing"), english);
+    Strings::setLanguage(AppLanguage::english);
 }
 
 TEST_F(StringsMessagesTest, VersionText)

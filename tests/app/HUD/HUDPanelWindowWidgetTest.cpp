@@ -1,6 +1,7 @@
 #include "app/HUD/HUDPanelWindow.h"
 
 #include "app/HUD/HUDKeyTables.h"
+#include "app/HUD/DropTargetView.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
@@ -25,7 +26,8 @@ namespace {
 
 // The controller's window over the real panel with the real root view.
 struct PanelWindowFixture {
-    PanelWindowFixture()
+    // `wrapped`: the root inside the drop catcher, as the application hosts it.
+    explicit PanelWindowFixture(bool wrapped = false)
         : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
         , panel(focus, shape, appearance, queue)
         , window(panel, appearance)
@@ -35,7 +37,7 @@ struct PanelWindowFixture {
         context.queue = &queue;
         context.appearance = &appearance;
         root = new HUDRootView(state, actions, factory, context);
-        panel.setContent(root);
+        panel.setContent(wrapped ? static_cast<QWidget*>(new DropTargetView(root, {})) : root);
     }
 
     ManualMainQueue queue;
@@ -73,6 +75,24 @@ TEST(HUDPanelWindowTest, TheThemeWinsOverTheDesktopExceptForSystem)
     f.window.applyTheme(AppTheme::system);
     f.appearance.setPrefersDark(true);
     EXPECT_TRUE(f.root->currentPalette().body == HUDRootView::palette(true, 0).body);
+}
+
+TEST(HUDPanelWindowTest, TheThemeReachesTheRootInsideTheDropCatcherAndHoldsAgainstTheDesktop)
+{
+    PanelWindowFixture f(true);
+    const auto isDarkNow = [&f] { return f.root->currentPalette().body == HUDRootView::palette(true, 0).body; };
+    f.appearance.setPrefersDark(false);
+    f.window.applyTheme(AppTheme::dark);
+    EXPECT_TRUE(isDarkNow());
+    // A chosen theme outlasts the desktop's changes, both ways.
+    f.appearance.setPrefersDark(true);
+    f.appearance.setPrefersDark(false);
+    EXPECT_TRUE(isDarkNow());
+    f.window.applyTheme(AppTheme::light);
+    f.appearance.setPrefersDark(true);
+    EXPECT_FALSE(isDarkNow());
+    f.window.applyTheme(AppTheme::system);
+    EXPECT_TRUE(isDarkNow());
 }
 
 TEST(HUDPanelWindowTest, FindsTheBandsQueryFieldForTheKeyReplay)

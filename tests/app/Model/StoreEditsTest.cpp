@@ -1,6 +1,8 @@
 #include "tests/app/Model/StoreFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 using namespace pelk;
 using namespace pelk::test;
@@ -288,4 +290,43 @@ TEST(StoreMergeTest, PropertiesTheUserLeftAloneFollowTheStoredCard)
     EXPECT_EQ(merged.subtitle, std::nullopt);
     EXPECT_TRUE(merged.isFavorite);
     EXPECT_EQ(merged.aliases, (std::vector<std::string>{"a", "c"}));
+}
+
+// A write the drawer refuses answers false, as before, and leaves one log
+// line that names the operation and the drawer's own reason.
+TEST_F(StoreEditsTest, ARefusedWriteLogsWhatFailedAndWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const StashCard bank = card("Bank", {field("pin", "1234")});
+    ASSERT_NO_FATAL_FAILURE(insert(bank));
+    store.reloadAfterSync();
+    ASSERT_NO_FATAL_FAILURE(exec("CREATE TRIGGER refuseCardWrites BEFORE UPDATE ON card "
+                                 "BEGIN SELECT RAISE(ABORT, 'the disk refused the write'); END"));
+    ASSERT_NO_FATAL_FAILURE(exec("CREATE TRIGGER refuseNewCards BEFORE INSERT ON card "
+                                 "BEGIN SELECT RAISE(ABORT, 'the disk refused the write'); END"));
+
+    struct Case {
+        const char* operation;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"save a card", [&] {
+             StashCard edit = *store.card(bank.id);
+             edit.title = "Savings";
+             return store.save(edit);
+         }},
+        {"save a new card", [&] { return store.save(card("New")); }},
+        {"move a card to the trash", [&] { return store.deleteCard(bank.id); }},
+        {"mark a card as a favourite", [&] { return store.setFavorite(true, bank.id); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(c.write());
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(logged.rfind("pelk: could not " + std::string(c.operation) + " — ", 0), 0U) << logged;
+        EXPECT_NE(logged.find("the disk refused the write"), std::string::npos) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
+    }
+    EXPECT_EQ(store.card(bank.id)->title, "Bank");
 }

@@ -3,9 +3,24 @@
 #include "app/Design/Strings.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
+#include "app/Platform/LoginItem.h"
+#include "app/Platform/SystemShortcuts.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/ClipboardService.h"
+#include "app/Services/RecentFolderAccess.h"
+#include "app/Services/Updater.h"
 #include "app/Settings/SettingsBackup.h"
+#include "app/Settings/SettingsView.h"
 
+#include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/MemoryLoginItemService.h"
+#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+#include "tests/doubles/app/TemporaryHome.h"
+
+#include <filesystem>
 
 #include <memory>
 #include <optional>
@@ -23,6 +38,41 @@ struct SettingsPreferences {
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+};
+
+// What the settings rows reach besides the preferences: a home of their
+// own, the main queue run by hand, a login item, the updater, no system
+// shortcuts, folder access whose dialog answers `folderChoice`, a clipboard
+// in memory and an app lock over an open drawer whose password prompt the
+// test answers; and the services the settings view takes, over them.
+struct SettingsDesk : SettingsPreferences {
+    TemporaryHome home;
+    ManualMainQueue queue;
+    MemoryLoginItemService loginService;
+    LoginItem loginItem{loginService, queue};
+    Updater updater;
+    SystemShortcuts system{[] { return std::unordered_set<Shortcut>{}; }};
+    std::optional<std::filesystem::path> folderChoice;
+    int folderDialogs = 0;
+    RecentFolderAccess folders{defaults,
+                               {[this](const std::filesystem::path&, const QString&) {
+                                    ++folderDialogs;
+                                    return folderChoice;
+                                },
+                                [](const QString&) {}}};
+    MemoryPasteboard pasteboard;
+    ClipboardService clipboard{pasteboard, queue};
+    RecordingLockSession session;
+    // The drawer is open when the lock is made.
+    bool openAtStart = (session.unlocked = true);
+    ScriptedAuthenticator authenticator;
+    AppLock lock{session, preferences, authenticator, queue};
+    SettingsServices services{.layouts = *layouts,
+                              .systemShortcuts = system,
+                              .updater = updater,
+                              .recentFolders = folders,
+                              .mainQueue = queue,
+                              .clipboard = &clipboard};
 };
 
 // A backup service that records what the settings ask of it, in order

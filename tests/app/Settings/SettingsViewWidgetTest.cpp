@@ -45,38 +45,11 @@ namespace {
 namespace fs = std::filesystem;
 using Tab = SettingsTab;
 
-struct Fixture : SettingsPreferences {
-    TemporaryHome home;
-    ManualMainQueue queue;
-    MemoryLoginItemService loginService;
-    LoginItem loginItem{loginService, queue};
-    Updater updater;
-    SystemShortcuts system{[] { return std::unordered_set<Shortcut>{}; }};
-    std::optional<fs::path> folderChoice;
-    int folderDialogs = 0;
-    RecentFolderAccess folders{defaults,
-                               {[this](const fs::path&, const QString&) {
-                                    ++folderDialogs;
-                                    return folderChoice;
-                                },
-                                [](const QString&) {}}};
-    MemoryPasteboard pasteboard;
-    ClipboardService clipboard{pasteboard, queue};
-    RecordingLockSession session;
-    // The drawer is open when the lock is made.
-    bool openAtStart = (session.unlocked = true);
-    ScriptedAuthenticator authenticator;
-    AppLock lock{session, preferences, authenticator, queue};
+struct Fixture : SettingsDesk {
     RecordingSettingsBackup backup{lock};
     std::vector<std::pair<QString, QString>> alerts;
     std::optional<bool> mailOpens;
     std::vector<QUrl> opened;
-    SettingsServices services{.layouts = *layouts,
-                              .systemShortcuts = system,
-                              .updater = updater,
-                              .recentFolders = folders,
-                              .mainQueue = queue,
-                              .clipboard = &clipboard};
 
     Fixture()
     {
@@ -227,6 +200,35 @@ TEST(SettingsViewWidgetTest, TheLockToggleFlipsBackWhenTurningOffIsRefused)
     EXPECT_TRUE(f.preferences.appLockEnabled()) << "on needs no authentication";
     EXPECT_EQ(f.authenticator.requests.size(), 1u);
     EXPECT_TRUE(named<QComboBox>(*view->form(), "settingsLockAfter")->isEnabled());
+}
+
+TEST(SettingsViewWidgetTest, ARefusedPasswordSaysWhyTheLockStaysOn)
+{
+    Fixture f;
+    f.preferences.setAppLockEnabled(true);
+    auto view = f.view(Tab::security, false, {}, &f.lock);
+    QCheckBox* toggle = named<QCheckBox>(*view->form(), "settingsLockToggle");
+    QLabel* refusal = named<QLabel>(*view->form(), "settingsLockRefusal");
+    ASSERT_TRUE(toggle && refusal);
+    EXPECT_TRUE(refusal->isHidden());
+
+    toggle->click();
+    testing::internal::CaptureStderr();
+    f.authenticator.fail(AuthenticationError::Code::authenticationFailed);
+    f.settle();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(refusal->isHidden());
+    EXPECT_EQ(refusal->text(), Strings::say("lockFailed"));
+    EXPECT_EQ(logged.rfind("pelk: the app lock stays on — ", 0), 0U) << logged;
+    saveScreenshot(grab(*toggle->parentWidget()), QStringLiteral("settings-lock-refused"));
+
+    // The next attempt starts without the old reason; a cancel says nothing.
+    toggle->click();
+    EXPECT_TRUE(refusal->isHidden());
+    f.authenticator.fail(AuthenticationError::Code::userCancel);
+    f.settle();
+    EXPECT_TRUE(refusal->isHidden());
 }
 
 TEST(SettingsViewWidgetTest, WithoutAuthenticationTheLockIsDisabledAndTheReasonRed)

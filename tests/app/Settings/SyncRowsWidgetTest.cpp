@@ -69,8 +69,11 @@ protected:
     std::vector<QString> buttonOrder()
     {
         QList<QPushButton*> buttons = rows->findChildren<QPushButton*>();
-        std::sort(buttons.begin(), buttons.end(),
-                  [](QPushButton* a, QPushButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+        // In reading order: the row wraps its buttons when it is narrow.
+        std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
+            const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+            return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+        });
         std::vector<QString> names;
         for (QPushButton* b : buttons)
             if (!b->objectName().isEmpty())

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -30,6 +31,14 @@ QRect inkBox(const QImage& image);
 // pointer delivers it: to the deepest child under `from`, which keeps the
 // pointer until the release; the window is shown first. `during` runs while the button is still down.
 void drag(QWidget& widget, QPoint from, QPoint to, const std::function<void()>& during = {});
+
+// Every text under `root` (itself included) that is shown cut: a label or
+// button narrower or shorter than its text, a combo box choice wider than
+// the box's field, a list row's text wider than its row, or a text widget
+// that reaches past an ancestor's edge (past a scroll area's viewport only
+// sideways, as scrolling shows the rest). Each entry names the widget and
+// its text. Widgets that elide on purpose (pelk::ElidingLabel) are left out.
+std::vector<QString> clippedTexts(QWidget& root);
 
 // Channels equal within `tolerance` (0 to 255), alpha included.
 bool sameColour(QColor a, QColor b, int tolerance = 1);

@@ -2,6 +2,9 @@
 
 #include "app/Design/Strings.h"
 
+#include "core/Database/DatabaseError.h"
+#include "core/Platform/Keychain.h"
+#include "core/Platform/SystemError.h"
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultKeyError.h"
 #include "core/Vault/VaultMigration.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 
 namespace pelk {
@@ -91,6 +95,54 @@ TEST_F(RecoveryTest, SentencesNameWhatTheyAreAbout)
     EXPECT_EQ(Recovery::sentence(GenericError("plain words")), "plain words");
     EXPECT_EQ(Recovery::sentence(VaultKeyError::malformedKey()),
               QString::fromStdString(VaultKeyError::malformedKey().description()));
+}
+
+// What the user reads says what happened and what to do, in their language,
+// without the drawer's English; only the log keeps that.
+TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
+{
+    const std::filesystem::path database = "/home/u/.local/share/pelk/pelk/vault.sqlite";
+    VaultError unwritable = VaultError::databaseUnavailable(DatabaseError(DatabaseError::Code::cantOpen, 14,
+                                                                          "unable to open database file"));
+    unwritable.url = database;
+    VaultError refusedMarker = VaultError::databaseUnavailable(
+        Error(GenericError("could not open the write-ahead log"), PosixError(EROFS, "open", "/media/ro/pelk/vault.sqlite-wal")));
+    refusedMarker.url = database;
+    const struct {
+        const char* name;
+        Error error;
+        QString sentence;
+        bool temporary;
+    } cases[] = {
+        {"no keyring service", VaultError::key(VaultKeyError::keychain(KeychainStatus::notAvailable, "no such name")),
+         Strings::say("keyringNotRunning"), true},
+        {"keyring locked", VaultError::key(VaultKeyError::keychain(KeychainStatus::interactionNotAllowed)),
+         Strings::say("temporarilyUnavailable") + "\n" + Strings::say("keyringLocked"), true},
+        {"drawer folder read-only", unwritable,
+         Strings::say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"), true},
+        {"refused write names its folder", refusedMarker, Strings::say("vaultFolderNotWritable", "/media/ro/pelk"),
+         true},
+        {"key lost", VaultError::keyMissingForExistingVault(database), Strings::say("vaultKeyMissing"), false},
+        {"wrong key", VaultError::cannotDecrypt(GenericError("file is not a database")),
+         Strings::say("vaultCannotDecrypt"), false},
+        {"damaged database", VaultError::corrupted(GenericError("malformed")), Strings::say("vaultCorrupted"), false},
+        {"damaged key", VaultError::key(VaultKeyError::malformedKey()), Strings::say("vaultKeyDamaged"), false},
+        {"busy database stays temporary", VaultError::databaseUnavailable(GenericError("database is locked")),
+         Strings::say("temporarilyUnavailable"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sentence = Recovery::sentence(c.error);
+        EXPECT_EQ(sentence, c.sentence);
+        EXPECT_EQ(Recovery::isTemporary(c.error), c.temporary);
+        EXPECT_FALSE(sentence.contains(QStringLiteral("vault"))) << sentence.toStdString();
+        EXPECT_FALSE(sentence.contains(QStringLiteral("keychain"))) << sentence.toStdString();
+    }
+    // The key the user lost is told in Japanese too.
+    Strings::setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(Recovery::sentence(VaultError::keyMissingForExistingVault(database)), Strings::say("vaultKeyMissing"));
+    EXPECT_NE(Strings::say("vaultKeyMissing"), QStringLiteral("vaultKeyMissing"));
+    EXPECT_FALSE(Strings::say("vaultKeyMissing").contains(QStringLiteral("key")));
 }
 
 TEST_F(RecoveryTest, AnUpgradeFailureIsLoggedAsADiagnostic)

@@ -1,0 +1,76 @@
+#include "app/Settings/WrappingCheckBox.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+namespace pelk {
+
+namespace {
+
+constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+} // namespace
+
+WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int WrappingCheckBox::textStart() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this)
+           + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+}
+
+QRect WrappingCheckBox::textRect(int width) const
+{
+    const int start = textStart();
+    return fontMetrics().boundingRect(QRect(start, 0, std::max(1, width - start), 100000), textFlags, text());
+}
+
+QSize WrappingCheckBox::sizeHint() const
+{
+    // One line when there is room for it.
+    return {textStart() + fontMetrics().horizontalAdvance(text()) + 1, heightForWidth(QWIDGETSIZE_MAX)};
+}
+
+QSize WrappingCheckBox::minimumSizeHint() const
+{
+    int word = 0;
+    for (const QString& part : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        word = std::max(word, fontMetrics().horizontalAdvance(part));
+    return {textStart() + std::min(word, 10 * fontMetrics().averageCharWidth()), heightForWidth(QWIDGETSIZE_MAX)};
+}
+
+int WrappingCheckBox::heightForWidth(int width) const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
+    return std::max(indicator, textRect(width).height());
+}
+
+void WrappingCheckBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int lineHeight = fontMetrics().height();
+    const int indicatorHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
+    option.rect = QRect(0, std::max(0, (lineHeight - indicatorHeight) / 2),
+                        style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this), indicatorHeight);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    const int start = textStart();
+    style()->drawItemText(&painter, QRect(start, 0, width() - start, height()), textFlags, palette(), isEnabled(),
+                          text(), foregroundRole());
+}
+
+bool WrappingCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+} // namespace pelk

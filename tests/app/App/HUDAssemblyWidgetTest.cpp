@@ -1,0 +1,116 @@
+#include "app/App/HUDAssembly.h"
+
+#include "app/App/Application.h"
+#include "app/Design/PreviewPresenter.h"
+#include "app/HUD/HUDContext.h"
+#include "app/HUD/HUDPanel.h"
+#include "app/HUD/HUDRootView.h"
+#include "app/Model/PlaintextClipboard.h"
+#include "app/Model/Store.h"
+#include "app/Model/VaultSession.h"
+#include "app/Platform/Linux/RecentFolderScanIndex.h"
+#include "app/Platform/LoginItem.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/AttachmentActivities.h"
+#include "app/Services/DragOutContext.h"
+#include "app/Services/DragOutStarter.h"
+#include "app/Services/Onboarding.h"
+#include "app/Services/QuickLookBridge.h"
+#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFolderAccess.h"
+
+#include "tests/app/support/AggregateMembers.h"
+#include "tests/doubles/ManualClock.h"
+#include "tests/doubles/MemoryKeychain.h"
+#include "tests/doubles/TestSupport.h"
+#include "tests/doubles/app/ManualSessionEvents.h"
+#include "tests/doubles/app/MemoryLoginItemService.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+
+#include "core/Platform/Time.h"
+#include "core/Vault/KeyManager.h"
+#include "core/Database/SourceConnections.h"
+#include "core/Vault/VaultSchema.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <type_traits>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+class NoClipboard final : public PlaintextClipboard {
+public:
+    void releaseFile() override {}
+    void purgeText() override {}
+};
+
+// A hook is unset when it is a null pointer or an empty function; values
+// (the blur stand-in) are not hooks.
+template <class Member> bool unsetHook(const Member& member)
+{
+    if constexpr (std::is_pointer_v<Member>)
+        return member == nullptr;
+    else if constexpr (std::is_constructible_v<bool, const Member&>)
+        return !static_cast<bool>(member);
+    else
+        return false;
+}
+
+// The application's own services over a fresh folder, with the desktop's
+// password prompt, login-item store and session events replaced.
+struct AssemblyFixture {
+    TempDir dir;
+    Application application{*qobject_cast<QApplication*>(QCoreApplication::instance()),
+                            AppPaths::under(dir.path() / "data", dir.path() / "config", dir.path() / "cache")};
+    bool prepared = [this] { return application.paths().prepare().ok(); }();
+    MemoryKeychain keychain;
+    SourceConnections::Registry connections;
+    AttachmentActivities activities{application.mainQueue(), SystemClock::shared()};
+    DragOutStarter starter;
+    DragOutContext dragOut{application.mainQueue(), activities, starter};
+    Store store{SystemClock::shared(), application.mainQueue(), &activities, ThumbnailCache::Factory()};
+    NoClipboard clipboard;
+    ManualSessionEvents events;
+    VaultSession session{VaultSession::Drawer{.directory = application.paths().drawer,
+                                              .keys = KeyManager(keychain),
+                                              .schema = VaultSchema::Plan::current(systemClock()),
+                                              .connections = connections,
+                                              .temporaryRoot = application.paths().temporaryRoot},
+                         SystemClock::shared(), store, clipboard, events, &activities};
+    ScriptedAuthenticator authenticator;
+    AppLock lock{session, application.preferences(), authenticator, application.mainQueue()};
+    MemoryLoginItemService loginService;
+    LoginItem loginItem{loginService, application.mainQueue()};
+    Onboarding onboarding{application.preferences(), loginItem};
+    QuickLookBridge quickLook{[] { return nullptr; }};
+    RecentFolderAccess folders{application.defaults()};
+    RecentFolderScanIndex index{application.mainQueue(), dir.path() / "recently-used.xbel"};
+    RecentFiles recentFiles{application.preferences(), folders, index, application.mainQueue(),
+                            SystemClock::shared(), application.paths()};
+    HUDAssembly assembly{application,
+                         HUDAssembly::Services{store, lock, session, events, &onboarding, &quickLook, &activities,
+                                               &dragOut, &recentFiles, &loginItem}};
+};
+
+} // namespace
+
+TEST(HUDAssemblyTest, EveryHookOfThePanelsContextIsWired)
+{
+    AssemblyFixture f;
+    ASSERT_TRUE(f.prepared);
+    QWidget* content = f.assembly.panel().content();
+    ASSERT_NE(content, nullptr);
+    auto* root = qobject_cast<HUDRootView*>(content);
+    if (!root)
+        root = content->findChild<HUDRootView*>();
+    ASSERT_NE(root, nullptr);
+    HUDContext context = root->context();
+    aggregate::forEachMember(context, [](const auto& member, std::size_t index) {
+        EXPECT_FALSE(unsetHook(member)) << "HUDContext member " << index << " (counting from 0) is unset";
+    });
+}

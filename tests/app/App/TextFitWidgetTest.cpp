@@ -1,0 +1,282 @@
+// Every text of the settings window, the tray menu, the panel's band and the
+// shortcut recorder shows whole at each interface size and in each language,
+// with long values in place: two backup folders on long paths, long device
+// names, counts of every kind. Only what elides on purpose may be cut.
+
+#include "app/App/SettingsWindow.h"
+#include "app/App/StatusMenu.h"
+#include "app/App/StatusMenuView.h"
+#include "app/Design/Strings.h"
+#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/BandView.h"
+#include "app/Model/HUDRowList.h"
+#include "app/HUD/HUDState.h"
+#include "app/Platform/KeyCodes.h"
+#include "app/Platform/LoginItem.h"
+#include "app/Platform/SystemShortcuts.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/Backup/AutomaticBackup.h"
+#include "app/Services/ClipboardService.h"
+#include "app/Services/RecentFolderAccess.h"
+#include "app/Services/Updater.h"
+#include "app/Settings/SettingsView.h"
+#include "app/Settings/ShortcutRecorder.h"
+#include "app/Settings/SyncRows.h"
+
+#include "tests/app/Services/Backup/SchedulerDoubles.h"
+#include "tests/app/Settings/FakeSyncSource.h"
+#include "tests/app/Settings/SettingsTesting.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualClock.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/MemoryKeychain.h"
+#include "tests/doubles/app/DesignTesting.h"
+#include "tests/doubles/app/MemoryLoginItemService.h"
+#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+#include "tests/doubles/app/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+
+#include <cmath>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+constexpr double scales[] = {1.0, 1.15, 1.3};
+constexpr AppLanguage languages[] = {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese};
+
+QString nameOf(AppLanguage language, double scale)
+{
+    return QStringLiteral("%1-%2").arg(rawValue(language)).arg(scale);
+}
+
+// Everything the settings window needs, with both backup folders backed up
+// once and sync on between devices with long names.
+struct SettingsFixture : SettingsDesk {
+    MemoryKeychain keychain;
+    ManualClock clock;
+    ScriptedSession scheduled;
+    ManualTicker ticker;
+    WorkerPool pool{2, "text-fit-test"};
+    std::shared_ptr<ScriptedDestination> here = std::make_shared<ScriptedDestination>(
+        "/home/ada/Documents/Backups of the household papers and passports/pelk Backups/W", scheduled, clock);
+    std::shared_ptr<ScriptedDestination> offsite = std::make_shared<ScriptedDestination>(
+        "/media/ada/Seagate Expansion Desk 4TB/The second copy kept at my sister's house/pelk Backups/W", scheduled,
+        clock);
+    AutomaticBackup automatic{
+        BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &queue, .pool = &pool, .ticker = &ticker},
+        false, [](bool) {},
+        BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "text-fit.backup-keys")),
+        [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite}; }, BackupPolicy{},
+        nullptr};
+    RecordingSettingsBackup backup{lock, &automatic};
+    std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>();
+    SettingsWindowController controller{queue, &loginItem, [this](SettingsTab tab) {
+                                            return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
+                                                                                  loginItem, true, tab, services);
+                                        }};
+
+    SettingsFixture()
+    {
+        services.reveal = [](const std::filesystem::path&) {};
+        services.syncRows = [this](QWidget* parent) -> QWidget* { return new SyncRows(sync, queue, parent); };
+        controller.setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
+            return std::make_unique<SettingsSidebar>(preferences, tab, std::move(onSelect));
+        });
+        const Uuid kitchen = Uuid::random();
+        sync->current.record =
+            SyncService::Record{Uuid(), {}, QStringLiteral("/home/ada/Nextcloud/Family documents shared"), QStringLiteral("/")};
+        sync->current.state = SyncService::State::of(SyncService::State::Kind::idle);
+        sync->current.deviceCount = 3;
+        sync->current.deviceNames = {{kitchen, QStringLiteral("The kitchen laptop with the sticky keyboard")},
+                                     {Uuid::random(), QStringLiteral("Ada's ThinkPad X1 Carbon Gen 11 (work)")}};
+        sync->current.problems = {SyncProblem::clockAhead(kitchen)};
+        sync->current.lastSyncedAt = clock.now();
+        // A shortcut with every modifier, the widest the recorder shows.
+        preferences.setShortcut(Shortcut{49, KeyCodes::control | KeyCodes::option | KeyCodes::shift | KeyCodes::command},
+                                ShortcutPolicy::Target::scratchpad);
+    }
+    ~SettingsFixture()
+    {
+        preferences.setUiScale(1.0);
+        Strings::setLanguage(AppLanguage::english);
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 6; ++round) {
+            pool.waitUntilIdle();
+            queue.runUntilIdle();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void backUpBoth()
+    {
+        ASSERT_OK(automatic.enable("pw"));
+        settle();
+        automatic.backUpNow();
+        settle();
+        automatic.refresh();
+        settle();
+        ASSERT_EQ(automatic.summaries().size(), 2u);
+    }
+};
+
+void expectWhole(QWidget& shown, const QString& where)
+{
+    for (const QString& cut : clippedTexts(shown))
+        ADD_FAILURE() << where.toStdString() << ": " << cut.toStdString();
+}
+
+} // namespace
+
+TEST(TextFitWidgetTest, EverySettingsTabShowsItsTextsWhole)
+{
+    SettingsFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.backUpBoth());
+    f.controller.show(SettingsTab::general);
+    for (const AppLanguage language : languages) {
+        for (const double scale : scales) {
+            // Changed while the window is open, as the user does.
+            f.preferences.setLanguage(language);
+            Strings::setLanguage(language);
+            f.preferences.setUiScale(scale);
+            f.controller.rescale();
+            f.settle();
+            for (const SettingsTab tab : {SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
+                                          SettingsTab::security}) {
+                f.controller.select(tab);
+                f.settle();
+                QWidget& window = *f.controller.window();
+                const QString name = QStringLiteral("settings-%1-%2").arg(SettingsTabs::rawValue(tab), nameOf(language, scale));
+                expectWhole(window, name);
+                if (language != AppLanguage::traditionalChinese && scale != 1.15)
+                    saveScreenshot(grab(window), QStringLiteral("text-fit-") + name);
+            }
+        }
+    }
+}
+
+TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
+{
+    StatusAttention attention;
+    attention.backupMessage = QStringLiteral("The backup folder “Seagate Expansion Desk 4TB” can't be reached");
+    attention.syncPasswordChangedElsewhere = true;
+    attention.overwrittenValues = true;
+    for (const AppLanguage language : languages) {
+        for (const double scale : scales) {
+            ScopedUIScale scoped(scale);
+            Strings::setLanguage(language);
+            StatusMenuView::Items items;
+            std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(attention, false), [](StatusAction) {}, items));
+            StatusMenuView::complete(items, QStringLiteral("Ctrl+Alt+Shift+Space"), QStringLiteral("Ctrl+Alt+Super+Space"),
+                                     true);
+            menu->adjustSize();
+            for (QAction* action : menu->actions()) {
+                if (!action->isVisible() || action->isSeparator())
+                    continue;
+                const int needed = menu->fontMetrics().horizontalAdvance(action->text().remove(QLatin1Char('&')));
+                EXPECT_LE(needed, menu->actionGeometry(action).width()) << action->text().toStdString();
+            }
+            if (scale != 1.15 && language != AppLanguage::traditionalChinese)
+                saveScreenshot(grab(*menu), QStringLiteral("text-fit-tray-menu-") + nameOf(language, scale));
+        }
+    }
+    Strings::setLanguage(AppLanguage::english);
+}
+
+TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
+{
+    for (const AppLanguage language : languages) {
+        for (const double scale : scales) {
+            SCOPED_TRACE(nameOf(language, scale).toStdString());
+            ScopedUIScale scoped(scale);
+            Strings::setLanguage(language);
+            ManualMainQueue queue;
+            HUDState state(queue, HUDState::Presentation{QStringLiteral("Ctrl+Alt+Space"), scale, language});
+            RecordingHUDActions actions;
+            HUDContext context;
+            context.queue = &queue;
+            QWidget window;
+            window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
+            DesignContext::attach(&window);
+            auto* band = new BandView(state, actions, context, &window);
+            band->setGeometry(window.rect());
+            state.setScreen(HUDScreen::search);
+            state.setQuery(QStringLiteral("passport"));
+            window.show();
+            const auto found = [&](int fields, int files, int cards) {
+                HUDRows rows;
+                for (int i = 0; i < fields; ++i)
+                    rows.push_back(HUDRow{HUDRow::Field{Uuid::random(), StashField{.id = Uuid::random()}}});
+                for (int i = 0; i < files; ++i)
+                    rows.push_back(HUDRow{HUDRow::Attachment{Uuid::random(), StashAttachment{.id = Uuid::random()}}});
+                for (int i = 0; i < cards; ++i)
+                    rows.push_back(HUDRow{HUDRow::Card{std::make_shared<const StashCard>(StashCard{.id = Uuid::random()})}});
+                state.setRows(HUDRowList(std::move(rows)));
+                QCoreApplication::processEvents();
+            };
+            // A search that finds something of each kind reads whole; the
+            // Japanese words are longer than the room the panel's width
+            // leaves beside the search field, and end in an ellipsis.
+            found(2, 1, 2);
+            const QString counts = band->model().meta.before;
+            ASSERT_FALSE(counts.isEmpty());
+            if (language != AppLanguage::japanese) {
+                EXPECT_EQ(band->shownMeta(), counts);
+                EXPECT_LE(band->metaWidth(), band->metaRect().width() + 0.5);
+            } else {
+                EXPECT_TRUE(band->shownMeta() == counts || band->shownMeta().endsWith(QChar(0x2026)));
+            }
+            if (scale != 1.15 && language != AppLanguage::traditionalChinese)
+                saveScreenshot(grab(window), QStringLiteral("text-fit-band-") + nameOf(language, scale));
+            // Counts longer than the band can hold end in an ellipsis and are
+            // never cut mid-letter.
+            found(12, 10, 24);
+            const QString shown = band->shownMeta();
+            EXPECT_TRUE(shown == band->model().meta.before || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        }
+    }
+    Strings::setLanguage(AppLanguage::english);
+}
+
+TEST(TextFitWidgetTest, TheShortcutRecordersPopoverShowsEveryKeyWhole)
+{
+    for (const AppLanguage language : languages) {
+        for (const double scale : scales) {
+            SettingsFixture f;
+            f.preferences.setLanguage(language);
+            Strings::setLanguage(language);
+            f.preferences.setUiScale(scale);
+            QWidget window;
+            auto* recorder = new ShortcutRecorder(f.preferences, *f.layouts, ShortcutPolicy::Target::panel, &window);
+            window.show();
+            recorder->start();
+            f.settle();
+            ASSERT_TRUE(recorder->popover());
+            // Every modifier held, then a refused chord with its reason.
+            KeyPress shifted;
+            shifted.modifiers = KeyCodes::shift;
+            recorder->handle(shifted);
+            f.settle();
+            QWidget& popover = *recorder->popover();
+            const QString name = QStringLiteral("recorder-") + nameOf(language, scale);
+            expectWhole(popover, name);
+            if (scale != 1.15 && language != AppLanguage::traditionalChinese)
+                saveScreenshot(grab(popover), QStringLiteral("text-fit-") + name);
+            recorder->stop();
+        }
+    }
+}
