@@ -18,7 +18,7 @@ bool holdsBreak(std::string_view text) { return text.find_first_of("\r\n") != st
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // The note's name comes from the application's texts.
-    static QCoreApplication application(*argc, *argv);
+    fuzz::startApplication<QCoreApplication>(argc, argv);
     return 0;
 }
 

@@ -10,7 +10,7 @@ using namespace pelk;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // The report's text comes from the application's texts.
-    static QCoreApplication application(*argc, *argv);
+    fuzz::startApplication<QCoreApplication>(argc, argv);
     return 0;
 }
 

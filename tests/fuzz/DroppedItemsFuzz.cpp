@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // The HTML flavour is laid out by a text document, which needs fonts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
+    fuzz::startApplication<QGuiApplication>(argc, argv);
     return 0;
 }
 

@@ -77,6 +77,14 @@ inline const std::filesystem::path& scratchFolder()
     return folder.path;
 }
 
+// The Qt application object of the targets that read through the
+// application's areas, made once for the run from libFuzzer's arguments:
+// texts need one, fonts a QGuiApplication.
+template <class Application> void startApplication(int* argc, char*** argv)
+{
+    static Application application(*argc, *argv);
+}
+
 inline std::string_view asText(const std::uint8_t* data, std::size_t size)
 {
     return std::string_view(reinterpret_cast<const char*>(data), size);

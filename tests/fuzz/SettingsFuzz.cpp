@@ -47,6 +47,13 @@ void write(DefaultsStore& store, const QString& key, const QVariant& value)
     }
 }
 
+// A key as QSettings writes it: a key read from a file can keep slashes that
+// writing folds ("/a", "a//b"), so it is found again under another name.
+bool isWrittenForm(const QString& key)
+{
+    return !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QStringLiteral("//"));
+}
+
 bool isNaN(const QVariant& value) { return value.typeId() == QMetaType::Double && std::isnan(value.toDouble()); }
 
 } // namespace
@@ -54,7 +61,7 @@ bool isNaN(const QVariant& value) { return value.typeId() == QMetaType::Double &
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // The language setting reaches the application's texts.
-    static QCoreApplication application(*argc, *argv);
+    fuzz::startApplication<QCoreApplication>(argc, argv);
     return 0;
 }
 
@@ -96,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         IniDefaultsStore reread(copy, queue);
         for (const QString& key : keys) {
-            if (!store.isStored(key) || isNaN(store.value(key)))
+            if (!store.isStored(key) || !isWrittenForm(key) || isNaN(store.value(key)))
                 continue;
             if (reread.value(key) != store.value(key))
                 std::abort();
