@@ -181,6 +181,8 @@ void settingsSeeds()
     seed("settings", "hand-edited.conf",
          "; edited\n[General]\nhotKeyCode=49\nuiScale=1.3\ntheme=dark\nlanguage=ja\ntopEdgeDwell=0.5\n"
          "recentFileSources=downloads, documents\nsettingsVersion=1\n[window]\nsize=@Size(10 20)\n");
+    // A line that is no setting: the file is set aside and its values kept.
+    seed("settings", "broken-line.conf", "[General]\ntheme=dark\nnot a setting\nhotKeyCode=49\n");
     std::filesystem::remove_all(folder);
 }
 
@@ -221,8 +223,10 @@ void appSeeds()
     draft.createdAt = Date::fromReference(700000000.5);
     draft.fields = {
         DraftField{fieldID, "IBAN", "DE00 1234", FieldType::text, false, true, std::nullopt, true},
-        DraftField{Uuid::random(), "PIN", "1234", FieldType::text, true, false, Uuid::random(), false},
-        DraftField{Uuid::random(), "Site", "https://example.org", FieldType::url, false, false, std::nullopt, true},
+        DraftField{Uuid::parse("4e3d2c1b-0a9f-4e8d-9c7b-6a5f4e3d2c1b").value(), "PIN", "1234", FieldType::text, true,
+                   false, Uuid::parse("7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d").value(), false},
+        DraftField{Uuid::parse("5f4e3d2c-1b0a-4f9e-8d7c-6b5a4f3e2d1c").value(), "Site", "https://example.org",
+                   FieldType::url, false, false, std::nullopt, true},
     };
     draft.openedAs.title = "Bank";
     draft.openedAs.rows = {{"IBAN", "DE00", FieldType::text, false, true}};
