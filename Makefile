@@ -62,5 +62,21 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; $$b; done
 	@echo "== start-up"; bench/app/startup.sh $(BUILD_DIR)/app/pelk
 
+# The fuzz targets (tests/fuzz) in a clang build folder of their own, each
+# run for FUZZ_SECONDS on its seed corpus (tests/data/fuzz); not part of
+# `make test`. Findings and logs go to $(FUZZ_BUILD_DIR)/fuzz/.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_PARALLEL ?= 3
+.PHONY: fuzz-smoke
+fuzz-smoke: setup
+	@if [ ! -f $(FUZZ_BUILD_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
+	    -DCMAKE_C_COMPILER=$(SANITIZE_CC) -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DPELK_FUZZ=ON -DPELK_ASAN=ON \
+	    -DPELK_BUILD_TESTS=OFF -DPELK_BUILD_BENCH=OFF; \
+	fi
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target pelk_fuzz
+	tests/fuzz/run-corpus.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -133,9 +133,10 @@ std::optional<std::string> refusal(const std::filesystem::path& file)
     return std::nullopt;
 }
 
-// Moves the file out of the way, never over anything, so the defaults
-// start afresh and the next write makes a new file; whether it moved.
-bool setAside(const std::filesystem::path& file, const std::string& why)
+// Moves the file out of the way, never over anything, so the next write
+// makes a new file; whether it moved. `then` says what pelk starts with.
+bool setAside(const std::filesystem::path& file, const std::string& why,
+              std::string_view then = "starting with defaults")
 {
     // A fixed locale, so the digits are ASCII whatever the user's language.
     const std::string stamp =
@@ -153,8 +154,8 @@ bool setAside(const std::filesystem::path& file, const std::string& why)
                 moved.error().description());
         return false;
     }
-    logLine("settings file " + file.string() + " is not read (" + why + "); set aside as " + target.string() +
-            ", starting with defaults");
+    logLine("settings file " + file.string() + " is not read (" + why + "); set aside as " + target.string() + ", " +
+            std::string(then));
     return true;
 }
 
@@ -170,6 +171,15 @@ IniDefaultsStore::IniDefaultsStore(const std::filesystem::path& folder, MainQueu
         const QVariant value = decode(m_settings->value(key));
         if (value.isValid())
             m_values.insert(key, value);
+    }
+    // After a line it could not parse, QSettings reports every write as a
+    // failure and would drop that line: what it read stays, the file is set
+    // aside whole, and the next write-back puts all of it in a new one.
+    if (m_settings->status() == QSettings::FormatError) {
+        m_settings.reset();
+        if (setAside(m_file, "a line is not in INI form", "keeping the settings it holds"))
+            for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
+                changed(value.key());
     }
 }
 

@@ -80,7 +80,6 @@ private:
 
     SyncPayload m_payload;
     unsigned m_payloadSeen = 0;
-    bool m_sawTop = false;
 
     // The register being read, in place at the end of the list (or the single
     // one), so it is never moved.

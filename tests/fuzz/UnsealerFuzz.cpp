@@ -3,23 +3,10 @@
 #include "core/Platform/Json.h"
 
 #include <filesystem>
-#include <stdlib.h>
-#include <unistd.h>
 
 using namespace pelk;
 
 namespace {
-
-const std::filesystem::path& scratch()
-{
-    static const std::filesystem::path path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelk-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return path;
-}
 
 VaultArchive::Manifest manifest(bool snapshot)
 {
@@ -41,7 +28,7 @@ VaultArchive::Manifest manifest(bool snapshot)
 
 void unseal(ArchiveInput& input)
 {
-    const auto into = scratch() / "out";
+    const auto into = fuzz::scratchFolder() / "out";
     std::error_code ec;
     std::filesystem::remove_all(into, ec);
     auto header = VaultArchive::readManifest(input);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,39 @@ TEST(DefaultsStoreTest, AFileThatMayNotBeReadIsSetAsideAndDefaultsStart)
         const std::string setAside = names[0] == "pelk.conf" ? names[1] : names[0];
         EXPECT_EQ(setAside.rfind("pelk.conf unreadable ", 0), 0u) << setAside;
     }
+}
+
+// QSettings reads what it can of a file with a line it cannot parse, and
+// every write it makes afterwards reports a format error: each write-back
+// was taken for a failure, logged, and the file never made the owner's
+// alone. Such a file is set aside whole; what it held and the changes made
+// since reach a new file of the owner's.
+TEST(DefaultsStoreTest, AFileWithALineThatIsNoSettingIsSetAsideAndItsValuesKept)
+{
+    TempDir folder;
+    const std::string written = "[General]\ntheme=dark\nnot a setting\nhotKeyCode=49\n";
+    const std::filesystem::path file = folder / "pelk.conf";
+    test::writeFile(file, written);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ManualMainQueue queue;
+    {
+        IniDefaultsStore store(folder.path(), queue);
+        EXPECT_EQ(store.string("theme"), QStringLiteral("dark"));
+        store.setBool("topEdgeEnabled", false);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    IniDefaultsStore reopened(folder.path(), queue);
+    EXPECT_EQ(reopened.string("theme"), QStringLiteral("dark"));
+    EXPECT_EQ(reopened.integer("hotKeyCode"), 49);
+    EXPECT_EQ(reopened.boolean("topEdgeEnabled"), false);
+    std::optional<std::filesystem::path> setAside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().starts_with("pelk.conf unreadable "))
+            setAside = entry.path();
+    ASSERT_TRUE(setAside.has_value());
+    EXPECT_EQ(test::readFile(*setAside), written);
 }
 
 // The settings are the user's alone, whatever the umask, and a file of

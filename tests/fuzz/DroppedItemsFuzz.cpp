@@ -1,0 +1,54 @@
+#include "app/HUD/DroppedItems.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <array>
+#include <cstdlib>
+
+using namespace pelk;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // The HTML flavour is laid out by a text document, which needs fonts.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    fuzz::startApplication<QGuiApplication>(argc, argv);
+    return 0;
+}
+
+// What a drag onto the panel carries. The first byte picks the mode. 0: the
+// rest is an RTF document read alone. Otherwise its bits say which flavours
+// the drag offers, and the rest, cut at each zero byte, gives their
+// contents in the order of `flavours`.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::string_view rest = fuzz::asText(data + 1, size - 1);
+    if (data[0] == 0) {
+        (void)DroppedItems::plainTextOfRtf(rest);
+        return 0;
+    }
+    static const std::array<QString, 6> flavours{
+        QStringLiteral("text/uri-list"), QStringLiteral("text/plain"),       QStringLiteral("text/html"),
+        QStringLiteral("text/rtf"),      QStringLiteral("application/rtf"), QStringLiteral("text/x-moz-url")};
+    QMimeData mime;
+    QStringList offered;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < flavours.size(); ++i) {
+        if ((data[0] & (1u << i)) == 0)
+            continue;
+        const std::size_t end = std::min(rest.find('\0', at), rest.size());
+        mime.setData(flavours[i], QByteArray(rest.data() + at, qsizetype(end - at)));
+        offered.append(flavours[i]);
+        at = std::min(end + 1, rest.size());
+    }
+    const auto items = DroppedItems::read(mime);
+    // Only a drag that offers a flavour the panel takes can be read.
+    if (items && !DroppedItems::offersDroppable(offered))
+        std::abort();
+    if (items && items->isFiles() == items->text.has_value())
+        std::abort();
+    return 0;
+}
