@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -143,15 +144,24 @@ void BM_StoreSavePublishes(benchmark::State& state)
     Clock::time_point published;
     const auto observer = d.repository->queue()->addCommitObserver([&] { committed = Clock::now(); });
     QObject::connect(&store, &Store::liveCardsChanged, [&] { published = Clock::now(); });
-    std::vector<double> saves;
+    std::vector<double> saves, processorTimes;
     double toPublish = 0;
+    // Processor time of every thread (the queue's included): what the save
+    // costs apart from the disk and from neighbours on a busy machine.
+    auto processorMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
     int n = 0;
     for (auto _ : state) {
         StashCard edit = *(*store.liveCards())[static_cast<std::size_t>(n % cardCount)];
         edit.fields[0].value = "edited " + std::to_string(n++);
         const auto start = Clock::now();
+        const double processorStart = processorMs();
         if (!store.save(edit))
             state.SkipWithError("save failed");
+        processorTimes.push_back(processorMs() - processorStart);
         const double whole = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(whole);
         saves.push_back(whole * 1e3);
@@ -161,6 +171,7 @@ void BM_StoreSavePublishes(benchmark::State& state)
     state.counters["median_ms"] = median;
     state.counters["worst_ms"] = bench::percentile(saves, 1.0);
     state.counters["vs_target"] = median / 2.0;
+    state.counters["cpu_median_ms"] = bench::percentile(processorTimes, 0.5);
     state.counters["commitToPublishMs"] = toPublish * 1e3 / static_cast<double>(state.iterations());
     d.repository->queue()->removeCommitObserver(observer);
     store.close();
