@@ -151,7 +151,7 @@ void buildSizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_IndexBuild)->Apply(buildSizes);
 
 // The build as the application pays for it: from the store's list of
-// shared cards, the copy of that list into the index included. The index is
+// shared cards, as the store hands it over. The index is
 // dropped after the clock stops. Linear growth is the aim: 100,000 cards
 // within 10 times the 10,000-card figure.
 void BM_IndexBuildFromList(benchmark::State& state)
@@ -161,12 +161,9 @@ void BM_IndexBuildFromList(benchmark::State& state)
     shared.reserve(d.cards.size());
     for (const StashCard& card : d.cards)
         shared.push_back(std::make_shared<const StashCard>(card));
+    const CardSearch::Index::Cards list = std::make_shared<const std::vector<CardSearch::CardRef>>(std::move(shared));
     for (auto _ : state) {
-        std::vector<StashCard> cards;
-        cards.reserve(shared.size());
-        for (const auto& card : shared)
-            cards.push_back(*card);
-        std::optional<CardSearch::Index> index(std::in_place, std::move(cards));
+        std::optional<CardSearch::Index> index(std::in_place, list);
         benchmark::DoNotOptimize(index);
         state.PauseTiming();
         index.reset();
@@ -222,12 +219,10 @@ void BM_SearchTargets(benchmark::State& state)
             std::vector<std::shared_ptr<const StashCard>> shared;
             for (const StashCard& card : sized.cards)
                 shared.push_back(std::make_shared<const StashCard>(card));
+            const CardSearch::Index::Cards list
+                = std::make_shared<const std::vector<CardSearch::CardRef>>(std::move(shared));
             build[count] = medianOf(5, [&](int) {
-                std::vector<StashCard> cards;
-                cards.reserve(shared.size());
-                for (const auto& card : shared)
-                    cards.push_back(*card);
-                CardSearch::Index built(std::move(cards));
+                CardSearch::Index built(list);
                 benchmark::DoNotOptimize(built);
             });
         }

@@ -159,13 +159,9 @@ bool Store::holdsNothing() const
 
 const CardSearch::Index& Store::searchIndex() const
 {
-    if (!m_searchIndex) {
-        std::vector<StashCard> cards;
-        cards.reserve(m_liveCards->size());
-        for (const auto& card : *m_liveCards)
-            cards.push_back(*card);
-        m_searchIndex.emplace(std::move(cards));
-    }
+    // The index shares the published list: its cards are immutable.
+    if (!m_searchIndex)
+        m_searchIndex.emplace(m_liveCards);
     return *m_searchIndex;
 }
 

@@ -264,11 +264,9 @@ struct Index::Data {
         std::uint32_t tag;
     };
 
-    // The cards as given, one entry each, read only for the hits shown.
-    // Hits share the list as a whole (a hit keeps all of it alive): a block
-    // of its own per card would cost an allocation and a move of every card
-    // on every build.
-    std::shared_ptr<const std::vector<StashCard>> cards;
+    // The cards as given, one entry each, read only for the hits shown; a
+    // hit keeps its own card alive.
+    Index::Cards cards;
     SearchTextTable texts;
     LargeVector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
     LargeVector<Uuid> fieldIds;                   // every field of every card, in index order
@@ -286,13 +284,34 @@ Index::Index()
 {
 }
 
+namespace {
+
+// Cards given by value are kept in one block, each entry sharing it.
+Index::Cards sharedCards(std::vector<StashCard> list)
+{
+    auto block = std::make_shared<const std::vector<StashCard>>(std::move(list));
+    auto shared = std::make_shared<std::vector<CardRef>>();
+    shared->reserve(block->size());
+    for (const StashCard& card : *block)
+        shared->push_back(CardRef(block, &card));
+    return shared;
+}
+
+} // namespace
+
 Index::Index(std::vector<StashCard> list)
+    : Index(sharedCards(std::move(list)))
+{
+}
+
+Index::Index(Cards list)
 {
     auto d = std::make_shared<Data>();
-    d->cards = std::make_shared<const std::vector<StashCard>>(std::move(list));
-    const std::vector<StashCard>& cards = *d->cards;
+    d->cards = list ? std::move(list) : std::make_shared<const std::vector<CardRef>>();
+    const std::vector<CardRef>& cards = *d->cards;
     std::size_t texts = 0, bytes = 0, fields = 0;
-    for (const StashCard& c : cards) {
+    for (const CardRef& shared : cards) {
+        const StashCard& c = *shared;
         texts += 1 + c.aliases.size() + (c.subtitle ? 1 : 0) + 2 * c.fields.size() + 2 * c.attachments.size();
         bytes += c.title.size() + (c.subtitle ? c.subtitle->size() : 0);
         for (const auto& a : c.aliases)
@@ -326,15 +345,17 @@ Index::Index(std::vector<StashCard> list)
         }
     };
     for (std::size_t i = 0; i < std::min<std::size_t>(2, cards.size()); ++i)
-        fetchFields(cards[i]);
+        fetchFields(*cards[i]);
     if (!cards.empty())
-        fetchTexts(cards[0]);
+        fetchTexts(*cards[0]);
     for (std::size_t ci = 0; ci < cards.size(); ++ci) {
+        if (ci + 4 < cards.size())
+            __builtin_prefetch(cards[ci + 4].get());
         if (ci + 2 < cards.size())
-            fetchFields(cards[ci + 2]);
+            fetchFields(*cards[ci + 2]);
         if (ci + 1 < cards.size())
-            fetchTexts(cards[ci + 1]);
-        const StashCard& card = cards[ci];
+            fetchTexts(*cards[ci + 1]);
+        const StashCard& card = *cards[ci];
         const auto entry = static_cast<std::uint32_t>(d->shapes.size() - 1);
         Data::Shape& shape = d->shapes.back(); // opened by the previous entry
         shape.title = static_cast<std::uint32_t>(d->texts.add(card.title));
@@ -393,7 +414,7 @@ std::size_t Index::size() const
 
 const StashCard& Index::card(std::size_t entry) const
 {
-    return (*m_data->cards)[entry];
+    return *(*m_data->cards)[entry];
 }
 
 namespace {
@@ -401,21 +422,21 @@ namespace {
 FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHit>)
 {
     const std::uint32_t entry = d.fieldEntries[g];
-    const StashCard& card = (*d.cards)[entry];
-    return FieldHit(card.id, std::shared_ptr<const StashField>(d.cards, &card.fields[g - d.shapes[entry].firstField]));
+    const CardRef& card = (*d.cards)[entry];
+    return FieldHit(card->id, std::shared_ptr<const StashField>(card, &card->fields[g - d.shapes[entry].firstField]));
 }
 
 AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<AttachmentHit>)
 {
     const std::uint32_t entry = d.attachmentEntries[g];
-    const StashCard& card = (*d.cards)[entry];
-    return AttachmentHit(card.id, std::shared_ptr<const StashAttachment>(
-                                      d.cards, &card.attachments[g - d.shapes[entry].firstAttachment]));
+    const CardRef& card = (*d.cards)[entry];
+    return AttachmentHit(card->id, std::shared_ptr<const StashAttachment>(
+                                       card, &card->attachments[g - d.shapes[entry].firstAttachment]));
 }
 
 CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>)
 {
-    return CardRef(d.cards, &(*d.cards)[entry]);
+    return (*d.cards)[entry];
 }
 
 } // namespace
