@@ -86,6 +86,12 @@ public:
     // then reads the cards where they are, and hits point into them.
     explicit Index(Cards cards);
 
+    // The index of `cards`, a later version of this index's list: the cards
+    // both share (the same objects) before and after the changed ones keep
+    // their texts as normalised here, and only the changed ones are
+    // normalised again. Finds what a new index of `cards` finds.
+    Index updatedTo(Cards cards) const;
+
     // One entry per card of the list it was built from, in that order.
     std::size_t size() const;
     const StashCard& card(std::size_t entry) const;

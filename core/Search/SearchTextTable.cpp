@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string.h> // memmem
 
@@ -254,6 +255,71 @@ std::size_t SearchTextTable::add(std::string_view text)
     if (size() % 64 == 0)
         storeOpenBlock();
     return index;
+}
+
+SearchTextTable::Block SearchTextTable::rowsOf(std::size_t w) const
+{
+    if (w >= size() / 64)
+        return m_open;
+    Block rows;
+    for (std::size_t k = 0; k < blockWords; ++k)
+        for (std::size_t b = 0; b < 64; ++b)
+            rows[k][b] = m_filter[(64 * k + b) * m_sliceWords + w];
+    turn(rows);
+    return rows;
+}
+
+void SearchTextTable::appendFrom(const SearchTextTable& other, std::size_t first, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const std::size_t base = size();
+    const std::size_t from = other.m_starts[first];
+    const std::size_t to = other.m_starts[first + count];
+    reserve(base + count, m_bytes.size() + (to - from));
+
+    const std::size_t shift = m_bytes.size() - from; // wraps for a move down, which the sums undo
+    m_bytes.insert(m_bytes.end(), other.m_bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                   other.m_bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    for (std::size_t i = first + 1; i <= first + count; ++i)
+        m_starts.push_back(other.m_starts[i] + shift);
+
+    auto c = std::lower_bound(other.m_clusters.begin(), other.m_clusters.end(), first,
+                              [](const Clusters& x, std::size_t t) { return x.text < t; });
+    for (; c != other.m_clusters.end() && c->text < first + count; ++c) {
+        m_clusters.push_back({c->text - first + base, m_boundaries.size(), c->count});
+        const auto b = other.m_boundaries.begin() + static_cast<std::ptrdiff_t>(c->first);
+        m_boundaries.insert(m_boundaries.end(), b, b + static_cast<std::ptrdiff_t>(c->count));
+    }
+
+    // Filters: a whole block that starts a block here too is copied slice
+    // word by slice word; any other text goes through the open block.
+    std::size_t cachedWord = SIZE_MAX;
+    Block rows{};
+    for (std::size_t i = first; i < first + count;) {
+        if (size() % 64 == 0 && i % 64 == 0 && i + 64 <= first + count && i / 64 < other.size() / 64) {
+            m_firsts.insert(m_firsts.end(), other.m_firsts.begin() + static_cast<std::ptrdiff_t>(i),
+                            other.m_firsts.begin() + static_cast<std::ptrdiff_t>(i + 64));
+            const std::size_t word = size() / 64 - 1;
+            if (word >= m_sliceWords)
+                growFilter(std::max<std::size_t>(64, 2 * size()));
+            for (std::size_t bit = 0; bit < filterBits; ++bit)
+                m_filter[bit * m_sliceWords + word] = other.slice(bit)[i / 64];
+            i += 64;
+            continue;
+        }
+        if (i / 64 != cachedWord) {
+            cachedWord = i / 64;
+            rows = other.rowsOf(cachedWord);
+        }
+        const std::size_t at = size() % 64;
+        for (std::size_t k = 0; k < blockWords; ++k)
+            m_open[k][at] = rows[k][i % 64];
+        m_firsts.push_back(other.m_firsts[i]);
+        ++i;
+        if (size() % 64 == 0)
+            storeOpenBlock();
+    }
 }
 
 std::string_view SearchTextTable::text(std::size_t i) const
