@@ -172,6 +172,30 @@ void BM_IndexBuildFromList(benchmark::State& state)
 }
 BENCHMARK(BM_IndexBuildFromList)->Apply(buildSizes);
 
+// One card of the list replaced, as a save replaces it, and the index
+// brought up to the new list, as the first search after the save does.
+void BM_IndexUpdateOneCard(benchmark::State& state)
+{
+    const Drawer& d = drawer(static_cast<std::size_t>(state.range(0)));
+    std::vector<CardSearch::CardRef> shared;
+    for (const StashCard& card : d.cards)
+        shared.push_back(std::make_shared<const StashCard>(card));
+    CardSearch::Index index(std::make_shared<const std::vector<CardSearch::CardRef>>(shared));
+    std::size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::size_t at = (n++ * 7919) % shared.size();
+        StashCard edited = *shared[at];
+        edited.fields[0].value = "edited " + std::to_string(n);
+        shared[at] = std::make_shared<const StashCard>(std::move(edited));
+        auto list = std::make_shared<const std::vector<CardSearch::CardRef>>(shared);
+        state.ResumeTiming();
+        index = index.updatedTo(std::move(list));
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK(BM_IndexUpdateOneCard)->Apply(buildSizes);
+
 // This thread's processor time in seconds: on a machine busy with other work
 // the wall clock measures the neighbours as much as the code.
 double threadSeconds()

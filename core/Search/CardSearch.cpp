@@ -306,10 +306,11 @@ Index::Index(std::vector<StashCard> list)
 
 namespace {
 
-// Room for the texts and fields of these cards, on top of what `d` holds.
-void reserveFor(Index::Data& d, const CardRef* cards, std::size_t count)
+// Room for the texts and fields of these cards, on top of `texts`, `bytes`
+// and `fields` more.
+void reserveFor(Index::Data& d, const CardRef* cards, std::size_t count, std::size_t texts = 0,
+                std::size_t bytes = 0, std::size_t fields = 0)
 {
-    std::size_t texts = 0, bytes = 0, fields = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const StashCard& c = *cards[i];
         texts += 1 + c.aliases.size() + (c.subtitle ? 1 : 0) + 2 * c.fields.size() + 2 * c.attachments.size();
@@ -322,11 +323,10 @@ void reserveFor(Index::Data& d, const CardRef* cards, std::size_t count)
             bytes += a.fileName.size() + a.title.size();
         fields += c.fields.size();
     }
-    d.texts.reserve(d.texts.size() + texts, bytes);
-    d.fieldIds.reserve(d.fieldIds.size() + fields);
-    d.fieldEntries.reserve(d.fieldEntries.size() + fields);
-    d.fieldFavorites.reserve(d.fieldFavorites.size() + fields);
-    d.shapes.reserve(d.shapes.size() + count);
+    d.texts.reserve(texts, bytes);
+    d.fieldIds.reserve(fields);
+    d.fieldEntries.reserve(fields);
+    d.fieldFavorites.reserve(fields);
 }
 
 // Normalises the cards' texts and adds their entries after those `d` holds.
@@ -449,6 +449,7 @@ Index::Index(Cards list)
 {
     auto d = std::make_shared<Data>();
     d->cards = list ? std::move(list) : std::make_shared<const std::vector<CardRef>>();
+    d->shapes.reserve(d->cards->size() + 1);
     reserveFor(*d, d->cards->data(), d->cards->size());
     addCards(*d, d->cards->data(), d->cards->size());
     buildIdSlots(*d);
@@ -474,7 +475,17 @@ Index Index::updatedTo(Cards list) const
         return Index(std::move(list));
     auto d = std::make_shared<Data>();
     d->cards = std::move(list);
-    reserveFor(*d, d->cards->data() + head, changed);
+    // Everything the copied entries hold, reserved at once.
+    const Data& old = *m_data;
+    const Data::Shape& kept = old.shapes[head];
+    const Data::Shape& rest = old.shapes[before.size() - tail];
+    const Data::Shape& all = old.shapes[before.size()];
+    const std::size_t copiedTexts = kept.title + (all.title - rest.title);
+    const std::size_t copiedBytes = old.texts.byteSize(0, kept.title) + old.texts.byteSize(rest.title, all.title);
+    d->shapes.reserve(head + changed + tail + 1);
+    d->attachmentEntries.reserve(kept.firstAttachment + (all.firstAttachment - rest.firstAttachment) + changed);
+    reserveFor(*d, d->cards->data() + head, changed, copiedTexts, copiedBytes,
+               kept.firstField + (all.firstField - rest.firstField));
     copyEntries(*d, *m_data, 0, head);
     addCards(*d, d->cards->data() + head, changed);
     copyEntries(*d, *m_data, before.size() - tail, before.size());

@@ -276,7 +276,8 @@ void SearchTextTable::appendFrom(const SearchTextTable& other, std::size_t first
     const std::size_t base = size();
     const std::size_t from = other.m_starts[first];
     const std::size_t to = other.m_starts[first + count];
-    reserve(base + count, m_bytes.size() + (to - from));
+    if (m_firsts.capacity() < base + count || m_bytes.capacity() < m_bytes.size() + (to - from))
+        reserve(std::max(base + count, 2 * base), std::max(m_bytes.size() + (to - from), 2 * m_bytes.size()));
 
     const std::size_t shift = m_bytes.size() - from; // wraps for a move down, which the sums undo
     m_bytes.insert(m_bytes.end(), other.m_bytes.begin() + static_cast<std::ptrdiff_t>(from),
@@ -292,22 +293,14 @@ void SearchTextTable::appendFrom(const SearchTextTable& other, std::size_t first
         m_boundaries.insert(m_boundaries.end(), b, b + static_cast<std::ptrdiff_t>(c->count));
     }
 
-    // Filters: a whole block that starts a block here too is copied slice
-    // word by slice word; any other text goes through the open block.
+    // Filters. One text at a time through the open block until a block
+    // starts here; then whole blocks slice by slice, each slice word put
+    // together from the two source words it straddles (a stream per slice);
+    // the rest, and what the source holds in its own open block, again one
+    // text at a time.
     std::size_t cachedWord = SIZE_MAX;
     Block rows{};
-    for (std::size_t i = first; i < first + count;) {
-        if (size() % 64 == 0 && i % 64 == 0 && i + 64 <= first + count && i / 64 < other.size() / 64) {
-            m_firsts.insert(m_firsts.end(), other.m_firsts.begin() + static_cast<std::ptrdiff_t>(i),
-                            other.m_firsts.begin() + static_cast<std::ptrdiff_t>(i + 64));
-            const std::size_t word = size() / 64 - 1;
-            if (word >= m_sliceWords)
-                growFilter(std::max<std::size_t>(64, 2 * size()));
-            for (std::size_t bit = 0; bit < filterBits; ++bit)
-                m_filter[bit * m_sliceWords + word] = other.slice(bit)[i / 64];
-            i += 64;
-            continue;
-        }
+    auto oneText = [&](std::size_t i) {
         if (i / 64 != cachedWord) {
             cachedWord = i / 64;
             rows = other.rowsOf(cachedWord);
@@ -316,10 +309,41 @@ void SearchTextTable::appendFrom(const SearchTextTable& other, std::size_t first
         for (std::size_t k = 0; k < blockWords; ++k)
             m_open[k][at] = rows[k][i % 64];
         m_firsts.push_back(other.m_firsts[i]);
-        ++i;
         if (size() % 64 == 0)
             storeOpenBlock();
+    };
+    std::size_t i = first;
+    const std::size_t end = first + count;
+    while (i < end && size() % 64 != 0)
+        oneText(i++);
+    // Source texts in stored words only: with an offset, a block reads one
+    // word beyond its own.
+    const std::size_t storedWords = other.size() / 64;
+    const std::size_t offset = i % 64;
+    std::size_t blocks = 0;
+    while (i + 64 * (blocks + 1) <= end && (i + 64 * blocks) / 64 + (offset ? 1 : 0) < storedWords)
+        ++blocks;
+    if (blocks) {
+        const std::size_t word = size() / 64;
+        m_firsts.insert(m_firsts.end(), other.m_firsts.begin() + static_cast<std::ptrdiff_t>(i),
+                        other.m_firsts.begin() + static_cast<std::ptrdiff_t>(i + 64 * blocks));
+        if (word + blocks > m_sliceWords)
+            growFilter(std::max<std::size_t>(64 * (word + blocks), 2 * size()));
+        const std::size_t sourceWord = i / 64;
+        for (std::size_t bit = 0; bit < filterBits; ++bit) {
+            const std::uint64_t* in = other.slice(bit) + sourceWord;
+            std::uint64_t* out = m_filter.data() + bit * m_sliceWords + word;
+            if (offset == 0) {
+                std::copy_n(in, blocks, out);
+            } else {
+                for (std::size_t j = 0; j < blocks; ++j)
+                    out[j] = (in[j] >> offset) | (in[j + 1] << (64 - offset));
+            }
+        }
+        i += 64 * blocks;
     }
+    while (i < end)
+        oneText(i++);
 }
 
 std::string_view SearchTextTable::text(std::size_t i) const

@@ -36,6 +36,8 @@ public:
     void appendFrom(const SearchTextTable& other, std::size_t first, std::size_t count);
 
     std::size_t size() const { return m_firsts.size(); }
+    // The bytes texts `first` to `end` take, terminators included.
+    std::size_t byteSize(std::size_t first, std::size_t end) const { return m_starts[end] - m_starts[first]; }
     std::string_view text(std::size_t i) const;
 
     // For each text i, sets flags[i] to `holdsBit` when the text holds the
