@@ -205,9 +205,11 @@ void settleAfter(HUD& hud)
 const QString typed[] = {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("car"), QStringLiteral("card 1"),
                          QStringLiteral("value 3")};
 
-// One keystroke in the open panel: the query, the rows, the repaint, with
-// the events of the one before settled. The budget is a frame at 120 Hz.
-void BM_KeystrokeAt10000Cards(benchmark::State& state)
+// Times keystrokes in the open panel over 10,000 cards: the query, the rows,
+// the repaint, with the events of the one before settled, after
+// `beforeEach` (untimed) for the keystroke's number. The budget is a frame
+// at 120 Hz.
+void timeKeystrokes(benchmark::State& state, const std::function<void(HUD&, std::size_t)>& beforeEach)
 {
     HUD hud(10'000);
     hud.controller->showSearch(false);
@@ -219,38 +221,8 @@ void BM_KeystrokeAt10000Cards(benchmark::State& state)
     std::vector<double> times;
     std::size_t next = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        hud.controller->setQuery(typed[next++ % std::size(typed)]);
-        hud.panel->repaint();
-        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1000);
-        times.push_back(ms);
-        hud.controller->setQuery(QString());
-        settleAfter(hud);
-    }
-    reportAgainst(state, times, 8.3);
-}
-BENCHMARK(BM_KeystrokeAt10000Cards)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The first keystroke after a card was saved: every change of the cards
-// reaches the search, so this is the keystroke that pays for it.
-void BM_FirstKeystrokeAfterSave(benchmark::State& state)
-{
-    HUD hud(10'000);
-    hud.controller->showSearch(false);
-    hud.settle();
-    hud.controller->setQuery(QStringLiteral("warm"));
-    hud.controller->setQuery(QString());
-    settleAfter(hud);
-    std::vector<double> times;
-    std::size_t next = 0;
-    for (auto _ : state) {
         state.PauseTiming();
-        StashCard edit = *(*hud.store.cards())[(next * 997) % 10'000];
-        edit.fields[0].value = "saved " + std::to_string(next);
-        if (!hud.store.save(edit))
-            state.SkipWithError("save failed");
+        beforeEach(hud, next);
         settleAfter(hud);
         state.ResumeTiming();
         QElapsedTimer timer;
@@ -264,6 +236,24 @@ void BM_FirstKeystrokeAfterSave(benchmark::State& state)
         settleAfter(hud);
     }
     reportAgainst(state, times, 8.3);
+}
+
+void BM_KeystrokeAt10000Cards(benchmark::State& state)
+{
+    timeKeystrokes(state, [](HUD&, std::size_t) {});
+}
+BENCHMARK(BM_KeystrokeAt10000Cards)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a card was saved: every change of the cards
+// reaches the search, so this is the keystroke that pays for it.
+void BM_FirstKeystrokeAfterSave(benchmark::State& state)
+{
+    timeKeystrokes(state, [&state](HUD& hud, std::size_t n) {
+        StashCard edit = *(*hud.store.cards())[(n * 997) % 10'000];
+        edit.fields[0].value = "saved " + std::to_string(n);
+        if (!hud.store.save(edit))
+            state.SkipWithError("save failed");
+    });
 }
 BENCHMARK(BM_FirstKeystrokeAfterSave)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
