@@ -30,7 +30,7 @@ std::size_t mappedSize(std::size_t bytes)
 // from the system anew is faulted in and cleared page by page, which costs
 // more than filling it. A few blocks at most, each reused only for an array
 // of its own mapped size.
-constexpr std::size_t keepAtMost = std::size_t{32} << 20;
+constexpr std::size_t keepAtMost = std::size_t{16} << 20;
 
 struct KeptBlocks {
     std::mutex lock;
