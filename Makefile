@@ -60,6 +60,9 @@ test-sanitize: setup
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; $$b; done
+	@echo "== hot key to first paint, under Xvfb"; if command -v xvfb-run >/dev/null; then \
+		QT_QPA_PLATFORM=xcb xvfb-run -a $(BUILD_DIR)/bench/pelk_bench_HUDControllerBench --benchmark_filter=HotKeyToFirstPaint; \
+	else echo "xvfb-run is missing"; fi
 	@echo "== start-up"; bench/app/startup.sh $(BUILD_DIR)/app/pelk
 
 # The fuzz targets (tests/fuzz) in a clang build folder of their own, each

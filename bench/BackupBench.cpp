@@ -4,10 +4,12 @@
 //
 //   build/bench/pelk_bench_BackupBench
 //
-// Files live in /dev/shm when there is one (so the figures are the code's,
-// not the disk's), else in the temporary folder; PELK_BENCH_DIR chooses
-// another folder. `vs_smaller` is the stream's throughput over the smaller of
-// the SHA-256 and plain-copy figures taken in its own setup;
+// Files live on the disk the drawer uses ($XDG_DATA_HOME, else
+// ~/.local/share), as a backup reads them; PELK_BENCH_DIR chooses another
+// folder. `cp` and `sync` of the same file run in the same process as the
+// anchor (`BM_CpAndSync1GiB`, and `vs_cp_sync`, the stream's time over
+// theirs, in the stream's own setup). `vs_smaller` is the stream's throughput
+// over the smaller of the SHA-256 and plain-copy figures taken in its own setup;
 // `peak_growth_MiB` is how far the resident high-water mark rose while
 // streaming (the chunk buffer is 1 MiB).
 
@@ -50,9 +52,10 @@ using bench::resetHighWater;
 
 // A 1 GiB file written one chunk at a time, so making it raises no peak.
 struct BigFile {
-    fs::path folder = benchFolder("pelk-backup-bench");
+    fs::path folder = bench::drawerDiskFolder("pelk-backup-bench");
     fs::path source = folder / "source";
     fs::path target = folder / "target";
+    fs::path copied = folder / "copied";
 
     BigFile() { bench::writePatternFile(source, fileBytes); }
     ~BigFile()
@@ -126,10 +129,19 @@ void BM_PlainCopyWithFlush1GiB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
 }
 
+void BM_CpAndSync1GiB(benchmark::State& state)
+{
+    BigFile& file = bigFile();
+    for (auto _ : state)
+        state.SetIterationTime(bench::cpAndSyncSeconds(file.source, file.copied));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
+}
+
 void BM_StreamCopyAndHash1GiB(benchmark::State& state)
 {
     BigFile& file = bigFile();
     const double smaller = std::min(sha256Rate(), plainCopyRate());
+    const double cpAndSync = bench::cpAndSyncSeconds(file.source, file.copied);
     long growth = 0;
     double elapsed = 0;
     for (auto _ : state) {
@@ -145,6 +157,7 @@ void BM_StreamCopyAndHash1GiB(benchmark::State& state)
     const double rate = static_cast<double>(state.iterations() * fileBytes) / elapsed;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
     state.counters["vs_smaller"] = rate / smaller;
+    state.counters["vs_cp_sync"] = elapsed / static_cast<double>(state.iterations()) / cpAndSync;
     state.counters["peak_growth_MiB"] = static_cast<double>(growth) / 1024.0;
 }
 
@@ -229,6 +242,9 @@ void BM_FirstBackupPhases(benchmark::State& state)
                 digestsDone = Clock::now();
         };
         bench->rebuild();
+        // The anchor: `cp` and `sync` of the same blob files, on the same disk.
+        const double cpAndSync
+            = bench::cpAndSyncSeconds(bench->drawer.directory() / DrawerFiles::attachments, bench->drawer.tmp / "cp-anchor");
         resetHighWater();
         const long peakBefore = highWaterKiB();
         state.ResumeTiming();
@@ -253,6 +269,8 @@ void BM_FirstBackupPhases(benchmark::State& state)
         state.counters["cleanup_s"] =
             seconds(at[BackupJobHooks::Point::snapshotPartialWritten], at[BackupJobHooks::Point::beforeLedgerSave]);
         state.counters["total_s"] = seconds(start, end);
+        state.counters["cp_sync_s"] = cpAndSync;
+        state.counters["vs_cp_sync"] = seconds(start, end) / cpAndSync;
         state.counters["peak_growth_MiB"] = static_cast<double>(highWaterKiB() - peakBefore) / 1024.0;
 
         // The second backup of the unchanged drawer reads no blob again.
@@ -275,6 +293,7 @@ void BM_FirstBackupPhases(benchmark::State& state)
 
 BENCHMARK(BM_AesGcmSeal1MiB);
 BENCHMARK(BM_FirstBackupPhases)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CpAndSync1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_StreamCopyAndHash1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Sha256SingleCore);
 BENCHMARK(BM_PlainCopyWithFlush1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,41 @@ inline std::filesystem::path benchFolder(const char* name)
     const fs::path folder = base / (std::string(name) + "-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     return folder;
+}
+
+// A fresh folder on the disk the drawer lives on ($XDG_DATA_HOME, else
+// ~/.local/share, else the temporary folder), for figures that include the
+// disk; PELK_BENCH_DIR chooses another.
+inline std::filesystem::path drawerDiskFolder(const char* name)
+{
+    namespace fs = std::filesystem;
+    fs::path base;
+    std::error_code ec;
+    if (const char* chosen = std::getenv("PELK_BENCH_DIR"))
+        base = chosen;
+    else if (const char* data = std::getenv("XDG_DATA_HOME"); data && fs::is_directory(data, ec))
+        base = data;
+    else if (const char* home = std::getenv("HOME"); home && fs::is_directory(fs::path(home) / ".local/share", ec))
+        base = fs::path(home) / ".local/share";
+    else
+        base = fs::temp_directory_path();
+    const fs::path folder = base / (std::string(name) + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Seconds `cp` and then `sync` of the copies take, the anchor that copies to
+// a disk are measured against: `from` and `to` are files or folders.
+inline double cpAndSyncSeconds(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(to, ec);
+    const std::string command = "cp -r '" + from.string() + "' '" + to.string() + "' && sync '" + to.string() + "'"
+        + (std::filesystem::is_directory(from, ec) ? " '" + to.string() + "'/*" : std::string());
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0)
+        return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A file of pseudo-random bytes written 1 MiB at a time, so making it

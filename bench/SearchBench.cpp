@@ -2,9 +2,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 using namespace pelk;
 
@@ -145,19 +150,20 @@ void buildSizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_IndexBuild)->Apply(buildSizes);
 
-// The build alone. The list the index is given is copied before the clock
-// runs, and the index (which owns the list) is dropped after it stops: the
-// heap's work on the many small blocks of the list, handing them out and
-// taking them back, is the caller's, and on a large drawer it is mostly the
-// allocator's cache misses, which grow faster than the drawer.
+// The build as the application pays for it: from the store's list of
+// shared cards, as the store hands it over. The index is
+// dropped after the clock stops. Linear growth is the aim: 100,000 cards
+// within 10 times the 10,000-card figure.
 void BM_IndexBuildFromList(benchmark::State& state)
 {
     const Drawer& d = drawer(static_cast<std::size_t>(state.range(0)));
+    std::vector<std::shared_ptr<const StashCard>> shared;
+    shared.reserve(d.cards.size());
+    for (const StashCard& card : d.cards)
+        shared.push_back(std::make_shared<const StashCard>(card));
+    const CardSearch::Index::Cards list = std::make_shared<const std::vector<CardSearch::CardRef>>(std::move(shared));
     for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<StashCard> cards = d.cards;
-        state.ResumeTiming();
-        std::optional<CardSearch::Index> index(std::in_place, std::move(cards));
+        std::optional<CardSearch::Index> index(std::in_place, list);
         benchmark::DoNotOptimize(index);
         state.PauseTiming();
         index.reset();
@@ -165,6 +171,92 @@ void BM_IndexBuildFromList(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IndexBuildFromList)->Apply(buildSizes);
+
+// One card of the list replaced, as a save replaces it, and the index
+// brought up to the new list, as the first search after the save does.
+void BM_IndexUpdateOneCard(benchmark::State& state)
+{
+    const Drawer& d = drawer(static_cast<std::size_t>(state.range(0)));
+    std::vector<CardSearch::CardRef> shared;
+    for (const StashCard& card : d.cards)
+        shared.push_back(std::make_shared<const StashCard>(card));
+    CardSearch::Index index(std::make_shared<const std::vector<CardSearch::CardRef>>(shared));
+    std::size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::size_t at = (n++ * 7919) % shared.size();
+        StashCard edited = *shared[at];
+        edited.fields[0].value = "edited " + std::to_string(n);
+        shared[at] = std::make_shared<const StashCard>(std::move(edited));
+        auto list = std::make_shared<const std::vector<CardSearch::CardRef>>(shared);
+        state.ResumeTiming();
+        index = index.updatedTo(std::move(list));
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK(BM_IndexUpdateOneCard)->Apply(buildSizes);
+
+// This thread's processor time in seconds: on a machine busy with other work
+// the wall clock measures the neighbours as much as the code.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+template <class F> double medianOf(int runs, F&& body)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = threadSeconds();
+        body(i);
+        times.push_back(threadSeconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The targets in one run, on processor time: the median query at 10,000
+// cards for 1, 2 and 4 characters against 0.25 ms, and the build as the
+// application pays for it at 100,000 cards against 10 times the build at
+// 10,000 (`*_vs_target` below 1 meets the target).
+void BM_SearchTargets(benchmark::State& state)
+{
+    const Drawer& d = drawer(10'000);
+    const CardSearch::Index index(d.cards);
+    for (auto _ : state) {
+        for (std::size_t length : {1, 2, 4}) {
+            const auto& qs = queries(length);
+            const double median = medianOf(401, [&](int i) {
+                auto r = CardSearch::results(qs[static_cast<std::size_t>(i) % qs.size()], index, d.usage,
+                                             SystemClock::shared());
+                benchmark::DoNotOptimize(r);
+            });
+            const std::string name = "query" + std::to_string(length) + "_";
+            state.counters[name + "us"] = median * 1e6;
+            state.counters[name + "vs_target"] = median / 250e-6;
+        }
+        std::map<std::size_t, double> build;
+        for (std::size_t count : {10'000, 100'000}) {
+            const Drawer& sized = drawer(count);
+            std::vector<std::shared_ptr<const StashCard>> shared;
+            for (const StashCard& card : sized.cards)
+                shared.push_back(std::make_shared<const StashCard>(card));
+            const CardSearch::Index::Cards list
+                = std::make_shared<const std::vector<CardSearch::CardRef>>(std::move(shared));
+            build[count] = medianOf(5, [&](int) {
+                CardSearch::Index built(list);
+                benchmark::DoNotOptimize(built);
+            });
+        }
+        state.counters["build10k_ms"] = build[10'000] * 1e3;
+        state.counters["build100k_ms"] = build[100'000] * 1e3;
+        state.counters["build_growth"] = build[100'000] / build[10'000];
+        state.counters["build_growth_vs_target"] = build[100'000] / build[10'000] / 10;
+    }
+}
+BENCHMARK(BM_SearchTargets)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -75,11 +75,19 @@ void Store::appendLiveCard(StashCard card)
 
 void Store::setLiveCards(CardList cards, std::int64_t attachmentBytes)
 {
-    m_liveCards = std::move(cards);
-    m_searchIndex.reset();
-    m_cardsWithoutScratch.reset();
+    takeLiveCards(std::move(cards));
     m_liveBytes = attachmentBytes;
     announce({&Store::liveCardsChanged});
+}
+
+void Store::takeLiveCards(CardList cards)
+{
+    m_liveCards = std::move(cards);
+    m_searchIndexCurrent = false;
+    // An empty list (a closed drawer) keeps no earlier card in memory.
+    if (m_liveCards->empty())
+        m_searchIndex.reset();
+    m_cardsWithoutScratch.reset();
 }
 
 void Store::setTrashed(TrashList trashed)
@@ -91,9 +99,7 @@ void Store::setTrashed(TrashList trashed)
 
 void Store::setCardLists(CardList cards, TrashList trashed)
 {
-    m_liveCards = std::move(cards);
-    m_searchIndex.reset();
-    m_cardsWithoutScratch.reset();
+    takeLiveCards(std::move(cards));
     m_liveBytes = StoreLists::attachmentBytes(m_liveCards);
     m_trashed = std::move(trashed);
     m_trashedBytes = StoreLists::attachmentBytes(m_trashed);
@@ -159,13 +165,14 @@ bool Store::holdsNothing() const
 
 const CardSearch::Index& Store::searchIndex() const
 {
-    if (!m_searchIndex) {
-        std::vector<StashCard> cards;
-        cards.reserve(m_liveCards->size());
-        for (const auto& card : *m_liveCards)
-            cards.push_back(*card);
-        m_searchIndex.emplace(std::move(cards));
-    }
+    // The index shares the published list (its cards are immutable) and
+    // follows each new list by the cards that changed, so a change costs
+    // the next search about what changed, not the whole drawer.
+    if (!m_searchIndex)
+        m_searchIndex.emplace(m_liveCards);
+    else if (!m_searchIndexCurrent)
+        m_searchIndex = m_searchIndex->updatedTo(m_liveCards);
+    m_searchIndexCurrent = true;
     return *m_searchIndex;
 }
 

@@ -319,9 +319,13 @@ private:
     void endIntakeCall(const std::shared_ptr<IntakeCall>& call);
 
     // Publication: each sets the list, recomputes the attachment total and
-    // emits once both are in place. A new live list drops the search index.
+    // emits once both are in place. A new live list leaves the search index
+    // behind it.
     void setLiveCards(CardList cards);
     void setLiveCards(CardList cards, std::int64_t attachmentBytes);
+    // Sets the list and what follows it alone (the search index, the list
+    // without the scratch card), announcing nothing.
+    void takeLiveCards(CardList cards);
     // One card changed or added: the total follows from that card alone.
     void replaceLiveCard(std::size_t index, StashCard card);
     void appendLiveCard(StashCard card);
@@ -359,7 +363,10 @@ private:
     SessionValidity m_captureSessionValidity;
 
     CardList m_liveCards;
+    // Over `m_liveCards` while current; else over an earlier list, to be
+    // brought up to the present one by the next search.
     mutable std::optional<CardSearch::Index> m_searchIndex;
+    mutable bool m_searchIndexCurrent = false;
     mutable CardList m_cardsWithoutScratch;
     std::vector<Uuid> m_scratchOrder;
     TrashList m_trashed;

@@ -10,6 +10,7 @@
 #include "app/Platform/QtMainQueue.h"
 #include "app/Services/AppLock.h"
 
+#include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualPointerMonitor.h"
@@ -39,7 +40,8 @@ using namespace pelk::test;
 // The hot key must draw the panel's first frame at once, and a keystroke in
 // a large drawer must rebuild the list and repaint within a frame at 120 Hz.
 // The panel is the real widget with its root view; the desktop's layers are
-// doubles (offscreen: no map, no expose).
+// doubles. The hot key's figure needs an X server (Xvfb) for the map and the
+// expose; the offscreen case stands beside it.
 namespace {
 
 using bench::check;
@@ -139,13 +141,20 @@ struct HUD {
     HUDRootView* root = nullptr;
 };
 
-void report(benchmark::State& state, std::vector<double> milliseconds)
+void report(benchmark::State& state, const std::vector<double>& milliseconds)
 {
-    std::sort(milliseconds.begin(), milliseconds.end());
     if (milliseconds.empty())
         return;
-    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["worst_ms"] = milliseconds.back();
+    state.counters["median_ms"] = bench::percentile(milliseconds, 0.5);
+    state.counters["p95_ms"] = bench::percentile(milliseconds, 0.95);
+    state.counters["worst_ms"] = bench::percentile(milliseconds, 1.0);
+}
+
+// The worst case against a frame's budget: below 1 within it.
+void reportAgainst(benchmark::State& state, const std::vector<double>& milliseconds, double budgetMs)
+{
+    report(state, milliseconds);
+    state.counters["worst_vs_target"] = bench::percentile(milliseconds, 1.0) / budgetMs;
 }
 
 // Times the hot key's action up to the end of `paint`, warm: the panel
@@ -167,15 +176,17 @@ void timeOpenings(benchmark::State& state, const std::function<void(HUD&)>& pain
         times.push_back(ms);
         hud.closeAtOnce();
     }
-    report(state, times);
+    reportAgainst(state, times, 16);
 }
 
-// The hot key's action to the end of the panel's first paint, warm.
-void BM_HotKeyToFirstPaint(benchmark::State& state)
+// The hot key's action to the end of the panel's first paint, warm,
+// offscreen: no map and no expose, so only the controller's and the
+// widgets' share of what the user waits for.
+void BM_HotKeyToOffscreenPaint(benchmark::State& state)
 {
     timeOpenings(state, [](HUD& hud) { hud.panel->repaint(); });
 }
-BENCHMARK(BM_HotKeyToFirstPaint)
+BENCHMARK(BM_HotKeyToOffscreenPaint)
     ->ArgName("cards")
     ->Arg(0)
     ->Arg(10'000)
@@ -183,20 +194,37 @@ BENCHMARK(BM_HotKeyToFirstPaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// One keystroke in the open panel: the query, the rows, the repaint.
-void BM_KeystrokeAt10000Cards(benchmark::State& state)
+// Settles the events a keystroke left (the list's and the band's queued
+// updates), so the next one starts from a quiet panel.
+void settleAfter(HUD& hud)
+{
+    hud.settle();
+    QCoreApplication::sendPostedEvents();
+}
+
+const QString typed[] = {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("car"), QStringLiteral("card 1"),
+                         QStringLiteral("value 3")};
+
+// Times keystrokes in the open panel over 10,000 cards: the query, the rows,
+// the repaint, with the events of the one before settled, after
+// `beforeEach` (untimed) for the keystroke's number. The budget is a frame
+// at 120 Hz.
+void timeKeystrokes(benchmark::State& state, const std::function<void(HUD&, std::size_t)>& beforeEach)
 {
     HUD hud(10'000);
     hud.controller->showSearch(false);
     hud.settle();
-    const QString typed[] = {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("car"),
-                             QStringLiteral("card 1"), QStringLiteral("value 3")};
     // The first query builds the search's index once.
     hud.controller->setQuery(QStringLiteral("warm"));
     hud.controller->setQuery(QString());
+    settleAfter(hud);
     std::vector<double> times;
     std::size_t next = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        beforeEach(hud, next);
+        settleAfter(hud);
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         hud.controller->setQuery(typed[next++ % std::size(typed)]);
@@ -205,19 +233,40 @@ void BM_KeystrokeAt10000Cards(benchmark::State& state)
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
         hud.controller->setQuery(QString());
+        settleAfter(hud);
     }
-    report(state, times);
+    reportAgainst(state, times, 8.3);
+}
+
+void BM_KeystrokeAt10000Cards(benchmark::State& state)
+{
+    timeKeystrokes(state, [](HUD&, std::size_t) {});
 }
 BENCHMARK(BM_KeystrokeAt10000Cards)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a card was saved: every change of the cards
+// reaches the search, so this is the keystroke that pays for it.
+void BM_FirstKeystrokeAfterSave(benchmark::State& state)
+{
+    timeKeystrokes(state, [&state](HUD& hud, std::size_t n) {
+        StashCard edit = *(*hud.store.cards())[(n * 997) % 10'000];
+        edit.fields[0].value = "saved " + std::to_string(n);
+        if (!hud.store.save(edit))
+            state.SkipWithError("save failed");
+    });
+}
+BENCHMARK(BM_FirstKeystrokeAfterSave)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 namespace {
 
-// The hot key to the first paint of a mapped and exposed panel: under a
-// real X server (QT_QPA_PLATFORM=xcb with DISPLAY, Xvfb), the map and the
-// expose included. Skipped offscreen, where nothing is mapped.
-void BM_HotKeyToExposedPaint(benchmark::State& state)
+// The hot key to the first paint of a mapped and exposed panel, as the user
+// sees it: under a real X server (QT_QPA_PLATFORM=xcb with DISPLAY, Xvfb;
+// `make bench` runs it so), the map and the expose included. Median and
+// worst of 50; the worst must stay within 16 ms. Skipped offscreen, where
+// nothing is mapped.
+void BM_HotKeyToFirstPaint(benchmark::State& state)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         state.SkipWithError("needs an X server: QT_QPA_PLATFORM=xcb");
@@ -231,7 +280,7 @@ void BM_HotKeyToExposedPaint(benchmark::State& state)
         hud.panel->repaint();
     });
 }
-BENCHMARK(BM_HotKeyToExposedPaint)
+BENCHMARK(BM_HotKeyToFirstPaint)
     ->ArgName("cards")
     ->Arg(0)
     ->Arg(10'000)

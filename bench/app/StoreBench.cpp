@@ -1,6 +1,7 @@
 #include "app/Model/Store.h"
 #include "app/Model/StoreLists.h"
 
+#include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
 
 #include "core/Database/Database.h"
@@ -12,7 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace pelk;
 
@@ -126,8 +129,10 @@ void BM_VanishedAttachments(benchmark::State& state)
 }
 BENCHMARK(BM_VanishedAttachments)->RangeMultiplier(10)->Range(1'000, 100'000)->Complexity(benchmark::oN);
 
-// A saved edit of one field: the time from the commit of its write to the
-// new list being published, and the whole save as the caller waits for it.
+// A saved edit of one field in a drawer of 10,000 cards: the whole save as
+// the caller waits for it (the write, its commit and flush, the new list
+// published and what follows it) is the figure; the time from the commit to
+// the publication is a counter. The target is 2 ms (`vs_target` below 1).
 void BM_StoreSavePublishes(benchmark::State& state)
 {
     Drawer& d = drawer();
@@ -139,18 +144,35 @@ void BM_StoreSavePublishes(benchmark::State& state)
     Clock::time_point published;
     const auto observer = d.repository->queue()->addCommitObserver([&] { committed = Clock::now(); });
     QObject::connect(&store, &Store::liveCardsChanged, [&] { published = Clock::now(); });
-    double wholeSave = 0;
+    std::vector<double> saves, processorTimes;
+    double toPublish = 0;
+    // Processor time of every thread (the queue's included): what the save
+    // costs apart from the disk and from neighbours on a busy machine.
+    auto processorMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
     int n = 0;
     for (auto _ : state) {
         StashCard edit = *(*store.liveCards())[static_cast<std::size_t>(n % cardCount)];
         edit.fields[0].value = "edited " + std::to_string(n++);
         const auto start = Clock::now();
+        const double processorStart = processorMs();
         if (!store.save(edit))
             state.SkipWithError("save failed");
-        wholeSave += std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(std::chrono::duration<double>(published - committed).count());
+        processorTimes.push_back(processorMs() - processorStart);
+        const double whole = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(whole);
+        saves.push_back(whole * 1e3);
+        toPublish += std::chrono::duration<double>(published - committed).count();
     }
-    state.counters["wholeSaveMs"] = wholeSave * 1e3 / static_cast<double>(state.iterations());
+    const double median = bench::percentile(saves, 0.5);
+    state.counters["median_ms"] = median;
+    state.counters["worst_ms"] = bench::percentile(saves, 1.0);
+    state.counters["vs_target"] = median / 2.0;
+    state.counters["cpu_median_ms"] = bench::percentile(processorTimes, 0.5);
+    state.counters["commitToPublishMs"] = toPublish * 1e3 / static_cast<double>(state.iterations());
     d.repository->queue()->removeCommitObserver(observer);
     store.close();
 }

@@ -86,6 +86,7 @@ Database::Database(std::unique_ptr<Private> p) : d(std::move(p)) {}
 Database::~Database()
 {
     if (d && d->db) {
+        d->kept.clear();
         // close_v2 so a statement still alive cannot keep the handle from
         // being released: the engine frees it once the last one goes. It
         // may then roll back an open read, after `d` is gone: the hooks
@@ -137,6 +138,7 @@ Status Database::close()
 {
     if (!d->db)
         return success();
+    d->kept.clear();
     const int rc = sqlite3_close(d->db);
     if (rc != SQLITE_OK)
         return databaseError(d->db, rc, {});
@@ -168,6 +170,20 @@ Result<Statement> Database::prepare(std::string_view sql)
                                  std::string(sql));
     }
     return Statement(std::move(handle));
+}
+
+Result<Statement*> Database::kept(std::string_view sql)
+{
+    if (!d->db)
+        return closedDatabaseError(std::string(sql));
+    auto& statements = d->kept[std::string(sql)];
+    for (const auto& statement : statements) {
+        if (!sqlite3_stmt_busy(statement->m_handle->stmt))
+            return statement.get();
+    }
+    PELK_TRY_ASSIGN(Statement statement, prepare(sql));
+    statements.push_back(std::make_unique<Statement>(std::move(statement)));
+    return statements.back().get();
 }
 
 Status Database::executeWith(std::string_view sql, const Arguments& arguments)

@@ -220,6 +220,12 @@ public:
     Result<DatabaseValue> scalarWith(std::string_view sql, const Arguments& arguments);
     // Exactly one statement.
     Result<Statement> prepare(std::string_view sql);
+    // Exactly one statement, kept prepared on the connection for the next
+    // call with the same text: for the statements of every save, whose
+    // preparation (the programs of the triggers they fire included) costs
+    // more than running them. Owned by the connection and valid until it
+    // closes; a kept statement still stepping is never handed out twice.
+    Result<Statement*> kept(std::string_view sql);
 
     // Runs `body(db)` in a transaction: committed when it succeeds, rolled
     // back on any failure (the body's or the commit's). Inside a transaction

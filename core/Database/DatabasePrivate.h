@@ -8,8 +8,10 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,9 @@ Error closedDatabaseError(std::string sql);
 class Database::Private {
 public:
     sqlite3* db = nullptr;
+    // Statements of `Database::kept`, by their text; finalised before the
+    // connection closes.
+    std::unordered_map<std::string, std::vector<std::unique_ptr<Statement>>> kept;
     std::filesystem::path path;
     bool commitPending = false;
     std::uint64_t nextObserver = 1;

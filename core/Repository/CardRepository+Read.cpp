@@ -28,7 +28,7 @@ namespace {
     {
         AliasRows map(table, "ownerId");
         ColumnIndexes<2> columns(sql, {"ownerId", "alias"});
-        if (Status read = db.queryWith(sql, arguments, [&](Row& row) -> Status {
+        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(auto* list, map.listFor(row.textView(columns[0])));
             list->emplace_back(row.textView(columns[1]));
@@ -63,7 +63,7 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
         const char* sql = pick(Sql::selectFields, Sql::selectFieldsOfCard);
         ColumnIndexes<8> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
                                        "sourceAttachmentId"});
-        if (Status read = db.queryWith(sql, arguments, [&](Row& row) -> Status {
+        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(auto* list, fieldRows.listFor(row.textView(columns[cardId])));
             PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(row.textView(columns[id]), "field", "id"));
@@ -94,7 +94,7 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
         enum { cardId, id, title, fileName, contentType, byteSize };
         const char* sql = pick(Sql::selectAttachments, Sql::selectAttachmentsOfCard);
         ColumnIndexes<6> columns(sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize"});
-        if (Status read = db.queryWith(sql, arguments, [&](Row& row) -> Status {
+        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(auto* list, attachmentRows.listFor(row.textView(columns[cardId])));
             PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
@@ -116,7 +116,7 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
         enum { id, title, subtitle, isFavorite, createdAt, deletedAt };
         const char* sql = pick(Sql::selectCards, Sql::selectCardRow);
         ColumnIndexes<6> columns(sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt"});
-        if (Status read = db.queryWith(sql, arguments, [&](Row& row) -> Status {
+        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(row.textView(columns[id]), "card", "id"));
             std::optional<Date> deleted;
@@ -157,7 +157,13 @@ Result<std::optional<CardRepository::StoredCard>> CardRepository::storedCard(Dat
 {
     std::optional<StoredCard> found;
     std::vector<std::string> texts;
-    PELK_TRY(db.query(Sql::selectCardIDText, cardID.upper(), [&](Row& row) { texts.push_back(row.text(0)); }));
+    // The writers store the canonical upper-case text, which the primary
+    // key finds at once; only a drawer that holds another spelling needs
+    // the scan over every card.
+    const std::string canonical = cardID.upper();
+    PELK_TRY(keptQuery(db, Sql::selectCardIDTextExactly, canonical, [&](Row& row) { texts.push_back(row.text(0)); }));
+    if (texts.empty())
+        PELK_TRY(keptQuery(db, Sql::selectCardIDText, canonical, [&](Row& row) { texts.push_back(row.text(0)); }));
     for (const auto& text : texts) {
         PELK_TRY(readCards(
             db, [](std::size_t) {},
@@ -182,7 +188,8 @@ Result<std::vector<StashCard>> CardRepository::cards(Database& db)
 
 Result<std::int64_t> CardRepository::revision(Database& db)
 {
-    PELK_TRY_ASSIGN(const auto text, db.scalarText(Sql::selectRevision));
+    std::optional<std::string> text;
+    PELK_TRY(keptQuery(db, Sql::selectRevision, [&](Row& row) { text = row.optionalText(0); }));
     if (!text)
         return VaultDataError::missingRevision();
     const auto value = VaultSchema::parseDecimal(*text);
@@ -287,26 +294,6 @@ Result<std::unordered_map<Uuid, FieldUsage>> CardRepository::loadUsage()
         }); !read)
             return std::move(read).error();
         return usage;
-    });
-}
-
-Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::loadFavoriteOrder()
-{
-    return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, std::int64_t>> {
-        std::unordered_map<Uuid, std::int64_t> order;
-        const std::array<std::pair<const char*, const char*>, 2> sources{{
-            {"card", Sql::selectCardFavorites},
-            {"field", Sql::selectFieldFavorites},
-        }};
-        for (const auto& [table, sql] : sources) {
-            if (Status read = db.query(sql, [&, table = table](Row& row) -> Status {
-                PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), table, "id"));
-                order[id] = row.int64(1);
-                return success();
-            }); !read)
-                return std::move(read).error();
-        }
-        return order;
     });
 }
 

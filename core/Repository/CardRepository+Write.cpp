@@ -71,7 +71,7 @@ Status CardRepository::insert(const StashCard& card, const WrappedKeys& wrappedK
 }
 
 Status CardRepository::insertCards(std::span<const StashCard> cards, const WrappedKeys& wrappedKeys, Database& db,
-                                   const Clock& clock)
+                                   const Clock& clock, std::optional<std::int64_t> nextFavorite)
 {
     if (cards.empty())
         return success();
@@ -86,7 +86,11 @@ Status CardRepository::insertCards(std::span<const StashCard> cards, const Wrapp
         PELK_TRY(VaultTextLimits::validate(card));
         if (!countersRead) {
             PELK_TRY_ASSIGN(position, nextCardPosition(db));
-            PELK_TRY_ASSIGN(favorite, nextFavoritePosition(db));
+            if (nextFavorite) {
+                favorite = *nextFavorite;
+            } else {
+                PELK_TRY_ASSIGN(favorite, nextFavoritePosition(db));
+            }
             countersRead = true;
         }
         // Card and field rows carry the card's own creation time, so a card
@@ -97,18 +101,18 @@ Status CardRepository::insertCards(std::span<const StashCard> cards, const Wrapp
         DatabaseValue cardFavorite;
         if (card.isFavorite)
             cardFavorite = favorite++;
-        PELK_TRY(db.execute(Sql::insertCard, cardID, card.title, card.subtitle, card.isFavorite, position++,
+        PELK_TRY(keptExecute(db, Sql::insertCard, cardID, card.title, card.subtitle, card.isFavorite, position++,
                             cardFavorite, t, t));
 
         for (std::size_t i = 0; i < card.aliases.size(); ++i)
-            PELK_TRY(db.execute(Sql::insertAlias, cardID, card.aliases[i], i));
+            PELK_TRY(keptExecute(db, Sql::insertAlias, cardID, card.aliases[i], i));
 
         for (std::size_t i = 0; i < card.fields.size(); ++i) {
             const StashField& field = card.fields[i];
             DatabaseValue fieldFavorite;
             if (field.isFavorite)
                 fieldFavorite = favorite++;
-            PELK_TRY(db.execute(Sql::insertField, field.id.upper(), cardID, field.name, field.value,
+            PELK_TRY(keptExecute(db, Sql::insertField, field.id.upper(), cardID, field.name, field.value,
                                 rawValue(field.type), field.isSensitive, field.isFavorite,
                                 optionalID(field.sourceAttachmentID), i, fieldFavorite, t, t));
         }
@@ -145,25 +149,32 @@ Status CardRepository::insert(const KeptAttachment& kept, const Uuid& cardID, st
 Result<std::int64_t> CardRepository::write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
                                            Database& db, const Clock& clock)
 {
+    PELK_TRY_ASSIGN(const std::int64_t favorite, nextFavoritePosition(db));
+    return write(card, deletingFieldIDs, db, clock, favorite, nullptr);
+}
+
+Result<std::int64_t> CardRepository::write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
+                                           Database& db, const Clock& clock, std::int64_t favorite,
+                                           std::vector<Uuid>* deleted)
+{
     const std::int64_t now = clock.now().toMillis();
-    PELK_TRY_ASSIGN(std::int64_t favorite, nextFavoritePosition(db));
     const std::string cardID = card.id.upper();
 
     DatabaseValue cardFavorite;
     if (card.isFavorite)
         cardFavorite = favorite++;
-    PELK_TRY(db.execute(Sql::updateCard, card.title, card.subtitle, card.isFavorite, card.isFavorite, cardFavorite, now,
+    PELK_TRY(keptExecute(db, Sql::updateCard, card.title, card.subtitle, card.isFavorite, card.isFavorite, cardFavorite, now,
                         cardID));
     const std::int64_t cardRowsChanged = db.changes();
 
     // Aliases are rewritten only when they changed, so an ordinary edit
     // leaves their rows (and the drawer's revision) alone.
     std::vector<std::string> storedAliases;
-    PELK_TRY(db.query(Sql::selectAliasesOfCard, cardID, [&](Row& row) { storedAliases.push_back(row.text(0)); }));
+    PELK_TRY(keptQuery(db, Sql::selectAliasesOfCard, cardID, [&](Row& row) { storedAliases.push_back(row.text(0)); }));
     if (!sameAliases(storedAliases, card.aliases)) {
-        PELK_TRY(db.execute(Sql::deleteAliasesOfCard, cardID));
+        PELK_TRY(keptExecute(db, Sql::deleteAliasesOfCard, cardID));
         for (std::size_t i = 0; i < card.aliases.size(); ++i)
-            PELK_TRY(db.execute(Sql::insertAlias, cardID, card.aliases[i], i));
+            PELK_TRY(keptExecute(db, Sql::insertAlias, cardID, card.aliases[i], i));
     }
 
     std::vector<Uuid> doomed;
@@ -173,20 +184,22 @@ Result<std::int64_t> CardRepository::write(const StashCard& card, const std::opt
         FieldIDs kept;
         for (const auto& field : card.fields)
             kept.insert(field.id);
-        PELK_TRY(db.query(Sql::selectFieldIDsOfCard, cardID, [&](Row& row) {
+        PELK_TRY(keptQuery(db, Sql::selectFieldIDsOfCard, cardID, [&](Row& row) {
             if (auto id = Uuid::parse(row.text(0)); id && !kept.contains(*id))
                 doomed.push_back(*id);
         }));
     }
     for (const Uuid& id : doomed)
-        PELK_TRY(db.execute(Sql::deleteFieldOfCard, cardID, id.upper()));
+        PELK_TRY(keptExecute(db, Sql::deleteFieldOfCard, cardID, id.upper()));
+    if (deleted)
+        deleted->insert(deleted->end(), doomed.begin(), doomed.end());
 
     for (std::size_t i = 0; i < card.fields.size(); ++i) {
         const StashField& field = card.fields[i];
         DatabaseValue fieldFavorite;
         if (field.isFavorite)
             fieldFavorite = favorite++;
-        PELK_TRY(db.execute(Sql::upsertField, field.id.upper(), cardID, field.name, field.value, rawValue(field.type),
+        PELK_TRY(keptExecute(db, Sql::upsertField, field.id.upper(), cardID, field.name, field.value, rawValue(field.type),
                             field.isSensitive, field.isFavorite, optionalID(field.sourceAttachmentID), i,
                             fieldFavorite, now, now));
         // The upsert leaves a field of another card alone; writing this card

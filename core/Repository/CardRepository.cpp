@@ -20,6 +20,7 @@ namespace Sql = CardRepositorySql;
 CardRepository::CardRepository(std::shared_ptr<DatabaseQueue> queue, std::optional<std::filesystem::path> migrationCopy,
                                Date migrationDate, const Clock& clock)
     : m_queue(std::move(queue))
+    , m_favorites(std::make_unique<FavoriteMemo>())
     , m_migrationCopy(std::move(migrationCopy))
     , m_migrationDate(migrationDate)
     , m_clock(clock)
@@ -63,7 +64,10 @@ Status CardRepository::markSeeded()
 
 Status CardRepository::insert(const StashCard& card, const WrappedKeys& wrappedKeys)
 {
-    return m_queue->write([&](Database& db) { return insert(card, wrappedKeys, db, m_clock); });
+    return writeFavorites([&](Database& db, std::int64_t next, FavoriteRows& touched) -> Status {
+        touched = {.card = card.id, .withFields = true, .fields = {}};
+        return insertCards(std::span<const StashCard>(&card, 1), wrappedKeys, db, m_clock, next);
+    });
 }
 
 Status CardRepository::insert(const std::vector<StashCard>& cards, const WrappedKeys& wrappedKeys)
@@ -74,40 +78,64 @@ Status CardRepository::insert(const std::vector<StashCard>& cards, const Wrapped
 Result<std::int64_t> CardRepository::update(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs)
 {
     PELK_TRY(VaultTextLimits::validate(card));
-    return m_queue->write([&](Database& db) { return write(card, deletingFieldIDs, db, m_clock); });
+    std::int64_t changed = 0;
+    const Status written = writeFavorites([&](Database& db, std::int64_t next, FavoriteRows& touched) -> Status {
+        touched = {.card = card.id, .withFields = true, .fields = {}};
+        PELK_TRY_ASSIGN(changed, write(card, deletingFieldIDs, db, m_clock, next, &touched.fields));
+        return success();
+    });
+    if (!written)
+        return written.error();
+    return changed;
 }
 
 Result<StashCard> CardRepository::update(const Uuid& merging, const std::optional<FieldIDs>& deletingFieldIDs,
                                          const CardTransform& transform)
 {
-    return m_queue->write([&](Database& db) -> Result<StashCard> {
+    std::optional<StashCard> updated;
+    const Status written = writeFavorites([&](Database& db, std::int64_t next, FavoriteRows& touched) -> Status {
         PELK_TRY_ASSIGN(auto stored, storedCard(db, merging));
         if (!stored)
             return VaultDataError::missingCard(merging);
-        PELK_TRY_ASSIGN(StashCard updated, transform(std::move(stored->card)));
-        PELK_TRY(VaultTextLimits::validate(updated));
-        PELK_TRY(write(updated, deletingFieldIDs, db, m_clock));
-        return updated;
+        PELK_TRY_ASSIGN(StashCard card, transform(std::move(stored->card)));
+        PELK_TRY(VaultTextLimits::validate(card));
+        touched = {.card = card.id, .withFields = true, .fields = {}};
+        PELK_TRY(write(card, deletingFieldIDs, db, m_clock, next, &touched.fields));
+        updated = std::move(card);
+        return success();
     });
+    if (!written)
+        return written.error();
+    return std::move(*updated);
 }
 
 Result<std::int64_t> CardRepository::setFavorite(bool isFavorite, const Uuid& cardID)
 {
-    return m_queue->write([&](Database& db) -> Result<std::int64_t> {
-        PELK_TRY_ASSIGN(const std::int64_t next, nextFavoritePosition(db));
+    std::int64_t changed = 0;
+    const Status written = writeFavorites([&](Database& db, std::int64_t next, FavoriteRows& touched) -> Status {
+        touched.card = cardID;
         PELK_TRY(db.execute(Sql::setCardFavorite, isFavorite, isFavorite, next, m_clock.now().toMillis(), cardID.upper()));
-        return db.changes();
+        changed = db.changes();
+        return success();
     });
+    if (!written)
+        return written.error();
+    return changed;
 }
 
 Result<std::int64_t> CardRepository::setFieldFavorite(bool isFavorite, const Uuid& fieldID)
 {
-    return m_queue->write([&](Database& db) -> Result<std::int64_t> {
-        PELK_TRY_ASSIGN(const std::int64_t next, nextFavoritePosition(db));
+    std::int64_t changed = 0;
+    const Status written = writeFavorites([&](Database& db, std::int64_t next, FavoriteRows& touched) -> Status {
+        touched.fields = {fieldID};
         PELK_TRY(db.execute(Sql::setFieldFavorite, isFavorite, isFavorite, next, m_clock.now().toMillis(),
                             fieldID.upper()));
-        return db.changes();
+        changed = db.changes();
+        return success();
     });
+    if (!written)
+        return written.error();
+    return changed;
 }
 
 Status CardRepository::setPositions(const std::vector<Uuid>& cardIDs)
@@ -206,7 +234,10 @@ Result<std::vector<Uuid>> CardRepository::purgeTrashed()
 Status CardRepository::recordUse(const Uuid& fieldID, std::optional<Date> at)
 {
     const std::int64_t when = at.value_or(m_clock.now()).toMillis();
-    return m_queue->write([&](Database& db) { return db.execute(Sql::recordUse, fieldID.upper(), when); });
+    // A copy changes no favourite: the memo of them stays good.
+    return writeFavorites(
+        [&](Database& db, std::int64_t, FavoriteRows&) { return keptExecute(db, Sql::recordUse, fieldID.upper(), when); },
+        false);
 }
 
 Status CardRepository::recordCardOpened(const Uuid& cardID, std::optional<Date> at)

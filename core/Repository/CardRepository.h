@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -204,6 +205,11 @@ public:
     // Returns the number of card rows the card's own update changed.
     [[nodiscard]] static Result<std::int64_t> write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
                                                     Database& db, const Clock& clock);
+    // The same, handing out favourite positions from `favorite` on and
+    // adding the fields it deleted to `deleted`.
+    [[nodiscard]] static Result<std::int64_t> write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
+                                                    Database& db, const Clock& clock, std::int64_t favorite,
+                                                    std::vector<Uuid>* deleted);
     // One attachment row after the 4 GiB and 256 GiB checks
     // (`ChunkedBlobError::tooLarge`).
     [[nodiscard]] static Status insert(const KeptAttachment& attachment, const Uuid& cardID, std::int64_t position,
@@ -215,14 +221,46 @@ public:
     [[nodiscard]] static Status validateScratchText(const std::string& text, const Clock& clock);
 
 private:
+    // The favourite positions of both tables and the drawer's revision
+    // they hold at (none: to be read from the tables again).
+    struct FavoriteMemo {
+        std::mutex lock;
+        std::optional<std::int64_t> revision;
+        std::unordered_map<Uuid, std::int64_t> order;
+    };
+    // The rows one write may have changed among the favourites, read back
+    // once it is done: a card (with every field it holds, or not) and single
+    // fields, the deleted ones included.
+    struct FavoriteRows {
+        std::optional<Uuid> card;
+        bool withFields = false;
+        std::vector<Uuid> fields;
+    };
+    // A write that hands out favourite positions: `body` gets the next free
+    // one and names the rows it changed, and the memo of the favourites
+    // follows what it wrote once it committed. Without `handsOut`, a write
+    // that changes no favourite (the next position it gets is 0) keeps the
+    // memo all the same.
+    Status writeFavorites(const std::function<Status(Database&, std::int64_t next, FavoriteRows&)>& body,
+                          bool handsOut = true);
+    // Inside a transaction: the next favourite position, from the memo while
+    // the drawer holds what it was taken from, else from the tables (and
+    // remembered).
+    Result<std::int64_t> nextFavorite(Database& db, std::int64_t revision);
+    // Every favourite position of both tables; `canonical` learns whether
+    // every identifier is stored in the writers' form.
+    static Result<std::unordered_map<Uuid, std::int64_t>> scanFavorites(Database& db, bool* canonical);
+
     // The card insertion for each card in order, stopping at the first failure.
+    // `nextFavorite`: the first favourite position to hand out, when known.
     static Status insertCards(std::span<const StashCard> cards, const WrappedKeys& wrappedKeys, Database& db,
-                              const Clock& clock);
+                              const Clock& clock, std::optional<std::int64_t> nextFavorite = std::nullopt);
 
     CardRepository(std::shared_ptr<DatabaseQueue> queue, std::optional<std::filesystem::path> migrationCopy,
                    Date migrationDate, const Clock& clock);
 
     std::shared_ptr<DatabaseQueue> m_queue;
+    std::unique_ptr<FavoriteMemo> m_favorites;
     std::optional<std::filesystem::path> m_migrationCopy;
     Date m_migrationDate;
     const Clock& m_clock; // outlives the repository

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pelk::CardRepositoryRows {
@@ -25,6 +26,27 @@ inline Result<Uuid> parseStoredID(std::string_view text, const char* table, cons
     if (auto id = Uuid::parse(text))
         return *id;
     return VaultDataError::malformedUUID(table, column, std::string(text));
+}
+
+// The statements of a card's save run through statements kept prepared on
+// the connection: a save runs a dozen, and preparing one again costs more
+// than running it (the programs of the triggers it fires are made with it).
+template <class... A> Status keptExecute(Database& db, const char* sql, A&&... args)
+{
+    PELK_TRY_ASSIGN(Statement* statement, db.kept(sql));
+    return statement->execute(std::forward<A>(args)...);
+}
+
+inline Status keptQueryWith(Database& db, const char* sql, const Arguments& arguments, const RowHandler& body)
+{
+    PELK_TRY_ASSIGN(Statement* statement, db.kept(sql));
+    return statement->queryWith(arguments, body);
+}
+
+template <class... T> Status keptQuery(Database& db, const char* sql, T&&... argsThenBody)
+{
+    auto [arguments, body] = detail::splitQuery(argsThenBody...);
+    return keptQueryWith(db, sql, arguments, body);
 }
 
 // Column positions of a "SELECT *" looked up by name once, on the first row,

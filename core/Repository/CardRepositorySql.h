@@ -18,7 +18,9 @@ inline constexpr const char* selectFieldsOfCard = "SELECT * FROM field WHERE car
 inline constexpr const char* selectAttachmentsOfCard = "SELECT * FROM attachment WHERE cardId = ? ORDER BY position";
 inline constexpr const char* selectAliasRowsOfCard
     = "SELECT cardId AS ownerId, alias FROM cardAlias WHERE cardId = ? ORDER BY position";
-// A card's stored id text, whatever its letter case.
+// A card's stored id text, whatever its letter case; the first, through the
+// primary key, for the canonical text.
+inline constexpr const char* selectCardIDTextExactly = "SELECT id FROM card WHERE id = ?";
 inline constexpr const char* selectCardIDText = "SELECT id FROM card WHERE upper(id) = ?";
 
 inline constexpr const char* selectRevision = "SELECT value FROM meta WHERE key = 'revision'";
@@ -89,6 +91,10 @@ inline constexpr const char* upsertField
 inline constexpr const char* selectUsage = "SELECT * FROM fieldUsage";
 inline constexpr const char* selectCardFavorites = "SELECT id, favoritePosition FROM card WHERE favoritePosition IS NOT NULL";
 inline constexpr const char* selectFieldFavorites = "SELECT id, favoritePosition FROM field WHERE favoritePosition IS NOT NULL";
+// One card's or field's favourite position, and those of a card's fields.
+inline constexpr const char* selectCardFavoriteByID = "SELECT id, favoritePosition FROM card WHERE id = ?";
+inline constexpr const char* selectFieldFavoriteByID = "SELECT id, favoritePosition FROM field WHERE id = ?";
+inline constexpr const char* selectFieldFavoritesOfCard = "SELECT id, favoritePosition FROM field WHERE cardId = ?";
 inline constexpr const char* selectScratchOrder = "SELECT id, position, createdAt FROM field WHERE cardId = ?1\n"
                                                   "UNION ALL SELECT id, position, createdAt FROM attachment WHERE cardId = ?1\n"
                                                   "ORDER BY position DESC, createdAt DESC";

@@ -264,11 +264,9 @@ struct Index::Data {
         std::uint32_t tag;
     };
 
-    // The cards as given, one entry each, read only for the hits shown.
-    // Hits share the list as a whole (a hit keeps all of it alive): a block
-    // of its own per card would cost an allocation and a move of every card
-    // on every build.
-    std::shared_ptr<const std::vector<StashCard>> cards;
+    // The cards as given, one entry each, read only for the hits shown; a
+    // hit keeps its own card alive.
+    Index::Cards cards;
     SearchTextTable texts;
     LargeVector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
     LargeVector<Uuid> fieldIds;                   // every field of every card, in index order
@@ -286,13 +284,35 @@ Index::Index()
 {
 }
 
-Index::Index(std::vector<StashCard> list)
+namespace {
+
+// Cards given by value are kept in one block, each entry sharing it.
+Index::Cards sharedCards(std::vector<StashCard> list)
 {
-    auto d = std::make_shared<Data>();
-    d->cards = std::make_shared<const std::vector<StashCard>>(std::move(list));
-    const std::vector<StashCard>& cards = *d->cards;
-    std::size_t texts = 0, bytes = 0, fields = 0;
-    for (const StashCard& c : cards) {
+    auto block = std::make_shared<const std::vector<StashCard>>(std::move(list));
+    auto shared = std::make_shared<std::vector<CardRef>>();
+    shared->reserve(block->size());
+    for (const StashCard& card : *block)
+        shared->push_back(CardRef(block, &card));
+    return shared;
+}
+
+} // namespace
+
+Index::Index(std::vector<StashCard> list)
+    : Index(sharedCards(std::move(list)))
+{
+}
+
+namespace {
+
+// Room for the texts and fields of these cards, on top of `texts`, `bytes`
+// and `fields` more.
+void reserveFor(Index::Data& d, const CardRef* cards, std::size_t count, std::size_t texts = 0,
+                std::size_t bytes = 0, std::size_t fields = 0)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const StashCard& c = *cards[i];
         texts += 1 + c.aliases.size() + (c.subtitle ? 1 : 0) + 2 * c.fields.size() + 2 * c.attachments.size();
         bytes += c.title.size() + (c.subtitle ? c.subtitle->size() : 0);
         for (const auto& a : c.aliases)
@@ -303,12 +323,15 @@ Index::Index(std::vector<StashCard> list)
             bytes += a.fileName.size() + a.title.size();
         fields += c.fields.size();
     }
-    d->texts.reserve(texts, bytes);
-    d->fieldIds.reserve(fields);
-    d->fieldEntries.reserve(fields);
-    d->fieldFavorites.reserve(fields);
+    d.texts.reserve(texts, bytes);
+    d.fieldIds.reserve(fields);
+    d.fieldEntries.reserve(fields);
+    d.fieldFavorites.reserve(fields);
+}
 
-    d->shapes.reserve(cards.size() + 1);
+// Normalises the cards' texts and adds their entries after those `d` holds.
+void addCards(Index::Data& d, const CardRef* cards, std::size_t count)
+{
     // The cards' texts lie in blocks of their own all over the heap; on a
     // large drawer each is a cache miss. They are fetched a card ahead, the
     // field records (which say where the texts are) two cards ahead.
@@ -325,65 +348,151 @@ Index::Index(std::vector<StashCard> list)
             __builtin_prefetch(f.value.data());
         }
     };
-    for (std::size_t i = 0; i < std::min<std::size_t>(2, cards.size()); ++i)
-        fetchFields(cards[i]);
-    if (!cards.empty())
-        fetchTexts(cards[0]);
-    for (std::size_t ci = 0; ci < cards.size(); ++ci) {
-        if (ci + 2 < cards.size())
-            fetchFields(cards[ci + 2]);
-        if (ci + 1 < cards.size())
-            fetchTexts(cards[ci + 1]);
-        const StashCard& card = cards[ci];
-        const auto entry = static_cast<std::uint32_t>(d->shapes.size() - 1);
-        Data::Shape& shape = d->shapes.back(); // opened by the previous entry
-        shape.title = static_cast<std::uint32_t>(d->texts.add(card.title));
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, count); ++i)
+        fetchFields(*cards[i]);
+    if (count)
+        fetchTexts(*cards[0]);
+    for (std::size_t ci = 0; ci < count; ++ci) {
+        if (ci + 4 < count)
+            __builtin_prefetch(cards[ci + 4].get());
+        if (ci + 2 < count)
+            fetchFields(*cards[ci + 2]);
+        if (ci + 1 < count)
+            fetchTexts(*cards[ci + 1]);
+        const StashCard& card = *cards[ci];
+        const auto entry = static_cast<std::uint32_t>(d.shapes.size() - 1);
+        Index::Data::Shape& shape = d.shapes.back(); // opened by the previous entry
+        shape.title = static_cast<std::uint32_t>(d.texts.add(card.title));
         for (const auto& alias : card.aliases)
-            d->texts.add(alias);
+            d.texts.add(alias);
         if (card.subtitle)
-            d->texts.add(*card.subtitle);
+            d.texts.add(*card.subtitle);
         shape.bits = static_cast<std::uint32_t>(card.aliases.size() << 2)
-            | (card.subtitle ? Data::hasSubtitle : 0) | (card.isFavorite ? Data::isFavorite : 0);
+            | (card.subtitle ? Index::Data::hasSubtitle : 0) | (card.isFavorite ? Index::Data::isFavorite : 0);
         for (const StashField& f : card.fields) {
-            d->texts.add(f.name);
-            d->texts.add(f.value);
-            d->fieldIds.push_back(f.id);
-            d->fieldEntries.push_back(entry);
-            d->fieldFavorites.push_back(
+            d.texts.add(f.name);
+            d.texts.add(f.value);
+            d.fieldIds.push_back(f.id);
+            d.fieldEntries.push_back(entry);
+            d.fieldFavorites.push_back(
                 static_cast<std::uint8_t>((f.isFavorite ? favoriteExtra : 0) + (card.isFavorite ? favoriteExtra : 0)));
         }
         for (const StashAttachment& a : card.attachments) {
-            d->texts.add(a.fileName);
-            d->texts.add(a.title);
-            d->attachmentEntries.push_back(entry);
+            d.texts.add(a.fileName);
+            d.texts.add(a.title);
+            d.attachmentEntries.push_back(entry);
         }
-        d->shapes.push_back({static_cast<std::uint32_t>(d->texts.size()), static_cast<std::uint32_t>(d->fieldIds.size()),
-                             static_cast<std::uint32_t>(d->attachmentEntries.size()), 0});
+        d.shapes.push_back({static_cast<std::uint32_t>(d.texts.size()), static_cast<std::uint32_t>(d.fieldIds.size()),
+                             static_cast<std::uint32_t>(d.attachmentEntries.size()), 0});
     }
+}
 
-    if (!d->fieldIds.empty()) {
+// Copies the entries `from` to `to` of another index after those `d` holds,
+// texts and filters as they are.
+void copyEntries(Index::Data& d, const Index::Data& other, std::size_t from, std::size_t to)
+{
+    if (from == to)
+        return;
+    const Index::Data::Shape& first = other.shapes[from];
+    const Index::Data::Shape& end = other.shapes[to];
+    // Offsets wrap when entries move down; the sums come out right.
+    const std::uint32_t entries = static_cast<std::uint32_t>(d.shapes.size() - 1 - from);
+    const std::uint32_t texts = static_cast<std::uint32_t>(d.texts.size() - first.title);
+    const std::uint32_t fields = static_cast<std::uint32_t>(d.fieldIds.size() - first.firstField);
+    const std::uint32_t attachments = static_cast<std::uint32_t>(d.attachmentEntries.size() - first.firstAttachment);
+    d.texts.appendFrom(other.texts, first.title, end.title - first.title);
+    d.shapes.reserve(d.shapes.size() + (to - from));
+    for (std::size_t e = from; e < to; ++e) {
+        d.shapes.back().bits = other.shapes[e].bits;
+        const Index::Data::Shape& next = other.shapes[e + 1];
+        d.shapes.push_back({next.title + texts, next.firstField + fields, next.firstAttachment + attachments, 0});
+    }
+    const auto f0 = static_cast<std::ptrdiff_t>(first.firstField), f1 = static_cast<std::ptrdiff_t>(end.firstField);
+    d.fieldIds.insert(d.fieldIds.end(), other.fieldIds.begin() + f0, other.fieldIds.begin() + f1);
+    d.fieldFavorites.insert(d.fieldFavorites.end(), other.fieldFavorites.begin() + f0, other.fieldFavorites.begin() + f1);
+    for (std::ptrdiff_t g = f0; g < f1; ++g)
+        d.fieldEntries.push_back(other.fieldEntries[static_cast<std::size_t>(g)] + entries);
+    for (std::size_t g = first.firstAttachment; g < end.firstAttachment; ++g)
+        d.attachmentEntries.push_back(other.attachmentEntries[g] + entries);
+}
+
+// The field id table over every field `d` holds.
+void buildIdSlots(Index::Data& d)
+{
+    if (!d.fieldIds.empty()) {
         std::size_t capacity = 16;
-        while (capacity < 2 * d->fieldIds.size())
+        while (capacity < 2 * d.fieldIds.size())
             capacity *= 2;
-        d->idSlots.assign(capacity, Data::Slot{0, 0});
+        d.idSlots.assign(capacity, Index::Data::Slot{0, 0});
         const std::size_t mask = capacity - 1;
         // On a large drawer each insertion lands on a cache miss: the home
         // slots are fetched some ids ahead so that the misses overlap.
         constexpr std::size_t ahead = 16;
-        const std::size_t count = d->fieldIds.size();
+        const std::size_t count = d.fieldIds.size();
         for (std::size_t g = 0; g < std::min(ahead, count); ++g)
-            __builtin_prefetch(&d->idSlots[idHash(d->fieldIds[g]) & mask], 1);
+            __builtin_prefetch(&d.idSlots[idHash(d.fieldIds[g]) & mask], 1);
         for (std::size_t g = 0; g < count; ++g) {
             if (g + ahead < count)
-                __builtin_prefetch(&d->idSlots[idHash(d->fieldIds[g + ahead]) & mask], 1);
-            const std::uint64_t h = idHash(d->fieldIds[g]);
+                __builtin_prefetch(&d.idSlots[idHash(d.fieldIds[g + ahead]) & mask], 1);
+            const std::uint64_t h = idHash(d.fieldIds[g]);
             std::size_t i = h & mask;
-            while (d->idSlots[i].field != 0)
+            while (d.idSlots[i].field != 0)
                 i = (i + 1) & mask;
-            d->idSlots[i] = {static_cast<std::uint32_t>(g + 1), static_cast<std::uint32_t>(h >> 32)};
+            d.idSlots[i] = {static_cast<std::uint32_t>(g + 1), static_cast<std::uint32_t>(h >> 32)};
         }
     }
+}
+
+} // namespace
+
+Index::Index(Cards list)
+{
+    auto d = std::make_shared<Data>();
+    d->cards = list ? std::move(list) : std::make_shared<const std::vector<CardRef>>();
+    d->shapes.reserve(d->cards->size() + 1);
+    reserveFor(*d, d->cards->data(), d->cards->size());
+    addCards(*d, d->cards->data(), d->cards->size());
+    buildIdSlots(*d);
     m_data = std::move(d);
+}
+
+Index Index::updatedTo(Cards list) const
+{
+    if (!list)
+        return Index(std::move(list));
+    const std::vector<CardRef>& before = *m_data->cards;
+    const std::vector<CardRef>& after = *list;
+    const std::size_t shorter = std::min(before.size(), after.size());
+    std::size_t head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    // Mostly new cards (a reload): built afresh.
+    const std::size_t changed = after.size() - head - tail;
+    if (changed > after.size() / 4 + 16)
+        return Index(std::move(list));
+    auto d = std::make_shared<Data>();
+    d->cards = std::move(list);
+    // Everything the copied entries hold, reserved at once.
+    const Data& old = *m_data;
+    const Data::Shape& kept = old.shapes[head];
+    const Data::Shape& rest = old.shapes[before.size() - tail];
+    const Data::Shape& all = old.shapes[before.size()];
+    const std::size_t copiedTexts = kept.title + (all.title - rest.title);
+    const std::size_t copiedBytes = old.texts.byteSize(0, kept.title) + old.texts.byteSize(rest.title, all.title);
+    d->shapes.reserve(head + changed + tail + 1);
+    d->attachmentEntries.reserve(kept.firstAttachment + (all.firstAttachment - rest.firstAttachment) + changed);
+    reserveFor(*d, d->cards->data() + head, changed, copiedTexts, copiedBytes,
+               kept.firstField + (all.firstField - rest.firstField));
+    copyEntries(*d, *m_data, 0, head);
+    addCards(*d, d->cards->data() + head, changed);
+    copyEntries(*d, *m_data, before.size() - tail, before.size());
+    buildIdSlots(*d);
+    Index updated;
+    updated.m_data = std::move(d);
+    return updated;
 }
 
 std::size_t Index::size() const
@@ -393,7 +502,7 @@ std::size_t Index::size() const
 
 const StashCard& Index::card(std::size_t entry) const
 {
-    return (*m_data->cards)[entry];
+    return *(*m_data->cards)[entry];
 }
 
 namespace {
@@ -401,21 +510,21 @@ namespace {
 FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHit>)
 {
     const std::uint32_t entry = d.fieldEntries[g];
-    const StashCard& card = (*d.cards)[entry];
-    return FieldHit(card.id, std::shared_ptr<const StashField>(d.cards, &card.fields[g - d.shapes[entry].firstField]));
+    const CardRef& card = (*d.cards)[entry];
+    return FieldHit(card->id, std::shared_ptr<const StashField>(card, &card->fields[g - d.shapes[entry].firstField]));
 }
 
 AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<AttachmentHit>)
 {
     const std::uint32_t entry = d.attachmentEntries[g];
-    const StashCard& card = (*d.cards)[entry];
-    return AttachmentHit(card.id, std::shared_ptr<const StashAttachment>(
-                                      d.cards, &card.attachments[g - d.shapes[entry].firstAttachment]));
+    const CardRef& card = (*d.cards)[entry];
+    return AttachmentHit(card->id, std::shared_ptr<const StashAttachment>(
+                                       card, &card->attachments[g - d.shapes[entry].firstAttachment]));
 }
 
 CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>)
 {
-    return CardRef(d.cards, &(*d.cards)[entry]);
+    return (*d.cards)[entry];
 }
 
 } // namespace

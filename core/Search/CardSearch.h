@@ -77,8 +77,20 @@ using CardRef = std::shared_ptr<const StashCard>;
 // Copies share the same immutable data, so passing one around is cheap.
 class Index {
 public:
+    // The cards of an index as the application holds them, each shared.
+    using Cards = std::shared_ptr<const std::vector<CardRef>>;
+
     Index(); // no cards
     explicit Index(std::vector<StashCard> cards);
+    // Shares the list and its cards rather than copying them: the build
+    // then reads the cards where they are, and hits point into them.
+    explicit Index(Cards cards);
+
+    // The index of `cards`, a later version of this index's list: the cards
+    // both share (the same objects) before and after the changed ones keep
+    // their texts as normalised here, and only the changed ones are
+    // normalised again. Finds what a new index of `cards` finds.
+    Index updatedTo(Cards cards) const;
 
     // One entry per card of the list it was built from, in that order.
     std::size_t size() const;

@@ -3,7 +3,10 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace pelk {
 
@@ -22,6 +25,51 @@ std::size_t mappedSize(std::size_t bytes)
     return (bytes + hugePage - 1) & ~(hugePage - 1);
 }
 
+// Blocks handed back, kept for the next index: an index is replaced by one
+// of nearly the same size after every change of the cards, and memory taken
+// from the system anew is faulted in and cleared page by page, which costs
+// more than filling it. A few blocks at most, each reused only for an array
+// of its own mapped size.
+constexpr std::size_t keepAtMost = std::size_t{16} << 20;
+
+struct KeptBlocks {
+    std::mutex lock;
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    std::size_t bytes = 0;
+};
+
+KeptBlocks& kept()
+{
+    static KeptBlocks* blocks = new KeptBlocks; // never destroyed: arrays may outlive static destruction
+    return *blocks;
+}
+
+void* reuse(std::size_t size)
+{
+    KeptBlocks& k = kept();
+    std::lock_guard guard(k.lock);
+    for (auto it = k.blocks.begin(); it != k.blocks.end(); ++it) {
+        if (it->second == size) {
+            void* p = it->first;
+            k.bytes -= size;
+            k.blocks.erase(it);
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+bool keep(void* p, std::size_t size)
+{
+    KeptBlocks& k = kept();
+    std::lock_guard guard(k.lock);
+    if (k.bytes + size > keepAtMost)
+        return false;
+    k.blocks.emplace_back(p, size);
+    k.bytes += size;
+    return true;
+}
+
 } // namespace
 
 void* allocateLarge(std::size_t bytes)
@@ -31,6 +79,8 @@ void* allocateLarge(std::size_t bytes)
     // Huge pages need an aligned start: map one page more, then drop the
     // unaligned head and the tail beyond the array.
     const std::size_t size = mappedSize(bytes);
+    if (void* p = reuse(size))
+        return p;
     void* raw = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
@@ -49,7 +99,7 @@ void freeLarge(void* p, std::size_t bytes) noexcept
 {
     if (bytes < largeFrom)
         ::operator delete(p);
-    else
+    else if (!keep(p, mappedSize(bytes)))
         munmap(p, mappedSize(bytes));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string.h> // memmem
 
@@ -254,6 +255,95 @@ std::size_t SearchTextTable::add(std::string_view text)
     if (size() % 64 == 0)
         storeOpenBlock();
     return index;
+}
+
+SearchTextTable::Block SearchTextTable::rowsOf(std::size_t w) const
+{
+    if (w >= size() / 64)
+        return m_open;
+    Block rows;
+    for (std::size_t k = 0; k < blockWords; ++k)
+        for (std::size_t b = 0; b < 64; ++b)
+            rows[k][b] = m_filter[(64 * k + b) * m_sliceWords + w];
+    turn(rows);
+    return rows;
+}
+
+void SearchTextTable::appendFrom(const SearchTextTable& other, std::size_t first, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const std::size_t base = size();
+    const std::size_t from = other.m_starts[first];
+    const std::size_t to = other.m_starts[first + count];
+    if (m_firsts.capacity() < base + count || m_bytes.capacity() < m_bytes.size() + (to - from))
+        reserve(std::max(base + count, 2 * base), std::max(m_bytes.size() + (to - from), 2 * m_bytes.size()));
+
+    const std::size_t shift = m_bytes.size() - from; // wraps for a move down, which the sums undo
+    m_bytes.insert(m_bytes.end(), other.m_bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                   other.m_bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    for (std::size_t i = first + 1; i <= first + count; ++i)
+        m_starts.push_back(other.m_starts[i] + shift);
+
+    auto c = std::lower_bound(other.m_clusters.begin(), other.m_clusters.end(), first,
+                              [](const Clusters& x, std::size_t t) { return x.text < t; });
+    for (; c != other.m_clusters.end() && c->text < first + count; ++c) {
+        m_clusters.push_back({c->text - first + base, m_boundaries.size(), c->count});
+        const auto b = other.m_boundaries.begin() + static_cast<std::ptrdiff_t>(c->first);
+        m_boundaries.insert(m_boundaries.end(), b, b + static_cast<std::ptrdiff_t>(c->count));
+    }
+
+    // Filters. One text at a time through the open block until a block
+    // starts here; then whole blocks slice by slice, each slice word put
+    // together from the two source words it straddles (a stream per slice);
+    // the rest, and what the source holds in its own open block, again one
+    // text at a time.
+    std::size_t cachedWord = SIZE_MAX;
+    Block rows{};
+    auto oneText = [&](std::size_t i) {
+        if (i / 64 != cachedWord) {
+            cachedWord = i / 64;
+            rows = other.rowsOf(cachedWord);
+        }
+        const std::size_t at = size() % 64;
+        for (std::size_t k = 0; k < blockWords; ++k)
+            m_open[k][at] = rows[k][i % 64];
+        m_firsts.push_back(other.m_firsts[i]);
+        if (size() % 64 == 0)
+            storeOpenBlock();
+    };
+    std::size_t i = first;
+    const std::size_t end = first + count;
+    while (i < end && size() % 64 != 0)
+        oneText(i++);
+    // Source texts in stored words only: with an offset, a block reads one
+    // word beyond its own.
+    const std::size_t storedWords = other.size() / 64;
+    const std::size_t offset = i % 64;
+    std::size_t blocks = 0;
+    while (i + 64 * (blocks + 1) <= end && (i + 64 * blocks) / 64 + (offset ? 1 : 0) < storedWords)
+        ++blocks;
+    if (blocks) {
+        const std::size_t word = size() / 64;
+        m_firsts.insert(m_firsts.end(), other.m_firsts.begin() + static_cast<std::ptrdiff_t>(i),
+                        other.m_firsts.begin() + static_cast<std::ptrdiff_t>(i + 64 * blocks));
+        if (word + blocks > m_sliceWords)
+            growFilter(std::max<std::size_t>(64 * (word + blocks), 2 * size()));
+        const std::size_t sourceWord = i / 64;
+        for (std::size_t bit = 0; bit < filterBits; ++bit) {
+            const std::uint64_t* in = other.slice(bit) + sourceWord;
+            std::uint64_t* out = m_filter.data() + bit * m_sliceWords + word;
+            if (offset == 0) {
+                std::copy_n(in, blocks, out);
+            } else {
+                for (std::size_t j = 0; j < blocks; ++j)
+                    out[j] = (in[j] >> offset) | (in[j + 1] << (64 - offset));
+            }
+        }
+        i += 64 * blocks;
+    }
+    while (i < end)
+        oneText(i++);
 }
 
 std::string_view SearchTextTable::text(std::size_t i) const

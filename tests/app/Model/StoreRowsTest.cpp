@@ -64,3 +64,39 @@ TEST_F(StoreRowsTest, SearchSeesEachNewListOfCards)
     EXPECT_EQ(found.at(0).id(), QStringLiteral("header:") + Strings::say("sectionCards"));
     EXPECT_TRUE(found.at(1).is<HUDRow::Card>());
 }
+
+// The index follows each list by the cards that changed: an edited value is
+// found by its new text only, a card in the trash no more, and a moved card
+// in its new place.
+TEST_F(StoreRowsTest, SearchFollowsEditsTrashAndMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    StashCard a = card("Alpha club", {field("Code", "quartz")});
+    StashCard b = card("Beta club", {field("Code", "basalt")});
+    StashCard c = card("Gamma club", {field("Code", "marble")});
+    for (const StashCard& each : {a, b, c})
+        ASSERT_NO_FATAL_FAILURE(insert(each));
+    store.reloadAfterSync();
+    auto cardIDs = [&](const QString& query) {
+        std::vector<QString> ids;
+        for (const HUDRow& row : store.rows(query).toVector())
+            if (row.is<HUDRow::Card>())
+                ids.push_back(row.id());
+        return ids;
+    };
+    auto id = [](const StashCard& card) { return QStringLiteral("card:") + QString::fromStdString(card.id.upper()); };
+    EXPECT_EQ(cardIDs(QStringLiteral("club")), (std::vector<QString>{id(a), id(b), id(c)}));
+
+    StashCard edited = *store.card(b.id);
+    edited.fields[0].value = "granite";
+    ASSERT_TRUE(store.save(edited));
+    EXPECT_TRUE(store.rows(QStringLiteral("basalt")).empty());
+    EXPECT_FALSE(store.rows(QStringLiteral("granite")).empty());
+
+    ASSERT_TRUE(store.deleteCard(a.id));
+    EXPECT_EQ(cardIDs(QStringLiteral("club")), (std::vector<QString>{id(b), id(c)}));
+    ASSERT_TRUE(store.moveCard(1, 0));
+    EXPECT_EQ(cardIDs(QStringLiteral("club")), (std::vector<QString>{id(c), id(b)}));
+    ASSERT_TRUE(store.restore(a.id));
+    EXPECT_EQ(cardIDs(QStringLiteral("alpha")), std::vector<QString>{id(a)});
+}

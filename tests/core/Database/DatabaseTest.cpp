@@ -159,6 +159,37 @@ TEST(DatabaseTest, ScalarsAndSplicedArgumentLists)
     EXPECT_EQ(textValue.value(), std::optional<std::string>("b"));
 }
 
+// A kept statement is prepared once and handed out again; one still
+// stepping (a query inside its own row handler) is not, and the connection
+// closes with its kept statements.
+TEST(DatabaseTest, KeptStatementsAreReusedButNeverTwiceAtOnce)
+{
+    TempDir dir;
+    auto db = Database::open(dir / "t.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(db);
+    Database& d = **db;
+    ASSERT_OK(d.execute("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);"));
+    const char* sql = "SELECT v FROM t ORDER BY v";
+    auto first = d.kept(sql);
+    ASSERT_OK(first);
+    auto again = d.kept(sql);
+    ASSERT_OK(again);
+    EXPECT_EQ(*first, *again);
+
+    std::vector<std::int64_t> pairs;
+    ASSERT_OK((*first)->query([&](Row& outer) -> Status {
+        auto inner = d.kept(sql);
+        PELK_TRY(inner);
+        EXPECT_NE(*inner, *first);
+        const std::int64_t v = outer.int64(0);
+        return (*inner)->query([&](Row& row) { pairs.push_back(10 * v + row.int64(0)); });
+    }));
+    EXPECT_EQ(pairs, (std::vector<std::int64_t>{11, 12, 21, 22}));
+    EXPECT_FALSE(d.kept("SELECT nothing FROM nowhere").ok());
+    EXPECT_OK(d.close());
+    EXPECT_FALSE(d.kept(sql).ok());
+}
+
 // A REAL read as an integer converts as the engine's own CAST does, also
 // where the value lies outside the 64-bit range (a file's content decides).
 TEST(DatabaseTest, RealReadAsIntegerConvertsAsTheEngineDoes)

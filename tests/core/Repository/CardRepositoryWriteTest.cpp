@@ -5,6 +5,8 @@
 #include "core/Platform/ChunkedAEAD.h"
 #include "core/Repository/VaultDataError.h"
 
+#include <algorithm>
+#include <random>
 #include <thread>
 
 using namespace pelk;
@@ -433,4 +435,96 @@ TEST_F(CardRepositoryWriteTest, ConcurrentInsertsTakeDistinctPositions)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(integer("SELECT count(DISTINCT position) FROM card"), 8);
     EXPECT_EQ(integer("SELECT max(position) FROM card"), 7);
+}
+
+// The favourite positions are kept in memory between writes. Whatever mix of
+// saves, flags, copies, reorders and changes made behind the repository's
+// back (as another writer or sync makes them), what it reports and hands out
+// must be what the tables say.
+TEST_F(CardRepositoryWriteTest, FavouritePositionsFollowEveryWriter)
+{
+    std::mt19937 rng(7);
+    std::vector<StashCard> cards;
+    for (int i = 0; i < 6; ++i) {
+        cards.push_back(card("c" + std::to_string(i),
+                             {field("a", "1", i % 2 == 0), field("b", "2"), field("c", "3", i % 3 == 0)}, i % 4 == 0));
+        ASSERT_OK(repo->insert(cards.back()));
+    }
+    auto tables = [&] {
+        std::unordered_map<Uuid, std::int64_t> order;
+        auto read = m_queue->read([&](Database& db) {
+            return db.query("SELECT id, favoritePosition FROM card WHERE favoritePosition IS NOT NULL UNION ALL "
+                            "SELECT id, favoritePosition FROM field WHERE favoritePosition IS NOT NULL",
+                            [&](Row& row) { order[*Uuid::parse(row.text(0))] = row.int64(1); });
+        });
+        EXPECT_OK(read);
+        return order;
+    };
+    auto largest = [&] { return integer("SELECT max(p) FROM (SELECT favoritePosition AS p FROM card UNION ALL "
+                                        "SELECT favoritePosition FROM field)").value_or(-1); };
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        StashCard& c = cards[rng() % cards.size()];
+        StashField& f = c.fields[rng() % c.fields.size()];
+        const std::int64_t next = largest() + 1;
+        std::optional<Uuid> madeFavorite;
+        switch (rng() % 7) {
+        case 0: // a save that flips favourites and adds or drops a field
+            c.isFavorite = !c.isFavorite;
+            f.isFavorite = !f.isFavorite;
+            if (rng() % 2)
+                c.fields.push_back(field("n", "v", rng() % 2 == 0));
+            else if (c.fields.size() > 1)
+                c.fields.erase(c.fields.begin());
+            ASSERT_OK(repo->update(c));
+            break;
+        case 1: {
+            auto merged = repo->update(c.id, std::nullopt, [&](StashCard stored) -> Result<StashCard> {
+                stored.fields.back().isFavorite = !stored.fields.back().isFavorite;
+                return stored;
+            });
+            ASSERT_OK(merged);
+            c = *merged;
+            break;
+        }
+        case 2:
+            if (!c.isFavorite)
+                madeFavorite = c.id;
+            c.isFavorite = !c.isFavorite;
+            ASSERT_OK(repo->setFavorite(c.isFavorite, c.id));
+            break;
+        case 3:
+            if (!f.isFavorite)
+                madeFavorite = f.id;
+            f.isFavorite = !f.isFavorite;
+            ASSERT_OK(repo->setFieldFavorite(f.isFavorite, f.id));
+            break;
+        case 4:
+            ASSERT_OK(repo->recordUse(f.id));
+            break;
+        case 5: // another writer: a position moved or cleared
+            exec("UPDATE field SET favoritePosition = ? WHERE id = ?",
+                 rng() % 2 ? DatabaseValue(std::int64_t(rng() % 40)) : DatabaseValue(), f.id.upper());
+            break;
+        default: {
+            auto order = repo->loadFavoriteOrder();
+            ASSERT_OK(order);
+            std::vector<std::pair<std::int64_t, Uuid>> byPosition;
+            for (const auto& [id, position] : *order)
+                byPosition.emplace_back(position, id);
+            std::sort(byPosition.begin(), byPosition.end());
+            std::vector<Uuid> ids;
+            for (const auto& entry : byPosition)
+                ids.push_back(entry.second);
+            std::shuffle(ids.begin(), ids.end(), rng);
+            ASSERT_OK(repo->setFavoritePositions(ids));
+        }
+        }
+        if (madeFavorite) {
+            EXPECT_EQ(favoritePosition(*madeFavorite), next);
+        }
+        auto reported = repo->loadFavoriteOrder();
+        ASSERT_OK(reported);
+        EXPECT_EQ(*reported, tables());
+    }
 }
