@@ -25,6 +25,13 @@ if [[ -n $theme ]]; then
   mkdir -p "$XDG_CONFIG_HOME/pelk"
   printf '[General]\ntheme=%s\n' "$theme" >"$XDG_CONFIG_HOME/pelk/pelk.conf"
 fi
+# With E2E_LANGUAGE (japanese, traditionalChinese) only the screens: the
+# checks read English.
+if [[ -n ${E2E_LANGUAGE:-} ]]; then
+  mkdir -p "$XDG_CONFIG_HOME/pelk"
+  printf '[General]\nlanguage=%s\n' "$E2E_LANGUAGE" >>"$XDG_CONFIG_HOME/pelk/pelk.conf"
+  theme=${theme:+$theme-}$E2E_LANGUAGE
+fi
 e2e_start_pelk "$pelk"
 hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
