@@ -1,5 +1,6 @@
 #include "app/App/HUDAssembly.h"
 #include "app/HUD/HUDController.h"
+#include "app/HUD/HUDPanel.h"
 #include "app/App/AppDelegate.h"
 #include "app/App/ScratchpadAssembly.h"
 
@@ -75,6 +76,8 @@
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 #include <QUrl>
+
+#include <span>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -261,6 +264,10 @@ void AppDelegate::launch()
         m_keymapWindow->rescale();
         m_settingsWindow->rescale();
     });
+    // The titles name a chord only while it works: a registration that
+    // fails or comes back renames it at once, menu open or not.
+    connect(&preferences, &Preferences::hotKeyProblemChanged, this, &AppDelegate::menuWillOpen);
+    connect(&preferences, &Preferences::scratchpadHotKeyProblemChanged, this, &AppDelegate::menuWillOpen);
 
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
@@ -398,6 +405,9 @@ void AppDelegate::launch()
     controller.setOnScratchpadTextLanded(
         [scratchpads = m_scratchpads.get()](const std::vector<Uuid>& handOvers) { scratchpads->landed(handOvers); });
     m_quitFlow->setScratchpad(m_scratchpad);
+    // The panel's key tables answer Ctrl+, and Ctrl+/ themselves; quitting
+    // is the main menu's, which the panel has no other way to reach.
+    installShortcuts(hud->panel(), true);
     m_hud = std::move(hud);
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get()), this] {
         if (m_automatic)
@@ -524,8 +534,8 @@ void AppDelegate::menuWillOpen()
 {
     const Preferences& preferences = m_app.preferences();
     StatusMenuView::complete({m_openItem, m_openSubtitle, m_scratchpadItem},
-                             desktopKeyText(preferences.shortcutDisplay()),
-                             desktopKeyText(preferences.scratchpadShortcutDisplay()), preferences.topEdgeEnabled());
+                             preferences.shortcutText(ShortcutPolicy::Target::panel),
+                             preferences.shortcutText(ShortcutPolicy::Target::scratchpad), preferences.topEdgeEnabled());
 }
 
 void AppDelegate::refreshStatusItem()
@@ -565,7 +575,7 @@ void AppDelegate::blink()
     });
 }
 
-void AppDelegate::installShortcuts(QWidget& window)
+void AppDelegate::installShortcuts(QWidget& window, bool quitOnly)
 {
     // No menu bar: the main menu's rows are shortcuts of each of our windows
     // (of the window only, so that two open windows never both claim them).
@@ -573,8 +583,9 @@ void AppDelegate::installShortcuts(QWidget& window)
         const char* key;
         StatusAction action;
     };
-    for (const MainMenuRow& row : {MainMenuRow{",", StatusAction::openSettings},
-                                   MainMenuRow{"/", StatusAction::openKeymap}, MainMenuRow{"Q", StatusAction::quit}}) {
+    static constexpr MainMenuRow rows[] = {
+        {"Q", StatusAction::quit}, {",", StatusAction::openSettings}, {"/", StatusAction::openKeymap}};
+    for (const MainMenuRow& row : std::span(rows).first(quitOnly ? 1 : std::size(rows))) {
         auto* action = new QAction(&window);
         action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QLatin1String(row.key)));
         action->setShortcutContext(Qt::WindowShortcut);
@@ -665,7 +676,7 @@ void AppDelegate::showShortcutReminder()
         if (!screen)
             return;
         self->m_reminder->show(
-            Strings::onboardingShortcutReminder(desktopKeyText(self->m_app.preferences().shortcutDisplay())),
+            Strings::onboardingShortcutReminder(self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
                                tray.isValid() ? std::optional<QRect>(tray) : std::nullopt,
                                screen->availableGeometry());
     });

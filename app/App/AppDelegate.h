@@ -119,7 +119,8 @@ private:
     void installStatusItem();
     void rebuildStatusMenu();
     void menuWillOpen();
-    void installShortcuts(QWidget& window);
+    // The main menu's rows as window shortcuts; with `quitOnly`, its quit row alone.
+    void installShortcuts(QWidget& window, bool quitOnly = false);
     void scheduleBlink();
     void blink();
     bool unlockAtLaunch();

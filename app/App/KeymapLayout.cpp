@@ -77,7 +77,7 @@ bool isWordCap(const QString& text)
 
 KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& groups, bool searching, double width,
                                                double scale, const Keymap::Display& display, const Measure& measure,
-                                               const MeasureCap& measureCap)
+                                               const MeasureCap& measureCap, const Keymap::Display& notes)
 {
     const double s = scale;
     KeymapContentLayout layout;
@@ -158,6 +158,10 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
             const double markRoom = source.onScreen ? 0 : 11 * s;
             const double textWidth = std::max(10.0, rowsRight - textLeft - markRoom);
             entry.text = Strings::say(source.action.toLatin1().constData());
+            if (notes)
+                for (const auto& token : source.keys)
+                    if (const std::optional<QString> note = notes(token))
+                        entry.text += QStringLiteral(" \u00B7 ") + *note;
             const QSizeF textSize = measure(entry.text, 13 * s, false);
             const double lines = std::max(1.0, std::ceil(textSize.width() / textWidth));
             entry.textFrame = QRectF(textLeft, y + 2 * s, textWidth, textSize.height() * lines);

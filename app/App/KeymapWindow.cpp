@@ -137,6 +137,8 @@ KeymapContentView::KeymapContentView(KeymapModel& model, Preferences& preference
 {
     connect(&m_model, &KeymapModel::sectionChanged, this, &KeymapContentView::relayout);
     connect(&m_model, &KeymapModel::queryChanged, this, &KeymapContentView::relayout);
+    connect(&preferences, &Preferences::hotKeyProblemChanged, this, &KeymapContentView::relayout);
+    connect(&preferences, &Preferences::scratchpadHotKeyProblemChanged, this, &KeymapContentView::relayout);
 }
 
 std::vector<KeymapGroup> KeymapContentView::groups() const
@@ -151,10 +153,21 @@ void KeymapContentView::relayout()
 {
     const double s = UIScale::factor;
     const double width = std::max(520 * s, static_cast<double>(this->width()));
+    // A hot key that is not registered is shown with what to do about it.
+    const auto notes = [hud = m_preferences.shortcutText(ShortcutPolicy::Target::panel),
+                        scratchpad = m_preferences.shortcutText(ShortcutPolicy::Target::scratchpad)](
+                           const QString& token) -> std::optional<QString> {
+        const ShortcutText* chord = token == QLatin1String("$hud")          ? &hud
+                                    : token == QLatin1String("$scratchpad") ? &scratchpad
+                                                                            : nullptr;
+        if (!chord || chord->available || chord->chord.isEmpty())
+            return std::nullopt;
+        return Strings::say("menuShortcutUnavailable", chord->chord);
+    };
     m_layout = KeymapContentLayout::build(
         groups(), m_model.isSearching(), width, s,
         Keymap::displayRule(m_preferences.shortcutDisplay(), m_preferences.scratchpadShortcutDisplay()),
-        measureText, measureCap);
+        measureText, measureCap, notes);
     setMinimumHeight(static_cast<int>(std::ceil(m_layout.height)));
     updateGeometry();
     update();
@@ -312,8 +325,8 @@ void KeymapWindow::applyScale()
 
 void KeymapWindow::updateTitle()
 {
-    setWindowTitle(m_model.isSearching() ? Strings::say("keymapWindowTitle")
-                                         : KeymapSections::title(m_model.section()));
+    WindowPlacement::setTitle(*this, m_model.isSearching() ? Strings::say("keymapWindowTitle")
+                                                            : KeymapSections::title(m_model.section()));
     m_search->setPlaceholderText(Strings::say("keymapSearchPrompt"));
 }
 

@@ -107,7 +107,7 @@ void SettingsWindowController::restartOnboarding()
 void SettingsWindowController::retitle()
 {
     if (m_window)
-        m_window->setWindowTitle(SettingsTabs::label(m_tab));
+        WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_tab));
 }
 
 void SettingsWindowController::rescale()
@@ -183,7 +183,7 @@ void SettingsWindowController::fit()
         QSignalBlocker quiet(sidebar);
         sidebar->setCurrentRow(static_cast<int>(m_tab));
     }
-    m_window->setWindowTitle(SettingsTabs::label(m_tab));
+    WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_tab));
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     const double chrome = std::max(0, m_window->frameGeometry().height() - m_window->height());

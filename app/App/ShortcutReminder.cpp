@@ -1,6 +1,9 @@
 #include "app/App/ShortcutReminder.h"
 
+#include "app/Platform/TaskbarHint.h"
+
 #include <QPainter>
+#include <QWindow>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -16,6 +19,11 @@ ShortcutReminderPanel::ShortcutReminderPanel(const QString& text)
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(width, height);
     setWindowTitle(text);
+    // A note under the tray icon, not a window to switch to: no taskbar
+    // button. The X window is made now so the hint is there when it maps.
+    create();
+    if (windowHandle())
+        keepOffTaskbar(windowHandle()->winId());
 }
 
 QRect ShortcutReminderPanel::frame(std::optional<QRect> tray, QRect available)

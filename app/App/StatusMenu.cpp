@@ -61,11 +61,13 @@ std::vector<StatusMenuRow> rows(const StatusAttention& attention, bool hasUpdate
     return menu;
 }
 
-QString titled(const QString& title, const QString& shortcut)
+QString titled(const QString& title, const ShortcutText& shortcut)
 {
-    if (shortcut.isEmpty())
+    if (shortcut.chord.isEmpty())
         return title;
-    return title + QStringLiteral("  (") + shortcut + QLatin1Char(')');
+    const QString note =
+        shortcut.available ? shortcut.chord : Strings::say("menuShortcutUnavailable", shortcut.chord);
+    return title + QStringLiteral("  (") + note + QLatin1Char(')');
 }
 
 QString moment(Date date)

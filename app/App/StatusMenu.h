@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Strings.h"
 #include "app/Services/SyncServiceRestoreNotice.h"
 
 #include <QString>
@@ -62,8 +63,8 @@ namespace StatusMenu {
 std::vector<StatusMenuRow> rows(const StatusAttention& attention, bool hasUpdater);
 
 // A title with its shortcut in brackets, or alone when the shortcut text is
-// empty.
-QString titled(const QString& title, const QString& shortcut);
+// empty; a shortcut that is not registered is named as not available.
+QString titled(const QString& title, const ShortcutText& shortcut);
 
 // "yyyy-MM-dd HH:mm" in local time, as the restore notice names a backup.
 QString moment(Date date);

@@ -37,7 +37,7 @@ QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(Sta
     return menu;
 }
 
-void complete(const Items& items, const QString& hudShortcut, const QString& scratchpadShortcut, bool topEdge)
+void complete(const Items& items, const ShortcutText& hudShortcut, const ShortcutText& scratchpadShortcut, bool topEdge)
 {
     if (items.open)
         items.open->setText(StatusMenu::titled(Strings::say("menuOpenPelk"), hudShortcut));

@@ -4,10 +4,22 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace pelk::WindowPlacement {
+
+void setTitle(QWidget& window, const QString& label)
+{
+    window.setWindowTitle(label);
+    // The desktop's name is the native window's title, which the widget
+    // sets from its own whenever that changes: so it is set after, on a
+    // native window made now if there is none yet.
+    (void)window.winId();
+    if (QWindow* handle = window.windowHandle())
+        handle->setTitle(label + QStringLiteral(" \u2014 pelk"));
+}
 
 QRect nudge(QRect frame, QRect available)
 {

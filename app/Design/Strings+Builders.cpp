@@ -71,27 +71,50 @@ QString Strings::onboardingCards(OnboardingPractice practice)
     return say("onboardingCards.empty");
 }
 
-QString Strings::onboardingShortcutReminder(const QString& shortcut)
+namespace {
+
+// A text that names a hot key: its key without a chord, else the chord in
+// the text of a registered chord or of one that is not available.
+QString byShortcut(const ShortcutText& shortcut, const char* none, const char* registered, const char* unavailable)
 {
-    return shortcut.isEmpty() ? say("onboardingShortcutReminder.noShortcut")
-                              : say("onboardingShortcutReminder", shortcut);
+    if (shortcut.chord.isEmpty())
+        return Strings::say(none);
+    return Strings::say(shortcut.available ? registered : unavailable, shortcut.chord);
 }
 
-QString Strings::onboardingTips(const QString& scratchpadShortcut)
+} // namespace
+
+QString Strings::onboardingShortcutReminder(const ShortcutText& shortcut)
 {
-    return scratchpadShortcut.isEmpty() ? say("onboardingTips.noShortcut") : say("onboardingTips", scratchpadShortcut);
+    return byShortcut(shortcut, "onboardingShortcutReminder.noShortcut", "onboardingShortcutReminder",
+                      "onboardingShortcutReminder.unavailable");
 }
 
-QString Strings::onboardingShowPanel(const QString& shortcut, bool topEdge)
+QString Strings::onboardingTips(const ShortcutText& scratchpadShortcut)
 {
-    if (shortcut.isEmpty())
-        return topEdge ? say("onboardingShowPanel.noShortcut") : say("onboardingShowPanel.noShortcut.noTopEdge");
-    return topEdge ? say("onboardingShowPanel", shortcut) : say("onboardingShowPanel.noTopEdge", shortcut);
+    return byShortcut(scratchpadShortcut, "onboardingTips.noShortcut", "onboardingTips", "onboardingTips.unavailable");
 }
 
-QString Strings::scratchpadTooltip(const QString& shortcut)
+QString Strings::onboardingShowPanel(const ShortcutText& shortcut, bool topEdge)
 {
-    return shortcut.isEmpty() ? say("settingsOpenScratchpad") : say("scratchpadTooltip", shortcut);
+    if (topEdge)
+        return byShortcut(shortcut, "onboardingShowPanel.noShortcut", "onboardingShowPanel",
+                          "onboardingShowPanel.unavailable");
+    return byShortcut(shortcut, "onboardingShowPanel.noShortcut.noTopEdge", "onboardingShowPanel.noTopEdge",
+                      "onboardingShowPanel.unavailable.noTopEdge");
+}
+
+QString Strings::scratchpadTooltip(const ShortcutText& shortcut)
+{
+    return byShortcut(shortcut, "settingsOpenScratchpad", "scratchpadTooltip", "scratchpadTooltip.unavailable");
+}
+
+QString Strings::bandShortcutHint(const ShortcutText& glyphs)
+{
+    if (glyphs.chord.isEmpty() || glyphs.available)
+        return glyphs.chord;
+    // Too little room to say why: the band offers the way to another one.
+    return say("shortcutHintUnavailable");
 }
 
 QString Strings::savedToScratch(std::int64_t files, std::int64_t of)

@@ -28,6 +28,18 @@ struct UnavailableAttachment;
 struct VaultMigrationError;
 struct VaultSchemaError;
 
+// A global hot key as texts name it: its chord ("Alt+Space", or glyphs
+// where a key hint shows it), empty when it has none, and whether it is
+// registered now. A chord that is not registered is never offered: the
+// texts say it is not available and where to choose another.
+struct ShortcutText {
+    QString chord;
+    bool available = true;
+
+    ShortcutText() = default;
+    ShortcutText(QString c, bool a = true) : chord(std::move(c)), available(a) {} // NOLINT: a chord alone works
+};
+
 // Every text the user sees, by key, in the language in force; and the
 // builders of the texts that depend on a value.
 class Strings {
@@ -80,10 +92,13 @@ public:
     enum class OnboardingPractice { samples, existing, empty };
     static QString onboardingCards(OnboardingPractice practice);
     // Each takes a shortcut's text, empty when there is no shortcut.
-    static QString onboardingShortcutReminder(const QString& shortcut);
-    static QString onboardingTips(const QString& scratchpadShortcut);
-    static QString onboardingShowPanel(const QString& shortcut, bool topEdge);
-    static QString scratchpadTooltip(const QString& shortcut);
+    static QString onboardingShortcutReminder(const ShortcutText& shortcut);
+    static QString onboardingTips(const ShortcutText& scratchpadShortcut);
+    static QString onboardingShowPanel(const ShortcutText& shortcut, bool topEdge);
+    static QString scratchpadTooltip(const ShortcutText& shortcut);
+    // The panel's hot key as the band shows it, in glyphs; one that is not
+    // registered gives way to the settings' key.
+    static QString bandShortcutHint(const ShortcutText& glyphs);
 
     static QString savedToScratch(std::int64_t files, std::int64_t of);
 

@@ -158,8 +158,9 @@ QString BandView::helpFor(BandModel::Action action) const
     case BandModel::Action::newCard:
         return Strings::say("newCardTooltip");
     case BandModel::Action::scratchpad:
-        return Strings::scratchpadTooltip(m_context.preferences ? m_context.preferences->scratchpadShortcutDisplay()
-                                                                : QString());
+        return Strings::scratchpadTooltip(m_context.preferences
+                                              ? m_context.preferences->shortcutText(ShortcutPolicy::Target::scratchpad)
+                                              : ShortcutText());
     case BandModel::Action::settings:
         return Strings::say("settingsTooltip");
     case BandModel::Action::editCard:

@@ -68,7 +68,7 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     , m_footerReset(std::make_unique<FooterReset>(m_env.queue))
 {
     if (!m_env.log)
-        m_env.log = [](std::string_view line) { pelk::logLine(line); };
+        m_env.log = [](std::string_view line) { logWithDesktopKeys(line); };
     wire();
     installModelCapture();
     installDraftStash();
@@ -198,7 +198,7 @@ void HUDController::wire()
     connect(&preferences, &Preferences::languageChanged, this, [nextTurn] {
         nextTurn([](HUDController& hud) {
             hud.m_state->setLanguage(Strings::language());
-            hud.m_state->setShortcutHint(hud.m_env.preferences.shortcutGlyphs());
+            hud.m_state->setShortcutHint(hud.m_env.preferences.shortcutHint());
             hud.updateFrame();
         });
     });
@@ -1235,7 +1235,7 @@ void HUDController::applyHotKey()
         else
             logLine("could not register " + display + ": " + name(*problem));
     }
-    m_state->setShortcutHint(preferences.shortcutGlyphs());
+    m_state->setShortcutHint(preferences.shortcutHint());
 }
 
 // --- Releasing and refreshing

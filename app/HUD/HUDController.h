@@ -91,7 +91,7 @@ public:
         QuickLookBridge* quickLook = nullptr;
         ClipboardService* clipboard = nullptr;
         VaultSession* session = nullptr;
-        // Diagnostics; the default writes the log.
+        // Diagnostics; the default writes the log, keys named as this desktop names them.
         std::function<void(std::string_view)> log;
         // Makes the windows that catch drags over the panel and at the top
         // edge of each screen; none: drags reach only the panel itself.

@@ -139,12 +139,29 @@ void HUDPanel::refreshContentShape()
     }
 }
 
+QRegion HUDPanel::nativeRegion(const QRegion& logical, double ratio)
+{
+    if (ratio == 1)
+        return logical;
+    QRegion native;
+    for (const QRect& rect : logical) {
+        const int left = int(std::floor(rect.left() * ratio));
+        const int top = int(std::floor(rect.top() * ratio));
+        const int right = int(std::ceil((rect.left() + rect.width()) * ratio));
+        const int bottom = int(std::ceil((rect.top() + rect.height()) * ratio));
+        native += QRect(left, top, right - left, bottom - top);
+    }
+    return native;
+}
+
 void HUDPanel::applyShape()
 {
     const QWindow* window = windowHandle();
     if (!window || !window->handle())
         return;
-    m_shape.setInputShape(window->winId(), m_block.isEmpty() ? std::nullopt : std::optional<QRegion>(m_block));
+    m_shape.setInputShape(window->winId(), m_block.isEmpty() ? std::nullopt
+                                                             : std::optional<QRegion>(nativeRegion(
+                                                                   m_block, window->devicePixelRatio())));
     applyBoundingShape();
 }
 
@@ -158,7 +175,8 @@ void HUDPanel::applyBoundingShape()
         return;
     }
     const int offset = int(std::lround(m_offset));
-    m_shape.setBoundingShape(window->winId(), m_contentShape.translated(0, -offset) & m_block);
+    m_shape.setBoundingShape(window->winId(), nativeRegion(m_contentShape.translated(0, -offset) & m_block,
+                                                           window->devicePixelRatio()));
 }
 
 void HUDPanel::placeContent()

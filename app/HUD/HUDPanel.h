@@ -52,6 +52,10 @@ public:
     // How far up the hidden content lies: 12s + 26s + max(content height,
     // 320s), with s the interface scale.
     static double hiddenOffset(double contentHeight, double scale);
+    // A region of the panel in the X window's own pixels, which are the
+    // widget's times `ratio` under QT_SCALE_FACTOR: each rectangle grown to
+    // the whole pixels it touches.
+    static QRegion nativeRegion(const QRegion& logical, double ratio);
 
     // The collaborators outlive the panel. `queue` runs the completion of a
     // slide that a newer one replaced (on the next turn); `appearance` says

@@ -35,7 +35,7 @@ const SharedRowList& emptyRows()
 
 HUDState::Presentation HUDState::Presentation::current(const Preferences& preferences)
 {
-    return {preferences.shortcutGlyphs(), UIScale::factor, Strings::language()};
+    return {preferences.shortcutHint(), UIScale::factor, Strings::language()};
 }
 
 HUDState::HUDState(MainQueue& queue, Presentation initial, QObject* parent)

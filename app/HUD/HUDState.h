@@ -61,7 +61,7 @@ class HUDState final : public QObject {
 public:
     // The presentation values a new state starts from.
     struct Presentation {
-        QString shortcutHint;   // the panel's hot key as glyphs
+        QString shortcutHint;   // the panel's hot key as the band shows it
         double uiScale = 1.0;   // UIScale::factor
         AppLanguage language = AppLanguage::english;
 

@@ -257,6 +257,16 @@ const FontSlot& slotFor(std::vector<FontSlot>& slots, const TypesetRun& run)
 
 TypesetText::TypesetText(std::vector<TypesetRun> runs) : m_runs(std::move(runs))
 {
+    // A chord's modifiers are drawn in this desktop's order (Ctrl+Alt+…),
+    // however the hint writes them.
+    for (auto first = m_runs.begin(); first != m_runs.end();) {
+        const auto last =
+            std::find_if(first, m_runs.end(), [](const TypesetRun& run) { return !desktopModifierRank(run.text); });
+        std::stable_sort(first, last, [](const TypesetRun& a, const TypesetRun& b) {
+            return *desktopModifierRank(a.text) < *desktopModifierRank(b.text);
+        });
+        first = last == first ? first + 1 : last;
+    }
     std::vector<FontSlot> slots;
     slots.reserve(4);
     m_advances.reserve(m_runs.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Strings.h"
 #include "app/HUD/HUDScreen.h"
 #include "app/Model/OnboardingStep.h"
 
@@ -34,9 +35,9 @@ struct OnboardingInputs {
     bool automaticBackupEnabled = false;
     bool arrowsWork = false;
     bool canEnableLock = false;
-    QString shortcutDisplay;
+    ShortcutText shortcutDisplay;
     bool topEdgeEnabled = false;
-    QString scratchpadShortcutDisplay;
+    ShortcutText scratchpadShortcutDisplay;
 };
 
 // The row of one render.

@@ -184,6 +184,10 @@ OnboardingRow::OnboardingRow(HUDOnboarding& onboarding, HUDState& state, HUDActi
     connect(&state, &HUDState::screenChanged, this, &OnboardingRow::refresh);
     connect(&state, &HUDState::openCardIDChanged, this, &OnboardingRow::refresh);
     connect(&state, &HUDState::queryChanged, this, &OnboardingRow::refresh);
+    // The lessons name the hot keys only while they work.
+    const Preferences& preferences = onboarding.preferences();
+    connect(&preferences, &Preferences::hotKeyProblemChanged, this, &OnboardingRow::refresh);
+    connect(&preferences, &Preferences::scratchpadHotKeyProblemChanged, this, &OnboardingRow::refresh);
     refresh();
 }
 
@@ -216,9 +220,9 @@ OnboardingInputs OnboardingRow::inputs() const
     in.automaticBackupEnabled = preferences.automaticBackupEnabled();
     in.arrowsWork = m_actions.onboardingArrowsWork();
     in.canEnableLock = m_actions.canEnableOnboardingLock();
-    in.shortcutDisplay = desktopKeyText(preferences.shortcutDisplay());
+    in.shortcutDisplay = preferences.shortcutText(ShortcutPolicy::Target::panel);
     in.topEdgeEnabled = preferences.topEdgeEnabled();
-    in.scratchpadShortcutDisplay = desktopKeyText(preferences.scratchpadShortcutDisplay());
+    in.scratchpadShortcutDisplay = preferences.shortcutText(ShortcutPolicy::Target::scratchpad);
     return in;
 }
 

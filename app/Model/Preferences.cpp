@@ -427,6 +427,24 @@ QString Preferences::shortcutGlyphs() const
     return KeyName::shortcutGlyphs(shortcut(ShortcutPolicy::Target::panel), m_layouts);
 }
 
+bool Preferences::shortcutWorks(ShortcutPolicy::Target target) const
+{
+    const std::optional<HotKeyProblem> problem =
+        target == ShortcutPolicy::Target::panel ? m_hotKeyProblem : m_scratchpadHotKeyProblem;
+    return !problem || *problem == HotKeyProblem::shared;
+}
+
+ShortcutText Preferences::shortcutText(ShortcutPolicy::Target target) const
+{
+    const QString display = target == ShortcutPolicy::Target::panel ? shortcutDisplay() : scratchpadShortcutDisplay();
+    return {desktopChordText(display), shortcutWorks(target)};
+}
+
+QString Preferences::shortcutHint() const
+{
+    return Strings::bandShortcutHint({shortcutGlyphs(), shortcutWorks(ShortcutPolicy::Target::panel)});
+}
+
 std::vector<Preferences::Choice> Preferences::uiScaleChoices()
 {
     return {

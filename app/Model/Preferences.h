@@ -2,6 +2,7 @@
 
 #include "app/Design/AppLanguage.h"
 #include "app/Design/AppTheme.h"
+#include "app/Design/Strings.h"
 #include "app/Model/OnboardingStep.h"
 #include "app/Model/RecentFileSource.h"
 #include "app/Platform/Shortcut.h"
@@ -136,6 +137,15 @@ public:
     QString scratchpadShortcutDisplay() const;
     // The panel's chord in glyphs only: "⌥␣".
     QString shortcutGlyphs() const;
+    // Whether the target's chord answers now: it has no registration
+    // problem, or it is held shared.
+    bool shortcutWorks(ShortcutPolicy::Target target) const;
+    // The target's chord as running text names it to the user, with this
+    // desktop's key names ("Alt+Space"), and whether it works.
+    ShortcutText shortcutText(ShortcutPolicy::Target target) const;
+    // The panel's hot key as the band shows it: its glyphs, or that they
+    // are not available.
+    QString shortcutHint() const;
 
     // Built on each call, so the labels are in the language in force.
     static std::vector<Choice> uiScaleChoices();

@@ -2,6 +2,10 @@
 
 #include "app/Platform/KeyCodes.h"
 
+#include "core/Platform/Log.h"
+
+#include <algorithm>
+
 namespace pelk {
 
 const std::unordered_set<std::uint32_t>& ShortcutPolicy::commandFriendly()
@@ -83,6 +87,33 @@ std::optional<QString> desktopKeyLabel(const QString& symbol)
     }
 }
 
+std::optional<int> desktopModifierRank(const QString& symbol)
+{
+    if (symbol.size() != 1)
+        return std::nullopt;
+    switch (symbol.at(0).unicode()) {
+    case 0x2318: return 0;
+    case 0x2325: return 1;
+    case 0x21E7: return 2;
+    case 0x2303: return 3;
+    default: return std::nullopt;
+    }
+}
+
+QString desktopChordText(const QString& text)
+{
+    QString ordered = text;
+    for (qsizetype i = 0; i < ordered.size();) {
+        qsizetype end = i;
+        while (end < ordered.size() && desktopModifierRank(QString(ordered.at(end))))
+            ++end;
+        std::sort(ordered.begin() + i, ordered.begin() + end,
+                  [](QChar a, QChar b) { return *desktopModifierRank(QString(a)) < *desktopModifierRank(QString(b)); });
+        i = end == i ? i + 1 : end;
+    }
+    return desktopKeyText(ordered);
+}
+
 QString desktopKeyText(const QString& text)
 {
     QString named;
@@ -94,6 +125,11 @@ QString desktopKeyText(const QString& text)
             named += character;
     }
     return named;
+}
+
+void logWithDesktopKeys(std::string_view line)
+{
+    logLine(desktopKeyText(QString::fromUtf8(line.data(), qsizetype(line.size()))).toStdString());
 }
 
 const char* name(HotKeyProblem problem)

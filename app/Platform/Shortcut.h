@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -82,5 +83,15 @@ std::optional<QString> desktopKeyLabel(const QString& symbol);
 // A chord or key text as this desktop names it: every key symbol above
 // replaced by its name, "⌥⇧Space" becoming "Alt+Shift+Space".
 QString desktopKeyText(const QString& text);
+// Where a modifier symbol goes in a chord as this desktop writes it: Ctrl,
+// Alt, Shift, Super (⌘ ⌥ ⇧ ⌃); none for anything else.
+std::optional<int> desktopModifierRank(const QString& symbol);
+// A chord text as this desktop writes it: desktopKeyText with each run of
+// modifier symbols in desktop order first, "⌥⌘Space" becoming
+// "Ctrl+Alt+Space".
+QString desktopChordText(const QString& text);
+// Writes a diagnostic line (core's logLine) with its key symbols named as
+// above: the hot-key lines name their chords in symbols.
+void logWithDesktopKeys(std::string_view line);
 
 } // namespace pelk

@@ -139,7 +139,7 @@ void ScratchpadController::log(std::string_view line) const
     if (m_env.log)
         m_env.log(line);
     else
-        logLine(line);
+        logWithDesktopKeys(line);
 }
 
 // --- The window

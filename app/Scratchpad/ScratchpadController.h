@@ -59,7 +59,8 @@ public:
         WindowFocus* focus = nullptr;
         // The desktop's scheme, which the theme `system` follows.
         const DesktopAppearance* appearance = nullptr;
-        // One line without the "pelk: " prefix; the default writes the log.
+        // One line without the "pelk: " prefix; the default writes the log,
+        // keys named as this desktop names them.
         std::function<void(std::string_view)> log;
     };
 

@@ -20,7 +20,8 @@ namespace {
 
 QLabel* keyHint(const QString& keys, QWidget* parent)
 {
-    auto* hint = new QLabel(keys, parent);
+    // A plain label, so the keys are named here as the hints name them.
+    auto* hint = new QLabel(desktopKeyText(keys), parent);
     hint->setObjectName(QStringLiteral("onboardingShortcut"));
     hint->setFont(SettingsStyle::font(11));
     hint->setForegroundRole(QPalette::PlaceholderText);

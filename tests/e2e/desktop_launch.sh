@@ -16,7 +16,7 @@ e2e_check "the data folder is closed to others" [ "$(stat -c %a "$XDG_DATA_HOME/
 e2e_wait 100 e2e_one_root_key || e2e_fail "no root key in the keyring"
 echo "ok: the root key is in the keyring"
 
-expected=$'Open pelk  (Alt+Space)\nOr scroll up against the top of the screen\nOpen Scratchpad  (Alt+Shift+Space)\n-\nLock pelk\n-\nKeyboard Shortcuts\nSettings…\n-\nQuit pelk'
+expected=$'Open pelk  (Alt+Space)\nOr scroll down at the top of the screen\nOpen Scratchpad  (Alt+Shift+Space)\n-\nLock pelk\n-\nKeyboard Shortcuts\nSettings…\n-\nQuit pelk'
 rows=$(e2e_menu_rows)
 if [[ $rows != "$expected" ]]; then
   echo "expected rows:"; echo "$expected"; echo "rows:"; echo "$rows"; e2e_fail "the tray menu's rows"
@@ -24,23 +24,23 @@ fi
 echo "ok: the tray menu's rows in order"
 
 e2e_menu_click "Keyboard Shortcuts"
-e2e_wait 100 e2e_window_shown Search || e2e_fail "the keymap window did not open"
+e2e_wait 100 e2e_window_shown "Search — pelk" || e2e_fail "the keymap window did not open"
 echo "ok: Keyboard Shortcuts opens the keymap window"
 sleep 0.5
 e2e_screenshot e2e-keymap
 
 # A second launch hands over to the first and leaves before the drawer.
-xdotool windowminimize "$(e2e_window Search)" 2>/dev/null || true
+xdotool windowminimize "$(e2e_window "Search — pelk")" 2>/dev/null || true
 "$pelk" 2>>"$e2e_err" &
 second=$!
 e2e_wait_exit "$second"
 e2e_check "a second pelk exits 0" [ "$e2e_status" = 0 ]
-e2e_wait 50 e2e_window_shown Search || e2e_fail "the keymap window was not raised"
+e2e_wait 50 e2e_window_shown "Search — pelk" || e2e_fail "the keymap window was not raised"
 echo "ok: the second launch raised the window"
 e2e_check "the first pelk runs on" kill -0 "$e2e_pid"
 
 e2e_menu_click "Settings"
-e2e_wait 100 e2e_window_shown General || e2e_fail "the settings window did not open"
+e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window did not open"
 sleep 1.5
 e2e_screenshot e2e-settings
 
@@ -65,9 +65,9 @@ other_windows() {
 e2e_check "no recovery: no window but the HUD" [ -z "$(other_windows)" ]
 # With no menu bar, the main menu's keys work in pelk's windows.
 e2e_menu_click "Keyboard Shortcuts"
-e2e_wait 100 e2e_window_shown Search || e2e_fail "the keymap window did not open again"
+e2e_wait 100 e2e_window_shown "Search — pelk" || e2e_fail "the keymap window did not open again"
 xdotool key ctrl+comma
-e2e_wait 100 e2e_window_shown General || e2e_fail "Ctrl+, did not open the settings"
+e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "Ctrl+, did not open the settings"
 echo "ok: Ctrl+, opens the settings"
 xdotool key ctrl+q
 e2e_wait_exit "$e2e_pid"

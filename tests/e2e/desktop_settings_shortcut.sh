@@ -17,8 +17,8 @@ xdotool key alt+space
 e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the launch's HUD"
 
 e2e_menu_click "Settings"
-e2e_wait 100 e2e_window_shown General || e2e_fail "the settings window did not open"
-settings=$(e2e_window General)
+e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window did not open"
+settings=$(e2e_window "General — pelk")
 sleep 1
 e2e_screenshot e2e-settings-general
 
@@ -47,7 +47,7 @@ echo "ok: the new chord opens and closes the HUD over the settings"
 # The record button keeps the keyboard focus, and a space typed there
 # (Alt+Space among them) would start recording again: close the window first.
 xdotool windowclose "$settings" 2>/dev/null || true
-e2e_wait 50 e2e_window_gone General || e2e_fail "the settings window did not close"
+e2e_wait 50 e2e_window_gone "General — pelk" || e2e_fail "the settings window did not close"
 sleep 0.5
 xdotool key alt+space
 sleep 1

@@ -88,7 +88,8 @@ e2e_start_desktop() {
   e2e_wait 200 e2e_default_collection || e2e_fail "the keyring has no default collection"
   e2e_fake logind "$e2e_bin/pelk_fake_logind" --bus "$DBUS_SYSTEM_BUS_ADDRESS"
   e2e_fake tray "$e2e_bin/pelk_fake_tray_watcher"
-  openbox --config-file "$(dirname "${BASH_SOURCE[0]}")/openbox-rc.xml" >/dev/null 2>&1 &
+  # A script may set e2e_openbox_rc to run under another configuration.
+  openbox --config-file "${e2e_openbox_rc:-$(dirname "${BASH_SOURCE[0]}")/openbox-rc.xml}" >/dev/null 2>&1 &
   e2e_pids+=("$!")
   e2e_wait 50 xprop -root _NET_SUPPORTING_WM_CHECK || e2e_fail "openbox did not start"
   e2e_err="$e2e_work/pelk.err"

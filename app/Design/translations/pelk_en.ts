@@ -136,16 +136,16 @@
         <translation>⌘N new card · esc close</translation>
     </message>
     <message id="searchFooterOnField">
-        <source>↩ copy · ⌘O open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ copy · ⌘O open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</translation>
+        <source>↩ copy · ⌘↩ open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ copy · ⌘↩ open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</translation>
     </message>
     <message id="searchFooterOnScratchText">
         <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
         <translation>↩ copy · ⌘K keep in a card · ⌘⌫ discard</translation>
     </message>
     <message id="searchFooterOnOpenableField">
-        <source>↩ copy · ⌘↩ %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ copy · ⌘↩ %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</translation>
+        <source>↩ copy · ⌘O %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ copy · ⌘O %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</translation>
     </message>
     <message id="composeMailAction">
         <source>write mail</source>
@@ -681,8 +681,8 @@
         <translation>Fill in a field, then save the card.</translation>
     </message>
     <message id="onboardingCreateCard">
-        <source>Press ⌘N to make a new card.</source>
-        <translation>Press ⌘N to make a new card.</translation>
+        <source>Press Ctrl+N to make a new card.</source>
+        <translation>Press Ctrl+N to make a new card.</translation>
     </message>
     <message id="onboardingBackupSync">
         <source>Back up your drawer to a folder, and sync it with your other computers.</source>
@@ -784,6 +784,10 @@
         <source>Set a shortcut in Settings to bring up pelk from anywhere.</source>
         <translation>Set a shortcut in Settings to bring up pelk from anywhere.</translation>
     </message>
+    <message id="onboardingShortcutReminder.unavailable">
+        <source>%@ is not available. Choose another shortcut for pelk in Settings.</source>
+        <translation>%@ is not available. Choose another shortcut for pelk in Settings.</translation>
+    </message>
     <message id="onboardingTips">
         <source>Press %@ to jot something down in the scratchpad.</source>
         <translation>Press %@ to jot something down in the scratchpad.</translation>
@@ -792,21 +796,33 @@
         <source>Open the scratchpad from pelk's menu to jot something down.</source>
         <translation>Open the scratchpad from pelk's menu to jot something down.</translation>
     </message>
+    <message id="onboardingTips.unavailable">
+        <source>%@ is not available for the scratchpad: choose another shortcut in Settings, or open the scratchpad from pelk's menu.</source>
+        <translation>%@ is not available for the scratchpad: choose another shortcut in Settings, or open the scratchpad from pelk's menu.</translation>
+    </message>
     <message id="onboardingShowPanel">
-        <source>Press %@ to show pelk, or click its icon at the top of the screen.</source>
-        <translation>Press %@ to show pelk, or click its icon at the top of the screen.</translation>
+        <source>Press %@ to show pelk, scroll down at the top of the screen, or click its icon in the system tray.</source>
+        <translation>Press %@ to show pelk, scroll down at the top of the screen, or click its icon in the system tray.</translation>
     </message>
     <message id="onboardingShowPanel.noTopEdge">
         <source>Press %@ to show pelk, or click its icon in the system tray.</source>
         <translation>Press %@ to show pelk, or click its icon in the system tray.</translation>
     </message>
     <message id="onboardingShowPanel.noShortcut">
-        <source>Click pelk's icon at the top of the screen to show pelk.</source>
-        <translation>Click pelk's icon at the top of the screen to show pelk.</translation>
+        <source>Scroll down at the top of the screen, or click pelk's icon in the system tray, to show pelk.</source>
+        <translation>Scroll down at the top of the screen, or click pelk's icon in the system tray, to show pelk.</translation>
     </message>
     <message id="onboardingShowPanel.noShortcut.noTopEdge">
         <source>Click pelk's icon in the system tray to show pelk.</source>
         <translation>Click pelk's icon in the system tray to show pelk.</translation>
+    </message>
+    <message id="onboardingShowPanel.unavailable">
+        <source>%@ is not available: choose another shortcut in Settings. Until then, scroll down at the top of the screen or click pelk's icon in the system tray.</source>
+        <translation>%@ is not available: choose another shortcut in Settings. Until then, scroll down at the top of the screen or click pelk's icon in the system tray.</translation>
+    </message>
+    <message id="onboardingShowPanel.unavailable.noTopEdge">
+        <source>%@ is not available: choose another shortcut in Settings. Until then, click pelk's icon in the system tray.</source>
+        <translation>%@ is not available: choose another shortcut in Settings. Until then, click pelk's icon in the system tray.</translation>
     </message>
     <message id="settingsOpenScratchpad">
         <source>Open Scratchpad</source>
@@ -815,6 +831,10 @@
     <message id="scratchpadTooltip">
         <source>Open Scratchpad (%@)</source>
         <translation>Open Scratchpad (%@)</translation>
+    </message>
+    <message id="scratchpadTooltip.unavailable">
+        <source>Open Scratchpad (%@ is not available: choose another in Settings)</source>
+        <translation>Open Scratchpad (%@ is not available: choose another in Settings)</translation>
     </message>
     <message id="putInScratch">
         <source>Put in Scratch</source>
@@ -1476,8 +1496,16 @@ System %2$@</translation>
         <translation>Open pelk</translation>
     </message>
     <message id="menuOpenPelkTopEdge">
-        <source>Or scroll up against the top of the screen</source>
-        <translation>Or scroll up against the top of the screen</translation>
+        <source>Or scroll down at the top of the screen</source>
+        <translation>Or scroll down at the top of the screen</translation>
+    </message>
+    <message id="menuShortcutUnavailable">
+        <source>%@ is not available: choose another in Settings</source>
+        <translation>%@ is not available: choose another in Settings</translation>
+    </message>
+    <message id="shortcutHintUnavailable">
+        <source>⌘, choose a shortcut</source>
+        <translation>⌘, choose a shortcut</translation>
     </message>
     <message id="menuLockPelk">
         <source>Lock pelk</source>
@@ -2728,8 +2756,8 @@ System %2$@</translation>
         <translation>Open pelk from the top edge</translation>
     </message>
     <message id="settingsTopEdgeNote">
-        <source>Scroll up with the pointer at the top of the screen to open the panel.</source>
-        <translation>Scroll up with the pointer at the top of the screen to open the panel.</translation>
+        <source>Scroll down with the pointer at the top of the screen to open the panel.</source>
+        <translation>Scroll down with the pointer at the top of the screen to open the panel.</translation>
     </message>
     <message id="settingsLoginItem">
         <source>Start at login</source>
@@ -3104,8 +3132,8 @@ System %2$@</translation>
         <translation>⌘E edit · ⌘N add a field</translation>
     </message>
     <message id="cardFooterOnOpenableField">
-        <source>↩ copy · ⌘↩ %@ · ⌘E edit</source>
-        <translation>↩ copy · ⌘↩ %@ · ⌘E edit</translation>
+        <source>↩ copy · ⌘O %@ · ⌘E edit</source>
+        <translation>↩ copy · ⌘O %@ · ⌘E edit</translation>
     </message>
     <message id="scratchFooterOnText">
         <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
@@ -3116,8 +3144,8 @@ System %2$@</translation>
         <translation>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</translation>
     </message>
     <message id="revealHint">
-        <source>space show for %@ s</source>
-        <translation>space show for %@ s</translation>
+        <source>⌘R show for %@ s</source>
+        <translation>⌘R show for %@ s</translation>
     </message>
     <message id="syncOverwritten">
         <source>Replaced by sync: %@</source>

@@ -136,16 +136,16 @@
         <translation>⌘N 新規カード · esc 閉じる</translation>
     </message>
     <message id="searchFooterOnField">
-        <source>↩ copy · ⌘O open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ コピー · ⌘O カードを開く · ⌘Y 別ウインドウ · ⌘D お気に入り · ⌘⌫ 削除</translation>
+        <source>↩ copy · ⌘↩ open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ コピー · ⌘↩ カードを開く · ⌘Y 別ウインドウ · ⌘D お気に入り · ⌘⌫ 削除</translation>
     </message>
     <message id="searchFooterOnScratchText">
         <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
         <translation>↩ コピー · ⌘K カードに保存 · ⌘⌫ 破棄</translation>
     </message>
     <message id="searchFooterOnOpenableField">
-        <source>↩ copy · ⌘↩ %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ コピー · ⌘↩ %@ · ⌘Y 別ウインドウ · ⌘D お気に入り · ⌘⌫ 削除</translation>
+        <source>↩ copy · ⌘O %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ コピー · ⌘O %@ · ⌘Y 別ウインドウ · ⌘D お気に入り · ⌘⌫ 削除</translation>
     </message>
     <message id="composeMailAction">
         <source>write mail</source>
@@ -678,8 +678,8 @@
         <translation>フィールドを入力してカードを保存します。</translation>
     </message>
     <message id="onboardingCreateCard">
-        <source>Press ⌘N to make a new card.</source>
-        <translation>⌘N で新しいカードを作ります。</translation>
+        <source>Press Ctrl+N to make a new card.</source>
+        <translation>Ctrl+N で新しいカードを作ります。</translation>
     </message>
     <message id="onboardingBackupSync">
         <source>Back up your drawer to a folder, and sync it with your other computers.</source>
@@ -781,6 +781,10 @@
         <source>Set a shortcut in Settings to bring up pelk from anywhere.</source>
         <translation>設定でショートカットを決めると、どこからでも pelk を呼び出せます。</translation>
     </message>
+    <message id="onboardingShortcutReminder.unavailable">
+        <source>%@ is not available. Choose another shortcut for pelk in Settings.</source>
+        <translation>%@ は使用できません。設定で pelk のショートカットを選び直してください。</translation>
+    </message>
     <message id="onboardingTips">
         <source>Press %@ to jot something down in the scratchpad.</source>
         <translation>%@ を押すと、スクラッチパッドにさっとメモできます。</translation>
@@ -789,21 +793,33 @@
         <source>Open the scratchpad from pelk's menu to jot something down.</source>
         <translation>pelk のメニューからスクラッチパッドを開くと、さっとメモできます。</translation>
     </message>
+    <message id="onboardingTips.unavailable">
+        <source>%@ is not available for the scratchpad: choose another shortcut in Settings, or open the scratchpad from pelk's menu.</source>
+        <translation>スクラッチパッドの %@ は使用できません。設定でショートカットを選び直すか、pelk のメニューからスクラッチパッドを開いてください。</translation>
+    </message>
     <message id="onboardingShowPanel">
-        <source>Press %@ to show pelk, or click its icon at the top of the screen.</source>
-        <translation>%@ を押すか、画面上部のアイコンをクリックすると pelk が表示されます。</translation>
+        <source>Press %@ to show pelk, scroll down at the top of the screen, or click its icon in the system tray.</source>
+        <translation>%@ を押すか、画面の上端で下にスクロールするか、システムトレイのアイコンをクリックすると pelk が表示されます。</translation>
     </message>
     <message id="onboardingShowPanel.noTopEdge">
         <source>Press %@ to show pelk, or click its icon in the system tray.</source>
         <translation>%@ を押すか、システムトレイのアイコンをクリックすると pelk が表示されます。</translation>
     </message>
     <message id="onboardingShowPanel.noShortcut">
-        <source>Click pelk's icon at the top of the screen to show pelk.</source>
-        <translation>画面上部の pelk アイコンをクリックすると pelk が表示されます。</translation>
+        <source>Scroll down at the top of the screen, or click pelk's icon in the system tray, to show pelk.</source>
+        <translation>画面の上端で下にスクロールするか、システムトレイの pelk アイコンをクリックすると pelk が表示されます。</translation>
     </message>
     <message id="onboardingShowPanel.noShortcut.noTopEdge">
         <source>Click pelk's icon in the system tray to show pelk.</source>
         <translation>システムトレイの pelk アイコンをクリックすると pelk が表示されます。</translation>
+    </message>
+    <message id="onboardingShowPanel.unavailable">
+        <source>%@ is not available: choose another shortcut in Settings. Until then, scroll down at the top of the screen or click pelk's icon in the system tray.</source>
+        <translation>%@ は使用できません。設定でショートカットを選び直してください。それまでは、画面の上端で下にスクロールするか、システムトレイの pelk アイコンをクリックしてください。</translation>
+    </message>
+    <message id="onboardingShowPanel.unavailable.noTopEdge">
+        <source>%@ is not available: choose another shortcut in Settings. Until then, click pelk's icon in the system tray.</source>
+        <translation>%@ は使用できません。設定でショートカットを選び直してください。それまでは、システムトレイの pelk アイコンをクリックしてください。</translation>
     </message>
     <message id="settingsOpenScratchpad">
         <source>Open Scratchpad</source>
@@ -812,6 +828,10 @@
     <message id="scratchpadTooltip">
         <source>Open Scratchpad (%@)</source>
         <translation>スクラッチパッドを開く（%@）</translation>
+    </message>
+    <message id="scratchpadTooltip.unavailable">
+        <source>Open Scratchpad (%@ is not available: choose another in Settings)</source>
+        <translation>スクラッチパッドを開く（%@ は使用できません。設定で選び直してください）</translation>
     </message>
     <message id="putInScratch">
         <source>Put in Scratch</source>
@@ -1468,8 +1488,16 @@ pelk %1$@
         <translation>pelk を開く</translation>
     </message>
     <message id="menuOpenPelkTopEdge">
-        <source>Or scroll up against the top of the screen</source>
-        <translation>または画面上端で上にスクロール</translation>
+        <source>Or scroll down at the top of the screen</source>
+        <translation>または画面の上端で下にスクロール</translation>
+    </message>
+    <message id="menuShortcutUnavailable">
+        <source>%@ is not available: choose another in Settings</source>
+        <translation>%@ は使用できません。設定で選び直してください</translation>
+    </message>
+    <message id="shortcutHintUnavailable">
+        <source>⌘, choose a shortcut</source>
+        <translation>⌘, ショートカットを選ぶ</translation>
     </message>
     <message id="menuLockPelk">
         <source>Lock pelk</source>
@@ -2712,8 +2740,8 @@ pelk %1$@
         <translation>画面の上端に向かってスクロールして pelk を開く</translation>
     </message>
     <message id="settingsTopEdgeNote">
-        <source>Scroll up with the pointer at the top of the screen to open the panel.</source>
-        <translation>ポインタを画面の上端に置いて上にスクロールするとパネルが開きます。</translation>
+        <source>Scroll down with the pointer at the top of the screen to open the panel.</source>
+        <translation>ポインタを画面の上端に置いて下にスクロールするとパネルが開きます。</translation>
     </message>
     <message id="settingsLoginItem">
         <source>Start at login</source>
@@ -3088,8 +3116,8 @@ pelk %1$@
         <translation>⌘E 編集 · ⌘N フィールドを追加</translation>
     </message>
     <message id="cardFooterOnOpenableField">
-        <source>↩ copy · ⌘↩ %@ · ⌘E edit</source>
-        <translation>↩ コピー · ⌘↩ %@ · ⌘E 編集</translation>
+        <source>↩ copy · ⌘O %@ · ⌘E edit</source>
+        <translation>↩ コピー · ⌘O %@ · ⌘E 編集</translation>
     </message>
     <message id="scratchFooterOnText">
         <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
@@ -3100,8 +3128,8 @@ pelk %1$@
         <translation>↩ 開く · ⌥↩ 取り出す · ⌘⌥↑↓ 移動 · ⌘⌫ 削除</translation>
     </message>
     <message id="revealHint">
-        <source>space show for %@ s</source>
-        <translation>space %@ 秒間表示</translation>
+        <source>⌘R show for %@ s</source>
+        <translation>⌘R %@ 秒間表示</translation>
     </message>
     <message id="syncOverwritten">
         <source>Replaced by sync: %@</source>

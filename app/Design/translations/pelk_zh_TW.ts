@@ -136,16 +136,16 @@
         <translation>⌘N 新卡片 · esc 關閉</translation>
     </message>
     <message id="searchFooterOnField">
-        <source>↩ copy · ⌘O open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ 複製 · ⌘O 開啟卡片 · ⌘Y 彈出 · ⌘D 最愛 · ⌘⌫ 刪除</translation>
+        <source>↩ copy · ⌘↩ open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ 複製 · ⌘↩ 開啟卡片 · ⌘Y 彈出 · ⌘D 最愛 · ⌘⌫ 刪除</translation>
     </message>
     <message id="searchFooterOnScratchText">
         <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
         <translation>↩ 複製 · ⌘K 存入卡片 · ⌘⌫ 捨棄</translation>
     </message>
     <message id="searchFooterOnOpenableField">
-        <source>↩ copy · ⌘↩ %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ 複製 · ⌘↩ %@ · ⌘Y 彈出 · ⌘D 最愛 · ⌘⌫ 刪除</translation>
+        <source>↩ copy · ⌘O %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
+        <translation>↩ 複製 · ⌘O %@ · ⌘Y 彈出 · ⌘D 最愛 · ⌘⌫ 刪除</translation>
     </message>
     <message id="composeMailAction">
         <source>write mail</source>
@@ -678,8 +678,8 @@
         <translation>填好欄位後儲存卡片。</translation>
     </message>
     <message id="onboardingCreateCard">
-        <source>Press ⌘N to make a new card.</source>
-        <translation>按 ⌘N 建立新卡片。</translation>
+        <source>Press Ctrl+N to make a new card.</source>
+        <translation>按 Ctrl+N 建立新卡片。</translation>
     </message>
     <message id="onboardingBackupSync">
         <source>Back up your drawer to a folder, and sync it with your other computers.</source>
@@ -781,6 +781,10 @@
         <source>Set a shortcut in Settings to bring up pelk from anywhere.</source>
         <translation>在「設定」中指定快速鍵，就能隨時叫出 pelk。</translation>
     </message>
+    <message id="onboardingShortcutReminder.unavailable">
+        <source>%@ is not available. Choose another shortcut for pelk in Settings.</source>
+        <translation>無法使用 %@。請在「設定」中為 pelk 另選快速鍵。</translation>
+    </message>
     <message id="onboardingTips">
         <source>Press %@ to jot something down in the scratchpad.</source>
         <translation>按 %@ 即可在暫存區隨手記下內容。</translation>
@@ -789,21 +793,33 @@
         <source>Open the scratchpad from pelk's menu to jot something down.</source>
         <translation>從 pelk 選單打開暫存區，即可隨手記下內容。</translation>
     </message>
+    <message id="onboardingTips.unavailable">
+        <source>%@ is not available for the scratchpad: choose another shortcut in Settings, or open the scratchpad from pelk's menu.</source>
+        <translation>暫存區的 %@ 無法使用。請在「設定」中另選快速鍵，或從 pelk 選單打開暫存區。</translation>
+    </message>
     <message id="onboardingShowPanel">
-        <source>Press %@ to show pelk, or click its icon at the top of the screen.</source>
-        <translation>按 %@，或按一下螢幕上方的 pelk 圖示，即可顯示 pelk。</translation>
+        <source>Press %@ to show pelk, scroll down at the top of the screen, or click its icon in the system tray.</source>
+        <translation>按 %@、在螢幕頂端向下捲動，或按一下系統匣中的 pelk 圖示，即可顯示 pelk。</translation>
     </message>
     <message id="onboardingShowPanel.noTopEdge">
         <source>Press %@ to show pelk, or click its icon in the system tray.</source>
         <translation>按 %@，或按一下系統匣中的 pelk 圖示，即可顯示 pelk。</translation>
     </message>
     <message id="onboardingShowPanel.noShortcut">
-        <source>Click pelk's icon at the top of the screen to show pelk.</source>
-        <translation>按一下螢幕上方的 pelk 圖示，即可顯示 pelk。</translation>
+        <source>Scroll down at the top of the screen, or click pelk's icon in the system tray, to show pelk.</source>
+        <translation>在螢幕頂端向下捲動，或按一下系統匣中的 pelk 圖示，即可顯示 pelk。</translation>
     </message>
     <message id="onboardingShowPanel.noShortcut.noTopEdge">
         <source>Click pelk's icon in the system tray to show pelk.</source>
         <translation>按一下系統匣中的 pelk 圖示，即可顯示 pelk。</translation>
+    </message>
+    <message id="onboardingShowPanel.unavailable">
+        <source>%@ is not available: choose another shortcut in Settings. Until then, scroll down at the top of the screen or click pelk's icon in the system tray.</source>
+        <translation>無法使用 %@，請在「設定」中另選快速鍵。在那之前，可在螢幕頂端向下捲動，或按一下系統匣中的 pelk 圖示。</translation>
+    </message>
+    <message id="onboardingShowPanel.unavailable.noTopEdge">
+        <source>%@ is not available: choose another shortcut in Settings. Until then, click pelk's icon in the system tray.</source>
+        <translation>無法使用 %@，請在「設定」中另選快速鍵。在那之前，可按一下系統匣中的 pelk 圖示。</translation>
     </message>
     <message id="settingsOpenScratchpad">
         <source>Open Scratchpad</source>
@@ -812,6 +828,10 @@
     <message id="scratchpadTooltip">
         <source>Open Scratchpad (%@)</source>
         <translation>打開暫存區（%@）</translation>
+    </message>
+    <message id="scratchpadTooltip.unavailable">
+        <source>Open Scratchpad (%@ is not available: choose another in Settings)</source>
+        <translation>打開暫存區（無法使用 %@，請在「設定」中另選）</translation>
     </message>
     <message id="putInScratch">
         <source>Put in Scratch</source>
@@ -1468,8 +1488,16 @@ pelk %1$@
         <translation>打開 pelk</translation>
     </message>
     <message id="menuOpenPelkTopEdge">
-        <source>Or scroll up against the top of the screen</source>
-        <translation>或在螢幕頂端向上捲動</translation>
+        <source>Or scroll down at the top of the screen</source>
+        <translation>或在螢幕頂端向下捲動</translation>
+    </message>
+    <message id="menuShortcutUnavailable">
+        <source>%@ is not available: choose another in Settings</source>
+        <translation>無法使用 %@，請在「設定」中另選</translation>
+    </message>
+    <message id="shortcutHintUnavailable">
+        <source>⌘, choose a shortcut</source>
+        <translation>⌘, 選擇快速鍵</translation>
     </message>
     <message id="menuLockPelk">
         <source>Lock pelk</source>
@@ -2175,7 +2203,7 @@ pelk %1$@
     </message>
     <message id="missingKeychainEntitlement">
         <source>pelk may not use its keyring items.</source>
-        <translation>pelk 無法使用其鑰匙圈項目。</translation>
+        <translation>pelk 無法使用其金鑰圈項目。</translation>
     </message>
     <message id="vaultDatabaseMissing">
         <source>The drawer's database is missing from its folder:</source>
@@ -2343,7 +2371,7 @@ pelk %1$@
     </message>
     <message id="importDoneMessage.4">
         <source>The key of your previous drawer was kept in the keyring.</source>
-        <translation>先前抽屜的金鑰已保留在鑰匙圈中。</translation>
+        <translation>先前抽屜的金鑰已保留在金鑰圈中。</translation>
     </message>
     <message id="restoredWithout" numerus="yes">
         <source>%lld attachments could not be brought back.</source>
@@ -2712,8 +2740,8 @@ pelk %1$@
         <translation>向螢幕頂端捲動以打開 pelk</translation>
     </message>
     <message id="settingsTopEdgeNote">
-        <source>Scroll up with the pointer at the top of the screen to open the panel.</source>
-        <translation>指標位於螢幕頂端時向上捲動即可打開面板。</translation>
+        <source>Scroll down with the pointer at the top of the screen to open the panel.</source>
+        <translation>指標位於螢幕頂端時向下捲動即可打開面板。</translation>
     </message>
     <message id="settingsLoginItem">
         <source>Start at login</source>
@@ -3088,8 +3116,8 @@ pelk %1$@
         <translation>⌘E 編輯 · ⌘N 新增欄位</translation>
     </message>
     <message id="cardFooterOnOpenableField">
-        <source>↩ copy · ⌘↩ %@ · ⌘E edit</source>
-        <translation>↩ 拷貝 · ⌘↩ %@ · ⌘E 編輯</translation>
+        <source>↩ copy · ⌘O %@ · ⌘E edit</source>
+        <translation>↩ 拷貝 · ⌘O %@ · ⌘E 編輯</translation>
     </message>
     <message id="scratchFooterOnText">
         <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
@@ -3100,8 +3128,8 @@ pelk %1$@
         <translation>↩ 開啟 · ⌥↩ 拖出 · ⌘⌥↑↓ 移動 · ⌘⌫ 刪除</translation>
     </message>
     <message id="revealHint">
-        <source>space show for %@ s</source>
-        <translation>space 顯示 %@ 秒</translation>
+        <source>⌘R show for %@ s</source>
+        <translation>⌘R 顯示 %@ 秒</translation>
     </message>
     <message id="syncOverwritten">
         <source>Replaced by sync: %@</source>

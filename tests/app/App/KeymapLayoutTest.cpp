@@ -135,3 +135,24 @@ TEST(WindowGeometryTest, SettingsWindowHeightAndNudge)
     EXPECT_EQ(nudged.bottom() + 1, 900 - 12);
     EXPECT_EQ(nudged.size(), off.size());
 }
+
+TEST(KeymapContentLayoutTest, ANoteFollowsTheTextOfItsHotKey)
+{
+    const QString note = QStringLiteral("Alt+Space is not available: choose another in Settings");
+    const Keymap::Display notes = [&note](const QString& token) -> std::optional<QString> {
+        return token == QLatin1String("$hud") ? std::optional(note) : std::nullopt;
+    };
+    const auto groups = std::vector<KeymapGroup>{{KeymapSection::global, Keymap::entries(KeymapSection::global)}};
+    const auto plain = KeymapContentLayout::build(groups, false, 520, 1, display(), measure);
+    const auto noted = KeymapContentLayout::build(groups, false, 520, 1, display(), measure, {}, notes);
+    ASSERT_EQ(plain.entries.size(), noted.entries.size());
+    std::size_t notedEntries = 0;
+    for (std::size_t i = 0; i < plain.entries.size(); ++i) {
+        if (noted.entries[i].text == plain.entries[i].text)
+            continue;
+        ++notedEntries;
+        EXPECT_EQ(noted.entries[i].text, plain.entries[i].text + QStringLiteral(" \u00B7 ") + note);
+        EXPECT_GT(noted.entries[i].textFrame.height(), plain.entries[i].textFrame.height()) << "wrapped";
+    }
+    EXPECT_EQ(notedEntries, 1u) << "the panel's hot key only";
+}

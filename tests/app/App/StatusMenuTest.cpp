@@ -86,6 +86,13 @@ TEST(StatusMenuTest, TitledLeavesOutAnEmptyShortcut)
               QStringLiteral("Open pelk  (⌥Space)"));
 }
 
+TEST(StatusMenuTest, TitledSaysAChordThatIsNotRegisteredIsNotAvailable)
+{
+    const ShortcutText taken{QStringLiteral("Alt+Space"), false};
+    EXPECT_EQ(StatusMenu::titled(QStringLiteral("Open pelk"), taken),
+              QStringLiteral("Open pelk  (") + Strings::say("menuShortcutUnavailable", taken.chord) + u')');
+}
+
 TEST(StatusIconTest, BadgedAddsADotWithAClearRing)
 {
     // A fully opaque source shows where the ring cuts.

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "tests/app/Design/CatalogueTable.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -21,50 +23,13 @@ const QString sourceDir = QStringLiteral(PELK_SOURCE_DIR);
 const QString translations = sourceDir + QStringLiteral("/app/Design/translations");
 const char* const languages[] = {"en", "zh_TW", "ja"};
 
-struct Message {
-    bool numerus = false;
-    bool finished = true;
-    QStringList texts; // the translation, or its plural forms
-};
-
-using Table = std::map<QString, Message>;
+using pelk::test::Message;
+using pelk::test::Table;
+using pelk::test::readTable;
 
 QString tsPath(const char* language)
 {
     return translations + QStringLiteral("/pelk_") + QLatin1String(language) + QStringLiteral(".ts");
-}
-
-Table readTable(const QString& path, QString& problem)
-{
-    Table table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot open ") + path;
-        return table;
-    }
-    QXmlStreamReader xml(&file);
-    QString id;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == u"message") {
-            id = xml.attributes().value(QLatin1String("id")).toString();
-            if (table.count(id))
-                problem += QStringLiteral("duplicate id ") + id + u'\n';
-            table[id].numerus = xml.attributes().value(QLatin1String("numerus")) == u"yes";
-        } else if (xml.name() == u"translation") {
-            Message& message = table[id];
-            message.finished = xml.attributes().value(QLatin1String("type")).isEmpty();
-            if (!message.numerus)
-                message.texts.append(xml.readElementText());
-        } else if (xml.name() == u"numerusform") {
-            table[id].texts.append(xml.readElementText());
-        }
-    }
-    if (xml.hasError())
-        problem += path + QStringLiteral(": ") + xml.errorString();
-    return table;
 }
 
 // The argument numbers a text uses (1 for the first), "%%" skipped.

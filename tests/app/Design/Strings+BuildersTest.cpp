@@ -87,6 +87,36 @@ TEST_F(StringsBuildersTest, ChoosesTheKeyByTheValue)
     });
 }
 
+TEST_F(StringsBuildersTest, AChordThatIsNotRegisteredIsNeverOffered)
+{
+    using S = Strings;
+    const ShortcutText taken{QStringLiteral("Alt+Space"), false};
+    const QString chord = taken.chord;
+    expectChoices({
+        {"reminder", S::onboardingShortcutReminder(taken), S::say("onboardingShortcutReminder.unavailable", chord)},
+        {"tips", S::onboardingTips(taken), S::say("onboardingTips.unavailable", chord)},
+        {"show panel", S::onboardingShowPanel(taken, true), S::say("onboardingShowPanel.unavailable", chord)},
+        {"show panel no top edge", S::onboardingShowPanel(taken, false),
+         S::say("onboardingShowPanel.unavailable.noTopEdge", chord)},
+        {"scratchpad tooltip", S::scratchpadTooltip(taken), S::say("scratchpadTooltip.unavailable", chord)},
+        {"band", S::bandShortcutHint({QStringLiteral("⌥␣"), false}), S::say("shortcutHintUnavailable")},
+        {"band, registered", S::bandShortcutHint(QStringLiteral("⌥␣")), QStringLiteral("⌥␣")},
+        {"band, none", S::bandShortcutHint({QString(), false}), QString()},
+        // No chord at all: the texts without one, whatever the registration.
+        {"reminder none", S::onboardingShortcutReminder({QString(), false}),
+         S::say("onboardingShortcutReminder.noShortcut")},
+    });
+    // Each says where to choose another, in every language.
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {
+        Strings::setLanguage(language);
+        SCOPED_TRACE(S::onboardingShortcutReminder(taken).toStdString());
+        EXPECT_TRUE(S::onboardingShortcutReminder(taken).contains(chord));
+        EXPECT_NE(S::onboardingShortcutReminder(taken), S::onboardingShortcutReminder(chord));
+        EXPECT_NE(S::onboardingTips(taken), S::onboardingTips(chord));
+        EXPECT_NE(S::onboardingShowPanel(taken, true), S::onboardingShowPanel(chord, true));
+    }
+}
+
 TEST_F(StringsBuildersTest, NamesEveryCaseOfTheEnumerations)
 {
     using S = Strings;

@@ -380,3 +380,16 @@ TEST(HUDPanelWidgetTest, Screenshot)
     saveScreenshot(hidden, QStringLiteral("HUDPanel-hidden"));
     EXPECT_TRUE(inkBox(hidden).isNull());
 }
+
+TEST(HUDPanelShapeTest, ShapesAreGivenInTheWindowsOwnPixels)
+{
+    const QRegion block(QRect(10, 0, 520, 300));
+    EXPECT_EQ(HUDPanel::nativeRegion(block, 1), block);
+    // At 130% the X window is 1.3 times the widget: the shape covers all of
+    // it, each edge out to the pixel it touches.
+    EXPECT_EQ(HUDPanel::nativeRegion(block, 1.3), QRegion(QRect(13, 0, 676, 390)));
+    EXPECT_EQ(HUDPanel::nativeRegion(QRegion(QRect(1, 1, 1, 1)), 1.3), QRegion(QRect(1, 1, 2, 2)));
+    QRegion bands(QRect(0, 0, 100, 1));
+    bands += QRect(5, 1, 90, 1);
+    EXPECT_EQ(HUDPanel::nativeRegion(bands, 2), QRegion(QRect(0, 0, 200, 2)) + QRegion(QRect(10, 2, 180, 2)));
+}

@@ -446,6 +446,30 @@ TEST_F(PreferencesTest, EachChangeSignalsOnceAndAnObserverSeesItsEffects)
     EXPECT_EQ(p.shortcutDisplay(), QStringLiteral("⌘Space"));
 }
 
+TEST_F(PreferencesTest, ShortcutTextsNameDesktopKeysAndWhetherTheChordWorks)
+{
+    Preferences& p = open();
+    EXPECT_EQ(p.shortcutText(Target::panel).chord, QStringLiteral("Alt+Space"));
+    EXPECT_EQ(p.shortcutText(Target::scratchpad).chord, QStringLiteral("Alt+Shift+Space"));
+    struct Case {
+        std::optional<HotKeyProblem> problem;
+        bool works;
+    };
+    for (const Case c : {Case{std::nullopt, true}, Case{HotKeyProblem::shared, true}, Case{HotKeyProblem::taken, false},
+                         Case{HotKeyProblem::failed, false}, Case{HotKeyProblem::sameAsPanel, false}}) {
+        SCOPED_TRACE(c.problem ? name(*c.problem) : "none");
+        p.setHotKeyProblem(c.problem);
+        p.setScratchpadHotKeyProblem(std::nullopt);
+        EXPECT_EQ(p.shortcutText(Target::panel).available, c.works);
+        EXPECT_TRUE(p.shortcutText(Target::scratchpad).available);
+        EXPECT_EQ(p.shortcutHint(), c.works ? p.shortcutGlyphs() : Strings::say("shortcutHintUnavailable"));
+        p.setHotKeyProblem(std::nullopt);
+        p.setScratchpadHotKeyProblem(c.problem);
+        EXPECT_EQ(p.shortcutText(Target::scratchpad).available, c.works);
+        EXPECT_TRUE(p.shortcutText(Target::panel).available);
+    }
+}
+
 TEST_F(PreferencesTest, ChoiceListsSpeakTheLanguageInForce)
 {
     open();

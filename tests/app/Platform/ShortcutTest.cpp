@@ -56,6 +56,25 @@ TEST(ShortcutTest, ChordTextsAreWrittenWithThisDesktopsNames)
     EXPECT_EQ(desktopKeyText(QStringLiteral("Key 105")), QStringLiteral("Key 105"));
 }
 
+TEST(ShortcutTest, ChordsAreWrittenInThisDesktopsModifierOrder)
+{
+    const struct {
+        const char* glyphs;
+        const char* text;
+    } cases[] = {
+        {"⌥⌘Space", "Ctrl+Alt+Space"},
+        {"⌃⌥⇧⌘K", "Ctrl+Alt+Shift+Super+K"},
+        {"⇧⌘↩", "Ctrl+Shift+↩"},
+        {"⌥Space", "Alt+Space"},
+        {"⌥⌘↑↓ · ⇧⌘⌫", "Ctrl+Alt+↑↓ · Ctrl+Shift+Backspace"},
+        {"Key 105", "Key 105"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glyphs);
+        EXPECT_EQ(desktopChordText(QString::fromUtf8(c.glyphs)), QString::fromUtf8(c.text));
+    }
+}
+
 TEST(ShortcutTest, ShortcutsCompareAndHashByBothParts)
 {
     std::unordered_set<Shortcut> set{{49, 2048}, {49, 2560}, {49, 2048}};

@@ -279,6 +279,12 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
     f.loginItem.forgetStatus();
     LoginItemRows hinted(f.loginItem, true);
     EXPECT_EQ(hinted.findChildren<QLabel*>(QStringLiteral("onboardingShortcut")).size(), 2);
+    // The keys are named as this desktop names them, never in Mac glyphs.
+    QStringList keys;
+    for (const QLabel* label : hinted.findChildren<QLabel*>(QStringLiteral("onboardingShortcut")))
+        keys.append(label->text());
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("Ctrl+I"), QStringLiteral("Ctrl+J")}));
 
     f.loginService.failWith(GenericError("the service said no"));
     LoginItemRows rows(f.loginItem, false);

@@ -1,0 +1,76 @@
+// Every shipped text of the three languages as this desktop shows it: no
+// macOS key glyph and no word of the Mac's desktop reaches the user.
+#include "app/HUD/KeyHint.h"
+
+#include "tests/app/Design/CatalogueTable.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace pelk {
+namespace {
+
+const QString translations = QStringLiteral(PELK_SOURCE_DIR "/app/Design/translations/pelk_");
+
+// The texts the footers, the band and the scratchpad's windows draw as key
+// hints (KeyHint::typeset names the keys); every other text is shown as it
+// is written, in labels, menus, tooltips and running text.
+const std::set<QString>& keyHintTexts()
+{
+    static const std::set<QString> ids{
+        "allCardsFooter",       "armedToTrash",        "captureFooter",
+        "captureFooterEmpty",   "captureFooterOnDevice", "captureFooterScratch",
+        "cardFooterEmpty",      "cardFooterFields",    "cardFooterOnFile",
+        "cardFooterOnOpenableField", "dropFooter.2",   "editFooter",
+        "editFooterOnField",    "editFooterOnFile",    "editFooterOnValue",
+        "favoriteMoveHint",     "popOutFooter",        "revealHint",
+        "scratchEditFooter",    "scratchFooterOnFile", "scratchFooterOnText",
+        "scratchpadClearArmed", "scratchpadCleared",   "scratchpadFooter",
+        "scratchpadFooterShort", "searchFooterNoMatches", "searchFooterOnCard",
+        "searchFooterOnExternalFile", "searchFooterOnField", "searchFooterOnFile",
+        "searchFooterOnOpenableField", "searchFooterOnScratchFile", "searchFooterOnScratchText",
+        "sensitiveCopyHint",    "shortcutHintUnavailable", "trashFooter",
+    };
+    return ids;
+}
+
+TEST(CatalogueWordsTest, NoTextShowsAMacKeyGlyphOrMacDesktopWords)
+{
+    static const QRegularExpression mac(
+        QStringLiteral("[⌘⌥⌃⇧]|keychain|Finder|menu bar|\\bDock\\b|キーチェーン|メニューバー|鑰匙圈|選單列|功能表列"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::size_t hints = 0;
+    for (const char* language : {"en", "ja", "zh_TW"}) {
+        QString problem;
+        const test::Table table = test::readTable(translations + QLatin1String(language) + QStringLiteral(".ts"), problem);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        for (const auto& [id, message] : table) {
+            const bool hint = keyHintTexts().contains(id);
+            hints += hint;
+            // Each plural form on its own.
+            for (const QString& text : message.texts) {
+                const QString shown = hint ? KeyHint::typeset(text, 11.5, false, 1).text() : text;
+                const QRegularExpressionMatch match = mac.match(shown);
+                EXPECT_FALSE(match.hasMatch()) << language << " " << id.toStdString() << ": \"" << shown.toStdString()
+                                               << "\" shows \"" << match.captured().toStdString() << "\"";
+            }
+        }
+    }
+    // Every hint above is read in each language.
+    EXPECT_EQ(hints, 3 * keyHintTexts().size());
+}
+
+TEST(KeyHintTypesetTest, ChordsAreDrawnInThisDesktopsModifierOrder)
+{
+    for (const char* hint : {"⌥⌘C copy · ⇧⌘↩ put in Scratch", "⌘⌥C copy · ⌘⇧↩ put in Scratch"}) {
+        SCOPED_TRACE(hint);
+        EXPECT_EQ(KeyHint::typeset(QString::fromUtf8(hint), 11.5, false, 1).text(),
+                  QStringLiteral("Ctrl+Alt+C copy · Ctrl+Shift+↩ put in Scratch"));
+    }
+}
+
+} // namespace
+} // namespace pelk

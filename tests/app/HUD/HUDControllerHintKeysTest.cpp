@@ -1,0 +1,135 @@
+// The footers' words against the real controller and key tables: the chord
+// a clause names, typed, does what its words say.
+#include "tests/app/HUD/ActionsFixture.h"
+
+#include "app/HUD/CardScreenLogic.h"
+#include "app/HUD/HUDKeyTables.h"
+#include "app/HUD/KeyHint.h"
+#include "app/HUD/SearchFooter.h"
+#include "app/HUD/ShortcutChord.h"
+#include "app/Platform/KeyCodes.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelk;
+using namespace pelk::test;
+
+namespace {
+
+class HUDControllerHintKeysTest : public ActionsFixture {
+protected:
+    HUDController& makeWithKeys()
+    {
+        HUDController& controller = make();
+        tables = std::make_unique<HUDKeyTables>(controller, preferences, *layouts);
+        HUDKeyTables* keys = tables.get();
+        controller.setKeyHandlers({
+            .keyDown = [keys](const KeyPress& key) { return keys->handleKeyDown(key); },
+            .keyEquivalent = [keys](const KeyPress& key) { return keys->handleKeyEquivalent(key); },
+            .queryFieldCommand = {},
+            .dropFieldCommand = {},
+        });
+        return controller;
+    }
+
+    // Types the chord of the clause of `hint` whose words are `words`, as
+    // the panel passes a typed key on: chords with ⌘ as key equivalents.
+    void typeClause(const QString& hint, const QString& words)
+    {
+        SCOPED_TRACE(hint.toStdString());
+        for (const QString& clause : KeyHint::clauses(hint)) {
+            const std::vector<KeyHint::Part> parts = KeyHint::parts(clause);
+            if (parts.size() < 2 || parts[1].string != words)
+                continue;
+            const std::optional<ShortcutChord> chord = ShortcutChord::parse(parts.front().string);
+            ASSERT_TRUE(chord) << clause.toStdString();
+            if (chord->modifiers & KeyCodes::command)
+                tables->handleKeyEquivalent(chord->keyPress());
+            else
+                tables->handleKeyDown(chord->keyPress());
+            mainQueue.runUntilIdle();
+            return;
+        }
+        FAIL() << "no clause \"" << words.toStdString() << "\"";
+    }
+
+    QString searchHints()
+    {
+        const std::optional<HUDRow> row = state().selectedRow();
+        return SearchFooter::footerLeading(state().query(),
+                                           SearchFooter::rowHints(row ? &*row : nullptr, true, std::nullopt));
+    }
+
+    QString cardHints(bool trailing)
+    {
+        const std::optional<HUDRow> row = state().selectedRow();
+        const HUDRow* selected = row ? &*row : nullptr;
+        return trailing ? CardScreenLogic::footerTrailing(selected)
+                        : CardScreenLogic::footerLeading({.hasOpenCard = true, .selected = selected, .clearing = {}});
+    }
+
+    static StashField typed(std::string name, std::string value, FieldType type)
+    {
+        StashField made = field(std::move(name), std::move(value));
+        made.type = type;
+        return made;
+    }
+
+    std::unique_ptr<HUDKeyTables> tables;
+};
+
+HUDRow fieldRow(const StashCard& card, std::size_t index) { return HUDRow{HUDRow::Field{card.id, card.fields[index]}}; }
+
+TEST_F(HUDControllerHintKeysTest, TheRevealClauseOfASensitiveFieldShowsItOnACardWithAFile)
+{
+    // A card with a file: Space previews the file there, so the clause must
+    // name the key that reveals.
+    SharedCard card = addCardWithFile("Passport", "scan.pdf", "not really a document").first;
+    StashCard edited = *card;
+    edited.fields = {field("Number", "X1234567", true)};
+    ASSERT_TRUE(store.save(edited));
+    card = store.card(card->id);
+    makeWithKeys();
+    openPanel();
+    showCard(*card, fieldRow(*card, 0).id());
+
+    typeClause(cardHints(true), Strings::say("revealHint", QStringLiteral("10")).section(u' ', 1));
+    EXPECT_TRUE(state().isRevealed(card->fields[0].id));
+    EXPECT_EQ(state().screen(), HUDScreen::card);
+}
+
+TEST_F(HUDControllerHintKeysTest, TheOpenCardClauseOfAFieldRowOpensItsCard)
+{
+    const SharedCard card = addCard("Bank", {field("IBAN", "DE00")});
+    makeWithKeys();
+    openPanel();
+    search(QStringLiteral("IBAN"));
+    hud->select(indexOf(fieldRow(*card, 0)));
+
+    typeClause(searchHints(), QStringLiteral("open card"));
+    EXPECT_EQ(state().screen(), HUDScreen::card);
+    EXPECT_EQ(state().openCardID(), card->id);
+}
+
+TEST_F(HUDControllerHintKeysTest, TheActionClauseOfALinkFieldOpensTheLink)
+{
+    const SharedCard card = addCard("Shop", {typed("Site", "https://example.com", FieldType::url)});
+    const QString openLink = Strings::say("openLinkAction");
+    const QUrl link(QStringLiteral("https://example.com"));
+    makeWithKeys();
+
+    openPanel();
+    search(QStringLiteral("Site"));
+    hud->select(indexOf(fieldRow(*card, 0)));
+    typeClause(searchHints(), openLink);
+    ASSERT_EQ(opened.size(), 1u) << "search list";
+    EXPECT_EQ(opened.back(), link);
+
+    openPanel();
+    showCard(*card, fieldRow(*card, 0).id());
+    typeClause(cardHints(false), openLink);
+    ASSERT_EQ(opened.size(), 2u) << "card screen";
+    EXPECT_EQ(opened.back(), link);
+}
+
+} // namespace
