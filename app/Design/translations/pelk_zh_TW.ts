@@ -2413,11 +2413,11 @@ pelk %1$@
     </message>
     <message id="keyringNotRunning">
         <source>pelk keeps the drawer's key in your desktop's keyring, and no keyring service is running. Start one that offers the Secret Service, such as GNOME Keyring or KDE Wallet (logging in to your desktop usually starts it), then try again.</source>
-        <translation>pelk 將抽屜的金鑰存放在桌面的鑰匙圈中，但目前沒有任何鑰匙圈服務在執行。請啟動支援 Secret Service 的鑰匙圈（例如 GNOME Keyring 或 KDE Wallet，通常登入桌面時就會自動啟動），然後再試一次。</translation>
+        <translation>pelk 將抽屜的金鑰存放在桌面的金鑰圈中，但目前沒有任何金鑰圈服務在執行。請啟動支援 Secret Service 的金鑰圈（例如 GNOME Keyring 或 KDE Wallet，通常登入桌面時就會自動啟動），然後再試一次。</translation>
     </message>
     <message id="keyringLocked">
         <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
-        <translation>桌面的鑰匙圈已鎖定，pelk 無法讀取抽屜的金鑰。請先解鎖鑰匙圈，然後再試一次。</translation>
+        <translation>桌面的金鑰圈已鎖定，pelk 無法讀取抽屜的金鑰。請先解鎖金鑰圈，然後再試一次。</translation>
     </message>
     <message id="vaultFolderNotWritable">
         <source>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</source>
@@ -2425,11 +2425,11 @@ pelk %1$@
     </message>
     <message id="vaultKeyMissing">
         <source>The drawer's key is missing from your desktop's keyring, so pelk can't read your cards.</source>
-        <translation>桌面的鑰匙圈中找不到抽屜的金鑰，因此 pelk 無法讀取你的卡片。</translation>
+        <translation>桌面的金鑰圈中找不到抽屜的金鑰，因此 pelk 無法讀取你的卡片。</translation>
     </message>
     <message id="vaultCannotDecrypt">
         <source>The key in your desktop's keyring doesn't open this drawer.</source>
-        <translation>桌面鑰匙圈中的金鑰無法開啟這個抽屜。</translation>
+        <translation>桌面金鑰圈中的金鑰無法開啟這個抽屜。</translation>
     </message>
     <message id="vaultCorrupted">
         <source>The drawer's database is damaged.</source>
@@ -2437,7 +2437,7 @@ pelk %1$@
     </message>
     <message id="vaultKeyDamaged">
         <source>The drawer's key in your desktop's keyring is damaged.</source>
-        <translation>桌面鑰匙圈中的抽屜金鑰已損毀。</translation>
+        <translation>桌面金鑰圈中的抽屜金鑰已損毀。</translation>
     </message>
     <message id="recoveryRestoreButton">
         <source>Restore a Backup…</source>
