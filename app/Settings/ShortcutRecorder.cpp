@@ -175,8 +175,8 @@ QString ShortcutRecorder::resetHelp() const
     if (const auto refusal = m_preferences.resetBlocked(m_target))
         return Strings::shortcutRefusal(*refusal);
     const Shortcut chord = defaultShortcut(m_target);
-    return Strings::say("settingsResetShortcut", desktopKeyText(KeyName::modifierGlyphs(chord.modifiers)
-                                                                + KeyName::keyLabel(chord.keyCode, m_layouts)));
+    return Strings::say("settingsResetShortcut", desktopChordText(KeyName::modifierGlyphs(chord.modifiers)
+                                                                  + KeyName::keyLabel(chord.keyCode, m_layouts)));
 }
 
 void ShortcutRecorder::refresh()
@@ -184,7 +184,7 @@ void ShortcutRecorder::refresh()
     const Shortcut stored = m_preferences.shortcut(m_target);
     if (stored.modifiers & KeyCodes::chordModifiers) {
         m_record->setText(
-            desktopKeyText(KeyName::modifierGlyphs(stored.modifiers) + KeyName::keyLabel(stored.keyCode, m_layouts)));
+            desktopChordText(KeyName::modifierGlyphs(stored.modifiers) + KeyName::keyLabel(stored.keyCode, m_layouts)));
         QFont mono = SettingsStyle::font(13);
         mono.setStyleHint(QFont::Monospace);
         mono.setFamily(QStringLiteral("monospace"));
@@ -406,8 +406,9 @@ void ShortcutRecorder::fillPopover()
     caps->setSpacing(px(5));
     caps->addStretch(1);
     const std::uint32_t shown = m_refused ? m_refused->shortcut.modifiers : m_held;
+    // In this desktop's order: Ctrl, Alt, Shift, Super.
     const std::pair<std::uint32_t, const char*> modifiers[] = {
-        {KeyCodes::control, "⌃"}, {KeyCodes::option, "⌥"}, {KeyCodes::shift, "⇧"}, {KeyCodes::command, "⌘"}};
+        {KeyCodes::command, "⌘"}, {KeyCodes::option, "⌥"}, {KeyCodes::shift, "⇧"}, {KeyCodes::control, "⌃"}};
     for (const auto& [bit, glyph] : modifiers) {
         QString name = desktopKeyText(QString::fromUtf8(glyph));
         if (name.endsWith(QLatin1Char('+')))

@@ -139,7 +139,7 @@ TEST(ShortcutRecorderWidgetTest, WhileOneRecordsTheOtherAndBothResetsWait)
     r.preferences.setShortcut({41, cmd | opt}, Target::scratchpad);
     EXPECT_TRUE(r.hud->resetButton()->isEnabled());
     EXPECT_TRUE(r.scratchpad->resetButton()->isEnabled());
-    EXPECT_EQ(r.hud->recordButton()->text(), QStringLiteral("Alt+Ctrl+K"));
+    EXPECT_EQ(r.hud->recordButton()->text(), QStringLiteral("Ctrl+Alt+K"));
 
     r.hud->start();
     EXPECT_FALSE(r.scratchpad->recordButton()->isEnabled());
