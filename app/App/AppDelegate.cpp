@@ -268,6 +268,10 @@ void AppDelegate::launch()
     // fails or comes back renames it at once, menu open or not.
     connect(&preferences, &Preferences::hotKeyProblemChanged, this, &AppDelegate::menuWillOpen);
     connect(&preferences, &Preferences::scratchpadHotKeyProblemChanged, this, &AppDelegate::menuWillOpen);
+    // The reminder bubble names the panel's chord as it stood when shown: a
+    // newly chosen chord makes it stale.
+    connect(&preferences, &Preferences::hotKeyCodeChanged, this, &AppDelegate::closeShortcutReminder);
+    connect(&preferences, &Preferences::hotKeyModifiersChanged, this, &AppDelegate::closeShortcutReminder);
 
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
