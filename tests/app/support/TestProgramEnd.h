@@ -6,6 +6,8 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +21,14 @@ namespace pelk::test {
 
 inline void finishTestProgram()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    // Bounded: a job left waiting on this (now blocked) main thread would
+    // otherwise hold the program here for good (and again in QApplication's
+    // destructor): fail at once, naming why.
+    if (!QThreadPool::globalInstance()->waitForDone(30'000)) {
+        std::fputs("a job on Qt's shared pool was still running 30 s after the tests\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
     // waitForDone() joins the pool's threads as Qt counts them, but each
     // still runs its thread-local destructors, which release its QThreadData;
     // a leak check that runs before they end reports that data as leaked. The

@@ -339,8 +339,10 @@ TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
         return false;
     };
     dialogs.whileOpen = [&](const BackupDialogs::Alert& alert) {
-        if (alert.busyBar)
+        if (alert.busyBar) {
+            EXPECT_TRUE(a->waitForCalls("backUp", 1)) << "the backup before the restore never began";
             mainQueue.advance(BackupService::backupBeforeRestoreLimit);
+        }
     };
     scriptRestore({0, 0});
     service.importInteractively();
@@ -351,7 +353,7 @@ TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
     EXPECT_EQ(dialogs.answers[2].button, 1);
     EXPECT_EQ(confirmed, (std::vector<QString>{Strings::say("syncBackupUnfinishedTitle")}));
     EXPECT_TRUE(lock.prepares.empty());
-    EXPECT_EQ(a->backUps().size(), 1u);
+    ASSERT_EQ(a->backUps().size(), 1u);
     EXPECT_EQ(a->backUps()[0].reason, VaultArchive::SnapshotReason::beforeRestore);
 }
 

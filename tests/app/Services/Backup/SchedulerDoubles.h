@@ -3,7 +3,9 @@
 #include "app/Services/Backup/BackupScheduler.h"
 #include "core/Model/BackupError.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -183,6 +185,17 @@ public:
                 found.push_back(call);
         return found;
     }
+    // Jobs run on the pool's threads, which a loaded machine may start late:
+    // a test that moves time on under a job in progress first waits (30 s at
+    // most) until the job has begun.
+    bool waitForCalls(const std::string& kind, std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& call) { return call.kind == kind; })
+                >= static_cast<std::ptrdiff_t>(count);
+        });
+    }
     void forgetCalls()
     {
         std::lock_guard lock(m_mutex);
@@ -202,6 +215,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         m_calls.push_back(std::move(call));
+        m_changed.notify_all();
     }
     void waitWhileHeld()
     {
