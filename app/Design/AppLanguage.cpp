@@ -34,28 +34,28 @@ std::optional<Expanded> expanded(QStringView tag)
     return Expanded{locale.getLanguage(), locale.getScript()};
 }
 
-struct Names {
-    const char* raw;    // as stored
-    const char* code;   // the language tag
-    const char* suffix; // of its translation files, ours and Qt's
-};
-
-// In declaration order of AppLanguage. `system` is resolved before its
-// code or suffix is read.
-const Names& names(AppLanguage language)
+// Rows follow the enumeration, so that a language's row is found by its
+// value and `allAppLanguages` lists the cases in order.
+constexpr bool rowsFollowTheEnumeration()
 {
-    static constexpr Names table[] = {
-        {"system", "en", "en"},
-        {"english", "en", "en"},
-        {"traditionalChinese", "zh-Hant", "zh_TW"},
-        {"japanese", "ja", "ja"},
-    };
-    return table[std::size_t(language)];
+    for (std::size_t i = 0; i < spokenLanguageFacts.size(); ++i)
+        if (spokenLanguageFacts[i].language != AppLanguage(i + 1))
+            return false;
+    return true;
 }
+static_assert(rowsFollowTheEnumeration());
+static_assert(spokenLanguages.front() == AppLanguage::english, "English is the fallback and comes first");
 
 } // namespace
 
-QString rawValue(AppLanguage language) { return QLatin1String(names(language).raw); }
+std::size_t spokenIndex(AppLanguage language) { return std::size_t(effectiveLanguage(language)) - 1; }
+
+const LanguageFacts& languageFacts(AppLanguage language) { return spokenLanguageFacts[spokenIndex(language)]; }
+
+QString rawValue(AppLanguage language)
+{
+    return QLatin1String(language == AppLanguage::system ? "system" : languageFacts(language).raw);
+}
 
 std::optional<AppLanguage> appLanguageFromRaw(QStringView text)
 {
@@ -66,9 +66,9 @@ std::optional<AppLanguage> appLanguageFromRaw(QStringView text)
     return std::nullopt;
 }
 
-QString languageCode(AppLanguage language) { return QLatin1String(names(effectiveLanguage(language)).code); }
+QString languageCode(AppLanguage language) { return QLatin1String(languageFacts(language).code); }
 
-QString translationSuffix(AppLanguage language) { return QLatin1String(names(effectiveLanguage(language)).suffix); }
+QString translationSuffix(AppLanguage language) { return QLatin1String(languageFacts(language).suffix); }
 
 std::optional<AppLanguage> spokenLanguage(QStringView tag)
 {
@@ -104,17 +104,9 @@ AppLanguage effectiveLanguage(AppLanguage language)
 
 QLocale formattingLocale(AppLanguage language)
 {
-    switch (language) {
-    case AppLanguage::system:
+    if (language == AppLanguage::system)
         return QLocale::system();
-    case AppLanguage::english:
-        break;
-    case AppLanguage::traditionalChinese:
-        return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
-    case AppLanguage::japanese:
-        return QLocale(QLocale::Japanese, QLocale::Japan);
-    }
-    return QLocale(QLocale::English);
+    return QLocale(QLatin1String(languageFacts(language).localeTag));
 }
 
 const QStringList& systemLanguageTags()

@@ -14,15 +14,54 @@ class QTranslator;
 namespace pelk {
 
 // The language the user chose for pelk's texts. `system` follows the
-// desktop's preferred languages; the others have a catalogue of their own.
+// desktop's preferred languages; the others have a catalogue of their own
+// and a row in `spokenLanguageFacts`.
 enum class AppLanguage { system, english, traditionalChinese, japanese };
 
-inline constexpr std::array<AppLanguage, 4> allAppLanguages = {
-    AppLanguage::system, AppLanguage::english, AppLanguage::traditionalChinese, AppLanguage::japanese};
+// What pelk needs to know of a language it speaks, in one row, so that a
+// new language is its catalogue in translations/ and a row here.
+struct LanguageFacts {
+    AppLanguage language;
+    const char* raw;           // the choice as stored: the case name
+    const char* code;          // its BCP-47 tag, as language and script
+    const char* localeTag;     // the locale its dates and numbers are written in, for ICU and Qt
+    const char* suffix;        // of its translation files, ours and Qt's
+    const char* nativeName;    // UTF-8, as the language picker lists it
+    const char* webPath;       // what precedes a page's path on pelk's site in this language
+    AppLanguage keywordsAfter; // whose template keywords follow its own in a search
+};
 
-// The languages that have catalogues, English (the fallback) first.
-inline constexpr std::array<AppLanguage, 3> spokenLanguages = {
-    AppLanguage::english, AppLanguage::traditionalChinese, AppLanguage::japanese};
+// The languages that have catalogues, English (the fallback) first. English
+// users also find templates by their Chinese words, everyone else by the
+// English ones.
+inline constexpr std::array<LanguageFacts, 3> spokenLanguageFacts = {{
+    {AppLanguage::english, "english", "en", "en", "en", "English", "", AppLanguage::traditionalChinese},
+    {AppLanguage::traditionalChinese, "traditionalChinese", "zh-Hant", "zh-Hant-TW", "zh_TW",
+     "繁體中文", "/zh-tw", AppLanguage::english},
+    {AppLanguage::japanese, "japanese", "ja", "ja-JP", "ja", "日本語", "/ja", AppLanguage::english},
+}};
+
+inline constexpr std::array<AppLanguage, spokenLanguageFacts.size()> spokenLanguages = [] {
+    std::array<AppLanguage, spokenLanguageFacts.size()> languages{};
+    for (std::size_t i = 0; i < languages.size(); ++i)
+        languages[i] = spokenLanguageFacts[i].language;
+    return languages;
+}();
+
+// `system`, then the spoken languages: the order of the enumeration.
+inline constexpr std::array<AppLanguage, spokenLanguages.size() + 1> allAppLanguages = [] {
+    std::array<AppLanguage, spokenLanguages.size() + 1> languages{AppLanguage::system};
+    for (std::size_t i = 0; i < spokenLanguages.size(); ++i)
+        languages[i + 1] = spokenLanguages[i];
+    return languages;
+}();
+
+// The position of a spoken language in `spokenLanguages`; for `system`,
+// that of the language it resolves to.
+std::size_t spokenIndex(AppLanguage language);
+// The row of a spoken language; for `system`, that of the language it
+// resolves to.
+const LanguageFacts& languageFacts(AppLanguage language);
 
 // The text a choice is stored as: the case name, exactly.
 QString rawValue(AppLanguage language);

@@ -12,11 +12,6 @@ namespace pelk {
 
 namespace {
 
-std::size_t tableIndex(AppLanguage language)
-{
-    return std::size_t(std::find(spokenLanguages.begin(), spokenLanguages.end(), language) - spokenLanguages.begin());
-}
-
 // Qt's plural rules take a non-negative int (a negative one means "no
 // plural"); the rules of our languages depend on the magnitude alone, and
 // every count past INT_MAX takes the same form as INT_MAX.
@@ -55,7 +50,7 @@ Catalog::Catalog(const QString& folder, const QString& baseName)
     for (AppLanguage language : spokenLanguages) {
         auto table = std::make_unique<QTranslator>();
         if (table->load(baseName + u'_' + translationSuffix(language), folder))
-            m_tables[tableIndex(language)] = std::move(table);
+            m_tables[spokenIndex(language)] = std::move(table);
     }
 }
 
@@ -65,7 +60,7 @@ bool Catalog::hasTable(AppLanguage language) const { return table(language) != n
 
 const QTranslator* Catalog::table(AppLanguage language) const
 {
-    const std::size_t index = tableIndex(effectiveLanguage(language));
+    const std::size_t index = spokenIndex(language);
     return index < m_tables.size() ? m_tables[index].get() : nullptr;
 }
 

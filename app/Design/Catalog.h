@@ -24,7 +24,8 @@ public:
     // loaded the first time anything asks, from any thread.
     static const Catalog& shipped();
 
-    // The tables "<folder>/<baseName>_<lang>.qm" for lang en, zh_TW and ja;
+    // The tables "<folder>/<baseName>_<suffix>.qm", one for each spoken
+    // language by its translation suffix;
     // a table that does not load leaves its language to the fallback.
     Catalog(const QString& folder, const QString& baseName);
     ~Catalog();
@@ -47,7 +48,7 @@ public:
 private:
     const QTranslator* table(AppLanguage language) const;
 
-    std::array<std::unique_ptr<QTranslator>, 3> m_tables; // in spokenLanguages order
+    std::array<std::unique_ptr<QTranslator>, spokenLanguages.size()> m_tables; // in spokenLanguages order
 };
 
 } // namespace pelk

@@ -1,6 +1,8 @@
 // The texts that choose one key by a value.
 #include "app/Design/Strings.h"
 
+#include "app/Design/FieldTypeTraits.h"
+
 #include "core/Model/FieldType.h"
 #include "core/Model/PortableError.h"
 #include "core/Platform/TransferSpace.h"
@@ -35,28 +37,7 @@ QString Strings::lockedFooter() { return say("lockedFooter.password"); }
 
 QString Strings::lockedAuthenticating() { return say("lockedAuthenticating.password"); }
 
-QString Strings::fieldTypeName(FieldType type)
-{
-    switch (type) {
-    case FieldType::text:
-        return say("fieldTypeName.text");
-    case FieldType::multilineText:
-        return say("fieldTypeName.multilineText");
-    case FieldType::date:
-        return say("fieldTypeName.date");
-    case FieldType::email:
-        return say("fieldTypeName.email");
-    case FieldType::phone:
-        return say("fieldTypeName.phone");
-    case FieldType::url:
-        return say("fieldTypeName.url");
-    case FieldType::accountNumber:
-        return say("fieldTypeName.accountNumber");
-    case FieldType::identifier:
-        return say("fieldTypeName.identifier");
-    }
-    return say("fieldTypeName.text");
-}
+QString Strings::fieldTypeName(FieldType type) { return say(traits(type).nameKey); }
 
 QString Strings::onboardingCards(OnboardingPractice practice)
 {

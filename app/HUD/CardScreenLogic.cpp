@@ -1,5 +1,6 @@
 #include "app/HUD/CardScreenLogic.h"
 
+#include "app/Design/FieldTypeTraits.h"
 #include "app/Design/Strings.h"
 
 #include <cmath>
@@ -35,16 +36,9 @@ QString footerLeading(const FooterInputs& in)
                 seconds = std::llround(in.clearing.seconds);
             return Strings::cardFooterOnSensitiveField(seconds);
         }
-        switch (field->type) {
-        case FieldType::email:
-            return Strings::say("cardFooterOnOpenableField", Strings::say("composeMailAction"));
-        case FieldType::phone:
-            return Strings::say("cardFooterOnOpenableField", Strings::say("callAction"));
-        case FieldType::url:
-            return Strings::say("cardFooterOnOpenableField", Strings::say("openLinkAction"));
-        default:
-            return Strings::say("cardFooterFields");
-        }
+        if (const char* action = traits(field->type).openActionKey)
+            return Strings::say("cardFooterOnOpenableField", Strings::say(action));
+        return Strings::say("cardFooterFields");
     }
     if (!in.selected)
         return Strings::say("cardFooterEmpty");

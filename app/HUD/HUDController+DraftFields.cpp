@@ -1,19 +1,14 @@
 #include "app/HUD/HUDController.h"
 
+#include "app/Design/FieldTypeTraits.h"
 #include "app/Design/Strings.h"
 #include "app/HUD/HUDState.h"
 
 #include <algorithm>
-#include <array>
 
 namespace pelk {
 
 namespace {
-
-// The order ⌘⌥T steps a field's type through, wrapping at both ends.
-constexpr std::array<FieldType, 8> typeCycle = {FieldType::text,  FieldType::multilineText, FieldType::date,
-                                                FieldType::email, FieldType::phone,         FieldType::url,
-                                                FieldType::accountNumber, FieldType::identifier};
 
 // The position of the field the focus names; none for any other focus.
 std::optional<std::size_t> focusedField(const EditDraft& draft)
@@ -117,9 +112,7 @@ void HUDController::toggleDraftSensitive()
 void HUDController::cycleDraftFieldType(int step)
 {
     changeFocusedField(*this, [step](DraftField& field) {
-        const auto at = std::find(typeCycle.begin(), typeCycle.end(), field.type) - typeCycle.begin();
-        const auto count = static_cast<std::ptrdiff_t>(typeCycle.size());
-        field.type = typeCycle[static_cast<std::size_t>(((at + step) % count + count) % count)];
+        field.type = cycledFieldType(field.type, step);
         field.typeIsSettled = true;
         return Strings::say("fieldTypeIsNow", Strings::fieldTypeName(field.type));
     });

@@ -5,6 +5,7 @@
 
 #include "app/Design/Strings.h"
 #include "app/HUD/DropCatcher.h"
+#include "app/HUD/FooterTexts.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/TopEdgeTrigger.h"
 #include "app/Model/CaptureParser.h"
@@ -364,14 +365,6 @@ bool HUDController::dropIsCurrent(const Uuid& dropID, std::uint64_t generation) 
     return generation == m_dismissGeneration && m_state->pendingDrop() && m_state->pendingDrop()->id == dropID;
 }
 
-QString HUDController::dropFailure(const PendingDrop& drop) const
-{
-    const std::size_t files = drop.attachments.size() + (drop.scratchFile() ? 1 : 0);
-    if (files == 0)
-        return Strings::say("couldNotSaveDrop");
-    return Strings::say(files == 1 ? "couldNotSaveFiles.one" : "couldNotSaveFiles.other");
-}
-
 void HUDController::saveDropToScratch()
 {
     const auto& pending = m_state->pendingDrop();
@@ -453,7 +446,7 @@ void HUDController::createCardFromDrop()
     const SharedCard card = m_store.createCard(name);
     if (!card) {
         setDropSaving(drop.id, false);
-        flash(dropFailure(drop), false, flashSeconds);
+        flash(FooterTexts::dropFailure(drop.fileCount()), false, flashSeconds);
         return;
     }
     const bool moved = prepareSaveIntoCard(drop, *card);
@@ -498,7 +491,7 @@ void HUDController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& ca
     const bool succeeded = result.kept > 0 || appended > 0 || moved;
     if (!succeeded) {
         setDropSaving(drop.id, false);
-        flash(result.message().value_or(dropFailure(drop)), false, flashSeconds);
+        flash(result.message().value_or(FooterTexts::dropFailure(drop.fileCount())), false, flashSeconds);
         return;
     }
     const std::int64_t saved = result.kept + (moved ? 1 : 0);

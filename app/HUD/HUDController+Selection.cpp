@@ -1,5 +1,6 @@
 #include "app/HUD/HUDController.h"
 
+#include "app/Design/FieldTypeTraits.h"
 #include "app/Design/Strings.h"
 #include "app/HUD/HUDState.h"
 #include "app/Model/FieldLink.h"
@@ -195,7 +196,7 @@ void HUDController::copyExternalPath(const RecentFile& file)
 
 void HUDController::openField(const StashField& field)
 {
-    if (field.type != FieldType::email && field.type != FieldType::phone && field.type != FieldType::url)
+    if (traits(field.type).link == FieldLinkKind::none)
         return;
     const std::optional<QUrl> link = FieldLink::url(field);
     if (!link) {

@@ -606,7 +606,6 @@ private:
     void keepWaiting(PendingDrop drop);
     void updatePendingDrop(PendingDrop drop);
     void updateDropResumePoint();
-    QString dropFailure(const PendingDrop& drop) const;
     // Records the text of a drop saved into a card and moves its scratch
     // file; whether the file moved.
     bool prepareSaveIntoCard(const PendingDrop& drop, const StashCard& card);

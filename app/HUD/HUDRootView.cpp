@@ -127,22 +127,7 @@ QString HUDRootView::identity(double uiScale, AppLanguage language)
     QString number = QString::fromLatin1(buffer, end - buffer);
     if (!number.contains(QLatin1Char('.')) && !number.contains(QLatin1Char('e')) && !number.contains(QLatin1Char('n')))
         number += QStringLiteral(".0");
-    const char* name = "system";
-    switch (language) {
-    case AppLanguage::system:
-        name = "system";
-        break;
-    case AppLanguage::english:
-        name = "english";
-        break;
-    case AppLanguage::traditionalChinese:
-        name = "traditionalChinese";
-        break;
-    case AppLanguage::japanese:
-        name = "japanese";
-        break;
-    }
-    return number + QLatin1Char('-') + QLatin1String(name);
+    return number + QLatin1Char('-') + rawValue(language);
 }
 
 HUDScreen HUDRootView::renderedScreen(HUDScreen screen)

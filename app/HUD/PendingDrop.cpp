@@ -18,21 +18,13 @@ namespace pelk {
 
 namespace {
 
-// The language tag of the day's locale: "en", "zh-Hant-TW", "ja-JP", or
-// the user's own for `system`.
+// The language tag of the day's locale: the language's own, or the
+// user's for `system`.
 std::string dateLocaleTag(AppLanguage language)
 {
-    switch (language) {
-    case AppLanguage::system:
+    if (language == AppLanguage::system)
         return formattingLocale(AppLanguage::system).bcp47Name().toStdString();
-    case AppLanguage::english:
-        break;
-    case AppLanguage::traditionalChinese:
-        return "zh-Hant-TW";
-    case AppLanguage::japanese:
-        return "ja-JP";
-    }
-    return "en";
+    return languageFacts(language).localeTag;
 }
 
 // A day in the medium style without time ("Mar 5, 2026"), in the local

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -67,6 +68,8 @@ struct PendingDrop {
 
     // The file of a file scratch item; null otherwise.
     const StashAttachment* scratchFile() const;
+    // Its own files plus the one taken from the scratch card, if any.
+    std::size_t fileCount() const { return attachments.size() + (scratchFile() ? 1 : 0); }
     // The field of a text scratch item, while the drop's text is there and
     // still that field's value (canonically equivalent); none otherwise.
     std::optional<StashField> scratchField() const;

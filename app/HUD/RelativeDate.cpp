@@ -18,16 +18,8 @@ struct RelativeDate::Formatter {
 
 std::string RelativeDate::localeTag(AppLanguage language, const QLocale& system)
 {
-    switch (language) {
-    case AppLanguage::english:
-        return "en";
-    case AppLanguage::traditionalChinese:
-        return "zh-Hant-TW";
-    case AppLanguage::japanese:
-        return "ja-JP";
-    case AppLanguage::system:
-        break;
-    }
+    if (language != AppLanguage::system)
+        return languageFacts(language).localeTag;
     // Language and territory, as the user set them: "de-DE", "fr-CA".
     return system.name().replace(QLatin1Char('_'), QLatin1Char('-')).toStdString();
 }

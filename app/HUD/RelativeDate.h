@@ -20,7 +20,7 @@ namespace pelk {
 class RelativeDate {
 public:
     // The locale a language's phrases are written in: the user's own for
-    // `system` (given as `system`), else "en", "zh-Hant-TW" or "ja-JP".
+    // `system` (given as `system`), else the language's own.
     static std::string localeTag(AppLanguage language, const QLocale& system = QLocale::system());
 
     explicit RelativeDate(const std::string& localeTag);

@@ -1,5 +1,6 @@
 #include "app/HUD/SearchFooter.h"
 
+#include "app/Design/FieldTypeTraits.h"
 #include "app/Design/Strings.h"
 #include "app/Platform/Shortcut.h"
 
@@ -36,21 +37,9 @@ QString fieldHints(const HUDRow::Field& row, std::optional<std::int64_t> clearin
 {
     if (row.cardID == StashCard::scratchID())
         return Strings::say("searchFooterOnScratchText");
-    QString text;
-    switch (row.field.type) {
-    case FieldType::email:
-        text = Strings::say("searchFooterOnOpenableField", Strings::say("composeMailAction"));
-        break;
-    case FieldType::phone:
-        text = Strings::say("searchFooterOnOpenableField", Strings::say("callAction"));
-        break;
-    case FieldType::url:
-        text = Strings::say("searchFooterOnOpenableField", Strings::say("openLinkAction"));
-        break;
-    default:
-        text = Strings::say("searchFooterOnField");
-        break;
-    }
+    const char* action = traits(row.field.type).openActionKey;
+    const QString text = action ? Strings::say("searchFooterOnOpenableField", Strings::say(action))
+                                : Strings::say("searchFooterOnField");
     return row.field.isSensitive ? sensitive(text, clearingAfter) : text;
 }
 

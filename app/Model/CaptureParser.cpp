@@ -1,5 +1,6 @@
 #include "app/Model/CaptureParser.h"
 
+#include "app/Design/FieldTypeTraits.h"
 #include "app/Design/Strings.h"
 
 #include "core/Platform/Unicode.h"
@@ -207,6 +208,25 @@ bool looksLikePhone(std::string_view value, std::string_view name)
     return value.front() == '+' || isMobileNumber(value) || isLandlineNumber(value);
 }
 
+// Whether a trimmed value of one line, not empty, has `look`.
+bool hasLook(CaptureLook look, std::string_view name, std::string_view value)
+{
+    switch (look) {
+    case CaptureLook::mailAddress:
+        return value.find(' ') == std::string_view::npos && value.find('@') != std::string_view::npos
+            && value.find('.') != std::string_view::npos;
+    case CaptureLook::webAddress: {
+        const std::string head = asciiLower(value.substr(0, 8));
+        return head.starts_with("http://") || head.starts_with("https://") || head.starts_with("www.");
+    }
+    case CaptureLook::phoneNumber:
+        return looksLikePhone(value, name);
+    case CaptureLook::none:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 FieldType CaptureParser::type(std::string_view name, std::string_view value)
@@ -214,14 +234,9 @@ FieldType CaptureParser::type(std::string_view name, std::string_view value)
     const std::string_view trimmedValue = trimmed(value);
     if (trimmedValue.empty() || holdsLineBreak(trimmedValue))
         return FieldType::text;
-    if (trimmedValue.find(' ') == std::string_view::npos && trimmedValue.find('@') != std::string_view::npos
-        && trimmedValue.find('.') != std::string_view::npos)
-        return FieldType::email;
-    const std::string head = asciiLower(trimmedValue.substr(0, 8));
-    if (head.starts_with("http://") || head.starts_with("https://") || head.starts_with("www."))
-        return FieldType::url;
-    if (looksLikePhone(trimmedValue, name))
-        return FieldType::phone;
+    for (const FieldTypeTraits& row : fieldTypeTraits)
+        if (hasLook(row.look, name, trimmedValue))
+            return row.type;
     return FieldType::text;
 }
 

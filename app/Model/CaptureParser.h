@@ -32,7 +32,8 @@ public:
     // The title (only when `takingTitle`) and the fields of the text.
     static Parsed parse(std::string_view text, bool takingTitle);
     // The type of a value by its look (and, for telephone numbers, its
-    // name): `text`, `email`, `phone` or `url`.
+    // name): the first kind in `fieldTypeTraits` whose look it has, else
+    // `text`.
     static FieldType type(std::string_view name, std::string_view value);
 
     // The longest field name a line may split into, in characters.

@@ -3,30 +3,22 @@
 #include "app/Design/AppLanguage.h"
 #include "app/Design/Strings.h"
 
+#include <array>
+
 namespace pelk {
 
 namespace {
 
-// A template's search keywords in each language the application speaks.
-struct Keywords {
-    QStringList english;
-    QStringList chinese; // Traditional Chinese
-    QStringList japanese;
-};
+// A template's search keywords in each language the application speaks,
+// in the order of `spokenLanguages`.
+using Keywords = std::array<QStringList, spokenLanguages.size()>;
 
-// The keywords in the language in force first, then a second language: a
-// Chinese or Japanese user also finds a template by its English words, and
-// anyone else by its Chinese ones.
+// The keywords in the language in force first, then those of the language
+// its row names to follow them.
 QStringList inLanguage(const Keywords& words)
 {
-    switch (effectiveLanguage(Strings::language())) {
-    case AppLanguage::traditionalChinese:
-        return words.chinese + words.english;
-    case AppLanguage::japanese:
-        return words.japanese + words.english;
-    default:
-        return words.english + words.chinese;
-    }
+    const LanguageFacts& language = languageFacts(Strings::language());
+    return words[spokenIndex(language.language)] + words[spokenIndex(language.keywordsAfter)];
 }
 
 QStringList list(std::initializer_list<const char*> words)

@@ -1,5 +1,7 @@
 #include "app/Model/FieldLink.h"
 
+#include "app/Design/FieldTypeTraits.h"
+
 #include "core/Model/StashField.h"
 
 #include <QString>
@@ -70,16 +72,17 @@ std::optional<QUrl> url(const StashField& field)
     const QString value = QString::fromStdString(field.value).trimmed();
     if (value.isEmpty())
         return std::nullopt;
-    switch (field.type) {
-    case FieldType::email:
+    switch (traits(field.type).link) {
+    case FieldLinkKind::mail:
         return mail(value);
-    case FieldType::phone:
+    case FieldLinkKind::call:
         return phone(value);
-    case FieldType::url:
+    case FieldLinkKind::web:
         return web(value);
-    default:
-        return std::nullopt;
+    case FieldLinkKind::none:
+        break;
     }
+    return std::nullopt;
 }
 
 } // namespace pelk::FieldLink

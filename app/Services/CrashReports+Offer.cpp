@@ -4,6 +4,7 @@
 
 #include "app/Services/CrashReports+Json.h"
 
+#include "app/Design/AppLanguage.h"
 #include "app/Design/Strings.h"
 #include "app/Platform/CrashCaptureBuild.h"
 
@@ -163,12 +164,7 @@ std::optional<QUrl> CrashReports::link(const QString& text, const QUrl& page)
 
 QUrl CrashReports::page()
 {
-    const QString code = languageCode(Strings::language());
-    QString path = QStringLiteral("/crash/");
-    if (code == QLatin1String("zh-Hant"))
-        path = QStringLiteral("/zh-tw/crash/");
-    else if (code == QLatin1String("ja"))
-        path = QStringLiteral("/ja/crash/");
+    const QString path = QLatin1String(languageFacts(Strings::language()).webPath) + QStringLiteral("/crash/");
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(QString::fromUtf8(CrashCaptureBuild::crashPageHost));

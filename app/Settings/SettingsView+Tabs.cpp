@@ -1,5 +1,6 @@
 #include "app/Settings/SettingsView.h"
 
+#include "app/Design/AppLanguage.h"
 #include "app/Design/Strings.h"
 #include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
@@ -89,12 +90,11 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
     Preferences& preferences = m_preferences;
 
     QVBoxLayout* language = section(form, Strings::say("settingsLanguage"));
-    const std::vector<std::pair<QString, double>> languages{
-        {Strings::say("followTheSystem"), double(AppLanguage::system)},
-        {QStringLiteral("English"), double(AppLanguage::english)},
-        {QStringLiteral("繁體中文"), double(AppLanguage::traditionalChinese)},
-        {QStringLiteral("日本語"), double(AppLanguage::japanese)},
-    };
+    // Each language by its own name, so that it is found whatever the
+    // language in force.
+    std::vector<std::pair<QString, double>> languages{{Strings::say("followTheSystem"), double(AppLanguage::system)}};
+    for (const LanguageFacts& spoken : spokenLanguageFacts)
+        languages.emplace_back(QString::fromUtf8(spoken.nativeName), double(spoken.language));
     QComboBox* languagePicker = SettingsForm::picker(languages, double(preferences.language()), [&preferences](double v) {
         preferences.setLanguage(static_cast<AppLanguage>(static_cast<int>(v)));
     });

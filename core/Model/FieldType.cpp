@@ -6,24 +6,9 @@ namespace pelk {
 
 std::string_view rawValue(FieldType type)
 {
-    switch (type) {
-    case FieldType::text:
-        return "text";
-    case FieldType::multilineText:
-        return "multilineText";
-    case FieldType::date:
-        return "date";
-    case FieldType::email:
-        return "email";
-    case FieldType::phone:
-        return "phone";
-    case FieldType::url:
-        return "url";
-    case FieldType::accountNumber:
-        return "accountNumber";
-    case FieldType::identifier:
-        return "identifier";
-    }
+    for (const auto& [kind, raw] : fieldTypeRawValues)
+        if (kind == type)
+            return raw;
     return "text";
 }
 

@@ -5,11 +5,12 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace pelk {
 
-// The kind of a field's value. The order is the order of `allFieldTypes`,
-// which the editor cycles through.
+// The kind of a field's value. A new kind is a case here and a row below;
+// the application keeps what it does with each kind in one table too.
 enum class FieldType {
     text,
     multilineText,
@@ -21,10 +22,25 @@ enum class FieldType {
     identifier,
 };
 
-inline constexpr std::array<FieldType, 8> allFieldTypes = {
-    FieldType::text,  FieldType::multilineText, FieldType::date,          FieldType::email,
-    FieldType::phone, FieldType::url,           FieldType::accountNumber, FieldType::identifier,
+// Each kind with the text it is stored and exchanged as (the case name,
+// exactly), in the order the editor cycles through.
+inline constexpr std::pair<FieldType, std::string_view> fieldTypeRawValues[] = {
+    {FieldType::text, "text"},
+    {FieldType::multilineText, "multilineText"},
+    {FieldType::date, "date"},
+    {FieldType::email, "email"},
+    {FieldType::phone, "phone"},
+    {FieldType::url, "url"},
+    {FieldType::accountNumber, "accountNumber"},
+    {FieldType::identifier, "identifier"},
 };
+
+inline constexpr std::array<FieldType, std::size(fieldTypeRawValues)> allFieldTypes = [] {
+    std::array<FieldType, std::size(fieldTypeRawValues)> types{};
+    for (std::size_t i = 0; i < types.size(); ++i)
+        types[i] = fieldTypeRawValues[i].first;
+    return types;
+}();
 
 // The text a kind is stored and exchanged as: the case name, exactly.
 std::string_view rawValue(FieldType type);

@@ -16,23 +16,23 @@ namespace pelk {
 // A long job the user started by hand, run off the main thread under the
 // progress sheet: the main thread keeps handling events, the sheet shows
 // after 0.4 s, and Cancel (or `calledOff`) walks away from the job, whose
-// late value goes to `abandoned`. Only one wait runs at a time in the
-// process: events handled during a wait cannot start a second one. Main
-// thread only.
+// late value goes to `abandoned`. Only one wait runs at a time over one set
+// of dialogs (the application has one): events handled during a wait cannot
+// start a second one. Main thread only.
 class ProgressWait {
 public:
     static constexpr double showDelay = 0.4;
 
-    static bool isWaiting() { return s_waiting; }
+    static bool isWaiting(const BackupDialogs& dialogs) { return dialogs.m_waiting; }
 
     template <class T>
     static Result<T> waiting(BackupDialogs& dialogs, const QString& title, const QString& detail,
                              const std::optional<std::filesystem::path>& holding, std::function<bool()> calledOff,
                              typename OffMain<T>::Abandoned abandoned, std::function<Result<T>()> job)
     {
-        if (s_waiting)
+        if (dialogs.m_waiting)
             return BackupError::cancelled();
-        s_waiting = true;
+        dialogs.m_waiting = true;
         auto sheet = dialogs.makeSheet(title, detail, true);
         sheet->showAfter(showDelay);
         // Shared by the job and the abandon step: the folder stays reachable
@@ -48,12 +48,9 @@ public:
             [cancelled, calledOff] { return cancelled() || (calledOff && calledOff()); }, std::move(late),
             [lease, job = std::move(job)] { return job(); });
         sheet->dismiss();
-        s_waiting = false;
+        dialogs.m_waiting = false;
         return result;
     }
-
-private:
-    static inline bool s_waiting = false;
 };
 
 } // namespace pelk

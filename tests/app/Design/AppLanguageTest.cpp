@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 using namespace pelk;
 
 namespace {
@@ -128,4 +131,34 @@ TEST(AppLanguageTest, ChromeFollowsAChosenLanguageWithoutHidingTheDesktopsTags)
     EXPECT_EQ(chromeFollows(AppLanguage::english), nullptr);
     EXPECT_EQ(QLocale().name(), "en_US");
     QLocale::setDefault(before);
+}
+
+// A row is all the application knows of a language: its facts must agree
+// with each other, and its catalogue must load and speak it.
+TEST(AppLanguageTest, EveryRowIsALanguageWithItsOwnCatalogue)
+{
+    std::set<std::string> suffixes;
+    std::set<std::string> paths;
+    for (const LanguageFacts& row : spokenLanguageFacts) {
+        SCOPED_TRACE(row.raw);
+        EXPECT_EQ(appLanguageFromRaw(QString::fromLatin1(row.raw)), row.language);
+        EXPECT_EQ(&languageFacts(row.language), &row);
+        EXPECT_EQ(spokenIndex(row.language), std::size_t(&row - spokenLanguageFacts.data()));
+        // Its tag, its locale and the locale its numbers are written in all
+        // mean the language itself.
+        EXPECT_EQ(show(spokenLanguage(QString::fromLatin1(row.code))), row.raw);
+        EXPECT_EQ(show(spokenLanguage(QString::fromLatin1(row.localeTag))), row.raw);
+        EXPECT_EQ(show(spokenLanguage(formattingLocale(row.language).bcp47Name())), row.raw);
+        EXPECT_FALSE(QString::fromUtf8(row.nativeName).isEmpty());
+        EXPECT_TRUE(suffixes.insert(row.suffix).second) << "two languages share a catalogue";
+        EXPECT_TRUE(paths.insert(row.webPath).second) << "two languages share the web pages";
+        EXPECT_NE(row.keywordsAfter, row.language);
+        EXPECT_NE(row.keywordsAfter, AppLanguage::system);
+
+        QTranslator catalogue;
+        ASSERT_TRUE(catalogue.load(QStringLiteral("pelk_") + translationSuffix(row.language), QStringLiteral(":/i18n")));
+        EXPECT_FALSE(catalogue.translate("", "followTheSystem").isEmpty());
+    }
+    EXPECT_EQ(allAppLanguages.front(), AppLanguage::system);
+    EXPECT_EQ(allAppLanguages.size(), spokenLanguageFacts.size() + 1);
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "app/Design/AppLanguage.h"
 #include "tests/app/Design/CatalogueTable.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@ namespace {
 
 const QString sourceDir = QStringLiteral(PELK_SOURCE_DIR);
 const QString translations = sourceDir + QStringLiteral("/app/Design/translations");
-const char* const languages[] = {"en", "zh_TW", "ja"};
 
 using pelk::test::Message;
 using pelk::test::Table;
@@ -93,7 +93,8 @@ TEST(CatalogueFilesTest, EveryLanguageTranslatesEveryEnglishTextWithItsArguments
     QString problem;
     const Table english = readTable(tsPath("en"), problem);
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    for (const char* language : languages) {
+    for (const pelk::LanguageFacts& spoken : pelk::spokenLanguageFacts) {
+        const char* language = spoken.suffix;
         SCOPED_TRACE(language);
         const Table table = readTable(tsPath(language), problem);
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
@@ -130,7 +131,8 @@ TEST(CatalogueFilesTest, LreleaseCompilesEveryTableWithoutAComplaint)
     // unfinished)" are all lrelease says of a clean table.
     static const QRegularExpression clean(
         QStringLiteral("^(Updating '.*'\\.\\.\\.|\\s*Generated (\\d+) translation\\(s\\) \\(\\2 finished and 0 unfinished\\))$"));
-    for (const char* language : languages) {
+    for (const pelk::LanguageFacts& spoken : pelk::spokenLanguageFacts) {
+        const char* language = spoken.suffix;
         SCOPED_TRACE(language);
         QProcess lrelease;
         lrelease.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,5 +1,6 @@
-// Every shipped text of the three languages as this desktop shows it: no
+// Every shipped text of every language as this desktop shows it: no
 // macOS key glyph and no word of the Mac's desktop reaches the user.
+#include "app/Design/AppLanguage.h"
 #include "app/HUD/KeyHint.h"
 
 #include "tests/app/Design/CatalogueTable.h"
@@ -43,7 +44,8 @@ TEST(CatalogueWordsTest, NoTextShowsAMacKeyGlyphOrMacDesktopWords)
         QStringLiteral("[⌘⌥⌃⇧]|keychain|Finder|menu bar|\\bDock\\b|キーチェーン|メニューバー|鑰匙圈|選單列|功能表列"),
         QRegularExpression::CaseInsensitiveOption);
     std::size_t hints = 0;
-    for (const char* language : {"en", "ja", "zh_TW"}) {
+    for (const LanguageFacts& spoken : spokenLanguageFacts) {
+        const char* language = spoken.suffix;
         QString problem;
         const test::Table table = test::readTable(translations + QLatin1String(language) + QStringLiteral(".ts"), problem);
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
@@ -60,7 +62,7 @@ TEST(CatalogueWordsTest, NoTextShowsAMacKeyGlyphOrMacDesktopWords)
         }
     }
     // Every hint above is read in each language.
-    EXPECT_EQ(hints, 3 * keyHintTexts().size());
+    EXPECT_EQ(hints, spokenLanguageFacts.size() * keyHintTexts().size());
 }
 
 TEST(KeyHintTypesetTest, ChordsAreDrawnInThisDesktopsModifierOrder)

@@ -155,6 +155,34 @@ TEST(SettingsViewWidgetTest, ALanguageChangeRebuildsTheSidebarAndTheLoginRows)
     EXPECT_EQ(picked, Tab::security);
 }
 
+// Every language is listed by its own name, whatever the language in force,
+// and the row picked becomes the choice.
+TEST(SettingsViewWidgetTest, TheLanguagePickerListsEveryLanguageByItsOwnName)
+{
+    Fixture f;
+    for (const LanguageFacts& inForce : spokenLanguageFacts) {
+        SCOPED_TRACE(inForce.raw);
+        f.preferences.setLanguage(inForce.language);
+        f.settle();
+        auto view = f.view(Tab::general);
+        auto* picker = named<QComboBox>(*view->form(), "settingsShowPelkIn");
+        ASSERT_TRUE(picker);
+        ASSERT_EQ(picker->count(), int(allAppLanguages.size()));
+        EXPECT_EQ(picker->itemText(0), Strings::say("followTheSystem"));
+        for (std::size_t i = 0; i < spokenLanguageFacts.size(); ++i)
+            EXPECT_EQ(picker->itemText(int(i) + 1), QString::fromUtf8(spokenLanguageFacts[i].nativeName));
+        EXPECT_EQ(picker->currentIndex(), int(spokenIndex(inForce.language)) + 1);
+    }
+    auto view = f.view(Tab::general);
+    auto* picker = named<QComboBox>(*view->form(), "settingsShowPelkIn");
+    ASSERT_TRUE(picker);
+    for (int index = 0; index < picker->count(); ++index) {
+        SCOPED_TRACE(index);
+        Q_EMIT picker->activated(index);
+        EXPECT_EQ(f.preferences.language(), allAppLanguages[std::size_t(index)]);
+    }
+}
+
 TEST(SettingsViewWidgetTest, TheOnboardingRestartNeedsACallbackAndAnOpenDrawer)
 {
     Fixture f;

@@ -157,7 +157,7 @@ TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAband
     EXPECT_TRUE(result.error().is<BackupError>(BackupError::Code::cancelled));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_FALSE(ProgressWait::isWaiting());
+    EXPECT_FALSE(ProgressWait::isWaiting(dialogs));
     release.set_value();
     EXPECT_EQ(late.get(), 42);
 }
