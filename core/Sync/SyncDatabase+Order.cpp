@@ -216,19 +216,19 @@ Result<std::vector<std::string>> SyncDatabase::list(Database& db, const SyncRegi
     return followed(statements, lists, key);
 }
 
-Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards)
+Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards, bool orders)
 {
     StatementCache statements(db);
     DerivedLists lists(db);
     const SyncRegisterKey cardOrder(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "cardOrder");
     const SyncRegisterKey favoriteOrder(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "favoriteOrder");
-    {
+    if (orders) {
         Rows rows;
         PELK_TRY_ASSIGN(auto list, followed(statements, lists, cardOrder));
         PELK_TRY_ASSIGN(auto cardItems, items(statements, "SELECT id, createdAt, position FROM card", {}, &rows));
         PELK_TRY(assign(statements, "card", "position", rows, SyncOrder::resolve(list, cardItems)));
     }
-    {
+    if (orders) {
         Rows cardRows;
         Rows fieldRows;
         PELK_TRY_ASSIGN(auto list, followed(statements, lists, favoriteOrder));
