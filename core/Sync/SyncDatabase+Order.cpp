@@ -268,8 +268,11 @@ Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards, b
 
 Status SyncDatabase::settleCardOrder(Database& db)
 {
-    PELK_TRY_ASSIGN(auto newCards, db.scalarInt64("SELECT EXISTS (SELECT 1 FROM syncRegister WHERE entity = 'card' AND "
-                                                  "name = 'createdAt' AND device IS NULL)"));
+    // Through the unsent index: by the primary key, as the planner would
+    // choose, this walks every card's registers before each send.
+    PELK_TRY_ASSIGN(auto newCards,
+                    db.scalarInt64("SELECT EXISTS (SELECT 1 FROM syncRegister INDEXED BY syncRegister_unsent WHERE "
+                                   "entity = 'card' AND name = 'createdAt' AND device IS NULL)"));
     if (newCards.value_or(0) == 0)
         return success();
     const SyncRegisterKey key(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "cardOrder");
