@@ -115,7 +115,8 @@ Status RowIndex::loadAll()
     PELK_TRY(m_sql.db().query("SELECT id FROM " + m_table, [&](Row& row) {
         std::string id = row.text(0);
         std::string lower = lowered(id);
-        const bool mixed = lower != id && std::any_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        const bool mixed =
+            lower != id && std::any_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         const bool added = m_rows.emplace(std::move(lower), std::move(id)).second;
         m_canonical = m_canonical && added && !mixed;
     }));
@@ -150,8 +151,14 @@ class Projection {
 public:
     Projection(Database& db, const SyncDatabase::Touched& touched, const SyncDatabase::Touched* known,
                const SyncAttachmentKeys& keys, std::int64_t now, SyncApplyResult& into)
-        : m_db(db), m_sql(db), m_touched(touched), m_known(known), m_keys(keys), m_now(now), m_into(into)
+        : m_db(db), m_sql(db), m_touched(touched), m_known(known), m_keys(keys), m_now(now), m_into(into),
+          m_readAll(!known || count(touched) + count(*known) > lookUpsAtMost)
     {
+        // Past that many entities one read of every row costs less than a
+        // look-up each; the orders are then resolved again without asking
+        // whether a favourite flag moved.
+        if (m_readAll)
+            m_ordersAffected = true;
     }
 
     Result<SyncDatabase::Projected> run();
@@ -165,6 +172,14 @@ private:
     Status countErasure() { return m_sql.execute(SyncSchema::countErasure()); }
     Result<bool> isPurged(const std::string& card);
     void leavePending(SyncEntity entity, const std::string& id) { m_pending.ids[entity].insert(id); }
+    static constexpr std::size_t lookUpsAtMost = 2'000;
+    static std::size_t count(const SyncDatabase::Touched& t)
+    {
+        std::size_t n = 0;
+        for (const auto& [entity, ids] : t.ids)
+            n += ids.size();
+        return n;
+    }
 
     Status cards();
     Status aliases(const std::string& row, const Values& values);
@@ -178,6 +193,7 @@ private:
     const SyncAttachmentKeys& m_keys;
     std::int64_t m_now;
     SyncApplyResult& m_into;
+    const bool m_readAll; // every row and purge read at once, not looked up
 
     RowIndex m_cards{m_sql, "card"};
     RowIndex m_fields{m_sql, "field"};
@@ -261,23 +277,26 @@ Status Projection::update(std::string_view table, const std::string& id, const s
     arguments.emplace_back(id);
     for (const Column& c : columns)
         arguments.push_back(c.second);
+    // A favourite flag that moves changes the favourite order.
+    const auto favorite =
+        std::find_if(columns.begin(), columns.end(), [](const Column& c) { return c.first == "isFavorite"; });
+    if (favorite != columns.end() && !m_ordersAffected) {
+        PELK_TRY_ASSIGN(auto moves, m_sql.int64("SELECT isFavorite IS NOT ? FROM " + std::string(table) + " WHERE id = ?",
+                                                {favorite->second, id}));
+        m_ordersAffected = moves.value_or(0) != 0;
+    }
     PELK_TRY_ASSIGN(Statement * statement, m_sql.get(sql));
-    PELK_TRY(statement->executeWith(arguments));
-    // A favourite flag that moved changes the favourite order.
-    const bool favorite = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.first == "isFavorite"; });
-    if (favorite && table != "attachment" && m_db.changes() > 0)
-        m_ordersAffected = true;
-    return success();
+    return statement->executeWith(arguments);
 }
 
 Result<bool> Projection::isPurged(const std::string& card)
 {
-    if (!m_known)
+    if (m_readAll)
         return m_purged.count(card) > 0;
     if (auto it = m_purgedLookups.find(card); it != m_purgedLookups.end())
         return it->second;
-    PELK_TRY_ASSIGN(auto purged, m_sql.int64("SELECT EXISTS (SELECT 1 FROM syncRegister WHERE entity = 'card' AND id = ? "
-                                             "AND name = 'purged' AND value = 'true')",
+    PELK_TRY_ASSIGN(auto purged, m_sql.int64("SELECT EXISTS (SELECT 1 FROM syncRegister WHERE entity = 'card' AND "
+                                             "id = ? AND name = 'purged' AND value = 'true')",
                                              {card}));
     const bool answer = purged.value_or(0) != 0;
     m_purgedLookups.emplace(card, answer);
@@ -318,7 +337,7 @@ Status Projection::aliases(const std::string& row, const Values& values)
 
 Status Projection::cards()
 {
-    if (!m_known) {
+    if (m_readAll) {
         PELK_TRY(m_cards.loadAll());
     }
     PELK_TRY_ASSIGN(auto ids, pending(SyncEntity::card, m_cards, {&m_touched}));
@@ -553,7 +572,7 @@ Status Projection::children(SyncEntity entity, const std::vector<const SyncDatab
 Result<SyncDatabase::Projected> Projection::run()
 {
     PELK_TRY(cards());
-    if (!m_known) {
+    if (m_readAll) {
         PELK_TRY(m_db.query("SELECT id FROM syncRegister WHERE entity = 'card' AND name = 'purged' AND value = 'true'",
                             [&](Row& row) { m_purged.insert(row.text(0)); }));
         PELK_TRY(m_fields.loadAll());

@@ -71,7 +71,8 @@ public:
             const SyncKeyMaterial& keys = step.strangeKeys ? stranger : material;
             const Date now = Date::fromMillis(ms += 1000);
             auto incremental = keptRegisters.apply(step.regs, deviceA, std::nullopt, std::nullopt, keys.keys(), now);
-            auto searched = SyncDatabase(whole.queue).apply(step.regs, deviceA, std::nullopt, std::nullopt, keys.keys(), now);
+            auto searched =
+                SyncDatabase(whole.queue).apply(step.regs, deviceA, std::nullopt, std::nullopt, keys.keys(), now);
             ASSERT_OK(incremental);
             ASSERT_OK(searched);
             std::sort(incremental->removedAttachments.begin(), incremental->removedAttachments.end());
@@ -91,8 +92,8 @@ public:
             "FROM card ORDER BY id",
             "SELECT id, cardId, name, value, type, isSensitive, isFavorite, sourceAttachmentId, position, "
             "favoritePosition, createdAt, updatedAt FROM field ORDER BY id",
-            "SELECT id, cardId, title, fileName, contentType, byteSize, hex(blobDigest), position, createdAt, updatedAt "
-            "FROM attachment ORDER BY id",
+            "SELECT id, cardId, title, fileName, contentType, byteSize, hex(blobDigest), position, createdAt, "
+            "updatedAt FROM attachment ORDER BY id",
             "SELECT cardId, alias, position FROM cardAlias ORDER BY cardId, position",
             // Local saves are stamped by the drawer's own clock: their
             // clocks differ between the drawers.
@@ -191,7 +192,8 @@ TEST_F(SyncProjectionTest, StartingFromWhatWasLeftPendingEqualsSearchingTheWhole
           {cardRegs(c2, "Two", 3)},
           {}}},
         {"a purge takes a card's rows; a child moved away later comes back",
-         {{join({cardRegs(c1, "One", 1), cardRegs(c2, "Two", 1), fieldRegs(f1, c1, 1), fieldRegs(f2, c1, 1), attachmentRegs(a1, c1, 1)})},
+         {{join({cardRegs(c1, "One", 1), cardRegs(c2, "Two", 1), fieldRegs(f1, c1, 1), fieldRegs(f2, c1, 1),
+                 attachmentRegs(a1, c1, 1)})},
           {{one(SyncEntity::card, c1, "purged", yes, 2)}},
           {},
           {{one(SyncEntity::field, f2, "cardId", SyncValue::string(c2), 3)}},
@@ -206,7 +208,8 @@ TEST_F(SyncProjectionTest, StartingFromWhatWasLeftPendingEqualsSearchingTheWhole
         {"an attachment whose key opens only later",
          {{join({cardRegs(c1, "One", 1), attachmentRegs(a1, c1, 1)}), true}, {{}, true}, {}, {}}},
         {"favourites come and go, with the orders",
-         {{join({cardRegs(c1, "One", 1, true), cardRegs(c2, "Two", 1), cardRegs(c3, "Three", 1), fieldRegs(f1, c2, 1, true)})},
+         {{join({cardRegs(c1, "One", 1, true), cardRegs(c2, "Two", 1), cardRegs(c3, "Three", 1),
+                 fieldRegs(f1, c2, 1, true)})},
           {{one(SyncEntity::card, c2, "isFavorite", yes, 2)}},
           {},
           {{one(SyncEntity::field, f1, "isFavorite", SyncValue::boolean(false), 3),
@@ -216,7 +219,8 @@ TEST_F(SyncProjectionTest, StartingFromWhatWasLeftPendingEqualsSearchingTheWhole
           {{one(SyncEntity::card, c3, "purged", yes, 5)}},
           {}}},
         {"items reordered on one card, aliases on another",
-         {{join({cardRegs(c1, "One", 1), cardRegs(c2, "Two", 1), fieldRegs(f1, c1, 1), fieldRegs(f2, c1, 1), fieldRegs(f3, c1, 1)})},
+         {{join({cardRegs(c1, "One", 1), cardRegs(c2, "Two", 1), fieldRegs(f1, c1, 1), fieldRegs(f2, c1, 1),
+                 fieldRegs(f3, c1, 1)})},
           {{one(SyncEntity::card, c1, "itemOrder", SyncValue::strings({f3, f1, f2}), 2),
             one(SyncEntity::card, c2, "aliases", SyncValue::strings({"two", "deux"}), 2)}},
           {}}},
