@@ -424,7 +424,13 @@ BENCHMARK(BM_TimedReadOf2GiBFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoundedCopy1GiB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 BENCHMARK(BM_RoundTakingLog)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_RoundApplyingChanges)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_RoundApplyingChanges)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseRealTime();
 BENCHMARK(BM_QuietRound3Devices)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
 BENCHMARK(BM_Join600kRounds)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

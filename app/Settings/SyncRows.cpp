@@ -57,7 +57,8 @@ public:
             return;
         SyncService* s = m_service;
         for (auto signal : {&SyncService::recordChanged, &SyncService::stateChanged, &SyncService::lastSyncedAtChanged,
-                            &SyncService::heldBackChanged, &SyncService::problemsChanged, &SyncService::pendingDownloadsChanged,
+                            &SyncService::heldBackChanged, &SyncService::problemsChanged,
+                            &SyncService::pendingDownloadsChanged,
                             &SyncService::deviceNamesChanged, &SyncService::deviceCountChanged,
                             &SyncService::waitingForBackupChanged, &SyncService::restoreStatusChanged,
                             &SyncService::hasEventsChanged})

@@ -4,7 +4,6 @@
 #include "core/Sync/SyncJsonReader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace pelk {
@@ -81,26 +80,18 @@ public:
     void scan(std::string_view text)
     {
         m_bytes += text.size();
-        const char* const end = text.data() + text.size();
-        for (const char* p = text.data(); p < end; ++p) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
             if (m_inString) {
-                if (m_escaped) {
+                if (m_escaped)
                     m_escaped = false;
-                    continue;
-                }
-                // Most of a payload is string text: leap to the string's
-                // next quote or backslash rather than looking at every
-                // character in between.
-                p = stringEnd(p, end);
-                if (p == end)
-                    break;
-                if (*p == '\\')
+                else if (c == '\\')
                     m_escaped = true;
-                else
+                else if (c == '"')
                     m_inString = false;
                 continue;
             }
-            switch (*p) {
+            switch (c) {
             case '"': m_inString = true; break;
             case '{':
                 if (m_depth == 2)
@@ -119,15 +110,6 @@ public:
     std::size_t count() const { return m_count; }
 
 private:
-    // The first quote or backslash from `p`, or `end`.
-    static const char* stringEnd(const char* p, const char* end)
-    {
-        const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-        const char* limit = quote ? quote : end;
-        const auto* escape = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(limit - p)));
-        return escape ? escape : limit;
-    }
-
     std::size_t m_bytes = 0;
     std::size_t m_count = 0;
     long m_depth = 0;
