@@ -2,8 +2,10 @@
 // registers, applying it through `read` to a drawer of 10,000 cards, the
 // peak memory of reading a snapshot with a 64 MiB payload, a 2 GiB file
 // offered to the timed read, and the blob copy of 1 GiB beside `cp`. The
-// round: a round with nothing to do in a group of three devices with 10,000
-// cards and 1,000 attachments (with a breakdown by step), a round taking a
+// round: a round with nothing to do in a group of three devices with 1,000
+// and 10,000 cards (one attachment per ten cards; median, worst and the
+// ratio to the target, with a breakdown by step), a round taking a log of
+// 1, 100 and 10,000 changed registers into 10,000 cards, a round taking a
 // log of 10,000 and of 100,000 registers, and joining at 600,000 rounds.
 //
 //   build/bench/pelk_bench_SyncEngineBench
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,12 +68,15 @@ std::uint64_t clockAt(Date date, std::uint16_t counter)
     return (static_cast<std::uint64_t>(date.toMillis()) << 16) | counter;
 }
 
-// 10,000 title registers of the given cards, stamped just now.
-std::vector<SyncRegister> titles(const std::vector<Uuid>& cards, Date at, int round)
+// Title registers of the first `count` of the cards (all by default),
+// stamped just now.
+std::vector<SyncRegister> titles(const std::vector<Uuid>& cards, Date at, int round,
+                                 std::size_t count = static_cast<std::size_t>(-1))
 {
     std::vector<SyncRegister> out;
-    out.reserve(cards.size());
-    for (std::size_t i = 0; i < cards.size(); ++i)
+    count = std::min(count, cards.size());
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
         out.push_back(SyncRegister{SyncRegisterKey(SyncEntity::card, cards[i], "title"),
                                    SyncValue::string("title " + std::to_string(i) + " of round " + std::to_string(round)),
                                    SyncStamp{SyncHLC(clockAt(at, static_cast<std::uint16_t>(round))), writerDevice}});
@@ -109,11 +115,12 @@ struct Reader {
         fs::create_directories(folder / writerDevice.lower() / "log");
         fs::create_directories(folder / writerDevice.lower() / "snapshot");
     }
-    // Log `round` of the other device: a new title for every card.
-    void placeLog(int round)
+    // Log `round` of the other device: a new title for the first `count`
+    // cards (every card by default).
+    void placeLog(int round, std::size_t count = static_cast<std::size_t>(-1))
     {
         SyncPayload payload;
-        payload.registers = titles(cards, device.clock.now(), round);
+        payload.registers = titles(cards, device.clock.now(), round, count);
         const auto header = SyncFileHeader::log(group, writerDevice, engine->keys().keyID(), round, 0);
         place(folder / writerDevice.lower() / "log" / SyncFile::name(round),
               must(SyncFile::encode(header, payload, engine->keys())));
@@ -284,8 +291,36 @@ void BM_RoundTakingLog(benchmark::State& state)
                            benchmark::Counter::kIsRate);
 }
 
-// Three devices on one folder holding 10,000 cards and 1,000 attachments,
-// settled; then A's rounds with nothing to do.
+// A round at 10,000 cards that takes one log changing the titles of
+// `state.range(0)` of them: the round's cost should follow the change.
+void BM_RoundApplyingChanges(benchmark::State& state)
+{
+    const auto changed = static_cast<std::size_t>(state.range(0));
+    Reader reader(10000);
+    if (!reader.engine->round())
+        fail("first round");
+    int round = 0;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        reader.placeLog(round, changed);
+        state.ResumeTiming();
+        const auto start = Steady::now();
+        auto report = reader.engine->round();
+        samples.push_back(secondsSince(start));
+        if (!report || report->applied != 1 || !report->changed)
+            state.SkipWithError("the log was not applied");
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2] * 1000;
+    state.counters["worst_ms"] = samples.back() * 1000;
+    state.counters["registers"] = static_cast<double>(changed);
+}
+
+// Three devices on one folder holding the given number of cards, each with
+// a field, and an attachment on one card in ten, settled; then A's rounds
+// with nothing to do.
 struct QuietGroup {
     pelk::test::SharedFolderRelay relay;
     pelk::test::SyncTestDevice a{"A"}, b{"B"}, c{"C"};
@@ -295,12 +330,12 @@ struct QuietGroup {
     fs::path folder;
     std::unique_ptr<SyncEngine> ea, eb, ec;
 
-    QuietGroup()
+    explicit QuietGroup(int cards)
     {
         group = must(SyncEngine::create(relay.replica("g"), key, a.clock.now()));
         folder = SyncEngine::groupFolder(relay.replica("g"), group);
         std::vector<StashCard> made;
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < cards; ++i) {
             StashField field{.id = Uuid::random(), .name = "Note", .value = "value " + std::to_string(i),
                              .type = FieldType::text, .isSensitive = false, .isFavorite = false,
                              .sourceAttachmentID = std::nullopt};
@@ -310,7 +345,7 @@ struct QuietGroup {
         }
         if (auto inserted = a.repository->insert(made, {}); !inserted)
             fail(inserted.error().description());
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < cards / 10; ++i) {
             const std::string data = "attachment " + std::to_string(i);
             auto kept = must(a.attachments->keep(asBytes(data), "f.pdf", ContentType::pdf(), "File"));
             if (auto appended = a.repository->append(kept, made[static_cast<std::size_t>(i)].id); !appended)
@@ -326,14 +361,24 @@ struct QuietGroup {
     }
 };
 
-void BM_QuietRound3Devices10kCards(benchmark::State& state)
+// The median against the target: 20 ms at 10,000 cards, 5 ms at 1,000.
+void BM_QuietRound3Devices(benchmark::State& state)
 {
-    QuietGroup group;
+    const int cards = static_cast<int>(state.range(0));
+    QuietGroup group(cards);
+    std::vector<double> samples;
     for (auto _ : state) {
+        const auto start = Steady::now();
         auto report = group.ea->round();
+        samples.push_back(secondsSince(start));
         if (!report || report->applied != 0 || report->sent != 0)
             state.SkipWithError("the round was not quiet");
     }
+    std::sort(samples.begin(), samples.end());
+    const double median = samples[samples.size() / 2];
+    state.counters["median_ms"] = median * 1000;
+    state.counters["worst_ms"] = samples.back() * 1000;
+    state.counters["vs_target"] = median / (cards >= 10000 ? 0.020 : 0.005);
     // The steps one by one, each timed alone on the same settled group.
     SyncEngineSteps steps(*group.ea);
     const SyncWriterRecord record = must(steps.currentRecord());
@@ -379,7 +424,14 @@ BENCHMARK(BM_TimedReadOf2GiBFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoundedCopy1GiB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 BENCHMARK(BM_RoundTakingLog)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_QuietRound3Devices10kCards)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_RoundApplyingChanges)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseRealTime();
+BENCHMARK(BM_QuietRound3Devices)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
 BENCHMARK(BM_Join600kRounds)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

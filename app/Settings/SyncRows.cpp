@@ -38,6 +38,7 @@ public:
         f.record = s.record();
         f.state = s.state();
         f.lastSyncedAt = s.lastSyncedAt();
+        f.heldBack = s.heldBack();
         f.problems = s.problems();
         f.pendingDownloads = s.pendingDownloads();
         f.pendingSince = s.pendingSince();
@@ -56,7 +57,8 @@ public:
             return;
         SyncService* s = m_service;
         for (auto signal : {&SyncService::recordChanged, &SyncService::stateChanged, &SyncService::lastSyncedAtChanged,
-                            &SyncService::problemsChanged, &SyncService::pendingDownloadsChanged,
+                            &SyncService::heldBackChanged, &SyncService::problemsChanged,
+                            &SyncService::pendingDownloadsChanged,
                             &SyncService::deviceNamesChanged, &SyncService::deviceCountChanged,
                             &SyncService::waitingForBackupChanged, &SyncService::restoreStatusChanged,
                             &SyncService::hasEventsChanged})
@@ -156,6 +158,10 @@ QString SyncRows::state(const Facts& facts, Date now)
     case Kind::off:
         return Strings::say("syncStateOff");
     case Kind::idle:
+        // The synced time is that of the last round that sent: after one
+        // that held this computer's changes back it would claim too much.
+        if (facts.heldBack)
+            return Strings::say("syncStateHeldBack");
         return Strings::syncStateDone(facts.lastSyncedAt ? std::optional(when(*facts.lastSyncedAt, now))
                                                          : std::nullopt);
     case Kind::syncing:

@@ -32,6 +32,7 @@ public:
         std::optional<SyncService::Record> record;
         SyncService::State state;
         std::optional<Date> lastSyncedAt;
+        bool heldBack = false;
         std::vector<SyncProblem> problems;
         std::int64_t pendingDownloads = 0;
         std::optional<MainQueue::Seconds> pendingSince; // on the main queue's clock

@@ -238,6 +238,7 @@ Result<DatabaseValue> Database::scalarWith(std::string_view sql, const Arguments
 bool Database::isInsideTransaction() const { return d->db && !sqlite3_get_autocommit(d->db); }
 std::int64_t Database::lastInsertRowId() const { return d->db ? sqlite3_last_insert_rowid(d->db) : 0; }
 std::int64_t Database::changes() const { return d->db ? sqlite3_changes64(d->db) : 0; }
+std::int64_t Database::totalChanges() const { return d->db ? sqlite3_total_changes64(d->db) : 0; }
 
 Result<bool> Database::beginTransaction(TransactionKind kind)
 {

@@ -260,6 +260,9 @@ public:
     bool isInsideTransaction() const;
     std::int64_t lastInsertRowId() const;
     std::int64_t changes() const;
+    // Every row changed through this connection since it opened, by
+    // triggers too, rolled back or not.
+    std::int64_t totalChanges() const;
 
     // Called on the connection's thread after each commit of a transaction
     // that wrote (an implicit one included), never for a rollback.

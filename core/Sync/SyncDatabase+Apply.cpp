@@ -10,7 +10,10 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
                                             const std::optional<Cursor>& cursor, std::optional<std::int64_t> snapshot,
                                             const SyncAttachmentKeys& keys, Date now)
 {
-    return write([&](Database& db) -> Result<SyncApplyResult> {
+    std::optional<std::uint64_t> memo;
+    auto applied = write([&](Database& db) -> Result<SyncApplyResult> {
+        // Taken before this write changes anything.
+        const std::optional<Touched> known = m_projected->take(db);
         PELK_TRY_ASSIGN(const std::int64_t before, CardRepository::revision(db));
         PELK_TRY(setFlag(db, SyncSchema::applyingKey));
         SyncApplyResult result;
@@ -80,8 +83,11 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
             }
         }
         PELK_TRY(raiseClock(db, highest));
-        PELK_TRY_ASSIGN(auto cards, project(db, touched, keys, nowMs, result));
-        PELK_TRY(reorder(db, cards));
+        PELK_TRY_ASSIGN(Projected projected, project(db, touched, known ? &*known : nullptr, keys, nowMs, result));
+        // Orders already settled by the last projection stay settled unless
+        // this one moved what they are made of.
+        const bool allOrders = !known || projected.ordersAffected || touched.of(SyncEntity::vault);
+        PELK_TRY(reorder(db, projected.toOrder, allOrders));
         if (cursor) {
             PELK_TRY(db.execute("INSERT INTO syncCursor (device, seq, snapshot) VALUES (?, ?, ?)\n"
                                 "ON CONFLICT(device) DO UPDATE SET seq = max(seq, excluded.seq), snapshot = "
@@ -91,8 +97,14 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
         PELK_TRY(deleteMeta(db, SyncSchema::applyingKey));
         PELK_TRY_ASSIGN(const std::int64_t after, CardRepository::revision(db));
         result.changed = after != before;
+        if (projected.resumable) {
+            PELK_TRY_ASSIGN(memo, m_projected->offer(db, std::move(projected.pending)));
+        }
         return result;
     });
+    if (applied && memo)
+        m_projected->confirm(*memo);
+    return applied;
 }
 
 Status SyncDatabase::advance(const std::map<Uuid, std::int64_t>& cursors)
@@ -213,7 +225,8 @@ SyncDatabase::replace(const std::vector<std::vector<SyncRegister>>& batches, con
         PELK_TRY(db.execute("DELETE FROM card WHERE lower(id) NOT IN (SELECT id FROM syncRegister WHERE entity = ?)",
                             "card"));
 
-        PELK_TRY_ASSIGN(auto cards, project(db, touched, keys, millis(now), result));
+        PELK_TRY_ASSIGN(Projected projected, project(db, touched, nullptr, keys, millis(now), result));
+        std::set<std::string> cards = std::move(projected.toOrder);
         PELK_TRY(db.query("SELECT id FROM card", [&](Row& row) { cards.insert(row.text(0)); }));
         PELK_TRY(reorder(db, cards));
         for (const auto& [device, cursor] : cursors) {

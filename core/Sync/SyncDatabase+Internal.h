@@ -10,6 +10,7 @@
 #include "core/Vault/VaultError.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,33 @@ template <class F> auto SyncDatabase::write(F&& body) -> std::invoke_result_t<F&
     ScopeExit out([&] { (*leave)(); });
     return m_queue->write(body);
 }
+
+// What the last projection through this register store left pending, with
+// the connection's count of changed rows and the file's data version as it
+// ended. While both still hold nothing has written the drawer since, on this
+// connection or another, and the next projection may start from it instead
+// of reading every register and row. Taken at the start of a write: whatever
+// it holds is then spent.
+class SyncDatabase::ProjectionMemo {
+public:
+    std::optional<Touched> take(Database& db);
+    // Offered at the end of a write's body; counts only once `confirm` says
+    // the write committed.
+    Result<std::uint64_t> offer(Database& db, Touched pending);
+    void confirm(std::uint64_t ticket);
+
+private:
+    struct Entry {
+        std::int64_t changes = 0;
+        std::int64_t dataVersion = 0;
+        Touched pending;
+        std::uint64_t ticket = 0;
+        bool committed = false;
+    };
+    std::mutex m_lock;
+    std::optional<Entry> m_entry;
+    std::uint64_t m_tickets = 0;
+};
 
 namespace SyncSql {
 

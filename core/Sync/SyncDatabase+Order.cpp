@@ -216,19 +216,19 @@ Result<std::vector<std::string>> SyncDatabase::list(Database& db, const SyncRegi
     return followed(statements, lists, key);
 }
 
-Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards)
+Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards, bool orders)
 {
     StatementCache statements(db);
     DerivedLists lists(db);
     const SyncRegisterKey cardOrder(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "cardOrder");
     const SyncRegisterKey favoriteOrder(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "favoriteOrder");
-    {
+    if (orders) {
         Rows rows;
         PELK_TRY_ASSIGN(auto list, followed(statements, lists, cardOrder));
         PELK_TRY_ASSIGN(auto cardItems, items(statements, "SELECT id, createdAt, position FROM card", {}, &rows));
         PELK_TRY(assign(statements, "card", "position", rows, SyncOrder::resolve(list, cardItems)));
     }
-    {
+    if (orders) {
         Rows cardRows;
         Rows fieldRows;
         PELK_TRY_ASSIGN(auto list, followed(statements, lists, favoriteOrder));
@@ -268,8 +268,11 @@ Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards)
 
 Status SyncDatabase::settleCardOrder(Database& db)
 {
-    PELK_TRY_ASSIGN(auto newCards, db.scalarInt64("SELECT EXISTS (SELECT 1 FROM syncRegister WHERE entity = 'card' AND "
-                                                  "name = 'createdAt' AND device IS NULL)"));
+    // Through the unsent index: by the primary key, as the planner would
+    // choose, this walks every card's registers before each send.
+    PELK_TRY_ASSIGN(auto newCards,
+                    db.scalarInt64("SELECT EXISTS (SELECT 1 FROM syncRegister INDEXED BY syncRegister_unsent WHERE "
+                                   "entity = 'card' AND name = 'createdAt' AND device IS NULL)"));
     if (newCards.value_or(0) == 0)
         return success();
     const SyncRegisterKey key(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "cardOrder");

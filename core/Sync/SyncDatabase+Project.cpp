@@ -22,6 +22,7 @@ template <class T> using Optional = std::variant<Absent, std::nullptr_t, T>;
 struct Values {
     std::unordered_map<std::string, SyncValue> values;
     std::set<std::string> unsent;
+    std::optional<std::string> cardIdText; // the "cardId" register as stored
 
     const SyncValue* operator[](const std::string& name) const
     {
@@ -74,24 +75,111 @@ template <class T> DatabaseValue orNull(const Optional<T>& v)
 }
 template <class T> bool isPresent(const Optional<T>& v) { return !std::holds_alternative<Absent>(v); }
 
-// The statements of one projection, prepared once.
-class Projection {
+// The stored ids of one card table by their lower-case form. A projection
+// of the whole drawer reads them all at once; one that starts from what the
+// last projection left looks up only the ids it meets, through the primary
+// key, by the two spellings rows are written in.
+class RowIndex {
 public:
-    Projection(Database& db, const SyncDatabase::Touched& touched, const SyncAttachmentKeys& keys, std::int64_t now,
-               SyncApplyResult& into)
-        : m_db(db), m_sql(db), m_touched(touched), m_keys(keys), m_now(now), m_into(into)
+    RowIndex(StatementCache& sql, std::string table) : m_sql(sql), m_table(std::move(table)) {}
+
+    Status loadAll();
+    // Whether every row read by `loadAll` is found by a look-up: its id
+    // is spelled all in upper or all in lower case, and no two share one.
+    bool isCanonical() const { return m_canonical; }
+    const RowMap& all() const { return m_rows; }
+    Result<std::optional<std::string>> find(const std::string& id);
+    void insert(const std::string& id, std::string stored)
     {
+        m_absent.erase(id);
+        m_rows[id] = std::move(stored);
+    }
+    void erase(const std::string& id)
+    {
+        m_rows.erase(id);
+        if (!m_all)
+            m_absent.insert(id);
     }
 
-    Result<std::set<std::string>> run();
+private:
+    StatementCache& m_sql;
+    std::string m_table;
+    bool m_all = false;
+    bool m_canonical = true;
+    RowMap m_rows;
+    std::set<std::string> m_absent;
+};
+
+Status RowIndex::loadAll()
+{
+    PELK_TRY(m_sql.db().query("SELECT id FROM " + m_table, [&](Row& row) {
+        std::string id = row.text(0);
+        std::string lower = lowered(id);
+        const bool mixed =
+            lower != id && std::any_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        const bool added = m_rows.emplace(std::move(lower), std::move(id)).second;
+        m_canonical = m_canonical && added && !mixed;
+    }));
+    m_all = true;
+    return success();
+}
+
+Result<std::optional<std::string>> RowIndex::find(const std::string& id)
+{
+    if (auto it = m_rows.find(id); it != m_rows.end())
+        return std::optional<std::string>(it->second);
+    if (m_all || m_absent.count(id))
+        return std::optional<std::string>();
+    std::string upper = id;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    PELK_TRY_ASSIGN(auto stored, m_sql.text("SELECT id FROM " + m_table + " WHERE id IN (?, ?)", {upper, id}));
+    if (stored)
+        m_rows.emplace(id, *stored);
+    else
+        m_absent.insert(id);
+    return stored;
+}
+
+// The statements of one projection, prepared once. Without `known` it reads
+// every register and row to find the entities to project; with it, what
+// the last projection left pending stands for that search, and only those
+// entities and the touched ones are read.
+class Projection {
+public:
+    Projection(Database& db, const SyncDatabase::Touched& touched, const SyncDatabase::Touched* known,
+               const SyncAttachmentKeys& keys, std::int64_t now, SyncApplyResult& into)
+        : m_db(db), m_sql(db), m_touched(touched), m_known(known), m_keys(keys), m_now(now), m_into(into),
+          m_readAll(!known || count(touched) + count(*known) > lookUpsAtMost)
+    {
+        // Past that many entities one read of every row costs less than a
+        // look-up each; the orders are then resolved again without asking
+        // whether a favourite flag moved.
+        if (m_readAll)
+            m_ordersAffected = true;
+    }
+
+    Result<SyncDatabase::Projected> run();
 
 private:
     Result<Values> values(SyncEntity entity, const std::string& id);
-    Result<std::vector<std::string>> pending(SyncEntity entity, const RowMap& rows,
+    Result<std::vector<std::string>> pending(SyncEntity entity, const RowIndex& rows,
                                              const std::vector<const SyncDatabase::Touched*>& touched);
     Status update(std::string_view table, const std::string& id, const std::vector<Column>& columns);
     Result<std::int64_t> nextItemPosition(const std::string& card);
     Status countErasure() { return m_sql.execute(SyncSchema::countErasure()); }
+    Result<bool> isPurged(const std::string& card);
+    void leavePending(SyncEntity entity, const std::string& id) { m_pending.ids[entity].insert(id); }
+    static constexpr std::size_t lookUpsAtMost = 2'000;
+    static std::size_t count(const SyncDatabase::Touched& t)
+    {
+        std::size_t n = 0;
+        for (const auto& [entity, ids] : t.ids)
+            n += ids.size();
+        return n;
+    }
 
     Status cards();
     Status aliases(const std::string& row, const Values& values);
@@ -101,14 +189,19 @@ private:
     Database& m_db;
     StatementCache m_sql; // the statements run per entity
     const SyncDatabase::Touched& m_touched;
+    const SyncDatabase::Touched* m_known;
     const SyncAttachmentKeys& m_keys;
     std::int64_t m_now;
     SyncApplyResult& m_into;
+    const bool m_readAll; // every row and purge read at once, not looked up
 
-    RowMap m_cards;
-    RowMap m_fields;
-    RowMap m_attachments;
-    std::set<std::string> m_purged; // card register ids whose "purged" is true
+    RowIndex m_cards{m_sql, "card"};
+    RowIndex m_fields{m_sql, "field"};
+    RowIndex m_attachments{m_sql, "attachment"};
+    std::set<std::string> m_purged;             // card register ids whose "purged" is true
+    std::map<std::string, bool> m_purgedLookups; // the same, asked one by one
+    SyncDatabase::Touched m_pending;
+    bool m_ordersAffected = false;
     std::set<std::string> m_toOrder;
     std::optional<std::int64_t> m_nextCardPosition;
     std::optional<std::int64_t> m_attachmentBytes;
@@ -123,16 +216,27 @@ Result<Values> Projection::values(SyncEntity entity, const std::string& id)
         PELK_TRY_ASSIGN(SyncValue value, SyncValue::decode(row.textView(1)));
         if (row.isNull(2))
             out.unsent.insert(name);
+        if (name == "cardId")
+            out.cardIdText = row.text(1);
         out.values.emplace(std::move(name), std::move(value));
         return success();
     }));
     return out;
 }
 
-Result<std::vector<std::string>> Projection::pending(SyncEntity entity, const RowMap& rows,
+Result<std::vector<std::string>> Projection::pending(SyncEntity entity, const RowIndex& rows,
                                                      const std::vector<const SyncDatabase::Touched*>& touched)
 {
     std::set<std::string> ids;
+    for (const auto* t : touched) {
+        if (const auto* mine = t->of(entity))
+            ids.insert(mine->begin(), mine->end());
+    }
+    if (m_known) {
+        if (const auto* left = m_known->of(entity))
+            ids.insert(left->begin(), left->end());
+        return std::vector<std::string>(ids.begin(), ids.end());
+    }
     // One pass over the entity's registers in key order: the ids that carry
     // no true terminal. The same set as a DISTINCT with a NOT IN subquery,
     // without reading the registers twice.
@@ -140,13 +244,9 @@ Result<std::vector<std::string>> Projection::pending(SyncEntity entity, const Ro
                         "HAVING max(name IN ('purged', 'deleted') AND value = 'true') = 0",
                         rawValue(entity), [&](Row& row) {
                             std::string id = row.text(0);
-                            if (!rows.count(id))
+                            if (!rows.all().count(id))
                                 ids.insert(std::move(id));
                         }));
-    for (const auto* t : touched) {
-        if (const auto* mine = t->of(entity))
-            ids.insert(mine->begin(), mine->end());
-    }
     if (entity == SyncEntity::field || entity == SyncEntity::attachment) {
         const std::string table = entity == SyncEntity::field ? "field" : "attachment";
         // CROSS JOIN keeps the card table outside: each row finds its register
@@ -177,8 +277,30 @@ Status Projection::update(std::string_view table, const std::string& id, const s
     arguments.emplace_back(id);
     for (const Column& c : columns)
         arguments.push_back(c.second);
+    // A favourite flag that moves changes the favourite order.
+    const auto favorite =
+        std::find_if(columns.begin(), columns.end(), [](const Column& c) { return c.first == "isFavorite"; });
+    if (favorite != columns.end() && !m_ordersAffected) {
+        PELK_TRY_ASSIGN(auto moves, m_sql.int64("SELECT isFavorite IS NOT ? FROM " + std::string(table) + " WHERE id = ?",
+                                                {favorite->second, id}));
+        m_ordersAffected = moves.value_or(0) != 0;
+    }
     PELK_TRY_ASSIGN(Statement * statement, m_sql.get(sql));
     return statement->executeWith(arguments);
+}
+
+Result<bool> Projection::isPurged(const std::string& card)
+{
+    if (m_readAll)
+        return m_purged.count(card) > 0;
+    if (auto it = m_purgedLookups.find(card); it != m_purgedLookups.end())
+        return it->second;
+    PELK_TRY_ASSIGN(auto purged, m_sql.int64("SELECT EXISTS (SELECT 1 FROM syncRegister WHERE entity = 'card' AND "
+                                             "id = ? AND name = 'purged' AND value = 'true')",
+                                             {card}));
+    const bool answer = purged.value_or(0) != 0;
+    m_purgedLookups.emplace(card, answer);
+    return answer;
 }
 
 Result<std::int64_t> Projection::nextItemPosition(const std::string& card)
@@ -215,30 +337,36 @@ Status Projection::aliases(const std::string& row, const Values& values)
 
 Status Projection::cards()
 {
-    PELK_TRY_ASSIGN(m_cards, rowIDs(m_db, "card"));
+    if (m_readAll) {
+        PELK_TRY(m_cards.loadAll());
+    }
     PELK_TRY_ASSIGN(auto ids, pending(SyncEntity::card, m_cards, {&m_touched}));
     for (const std::string& id : ids) {
         PELK_TRY_ASSIGN(Values v, values(SyncEntity::card, id));
-        auto row = m_cards.find(id);
+        if (v.values.empty())
+            continue;
+        PELK_TRY_ASSIGN(auto row, m_cards.find(id));
         if (v.isTrue("purged")) {
-            if (row != m_cards.end()) {
-                PELK_TRY(m_sql.query("SELECT id FROM attachment WHERE cardId = ?", row->second, [&](Row& r) {
+            if (row) {
+                PELK_TRY(m_sql.query("SELECT id FROM attachment WHERE cardId = ?", *row, [&](Row& r) {
                     if (auto uuid = Uuid::parse(r.textView(0)))
                         m_into.removedAttachments.push_back(*uuid);
                 }));
-                PELK_TRY(m_sql.execute("DELETE FROM card WHERE id = ?", row->second));
+                PELK_TRY(m_sql.execute("DELETE FROM card WHERE id = ?", *row));
                 PELK_TRY(countErasure());
-                m_cards.erase(row);
+                m_cards.erase(id);
+                m_ordersAffected = true;
             }
             continue;
         }
         std::string stored;
-        if (row == m_cards.end()) {
+        if (!row) {
             auto title = v.string("title");
             auto createdAt = v.integer("createdAt");
             auto uuid = Uuid::parse(id);
             if (!title || !createdAt || !uuid) {
                 ++m_into.waiting;
+                leavePending(SyncEntity::card, id);
                 continue;
             }
             // The card table has no index on position: read the end once and
@@ -254,10 +382,11 @@ Status Projection::cards()
                                   "deletedAt)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                                   stored, *title, orNull(v.optionalString("subtitle")), v.isTrue("isFavorite"),
                                   position, *createdAt, m_now, orNull(v.optionalInt("trashedAt"))));
-            m_cards.emplace(id, stored);
+            m_cards.insert(id, stored);
             m_toOrder.insert(stored);
+            m_ordersAffected = true;
         } else {
-            stored = row->second;
+            stored = *row;
             std::vector<Column> columns;
             if (auto title = v.string("title"))
                 columns.emplace_back("title", *title);
@@ -278,46 +407,56 @@ Status Projection::child(SyncEntity entity, const std::string& id)
 {
     const bool isField = entity == SyncEntity::field;
     const std::string table = isField ? "field" : "attachment";
-    RowMap& rows = isField ? m_fields : m_attachments;
+    RowIndex& rows = isField ? m_fields : m_attachments;
     PELK_TRY_ASSIGN(Values v, values(entity, id));
-    auto row = rows.find(id);
-    if (row != rows.end()) {
-        PELK_TRY_ASSIGN(auto current, m_sql.text("SELECT cardId FROM " + table + " WHERE id = ?", {row->second}));
+    if (v.values.empty())
+        return success();
+    PELK_TRY_ASSIGN(auto row, rows.find(id));
+    std::optional<std::string> current;
+    if (row) {
+        PELK_TRY_ASSIGN(current, m_sql.text("SELECT cardId FROM " + table + " WHERE id = ?", {*row}));
         if (current)
             m_toOrder.insert(*current);
     }
     const auto cardRef = v.string("cardId");
     std::optional<std::string> cardRow;
     if (cardRef) {
-        if (auto it = m_cards.find(*cardRef); it != m_cards.end()) {
-            cardRow = it->second;
-            m_toOrder.insert(it->second);
-        }
+        PELK_TRY_ASSIGN(cardRow, m_cards.find(*cardRef));
+        if (cardRow)
+            m_toOrder.insert(*cardRow);
     }
     const bool deleted = v.isTrue("deleted");
-    if (deleted || (cardRef && m_purged.count(*cardRef))) {
-        if (row != rows.end()) {
+    bool orphaned = false;
+    if (cardRef && !deleted) {
+        PELK_TRY_ASSIGN(orphaned, isPurged(*cardRef));
+    }
+    if (deleted || orphaned) {
+        if (row) {
             if (!isField) {
                 PELK_TRY(m_sql.execute("UPDATE field SET sourceAttachmentId = NULL WHERE sourceAttachmentId = ?",
-                                      row->second));
+                                      *row));
             }
-            PELK_TRY(m_sql.execute("DELETE FROM " + table + " WHERE id = ?", row->second));
+            PELK_TRY(m_sql.execute("DELETE FROM " + table + " WHERE id = ?", *row));
             PELK_TRY(countErasure());
             if (!isField)
                 m_attachmentBytes.reset();
             if (!isField) {
-                if (auto uuid = Uuid::parse(row->second))
+                if (auto uuid = Uuid::parse(*row))
                     m_into.removedAttachments.push_back(*uuid);
             }
-            rows.erase(row);
+            if (isField)
+                m_ordersAffected = true;
+            rows.erase(id);
         }
         // A child of a purged card keeps its registers and gets no row. It is
         // not replaced by a terminal of this drawer's own making: no other
         // device would ever receive that register, and a later move of the
-        // child to a live card would be lost here but kept elsewhere.
+        // child to a live card would be lost here but kept elsewhere. Until
+        // such a move arrives (touching it) projecting it again does nothing,
+        // so it is not left pending.
         return success();
     }
-    if (row == rows.end()) {
+    if (!row) {
         auto uuid = Uuid::parse(id);
         auto createdAt = v.integer("createdAt");
         if (isField) {
@@ -327,6 +466,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
             const bool validType = typeText && parseFieldType(*typeText).has_value();
             if (!cardRow || !name || !value || !validType || !createdAt || !uuid) {
                 ++m_into.waiting;
+                leavePending(entity, id);
                 return success();
             }
             std::optional<std::string> source;
@@ -340,7 +480,8 @@ Status Projection::child(SyncEntity entity, const std::string& id)
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   uuid->upper(), *cardRow, *name, *value, *typeText, v.isTrue("isSensitive"),
                                   v.isTrue("isFavorite"), source, position, *createdAt, m_now));
-            rows.emplace(id, uuid->upper());
+            rows.insert(id, uuid->upper());
+            m_ordersAffected = true;
             return success();
         }
         auto title = v.string("title");
@@ -364,6 +505,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         }
         if (!acceptable) {
             ++m_into.waiting;
+            leavePending(entity, id);
             return success();
         }
         // One member's bad key must not stop the rest of what arrived: the
@@ -372,6 +514,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         if (!imported) {
             ++m_into.waiting;
             m_into.unusableKeys.insert(*uuid);
+            leavePending(entity, id);
             return success();
         }
         const Bytes wrapped = std::move(*imported);
@@ -382,7 +525,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
                               uuid->upper(), *cardRow, *title, *fileName, *contentType, *byteSize, wrapped, *digest,
                               position, *createdAt, m_now));
         *m_attachmentBytes += *byteSize;
-        rows.emplace(id, uuid->upper());
+        rows.insert(id, uuid->upper());
         return success();
     }
     std::vector<Column> columns;
@@ -390,6 +533,10 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         columns.emplace_back("cardId", *cardRow);
     else if (cardRef)
         ++m_into.waiting;
+    // A row left on another card than its register names is searched for
+    // again by the next projection.
+    if (v.cardIdText && *v.cardIdText != "\"" + lowered(cardRow ? *cardRow : current.value_or("")) + "\"")
+        leavePending(entity, id);
     if (isField) {
         if (auto name = v.string("name"))
             columns.emplace_back("name", *name);
@@ -411,7 +558,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
                 columns.emplace_back(name, *text);
         }
     }
-    return update(table, row->second, columns);
+    return update(table, *row, columns);
 }
 
 Status Projection::children(SyncEntity entity, const std::vector<const SyncDatabase::Touched*>& touched)
@@ -422,19 +569,23 @@ Status Projection::children(SyncEntity entity, const std::vector<const SyncDatab
     return success();
 }
 
-Result<std::set<std::string>> Projection::run()
+Result<SyncDatabase::Projected> Projection::run()
 {
     PELK_TRY(cards());
-    PELK_TRY(m_db.query("SELECT id FROM syncRegister WHERE entity = 'card' AND name = 'purged' AND value = 'true'",
-                        [&](Row& row) { m_purged.insert(row.text(0)); }));
-    PELK_TRY_ASSIGN(m_fields, rowIDs(m_db, "field"));
-    PELK_TRY_ASSIGN(m_attachments, rowIDs(m_db, "attachment"));
+    if (m_readAll) {
+        PELK_TRY(m_db.query("SELECT id FROM syncRegister WHERE entity = 'card' AND name = 'purged' AND value = 'true'",
+                            [&](Row& row) { m_purged.insert(row.text(0)); }));
+        PELK_TRY(m_fields.loadAll());
+        PELK_TRY(m_attachments.loadAll());
+    }
 
     // Children of cards purged by this operation, found in one pass over the
-    // "cardId" registers rather than one scan per card.
+    // "cardId" registers rather than one scan per card. Starting from what
+    // was left pending they need no search: those whose rows went with the
+    // card would be projected to no effect, and any other is pending already.
     SyncDatabase::Touched orphans;
     std::set<std::string> purgedNow;
-    if (const auto* cards = m_touched.of(SyncEntity::card)) {
+    if (const auto* cards = m_known ? nullptr : m_touched.of(SyncEntity::card)) {
         for (const std::string& id : *cards) {
             if (m_purged.count(id))
                 purgedNow.insert(SyncValue::string(id).encode());
@@ -455,19 +606,26 @@ Result<std::set<std::string>> Projection::run()
     PELK_TRY(children(SyncEntity::attachment, touched));
     if (const auto* cards = m_touched.of(SyncEntity::card)) {
         for (const std::string& id : *cards) {
-            if (auto it = m_cards.find(id); it != m_cards.end())
-                m_toOrder.insert(it->second);
+            PELK_TRY_ASSIGN(auto row, m_cards.find(id));
+            if (row)
+                m_toOrder.insert(*row);
         }
     }
-    return std::move(m_toOrder);
+    SyncDatabase::Projected out;
+    out.toOrder = std::move(m_toOrder);
+    out.ordersAffected = m_ordersAffected;
+    out.pending = std::move(m_pending);
+    out.resumable = m_known || (m_cards.isCanonical() && m_fields.isCanonical() && m_attachments.isCanonical());
+    return out;
 }
 
 } // namespace
 
-Result<std::set<std::string>> SyncDatabase::project(Database& db, const Touched& touched, const SyncAttachmentKeys& keys,
-                                                    std::int64_t now, SyncApplyResult& into)
+Result<SyncDatabase::Projected> SyncDatabase::project(Database& db, const Touched& touched, const Touched* known,
+                                                     const SyncAttachmentKeys& keys, std::int64_t now,
+                                                     SyncApplyResult& into)
 {
-    Projection projection(db, touched, keys, now, into);
+    Projection projection(db, touched, known, keys, now, into);
     return projection.run();
 }
 

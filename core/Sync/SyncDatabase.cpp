@@ -74,13 +74,55 @@ Status refuseUnrealClock(SyncHLC clock)
 using namespace SyncSql;
 
 SyncDatabase::SyncDatabase(std::shared_ptr<DatabaseQueue> queue, EntryGate enter)
-    : m_queue(std::move(queue)), m_enter(std::move(enter))
+    : m_queue(std::move(queue)), m_enter(std::move(enter)), m_projected(std::make_unique<ProjectionMemo>())
 {
     // The register table of a large drawer is several times the card tables,
     // and every page read from the file is decrypted again: a larger page
     // cache keeps the pages of an apply or a first round in memory. A failure
     // only costs speed.
     (void)m_queue->inDatabase([](Database& db) { return db.execute("PRAGMA cache_size = -262144"); });
+}
+
+SyncDatabase::~SyncDatabase() = default;
+
+// --- The projection memo ---
+
+namespace {
+
+Result<std::int64_t> dataVersion(Database& db)
+{
+    PELK_TRY_ASSIGN(auto version, db.scalarInt64("PRAGMA data_version"));
+    return version.value_or(0);
+}
+
+} // namespace
+
+std::optional<SyncDatabase::Touched> SyncDatabase::ProjectionMemo::take(Database& db)
+{
+    std::lock_guard lock(m_lock);
+    std::optional<Entry> entry = std::move(m_entry);
+    m_entry.reset();
+    if (!entry || !entry->committed || entry->changes != db.totalChanges())
+        return std::nullopt;
+    auto version = dataVersion(db);
+    if (!version || *version != entry->dataVersion)
+        return std::nullopt;
+    return std::move(entry->pending);
+}
+
+Result<std::uint64_t> SyncDatabase::ProjectionMemo::offer(Database& db, Touched pending)
+{
+    PELK_TRY_ASSIGN(const std::int64_t version, dataVersion(db));
+    std::lock_guard lock(m_lock);
+    m_entry = Entry{db.totalChanges(), version, std::move(pending), ++m_tickets, false};
+    return m_entry->ticket;
+}
+
+void SyncDatabase::ProjectionMemo::confirm(std::uint64_t ticket)
+{
+    std::lock_guard lock(m_lock);
+    if (m_entry && m_entry->ticket == ticket)
+        m_entry->committed = true;
 }
 
 std::optional<std::function<void()>> SyncDatabase::admit() const

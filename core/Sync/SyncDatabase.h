@@ -125,6 +125,7 @@ public:
 
     // Without a gate every call is admitted.
     explicit SyncDatabase(std::shared_ptr<DatabaseQueue> queue, EntryGate enter = {});
+    ~SyncDatabase();
 
     // --- Register rows and value text ---
     static std::string encode(const SyncValue& value) { return value.encode(); }
@@ -176,14 +177,27 @@ public:
     // --- List order ---
     static Result<std::optional<std::vector<std::string>>> derivedList(Database& db, const SyncRegisterKey& key);
     static Result<std::vector<std::string>> list(Database& db, const SyncRegisterKey& key);
-    // `cards`: card ids as the card table stores them.
-    static Status reorder(Database& db, const std::set<std::string>& cards);
+    // `cards`: card ids as the card table stores them. `orders`: the card
+    // and favourite orders too.
+    static Status reorder(Database& db, const std::set<std::string>& cards, bool orders = true);
     static Status settleCardOrder(Database& db);
 
     // --- Projection ---
-    // Returns the card ids (as stored) whose items need positions.
-    static Result<std::set<std::string>> project(Database& db, const Touched& touched, const SyncAttachmentKeys& keys,
-                                                 std::int64_t now, SyncApplyResult& into);
+    struct Projected {
+        std::set<std::string> toOrder; // card ids (as stored) whose items need positions
+        bool ordersAffected = false;   // card or field rows came or went, or a favourite flag moved
+        // The entities left without a row, or on another card than their
+        // registers name: what the next projection must look at again.
+        Touched pending;
+        // Whether `pending` may stand for a search of the whole drawer
+        // next time (every row can be found by a look-up of its id).
+        bool resumable = false;
+    };
+    // Without `known`, every register and row is read to find what to
+    // project; with it (what the last projection left pending, nothing having
+    // written the drawer since), only those entities and the touched ones.
+    static Result<Projected> project(Database& db, const Touched& touched, const Touched* known,
+                                     const SyncAttachmentKeys& keys, std::int64_t now, SyncApplyResult& into);
 
     // --- Applying incoming registers ---
     [[nodiscard]] Result<SyncApplyResult> apply(std::span<const SyncRegister> registers, const Uuid& localDevice,
@@ -224,8 +238,11 @@ private:
     template <class F> auto read(F&& body) -> std::invoke_result_t<F&, Database&>;
     template <class F> auto write(F&& body) -> std::invoke_result_t<F&, Database&>;
 
+    class ProjectionMemo;
+
     std::shared_ptr<DatabaseQueue> m_queue;
     EntryGate m_enter;
+    std::unique_ptr<ProjectionMemo> m_projected;
 };
 
 } // namespace pelk

@@ -3423,6 +3423,10 @@ System %2$@</translation>
         <source>Syncing…</source>
         <translation>Syncing…</translation>
     </message>
+    <message id="syncStateHeldBack">
+        <source>Waiting for another computer’s files</source>
+        <translation>Waiting for another computer’s files</translation>
+    </message>
     <message id="syncStateDisconnected">
         <source>Folder not connected</source>
         <translation>Folder not connected</translation>

@@ -3407,6 +3407,10 @@ pelk %1$@
         <source>Syncing…</source>
         <translation>同期中…</translation>
     </message>
+    <message id="syncStateHeldBack">
+        <source>Waiting for another computer’s files</source>
+        <translation>別のコンピュータのファイルを待っています</translation>
+    </message>
     <message id="syncStateDisconnected">
         <source>Folder not connected</source>
         <translation>フォルダが接続されていません</translation>

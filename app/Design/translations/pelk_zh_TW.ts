@@ -3407,6 +3407,10 @@ pelk %1$@
         <source>Syncing…</source>
         <translation>正在同步…</translation>
     </message>
+    <message id="syncStateHeldBack">
+        <source>Waiting for another computer’s files</source>
+        <translation>正在等待另一台電腦的檔案</translation>
+    </message>
     <message id="syncStateDisconnected">
         <source>Folder not connected</source>
         <translation>資料夾未連接</translation>

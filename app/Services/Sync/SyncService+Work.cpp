@@ -213,6 +213,10 @@ bool SyncService::turnOff()
         m_lastSyncedAt.reset();
         Q_EMIT lastSyncedAtChanged();
     }
+    if (m_heldBack) {
+        m_heldBack = false;
+        Q_EMIT heldBackChanged();
+    }
     setState(State::of(State::Kind::off));
     note(QStringLiteral("turned off"));
     return true;

@@ -575,6 +575,10 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
             m_lastSyncedAt = m_clock.now();
             Q_EMIT lastSyncedAtChanged();
         }
+        if (m_heldBack != heldBack) {
+            m_heldBack = heldBack;
+            Q_EMIT heldBackChanged();
+        }
         setState(State::of(State::Kind::idle));
     }
     m_lastRevision = m_drawer.isUnlocked() ? m_drawer.revision() : std::nullopt;

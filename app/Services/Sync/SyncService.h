@@ -144,6 +144,9 @@ public:
     const std::optional<Record>& record() const { return m_record; }
     const State& state() const { return m_state; }
     const std::optional<Date>& lastSyncedAt() const { return m_lastSyncedAt; }
+    // The last round ended before sending, waiting on another computer's
+    // files: this computer's changes were held back.
+    bool heldBack() const { return m_heldBack; }
     const std::vector<SyncProblem>& problems() const { return m_problems; }
     std::int64_t pendingDownloads() const { return m_pendingDownloads; }
     // Monotonic time since when downloads wait without their number falling.
@@ -252,6 +255,7 @@ Q_SIGNALS:
     void recordChanged();
     void stateChanged();
     void lastSyncedAtChanged();
+    void heldBackChanged();
     void problemsChanged();
     void pendingDownloadsChanged();
     void deviceNamesChanged();
@@ -349,6 +353,7 @@ private:
     std::optional<Record> m_record;
     State m_state;
     std::optional<Date> m_lastSyncedAt;
+    bool m_heldBack = false;
     std::vector<SyncProblem> m_problems;
     std::int64_t m_pendingDownloads = 0;
     std::optional<MainQueue::Seconds> m_pendingSince;

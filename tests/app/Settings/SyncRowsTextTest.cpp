@@ -33,6 +33,7 @@ TEST_F(SyncRowsTextTest, StateWordFollowsTheServiceState)
         State state;
         std::optional<Date> lastSyncedAt;
         QString expected;
+        bool heldBack = false;
     };
     const std::vector<Case> cases{
         {State::of(Kind::off), std::nullopt, "Off"},
@@ -43,12 +44,19 @@ TEST_F(SyncRowsTextTest, StateWordFollowsTheServiceState)
         {State::of(Kind::disconnected), std::nullopt, "Folder not connected"},
         // The failure's own text has a line of its own, not the heading.
         {State::failed("The folder is gone."), localDate(2026, 3, 10, 9, 5), "Sync failed"},
+        // A round that ended before sending has not synced: the time of the
+        // last one that did would claim this computer's changes went out.
+        {State::of(Kind::idle), localDate(2026, 3, 10, 9, 5), "Waiting for another computer’s files", true},
+        {State::of(Kind::idle), std::nullopt, "Waiting for another computer’s files", true},
+        {State::of(Kind::syncing), localDate(2026, 3, 10, 9, 5), "Syncing…", true},
+        {State::failed("The folder is gone."), localDate(2026, 3, 10, 9, 5), "Sync failed", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         SyncRows::Facts facts;
         facts.state = c.state;
         facts.lastSyncedAt = c.lastSyncedAt;
+        facts.heldBack = c.heldBack;
         EXPECT_EQ(SyncRows::state(facts, now), c.expected);
     }
 }

@@ -78,7 +78,8 @@ TEST_F(SyncBadFileTest, AFileOverTheLimitsIsDamagedAtOnceAndTheRoundSends)
 }
 
 // The same bounds hold on both sides: what a device would refuse to read it
-// never writes, counted in bytes of text and in registers.
+// never writes, counted in bytes of text and in registers. Braces, quotes
+// and backslashes inside the values are text, not registers.
 TEST_F(SyncBadFileTest, WritersAndReadersShareTheBounds)
 {
     const SyncKeys& keys = engineB->keys();
@@ -86,7 +87,7 @@ TEST_F(SyncBadFileTest, WritersAndReadersShareTheBounds)
     SyncPayload payload;
     for (int i = 0; i < 3; ++i)
         payload.registers.push_back(makeRegister(SyncEntity::card, Uuid::random().lower(), "title",
-                                                 SyncValue::string("t"), 9, writerX));
+                                                 SyncValue::string(R"(t {"a":[{}]} " \{)"), 9, writerX));
     const std::size_t bytes = payload.json().size();
     struct Case {
         const char* name;

@@ -415,12 +415,14 @@ TEST_F(SyncServiceTest, ARoundThatHeldBackItsChangesIsNotSynced)
     EXPECT_EQ(c.service->state().kind, Kind::idle);
     EXPECT_FALSE(c.service->lastSyncedAt().has_value());
     EXPECT_EQ(c.service->pendingDownloads(), 1);
+    EXPECT_TRUE(c.service->heldBack());
     EXPECT_TRUE(texts(c).contains("changes held back: files of another Mac are still unread"));
 
     std::filesystem::remove(log);
     roundOf(c);
     EXPECT_TRUE(c.service->lastSyncedAt().has_value());
     EXPECT_EQ(c.service->pendingDownloads(), 0);
+    EXPECT_FALSE(c.service->heldBack());
 }
 
 TEST_F(SyncServiceTest, AMissingKeyFails)
