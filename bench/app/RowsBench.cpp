@@ -106,4 +106,28 @@ void BM_DefaultRows(benchmark::State& state)
 }
 BENCHMARK(BM_DefaultRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The default list as the store hands it out between changes: its entries
+// kept from the last change, the scratch rows, the files and the links
+// added. Arguments as above; the target is 2 ms with many favourites
+// (`vs_target` below 1).
+void BM_DefaultRowsKept(benchmark::State& state)
+{
+    const Drawer& d = drawer(state.range(0) == 1);
+    RowSources sources = sourcesOf(d);
+    const DefaultEntries kept = defaultEntries(sources);
+    sources.defaultEntries = [&kept]() -> const DefaultEntries& { return kept; };
+    const std::vector<RecentFile> files(3, RecentFile{.url = "/home/user/Downloads/scan.pdf", .name = "scan.pdf"});
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        HUDRows list = defaultRows(sources, files);
+        rows = list.size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    // Seconds per list over 2 ms.
+    state.counters["vs_target"]
+        = benchmark::Counter(2e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DefaultRowsKept)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 } // namespace
