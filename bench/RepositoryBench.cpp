@@ -163,4 +163,39 @@ static void BM_LoadCardsColdCache(benchmark::State& state)
 }
 BENCHMARK(BM_LoadCardsColdCache)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The cold load's page share alone: the same statements after the page
+// cache was emptied, each row stepped over and nothing read from it, so
+// the time is the pages' reading and decryption and the statements' own
+// walk. The load's object share is BM_LoadCardsColdCache less this.
+static void BM_ReadPagesColdCache(benchmark::State& state)
+{
+    Drawer& drawer = drawerOf(static_cast<int>(state.range(0)));
+    static const char* const statements[] = {
+        "SELECT cardId, alias FROM cardAlias ORDER BY cardId, position",
+        "SELECT * FROM field ORDER BY cardId, position",
+        "SELECT * FROM attachment ORDER BY cardId, position",
+        "SELECT * FROM card ORDER BY position",
+    };
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (auto s = drawer.queue->inDatabase([](Database& db) { return db.execute("PRAGMA shrink_memory"); }); !s)
+            state.SkipWithError("shrink failed");
+        state.ResumeTiming();
+        auto rows = drawer.queue->read([&](Database& db) -> Result<std::int64_t> {
+            const double start = threadCpuMillis();
+            std::int64_t count = 0;
+            for (const char* sql : statements)
+                PELK_TRY(db.query(sql, [&](Row&) { ++count; }));
+            cpu += threadCpuMillis() - start;
+            return count;
+        });
+        if (!rows)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["queueCpuMs"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReadPagesColdCache)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK_MAIN();

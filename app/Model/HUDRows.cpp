@@ -246,17 +246,32 @@ HUDRowList rowsFor(const QString& query, const RowSources& sources)
         {Strings::say("sectionFields"), Strings::say("sectionFiles"), Strings::say("sectionCards")});
 }
 
-HUDRows defaultRows(const RowSources& sources, const std::vector<RecentFile>& externalFiles)
+DefaultEntries defaultEntries(const RowSources& sources)
 {
     const std::vector<SharedCard>& live = cardsOf(sources.live);
     const Shortlist shortlisted = shortlist(live, sources.usage, sources.opened);
     const CardSearch::Listing listing = CardSearch::listing(shortlisted.outlines, sources.usage, sources.opened,
                                                             recentRowLimit, sources.favoriteOrder);
     const EntryRows rowsOf(live, shortlisted.places);
+    return DefaultEntries{{rowsOf(listing.pinned), rowsOf(listing.recent)}, shortlisted.cardCount};
+}
+
+HUDRows defaultRows(const RowSources& sources, const std::vector<RecentFile>& externalFiles)
+{
+    DefaultList::Entries entries;
+    int cardCount = 0;
+    if (sources.defaultEntries) {
+        const DefaultEntries& kept = sources.defaultEntries();
+        entries = kept.entries;
+        cardCount = kept.cardCount;
+    } else {
+        DefaultEntries made = defaultEntries(sources);
+        entries = std::move(made.entries);
+        cardCount = made.cardCount;
+    }
     const HUDRows scratch = sources.scratchRows ? sources.scratchRows() : HUDRows{};
     const int trashCount = sources.trashed ? int(sources.trashed->size()) : 0;
-    return DefaultList::rows({rowsOf(listing.pinned), rowsOf(listing.recent)}, scratch, externalFiles,
-                             shortlisted.cardCount, trashCount);
+    return DefaultList::rows(std::move(entries), scratch, externalFiles, cardCount, trashCount);
 }
 
 HUDRows rowsForCard(const StashCard& card, const std::function<HUDRows()>& scratchRows)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Model/CardList.h"
+#include "app/Model/DefaultList.h"
 #include "app/Model/HUDRow.h"
 #include "app/Model/HUDRowList.h"
 #include "app/Model/RecentFile.h"
@@ -26,8 +27,16 @@ using FavoriteOrder = std::unordered_map<Uuid, std::int64_t>;
 // The most recent entries the default list shows.
 inline constexpr int recentRowLimit = 6;
 
+// The share of the default list that follows from the cards, their usage,
+// their openings and the favourite order: the favourite and recent entries
+// as rows, and how many cards there are (the scratch card left out).
+struct DefaultEntries {
+    DefaultList::Entries entries;
+    int cardCount = 0;
+};
+
 // What the panel's lists are built from: the store's state, borrowed for
-// one call. The two functions are called only when a list needs them, so
+// one call. The functions are called only when a list needs them, so
 // the index is built by the first query that searches, and the scratch
 // card's rows are made only for the lists that show them.
 struct RowSources {
@@ -39,6 +48,9 @@ struct RowSources {
     const Clock& clock;            // "now" for the search's ranking
     std::function<const CardSearch::Index&()> searchIndex; // over `live`
     std::function<HUDRows()> scratchRows;
+    // The default entries of these sources as their owner keeps them; none:
+    // made afresh for each default list.
+    std::function<const DefaultEntries&()> defaultEntries = {};
 };
 
 // The query with spaces and tabs cut from both ends; a line break is kept,
@@ -52,6 +64,9 @@ HUDRowList rowsFor(const QString& query, const RowSources& sources);
 // The default list: favourites, the scratch card's rows, the recent
 // entries, the given files, and the links to all cards and to the trash.
 HUDRows defaultRows(const RowSources& sources, const std::vector<RecentFile>& externalFiles);
+
+// The default entries of the sources, made afresh: a pass over every card.
+DefaultEntries defaultEntries(const RowSources& sources);
 
 // A card's fields, then its attachments; for the scratch card, its rows.
 HUDRows rowsForCard(const StashCard& card, const std::function<HUDRows()>& scratchRows);

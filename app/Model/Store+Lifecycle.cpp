@@ -62,10 +62,14 @@ Status Store::readDrawer(std::unordered_set<Uuid>* listed)
 {
     PELK_TRY_ASSIGN(CardRepository::CardSet set, m_repository->loadCardsAndTrash());
     setCardLists(StoreLists::sharing(std::move(set.live)), StoreLists::sharing(std::move(set.trashed)));
+    // Each step that changes one of these counts, so a failed later step
+    // leaves no default list made over the earlier maps.
+    rankingChanged();
     PELK_TRY_ASSIGN(m_usage, m_repository->loadUsage());
     PELK_TRY_ASSIGN(m_opened, m_repository->loadCardOpened());
     PELK_TRY_ASSIGN(m_favoriteOrder, m_repository->loadFavoriteOrder());
     PELK_TRY_ASSIGN(m_scratchOrder, m_repository->loadScratchOrder());
+    rankingChanged();
     loadOverwritten();
     PELK_TRY_ASSIGN(*listed, m_repository->attachmentIDs());
     return success();
@@ -84,6 +88,7 @@ void Store::close()
     m_usage.clear();
     m_opened.clear();
     m_favoriteOrder.clear();
+    rankingChanged();
     m_scratchOrder.clear();
     setOverwritten({});
     m_reconciliation = {};

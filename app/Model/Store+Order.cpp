@@ -119,6 +119,7 @@ void Store::recordUse(const Uuid& fieldID)
     FieldUsage& entry = m_usage[fieldID];
     entry.count += 1;
     entry.lastUsed = at;
+    rankingChanged();
     // The count stays raised in memory when the drawer refuses it: the next
     // search ranks by it all the same.
     if (m_repository)
@@ -131,6 +132,7 @@ void Store::recordOpened(const Uuid& cardID)
         return;
     const Date at = now();
     m_opened[cardID] = at;
+    rankingChanged();
     if (m_repository)
         (void)storeWrote(m_repository->recordCardOpened(cardID, at), "note an opened card");
 }
@@ -140,8 +142,10 @@ void Store::reloadFavoriteOrder()
 {
     if (!m_repository)
         return;
-    if (auto order = m_repository->loadFavoriteOrder())
+    if (auto order = m_repository->loadFavoriteOrder()) {
         m_favoriteOrder = std::move(*order);
+        rankingChanged();
+    }
 }
 
 } // namespace pelk

@@ -16,7 +16,22 @@ RowSources Store::rowSources() const
         m_clock,
         [this]() -> const CardSearch::Index& { return searchIndex(); },
         [this] { return scratchRows(); },
+        [this]() -> const DefaultEntries& { return defaultEntries(); },
     };
+}
+
+const DefaultEntries& Store::defaultEntries() const
+{
+    // Opening the panel shows the default list at once, and making it reads
+    // every card: it is made again only when the cards (a new list), usage,
+    // openings or the favourite order changed since.
+    if (!m_defaultEntries || m_defaultEntries->live != m_liveCards
+        || m_defaultEntries->rankingChanges != m_rankingChanges) {
+        RowSources fresh = rowSources();
+        fresh.defaultEntries = {};
+        m_defaultEntries = KeptDefaultEntries{m_liveCards, m_rankingChanges, pelk::defaultEntries(fresh)};
+    }
+    return m_defaultEntries->made;
 }
 
 HUDRowList Store::rows(const QString& query) const { return rowsFor(query, rowSources()); }

@@ -85,8 +85,10 @@ void Store::takeLiveCards(CardList cards)
     m_liveCards = std::move(cards);
     m_searchIndexCurrent = false;
     // An empty list (a closed drawer) keeps no earlier card in memory.
-    if (m_liveCards->empty())
+    if (m_liveCards->empty()) {
         m_searchIndex.reset();
+        m_defaultEntries.reset();
+    }
     m_cardsWithoutScratch.reset();
 }
 

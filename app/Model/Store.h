@@ -350,6 +350,11 @@ private:
 
     // What the row builders read, borrowed for one call.
     RowSources rowSources() const;
+    // The default list's entries, made again only after what they follow
+    // from changed.
+    const DefaultEntries& defaultEntries() const;
+    // Usage, openings or favourite order changed.
+    void rankingChanged() { ++m_rankingChanges; }
 
     const Clock& m_clock;
     // Declared before the activities: a default registry's intake thread
@@ -368,6 +373,16 @@ private:
     mutable std::optional<CardSearch::Index> m_searchIndex;
     mutable bool m_searchIndexCurrent = false;
     mutable CardList m_cardsWithoutScratch;
+    // The default entries as last made, with the live list they were made
+    // over (kept, so that no later list can have its address) and the
+    // count of ranking changes then.
+    struct KeptDefaultEntries {
+        CardList live;
+        std::uint64_t rankingChanges = 0;
+        DefaultEntries made;
+    };
+    mutable std::optional<KeptDefaultEntries> m_defaultEntries;
+    std::uint64_t m_rankingChanges = 0;
     std::vector<Uuid> m_scratchOrder;
     TrashList m_trashed;
     std::shared_ptr<AttachmentStore> m_attachments;

@@ -90,11 +90,9 @@ void BM_IndexOf(benchmark::State& state)
 }
 BENCHMARK(BM_IndexOf)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Arguments: 0 for the typical drawer, 1 for the one with many favourites.
-void BM_DefaultRows(benchmark::State& state)
+// The default list over the sources, once per iteration, with three files.
+void timeDefaultRows(benchmark::State& state, const RowSources& sources)
 {
-    const Drawer& d = drawer(state.range(0) == 1);
-    const RowSources sources = sourcesOf(d);
     const std::vector<RecentFile> files(3, RecentFile{.url = "/home/user/Downloads/scan.pdf", .name = "scan.pdf"});
     std::size_t rows = 0;
     for (auto _ : state) {
@@ -104,6 +102,29 @@ void BM_DefaultRows(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
+
+// Arguments: 0 for the typical drawer, 1 for the one with many favourites.
+// The entries made afresh, as after every change.
+void BM_DefaultRows(benchmark::State& state)
+{
+    timeDefaultRows(state, sourcesOf(drawer(state.range(0) == 1)));
+}
 BENCHMARK(BM_DefaultRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The default list as the store hands it out between changes: its entries
+// kept from the last change, the scratch rows, the files and the links
+// added. Arguments as above; the target is 2 ms with many favourites
+// (`vs_target` below 1).
+void BM_DefaultRowsKept(benchmark::State& state)
+{
+    RowSources sources = sourcesOf(drawer(state.range(0) == 1));
+    const DefaultEntries kept = defaultEntries(sources);
+    sources.defaultEntries = [&kept]() -> const DefaultEntries& { return kept; };
+    timeDefaultRows(state, sources);
+    // Seconds per list over 2 ms.
+    state.counters["vs_target"]
+        = benchmark::Counter(2e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DefaultRowsKept)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <unordered_map>
 #include <cstring>
 #include <string>
@@ -152,6 +153,13 @@ struct Scratch {
     std::vector<const void*> usageNodes;
     std::vector<std::uint32_t> usageOf;  // per field of the index: 1 + its place in usageSeen, or 0
     std::vector<std::int32_t> usageExtras; // per place in usageSeen, + 1; [0] is 0
+    // Per field of the index: its favourite and usage extras together, as
+    // they were for `extrasFrom`. Those change only when a use falls out of
+    // the recent day or the map changes, so most searches reuse them.
+    std::vector<std::int32_t> fieldExtras;
+    std::vector<std::int32_t> extrasFrom;
+    bool extrasStale = true;
+    std::vector<std::uint64_t> held; // texts holding the token, a bit each
 };
 
 Scratch& scratch()
@@ -567,6 +575,7 @@ bool usageStillSeen(const UsageMap& usage, const Index::Data& d, const Scratch& 
 void joinUsage(const UsageMap& usage, const Index::Data& d, Scratch& s)
 {
     s.usageIndex = d.serial;
+    s.extrasStale = true;
     s.usageSeen.assign(usage.begin(), usage.end());
     s.usageNodes.clear();
     for (const auto& entry : usage)
@@ -634,21 +643,52 @@ void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, 
     s.usageExtras[0] = 0;
     for (std::size_t k = 0; k < s.usageSeen.size(); ++k)
         s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(s.usageSeen[k].second, recentFrom));
+    if (!s.extrasStale && s.usageExtras == s.extrasFrom)
+        return;
+    const std::size_t fieldCount = d.fieldIds.size();
+    s.fieldExtras.resize(fieldCount);
+    for (std::size_t g = 0; g < fieldCount; ++g)
+        s.fieldExtras[g] = d.fieldFavorites[g] + s.usageExtras[s.usageOf[g]];
+    s.extrasFrom = s.usageExtras;
+    s.extrasStale = false;
 }
 
-// Whether any of the `n` match flags from `p` is set.
-bool anyFlag(const std::uint8_t* p, std::size_t n)
+// Bits `from` to `from + count` of the bitmap, lowest first; `count` is 1
+// to 64 and the bits lie within the bitmap.
+std::uint64_t heldBits(const std::uint64_t* held, std::size_t from, std::size_t count)
 {
-    std::uint64_t any = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        any |= w;
+    const std::size_t w = from / 64, offset = from % 64;
+    std::uint64_t bits = held[w] >> offset;
+    if (offset != 0 && offset + count > 64)
+        bits |= held[w + 1] << (64 - offset);
+    return count == 64 ? bits : bits & ((std::uint64_t{1} << count) - 1);
+}
+
+// The first entry from `ei` on with a text that holds the token, by the
+// bitmap of held texts, or `count` when none has. A query that hits few
+// texts passes over the entries between its hits in a few word reads.
+std::size_t nextHeldEntry(std::size_t ei, const std::uint64_t* held, std::size_t words, const Index::Data::Shape* shapes,
+                          std::size_t count)
+{
+    const std::size_t from = shapes[ei].title;
+    std::size_t w = from / 64;
+    if (w >= words)
+        return count;
+    std::uint64_t m = held[w] & (~std::uint64_t{0} << (from % 64));
+    while (m == 0) {
+        if (++w == words)
+            return count;
+        m = held[w];
     }
-    for (; i < n; ++i)
-        any |= p[i];
-    return any != 0;
+    const std::size_t t = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
+    // The entry whose texts hold text t: the last that starts at or before
+    // it. Mostly a few entries on, else found by halving.
+    for (std::size_t steps = 0; steps < 8; ++steps, ++ei)
+        if (t < shapes[ei + 1].title)
+            return ei;
+    const Index::Data::Shape* after = std::upper_bound(
+        shapes + ei + 1, shapes + count + 1, t, [](std::size_t text, const Index::Data::Shape& e) { return text < e.title; });
+    return static_cast<std::size_t>(after - shapes) - 1;
 }
 
 // Scores every item for the tokens and leaves the hits, unranked, in the
@@ -672,9 +712,7 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
     std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
     const std::int64_t top = static_cast<std::int64_t>(s.top);
     const Index::Data::Shape* shapes = d.shapes.data();
-    const std::uint8_t* fieldFavorites = d.fieldFavorites.data();
-    const std::uint32_t* usageOf = s.usageOf.data();
-    const std::int32_t* usageExtras = s.usageExtras.data();
+    const std::int32_t* fieldExtras = s.fieldExtras.data();
 
     // Each token on its own: every matched token adds 1,000 and the best
     // line of its table to the item's sum. Sums run across tokens; the last
@@ -683,20 +721,26 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const bool last = t + 1 == tokens.size();
         zeroed(s.flags, d.texts.size());
-        d.texts.match(tokens[t], s.flags.data());
+        const std::size_t words = (d.texts.size() + 63) / 64;
+        zeroed(s.held, words);
+        d.texts.match(tokens[t], s.flags.data(), s.held.data());
         const std::uint8_t* flags = s.flags.data();
+        const std::uint64_t* held = s.held.data();
 
         for (std::size_t ei = 0; ei < entryCount; ++ei) {
-            const Index::Data::Shape e = shapes[ei];
-            const Index::Data::Shape& next = shapes[ei + 1];
             // With one token, an entry none of whose texts matches adds
             // nothing anywhere.
-            if (!several && !anyFlag(flags + e.title, next.title - e.title))
-                continue;
+            if (!several) {
+                ei = nextHeldEntry(ei, held, words, shapes, entryCount);
+                if (ei == entryCount)
+                    break;
+            }
+            const Index::Data::Shape e = shapes[ei];
+            const Index::Data::Shape& next = shapes[ei + 1];
             const std::uint32_t aliasCount = e.bits >> 2;
             const std::uint32_t subtitle = e.title + 1 + aliasCount;
             const std::uint32_t fieldTexts = subtitle + ((e.bits & Index::Data::hasSubtitle) ? 1 : 0);
-            const std::uint32_t fieldsHere = next.firstField - e.firstField;
+            std::uint32_t fieldsHere = next.firstField - e.firstField;
             const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
 
             const std::uint8_t title = flags[e.title];
@@ -737,16 +781,29 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
             const std::int64_t cardFavorite = (e.bits & Index::Data::isFavorite) ? favoriteExtra : 0;
 
-            // Written unconditionally and kept only when matched, so the
-            // loop has no branch on the match itself.
             Scored<Key>* out = found.fields.data();
             const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
+            if (!several && fieldsHere != 0 && 2 * fieldsHere <= 64) {
+                // One token: only the fields whose name or value holds it
+                // score, and the bitmap of held texts names them.
+                std::uint64_t m = heldBits(held, fieldTexts, 2 * fieldsHere);
+                m = (m | (m >> 1)) & 0x5555555555555555ULL;
+                for (; m; m &= m - 1) {
+                    const auto k = static_cast<std::uint32_t>(std::countr_zero(m) / 2);
+                    const std::uint32_t g = e.firstField + k;
+                    const std::int64_t score = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)] + bonus + fieldExtras[g];
+                    out[fieldHits++] = {static_cast<Key>(top - score), g};
+                }
+                fieldsHere = 0;
+            }
+            // Written unconditionally and kept only when matched, so the
+            // loop has no branch on the match itself.
             for (std::uint32_t k = 0; k < fieldsHere; ++k) {
                 const std::uint32_t g = e.firstField + k;
                 std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
                 if (acc)
                     sum += acc[k];
-                const std::int64_t score = sum + bonus + fieldFavorites[g] + usageExtras[usageOf[g]];
+                const std::int64_t score = sum + bonus + fieldExtras[g];
                 out[fieldHits] = {static_cast<Key>(top - score), g};
                 fieldHits += sum != 0;
             }

@@ -110,6 +110,19 @@ inline std::uint64_t load8(const char* p)
     return v;
 }
 
+// Byte j of entry b is 1 when bit j of b is set (byte 0 lowest in memory on
+// a little-endian machine, as the texts' flags lie).
+constexpr std::array<std::uint64_t, 256> makeBytesOfBits()
+{
+    std::array<std::uint64_t, 256> table{};
+    for (std::size_t b = 0; b < 256; ++b)
+        for (std::size_t j = 0; j < 8; ++j)
+            if ((b >> j) & 1)
+                table[b] |= std::uint64_t{1} << (8 * j);
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> bytesOfBits = makeBytesOfBits();
+
 // Match flags of a token of two bytes or more in a text that has a boundary
 // at every code point. Most texts are a few words, where a library call per
 // text costs more than the scan itself; eight starting positions are tested
@@ -388,23 +401,50 @@ std::uint8_t SearchTextTable::matchPlain(std::size_t i, std::string_view token) 
 }
 
 void SearchTextTable::matchLetter(std::string_view token, const std::uint64_t* has, const std::uint64_t* joined,
-                                  std::size_t w0, std::size_t count, std::uint8_t* flags) const
+                                  std::size_t w0, std::size_t count, std::uint8_t* flags, std::uint64_t* held) const
 {
     const char t0 = token[0];
+    const std::uint64_t firstBytes = 0x0101010101010101ULL * static_cast<unsigned char>(t0);
+    const std::size_t n = size();
     for (std::size_t w = 0; w < count; ++w) {
-        for (std::uint64_t m = has[w]; m; m &= m - 1) {
-            const std::size_t i = (w0 + w) * 64 + static_cast<std::size_t>(std::countr_zero(m));
-            if ((joined[w] >> (i % 64)) & 1)
-                flags[i] = matchJoined(i, text(i), token);
-            else
-                flags[i] = static_cast<std::uint8_t>(holdsBit | (m_firsts[i] == t0 ? beginsBit : 0));
+        const std::size_t base = (w0 + w) * 64;
+        const std::uint64_t joins = joined[w] & has[w];
+        const std::uint64_t plain = has[w] & ~joins;
+        // The flags of eight texts at a time: each bit of `plain` becomes a
+        // `holdsBit` byte, and those whose first byte is the letter's get
+        // `beginsBit` beside it. A letter hits most texts of a drawer, one
+        // at a time is the whole cost of the match.
+        for (std::size_t b = 0; b < 8 && (plain >> (8 * b)) != 0; ++b) {
+            const auto byte = static_cast<unsigned>((plain >> (8 * b)) & 0xFF);
+            const std::size_t at = base + 8 * b;
+            if (byte == 0)
+                continue;
+            if (std::endian::native != std::endian::little || at + 8 > n) {
+                for (std::size_t j = 0; j < 8; ++j)
+                    if ((byte >> j) & 1)
+                        flags[at + j] = static_cast<std::uint8_t>(holdsBit | (m_firsts[at + j] == t0 ? beginsBit : 0));
+                continue;
+            }
+            const std::uint64_t holding = bytesOfBits[byte];
+            const std::uint64_t begin = (zeroBytes(load8(m_firsts.data() + at) ^ firstBytes) >> 7) & holding;
+            const std::uint64_t value = holding * holdsBit | begin * beginsBit;
+            std::memcpy(flags + at, &value, 8);
         }
+        std::uint64_t matched = plain;
+        for (std::uint64_t m = joins; m; m &= m - 1) {
+            const std::size_t i = base + static_cast<std::size_t>(std::countr_zero(m));
+            flags[i] = matchJoined(i, text(i), token);
+            if (flags[i])
+                matched |= std::uint64_t{1} << (i % 64);
+        }
+        if (held)
+            held[w0 + w] |= matched;
     }
 }
 
 void SearchTextTable::matchCandidates(std::string_view token, const std::uint64_t* candidates,
                                       const std::uint64_t* joined, std::size_t w0, std::size_t count,
-                                      std::uint8_t* flags) const
+                                      std::uint8_t* flags, std::uint64_t* held) const
 {
     // The candidates' texts lie far apart: fetch them ahead so that their
     // cache misses overlap instead of following one another.
@@ -424,10 +464,12 @@ void SearchTextTable::matchCandidates(std::string_view token, const std::uint64_
             flags[i] = matchJoined(i, text(i), token);
         else
             flags[i] = matchPlain(i, token);
+        if (held && flags[i])
+            held[i / 64] |= std::uint64_t{1} << (i % 64);
     }
 }
 
-void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
+void SearchTextTable::match(std::string_view token, std::uint8_t* flags, std::uint64_t* held) const
 {
     const std::size_t n = size();
     if (token.empty() || n == 0)
@@ -448,9 +490,9 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
         // The letter's slice already says whether a text holds it, and the
         // first byte whether the text begins with it.
         const std::size_t bit = signatureBits[static_cast<unsigned char>(t0)];
-        matchLetter(token, slice(bit), joined, 0, stored, flags);
+        matchLetter(token, slice(bit), joined, 0, stored, flags, held);
         if (n % 64)
-            matchLetter(token, &openWord(bit), &openWord(joinsBit), stored, 1, flags);
+            matchLetter(token, &openWord(bit), &openWord(joinsBit), stored, 1, flags, held);
         return;
     }
 
@@ -475,14 +517,14 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags) const
             for (std::size_t w = 0; w < count; ++w)
                 candidates[w] &= sl[w];
         }
-        matchCandidates(token, candidates.data(), joined + w0, w0, count, flags);
+        matchCandidates(token, candidates.data(), joined + w0, w0, count, flags, held);
     }
     if (n % 64) {
         std::uint64_t inOpen = ~std::uint64_t{0};
         for (std::size_t b = 0; b < filterBits; ++b)
             if (wanted[b])
                 inOpen &= openWord(b);
-        matchCandidates(token, &inOpen, &openWord(joinsBit), stored, 1, flags);
+        matchCandidates(token, &inOpen, &openWord(joinsBit), stored, 1, flags, held);
     }
 }
 

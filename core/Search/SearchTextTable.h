@@ -43,8 +43,10 @@ public:
     // For each text i, sets flags[i] to `holdsBit` when the text holds the
     // token, plus `beginsBit` when it also begins with it; the other entries
     // stay 0. `flags` holds `size()` entries, all 0 on entry; the token is
-    // normalised, non-empty UTF-8.
-    void match(std::string_view token, std::uint8_t* flags) const;
+    // normalised, non-empty UTF-8. With `held`, also sets bit i % 64 of
+    // held[i / 64] for each text that holds the token; it holds
+    // `(size() + 63) / 64` words, all 0 on entry.
+    void match(std::string_view token, std::uint8_t* flags, std::uint64_t* held = nullptr) const;
 
     // Bits of the filter: 64 for bytes (the last marks texts with joining
     // characters), then the pair bits.
@@ -77,9 +79,9 @@ private:
     // each word's texts that hold the one-letter token (`has`), or that may
     // hold the token (`candidates`), and those with joining characters.
     void matchLetter(std::string_view token, const std::uint64_t* has, const std::uint64_t* joined, std::size_t w0,
-                     std::size_t count, std::uint8_t* flags) const;
+                     std::size_t count, std::uint8_t* flags, std::uint64_t* held) const;
     void matchCandidates(std::string_view token, const std::uint64_t* candidates, const std::uint64_t* joined,
-                         std::size_t w0, std::size_t count, std::uint8_t* flags) const;
+                         std::size_t w0, std::size_t count, std::uint8_t* flags, std::uint64_t* held) const;
     bool isBoundary(const Clusters& c, std::size_t offset) const;
     void growFilter(std::size_t texts);
     void storeOpenBlock();

@@ -100,3 +100,72 @@ TEST_F(StoreRowsTest, SearchFollowsEditsTrashAndMoves)
     ASSERT_TRUE(store.restore(a.id));
     EXPECT_EQ(cardIDs(QStringLiteral("alpha")), std::vector<QString>{id(a)});
 }
+
+// The default list is kept between openings of the panel and made again only
+// after what it follows from changed: after every kind of change it must
+// equal the list made afresh from the store's state. Each step runs with
+// the kept list made just before it, so a change the store fails to notice
+// leaves that list behind.
+TEST_F(StoreRowsTest, KeptDefaultListEqualsAFreshOneAfterEachChange)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    std::vector<StashCard> made;
+    for (int i = 0; i < 9; ++i) {
+        clock.advance(60);
+        made.push_back(card("Card " + std::to_string(i), {field("User", "u" + std::to_string(i)),
+                                                           field("Code", "c" + std::to_string(i))}));
+        ASSERT_NO_FATAL_FAILURE(insert(made.back()));
+    }
+    store.reloadAfterSync();
+    const Uuid first = made[0].id, second = made[1].id, third = made[2].id;
+    const Uuid firstField = made[0].fields[0].id, secondField = made[1].fields[1].id;
+
+    auto fresh = [&] {
+        const RowSources sources{.live = store.liveCards(),
+                                 .trashed = store.trashed(),
+                                 .usage = store.usage(),
+                                 .opened = store.opened(),
+                                 .favoriteOrder = store.favoriteOrder(),
+                                 .clock = clock,
+                                 .searchIndex = [&]() -> const CardSearch::Index& { return store.searchIndex(); },
+                                 .scratchRows = [&] { return store.scratchRows(); }};
+        return pelk::defaultRows(sources, {});
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"a card made a favourite", [&] { ASSERT_TRUE(store.setFavorite(true, first)); }},
+        {"a field made a favourite", [&] { ASSERT_TRUE(store.setFieldFavorite(true, secondField, second)); }},
+        {"the favourites reordered", [&] { ASSERT_TRUE(store.moveFavorite(1, 0)); }},
+        {"a field copied", [&] { store.recordUse(made[5].fields[1].id); }},
+        {"a card opened", [&] { store.recordOpened(made[4].id); }},
+        {"a favourite field copied", [&] { store.recordUse(secondField); }},
+        {"a field edited", [&] {
+             StashCard edited = *store.card(third);
+             edited.fields[0].value = "edited";
+             ASSERT_TRUE(store.save(edited));
+         }},
+        {"a card made", [&] { ASSERT_TRUE(store.createCard("Newest")); }},
+        {"a card moved", [&] { ASSERT_TRUE(store.moveCard(0, 3)); }},
+        {"a card trashed", [&] { ASSERT_TRUE(store.deleteCard(made[8].id)); }},
+        {"a card restored", [&] { ASSERT_TRUE(store.restore(made[8].id)); }},
+        {"a favourite field removed", [&] { ASSERT_TRUE(store.removeField(secondField, second)); }},
+        {"a scratch note", [&] { ASSERT_TRUE(store.putInScratch("a loose note", false)); }},
+        {"a card no longer a favourite", [&] { ASSERT_TRUE(store.setFavorite(false, first)); }},
+        {"a favourite set by another device", [&] {
+             exec("UPDATE field SET isFavorite = 1 WHERE upper(id) = ?", firstField.upper());
+             store.reloadAfterSync();
+         }},
+        {"the drawer reopened", [&] { ASSERT_NO_FATAL_FAILURE(reopen()); }},
+        {"the drawer closed", [&] { store.close(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        (void)store.defaultRows({});
+        clock.advance(5);
+        ASSERT_NO_FATAL_FAILURE(step.apply());
+        EXPECT_EQ(store.defaultRows({}), fresh());
+        EXPECT_EQ(store.rows(QString()).toVector(), fresh());
+    }
+}

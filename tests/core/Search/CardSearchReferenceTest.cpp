@@ -30,14 +30,15 @@ struct Reference {
     std::vector<Expected<StashCard>> cards;
 };
 
-Reference reference(std::string_view query, const std::vector<StashCard>& cards, const UsageMap& usage)
+Reference reference(std::string_view query, const std::vector<StashCard>& cards, const UsageMap& usage,
+                    Date at = now)
 {
     Reference out;
     const std::string q = SearchText::normalized(query);
     const auto tokens = SearchText::tokens(q);
     if (tokens.empty())
         return out;
-    const Date recentFrom = now.addingSeconds(-86400);
+    const Date recentFrom = at.addingSeconds(-86400);
     auto n = [](const std::string& s) { return SearchText::normalized(s); };
     for (const StashCard& c : cards) {
         const std::string title = n(c.title);
@@ -156,11 +157,12 @@ std::vector<StashCard> drawer(std::mt19937& rng, std::size_t count)
     return cards;
 }
 
-void expectSame(std::string_view query, const std::vector<StashCard>& cards, const Index& index, const UsageMap& usage)
+void expectSame(std::string_view query, const std::vector<StashCard>& cards, const Index& index, const UsageMap& usage,
+                const test::ManualClock& clock = testClock)
 {
     SCOPED_TRACE(std::string("query \"") + std::string(query) + "\"");
-    const Reference want = reference(query, cards, usage);
-    const auto got = CardSearch::scoredResults(query, index, usage, testClock);
+    const Reference want = reference(query, cards, usage, clock.now());
+    const auto got = CardSearch::scoredResults(query, index, usage, clock);
     ASSERT_EQ(got.fields.size(), want.fields.size());
     for (std::size_t i = 0; i < want.fields.size(); ++i) {
         ASSERT_EQ(got.fields[i].first, want.fields[i].score) << "field " << i;
@@ -177,7 +179,7 @@ void expectSame(std::string_view query, const std::vector<StashCard>& cards, con
         ASSERT_EQ(*got.cards[i].second, want.cards[i].hit) << "card " << i;
     }
     // The plain results are the same lists without their scores.
-    const auto plain = CardSearch::results(query, index, usage, testClock);
+    const auto plain = CardSearch::results(query, index, usage, clock);
     ASSERT_EQ(plain.fields.size(), want.fields.size());
     for (std::size_t i = 0; i < want.fields.size(); ++i)
         ASSERT_EQ(plain.fields[i], want.fields[i].hit) << "field " << i;
@@ -238,6 +240,13 @@ TEST(CardSearchReferenceTest, UsageChangesBetweenSearchesOfOneIndexCount)
     expectSame("a", cards, other, usage);
     usage[ids[3]] = FieldUsage{2, now};
     expectSame("a", cards, index, usage);
+    // The same map while time passes: uses leave the recent day one by one.
+    test::ManualClock later(now);
+    for (const double seconds : {86400.0 - 200, 86400.0 - 50, 86400.0 + 10, 0.0, 86400.0 - 50}) {
+        SCOPED_TRACE(seconds);
+        later.set(now.addingSeconds(seconds));
+        expectSame("a", cards, index, usage, later);
+    }
     usage.clear();
     expectSame("a", cards, index, usage);
 }
