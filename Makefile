@@ -11,7 +11,7 @@ export CCACHE_NOHASHDIR ?= 1
 # these.
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: setup configure build run test test-sanitize bench clean
+.PHONY: setup configure build run test test-sanitize bench clean install deb
 
 setup:
 	@scripts/setup
@@ -30,6 +30,22 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)
+
+# Installs pelk under PREFIX (a staging folder through DESTDIR): the binary,
+# the menu entry, the icons and the PAM service file. The build folder is
+# configured for PREFIX first, since pelk started from it writes the
+# installed path into its login item.
+PREFIX ?= /usr/local
+install: configure
+	cmake $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelk pelk_icons
+	cmake --install $(BUILD_DIR)
+
+# The Debian package, build/pelk_<version>_<arch>.deb; on Debian 12 it
+# installs with `sudo apt-get install ./build/pelk_*.deb`.
+deb: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelk pelk_icons
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # The whole suite again under AddressSanitizer and UBSan, in a build folder of
 # its own; benchmarks and fuzzers are left out. Debian's clang 16 builds it in

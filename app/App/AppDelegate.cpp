@@ -163,7 +163,8 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_app(application)
     , m_platform(std::move(platform))
     , m_loginService(std::make_unique<AutostartLoginItemService>(
-          AutostartPlaces::standard(), QCoreApplication::applicationFilePath(),
+          AutostartPlaces::standard(),
+          AutostartLoginItemService::entryProgram(QCoreApplication::applicationFilePath()),
           [](const std::filesystem::path& folder) {
               QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
           }))

@@ -2,6 +2,7 @@
 #include "app/App/Application.h"
 #include "app/App/QuitSignals.h"
 #include "app/App/SingleInstance.h"
+#include "app/Design/Widgets/AppIcon.h"
 #include "app/Platform/AppPaths.h"
 #include "app/Platform/CrashCapture.h"
 #include "app/Platform/GuardedApplication.h"
@@ -37,6 +38,9 @@ int main(int argc, char* argv[])
             pelk::logLine("pelk is already running");
         return 0;
     }
+    // The task bar and window titles show it; the desktop's menu reads the
+    // installed entry's icon of the same name.
+    QApplication::setWindowIcon(pelk::AppIcon::icon());
 
     pelk::Application application(qt, std::move(paths));
     pelk::AppDelegate delegate(application, pelk::AppDelegate::desktopPlatform());

@@ -1,5 +1,6 @@
 #include "app/Platform/Linux/AutostartLoginItemService.h"
 
+#include "app/Platform/Linux/AutostartBuild.h"
 #include "app/Platform/Linux/AutostartEntry.h"
 
 #include "core/Platform/DurableFile.h"
@@ -8,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -69,6 +71,27 @@ AutostartLoginItemService::AutostartLoginItemService(AutostartPlaces places, QSt
     OpenFolder openFolder)
     : m_places(std::move(places)), m_executable(std::move(executable)), m_openFolder(std::move(openFolder))
 {
+}
+
+QString AutostartLoginItemService::entryProgram(const QString& running, const QString& buildFolder,
+    const QString& installed)
+{
+    // The running program's path has its links resolved; the folder may
+    // have been named through one.
+    const QString canonical = QFileInfo(buildFolder).canonicalFilePath();
+    const QString folder = QDir::cleanPath(canonical.isEmpty() ? buildFolder : canonical);
+    const QString program = QDir::cleanPath(running);
+    if (folder.isEmpty() || folder == QLatin1String("/"))
+        return running;
+    if (program == folder || program.startsWith(folder + QLatin1Char('/')))
+        return installed;
+    return running;
+}
+
+QString AutostartLoginItemService::entryProgram(const QString& running)
+{
+    return entryProgram(running, QString::fromUtf8(AutostartBuild::buildFolder),
+        QString::fromUtf8(AutostartBuild::installedExecutable));
 }
 
 LoginItemStatus AutostartLoginItemService::readStatus()

@@ -38,6 +38,14 @@ public:
 
     AutostartLoginItemService(AutostartPlaces places, QString executable, OpenFolder openFolder);
 
+    // The program the entry starts when `running` is the one running now:
+    // that program, unless it lies in the build folder `buildFolder`, which
+    // the next build replaces and a clean removes; then `installed`, where
+    // installing puts pelk. The one-argument form takes this build's folder
+    // and installed path.
+    static QString entryProgram(const QString& running, const QString& buildFolder, const QString& installed);
+    static QString entryProgram(const QString& running);
+
     LoginItemStatus readStatus() override;
     [[nodiscard]] Status registerItem() override;
     [[nodiscard]] Status unregisterItem() override;

@@ -5,6 +5,8 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -206,4 +208,48 @@ TEST(AutostartPlacesTest, TheFoldersFollowTheEnvironment)
     }
     set("XDG_CONFIG_HOME", hadHome ? savedHome.constData() : nullptr);
     set("XDG_CONFIG_DIRS", hadDirs ? savedDirs.constData() : nullptr);
+}
+
+TEST(AutostartEntryProgramTest, AProgramInTheBuildFolderIsReplacedByTheInstalledOne)
+{
+    TempDir folder;
+    const QString build = QString::fromStdString((folder / "build").string());
+    const QString other = QString::fromStdString((folder / "build-asan").string());
+    std::filesystem::create_directories(folder / "build/app");
+    std::filesystem::create_symlink(folder / "build", folder / "linked");
+    const QString linked = QString::fromStdString((folder / "linked").string());
+    const QString installed = QStringLiteral("/usr/local/bin/pelk");
+    struct Case {
+        const char* name;
+        QString running;
+        QString buildFolder;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the build's own program", build + QStringLiteral("/app/pelk"), build, installed},
+        {"a test program deeper in it", build + QStringLiteral("/tests/bin/AppTests"), build, installed},
+        {"the folder named through a link", build + QStringLiteral("/app/pelk"), linked, installed},
+        {"the folder named with a trailing slash", build + QStringLiteral("/app/pelk"), build + u'/', installed},
+        {"an installed program", QStringLiteral("/usr/bin/pelk"), build, QStringLiteral("/usr/bin/pelk")},
+        {"a staged install", QStringLiteral("/tmp/stage/usr/bin/pelk"), build, QStringLiteral("/tmp/stage/usr/bin/pelk")},
+        {"a folder whose name only starts alike", other + QStringLiteral("/app/pelk"), build,
+            other + QStringLiteral("/app/pelk")},
+        {"a build folder that is gone", QStringLiteral("/gone/build/app/pelk"), QStringLiteral("/gone/build"), installed},
+        {"no build folder", QStringLiteral("/usr/bin/pelk"), QString(), QStringLiteral("/usr/bin/pelk")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AutostartLoginItemService::entryProgram(c.running, c.buildFolder, installed).toStdString(),
+            c.expected.toStdString());
+    }
+}
+
+TEST(AutostartEntryProgramTest, ThisBuildsProgramsStartTheInstalledPelk)
+{
+    // The test program itself lies in the build folder, as `make run`'s pelk does.
+    const QString running = QCoreApplication::applicationFilePath();
+    const QString program = AutostartLoginItemService::entryProgram(running);
+    EXPECT_NE(program, running);
+    EXPECT_TRUE(program.endsWith(QStringLiteral("/bin/pelk"))) << program.toStdString();
+    EXPECT_TRUE(QFileInfo(program).isAbsolute()) << program.toStdString();
 }
