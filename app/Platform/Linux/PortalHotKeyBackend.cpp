@@ -26,6 +26,7 @@ const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.Global
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 constexpr int versionTimeoutMs = 500;
+const QString sessionName = QStringLiteral("pelk");
 
 // The Response codes of org.freedesktop.portal.Request.
 constexpr std::uint32_t responseSuccess = 0;
@@ -236,7 +237,11 @@ void PortalHotKeyBackend::bindAll()
     const QString token = QStringLiteral("pelk%1").arg(m_nextToken++);
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface,
                                                        QStringLiteral("CreateSession"));
-    call << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("session_handle_token"), token}};
+    // The same session name every time: a desktop that cannot tell which
+    // program is asking (no application id outside a sandbox) files the
+    // shortcuts under it, and keeps the user's triggers there from one
+    // binding, and one run, to the next.
+    call << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("session_handle_token"), sessionName}};
     send(call, Step::createSession);
 }
 
