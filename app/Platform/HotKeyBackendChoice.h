@@ -24,6 +24,12 @@ struct HotKeyBackendChoice {
     // offers; `hasX11` whether the application has an X connection.
     static HotKeyBackendChoice decide(const std::string& sessionType, std::optional<std::uint32_t> portalVersion,
                                       bool hasX11);
+    // Whether the portal's version matters to `decide`: not in an X11
+    // session, where asking would only start the portal for nothing.
+    static bool asksPortal(const std::string& sessionType, bool hasX11);
+    // Whether the choice is worth a log line: the X grab of an X11 session
+    // is the ordinary case and says nothing.
+    bool worthLogging() const { return backend != Backend::grab; }
 };
 
 } // namespace pelk

@@ -73,12 +73,7 @@ echo "session: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=${DISPLAY:-none}"
 [[ -n ${DISPLAY:-} ]] || e2e_fail "KWin started no XWayland"
 e2e_bin="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)"
 
-keyring=$(printf "pelk-test\n" | gnome-keyring-daemon --unlock --components=secrets) || e2e_fail "no keyring"
-eval "$keyring"
-[[ -n ${GNOME_KEYRING_PID:-} ]] && e2e_pids+=("$GNOME_KEYRING_PID")
-e2e_wait 200 e2e_default_collection || e2e_fail "the keyring has no default collection"
-e2e_fake logind "$e2e_bin/pelk_fake_logind" --bus "$DBUS_SYSTEM_BUS_ADDRESS"
-e2e_fake tray "$e2e_bin/pelk_fake_tray_watcher"
+e2e_start_services
 
 kglobalaccel5 >"$e2e_work/kglobalaccel.log" 2>&1 &
 e2e_pids+=("$!")

@@ -19,10 +19,15 @@ std::unique_ptr<HotKeyBackend> HotKeyBackend::system()
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QString::fromLatin1(PortalHotKeyBackend::desktopPortal);
+    const std::string sessionType = qEnvironmentVariable("XDG_SESSION_TYPE").toStdString();
+    const bool hasX11 = connection != nullptr;
     const HotKeyBackendChoice choice = HotKeyBackendChoice::decide(
-        qEnvironmentVariable("XDG_SESSION_TYPE").toStdString(), PortalHotKeyBackend::portalVersion(bus, service),
-        connection != nullptr);
-    logLine("global hot keys: " + choice.reason);
+        sessionType,
+        HotKeyBackendChoice::asksPortal(sessionType, hasX11) ? PortalHotKeyBackend::portalVersion(bus, service)
+                                                             : std::nullopt,
+        hasX11);
+    if (choice.worthLogging())
+        logLine("global hot keys: " + choice.reason);
     switch (choice.backend) {
     case HotKeyBackendChoice::Backend::portal: return std::make_unique<PortalHotKeyBackend>(bus, service);
     case HotKeyBackendChoice::Backend::grab: return X11HotKeyBackend::onQtConnection(connection);

@@ -232,6 +232,9 @@ TEST(HotKeyBackendChoiceTest, TheSessionAndThePortalDecideOnce)
         const HotKeyBackendChoice choice = HotKeyBackendChoice::decide(c.session, c.portal, c.x11);
         EXPECT_EQ(choice.backend, c.backend);
         EXPECT_FALSE(choice.reason.empty());
+        // The portal is asked only where its answer can change the choice.
+        EXPECT_EQ(HotKeyBackendChoice::asksPortal(c.session, c.x11), c.backend != Backend::grab);
+        EXPECT_EQ(choice.worthLogging(), c.backend != Backend::grab);
     }
 }
 
