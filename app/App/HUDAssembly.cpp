@@ -29,7 +29,7 @@
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/Linux/QtDropPanels.h"
 #include "app/Platform/Linux/QtScreens.h"
-#include "app/Platform/Linux/X11HotKeyBackend.h"
+#include "app/Platform/HotKeyBackend.h"
 #include "app/Platform/Linux/X11PointerMonitor.h"
 #include "app/Platform/Linux/X11WindowFocus.h"
 #include "app/Platform/Linux/X11WindowShape.h"
@@ -52,13 +52,6 @@
 namespace pelk {
 
 namespace {
-
-xcb_connection_t* qtConnection()
-{
-    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // pelk's own top-level windows, for the keyboard's return on close: the
 // panel and its tooltips are unmanaged and never count.
@@ -85,7 +78,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     , m_shape(std::make_unique<X11WindowShape>())
     , m_screens(std::make_unique<QtScreens>())
     , m_pointer(std::make_unique<X11PointerMonitor>())
-    , m_hotKeyBackend(X11HotKeyBackend::onQtConnection(qtConnection()))
+    , m_hotKeyBackend(HotKeyBackend::system())
     , m_hotKeyRegistry(std::make_unique<HotKeyRegistry>(*m_hotKeyBackend, application.mainQueue()))
     , m_dropPanels(std::make_unique<QtDropPanels>(*m_shape,
                                                   [&application] {
@@ -100,6 +93,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     , m_window(std::make_unique<HUDPanelWindow>(*m_panel, application.appearance()))
 {
     HUDPanel* panel = m_panel.get();
+    application.preferences().setHotKeysBoundByDesktop(m_hotKeyBackend->kind() == HotKeyBackend::Kind::desktop);
     HUDController::Environment environment{.queue = application.mainQueue(),
                                            .clock = SystemClock::shared(),
                                            .preferences = application.preferences(),

@@ -6,6 +6,7 @@
 #include "app/Platform/AppPaths.h"
 #include "app/Platform/CrashCapture.h"
 #include "app/Platform/GuardedApplication.h"
+#include "app/Platform/SessionPlatform.h"
 
 #include "core/Platform/Log.h"
 
@@ -25,6 +26,13 @@ int main(int argc, char* argv[])
     if (pelk::Status capturing = pelk::CrashCapture::install(paths.data); !capturing)
         pelk::logLine("crash reports are off — " + capturing.error().description());
 
+    // Read by Qt when the application is made, so set before.
+    if (const auto platform = pelk::forcedQtPlatform(qEnvironmentVariable("XDG_SESSION_TYPE").toStdString(),
+                                                     qEnvironmentVariableIsSet("QT_QPA_PLATFORM"),
+                                                     qEnvironmentVariableIsSet("DISPLAY"))) {
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
+        pelk::logLine("Wayland session: running on " + *platform + " through XWayland");
+    }
     pelk::GuardedApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelk"));
     QApplication::setDesktopFileName(QStringLiteral("pelk"));

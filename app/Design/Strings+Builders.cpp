@@ -225,6 +225,7 @@ QString Strings::shortcutProblem(HotKeyProblem problem)
     case HotKeyProblem::shared:
         return say("shortcutShared");
     case HotKeyProblem::failed:
+    case HotKeyProblem::refused:
         return say("shortcutFailed");
     case HotKeyProblem::sameAsPanel:
         return say("shortcutSameAsPanel");

@@ -15,7 +15,7 @@
 #include "app/Platform/LoginItem.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
-#include "app/Services/HotKeyManager.h"
+#include "app/Services/ShortcutHotKey.h"
 #include "app/Services/ModelCaptureSession.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
@@ -31,9 +31,6 @@
 namespace pelk {
 
 namespace {
-
-// Carbon's four chord modifiers: ⌘, ⇧, ⌥ and ⌃.
-constexpr std::uint32_t chordModifierMask = 0x1B00;
 
 QString trimmedOfSpacesAndTabs(const QString& text)
 {
@@ -134,12 +131,19 @@ void HUDController::wire()
 
     slide(false, 0, HUDWindow::Timing::linear, nullptr);
 
-    if (m_env.hotKeys)
-        m_hotKeys = std::make_unique<HotKeyManager>(*m_env.hotKeys, [self] {
+    m_hotKey = std::make_unique<ShortcutHotKey>(
+        m_env.hotKeys, preferences, queue, ShortcutPolicy::Target::panel,
+        [self](const QString& activationToken) {
             if (self)
-                self->toggleFromHotKey();
+                self->toggleFromHotKey(activationToken);
+        },
+        [self](std::string_view line) {
+            if (self)
+                self->logLine(std::string(line));
         });
-    applyHotKey();
+    m_state->setShortcutHint(preferences.shortcutHint());
+    connect(m_hotKey.get(), &ShortcutHotKey::applied, this,
+            [this] { m_state->setShortcutHint(m_env.preferences.shortcutHint()); });
 
     connect(&m_env.pointer, &PointerMonitor::scrolled, this, [this](PointerScroll scroll) {
         if (m_watchesPointer)
@@ -182,16 +186,6 @@ void HUDController::wire()
             if (hud.m_lock.isLocked() == locked)
                 hud.lockChanged(locked);
         });
-    });
-    auto reapply = [nextTurn] { nextTurn([](HUDController& hud) { hud.applyHotKey(); }); };
-    connect(&preferences, &Preferences::hotKeyCodeChanged, this, reapply);
-    connect(&preferences, &Preferences::hotKeyModifiersChanged, this, reapply);
-    connect(&preferences, &Preferences::isRecordingShortcutChanged, this, [this, reapply](bool recording) {
-        if (!recording) {
-            reapply();
-        } else if (m_hotKeys) {
-            m_hotKeys->unregister();
-        }
     });
     connect(&preferences, &Preferences::uiScaleChanged, this,
             [nextTurn] { nextTurn([](HUDController& hud) { hud.applyInterfaceSize(); }); });
@@ -1206,36 +1200,16 @@ bool HUDController::acceptsDrop() const
 
 // --- The hot key
 
-void HUDController::toggleFromHotKey()
+void HUDController::toggleFromHotKey(const QString& activationToken)
 {
-    if (m_isShown && m_state->screen() != HUDScreen::idle)
+    if (m_isShown && m_state->screen() != HUDScreen::idle) {
         dismiss(true, false);
-    else
-        showSearch(false);
-}
-
-void HUDController::applyHotKey()
-{
-    Preferences& preferences = m_env.preferences;
-    if (preferences.isRecordingShortcut())
         return;
-    const std::uint32_t code = preferences.hotKeyCode();
-    const std::uint32_t modifiers = preferences.hotKeyModifiers();
-    std::optional<HotKeyProblem> problem;
-    if ((modifiers & chordModifierMask) != 0) {
-        problem = m_hotKeys ? m_hotKeys->apply(code, modifiers) : std::optional(HotKeyProblem::failed);
-    } else if (m_hotKeys) {
-        m_hotKeys->unregister();
     }
-    preferences.setHotKeyProblem(problem);
-    if (problem) {
-        const std::string display = preferences.shortcutDisplay().toStdString();
-        if (*problem == HotKeyProblem::shared)
-            logLine(display + " is held elsewhere, registered shared");
-        else
-            logLine("could not register " + display + ": " + name(*problem));
-    }
-    m_state->setShortcutHint(preferences.shortcutHint());
+    // The desktop's permission to take the focus, spent on this opening.
+    if (!activationToken.isEmpty())
+        m_env.window.acceptActivation(activationToken);
+    showSearch(false);
 }
 
 // --- Releasing and refreshing

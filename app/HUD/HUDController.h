@@ -50,8 +50,8 @@ class LanguageModelProvider;
 class ModelCaptureSession;
 class ClipboardService;
 class FooterReset;
-class HotKeyManager;
 class HotKeyRegistry;
+class ShortcutHotKey;
 class HUDState;
 class Onboarding;
 class Preferences;
@@ -208,8 +208,7 @@ public:
     bool watchesPointer() const { return m_watchesPointer; }
 
     // --- The hot key
-    void toggleFromHotKey();
-    void applyHotKey();
+    void toggleFromHotKey(const QString& activationToken = QString());
 
     // --- Releasing and refreshing
     void releasePlaintext();
@@ -505,7 +504,7 @@ private:
     Onboarding* m_onboarding;
     Environment m_env;
     std::unique_ptr<HUDState> m_state;
-    std::unique_ptr<HotKeyManager> m_hotKeys;
+    std::unique_ptr<ShortcutHotKey> m_hotKey;
     KeyHandlers m_keys;
 
     std::function<void()> m_onOpenSettings;

@@ -7,6 +7,7 @@
 #include "app/HUD/QueryFieldView.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/KeyEvent.h"
+#include "app/Platform/WindowActivation.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,6 +77,11 @@ void HUDPanelWindow::orderOut() { m_panel.orderOut(); }
 void HUDPanelWindow::setOpacity(double opacity) { m_panel.setWindowOpacity(opacity); }
 bool HUDPanelWindow::isKey() const { return m_panel.isKeyWindow(); }
 void HUDPanelWindow::makeKey() { m_panel.takeKeyboard(); }
+void HUDPanelWindow::acceptActivation(const QString& token)
+{
+    m_panel.winId(); // the platform window the token goes to
+    acceptActivationToken(m_panel.windowHandle(), token);
+}
 
 void HUDPanelWindow::slide(bool revealed, double hiddenOffset, double seconds, Timing timing,
                            std::function<void()> completion)

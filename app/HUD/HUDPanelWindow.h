@@ -31,6 +31,7 @@ public:
     void setOpacity(double opacity) override;
     bool isKey() const override;
     void makeKey() override;
+    void acceptActivation(const QString& token) override;
     void slide(bool revealed, double hiddenOffset, double seconds, Timing timing,
                std::function<void()> completion) override;
     bool isSliding() const override;

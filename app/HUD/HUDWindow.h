@@ -32,6 +32,9 @@ public:
     virtual bool isKey() const = 0;
     // Takes the keyboard.
     virtual void makeKey() = 0;
+    // The desktop's activation token for the next `makeKey`: the shortcut
+    // that opens the panel came with the desktop's leave to take the focus.
+    virtual void acceptActivation(const QString& token) = 0;
 
     // Moves the content in (`revealed`) or up by `hiddenOffset` over
     // `seconds` (none: at once); `completion` runs once, when the move ends

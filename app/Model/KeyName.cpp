@@ -21,13 +21,10 @@ constexpr std::array<std::pair<std::uint32_t, const char16_t*>, 35> named{{
     {115, u"\u2196"}, {119, u"\u2198"}, {116, u"\u21DE"}, {121, u"\u21DF"}, {114, u"Help"},
 }};
 
-// In the order they are written, which is not the order of the bits.
-constexpr std::array<std::pair<std::uint32_t, char16_t>, 4> glyphs{{
-    {KeyCodes::control, u'\u2303'},
-    {KeyCodes::option, u'\u2325'},
-    {KeyCodes::shift, u'\u21E7'},
-    {KeyCodes::command, u'\u2318'},
-}};
+// In the order the glyphs are written, which is neither the order of the
+// bits nor the desktop's.
+constexpr std::array<std::uint32_t, 4> glyphOrder{KeyCodes::control, KeyCodes::option, KeyCodes::shift,
+                                                  KeyCodes::command};
 
 constexpr char16_t spaceGlyph = u'\u2423';
 
@@ -59,9 +56,13 @@ QString keyLabel(std::uint32_t keyCode, const KeyboardLayouts& layouts)
 QString modifierGlyphs(std::uint32_t modifiers)
 {
     QString text;
-    for (const auto& [bit, glyph] : glyphs) {
-        if ((modifiers & bit) != 0)
-            text += QChar(glyph);
+    for (std::uint32_t bit : glyphOrder) {
+        if ((modifiers & bit) == 0)
+            continue;
+        for (const KeyCodes::Modifier& modifier : KeyCodes::modifiers) {
+            if (modifier.carbon == bit)
+                text += QChar(modifier.glyph);
+        }
     }
     return text;
 }

@@ -379,6 +379,25 @@ void Preferences::setScratchpadHotKeyProblem(std::optional<HotKeyProblem> proble
     assign(this, m_scratchpadHotKeyProblem, problem, [] {}, &Preferences::scratchpadHotKeyProblemChanged);
 }
 
+std::optional<QString> Preferences::hotKeyTrigger(ShortcutPolicy::Target target) const
+{
+    return target == ShortcutPolicy::Target::panel ? m_hotKeyTrigger : m_scratchpadHotKeyTrigger;
+}
+
+void Preferences::setHotKeyTrigger(ShortcutPolicy::Target target, std::optional<QString> trigger)
+{
+    std::optional<QString>& held = target == ShortcutPolicy::Target::panel ? m_hotKeyTrigger : m_scratchpadHotKeyTrigger;
+    if (held == trigger)
+        return;
+    held = std::move(trigger);
+    Q_EMIT hotKeyTriggerChanged(target);
+}
+
+void Preferences::setHotKeysBoundByDesktop(bool byDesktop)
+{
+    m_hotKeysBoundByDesktop = byDesktop;
+}
+
 Shortcut Preferences::shortcut(ShortcutPolicy::Target target) const
 {
     if (target == ShortcutPolicy::Target::scratchpad)
@@ -436,13 +455,19 @@ bool Preferences::shortcutWorks(ShortcutPolicy::Target target) const
 
 ShortcutText Preferences::shortcutText(ShortcutPolicy::Target target) const
 {
+    // The desktop's word wins: it is what the keyboard answers to.
+    if (const std::optional<QString> trigger = hotKeyTrigger(target))
+        return {*trigger, shortcutWorks(target)};
     const QString display = target == ShortcutPolicy::Target::panel ? shortcutDisplay() : scratchpadShortcutDisplay();
     return {desktopChordText(display), shortcutWorks(target)};
 }
 
 QString Preferences::shortcutHint() const
 {
-    return Strings::bandShortcutHint({shortcutGlyphs(), shortcutWorks(ShortcutPolicy::Target::panel)});
+    const bool works = shortcutWorks(ShortcutPolicy::Target::panel);
+    if (const std::optional<QString> trigger = m_hotKeyTrigger)
+        return Strings::bandShortcutHint({*trigger, works});
+    return Strings::bandShortcutHint({shortcutGlyphs(), works});
 }
 
 std::vector<Preferences::Choice> Preferences::uiScaleChoices()

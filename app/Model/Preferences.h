@@ -121,6 +121,15 @@ public:
     void setHotKeyProblem(std::optional<HotKeyProblem> problem);
     std::optional<HotKeyProblem> scratchpadHotKeyProblem() const { return m_scratchpadHotKeyProblem; }
     void setScratchpadHotKeyProblem(std::optional<HotKeyProblem> problem);
+    // The trigger the desktop bound for the target, in its own words, when
+    // it names one (a desktop that binds through its own dialog may bind
+    // another chord than the stored one); none under a key grab.
+    std::optional<QString> hotKeyTrigger(ShortcutPolicy::Target target) const;
+    void setHotKeyTrigger(ShortcutPolicy::Target target, std::optional<QString> trigger);
+    // The desktop binds the global hot keys itself, asking the user to
+    // confirm them, rather than the application grabbing the keys.
+    bool hotKeysBoundByDesktop() const { return m_hotKeysBoundByDesktop; }
+    void setHotKeysBoundByDesktop(bool byDesktop);
 
     // --- Shortcuts
 
@@ -178,6 +187,7 @@ Q_SIGNALS:
     void isRecordingShortcutChanged(bool recording);
     void hotKeyProblemChanged(std::optional<pelk::HotKeyProblem> problem);
     void scratchpadHotKeyProblemChanged(std::optional<pelk::HotKeyProblem> problem);
+    void hotKeyTriggerChanged(pelk::ShortcutPolicy::Target target);
 
 private:
     void load();
@@ -210,6 +220,9 @@ private:
     bool m_isRecordingShortcut = false;
     std::optional<HotKeyProblem> m_hotKeyProblem;
     std::optional<HotKeyProblem> m_scratchpadHotKeyProblem;
+    std::optional<QString> m_hotKeyTrigger;
+    std::optional<QString> m_scratchpadHotKeyTrigger;
+    bool m_hotKeysBoundByDesktop = false;
 };
 
 } // namespace pelk

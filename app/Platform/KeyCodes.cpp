@@ -150,18 +150,15 @@ std::optional<std::uint32_t> carbonKeyCode(std::uint32_t xKeycode)
     return found->carbon;
 }
 
-std::uint32_t carbonModifiers(Qt::KeyboardModifiers modifiers)
+std::uint32_t carbonModifiers(Qt::KeyboardModifiers qtModifiers)
 {
     std::uint32_t mask = 0;
-    if (modifiers.testFlag(Qt::ControlModifier))
-        mask |= command;
-    if (modifiers.testFlag(Qt::AltModifier))
-        mask |= option;
-    if (modifiers.testFlag(Qt::ShiftModifier))
-        mask |= shift;
-    if (modifiers.testFlag(Qt::MetaModifier))
-        mask |= control;
+    for (const Modifier& modifier : modifiers) {
+        if (qtModifiers.testFlag(modifier.qt))
+            mask |= modifier.carbon;
+    }
     return mask;
 }
+
 
 } // namespace pelk::KeyCodes

@@ -2,6 +2,7 @@
 
 #include <Qt>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -21,6 +22,39 @@ inline constexpr std::uint32_t option = 0x800;
 inline constexpr std::uint32_t control = 0x1000;
 // The four modifiers a chord is made of.
 inline constexpr std::uint32_t chordModifiers = command | shift | option | control;
+
+// One chord modifier under each name it goes by, so that every layer that
+// translates a mask reads the same pairing.
+struct Modifier {
+    std::uint32_t carbon;
+    Qt::KeyboardModifier qt;
+    // The X core protocol's mask bit (ShiftMask 1, ControlMask 4, Mod1 8,
+    // Mod4 64).
+    std::uint16_t x11;
+    // The symbol texts and hints write.
+    char16_t glyph;
+    // As this desktop's menus write it, before a "+".
+    const char* desktopName;
+    // As the XDG shortcuts specification writes a trigger's modifier.
+    const char* triggerName;
+};
+// In this desktop's order: Ctrl, Alt, Shift, Super.
+inline constexpr std::array<Modifier, 4> modifiers{{
+    {command, Qt::ControlModifier, 4, u'\u2318', "Ctrl", "CTRL"},
+    {option, Qt::AltModifier, 8, u'\u2325', "Alt", "ALT"},
+    {shift, Qt::ShiftModifier, 1, u'\u21E7', "Shift", "SHIFT"},
+    {control, Qt::MetaModifier, 64, u'\u2303', "Super", "LOGO"},
+}};
+// The X core mask of a Carbon mask; bits beyond the chord are dropped.
+constexpr std::uint16_t x11Modifiers(std::uint32_t carbon)
+{
+    std::uint16_t mask = 0;
+    for (const Modifier& modifier : modifiers) {
+        if ((carbon & modifier.carbon) != 0)
+            mask = std::uint16_t(mask | modifier.x11);
+    }
+    return mask;
+}
 
 // The keys the panel answers by their code.
 inline constexpr std::uint32_t returnKey = 36;

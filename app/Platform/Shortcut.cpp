@@ -73,11 +73,9 @@ std::optional<QString> desktopKeyLabel(const QString& symbol)
 {
     if (symbol.size() != 1)
         return std::nullopt;
+    if (const std::optional<int> rank = desktopModifierRank(symbol))
+        return QString::fromLatin1(KeyCodes::modifiers[std::size_t(*rank)].desktopName) + QLatin1Char('+');
     switch (symbol.at(0).unicode()) {
-    case 0x2318: return QStringLiteral("Ctrl+");
-    case 0x2325: return QStringLiteral("Alt+");
-    case 0x21E7: return QStringLiteral("Shift+");
-    case 0x2303: return QStringLiteral("Super+");
     case 0x232B: return QStringLiteral("Backspace");
     case 0x2326: return QStringLiteral("Delete");
     case 0x238B: return QStringLiteral("Esc");
@@ -91,13 +89,11 @@ std::optional<int> desktopModifierRank(const QString& symbol)
 {
     if (symbol.size() != 1)
         return std::nullopt;
-    switch (symbol.at(0).unicode()) {
-    case 0x2318: return 0;
-    case 0x2325: return 1;
-    case 0x21E7: return 2;
-    case 0x2303: return 3;
-    default: return std::nullopt;
+    for (std::size_t rank = 0; rank < KeyCodes::modifiers.size(); ++rank) {
+        if (KeyCodes::modifiers[rank].glyph == symbol.at(0).unicode())
+            return int(rank);
     }
+    return std::nullopt;
 }
 
 QString desktopChordText(const QString& text)
@@ -143,6 +139,8 @@ const char* name(HotKeyProblem problem)
         return "failed";
     case HotKeyProblem::sameAsPanel:
         return "sameAsPanel";
+    case HotKeyProblem::refused:
+        return "refused";
     }
     return "failed";
 }

@@ -32,7 +32,7 @@ template <> struct std::hash<pelk::Shortcut> {
 namespace pelk {
 
 // Why a global hot key could not be registered.
-enum class HotKeyProblem { taken, shared, failed, sameAsPanel };
+enum class HotKeyProblem { taken, shared, failed, sameAsPanel, refused };
 // The case's name, as the log lines give it.
 const char* name(HotKeyProblem problem);
 

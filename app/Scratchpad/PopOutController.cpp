@@ -8,6 +8,7 @@
 #include "app/Model/LockSession.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
+#include "app/Platform/KeyCodes.h"
 #include "app/Platform/WindowFocus.h"
 #include "app/Scratchpad/PopOutModel.h"
 #include "app/Scratchpad/PopOutViews.h"
@@ -35,10 +36,10 @@ namespace pelk {
 
 namespace {
 
-constexpr std::uint32_t command = 0x100;
-constexpr std::uint32_t shift = 0x200;
-constexpr std::uint32_t option = 0x800;
-constexpr std::uint32_t chordBits = 0x100 | 0x200 | 0x800 | 0x1000;
+using KeyCodes::command;
+using KeyCodes::option;
+using KeyCodes::shift;
+constexpr std::uint32_t chordBits = KeyCodes::chordModifiers;
 
 } // namespace
 

@@ -6,13 +6,15 @@
 #include "app/Design/Widgets/DesignFont.h"
 #include "app/Model/KeyName.h"
 #include "app/Model/Preferences.h"
+#include "app/Platform/KeyCodes.h"
+#include "app/Platform/WindowActivation.h"
 #include "app/Platform/WindowFocus.h"
 #include "app/Scratchpad/ScratchpadLayout.h"
 #include "app/Scratchpad/ScratchpadModel.h"
 #include "app/Scratchpad/ScratchpadPanel.h"
 #include "app/Scratchpad/ScratchpadViews.h"
 #include "app/Services/ClipboardService.h"
-#include "app/Services/HotKeyManager.h"
+#include "app/Services/ShortcutHotKey.h"
 #include "app/Services/Keymap.h"
 
 #include "core/Platform/Log.h"
@@ -36,11 +38,10 @@ namespace pelk {
 
 namespace {
 
-constexpr std::uint32_t command = 0x100;
-constexpr std::uint32_t shift = 0x200;
-constexpr std::uint32_t option = 0x800;
-constexpr std::uint32_t control = 0x1000;
-constexpr std::uint32_t chordBits = command | shift | option | control;
+using KeyCodes::command;
+using KeyCodes::option;
+using KeyCodes::shift;
+constexpr std::uint32_t chordBits = KeyCodes::chordModifiers;
 
 constexpr std::uint32_t returnKey = 36;
 constexpr std::uint32_t enterKey = 76;
@@ -81,12 +82,16 @@ ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& pre
     load();
 
     QPointer<ScratchpadController> self = this;
-    if (m_env.hotKeys)
-        m_hotKeys = std::make_unique<HotKeyManager>(*m_env.hotKeys, [self] {
+    m_hotKey = std::make_unique<ShortcutHotKey>(
+        m_env.hotKeys, preferences, m_env.queue, ShortcutPolicy::Target::scratchpad,
+        [self](const QString& activationToken) {
             if (self)
-                self->toggle();
+                self->toggle(activationToken);
+        },
+        [self](std::string_view line) {
+            if (self)
+                self->log(line);
         });
-    applyHotKey();
 
     auto later = [this, self](void (ScratchpadController::*step)()) {
         m_env.queue.post([self, step] {
@@ -94,18 +99,6 @@ ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& pre
                 (self.data()->*step)();
         });
     };
-    for (auto signal : {&Preferences::scratchpadHotKeyCodeChanged, &Preferences::scratchpadHotKeyModifiersChanged,
-                        &Preferences::hotKeyCodeChanged, &Preferences::hotKeyModifiersChanged})
-        connect(&preferences, signal, this, [later] { later(&ScratchpadController::applyHotKey); });
-    connect(&preferences, &Preferences::isRecordingShortcutChanged, this, [this, later](bool recording) {
-        if (recording) {
-            // Dropped at once; the problem shown stays until it is known again.
-            if (m_hotKeys)
-                m_hotKeys->unregister();
-        } else {
-            later(&ScratchpadController::applyHotKey);
-        }
-    });
     connect(&preferences, &Preferences::languageChanged, this, [self, this] {
         m_env.queue.post([self] {
             if (!self)
@@ -499,34 +492,6 @@ void ScratchpadController::perform(const ShortcutChord& chord) { m_panel->replay
 
 // --- The hot key
 
-void ScratchpadController::applyHotKey()
-{
-    if (m_preferences.isRecordingShortcut())
-        return;
-    const std::uint32_t code = m_preferences.scratchpadHotKeyCode();
-    const std::uint32_t modifiers = m_preferences.scratchpadHotKeyModifiers();
-    std::optional<HotKeyProblem> problem;
-    if ((modifiers & chordBits) == 0) {
-        if (m_hotKeys)
-            m_hotKeys->unregister();
-    } else if (code == m_preferences.hotKeyCode()
-               && (modifiers & chordBits) == (m_preferences.hotKeyModifiers() & chordBits)) {
-        if (m_hotKeys)
-            m_hotKeys->unregister();
-        problem = HotKeyProblem::sameAsPanel;
-    } else {
-        problem = m_hotKeys ? m_hotKeys->apply(code, modifiers) : std::optional(HotKeyProblem::failed);
-    }
-    m_preferences.setScratchpadHotKeyProblem(problem);
-    if (!problem)
-        return;
-    const std::string display = m_preferences.scratchpadShortcutDisplay().toStdString();
-    if (*problem == HotKeyProblem::shared)
-        log(display + " for the scratchpad is held elsewhere, registered shared");
-    else
-        log("could not register " + display + " for the scratchpad: " + name(*problem));
-}
-
 bool ScratchpadController::isFrontmost() const
 {
     if (!m_panel->isVisible())
@@ -543,12 +508,14 @@ bool ScratchpadController::isFrontmost() const
     return m_panel->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void ScratchpadController::toggle()
+void ScratchpadController::toggle(const QString& activationToken)
 {
-    if (isFrontmost())
+    if (isFrontmost()) {
         hide(true);
-    else
-        show();
+        return;
+    }
+    acceptActivationToken(m_panel->windowHandle(), activationToken);
+    show();
 }
 
 // --- Showing and hiding

@@ -29,7 +29,7 @@ namespace pelk {
 class ClipboardService;
 class FloatingEditor;
 class DesktopAppearance;
-class HotKeyManager;
+class ShortcutHotKey;
 class HotKeyRegistry;
 class KeyboardLayouts;
 class Preferences;
@@ -93,8 +93,9 @@ public:
     bool saveNow();
     // Hand-overs whose text has landed in a card.
     void landed(const std::vector<Uuid>& handOvers);
-    // The hot key: hides the key window, shows otherwise.
-    void toggle();
+    // The hot key: hides the key window, shows otherwise, spending the
+    // desktop's activation token (when it gave one) on showing.
+    void toggle(const QString& activationToken = QString());
 
     // The width a footer needs to show `hint` on one line, with "esc".
     static int footerWidth(const QString& hint);
@@ -108,7 +109,6 @@ public:
     void clear();
     void togglePinned();
     void flash(const QString& message, double seconds);
-    void applyHotKey();
     void applyMinimum();
     void applyScale();
     void regainKeyboard(const Uuid& regain);
@@ -155,7 +155,7 @@ private:
     ScratchpadModel* m_model = nullptr;
     FloatingEditor* m_editor = nullptr;
     ScratchpadRootView* m_root = nullptr;
-    std::unique_ptr<HotKeyManager> m_hotKeys;
+    std::unique_ptr<ShortcutHotKey> m_hotKey;
 
     // The editor's text as plain text, kept in step edit by edit, so that
     // an edit's exact extent is known without copying the whole text.

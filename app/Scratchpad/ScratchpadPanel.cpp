@@ -20,10 +20,10 @@ namespace pelk {
 
 namespace {
 
-constexpr std::uint32_t escapeKeyCode = 53;
-constexpr std::uint32_t chordModifiers = 0x100 | 0x200 | 0x800 | 0x1000;
+constexpr std::uint32_t escapeKeyCode = KeyCodes::escape;
+using KeyCodes::chordModifiers;
 // ⌘, ⌥ or ⌃: what makes a press a key equivalent rather than typing.
-constexpr std::uint32_t equivalentModifiers = 0x100 | 0x800 | 0x1000;
+constexpr std::uint32_t equivalentModifiers = KeyCodes::chordModifiers & ~KeyCodes::shift;
 // The band along the edges where a press resizes.
 constexpr int resizeMargin = 5;
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/Platform/HotKeyBackend.h"
+
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 
@@ -13,15 +17,22 @@ class HotKeyRegistry;
 // press already on its way finds nothing to run.
 class GlobalHotKey {
 public:
-    using Action = std::function<void()>;
+    // Runs for a press, with the desktop's activation token (empty when it
+    // gave none).
+    using Action = std::function<void(const QString& activationToken)>;
+    // Runs when the desktop answers a pending registration, or changes it.
+    using BindingChanged = std::function<void(const HotKeyBackend::Binding& binding)>;
 
     ~GlobalHotKey();
     GlobalHotKey(const GlobalHotKey&) = delete;
     GlobalHotKey& operator=(const GlobalHotKey&) = delete;
 
     std::uint32_t identifier() const { return m_identifier; }
-    // The backend holds its chord.
+    // The backend holds its chord, or is still asking the desktop for it.
     bool isRegistered() const { return m_registered; }
+    // The desktop's latest answer.
+    const HotKeyBackend::Binding& binding() const { return m_binding; }
+    void setBindingChanged(BindingChanged changed) { m_bindingChanged = std::move(changed); }
 
 private:
     friend class HotKeyRegistry;
@@ -30,7 +41,9 @@ private:
     HotKeyRegistry& m_registry;
     const std::uint32_t m_identifier;
     const Action m_action;
+    BindingChanged m_bindingChanged;
     bool m_registered = false;
+    HotKeyBackend::Binding m_binding;
 };
 
 } // namespace pelk

@@ -6,8 +6,26 @@
 
 namespace pelk {
 
-HotKeyManager::HotKeyManager(HotKeyRegistry& registry, GlobalHotKey::Action action)
-    : m_registry(registry), m_action(std::move(action))
+namespace {
+
+using Status = HotKeyBackend::Status;
+
+std::optional<HotKeyProblem> problemOf(Status status)
+{
+    switch (status) {
+    case Status::ok:
+    case Status::pending: return std::nullopt;
+    case Status::exists: return HotKeyProblem::taken;
+    case Status::refused: return HotKeyProblem::refused;
+    case Status::failed: return HotKeyProblem::failed;
+    }
+    return HotKeyProblem::failed;
+}
+
+} // namespace
+
+HotKeyManager::HotKeyManager(HotKeyRegistry& registry, GlobalHotKey::Action action, Identity identity)
+    : m_registry(registry), m_action(std::move(action)), m_identity(std::move(identity))
 {
 }
 
@@ -15,30 +33,53 @@ HotKeyManager::~HotKeyManager() = default;
 
 std::optional<HotKeyProblem> HotKeyManager::apply(std::uint32_t keyCode, std::uint32_t modifiers)
 {
-    using Status = HotKeyBackend::Status;
     // Given back first, so the same chord never collides with itself.
     m_hotKey.reset();
+    HotKeyBackend::Request request{0, m_identity.name, m_identity.description, {keyCode, modifiers}, true};
     std::shared_ptr<GlobalHotKey> exclusive = m_registry.create(m_action);
-    switch (m_registry.registerHotKey(exclusive, keyCode, modifiers, true)) {
-    case Status::ok: m_hotKey = std::move(exclusive); return std::nullopt;
-    case Status::failed: return HotKeyProblem::failed;
-    case Status::exists: break;
-    }
+    const Status first = m_registry.registerHotKey(exclusive, request).status;
+    if (first == Status::ok || first == Status::pending)
+        keep(std::move(exclusive));
+    if (first != Status::exists)
+        return problemOf(first);
     exclusive.reset();
     // Held elsewhere: ask once more without exclusivity, under a fresh
     // identifier. (X has no shared grab and answers the same again.)
+    request.exclusive = false;
     std::shared_ptr<GlobalHotKey> shared = m_registry.create(m_action);
-    switch (m_registry.registerHotKey(shared, keyCode, modifiers, false)) {
-    case Status::ok: m_hotKey = std::move(shared); return HotKeyProblem::shared;
-    case Status::exists: return HotKeyProblem::taken;
-    case Status::failed: return HotKeyProblem::failed;
-    }
-    return HotKeyProblem::failed;
+    const Status second = m_registry.registerHotKey(shared, request).status;
+    if (second != Status::ok && second != Status::pending)
+        return problemOf(second);
+    keep(std::move(shared));
+    return HotKeyProblem::shared;
+}
+
+void HotKeyManager::keep(std::shared_ptr<GlobalHotKey> hotKey)
+{
+    // The registration dies with the manager, so the callback never
+    // outlives it.
+    hotKey->setBindingChanged([this](const HotKeyBackend::Binding& binding) {
+        if (const Changed changed = m_changed)
+            changed(problemOf(binding.status), binding.status == Status::ok ? binding.trigger : std::nullopt);
+    });
+    m_hotKey = std::move(hotKey);
 }
 
 void HotKeyManager::unregister()
 {
     m_hotKey.reset();
+}
+
+bool HotKeyManager::isPending() const
+{
+    return m_hotKey && m_hotKey->binding().status == Status::pending;
+}
+
+std::optional<QString> HotKeyManager::trigger() const
+{
+    if (!m_hotKey || m_hotKey->binding().status != Status::ok)
+        return std::nullopt;
+    return m_hotKey->binding().trigger;
 }
 
 } // namespace pelk

@@ -15,11 +15,12 @@ class MainQueue;
 // What the global hot keys of the application share: the backend, the
 // identifiers (counted from 1, one per `GlobalHotKey` created, never
 // reused), the registrations by identifier (held weakly: their managers own
-// them) and the one press handler, installed with the first registration
-// and kept. A press runs its action on the main queue, after the backend's
-// handler has returned, and only when the registration is still alive by
-// then. Main thread only; the backend and the queue must outlive it, and it
-// must outlive every `GlobalHotKey` it made.
+// them) and the one press handler and binding handler, installed with the
+// first registration and kept. A press runs its action on the main queue,
+// after the backend's handler has returned, and only when the registration
+// is still alive by then; a later answer of the desktop reaches its
+// registration the same way. Main thread only; the backend and the queue
+// must outlive it, and it must outlive every `GlobalHotKey` it made.
 class HotKeyRegistry {
 public:
     HotKeyRegistry(HotKeyBackend& backend, MainQueue& queue);
@@ -29,11 +30,14 @@ public:
 
     // A registration with the next identifier, not yet registered.
     std::shared_ptr<GlobalHotKey> create(GlobalHotKey::Action action);
-    // Registers `hotKey`'s chord with the backend; on success it is
-    // recorded and pressing the chord runs its action.
-    HotKeyBackend::Status registerHotKey(const std::shared_ptr<GlobalHotKey>& hotKey, std::uint32_t keyCode,
-                                         std::uint32_t modifiers, bool exclusive);
+    // Registers `hotKey` with the backend under the request's name,
+    // description, chord and exclusivity (its identifier is the hot key's);
+    // when it is bound, or the desktop is still asking, it is recorded:
+    // pressing the chord runs its action and later answers reach it.
+    HotKeyBackend::Binding registerHotKey(const std::shared_ptr<GlobalHotKey>& hotKey,
+                                          HotKeyBackend::Request request);
 
+    HotKeyBackend::Kind kind() const { return m_backend.kind(); }
     std::uint32_t nextIdentifier() const { return m_nextIdentifier; }
     // The status of the most recent registration; none before the first.
     std::optional<HotKeyBackend::Status> lastStatus() const { return m_lastStatus; }
@@ -42,8 +46,10 @@ private:
     friend class GlobalHotKey;
     using Entries = std::map<std::uint32_t, std::weak_ptr<GlobalHotKey>>;
 
+    void installHandlers();
     void release(GlobalHotKey& hotKey);
-    static void fire(const Entries& entries, std::uint32_t identifier);
+    static void fire(const Entries& entries, const HotKeyBackend::Press& press);
+    static void answer(const Entries& entries, std::uint32_t identifier, const HotKeyBackend::Binding& binding);
 
     HotKeyBackend& m_backend;
     MainQueue& m_queue;

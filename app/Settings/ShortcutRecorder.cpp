@@ -466,6 +466,7 @@ ShortcutNotes::ShortcutNotes(Preferences& preferences, const KeyboardLayouts& la
         connect(&m_preferences, signal, this, &ShortcutNotes::refresh);
     connect(&m_preferences, &Preferences::hotKeyProblemChanged, this, &ShortcutNotes::refresh);
     connect(&m_preferences, &Preferences::scratchpadHotKeyProblemChanged, this, &ShortcutNotes::refresh);
+    connect(&m_preferences, &Preferences::hotKeyTriggerChanged, this, &ShortcutNotes::refresh);
     connect(&m_system, &SystemShortcuts::currentChanged, this, &ShortcutNotes::refresh);
     refresh();
 }
@@ -481,13 +482,19 @@ std::optional<QString> ShortcutNotes::commandCharacter(std::uint32_t keyCode, co
 
 std::vector<ShortcutNotes::Line> ShortcutNotes::lines(std::optional<HotKeyProblem> problem, Shortcut shortcut,
                                                       const std::unordered_set<Shortcut>& system,
-                                                      const std::optional<QString>& commandCharacter)
+                                                      const std::optional<QString>& commandCharacter,
+                                                      const DesktopShortcutBinding& desktop)
 {
     std::vector<Line> result;
     if ((shortcut.modifiers & KeyCodes::chordModifiers) == 0)
         return result;
     if (problem)
         result.push_back({Strings::shortcutProblem(*problem), *problem != HotKeyProblem::shared});
+    if (desktop.binds && !problem) {
+        if (desktop.trigger)
+            result.push_back({Strings::say("shortcutDesktopBound", *desktop.trigger), false});
+        result.push_back({Strings::say("shortcutDesktopConfirms"), false});
+    }
     for (ShortcutPolicy::Warning warning : ShortcutPolicy::warnings(shortcut, system, commandCharacter))
         result.push_back({Strings::shortcutWarning(warning), false});
     return result;
@@ -498,7 +505,8 @@ void ShortcutNotes::refresh()
     const Shortcut stored = m_preferences.shortcut(m_target);
     const auto problem =
         m_target == Target::panel ? m_preferences.hotKeyProblem() : m_preferences.scratchpadHotKeyProblem();
-    m_shown = lines(problem, stored, m_system.current(), commandCharacter(stored.keyCode, m_layouts));
+    m_shown = lines(problem, stored, m_system.current(), commandCharacter(stored.keyCode, m_layouts),
+                    {m_preferences.hotKeysBoundByDesktop(), m_preferences.hotKeyTrigger(m_target)});
     for (QLabel* old : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         delete old;
     for (const Line& line : m_shown) {

@@ -103,6 +103,13 @@ private:
 // What the user should know about a stored chord: why its registration
 // failed or is shared, then the warnings of `ShortcutPolicy::warnings`.
 // Nothing for a chord without modifiers.
+// How the desktop holds a chord when it binds it itself: it asks the user
+// to confirm, and names the trigger it bound.
+struct DesktopShortcutBinding {
+    bool binds = false;
+    std::optional<QString> trigger;
+};
+
 class ShortcutNotes final : public QWidget {
     Q_OBJECT
 public:
@@ -119,7 +126,8 @@ public:
     // ⌘ (see `commandCharacter`).
     static std::vector<Line> lines(std::optional<HotKeyProblem> problem, Shortcut shortcut,
                                    const std::unordered_set<Shortcut>& system,
-                                   const std::optional<QString>& commandCharacter);
+                                   const std::optional<QString>& commandCharacter,
+                                   const DesktopShortcutBinding& desktop = {});
     // What the key types with ⌘ on the current layout, or, when that is
     // nothing or not ASCII, without modifiers on the ASCII-capable one.
     static std::optional<QString> commandCharacter(std::uint32_t keyCode, const KeyboardLayouts& layouts);

@@ -71,14 +71,9 @@ e2e_fake() {
   e2e_wait 100 grep -q '^ready' "$out" || e2e_fail "$name did not start: $(cat "$out")"
 }
 
-# Everything pelk meets on a desktop: call once, after e2e_start_x.
-e2e_start_desktop() {
-  local pelk=$1
-  e2e_bin="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)"
-  e2e_work=$(mktemp -d); e2e_folders+=("$e2e_work")
-  export HOME="$e2e_work/home"; mkdir -p "$HOME"
-  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(e2e_bus)
-  export DBUS_SYSTEM_BUS_ADDRESS; DBUS_SYSTEM_BUS_ADDRESS=$(e2e_bus)
+# The keyring, the stand-in logind and the stand-in tray watcher, on the
+# buses already exported; needs e2e_bin and e2e_work.
+e2e_start_services() {
   # In a fresh data folder --unlock makes the "login" keyring, unlocked
   # and the default collection.
   local keyring
@@ -88,6 +83,17 @@ e2e_start_desktop() {
   e2e_wait 200 e2e_default_collection || e2e_fail "the keyring has no default collection"
   e2e_fake logind "$e2e_bin/pelk_fake_logind" --bus "$DBUS_SYSTEM_BUS_ADDRESS"
   e2e_fake tray "$e2e_bin/pelk_fake_tray_watcher"
+}
+
+# Everything pelk meets on a desktop: call once, after e2e_start_x.
+e2e_start_desktop() {
+  local pelk=$1
+  e2e_bin="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)"
+  e2e_work=$(mktemp -d); e2e_folders+=("$e2e_work")
+  export HOME="$e2e_work/home"; mkdir -p "$HOME"
+  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(e2e_bus)
+  export DBUS_SYSTEM_BUS_ADDRESS; DBUS_SYSTEM_BUS_ADDRESS=$(e2e_bus)
+  e2e_start_services
   # A script may set e2e_openbox_rc to run under another configuration.
   openbox --config-file "${e2e_openbox_rc:-$(dirname "${BASH_SOURCE[0]}")/openbox-rc.xml}" >/dev/null 2>&1 &
   e2e_pids+=("$!")

@@ -988,6 +988,14 @@
         <source>The shortcut couldn't be registered.</source>
         <translation>The shortcut couldn't be registered.</translation>
     </message>
+    <message id="shortcutDesktopConfirms">
+        <source>The desktop asks you to confirm this shortcut, and may let you choose other keys.</source>
+        <translation>The desktop asks you to confirm this shortcut, and may let you choose other keys.</translation>
+    </message>
+    <message id="shortcutDesktopBound">
+        <source>The desktop bound %1$@.</source>
+        <translation>The desktop bound %1$@.</translation>
+    </message>
     <message id="armDeleteField">
         <source>Press again to delete “%@”</source>
         <translation>Press again to delete “%@”</translation>

@@ -985,6 +985,14 @@
         <source>The shortcut couldn't be registered.</source>
         <translation>ショートカットを登録できませんでした。</translation>
     </message>
+    <message id="shortcutDesktopConfirms">
+        <source>The desktop asks you to confirm this shortcut, and may let you choose other keys.</source>
+        <translation>このショートカットはデスクトップが確認を求めます。別のキーを選べる場合もあります。</translation>
+    </message>
+    <message id="shortcutDesktopBound">
+        <source>The desktop bound %1$@.</source>
+        <translation>デスクトップは %1$@ を割り当てました。</translation>
+    </message>
     <message id="armDeleteField">
         <source>Press again to delete “%@”</source>
         <translation>もう一度押すと「%@」を削除します</translation>

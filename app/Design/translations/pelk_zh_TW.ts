@@ -985,6 +985,14 @@
         <source>The shortcut couldn't be registered.</source>
         <translation>無法登錄這個快速鍵。</translation>
     </message>
+    <message id="shortcutDesktopConfirms">
+        <source>The desktop asks you to confirm this shortcut, and may let you choose other keys.</source>
+        <translation>桌面會請你確認這個快速鍵，也可能讓你改選其他按鍵。</translation>
+    </message>
+    <message id="shortcutDesktopBound">
+        <source>The desktop bound %1$@.</source>
+        <translation>桌面已指定 %1$@。</translation>
+    </message>
     <message id="armDeleteField">
         <source>Press again to delete “%@”</source>
         <translation>再按一次以刪除「%@」</translation>

@@ -30,21 +30,7 @@ constexpr std::uint8_t badAccess = 10;
 constexpr xcb_keysym_t numLockKeysym = 0xff7f;
 // The modifiers a chord is made of; the rest of an event's state (locks,
 // buttons, AltGr) says nothing about which chord was pressed.
-constexpr std::uint16_t chordMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
-
-std::uint16_t xModifiers(std::uint32_t carbon)
-{
-    std::uint16_t mask = 0;
-    if ((carbon & KeyCodes::command) != 0)
-        mask |= XCB_MOD_MASK_CONTROL;
-    if ((carbon & KeyCodes::option) != 0)
-        mask |= XCB_MOD_MASK_1;
-    if ((carbon & KeyCodes::control) != 0)
-        mask |= XCB_MOD_MASK_4;
-    if ((carbon & KeyCodes::shift) != 0)
-        mask |= XCB_MOD_MASK_SHIFT;
-    return mask;
-}
+constexpr std::uint16_t chordMask = KeyCodes::x11Modifiers(KeyCodes::chordModifiers);
 
 template <typename Reply> struct FreeReply {
     void operator()(Reply* reply) const { std::free(reply); }
@@ -207,7 +193,7 @@ struct X11HotKeyBackend::Private : public QAbstractNativeEventFilter {
             return true; // a repeat of a key still down
         // The handler may replace itself or unregister: call a copy.
         if (const PressHandler call = handler)
-            call(found->first);
+            call({found->first, {}});
         return true;
     }
 };
@@ -237,14 +223,14 @@ void X11HotKeyBackend::setPressHandler(PressHandler handler)
     d->handler = std::move(handler);
 }
 
-HotKeyBackend::Status X11HotKeyBackend::registerHotKey(std::uint32_t identifier, std::uint32_t keyCode,
-                                                       std::uint32_t modifiers, bool)
+HotKeyBackend::Binding X11HotKeyBackend::registerHotKey(const Request& request)
 {
-    unregisterHotKey(identifier);
-    const std::optional<std::uint32_t> key = KeyCodes::xKeycode(keyCode);
+    unregisterHotKey(request.identifier);
+    const std::optional<std::uint32_t> key = KeyCodes::xKeycode(request.chord.keyCode);
     if (!d->connection || !key || *key > 255)
-        return Status::failed;
-    return d->grab(identifier, xcb_keycode_t(*key), xModifiers(modifiers));
+        return {Status::failed, std::nullopt};
+    return {d->grab(request.identifier, xcb_keycode_t(*key), KeyCodes::x11Modifiers(request.chord.modifiers)),
+            std::nullopt};
 }
 
 void X11HotKeyBackend::unregisterHotKey(std::uint32_t identifier)
@@ -256,13 +242,6 @@ void X11HotKeyBackend::unregisterHotKey(std::uint32_t identifier)
     d->held.erase(found->second.key);
     d->grabs.erase(found);
     d->sync();
-}
-
-std::unique_ptr<HotKeyBackend> HotKeyBackend::system()
-{
-    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return X11HotKeyBackend::onQtConnection(x11 ? x11->connection() : nullptr);
 }
 
 } // namespace pelk

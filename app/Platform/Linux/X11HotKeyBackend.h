@@ -27,9 +27,11 @@ public:
     // null connection makes every registration fail.
     static std::unique_ptr<X11HotKeyBackend> onQtConnection(xcb_connection_t* connection);
 
+    Kind kind() const override { return Kind::grab; }
     void setPressHandler(PressHandler handler) override;
-    Status registerHotKey(std::uint32_t identifier, std::uint32_t keyCode, std::uint32_t modifiers,
-                          bool exclusive) override;
+    // A grab is answered at once: there is never a later answer.
+    void setBindingHandler(BindingHandler) override {}
+    Binding registerHotKey(const Request& request) override;
     void unregisterHotKey(std::uint32_t identifier) override;
 
 private:

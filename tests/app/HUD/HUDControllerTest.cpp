@@ -687,6 +687,66 @@ TEST_F(HUDControllerTest, RegistrationProblemsAreRecordedAndLogged)
     (void)display;
 }
 
+// A desktop that binds the chord itself answers later, may bind another
+// trigger than the stored chord, may change or drop it, and gives a token
+// with each press that lets the panel take the focus.
+TEST_F(HUDControllerTest, ADesktopsBindingIsWhatTheHintSaysAndItsTokenGoesToThePanel)
+{
+    backend.answerNext(HotKeyBackend::Status::pending);
+    HUDController& controller = make();
+    const QString glyphs = preferences.shortcutGlyphs();
+    EXPECT_FALSE(preferences.hotKeyProblem());
+    EXPECT_EQ(controller.state().shortcutHint(), glyphs);
+    ASSERT_EQ(backend.calls().size(), 1u);
+    EXPECT_EQ(backend.calls()[0].name, QStringLiteral("panel"));
+    const std::uint32_t id = backend.calls()[0].identifier;
+
+    struct Step {
+        const char* name;
+        HotKeyBackend::Binding answer;
+        std::optional<HotKeyProblem> problem;
+        QString hint;
+        ShortcutText text;
+    };
+    const QString unavailable = Strings::bandShortcutHint({glyphs, false});
+    const Step steps[] = {
+        {"bound as asked", {HotKeyBackend::Status::ok, QStringLiteral("Alt+Space")}, std::nullopt,
+         QStringLiteral("Alt+Space"), {QStringLiteral("Alt+Space"), true}},
+        {"changed in the desktop's settings", {HotKeyBackend::Status::ok, QStringLiteral("Meta+K")}, std::nullopt,
+         QStringLiteral("Meta+K"), {QStringLiteral("Meta+K"), true}},
+        {"refused", {HotKeyBackend::Status::refused, std::nullopt}, HotKeyProblem::refused, unavailable,
+         {QStringLiteral("Alt+Space"), false}},
+        {"the session ended", {HotKeyBackend::Status::failed, std::nullopt}, HotKeyProblem::failed, unavailable,
+         {QStringLiteral("Alt+Space"), false}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        backend.answerLater(id, step.answer);
+        mainQueue.runUntilIdle();
+        EXPECT_EQ(preferences.hotKeyProblem(), step.problem);
+        EXPECT_EQ(controller.state().shortcutHint(), step.hint);
+        const ShortcutText text = preferences.shortcutText(ShortcutPolicy::Target::panel);
+        EXPECT_EQ(text.chord, step.text.chord);
+        EXPECT_EQ(text.available, step.text.available);
+    }
+    EXPECT_EQ(logs.back(), "could not register " + preferences.shortcutDisplay().toStdString() + ": failed");
+
+    // Bound again: a press with the desktop's token opens the panel with it.
+    backend.answerLater(id, {HotKeyBackend::Status::ok, QStringLiteral("Alt+Space")});
+    mainQueue.runUntilIdle();
+    backend.deliver(id, QStringLiteral("token-1"));
+    mainQueue.runUntilIdle();
+    EXPECT_TRUE(controller.isShown());
+    EXPECT_EQ(window.activationTokens, std::vector<QString>{QStringLiteral("token-1")});
+    EXPECT_TRUE(window.key);
+    window.finishSlide();
+    // Closing spends no token.
+    backend.deliver(id, QStringLiteral("token-2"));
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(controller.isShown());
+    EXPECT_EQ(window.activationTokens.size(), 1u);
+}
+
 TEST_F(HUDControllerTest, AShownPanelAlreadyIdleCountsAsClosed)
 {
     HUDController& controller = make();

@@ -1,5 +1,7 @@
 #include "app/Platform/Linux/PortalAppearance.h"
 
+#include "tests/doubles/app/FakePortalProcess.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QProcess>
@@ -34,44 +36,25 @@ Value enableAnimations(bool on)
         on ? QStringLiteral("true") : QStringLiteral("false")};
 }
 
-// The portal double, under a bus name of its own so that tests running side
-// by side (and a real portal on a developer's bus) never meet.
+// The portal double with the settings given.
 class FakePortal {
 public:
-    explicit FakePortal(const QList<Value>& values, const QStringList& flags = {})
-    {
-        static int count = 0;
-        m_name = QStringLiteral("org.pelk.test.Portal.p%1.n%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        QStringList args{QStringLiteral("--name"), m_name};
-        args += flags;
-        for (const Value& v : values)
-            args += QStringList{QStringLiteral("--value"), v.nameSpace, v.key, v.type, v.text};
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(PELK_FAKE_PORTAL), args);
-        while (!m_ready && m_process.waitForReadyRead(10'000))
-            m_ready = m_process.readAll().contains("ready");
-    }
+    explicit FakePortal(const QList<Value>& values, const QStringList& flags = {}) : m_process(arguments(values, flags)) {}
 
-    ~FakePortal()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10'000))
-            m_process.kill();
-    }
+    bool ready() const { return m_process.ready(); }
+    const QString& name() const { return m_process.name(); }
 
-    bool ready() const { return m_ready; }
-    const QString& name() const { return m_name; }
-
-    void set(const Value& v)
-    {
-        m_process.write(QStringLiteral("set %1 %2 %3 %4\n").arg(v.nameSpace, v.key, v.type, v.text).toUtf8());
-        m_process.waitForBytesWritten();
-    }
+    void set(const Value& v) { m_process.command(QStringLiteral("set %1 %2 %3 %4").arg(v.nameSpace, v.key, v.type, v.text)); }
 
 private:
-    QString m_name;
-    QProcess m_process;
-    bool m_ready = false;
+    static QStringList arguments(const QList<Value>& values, QStringList flags)
+    {
+        for (const Value& v : values)
+            flags += QStringList{QStringLiteral("--value"), v.nameSpace, v.key, v.type, v.text};
+        return flags;
+    }
+
+    test::FakePortalProcess m_process;
 };
 
 class PortalAppearanceTest : public ::testing::Test {

@@ -96,13 +96,13 @@ TEST(X11HotKeyBackendTest, AGrabHoldsTheChordInEveryLockStateUntilGivenBack)
     test::XClient other;
     ASSERT_TRUE(other.connected());
 
-    ASSERT_EQ(backend->registerHotKey(1, KeyCodes::space, KeyCodes::option, true), Status::ok);
+    ASSERT_EQ(backend->registerHotKey({1, {}, {}, {KeyCodes::space, KeyCodes::option}, true}).status, Status::ok);
     for (std::uint16_t lock : {0, 0x2, 0x10, 0x12}) {
         SCOPED_TRACE(lock);
         EXPECT_FALSE(other.grab(xSpace, xAlt | lock));
     }
     // Ours already: a second registration may not take it over.
-    EXPECT_EQ(backend->registerHotKey(2, KeyCodes::space, KeyCodes::option, false), Status::exists);
+    EXPECT_EQ(backend->registerHotKey({2, {}, {}, {KeyCodes::space, KeyCodes::option}, false}).status, Status::exists);
     EXPECT_FALSE(other.grab(xSpace, xAlt));
 
     backend->unregisterHotKey(1);
@@ -118,8 +118,8 @@ TEST(X11HotKeyBackendTest, AChordHeldElsewhereInOneLockStateIsRefusedWhole)
     test::XClient third;
     // Held with Num Lock on only: the grabs that succeeded are undone.
     ASSERT_TRUE(other.grab(xSpace, xAlt | 0x10));
-    EXPECT_EQ(backend->registerHotKey(1, KeyCodes::space, KeyCodes::option, true), Status::exists);
-    EXPECT_EQ(backend->registerHotKey(2, KeyCodes::space, KeyCodes::option, false), Status::exists);
+    EXPECT_EQ(backend->registerHotKey({1, {}, {}, {KeyCodes::space, KeyCodes::option}, true}).status, Status::exists);
+    EXPECT_EQ(backend->registerHotKey({2, {}, {}, {KeyCodes::space, KeyCodes::option}, false}).status, Status::exists);
     other.ungrab(xSpace, xAlt | 0x10);
     EXPECT_TRUE(third.canGrabInEveryLockState(xSpace, xAlt));
 }
@@ -127,12 +127,12 @@ TEST(X11HotKeyBackendTest, AChordHeldElsewhereInOneLockStateIsRefusedWhole)
 TEST(X11HotKeyBackendTest, KeysWithoutACodeAndNoDisplayFail)
 {
     const std::unique_ptr<X11HotKeyBackend> none = X11HotKeyBackend::onQtConnection(nullptr);
-    EXPECT_EQ(none->registerHotKey(1, KeyCodes::space, KeyCodes::option, true), Status::failed);
+    EXPECT_EQ(none->registerHotKey({1, {}, {}, {KeyCodes::space, KeyCodes::option}, true}).status, Status::failed);
     if (!onX())
         GTEST_SKIP() << "no X server";
     const auto backend = std::unique_ptr<HotKeyBackend>(HotKeyBackend::system());
-    EXPECT_EQ(backend->registerHotKey(1, 52, KeyCodes::option, true), Status::failed); // no key has code 52
-    EXPECT_EQ(backend->registerHotKey(2, 400, KeyCodes::option, true), Status::failed);
+    EXPECT_EQ(backend->registerHotKey({1, {}, {}, {52, KeyCodes::option}, true}).status, Status::failed); // no key has code 52
+    EXPECT_EQ(backend->registerHotKey({2, {}, {}, {400, KeyCodes::option}, true}).status, Status::failed);
 }
 
 } // namespace

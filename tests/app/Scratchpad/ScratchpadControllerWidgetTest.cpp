@@ -399,6 +399,33 @@ TEST(ScratchpadControllerWidgetTest, TheHotKeyTogglesThePanel)
     f.controller->hide(false);
 }
 
+TEST(ScratchpadControllerWidgetTest, ADesktopsActivationShowsThePanelOnceItBoundTheChord)
+{
+    Fixture f;
+    f.backend.answerNext(HotKeyBackend::Status::pending);
+    f.make();
+    ASSERT_EQ(f.backend.calls().size(), 1u);
+    EXPECT_EQ(f.backend.calls()[0].name, QStringLiteral("scratchpad"));
+    const std::uint32_t id = f.backend.calls()[0].identifier;
+    f.backend.answerLater(id, {HotKeyBackend::Status::ok, QStringLiteral("Alt+Shift+Space")});
+    f.queue.runUntilIdle();
+    EXPECT_FALSE(f.preferences.scratchpadHotKeyProblem());
+    EXPECT_EQ(f.preferences.hotKeyTrigger(ShortcutPolicy::Target::scratchpad), QStringLiteral("Alt+Shift+Space"));
+    EXPECT_EQ(f.preferences.shortcutText(ShortcutPolicy::Target::scratchpad).chord, QStringLiteral("Alt+Shift+Space"));
+
+    f.backend.deliver(id, QStringLiteral("token-1"));
+    f.queue.runUntilIdle();
+    EXPECT_TRUE(f.controller->panel().isVisible());
+    f.controller->hide(false);
+
+    // Refused later: the trigger goes, and the scratchpad says so.
+    f.backend.answerLater(id, {HotKeyBackend::Status::refused, std::nullopt});
+    f.queue.runUntilIdle();
+    EXPECT_EQ(f.preferences.scratchpadHotKeyProblem(), HotKeyProblem::refused);
+    EXPECT_EQ(f.preferences.hotKeyTrigger(ShortcutPolicy::Target::scratchpad), std::nullopt);
+    EXPECT_TRUE(f.logs.back().ends_with(" for the scratchpad: refused"));
+}
+
 // Whether the hot key hides the shown panel or brings it to the front goes by
 // the server's keyboard focus, which Qt's view of the active window can
 // contradict either way on X.

@@ -30,7 +30,7 @@ TEST(HotKeyManagerTest, APressRunsTheActionOnTheMainQueueAfterTheHandlerReturned
 {
     HotKeys keys;
     int fired = 0;
-    HotKeyManager manager(keys.registry, [&] { ++fired; });
+    HotKeyManager manager(keys.registry, [&](const QString&) { ++fired; });
     EXPECT_FALSE(keys.backend.hasHandler()) << "no handler before the first registration";
 
     EXPECT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
@@ -77,7 +77,7 @@ TEST(HotKeyManagerTest, OutcomesOfApplyingAChordHeldOrRefused)
         SCOPED_TRACE(c.name);
         HotKeys keys;
         int fired = 0;
-        HotKeyManager manager(keys.registry, [&] { ++fired; });
+        HotKeyManager manager(keys.registry, [&](const QString&) { ++fired; });
         ASSERT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
         const std::size_t before = keys.backend.calls().size();
         c.arrange(keys.backend);
@@ -109,7 +109,7 @@ TEST(HotKeyManagerTest, OutcomesOfApplyingAChordHeldOrRefused)
 TEST(HotKeyManagerTest, ApplyingTheHeldChordAgainSucceedsExclusively)
 {
     HotKeys keys;
-    HotKeyManager manager(keys.registry, [] {});
+    HotKeyManager manager(keys.registry, [](const QString&) {});
     ASSERT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
     // The double refuses a chord one of our registrations still holds.
     EXPECT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
@@ -122,8 +122,8 @@ TEST(HotKeyManagerTest, TwoManagersFireOnlyTheirOwnActionsAndShareTheIdentifiers
 {
     HotKeys keys;
     std::vector<std::string> fired;
-    HotKeyManager panel(keys.registry, [&] { fired.push_back("panel"); });
-    HotKeyManager scratchpad(keys.registry, [&] { fired.push_back("scratchpad"); });
+    HotKeyManager panel(keys.registry, [&](const QString&) { fired.push_back("panel"); });
+    HotKeyManager scratchpad(keys.registry, [&](const QString&) { fired.push_back("scratchpad"); });
     ASSERT_EQ(panel.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
     ASSERT_EQ(scratchpad.apply(altShiftSpace.keyCode, altShiftSpace.modifiers), std::nullopt);
     ASSERT_EQ(panel.apply(commandF5.keyCode, commandF5.modifiers), std::nullopt);
@@ -157,7 +157,7 @@ TEST(HotKeyManagerTest, APressOnItsWayWhenTheRegistrationGoesRunsNothing)
         SCOPED_TRACE(c.name);
         HotKeys keys;
         int fired = 0;
-        auto manager = std::make_unique<HotKeyManager>(keys.registry, [&] { ++fired; });
+        auto manager = std::make_unique<HotKeyManager>(keys.registry, [&](const QString&) { ++fired; });
         ASSERT_EQ(manager->apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
         ASSERT_TRUE(keys.backend.press(altSpace));
         c.release(manager);
@@ -176,7 +176,7 @@ TEST(HotKeyManagerTest, AnActionMayGiveItsOwnChordBack)
     HotKeys keys;
     std::unique_ptr<HotKeyManager> manager;
     int fired = 0;
-    manager = std::make_unique<HotKeyManager>(keys.registry, [&] {
+    manager = std::make_unique<HotKeyManager>(keys.registry, [&](const QString&) {
         ++fired;
         manager->unregister();
     });
@@ -195,7 +195,7 @@ TEST(HotKeyManagerTest, PressesQueuedWhenTheRegistryGoesRunNothing)
     int fired = 0;
     {
         HotKeyRegistry registry(backend, queue);
-        HotKeyManager manager(registry, [&] { ++fired; });
+        HotKeyManager manager(registry, [&](const QString&) { ++fired; });
         ASSERT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
         ASSERT_TRUE(backend.press(altSpace));
     }
@@ -203,6 +203,66 @@ TEST(HotKeyManagerTest, PressesQueuedWhenTheRegistryGoesRunNothing)
     EXPECT_TRUE(backend.registered().empty());
     queue.runUntilIdle();
     EXPECT_EQ(fired, 0);
+}
+
+// A desktop that binds chords itself answers later: the manager hears of
+// it on the main queue, never inside the backend's handler, and hears
+// nothing once it gave the registration back.
+TEST(HotKeyManagerTest, ADesktopsLaterAnswersReachTheManagerOnTheMainQueue)
+{
+    HotKeys keys;
+    int fired = 0;
+    std::vector<std::pair<std::optional<HotKeyProblem>, std::optional<QString>>> changes;
+    HotKeyManager manager(keys.registry, [&](const QString&) { ++fired; },
+                          {QStringLiteral("panel"), QStringLiteral("Opens the panel")});
+    manager.setChanged([&](std::optional<HotKeyProblem> problem, std::optional<QString> trigger) {
+        changes.emplace_back(problem, std::move(trigger));
+    });
+    keys.backend.answerNext(Status::pending);
+    EXPECT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
+    ASSERT_EQ(keys.backend.calls().size(), 1u) << "a pending answer is not retried as shared";
+    EXPECT_EQ(keys.backend.calls()[0].name, QStringLiteral("panel"));
+    EXPECT_TRUE(manager.isRegistered());
+    EXPECT_TRUE(manager.isPending());
+    EXPECT_EQ(manager.trigger(), std::nullopt);
+
+    const std::uint32_t id = keys.backend.calls()[0].identifier;
+    keys.backend.answerLater(id, {Status::ok, QStringLiteral("Ctrl+Alt+P")});
+    EXPECT_TRUE(changes.empty()) << "the manager heard inside the backend's handler";
+    keys.queue.runUntilIdle();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].first, std::nullopt);
+    EXPECT_EQ(changes[0].second, QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_FALSE(manager.isPending());
+    EXPECT_EQ(manager.trigger(), QStringLiteral("Ctrl+Alt+P"));
+
+    // The same answer again changes nothing; a refusal drops the trigger.
+    keys.backend.answerLater(id, {Status::ok, QStringLiteral("Ctrl+Alt+P")});
+    keys.backend.answerLater(id, {Status::refused, std::nullopt});
+    keys.queue.runUntilIdle();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1].first, HotKeyProblem::refused);
+    EXPECT_EQ(changes[1].second, std::nullopt);
+    EXPECT_EQ(manager.trigger(), std::nullopt);
+
+    manager.unregister();
+    keys.backend.answerLater(id, {Status::ok, QStringLiteral("Ctrl+K")});
+    keys.backend.deliver(id);
+    keys.queue.runUntilIdle();
+    EXPECT_EQ(changes.size(), 2u) << "an answer for a registration given back";
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(HotKeyManagerTest, APressCarriesTheDesktopsActivationToken)
+{
+    HotKeys keys;
+    std::vector<QString> tokens;
+    HotKeyManager manager(keys.registry, [&](const QString& token) { tokens.push_back(token); });
+    ASSERT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
+    keys.backend.deliver(keys.backend.calls()[0].identifier, QStringLiteral("token-1"));
+    keys.backend.deliver(keys.backend.calls()[0].identifier);
+    keys.queue.runUntilIdle();
+    EXPECT_EQ(tokens, (std::vector<QString>{QStringLiteral("token-1"), QString()}));
 }
 
 } // namespace

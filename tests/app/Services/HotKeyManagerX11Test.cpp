@@ -58,13 +58,13 @@ protected:
     std::unique_ptr<HotKeyBackend> m_backend = HotKeyBackend::system();
     HotKeyRegistry m_registry{*m_backend, m_queue};
     int m_markers = 0;
-    HotKeyManager m_marker{m_registry, [this] { ++m_markers; }};
+    HotKeyManager m_marker{m_registry, [this](const QString&) { ++m_markers; }};
 };
 
 TEST_F(HotKeysOnX, AltSpaceFiresOncePerPressWhateverTheLocks)
 {
     int fired = 0;
-    HotKeyManager manager(m_registry, [&] { ++fired; });
+    HotKeyManager manager(m_registry, [&](const QString&) { ++fired; });
     ASSERT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
     struct Case {
         const char* name;
@@ -91,7 +91,7 @@ TEST_F(HotKeysOnX, AltSpaceFiresOncePerPressWhateverTheLocks)
 TEST_F(HotKeysOnX, AHeldChordFiresOnce)
 {
     int fired = 0;
-    HotKeyManager manager(m_registry, [&] { ++fired; });
+    HotKeyManager manager(m_registry, [&](const QString&) { ++fired; });
     ASSERT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
     // Long enough for the server's auto-repeat to start (660 ms by default).
     press({QStringLiteral("keydown"), QStringLiteral("alt+space"), QStringLiteral("sleep"), QStringLiteral("1.5"),
@@ -106,7 +106,7 @@ TEST_F(HotKeysOnX, AChordAnotherClientHoldsIsTakenAndNothingStays)
     test::XClient other;
     ASSERT_TRUE(other.grab(xSpace, xAlt));
     int fired = 0;
-    HotKeyManager manager(m_registry, [&] { ++fired; });
+    HotKeyManager manager(m_registry, [&](const QString&) { ++fired; });
     ASSERT_EQ(manager.apply(KeyCodes::space, KeyCodes::command), std::nullopt); // held before the failed apply
     EXPECT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), HotKeyProblem::taken);
     EXPECT_FALSE(manager.isRegistered());
@@ -123,8 +123,8 @@ TEST_F(HotKeysOnX, AChordAnotherClientHoldsIsTakenAndNothingStays)
 TEST_F(HotKeysOnX, TwoManagersFireOnlyTheirOwnActions)
 {
     std::vector<std::string> fired;
-    HotKeyManager panel(m_registry, [&] { fired.push_back("panel"); });
-    HotKeyManager scratchpad(m_registry, [&] { fired.push_back("scratchpad"); });
+    HotKeyManager panel(m_registry, [&](const QString&) { fired.push_back("panel"); });
+    HotKeyManager scratchpad(m_registry, [&](const QString&) { fired.push_back("scratchpad"); });
     ASSERT_EQ(panel.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
     ASSERT_EQ(scratchpad.apply(40, KeyCodes::command | KeyCodes::option), std::nullopt); // ⌘⌥K
     key("ctrl+alt+k");
@@ -136,7 +136,7 @@ TEST_F(HotKeysOnX, TwoManagersFireOnlyTheirOwnActions)
 TEST_F(HotKeysOnX, AReleasedChordIsFreeForOthers)
 {
     int fired = 0;
-    HotKeyManager manager(m_registry, [&] { ++fired; });
+    HotKeyManager manager(m_registry, [&](const QString&) { ++fired; });
     ASSERT_EQ(manager.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
     test::XClient other;
     EXPECT_FALSE(other.grab(xSpace, xAlt));

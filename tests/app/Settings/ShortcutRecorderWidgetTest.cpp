@@ -246,6 +246,33 @@ TEST(ShortcutNotesTest, ProblemAndWarningsForAStoredChord)
     EXPECT_TRUE(ShortcutNotes::lines(std::nullopt, {122, opt}, none, std::nullopt).empty()) << "⌥F1";
 }
 
+TEST(ShortcutNotesTest, ADesktopThatBindsChordsSaysItAsksAndNamesWhatItBound)
+{
+    SettingsPreferences p;
+    const std::unordered_set<Shortcut> none;
+    using Line = ShortcutNotes::Line;
+    const Line confirms{Strings::say("shortcutDesktopConfirms"), false};
+    const Line bound{Strings::say("shortcutDesktopBound", QStringLiteral("Ctrl+Alt+P")), false};
+    struct Case {
+        const char* name;
+        std::optional<HotKeyProblem> problem;
+        DesktopShortcutBinding desktop;
+        std::vector<Line> lines;
+    };
+    const std::vector<Case> cases{
+        {"asked, not answered yet", std::nullopt, {true, std::nullopt}, {confirms}},
+        {"bound to the desktop's choice", std::nullopt, {true, QStringLiteral("Ctrl+Alt+P")}, {bound, confirms}},
+        {"refused", HotKeyProblem::refused, {true, std::nullopt},
+         {{Strings::shortcutProblem(HotKeyProblem::refused), true}}},
+        {"a key grab", std::nullopt, {false, std::nullopt}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShortcutNotes::lines(c.problem, {KeyCodes::space, opt}, none, std::nullopt, c.desktop), c.lines);
+    }
+    EXPECT_EQ(Strings::shortcutProblem(HotKeyProblem::refused), Strings::shortcutProblem(HotKeyProblem::failed));
+}
+
 TEST(ShortcutNotesTest, EachTargetShowsItsOwnProblem)
 {
     SettingsPreferences p;

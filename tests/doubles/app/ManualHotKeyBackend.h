@@ -16,7 +16,9 @@ namespace pelk::test {
 // for exclusively, and allowed beside it when that program shares it; a
 // chord one of our registrations holds is refused either way. Answers can
 // also be scripted. Presses go straight to the handler, as the backend's
-// event callback would deliver them.
+// event callback would deliver them. As a desktop that binds chords itself
+// (`Kind::desktop`), it may answer `pending` and settle later through
+// `answerLater`.
 class ManualHotKeyBackend final : public HotKeyBackend {
 public:
     struct Call {
@@ -24,7 +26,12 @@ public:
         Shortcut chord;
         bool exclusive;
         Status status;
+        QString name;
     };
+
+    explicit ManualHotKeyBackend(Kind kind = Kind::grab) : m_kind(kind) {}
+
+    Kind kind() const override { return m_kind; }
 
     void setPressHandler(PressHandler handler) override
     {
@@ -32,10 +39,13 @@ public:
         ++m_handlersSet;
     }
 
-    Status registerHotKey(std::uint32_t identifier, std::uint32_t keyCode, std::uint32_t modifiers,
-                          bool exclusive) override
+    void setBindingHandler(BindingHandler handler) override { m_bindingHandler = std::move(handler); }
+
+    Binding registerHotKey(const Request& request) override
     {
-        const Shortcut chord{keyCode, modifiers};
+        const std::uint32_t identifier = request.identifier;
+        const Shortcut chord = request.chord;
+        const bool exclusive = request.exclusive;
         Status status = Status::ok;
         if (!m_answers.empty()) {
             status = m_answers.front();
@@ -48,10 +58,20 @@ public:
                     status = Status::exists;
             }
         }
-        if (status == Status::ok)
+        if (status == Status::ok || status == Status::pending)
             m_registered[identifier] = chord;
-        m_calls.push_back({identifier, chord, exclusive, status});
-        return status;
+        m_calls.push_back({identifier, chord, exclusive, status, request.name});
+        return {status, std::nullopt};
+    }
+
+    // The desktop answers, or changes its answer for, `identifier`, as the
+    // backend's callback would deliver it.
+    void answerLater(std::uint32_t identifier, const Binding& binding)
+    {
+        if (binding.status != Status::ok && binding.status != Status::pending)
+            m_registered.erase(identifier);
+        if (const BindingHandler handler = m_bindingHandler)
+            handler(identifier, binding);
     }
 
     void unregisterHotKey(std::uint32_t identifier) override
@@ -79,10 +99,10 @@ public:
     }
     // Delivers a press of `identifier` whether or not it is registered, as
     // one already under way when it was given back.
-    void deliver(std::uint32_t identifier)
+    void deliver(std::uint32_t identifier, const QString& activationToken = QString())
     {
         if (const PressHandler handler = m_handler)
-            handler(identifier);
+            handler({identifier, activationToken});
     }
 
     const std::vector<Call>& calls() const { return m_calls; }
@@ -92,7 +112,9 @@ public:
     int handlersSet() const { return m_handlersSet; }
 
 private:
+    Kind m_kind;
     PressHandler m_handler;
+    BindingHandler m_bindingHandler;
     int m_handlersSet = 0;
     std::unordered_map<Shortcut, bool> m_elsewhere;
     std::deque<Status> m_answers;

@@ -37,6 +37,7 @@ public:
     void setOpacity(double value) override { opacity = value; }
     bool isKey() const override { return key; }
     void makeKey() override { key = keyWorks; }
+    void acceptActivation(const QString& token) override { activationTokens.push_back(token); }
 
     void slide(bool revealed, double hiddenOffset, double seconds, Timing timing,
                std::function<void()> completion) override
@@ -92,6 +93,8 @@ public:
     int draws = 0;
     AppTheme theme = AppTheme::system;
     std::vector<Slide> slides;
+    // The activation tokens handed over, in order.
+    std::vector<QString> activationTokens;
     std::vector<std::string> focus;
 
 private:

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# pelk in a KDE Plasma Wayland session: a headless KWin (--virtual) with its
+# XWayland, the key-binding daemon and the desktop portal with KDE's
+# backend on a private session bus. pelk starts on xcb through XWayland,
+# binds its chords through the portal's GlobalShortcuts, and the bound
+# panel shortcut (invoked through the key-binding daemon, as a key press
+# would) opens the panel holding the keyboard; a typed title and Return
+# copy the sample's value, which a Wayland client reads with wl-paste.
+# Plasma 5.27 (Debian 12) binds no key through the portal by itself: there
+# the script checks that pelk says so and opens the panel by a second
+# launch instead.
+# Without KWin, its portal or the Wayland tools it skips (77): they are
+# large, and only `scripts/setup --wayland` installs them.
+set -uo pipefail
+pelk=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/harness.bash"
+kde_portal=/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde
+for tool in kwin_wayland Xwayland kglobalaccel5 wl-paste wtype xdotool xclip /usr/libexec/xdg-desktop-portal "$kde_portal"; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
+
+if [[ -z ${E2E_WAYLAND_INNER:-} ]]; then
+  # The outer run: private folders and buses, then KWin, which runs this
+  # script again inside its session (with DISPLAY and WAYLAND_DISPLAY set)
+  # and ends with it.
+  trap e2e_cleanup EXIT
+  for v in XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
+    d=$(mktemp -d); chmod 700 "$d"; e2e_folders+=("$d"); export "$v=$d"
+  done
+  e2e_work=$(mktemp -d); e2e_folders+=("$e2e_work")
+  export HOME="$e2e_work/home"; mkdir -p "$HOME"
+  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(e2e_bus)
+  export DBUS_SYSTEM_BUS_ADDRESS; DBUS_SYSTEM_BUS_ADDRESS=$(e2e_bus)
+  export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+  # Debian gives kwin_wayland a file capability (CAP_SYS_RESOURCE) that a
+  # container may not grant; a copy runs without it.
+  cp "$(command -v kwin_wayland)" "$e2e_work/kwin_wayland"
+  export E2E_WAYLAND_INNER=1 E2E_WORK="$e2e_work"
+  "$e2e_work/kwin_wayland" --virtual --xwayland --socket pelk-wayland \
+    --width 1440 --height 900 --exit-with-session "bash $0 $pelk" >"$e2e_work/kwin.log" 2>&1 &
+  kwin=$!
+  e2e_pids+=("$kwin")
+  for ((i = 0; i < 900; i++)); do
+    [[ -f $e2e_work/status ]] && break
+    kill -0 "$kwin" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$e2e_work/inner.log" 2>/dev/null
+  status=$(cat "$e2e_work/status" 2>/dev/null || echo "none")
+  if [[ $status == none ]]; then
+    echo "FAILED: the session inside KWin did not finish"; tail -20 "$e2e_work/kwin.log"; exit 1
+  fi
+  exit "$status"
+fi
+
+# The inner run, inside KWin's session.
+e2e_work=$E2E_WORK
+exec >"$e2e_work/inner.log" 2>&1
+finish() { echo "$1" >"$e2e_work/status"; exit "$1"; }
+e2e_fail() {
+  echo "FAILED: $*"
+  if [[ -s $e2e_work/pelk.err ]]; then echo "--- pelk's standard error"; cat "$e2e_work/pelk.err"; fi
+  local log
+  for log in portal-kde portal kglobalaccel; do
+    if [[ -s $e2e_work/$log.log ]]; then echo "--- $log"; tail -15 "$e2e_work/$log.log"; fi
+  done
+  finish 1
+}
+trap 'e2e_cleanup; [[ -f $e2e_work/status ]] || echo 1 >"$e2e_work/status"' EXIT
+echo "session: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=${DISPLAY:-none}"
+[[ -n ${DISPLAY:-} ]] || e2e_fail "KWin started no XWayland"
+e2e_bin="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)"
+
+e2e_start_services
+
+kglobalaccel5 >"$e2e_work/kglobalaccel.log" 2>&1 &
+e2e_pids+=("$!")
+QT_QPA_PLATFORM=wayland "$kde_portal" >"$e2e_work/portal-kde.log" 2>&1 &
+e2e_pids+=("$!")
+# The frontend starts after KDE's backend owns its name: starting it on
+# demand would leave out the Wayland platform it needs.
+kde_backend_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.impl.portal.desktop.kde 2>/dev/null | grep -q "boolean true"
+}
+e2e_wait 200 kde_backend_up || e2e_fail "KDE's portal backend did not start"
+/usr/libexec/xdg-desktop-portal >"$e2e_work/portal.log" 2>&1 &
+e2e_pids+=("$!")
+portal_version() {
+  dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
+    org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.GlobalShortcuts string:version 2>/dev/null \
+    | sed -n 's/.*uint32 \([0-9]*\).*/\1/p'
+}
+has_portal() { [[ -n $(portal_version) ]]; }
+e2e_wait 200 has_portal || e2e_fail "the portal offers no GlobalShortcuts"
+echo "ok: the portal offers GlobalShortcuts version $(portal_version)"
+
+e2e_err="$e2e_work/pelk.err"
+# As a desktop session starts programs: Qt's platform left to pelk.
+unset QT_QPA_PLATFORM
+e2e_start_pelk "$pelk"
+logged() { grep -q "$1" "$e2e_err"; }
+e2e_wait 100 logged "running on xcb through XWayland" || e2e_fail "pelk did not choose xcb"
+e2e_wait 100 logged "global hot keys: the desktop portal" || e2e_fail "pelk did not choose the portal"
+answered() { grep -q "bound by the desktop to\|could not register Alt+Space: refused" "$e2e_err"; }
+e2e_wait 200 answered || e2e_fail "the portal did not answer"
+grep "global hot keys\|the desktop\|XWayland\|could not register" "$e2e_err"
+echo "ok: pelk runs on XWayland and the portal answered"
+
+# The component the portal filed pelk's shortcuts under, if any.
+component() {
+  dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel \
+    org.kde.KGlobalAccel.allComponents 2>/dev/null | sed -n 's/.*object path "\(.*\)"/\1/p' \
+    | while read -r path; do
+        if dbus-send --session --print-reply --dest=org.kde.kglobalaccel "$path" \
+          org.kde.kglobalaccel.Component.shortcutNames 2>/dev/null | grep -q '"panel"'; then
+          echo "$path"
+        fi
+      done | head -1
+}
+path=$(component)
+if grep -q "bound by the desktop to" "$e2e_err"; then
+  [[ -n $path ]] || e2e_fail "pelk says bound, but kglobalaccel holds no panel shortcut"
+  echo "ok: kglobalaccel holds the panel shortcut under $path"
+  # What a key press does: kglobalaccel tells the portal, which sends
+  # Activated.
+  open_panel() {
+    dbus-send --session --print-reply --dest=org.kde.kglobalaccel "$path" \
+      org.kde.kglobalaccel.Component.invokeShortcut string:panel >/dev/null
+  }
+  how="the portal's activation"
+else
+  # Plasma 5.27's portal binds no key of its own accord: it sends the user
+  # to System Settings to choose one. Until then pelk must say the chord is
+  # not available, and the panel opens from the tray or a second launch.
+  e2e_check "pelk says the portal bound no key for the panel" \
+    grep -q "could not register Alt+Space: refused" "$e2e_err"
+  open_panel() { "$pelk" 2>>"$e2e_err"; }
+  how="a second launch"
+fi
+hud_shown() { e2e_window_shown "pelk HUD"; }
+hud_gone() { e2e_window_gone "pelk HUD"; }
+# The launch opens the panel: close it with the shortcut first.
+e2e_wait 100 hud_shown || e2e_fail "the launch did not open the panel"
+sleep 0.5
+xdotool key Escape
+e2e_wait 50 hud_gone || e2e_fail "Escape did not close the launch's panel"
+echo "ok: Escape closes the panel"
+
+open_panel
+e2e_wait 50 hud_shown || e2e_fail "$how did not open the panel"
+hud=$(e2e_window "pelk HUD")
+focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+if e2e_wait 30 focus_on "$hud"; then
+  echo "ok: $how opens the panel holding XWayland's keyboard focus"
+else
+  echo "note: $how opens the panel, but XWayland's focus is $(xdotool getwindowfocus 2>&1), not the panel $hud"
+fi
+sleep 0.5
+if wtype -d 40 "Passport No" 2>"$e2e_work/wtype.err"; then
+  echo "typing through the compositor (wtype)"
+  sleep 0.5
+  wtype -k Return
+else
+  echo "the compositor refuses virtual keyboards ($(cat "$e2e_work/wtype.err")): typing through XWayland's XTEST"
+  xdotool type --delay 40 "Passport No"
+  sleep 0.5
+  xdotool key Return
+fi
+clipboard_is() { [[ $(timeout 1 wl-paste --no-newline 2>/dev/null) == "$1" ]]; }
+x_clipboard_is() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "$1" ]]; }
+e2e_wait 50 x_clipboard_is 123456789 || e2e_fail "the X clipboard holds '$(xclip -selection clipboard -o 2>&1)', not the passport number"
+echo "ok: Return copies the passport number to XWayland's CLIPBOARD"
+if ! e2e_wait 15 clipboard_is 123456789; then
+  # KWin 5.27 offers no data-control protocol: wl-paste must hold the
+  # keyboard focus to read the selection, and in a headless session its
+  # surface never gets it. The copy itself was checked above.
+  echo "skipped: wl-paste cannot read the selection here ('$(timeout 1 wl-paste --no-newline 2>&1)'); XWayland's CLIPBOARD holds the copy"
+  finish 77
+fi
+e2e_wait 50 hud_gone || e2e_fail "the panel did not close after the copy"
+echo "ok: Return copies, and a Wayland client reads it with wl-paste"
+
+kill "$e2e_pid"
+e2e_wait_exit "$e2e_pid"
+echo "passed"
+finish 0
