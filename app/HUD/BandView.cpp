@@ -235,17 +235,12 @@ void BandView::relayout()
     const double markWidth = 20 * scale;
     const double markHeight = 20 * scale * VonuMark::aspect();
     double centreWidth = 0;
-    TypesetText hint;
+    m_hintShown = false;
     if (m_model.notchGap) {
         centreWidth = *m_model.notchGap;
     } else {
         centreWidth = 10 + markWidth + 10;
-        if (m_model.showsHint) {
-            hint = KeyHint::typeset(m_state.shortcutHint(), 10, true, scale);
-            centreWidth += 9 * scale + hint.width();
-        }
     }
-    const double side = std::max(0.0, (width() - 36 * scale - centreWidth) / 2);
     // The two sides share the width so that the centre stands in the middle;
     // when the counts and buttons need more than their half, the left side
     // (a field that scrolls, a title that elides) gives way down to a
@@ -253,7 +248,22 @@ void BandView::relayout()
     // being cut.
     const double buttonWidth = 10 * scale + symbolSide(scale);
     const double rightNeeded = metaWidth() + double(m_buttons.size()) * buttonWidth;
-    const double give = std::clamp(rightNeeded - side, 0.0, std::max(0.0, side - 90 * scale));
+    const auto sideFor = [&](double centre) { return std::max(0.0, (width() - 36 * scale - centre) / 2); };
+    const auto mostGiven = [&](double side) { return std::max(0.0, side - 90 * scale); };
+    // The hot-key hint stands beside the mark while the counts fit with it:
+    // the counts say what the search found and go whole, while the tray
+    // menu names the chord too. Longer words (Japanese counts, a chord with
+    // every modifier) take its place.
+    if (!m_model.notchGap && m_model.showsHint) {
+        const double withHint = centreWidth + 9 * scale + KeyHint::typeset(m_state.shortcutHint(), 10, true, scale).width();
+        const double side = sideFor(withHint);
+        if (rightNeeded <= side + mostGiven(side) + 0.5) {
+            centreWidth = withHint;
+            m_hintShown = true;
+        }
+    }
+    const double side = sideFor(centreWidth);
+    const double give = std::clamp(rightNeeded - side, 0.0, mostGiven(side));
     m_leftArea = QRectF(18 * scale, 0, side - give, h);
     m_centre = QRectF(m_leftArea.right(), 0, centreWidth, h);
     const QRectF right(m_centre.right(), 0, side + give, h);
@@ -329,7 +339,7 @@ void BandView::paintEvent(QPaintEvent*)
     }
 
     // Centre: the hot-key hint beside the mark.
-    if (!m_model.notchGap && m_model.showsHint) {
+    if (m_hintShown) {
         const TypesetText hint = KeyHint::typeset(m_state.shortcutHint(), 10, true, scale);
         const double x = m_centre.left() + 10 + 20 * scale + 9 * scale;
         hint.draw(painter, QPointF(x, (height() - hint.height()) / 2), withAlpha(palette.onBar, 0.6));

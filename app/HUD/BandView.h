@@ -37,6 +37,9 @@ public:
     QWidget* backButton() const;
     // Where the centre group stands.
     QRectF centreRect() const { return m_centre; }
+    // Whether the hot-key hint stands beside the mark: it gives its room to
+    // counts that would not fit beside it.
+    bool hintShown() const { return m_hintShown; }
     // Where the counts stand, how wide they are whole, and the counts
     // before the star as drawn.
     QRectF metaRect() const { return m_metaArea; }
@@ -72,6 +75,7 @@ private:
     QRectF m_centre;
     QRectF m_leftArea;
     QRectF m_metaArea;
+    bool m_hintShown = false;
 };
 
 } // namespace pelk

@@ -39,9 +39,12 @@ QColor faded(Rgba colour, double opacity)
     return c;
 }
 
+// The tour's small tracked label is set in capitals by its font: its words
+// are the settings' section titles too, written there as titles.
 QFont labelFont(double scale)
 {
     QFont font = Design::font(9 * scale, QFont::DemiBold);
+    font.setCapitalization(QFont::AllUppercase);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8 * scale);
     return font;
 }

@@ -2,31 +2,38 @@
 
 namespace pelk {
 
-KeychainError KeychainError::withStatus(std::int32_t status)
+std::string keyringFailureText(std::int32_t status, const std::string& cause)
 {
+    std::string text;
     switch (status) {
     case KeychainStatus::itemNotFound:
-        return KeychainError(status, "The specified item could not be found in the keychain.");
+        text = "the keyring holds no such item";
+        break;
     case KeychainStatus::duplicateItem:
-        return KeychainError(status, "The specified item already exists in the keychain.");
+        text = "the keyring already holds such an item";
+        break;
     case KeychainStatus::notAvailable:
-        return KeychainError(status, "No keychain is available.");
+        text = "no keyring could be reached through the Secret Service";
+        break;
     case KeychainStatus::interactionNotAllowed:
-        return KeychainError(status, "The keyring is locked.");
+        text = "the keyring collection is locked";
+        break;
     case KeychainStatus::decode:
-        return KeychainError(status, "The secret could not be loaded from the keyring.");
+        text = "the secret could not be loaded from the keyring";
+        break;
     case KeychainStatus::internal:
-        return KeychainError(status, "An internal error occurred.");
+        text = "the Secret Service failed";
+        break;
     case KeychainStatus::missingEntitlement:
-        return KeychainError(status, "A required entitlement isn't present.");
+        text = "pelk may not use its keyring items";
+        break;
     default:
-        return KeychainError(status);
+        // Only a keyring of another kind (or a test's) raises other codes;
+        // the code is then all there is to tell.
+        text = "the keyring failed with code " + std::to_string(status);
+        break;
     }
-}
-
-std::string KeychainError::description() const
-{
-    return "keychain error " + std::to_string(status) + ": " + (message.empty() ? std::string("unknown") : message);
+    return cause.empty() ? text : text + ": " + cause;
 }
 
 } // namespace pelk

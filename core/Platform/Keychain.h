@@ -9,8 +9,9 @@
 
 namespace pelk {
 
-// Failure statuses of the keychain, numbered as the platform keychain numbers
-// them so callers and stored reports read the same codes everywhere.
+// Failure statuses of the keychain. The numbers are what callers compare and
+// what stored reports hold; no text a person reads shows them (see
+// keyringFailureText).
 namespace KeychainStatus {
 constexpr std::int32_t itemNotFound = -25300;
 constexpr std::int32_t duplicateItem = -25299;
@@ -21,6 +22,10 @@ constexpr std::int32_t internal = -26276;
 constexpr std::int32_t missingEntitlement = -34018;
 } // namespace KeychainStatus
 
+// What a keyring failure of `status` means, in the Secret Service's terms,
+// followed by its cause (libsecret's or GLib's message) when there is one.
+std::string keyringFailureText(std::int32_t status, const std::string& cause);
+
 // A keychain call's failure: its status and the keyring's own message for it
 // (empty when there is none).
 struct KeychainError final : ErrorInfo {
@@ -28,9 +33,9 @@ struct KeychainError final : ErrorInfo {
     std::string message;
 
     explicit KeychainError(std::int32_t s, std::string m = {}) : status(s), message(std::move(m)) {}
-    // The status with a fixed message of ours for the statuses we raise.
-    static KeychainError withStatus(std::int32_t status);
-    std::string description() const override;
+    // The status alone, for failures we find ourselves rather than libsecret.
+    static KeychainError withStatus(std::int32_t status) { return KeychainError(status); }
+    std::string description() const override { return keyringFailureText(status, message); }
 };
 
 // One generic-password item: the secret and the item's generic attribute

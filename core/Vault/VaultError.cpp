@@ -118,7 +118,7 @@ std::string VaultError::description() const
 {
     switch (code) {
     case Code::keyMissingForExistingVault:
-        return "the vault at " + pathText(url) + " exists but its key is not in the keychain";
+        return "the vault at " + pathText(url) + " exists but its key is not in the keyring";
     case Code::databaseMissingForExistingVault:
         return "the drawer next to " + pathText(url) + " has files in it but the database itself is missing";
     case Code::cannotDecrypt:
@@ -128,7 +128,7 @@ std::string VaultError::description() const
     case Code::databaseUnavailable:
         return "the database is temporarily unavailable: " + underlyingText(underlying);
     case Code::key:
-        return keyError ? keyError->description() : std::string("keychain error");
+        return keyError ? keyError->description() : std::string("keyring error");
     case Code::directoryCreation:
         return "cannot create vault directory at " + pathText(url) + ": " + underlyingText(underlying);
     case Code::restoreInterrupted:
@@ -141,7 +141,7 @@ std::string VaultError::description() const
             + " connection(s) to the drawer were still open; nothing was changed, and it can be tried again";
     case Code::restoredKeyNotPutBack:
         return "the restore was undone but the vault's key could not be put back: " + underlyingText(underlying)
-            + ". A copy of it is in the keychain under the account " + account + ".";
+            + ". A copy of it is in the keyring under the account " + account + ".";
     case Code::notOpen:
         return "the vault is not open";
     case Code::openDuringRestore:

@@ -1,5 +1,7 @@
 #include "core/Vault/VaultKeyError.h"
 
+#include "core/Platform/Keychain.h"
+
 namespace pelk {
 
 VaultKeyError VaultKeyError::keychain(std::int32_t status, std::string message)
@@ -14,13 +16,13 @@ std::string VaultKeyError::description() const
 {
     switch (code) {
     case Code::keychain:
-        return "keychain error " + std::to_string(status) + ": " + (message.empty() ? std::string("unknown") : message);
+        return keyringFailureText(status, message);
     case Code::missingEntitlement:
-        return "the application signature is missing its keychain entitlement";
+        return keyringFailureText(KeychainStatus::missingEntitlement, {});
     case Code::malformedKey:
         return "the stored root key is not 32 bytes";
     }
-    return "keychain error";
+    return "keyring error";
 }
 
 } // namespace pelk

@@ -17,7 +17,7 @@ struct VaultKeyError final : ErrorInfo {
     };
     Code code;
     std::int32_t status = 0; // keychain
-    std::string message;     // keychain: the system's text for `status`; empty when it has none
+    std::string message;     // keychain: libsecret's or GLib's text for the failure; empty when it has none
 
     explicit VaultKeyError(Code c) : code(c) {}
 

@@ -549,8 +549,8 @@
         <translation>Select All</translation>
     </message>
     <message id="onboardingGuide">
-        <source>GUIDE</source>
-        <translation>GUIDE</translation>
+        <source>Guide</source>
+        <translation>Guide</translation>
     </message>
     <message id="onboardingProtectionLabel">
         <source>PROTECT</source>

@@ -546,7 +546,7 @@
         <translation>すべてを選択</translation>
     </message>
     <message id="onboardingGuide">
-        <source>GUIDE</source>
+        <source>Guide</source>
         <translation>ガイド</translation>
     </message>
     <message id="onboardingProtectionLabel">

@@ -546,7 +546,7 @@
         <translation>全選</translation>
     </message>
     <message id="onboardingGuide">
-        <source>GUIDE</source>
+        <source>Guide</source>
         <translation>導覽</translation>
     </message>
     <message id="onboardingProtectionLabel">

@@ -44,12 +44,14 @@ QString domainAndCode(const Error& error)
 {
     if (const auto* posix = error.as<PosixError>())
         return QStringLiteral("POSIX ") + QString::number(posix->code);
+    // The keyring's statuses are numbers of our own; the log says what they mean.
     if (const auto* keychain = error.as<KeychainError>())
-        return QStringLiteral("keychain ") + QString::number(keychain->status);
-    if (const auto* key = error.as<VaultKeyError>())
-        return QStringLiteral("VaultKeyError ") +
-               QString::number(key->code == VaultKeyError::Code::keychain ? key->status
-                                                                          : static_cast<int>(key->code));
+        return QStringLiteral("keyring: ") + QString::fromStdString(keychain->description());
+    if (const auto* key = error.as<VaultKeyError>()) {
+        if (key->code == VaultKeyError::Code::keychain)
+            return QStringLiteral("keyring: ") + QString::fromStdString(key->description());
+        return QStringLiteral("VaultKeyError ") + QString::number(static_cast<int>(key->code));
+    }
     return {};
 }
 

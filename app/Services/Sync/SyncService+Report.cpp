@@ -70,7 +70,7 @@ QString SyncService::diagnostics()
             if (auto loaded = writer.load(); loaded && *loaded)
                 stored = **loaded;
             QStringList found;
-            found << QStringLiteral("keychain: sync key ") +
+            found << QStringLiteral("keyring: sync key ") +
                          (keyPresent ? QStringLiteral("present") : QStringLiteral("missing")) +
                          QStringLiteral(", writer record ") +
                          (stored ? QStringLiteral("present") : QStringLiteral("missing"));

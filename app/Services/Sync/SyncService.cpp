@@ -399,7 +399,7 @@ std::optional<SyncService::Current> SyncService::currentEngine()
     if (!key && isKeychainClosed(key.error()))
         return std::nullopt;
     if (!key || !*key) {
-        m_events.note(QStringLiteral("sync key missing from the keychain"));
+        m_events.note(QStringLiteral("sync key missing from the keyring"));
         setState(State::failed(Strings::say("syncKeyMissing")));
         return std::nullopt;
     }
@@ -503,7 +503,7 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
     } else if (!result) {
         const Error& error = result.error();
         bool keychainClosed = isKeychainClosed(error);
-        m_events.note(keychainClosed ? QStringLiteral("round: keychain closed (screen locked)")
+        m_events.note(keychainClosed ? QStringLiteral("round: keyring locked")
                                      : QStringLiteral("round failed: ") + SyncDiagnostics::error(error));
         m_drawer.reloadAfterSync();
         if (keychainClosed)

@@ -100,7 +100,7 @@ Result<CollectionPtr> openCollection(const std::string& name, bool isPath)
                : secret_collection_for_alias_sync(service.get(), name.c_str(), SECRET_COLLECTION_NONE, nullptr,
                                                   &error));
     if (error || !collection) {
-        std::string detail = "the keyring has no collection \"" + name + "\"";
+        std::string detail = "it has no collection \"" + name + "\"";
         if (error) {
             detail += ": ";
             detail += error->message;

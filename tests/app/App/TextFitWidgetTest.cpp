@@ -228,18 +228,24 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
                 state.setRows(HUDRowList(std::move(rows)));
                 QCoreApplication::processEvents();
             };
-            // A search that finds something of each kind reads whole; the
-            // Japanese words are longer than the room the panel's width
-            // leaves beside the search field, and end in an ellipsis.
-            found(2, 1, 2);
-            const QString counts = band->model().meta.before;
-            ASSERT_FALSE(counts.isEmpty());
-            if (language != AppLanguage::japanese) {
+            // A search that finds something of each kind reads whole in
+            // every language, beside a short chord and the widest one; the
+            // hint gives way only to counts that need its room.
+            for (const QString& hint : {QStringLiteral("Ctrl+Alt+Space"), QStringLiteral("Ctrl+Alt+Shift+Super+Space")}) {
+                SCOPED_TRACE(hint.toStdString());
+                state.setShortcutHint(hint);
+                found(2, 1, 2);
+                const QString counts = band->model().meta.before;
+                ASSERT_FALSE(counts.isEmpty());
                 EXPECT_EQ(band->shownMeta(), counts);
                 EXPECT_LE(band->metaWidth(), band->metaRect().width() + 0.5);
-            } else {
-                EXPECT_TRUE(band->shownMeta() == counts || band->shownMeta().endsWith(QChar(0x2026)));
+                EXPECT_FALSE(band->centreRect().intersects(band->metaRect()));
+                if (language == AppLanguage::english && hint.size() < 20) {
+                    EXPECT_TRUE(band->hintShown());
+                }
             }
+            state.setShortcutHint(QStringLiteral("Ctrl+Alt+Space"));
+            found(2, 1, 2);
             if (scale != 1.15 && language != AppLanguage::traditionalChinese)
                 saveScreenshot(grab(window), QStringLiteral("text-fit-band-") + nameOf(language, scale));
             // Counts longer than the band can hold end in an ellipsis and are

@@ -491,6 +491,25 @@ TEST(SettingsViewWidgetTest, AReportGoesByMailElseToTheClipboard)
     EXPECT_EQ(f.pasteboard.text(), Strings::reportProblemText()) << "never cleared";
 }
 
+TEST(SettingsViewWidgetTest, SectionTitlesAreWrittenAsTitlesNotInCapitals)
+{
+    Fixture f;
+    for (Tab tab : SettingsTabs::all) {
+        SCOPED_TRACE(SettingsTabs::rawValue(tab).toStdString());
+        auto view = f.view(tab, true, [] {});
+        f.settle();
+        const QList<QLabel*> headers = view->form()->findChildren<QLabel*>(QStringLiteral("sectionHeader"));
+        for (const QLabel* header : headers) {
+            const QString text = header->text();
+            EXPECT_NE(text, text.toUpper()) << text.toStdString();
+            EXPECT_TRUE(text.front().isUpper()) << text.toStdString();
+        }
+        if (tab == Tab::general) {
+            EXPECT_GE(headers.size(), 5);
+        }
+    }
+}
+
 TEST(SettingsViewWidgetTest, ScreenshotsOfEveryTab)
 {
     for (double scale : {1.0, 1.3}) {

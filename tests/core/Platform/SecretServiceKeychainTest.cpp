@@ -207,6 +207,7 @@ TEST(SecretServiceKeychainTest, LockedOrMissingCollectionIsAnErrorNotAnAbsentIte
     auto found = keychain.find(service, "a");
     ASSERT_FALSE(found.ok());
     EXPECT_EQ(statusOf(found.error()), KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(found.error().description(), "the keyring collection is locked");
     found = keychain.find(service, "never-added");
     ASSERT_FALSE(found.ok());
     EXPECT_EQ(statusOf(found.error()), KeychainStatus::interactionNotAllowed);
@@ -223,6 +224,10 @@ TEST(SecretServiceKeychainTest, LockedOrMissingCollectionIsAnErrorNotAnAbsentIte
     found = unaliased.find(service, "a");
     ASSERT_FALSE(found.ok());
     EXPECT_EQ(statusOf(found.error()), KeychainStatus::notAvailable);
+    EXPECT_EQ(found.error().description().rfind(
+                  "no keyring could be reached through the Secret Service: it has no collection \"pelk-no-such-alias\"", 0),
+              0u)
+        << found.error().description();
     SecretServiceKeychain gone = SecretServiceKeychain::atPath("/org/freedesktop/secrets/collection/pelk_none");
     Status addedNowhere = gone.add(service, "a", {secretOf("x"), {}});
     ASSERT_FALSE(addedNowhere.ok());

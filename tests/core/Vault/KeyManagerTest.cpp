@@ -215,7 +215,7 @@ TEST(KeyManagerTest, KeychainFailuresAreReportedAndNeverReadAsAbsent)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->code, VaultKeyError::Code::keychain);
     EXPECT_EQ(e->status, KeychainStatus::interactionNotAllowed);
-    EXPECT_EQ(key.error().description(), "keychain error -25308: The keyring is locked.");
+    EXPECT_EQ(key.error().description(), "the keyring collection is locked");
     keychain.setLocked(false);
 
     // The entitlement status becomes its own case wherever it comes from.

@@ -15,7 +15,7 @@ TEST(VaultErrorTest, DescriptionsAreExact)
     };
     const Case cases[] = {
         {VaultError::keyMissingForExistingVault("/d/pelk/vault.sqlite"),
-         "the vault at /d/pelk/vault.sqlite exists but its key is not in the keychain"},
+         "the vault at /d/pelk/vault.sqlite exists but its key is not in the keyring"},
         {VaultError::databaseMissingForExistingVault("/d/pelk/vault.sqlite"),
          "the drawer next to /d/pelk/vault.sqlite has files in it but the database itself is missing"},
         {VaultError::cannotDecrypt(underlying), "the vault could not be decrypted: disk I/O error"},
@@ -30,7 +30,7 @@ TEST(VaultErrorTest, DescriptionsAreExact)
          "and it can be tried again"},
         {VaultError::restoredKeyNotPutBack("vault-root-key.aside", underlying),
          "the restore was undone but the vault's key could not be put back: disk I/O error. A copy of it is in "
-         "the keychain under the account vault-root-key.aside."},
+         "the keyring under the account vault-root-key.aside."},
         {VaultError::notOpen(), "the vault is not open"},
         {VaultError::openDuringRestore(), "the vault has to be closed before an archive can be restored over it"},
         {VaultError::restoreAlreadyUsed(), "that unpacked archive has already been used or discarded"},
@@ -69,7 +69,7 @@ TEST(VaultErrorTest, RestoreInterruptedNamesTheDrawerBeforeTheLastMarker)
 TEST(VaultErrorTest, KeyCaseReadsExactlyAsTheCarriedKeyError)
 {
     const VaultKeyError keyErrors[] = {
-        VaultKeyError::keychain(-25308, "User interaction is not allowed."),
+        VaultKeyError::keychain(-25308, "Cannot get secret of a locked object"),
         VaultKeyError::keychain(-1),
         VaultKeyError::missingEntitlement(),
         VaultKeyError::malformedKey(),
@@ -81,11 +81,10 @@ TEST(VaultErrorTest, KeyCaseReadsExactlyAsTheCarriedKeyError)
         EXPECT_EQ(wrapped.as<VaultError>()->keyError->code, k.code);
         EXPECT_EQ(wrapped.description(), k.description());
     }
-    EXPECT_EQ(VaultKeyError::keychain(-25308, "User interaction is not allowed.").description(),
-              "keychain error -25308: User interaction is not allowed.");
-    EXPECT_EQ(VaultKeyError::keychain(-1).description(), "keychain error -1: unknown");
-    EXPECT_EQ(VaultKeyError::missingEntitlement().description(),
-              "the application signature is missing its keychain entitlement");
+    EXPECT_EQ(VaultKeyError::keychain(-25308, "Cannot get secret of a locked object").description(),
+              "the keyring collection is locked: Cannot get secret of a locked object");
+    EXPECT_EQ(VaultKeyError::keychain(-1).description(), "the keyring failed with code -1");
+    EXPECT_EQ(VaultKeyError::missingEntitlement().description(), "pelk may not use its keyring items");
     EXPECT_EQ(VaultKeyError::malformedKey().description(), "the stored root key is not 32 bytes");
 
     // Anything else passes through unchanged.

@@ -244,7 +244,7 @@ TEST(VaultTest, DatabaseWithoutLiveKeyIsRefused)
     ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::keyMissingForExistingVault))
         << queue.error().description();
     EXPECT_EQ(queue.error().description(),
-              "the vault at " + (d.folder / "vault.sqlite").string() + " exists but its key is not in the keychain");
+              "the vault at " + (d.folder / "vault.sqlite").string() + " exists but its key is not in the keyring");
     EXPECT_FALSE(d.storedKey().has_value()) << "no new key for an existing database";
     EXPECT_EQ(d.admitted(), 0);
 }

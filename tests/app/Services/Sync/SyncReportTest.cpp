@@ -149,7 +149,7 @@ TEST(SyncReportTest, TheReportOfAServiceWithSyncOffOrOn)
     EXPECT_EQ(on[5], "folder: this Mac's disk, group " + SyncDiagnostics::shortId(*group));
     EXPECT_EQ(on[6], "Macs: 0 syncing, 0 seen; 0 files still arriving");
     EXPECT_EQ(on[7], "problems: none");
-    EXPECT_EQ(on[8], "keychain: sync key present, writer record missing");
+    EXPECT_EQ(on[8], "keyring: sync key present, writer record missing");
     EXPECT_EQ(on[9], "writer record: none");
     EXPECT_TRUE(on[10].startsWith("drawer:")) << on[10].toStdString();
     EXPECT_TRUE(on.contains("groups: " + SyncDiagnostics::shortId(*group) + " (this one)"));

@@ -314,14 +314,14 @@ TEST_F(SyncServiceTest, AKeyringLockedDuringARoundIsNoFailure)
     held.releaseAll();
     ASSERT_TRUE(drainUntil(queue, [&] { return a.service->state().kind != Kind::syncing; }));
     EXPECT_EQ(a.service->state().kind, Kind::idle);
-    EXPECT_EQ(texts(a).last(), "round: keychain closed (screen locked)");
+    EXPECT_EQ(texts(a).last(), "round: keyring locked");
 
     // Building an engine with the keyring locked is silent too.
     a.drawer.lock();
     a.drawer.unlockAgain();
     a.service->syncNow();
     EXPECT_EQ(a.service->state().kind, Kind::idle);
-    EXPECT_EQ(texts(a).last(), "round: keychain closed (screen locked)");
+    EXPECT_EQ(texts(a).last(), "round: keyring locked");
 }
 
 TEST_F(SyncServiceTest, FailedRoundsSayWhyAndKeepWhatWasFound)
@@ -430,7 +430,7 @@ TEST_F(SyncServiceTest, AMissingKeyFails)
     (void)KeyManager(a.keychain, std::string(KeyManager::defaultService), "vault-root-key.sync-key").deleteRootKey();
     a.service->syncNow();
     EXPECT_EQ(a.service->state(), SyncService::State::failed(Strings::say("syncKeyMissing")));
-    EXPECT_EQ(texts(a).last(), "sync key missing from the keychain");
+    EXPECT_EQ(texts(a).last(), "sync key missing from the keyring");
 }
 
 TEST_F(SyncServiceTest, NothingStartsWhileLockedOrRefused)

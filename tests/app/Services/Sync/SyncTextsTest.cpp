@@ -2,7 +2,9 @@
 #include "app/Services/Sync/SyncEventLog.h"
 #include "app/Services/Sync/SyncServiceErrors.h"
 
+#include "core/Platform/Keychain.h"
 #include "core/Platform/SystemError.h"
+#include "core/Vault/VaultKeyError.h"
 #include "tests/doubles/FakeVolumes.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/TestSupport.h"
@@ -257,6 +259,12 @@ TEST(SyncDiagnosticsTest, Errors)
     EXPECT_TRUE(SyncDiagnostics::error(wrapped).startsWith("SyncEngineError: "));
     Error generic(GenericError{"boom"}, timedOut);
     EXPECT_EQ(SyncDiagnostics::error(generic), "pelk::GenericError, underlying pelk::PosixError POSIX 110");
+    Error locked(VaultKeyError::keychain(KeychainStatus::interactionNotAllowed));
+    EXPECT_EQ(SyncDiagnostics::error(locked), "pelk::VaultKeyError (keyring: the keyring collection is locked)");
+    Error unreachable(GenericError{"save"}, Error(KeychainError(KeychainStatus::notAvailable, "Could not connect")));
+    EXPECT_EQ(SyncDiagnostics::error(unreachable),
+              "pelk::GenericError, underlying pelk::KeychainError keyring: no keyring could be reached through the "
+              "Secret Service: Could not connect");
 }
 
 TEST(SyncDiagnosticsTest, Places)
