@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,6 +87,46 @@ inline double cpAndSyncSeconds(const std::filesystem::path& from, const std::fil
     if (std::system(command.c_str()) != 0)
         return 0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds `dd conv=fsync` takes to write `mebibytes` MiB of zeros in 1 MiB
+// blocks to a new file in `folder`, flush included: the anchor that streams
+// to a disk are measured against. 0 when dd fails.
+inline double ddFsyncSeconds(const std::filesystem::path& folder, std::size_t mebibytes)
+{
+    const std::filesystem::path target = folder / "dd-anchor.bin";
+    const std::string command = "dd if=/dev/zero of='" + target.string() + "' bs=1M count=" + std::to_string(mebibytes)
+        + " conv=fsync status=none";
+    const auto start = std::chrono::steady_clock::now();
+    const bool ran = std::system(command.c_str()) == 0;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code ec;
+    std::filesystem::remove(target, ec);
+    return ran ? elapsed : 0;
+}
+
+// Bytes per second of `openssl speed -evp aes-256-gcm` (one process, one
+// core) at its largest block size, read from the tool's own table; 0 when
+// the tool is missing. Taken once per run.
+inline double opensslAesGcmBytesPerSecond()
+{
+    static const double rate = [] {
+        FILE* pipe = ::popen("openssl speed -seconds 1 -evp aes-256-gcm 2>/dev/null", "r");
+        if (!pipe)
+            return 0.0;
+        char line[512];
+        double last = 0;
+        while (std::fgets(line, sizeof line, pipe)) {
+            if (std::strncmp(line, "AES-256-GCM", 11) != 0)
+                continue;
+            // Columns are thousands of bytes per second, "3811476.15k".
+            for (char* field = std::strtok(line + 11, " \t\n"); field; field = std::strtok(nullptr, " \t\n"))
+                last = std::strtod(field, nullptr) * 1000.0;
+        }
+        ::pclose(pipe);
+        return last;
+    }();
+    return rate;
 }
 
 // A file of pseudo-random bytes written 1 MiB at a time, so making it

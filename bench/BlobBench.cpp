@@ -8,8 +8,11 @@
 // (/dev/shm) when there is one; "file" cases read the plaintext from a file
 // and write the decrypted copy to a file, with the blob on disk (TMPDIR),
 // fsync included. `vs_aes_gcm` is the case's throughput over the AES-GCM
-// figure; the reader also digests every byte with SHA-256, whose own speed
-// is reported as `sha256_GBps`.
+// figure of this process, `vs_openssl` over `openssl speed -evp aes-256-gcm`
+// run beside it; the file cases also time `dd conv=fsync` of 1 GiB into the
+// blob's folder before each iteration and report `vs_dd`, their throughput
+// over dd's. The reader also digests every byte with SHA-256, whose own
+// speed is reported as `sha256_GBps`.
 
 #include "bench/BenchSupport.h"
 #include "core/Attachments/BlobReader.h"
@@ -143,6 +146,20 @@ void report(benchmark::State& state, double totalSeconds, std::size_t bytesPerIt
     state.counters["GBps"] = rate / 1e9;
     state.counters["aes_gcm_GBps"] = aesGcmBytesPerSecond() / 1e9;
     state.counters["vs_aes_gcm"] = rate / aesGcmBytesPerSecond();
+    if (const double openssl = bench::opensslAesGcmBytesPerSecond(); openssl > 0) {
+        state.counters["openssl_GBps"] = openssl / 1e9;
+        state.counters["vs_openssl"] = rate / openssl;
+    }
+}
+
+// The disk anchor of the file cases: `dd conv=fsync` seconds summed over
+// the iterations, each taken just before the case's own.
+void reportDisk(benchmark::State& state, double totalSeconds, double ddSeconds)
+{
+    if (ddSeconds <= 0)
+        return;
+    state.counters["dd_GBps"] = static_cast<double>(attachmentBytes) * static_cast<double>(state.iterations()) / ddSeconds / 1e9;
+    state.counters["vs_dd"] = ddSeconds / totalSeconds;
 }
 
 void sealFromMemory(const std::filesystem::path& path, const Fixture& f, std::size_t piece)
@@ -350,9 +367,10 @@ void BM_BlobSealFile(benchmark::State& state)
     Fixture& f = Fixture::shared();
     const auto path = f.disk->path() / "sealed.blob";
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[MiB]);
-    double total = 0;
+    double total = 0, dd = 0;
     for (auto _ : state) {
         std::filesystem::remove(path);
+        dd += bench::ddFsyncSeconds(f.disk->path(), attachmentBytes / MiB);
         const auto start = Clock::now();
         const int in = ::open(f.source().c_str(), O_RDONLY | O_CLOEXEC);
         auto writer = BlobWriter::create(path, f.key);
@@ -375,6 +393,7 @@ void BM_BlobSealFile(benchmark::State& state)
         state.SetIterationTime(elapsed);
     }
     report(state, total, attachmentBytes);
+    reportDisk(state, total, dd);
 }
 BENCHMARK(BM_BlobSealFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -386,9 +405,10 @@ void BM_BlobOpenFile(benchmark::State& state)
     const auto copy = f.disk->path() / "copy.bin";
     std::filesystem::remove(path);
     sealFromMemory(path, f, attachmentBytes);
-    double total = 0;
+    double total = 0, dd = 0;
     for (auto _ : state) {
         std::filesystem::remove(copy);
+        dd += bench::ddFsyncSeconds(f.disk->path(), attachmentBytes / MiB);
         const auto start = Clock::now();
         const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0)
@@ -406,6 +426,7 @@ void BM_BlobOpenFile(benchmark::State& state)
             std::abort();
     }
     report(state, total, attachmentBytes);
+    reportDisk(state, total, dd);
     std::filesystem::remove(path);
     std::filesystem::remove(copy);
 }

@@ -5,6 +5,7 @@
 #include "core/Model/BackupError.h"
 #include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/FileIO.h"
+#include "core/Platform/Overlap.h"
 #include "core/Platform/SystemError.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ Status exact(int fd, std::uint8_t* out, std::int64_t count, const std::filesyste
 // Opens without following a final link, and without blocking on a FIFO or
 // device planted at the path: what was opened is judged by fstat, so a link
 // swapped in after any earlier check cannot redirect the read.
-Result<FileIO::Descriptor> openRegular(const std::filesystem::path& path, std::int64_t& size)
+Result<FileIO::Descriptor> openRegular(const std::filesystem::path& path, FileIO::FileStamp& stamp)
 {
     Result<FileIO::RegularFile> file = FileIO::openRegularFile(path, FileIO::Links::refuse);
     if (!file) {
@@ -75,7 +76,7 @@ Result<FileIO::Descriptor> openRegular(const std::filesystem::path& path, std::i
             return ChunkedBlobError::invalid();
         return std::move(file).error();
     }
-    size = file->size;
+    stamp = file->stamp;
     return std::move(file->fd);
 }
 
@@ -85,8 +86,9 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
                             const CancellationPoll& isCancelled, const ChunkHandler& onChunk, BlobDigest digest)
 {
     const bool digesting = digest == BlobDigest::compute;
-    std::int64_t fileSize = 0;
-    PELK_TRY_ASSIGN(const FileIO::Descriptor guard, openRegular(path, fileSize));
+    FileIO::FileStamp stamp;
+    PELK_TRY_ASSIGN(const FileIO::Descriptor guard, openRegular(path, stamp));
+    const std::int64_t fileSize = stamp.size;
     const int fd = guard.get();
     if (fileSize < headerSize + tagSize)
         return ChunkedBlobError::invalid();
@@ -107,34 +109,74 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
     Sha256 fileDigest;
     fileDigest.update(head, sizeof head);
 
-    // One record's room, reused: each record is digested as read, then
-    // opened in place.
-    const std::int64_t bufferSize = std::min(recordSize, fileSize - headerSize);
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[static_cast<std::size_t>(bufferSize)]);
+    // A blob of one record is read, digested and opened in place in one
+    // buffer. A longer one runs three steps side by side, each on a thread
+    // of its own: the next record is read while this one is digested and,
+    // from the same bytes, opened into a third buffer and handed over. At
+    // most three records are held, whatever the blob's size.
+    const bool overlapped = layout.records > 1;
+    const auto bufferSize = static_cast<std::size_t>(std::min(recordSize, fileSize - headerSize));
+    const auto make = [bufferSize](bool needed) {
+        return needed ? std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bufferSize]) : nullptr;
+    };
+    std::unique_ptr<std::uint8_t[]> buffers[3] = {make(true), make(overlapped), make(overlapped)};
     struct Wipe {
-        std::uint8_t* data;
+        std::unique_ptr<std::uint8_t[]>* buffers;
         std::size_t size;
-        ~Wipe() { secureWipe(data, size); }
-    } wipe{buffer.get(), static_cast<std::size_t>(bufferSize)};
+        ~Wipe()
+        {
+            for (int i = 0; i < 3; ++i)
+                if (buffers[i])
+                    secureWipe(buffers[i].get(), size);
+        }
+    } wipe{buffers, bufferSize};
+
+    const auto recordBytes = [&](std::int64_t i) {
+        return static_cast<std::size_t>(i == layout.records - 1 ? layout.lastRecord : recordSize);
+    };
+    const auto sealed = [&](std::int64_t i) { return buffers[i % 2].get(); };
+    const auto readRecord = [&, fd](std::int64_t i) { return exact(fd, sealed(i), static_cast<std::int64_t>(recordBytes(i)), path); };
+    // The digest names the bytes as stored, so it is taken before the
+    // record is authenticated and from the bytes as read.
+    const auto digestRecord = [&](std::int64_t i) -> Status {
+        fileDigest.update(sealed(i), recordBytes(i));
+        return success();
+    };
+    // Declared after everything their steps touch: they join first.
+    Overlap reading;
+    Overlap hashing;
 
     const auto cancelled = [&] { return isCancelled && isCancelled(); };
     for (std::int64_t i = 0; i < layout.records; ++i) {
         if (cancelled())
             return BackupError::cancelled();
+        std::uint8_t* plaintext = sealed(i);
+        if (!overlapped) {
+            PELK_TRY(readRecord(i));
+            if (digesting)
+                PELK_TRY(digestRecord(i));
+        } else {
+            if (i == 0)
+                PELK_TRY(reading.start([&readRecord] { return readRecord(0); }));
+            PELK_TRY(reading.finish());
+            // Waits for the digest of the record before, so the read below
+            // may take its buffer: that record was opened last time round.
+            if (digesting)
+                PELK_TRY(hashing.start([&digestRecord, i] { return digestRecord(i); }));
+            if (i + 1 < layout.records)
+                PELK_TRY(reading.start([&readRecord, next = i + 1] { return readRecord(next); }));
+            plaintext = buffers[2].get();
+        }
         const bool final = i == layout.records - 1;
-        const std::int64_t size = final ? layout.lastRecord : recordSize;
-        PELK_TRY(exact(fd, buffer.get(), size, path));
-        // The digest names the bytes as stored, so it is taken before the
-        // record is authenticated and before it is decrypted over.
-        if (digesting)
-            fileDigest.update(buffer.get(), static_cast<std::size_t>(size));
+        const std::size_t size = recordBytes(i);
         const auto index = static_cast<std::uint64_t>(i);
         const Bytes aad = ChunkedAEAD::aad(prefix, index, final);
-        const ByteView record(buffer.get(), static_cast<std::size_t>(size));
-        PELK_TRY(ChunkedAEAD::openInto(cipher, record, ChunkedAEAD::nonce(index), aad, buffer.get()));
+        const ByteView record(sealed(i), size);
+        PELK_TRY(ChunkedAEAD::openInto(cipher, record, ChunkedAEAD::nonce(index), aad, plaintext));
         if (onChunk)
-            PELK_TRY(onChunk(ByteView(buffer.get(), static_cast<std::size_t>(size - tagSize))));
+            PELK_TRY(onChunk(ByteView(plaintext, size - static_cast<std::size_t>(tagSize))));
     }
+    PELK_TRY(hashing.finish());
     if (cancelled())
         return BackupError::cancelled();
 
@@ -154,6 +196,7 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
 
     BlobReadResult result;
     result.size = layout.plaintext;
+    result.stamp = stamp;
     if (digesting) {
         PELK_TRY_ASSIGN(result.digest, fileDigest.finish());
     }

@@ -66,11 +66,14 @@ BlobWriter::BlobWriter(BlobWriter&& other) noexcept
     , m_cipher(std::move(other.m_cipher))
     , m_prefix(other.m_prefix)
     , m_buffer(std::move(other.m_buffer))
+    , m_writing(std::move(other.m_writing))
+    , m_written(other.m_written)
     , m_pending(std::exchange(other.m_pending, 0))
     , m_index(other.m_index)
     , m_finished(other.m_finished)
     , m_broken(other.m_broken)
     , m_byteSize(other.m_byteSize)
+    , m_overlap(std::move(other.m_overlap))
 {
 }
 
@@ -83,11 +86,14 @@ BlobWriter& BlobWriter::operator=(BlobWriter&& other) noexcept
         m_cipher = std::move(other.m_cipher);
         m_prefix = other.m_prefix;
         m_buffer = std::move(other.m_buffer);
+        m_writing = std::move(other.m_writing);
+        m_written = other.m_written;
         m_pending = std::exchange(other.m_pending, 0);
         m_index = other.m_index;
         m_finished = other.m_finished;
         m_broken = other.m_broken;
         m_byteSize = other.m_byteSize;
+        m_overlap = std::move(other.m_overlap);
     }
     return *this;
 }
@@ -96,6 +102,10 @@ BlobWriter::~BlobWriter() { release(); }
 
 void BlobWriter::release()
 {
+    // The record in flight still uses the descriptor.
+    if (m_overlap)
+        (void)m_overlap->finish();
+    m_overlap.reset();
     m_output.reset();
     if (m_buffer && m_pending > 0)
         secureWipe(m_buffer.get(), m_pending);
@@ -144,17 +154,46 @@ Status BlobWriter::emit(ByteView chunk, bool final)
         m_broken = true;
         return s;
     }
-    if (Status s = writeRecord(chunk.size() + Crypto::tagSize); !s) {
+    const std::size_t size = chunk.size() + Crypto::tagSize;
+    // The last record goes after the one in flight: both move the file's
+    // offset.
+    Status written = success();
+    if (!final)
+        written = writeBehind(size);
+    else if (m_overlap)
+        written = m_overlap->finish();
+    if (final && written)
+        written = writeRecord(m_output.get(), m_path, m_buffer.get(), size, m_written);
+    if (!written) {
         m_broken = true;
-        return s;
+        return written;
     }
+    m_written += static_cast<std::int64_t>(size);
     ++m_index;
     return success();
 }
 
-Status BlobWriter::writeRecord(std::size_t size)
+Status BlobWriter::writeBehind(std::size_t size)
 {
-    return FileIO::writeAll(m_output.get(), {m_buffer.get(), size}, m_path);
+    if (!m_overlap) {
+        m_overlap = std::make_unique<Overlap>();
+        m_writing.reset(new std::uint8_t[chunkSize + Crypto::tagSize]);
+    }
+    // Waits for the record before, whose buffer then takes what follows.
+    // By value: a writer moved meanwhile keeps the same descriptor and buffers.
+    PELK_TRY(m_overlap->start([fd = m_output.get(), path = m_path, record = m_buffer.get(), size, offset = m_written] {
+        return writeRecord(fd, path, record, size, offset);
+    }));
+    std::swap(m_buffer, m_writing);
+    return success();
+}
+
+Status BlobWriter::writeRecord(int fd, const std::filesystem::path& path, const std::uint8_t* record, std::size_t size,
+                               std::int64_t offset)
+{
+    PELK_TRY(FileIO::writeAll(fd, {record, size}, path));
+    DurableFile::startWriteback(fd, offset, static_cast<std::int64_t>(size));
+    return success();
 }
 
 Status BlobWriter::finish()

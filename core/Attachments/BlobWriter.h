@@ -4,6 +4,7 @@
 #include "core/Platform/Crypto.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/FileIO.h"
+#include "core/Platform/Overlap.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,9 @@ namespace pelk {
 // Writes one sealed attachment blob: the 16-byte header, then the plaintext
 // in 1 MiB records sealed under the blob's own content key. Plaintext comes
 // in pieces of any size; the record boundaries depend only on the total
-// length. At most one record's plaintext is held at a time.
+// length. Records are written on a thread of their own while the next one
+// is sealed: at most two records are held, one being written and one being
+// filled. A failed write shows at the next call.
 //
 // Calling order: create, append any number of times, finish once. The file
 // is complete and durable only after finish() returned. A writer released
@@ -60,7 +63,11 @@ public:
 private:
     BlobWriter(FileIO::Descriptor fd, std::filesystem::path path, AesGcm cipher, const Digest& prefix);
     Status emit(ByteView chunk, bool final);
-    Status writeRecord(std::size_t size);
+    // Hands the sealed record in m_buffer to the writing thread and takes
+    // the other buffer for what follows.
+    Status writeBehind(std::size_t size);
+    static Status writeRecord(int fd, const std::filesystem::path& path, const std::uint8_t* record, std::size_t size,
+                              std::int64_t offset);
     void release();
 
     FileIO::Descriptor m_output;
@@ -69,6 +76,9 @@ private:
     Digest m_prefix{};
     // One record's room: pending plaintext is sealed in place, then written.
     std::unique_ptr<std::uint8_t[]> m_buffer;
+    // The record being written, once a blob has more than one.
+    std::unique_ptr<std::uint8_t[]> m_writing;
+    std::int64_t m_written = headerBytes;
     std::size_t m_pending = 0;
     std::uint64_t m_index = 0;
     bool m_finished = false;
@@ -76,6 +86,9 @@ private:
     // unknown state; nothing more may be written after it.
     bool m_broken = false;
     std::int64_t m_byteSize = 0;
+    // Declared last: destroyed first, so the writing thread stops before the
+    // buffer and descriptor it uses go.
+    std::unique_ptr<Overlap> m_overlap;
 };
 
 } // namespace pelk

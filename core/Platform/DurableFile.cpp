@@ -31,6 +31,12 @@ Status synchronize(int fd, const std::filesystem::path& shown)
     return success();
 }
 
+void startWriteback(int fd, std::int64_t offset, std::int64_t length)
+{
+    // File systems without it (tmpfs, some FUSE) refuse; the flush covers them.
+    (void)::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 Status synchronizeFile(const std::filesystem::path& path)
 {
     // Non-blocking: a FIFO swapped in for the file must not stall the caller

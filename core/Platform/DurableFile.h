@@ -3,6 +3,7 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -28,6 +29,10 @@ Status write(ByteView data, const std::filesystem::path& path, const AfterRename
 // Flushes an open descriptor's data to stable storage; `shown` names it in
 // the error.
 Status synchronize(int fd, const std::filesystem::path& shown = {});
+// Asks the kernel to start writing `length` bytes from `offset` to the
+// device now, without waiting: a stream that calls it as it goes finds most
+// of its bytes already on disk when it flushes. Advisory; never fails.
+void startWriteback(int fd, std::int64_t offset, std::int64_t length);
 // Opens the file for writing, flushes it and closes it.
 Status synchronizeFile(const std::filesystem::path& path);
 // Flushes a folder's entries, making a rename or a new file inside durable.

@@ -136,6 +136,7 @@ TEST(BlobReaderTest, RefusesDamagedTruncatedAndPaddedFiles)
         {"full record and 15 bytes", padded(one, 15), isInvalid, 0},
         {"full record and an empty record", padded(one, 16), isInvalid, 0},
         {"cut after a non-final record", cut(three, 16 + record), isAuthFailure, 0},
+        {"changed byte in the middle record", with(three, 16 + record + 7, three[16 + record + 7] ^ 1), isAuthFailure, 1},
         {"cut inside the last record", cut(three, three.size() - 1), isAuthFailure, 2},
         {"last record cut below a tag", cut(three, 16 + 2 * record + 15), isInvalid, 0},
         {"records swapped", swapFirstTwo, isAuthFailure, 0},

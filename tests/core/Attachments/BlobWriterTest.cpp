@@ -2,8 +2,10 @@
 #include "core/Attachments/BlobWriter.h"
 #include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/SystemError.h"
+#include "tests/doubles/FileSizeLimit.h"
 #include "tests/doubles/TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -221,4 +223,43 @@ TEST(BlobWriterTest, ReleasedUnfinishedWriterLeavesItsFileBehind)
     }
     // Header plus the one record sealed so far; the rest was never written.
     EXPECT_EQ(std::filesystem::file_size(dir / "blob"), 16u + MiB + 16u);
+}
+
+// Records are written behind the sealing: a write that fails there must still
+// reach the caller, whichever record it hits, and nothing may finish after
+// it. The limit cuts the file inside the first, a middle and the last record.
+TEST(BlobWriterTest, AFailedWriteBehindTheSealingIsReportedAndEndsTheBlob)
+{
+    const SecretBytes key = Crypto::randomKey().value();
+    const Bytes plain = test::patternBytes(4 * MiB + 100);
+    struct Case {
+        const char* name;
+        std::uint64_t limit;
+    };
+    const Case cases[] = {
+        {"first record", 16 + 100},
+        {"middle record", 16 + 2 * (MiB + 16) + 100},
+        {"last record", 16 + 4 * (MiB + 16) + 50},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t piece : {64 * std::size_t{1024}, plain.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            test::TempDir dir;
+            auto writer = BlobWriter::create(dir / "blob", key);
+            ASSERT_OK(writer);
+            Status failed = success();
+            {
+                const test::FileSizeLimit limit(c.limit);
+                for (std::size_t at = 0; at < plain.size() && failed.ok(); at += piece)
+                    failed = writer->append(ByteView(plain).subspan(at, std::min(piece, plain.size() - at)));
+                if (failed.ok())
+                    failed = writer->finish();
+            }
+            ASSERT_FALSE(failed.ok());
+            EXPECT_EQ(posixCode(failed.error()), EFBIG) << failed.error().description();
+            EXPECT_FALSE(writer->isFinished());
+            EXPECT_TRUE(writer->append(asBytes("more")).error().is<ChunkedBlobError>(ChunkedBlobError::Code::invalid));
+            EXPECT_TRUE(writer->finish().error().is<ChunkedBlobError>(ChunkedBlobError::Code::invalid));
+        }
+    }
 }

@@ -6,7 +6,9 @@
 #include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/SystemError.h"
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
+#include "tests/doubles/FileSizeLimit.h"
 
+#include <cerrno>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -522,5 +524,21 @@ TEST(VaultAttachmentStoreTest, DroppingTheStorePurgesItsWork)
     EXPECT_TRUE((*work)->isCancelled());
     EXPECT_EQ(f.admissions(), 1);
     (*work)->finish();
+    EXPECT_EQ(f.admissions(), 0);
+}
+
+// The disk filling up while a file is sealed fails the intake with the
+// write's error and leaves neither a blob nor a partial file behind.
+TEST(VaultAttachmentStoreTest, AWriteFailingWhileAFileIsSealedLeavesNoBlob)
+{
+    AttachmentStoreFixture f;
+    auto pending = f.pendingFile("big.bin", patterned(3 * 1048576 + 7));
+    {
+        const FileSizeLimit limit(1048576 + 100);
+        auto kept = f.store->keep(pending, "t");
+        ASSERT_FALSE(kept.ok());
+        EXPECT_EQ(posixCode(kept.error()), EFBIG) << kept.error().description();
+    }
+    EXPECT_TRUE(f.blobNames().empty());
     EXPECT_EQ(f.admissions(), 0);
 }
