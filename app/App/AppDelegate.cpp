@@ -503,7 +503,8 @@ StatusAttention AppDelegate::attention() const
 void AppDelegate::installStatusItem()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        logLine("no system tray on this desktop; pelk stays reachable by its hot key and by launching it again");
+        logLine("no system tray on this desktop; pelk stays reachable by launching it again, and by its hot key "
+                "while one is registered");
     m_tray = std::make_unique<QSystemTrayIcon>();
     m_tray->setToolTip(QStringLiteral("pelk"));
     m_tray->setIcon(StatusIcon::icon(false, false));
