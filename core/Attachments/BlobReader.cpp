@@ -67,7 +67,7 @@ Status exact(int fd, std::uint8_t* out, std::int64_t count, const std::filesyste
 // Opens without following a final link, and without blocking on a FIFO or
 // device planted at the path: what was opened is judged by fstat, so a link
 // swapped in after any earlier check cannot redirect the read.
-Result<FileIO::Descriptor> openRegular(const std::filesystem::path& path, FileIO::FileStamp& stamp)
+Result<FileIO::Descriptor> openRegular(const std::filesystem::path& path, std::int64_t& size)
 {
     Result<FileIO::RegularFile> file = FileIO::openRegularFile(path, FileIO::Links::refuse);
     if (!file) {
@@ -76,7 +76,7 @@ Result<FileIO::Descriptor> openRegular(const std::filesystem::path& path, FileIO
             return ChunkedBlobError::invalid();
         return std::move(file).error();
     }
-    stamp = file->stamp;
+    size = file->size;
     return std::move(file->fd);
 }
 
@@ -86,9 +86,8 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
                             const CancellationPoll& isCancelled, const ChunkHandler& onChunk, BlobDigest digest)
 {
     const bool digesting = digest == BlobDigest::compute;
-    FileIO::FileStamp stamp;
-    PELK_TRY_ASSIGN(const FileIO::Descriptor guard, openRegular(path, stamp));
-    const std::int64_t fileSize = stamp.size;
+    std::int64_t fileSize = 0;
+    PELK_TRY_ASSIGN(const FileIO::Descriptor guard, openRegular(path, fileSize));
     const int fd = guard.get();
     if (fileSize < headerSize + tagSize)
         return ChunkedBlobError::invalid();
@@ -196,7 +195,6 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
 
     BlobReadResult result;
     result.size = layout.plaintext;
-    result.stamp = stamp;
     if (digesting) {
         PELK_TRY_ASSIGN(result.digest, fileDigest.finish());
     }

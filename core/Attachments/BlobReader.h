@@ -3,7 +3,6 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/Error.h"
-#include "core/Platform/FileIO.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,9 +14,6 @@ namespace pelk {
 struct BlobReadResult {
     std::int64_t size = 0; // plaintext bytes
     Digest digest{};       // SHA-256 of the sealed file as stored (zero when not asked for)
-    // The sealed file as it was opened: while its stamp stays the same, its
-    // bytes are still the ones digested.
-    FileIO::FileStamp stamp{};
 };
 
 // Whether a read digests the sealed bytes. Readers that only want the

@@ -78,27 +78,6 @@ Result<std::size_t> readUpTo(int fd, std::uint8_t* out, std::size_t size, const 
     return done;
 }
 
-namespace {
-
-FileStamp stampOf(const struct stat& info)
-{
-    const auto nanoseconds = [](const struct timespec& t) {
-        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
-    };
-    return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                     static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
-}
-
-} // namespace
-
-Result<FileStamp> stamp(int fd, const std::filesystem::path& path)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return posixError("fstat", path.string());
-    return stampOf(info);
-}
-
 Result<RegularFile> openRegularFile(const std::filesystem::path& path, Links links)
 {
     // O_NOCTTY: a planted terminal must not become ours by being opened.
@@ -114,7 +93,7 @@ Result<RegularFile> openRegularFile(const std::filesystem::path& path, Links lin
     const int status = ::fcntl(fd.get(), F_GETFL);
     if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
         return posixError("fcntl", path.string());
-    return RegularFile{std::move(fd), static_cast<std::int64_t>(info.st_size), stampOf(info)};
+    return RegularFile{std::move(fd), static_cast<std::int64_t>(info.st_size)};
 }
 
 Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t maximumBytes, Links links)

@@ -48,25 +48,9 @@ private:
 // Whether opening follows a symbolic link at the path.
 enum class Links { follow, refuse };
 
-// What tells that a file still holds the bytes seen before: the same file
-// (device and inode) with the same size and the same modification and change
-// times to the nanosecond. A write, a truncation or a replacement moves one
-// of them.
-struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modified = 0; // nanoseconds since 1970
-    std::int64_t changed = 0;  // nanoseconds since 1970
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-// The stamp of an open file; posixError("fstat", path) when it cannot be read.
-[[nodiscard]] Result<FileStamp> stamp(int fd, const std::filesystem::path& path);
-
 struct RegularFile {
     Descriptor fd;
     std::int64_t size = 0; // when opened
-    FileStamp stamp{};     // when opened
 };
 
 // Opens a file that may have been planted for reading: without blocking (a
