@@ -16,6 +16,7 @@
 #include "app/HUD/HUDController.h"
 #include "app/HUD/HUDKeyTables.h"
 #include "app/HUD/HUDPanel.h"
+#include "app/Platform/SessionPlatform.h"
 #include "app/HUD/HUDPanelWindow.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/Settings/SettingsRows.h"
@@ -89,11 +90,17 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                                   }))
     , m_factory(std::make_unique<HUDScreenFactory>())
     , m_selectionGroup(std::make_unique<SelectableTextGroup>())
-    , m_panel(std::make_unique<HUDPanel>(*m_focus, *m_shape, application.appearance(), application.mainQueue()))
+    , m_panel(std::make_unique<HUDPanel>(
+          *m_focus, *m_shape, application.appearance(), application.mainQueue(), nullptr,
+          desktopManagesPanel(qEnvironmentVariable("XDG_SESSION_TYPE").toStdString(),
+                              QGuiApplication::platformName().toStdString())
+              ? HUDPanel::Management::desktop
+              : HUDPanel::Management::self))
     , m_window(std::make_unique<HUDPanelWindow>(*m_panel, application.appearance()))
 {
     HUDPanel* panel = m_panel.get();
     application.preferences().setHotKeysBoundByDesktop(m_hotKeyBackend->kind() == HotKeyBackend::Kind::desktop);
+    application.preferences().setHotKeysOnThisDesktop(m_hotKeyBackend->kind() != HotKeyBackend::Kind::none);
     HUDController::Environment environment{.queue = application.mainQueue(),
                                            .clock = SystemClock::shared(),
                                            .preferences = application.preferences(),

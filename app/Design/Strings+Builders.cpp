@@ -67,6 +67,8 @@ QString byShortcut(const ShortcutText& shortcut, const char* none, const char* r
 
 QString Strings::onboardingShortcutReminder(const ShortcutText& shortcut)
 {
+    if (!shortcut.desktopBindsKeys)
+        return say("onboardingShortcutReminder.noDesktopShortcuts");
     return byShortcut(shortcut, "onboardingShortcutReminder.noShortcut", "onboardingShortcutReminder",
                       "onboardingShortcutReminder.unavailable");
 }

@@ -31,13 +31,23 @@ struct VaultSchemaError;
 // A global hot key as texts name it: its chord ("Alt+Space", or glyphs
 // where a key hint shows it), empty when it has none, and whether it is
 // registered now. A chord that is not registered is never offered: the
-// texts say it is not available and where to choose another.
+// texts say it is not available and where to choose another. Where nothing
+// on this desktop binds global keys there is no chord to name and none to
+// choose in Settings: the texts send the user to the desktop's own keyboard
+// settings instead.
 struct ShortcutText {
     QString chord;
     bool available = true;
+    bool desktopBindsKeys = true;
 
     ShortcutText() = default;
     ShortcutText(QString c, bool a = true) : chord(std::move(c)), available(a) {} // NOLINT: a chord alone works
+    static ShortcutText noneOnThisDesktop()
+    {
+        ShortcutText text(QString(), false);
+        text.desktopBindsKeys = false;
+        return text;
+    }
 };
 
 // Every text the user sees, by key, in the language in force; and the

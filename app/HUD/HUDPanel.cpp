@@ -41,13 +41,14 @@ double HUDPanel::hiddenOffset(double contentHeight, double scale)
 }
 
 HUDPanel::HUDPanel(WindowFocus& focus, WindowShape& shape, const DesktopAppearance& appearance, MainQueue& queue,
-                   QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                          | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+                   QWidget* parent, Management management)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint
+                          | (management == Management::self ? Qt::X11BypassWindowManagerHint : Qt::WindowFlags()))
     , m_focus(focus)
     , m_shape(shape)
     , m_appearance(appearance)
     , m_queue(queue)
+    , m_management(management)
 {
     setWindowTitle(QStringLiteral("pelk HUD"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -258,7 +259,8 @@ void HUDPanel::orderOut()
     const std::uint64_t window = nativeWindow();
     const bool hadFocus = window != 0 && m_focus.inputFocus() == window;
     hide();
-    if (!hadFocus)
+    // A window the desktop manages has its focus returned by the desktop.
+    if (!hadFocus || m_management == Management::desktop)
         return;
     // The server gave the focus to the root (or the pointer's window) when
     // the unmanaged window went; the window manager still names the window
@@ -286,6 +288,8 @@ void HUDPanel::prerender()
 void HUDPanel::takeKeyboard()
 {
     activateWindow();
+    if (m_management == Management::desktop)
+        return;
     // No window manager gives an unmanaged window the focus, and Qt's own
     // request carries the time of the last event it saw, which the server
     // refuses when another client set the focus since.

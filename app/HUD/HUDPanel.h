@@ -57,11 +57,18 @@ public:
     // the whole pixels it touches.
     static QRegion nativeRegion(const QRegion& logical, double ratio);
 
+    // Who places the panel and gives it the keyboard. In an X11 session the
+    // panel does, as a window no window manager touches. Through XWayland
+    // in a Wayland session the desktop must: the compositor hands the
+    // keyboard only to windows it manages, so typed keys would go on to the
+    // window the user left.
+    enum class Management { self, desktop };
+
     // The collaborators outlive the panel. `queue` runs the completion of a
     // slide that a newer one replaced (on the next turn); `appearance` says
     // when to move without animation.
     HUDPanel(WindowFocus& focus, WindowShape& shape, const DesktopAppearance& appearance, MainQueue& queue,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, Management management = Management::self);
     ~HUDPanel() override;
 
     void setKeyDownHandler(KeyHandler handler) { m_keyDown = std::move(handler); }
@@ -157,6 +164,7 @@ private:
     // kept only without a compositor.
     QRegion m_contentShape;
     bool m_compositor = false;
+    Management m_management;
     double m_offset = 0;
     std::uint64_t m_slideGeneration = 0;
     // The generation of the slide the animation runs.

@@ -398,6 +398,11 @@ void Preferences::setHotKeysBoundByDesktop(bool byDesktop)
     m_hotKeysBoundByDesktop = byDesktop;
 }
 
+void Preferences::setHotKeysOnThisDesktop(bool any)
+{
+    m_hotKeysOnThisDesktop = any;
+}
+
 Shortcut Preferences::shortcut(ShortcutPolicy::Target target) const
 {
     if (target == ShortcutPolicy::Target::scratchpad)
@@ -455,6 +460,8 @@ bool Preferences::shortcutWorks(ShortcutPolicy::Target target) const
 
 ShortcutText Preferences::shortcutText(ShortcutPolicy::Target target) const
 {
+    if (!m_hotKeysOnThisDesktop)
+        return ShortcutText::noneOnThisDesktop();
     // The desktop's word wins: it is what the keyboard answers to.
     if (const std::optional<QString> trigger = hotKeyTrigger(target))
         return {*trigger, shortcutWorks(target)};
@@ -464,6 +471,8 @@ ShortcutText Preferences::shortcutText(ShortcutPolicy::Target target) const
 
 QString Preferences::shortcutHint() const
 {
+    if (!m_hotKeysOnThisDesktop)
+        return QString();
     const bool works = shortcutWorks(ShortcutPolicy::Target::panel);
     if (const std::optional<QString> trigger = m_hotKeyTrigger)
         return Strings::bandShortcutHint({*trigger, works});

@@ -130,6 +130,10 @@ public:
     // confirm them, rather than the application grabbing the keys.
     bool hotKeysBoundByDesktop() const { return m_hotKeysBoundByDesktop; }
     void setHotKeysBoundByDesktop(bool byDesktop);
+    // Whether anything on this desktop binds global keys at all; where
+    // nothing does, no text offers a chord or a place to choose one.
+    bool hotKeysOnThisDesktop() const { return m_hotKeysOnThisDesktop; }
+    void setHotKeysOnThisDesktop(bool any);
 
     // --- Shortcuts
 
@@ -223,6 +227,7 @@ private:
     std::optional<QString> m_hotKeyTrigger;
     std::optional<QString> m_scratchpadHotKeyTrigger;
     bool m_hotKeysBoundByDesktop = false;
+    bool m_hotKeysOnThisDesktop = true;
 };
 
 } // namespace pelk

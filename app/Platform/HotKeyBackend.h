@@ -42,6 +42,9 @@ public:
         // Bound by the desktop, which may confirm with the user and keeps
         // the last word on the trigger.
         desktop,
+        // Nothing here binds a global key (a Wayland desktop without the
+        // shortcuts portal): every registration fails.
+        none,
     };
     struct Request {
         std::uint32_t identifier = 0;

@@ -9,4 +9,9 @@ std::optional<std::string> forcedQtPlatform(const std::string& sessionType, bool
     return "xcb";
 }
 
+bool desktopManagesPanel(const std::string& sessionType, const std::string& qtPlatform)
+{
+    return sessionType == "wayland" && qtPlatform == "xcb";
+}
+
 } // namespace pelk

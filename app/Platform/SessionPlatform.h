@@ -14,4 +14,9 @@ namespace pelk {
 // A platform the user set (QT_QPA_PLATFORM) always wins.
 std::optional<std::string> forcedQtPlatform(const std::string& sessionType, bool platformSet, bool hasXDisplay);
 
+// Whether the desktop, not the panel itself, must manage the panel's
+// window: on xcb in a Wayland session (through XWayland) the compositor
+// gives the keyboard only to windows it manages.
+bool desktopManagesPanel(const std::string& sessionType, const std::string& qtPlatform);
+
 } // namespace pelk

@@ -488,6 +488,10 @@ std::vector<ShortcutNotes::Line> ShortcutNotes::lines(std::optional<HotKeyProble
     std::vector<Line> result;
     if ((shortcut.modifiers & KeyCodes::chordModifiers) == 0)
         return result;
+    if (desktop.none) {
+        result.push_back({Strings::say("shortcutDesktopNone"), true});
+        return result;
+    }
     if (problem)
         result.push_back({Strings::shortcutProblem(*problem), *problem != HotKeyProblem::shared});
     if (desktop.binds && !problem) {
@@ -506,7 +510,8 @@ void ShortcutNotes::refresh()
     const auto problem =
         m_target == Target::panel ? m_preferences.hotKeyProblem() : m_preferences.scratchpadHotKeyProblem();
     m_shown = lines(problem, stored, m_system.current(), commandCharacter(stored.keyCode, m_layouts),
-                    {m_preferences.hotKeysBoundByDesktop(), m_preferences.hotKeyTrigger(m_target)});
+                    {m_preferences.hotKeysBoundByDesktop(), m_preferences.hotKeyTrigger(m_target),
+                     !m_preferences.hotKeysOnThisDesktop()});
     for (QLabel* old : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         delete old;
     for (const Line& line : m_shown) {

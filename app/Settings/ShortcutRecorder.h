@@ -108,6 +108,9 @@ private:
 struct DesktopShortcutBinding {
     bool binds = false;
     std::optional<QString> trigger;
+    // Nothing on this desktop binds global keys: the note says where a key
+    // can be had instead.
+    bool none = false;
 };
 
 class ShortcutNotes final : public QWidget {

@@ -28,6 +28,13 @@ e2e_cleanup() {
   local pid
   for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [[ -n ${e2e_xvfb:-} ]] && kill "$e2e_xvfb" 2>/dev/null || true
+  # The document portal mounts its folder in the runtime folder.
+  local folder
+  for folder in "${e2e_folders[@]}"; do
+    if mountpoint -q "$folder/doc" 2>/dev/null; then
+      fusermount3 -uz "$folder/doc" 2>/dev/null || fusermount -uz "$folder/doc" 2>/dev/null || true
+    fi
+  done
   ((${#e2e_folders[@]})) && rm -rf "${e2e_folders[@]}" || true
 }
 
@@ -210,4 +217,43 @@ e2e_desktop_test() {
   trap e2e_cleanup EXIT
   e2e_start_x
   e2e_start_desktop "$1"
+}
+
+# The outer run of a Wayland session test: private folders and buses, the
+# session's variables for desktop $1, then the compositor, started by the
+# function named $2, which runs the script again inside its session (with
+# E2E_WAYLAND_INNER and E2E_WORK set, and the compositor's WAYLAND_DISPLAY
+# and DISPLAY) and ends with it. The inner run writes its status to
+# $E2E_WORK/status and its output to $E2E_WORK/inner.log; this prints the
+# output and exits with the status.
+e2e_wayland_session() {
+  local desktop=$1 compositor=$2
+  trap e2e_cleanup EXIT
+  local v d
+  for v in XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
+    d=$(mktemp -d); chmod 700 "$d"; e2e_folders+=("$d"); export "$v=$d"
+  done
+  e2e_work=$(mktemp -d); e2e_folders+=("$e2e_work")
+  export HOME="$e2e_work/home"; mkdir -p "$HOME"
+  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(e2e_bus)
+  export DBUS_SYSTEM_BUS_ADDRESS; DBUS_SYSTEM_BUS_ADDRESS=$(e2e_bus)
+  export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=$desktop
+  if [[ $desktop == KDE ]]; then export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5; fi
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+  export E2E_WAYLAND_INNER=1 E2E_WORK="$e2e_work"
+  "$compositor" >"$e2e_work/compositor.log" 2>&1 &
+  local pid=$!
+  e2e_pids+=("$pid")
+  local i
+  for ((i = 0; i < 900; i++)); do
+    [[ -f $e2e_work/status ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$e2e_work/inner.log" 2>/dev/null
+  local status; status=$(cat "$e2e_work/status" 2>/dev/null || echo "none")
+  if [[ $status == none ]]; then
+    echo "FAILED: the session inside the compositor did not finish"; tail -20 "$e2e_work/compositor.log"; exit 1
+  fi
+  exit "$status"
 }

@@ -2,13 +2,13 @@
 # pelk in a KDE Plasma Wayland session: a headless KWin (--virtual) with its
 # XWayland, the key-binding daemon and the desktop portal with KDE's
 # backend on a private session bus. pelk starts on xcb through XWayland,
-# binds its chords through the portal's GlobalShortcuts, and the bound
-# panel shortcut (invoked through the key-binding daemon, as a key press
-# would) opens the panel holding the keyboard; a typed title and Return
-# copy the sample's value, which a Wayland client reads with wl-paste.
-# Plasma 5.27 (Debian 12) binds no key through the portal by itself: there
-# the script checks that pelk says so and opens the panel by a second
-# launch instead.
+# binds its chords through the portal's GlobalShortcuts, and Alt+Space
+# pressed through KWin's fake-input protocol (as a keyboard would; where
+# the test's key presser is not built, the shortcut is invoked through the
+# key-binding daemon instead) opens the panel holding the keyboard; a typed
+# title and Return copy the sample's value, which a Wayland client reads
+# with wl-paste. Where the desktop binds no key, the script checks that
+# pelk says so and opens the panel by a second launch instead.
 # Without KWin, its portal or the Wayland tools it skips (77): they are
 # large, and only `scripts/setup --wayland` installs them.
 set -uo pipefail
@@ -21,38 +21,16 @@ for tool in kwin_wayland Xwayland kglobalaccel5 wl-paste wtype xdotool xclip /us
 done
 
 if [[ -z ${E2E_WAYLAND_INNER:-} ]]; then
-  # The outer run: private folders and buses, then KWin, which runs this
-  # script again inside its session (with DISPLAY and WAYLAND_DISPLAY set)
-  # and ends with it.
-  trap e2e_cleanup EXIT
-  for v in XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
-    d=$(mktemp -d); chmod 700 "$d"; e2e_folders+=("$d"); export "$v=$d"
-  done
-  e2e_work=$(mktemp -d); e2e_folders+=("$e2e_work")
-  export HOME="$e2e_work/home"; mkdir -p "$HOME"
-  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(e2e_bus)
-  export DBUS_SYSTEM_BUS_ADDRESS; DBUS_SYSTEM_BUS_ADDRESS=$(e2e_bus)
-  export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
-  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
   # Debian gives kwin_wayland a file capability (CAP_SYS_RESOURCE) that a
-  # container may not grant; a copy runs without it.
-  cp "$(command -v kwin_wayland)" "$e2e_work/kwin_wayland"
-  export E2E_WAYLAND_INNER=1 E2E_WORK="$e2e_work"
-  "$e2e_work/kwin_wayland" --virtual --xwayland --socket pelk-wayland \
-    --width 1440 --height 900 --exit-with-session "bash $0 $pelk" >"$e2e_work/kwin.log" 2>&1 &
-  kwin=$!
-  e2e_pids+=("$kwin")
-  for ((i = 0; i < 900; i++)); do
-    [[ -f $e2e_work/status ]] && break
-    kill -0 "$kwin" 2>/dev/null || break
-    sleep 0.1
-  done
-  cat "$e2e_work/inner.log" 2>/dev/null
-  status=$(cat "$e2e_work/status" 2>/dev/null || echo "none")
-  if [[ $status == none ]]; then
-    echo "FAILED: the session inside KWin did not finish"; tail -20 "$e2e_work/kwin.log"; exit 1
-  fi
-  exit "$status"
+  # container may not grant; a copy runs without it. KWin offers its fake
+  # input only to programs a desktop file vouches for; this private KWin
+  # offers it to the test's key presser too.
+  kwin() {
+    cp "$(command -v kwin_wayland)" "$e2e_work/kwin_wayland"
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$e2e_work/kwin_wayland" --virtual --xwayland --socket pelk-wayland \
+      --width 1440 --height 900 --exit-with-session "bash $0 $pelk"
+  }
+  e2e_wayland_session KDE kwin
 fi
 
 # The inner run, inside KWin's session.
@@ -124,17 +102,24 @@ path=$(component)
 if grep -q "bound by the desktop to" "$e2e_err"; then
   [[ -n $path ]] || e2e_fail "pelk says bound, but kglobalaccel holds no panel shortcut"
   echo "ok: kglobalaccel holds the panel shortcut under $path"
-  # What a key press does: kglobalaccel tells the portal, which sends
-  # Activated.
-  open_panel() {
-    dbus-send --session --print-reply --dest=org.kde.kglobalaccel "$path" \
-      org.kde.kglobalaccel.Component.invokeShortcut string:panel >/dev/null
-  }
-  how="the portal's activation"
+  if [[ -x $e2e_bin/pelk_fake_input ]]; then
+    # Alt+Space as a keyboard gives it to the compositor: KWin matches it
+    # to the shortcut, kglobalaccel tells the portal, which sends Activated.
+    open_panel() { "$e2e_bin/pelk_fake_input" chord 56 57; }
+    how="Alt+Space pressed through the compositor"
+  else
+    # What a key press does, without one: kglobalaccel tells the portal.
+    open_panel() {
+      dbus-send --session --print-reply --dest=org.kde.kglobalaccel "$path" \
+        org.kde.kglobalaccel.Component.invokeShortcut string:panel >/dev/null
+    }
+    how="the portal's activation"
+  fi
 else
-  # Plasma 5.27's portal binds no key of its own accord: it sends the user
-  # to System Settings to choose one. Until then pelk must say the chord is
-  # not available, and the panel opens from the tray or a second launch.
+  # A desktop that binds no key of its own accord (a chord taken, or the
+  # user asked to choose one in its settings): until one is chosen pelk
+  # must say the chord is not available, and the panel opens from the tray
+  # or a second launch.
   e2e_check "pelk says the portal bound no key for the panel" \
     grep -q "could not register Alt+Space: refused" "$e2e_err"
   open_panel() { "$pelk" 2>>"$e2e_err"; }
@@ -145,13 +130,29 @@ hud_gone() { e2e_window_gone "pelk HUD"; }
 # The launch opens the panel: close it with the shortcut first.
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the panel"
 sleep 0.5
-xdotool key Escape
+if [[ -x $e2e_bin/pelk_fake_input ]]; then "$e2e_bin/pelk_fake_input" chord 1; else xdotool key Escape; fi
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the launch's panel"
 echo "ok: Escape closes the panel"
 
+# The user is in another program: a native Wayland window holds the
+# keyboard when the chord comes.
+if [[ -x $e2e_bin/pelk_fake_input ]]; then
+  mkdir -p "$e2e_work/drops"
+  sleep 600 | QT_QPA_PLATFORM=wayland "$e2e_bin/pelk_drop_receiver" "$e2e_work/drops" 200 300 600 400 \
+    >"$e2e_work/other.log" 2>&1 &
+  e2e_pids+=("$!")
+  other_ready() { grep -q "^ready" "$e2e_work/other.log"; }
+  e2e_wait 100 other_ready || e2e_fail "the other program's Wayland window did not show"
+  sleep 0.5
+  echo "ok: a native Wayland window holds the keyboard"
+fi
 open_panel
 e2e_wait 50 hud_shown || e2e_fail "$how did not open the panel"
 hud=$(e2e_window "pelk HUD")
+# Placed by the compositor now, but where pelk asked: at the top edge.
+top=$(xdotool getwindowgeometry "$hud" | sed -n 's/.*Position: [0-9-]*,\([0-9-]*\).*/\1/p')
+[[ $top == 0 ]] || e2e_fail "the panel is not at the top edge: $(xdotool getwindowgeometry "$hud")"
+echo "ok: the panel sits at the top edge ($(xdotool getwindowgeometry "$hud" | tr -s ' \n' ' '))"
 focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 if e2e_wait 30 focus_on "$hud"; then
   echo "ok: $how opens the panel holding XWayland's keyboard focus"
@@ -159,7 +160,11 @@ else
   echo "note: $how opens the panel, but XWayland's focus is $(xdotool getwindowfocus 2>&1), not the panel $hud"
 fi
 sleep 0.5
-if wtype -d 40 "Passport No" 2>"$e2e_work/wtype.err"; then
+if [[ -x $e2e_bin/pelk_fake_input ]] && "$e2e_bin/pelk_fake_input" type "Passport No"; then
+  echo "typing through the compositor (KWin's fake input)"
+  sleep 0.5
+  "$e2e_bin/pelk_fake_input" chord 28
+elif wtype -d 40 "Passport No" 2>"$e2e_work/wtype.err"; then
   echo "typing through the compositor (wtype)"
   sleep 0.5
   wtype -k Return

@@ -788,6 +788,10 @@
         <source>%@ is not available. Choose another shortcut for pelk in Settings.</source>
         <translation>%@ is not available. Choose another shortcut for pelk in Settings.</translation>
     </message>
+    <message id="onboardingShortcutReminder.noDesktopShortcuts">
+        <source>To bring up pelk from anywhere, add a shortcut that runs pelk in the desktop's keyboard settings.</source>
+        <translation>To bring up pelk from anywhere, add a shortcut that runs pelk in the desktop's keyboard settings.</translation>
+    </message>
     <message id="onboardingTips">
         <source>Press %@ to jot something down in the scratchpad.</source>
         <translation>Press %@ to jot something down in the scratchpad.</translation>
@@ -995,6 +999,10 @@
     <message id="shortcutDesktopBound">
         <source>The desktop bound %1$@.</source>
         <translation>The desktop bound %1$@.</translation>
+    </message>
+    <message id="shortcutDesktopNone">
+        <source>This desktop lets no program set a global shortcut. To bring up pelk with a key, add a shortcut that runs the command pelk in the desktop's keyboard settings.</source>
+        <translation>This desktop lets no program set a global shortcut. To bring up pelk with a key, add a shortcut that runs the command pelk in the desktop's keyboard settings.</translation>
     </message>
     <message id="armDeleteField">
         <source>Press again to delete “%@”</source>

@@ -785,6 +785,10 @@
         <source>%@ is not available. Choose another shortcut for pelk in Settings.</source>
         <translation>%@ は使用できません。設定で pelk のショートカットを選び直してください。</translation>
     </message>
+    <message id="onboardingShortcutReminder.noDesktopShortcuts">
+        <source>To bring up pelk from anywhere, add a shortcut that runs pelk in the desktop's keyboard settings.</source>
+        <translation>どこからでも pelk を呼び出すには、デスクトップのキーボード設定で pelk を実行するショートカットを追加してください。</translation>
+    </message>
     <message id="onboardingTips">
         <source>Press %@ to jot something down in the scratchpad.</source>
         <translation>%@ を押すと、スクラッチパッドにさっとメモできます。</translation>
@@ -992,6 +996,10 @@
     <message id="shortcutDesktopBound">
         <source>The desktop bound %1$@.</source>
         <translation>デスクトップは %1$@ を割り当てました。</translation>
+    </message>
+    <message id="shortcutDesktopNone">
+        <source>This desktop lets no program set a global shortcut. To bring up pelk with a key, add a shortcut that runs the command pelk in the desktop's keyboard settings.</source>
+        <translation>このデスクトップでは、プログラムがグローバルショートカットを設定できません。キーで pelk を呼び出すには、デスクトップのキーボード設定で、コマンド pelk を実行するショートカットを追加してください。</translation>
     </message>
     <message id="armDeleteField">
         <source>Press again to delete “%@”</source>

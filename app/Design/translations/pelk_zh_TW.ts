@@ -785,6 +785,10 @@
         <source>%@ is not available. Choose another shortcut for pelk in Settings.</source>
         <translation>無法使用 %@。請在「設定」中為 pelk 另選快速鍵。</translation>
     </message>
+    <message id="onboardingShortcutReminder.noDesktopShortcuts">
+        <source>To bring up pelk from anywhere, add a shortcut that runs pelk in the desktop's keyboard settings.</source>
+        <translation>若要隨時叫出 pelk，請在桌面的鍵盤設定中新增一個執行 pelk 的快速鍵。</translation>
+    </message>
     <message id="onboardingTips">
         <source>Press %@ to jot something down in the scratchpad.</source>
         <translation>按 %@ 即可在暫存區隨手記下內容。</translation>
@@ -992,6 +996,10 @@
     <message id="shortcutDesktopBound">
         <source>The desktop bound %1$@.</source>
         <translation>桌面已指定 %1$@。</translation>
+    </message>
+    <message id="shortcutDesktopNone">
+        <source>This desktop lets no program set a global shortcut. To bring up pelk with a key, add a shortcut that runs the command pelk in the desktop's keyboard settings.</source>
+        <translation>這個桌面不允許程式設定全域快速鍵。若要用按鍵叫出 pelk，請在桌面的鍵盤設定中新增一個執行 pelk 指令的快速鍵。</translation>
     </message>
     <message id="armDeleteField">
         <source>Press again to delete “%@”</source>

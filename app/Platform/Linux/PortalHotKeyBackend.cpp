@@ -14,6 +14,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -32,13 +33,13 @@ const QString sessionName = QStringLiteral("pelk");
 constexpr std::uint32_t responseSuccess = 0;
 constexpr std::uint32_t responseCancelled = 1;
 
+} // namespace
+
 // One element of the a(sa{sv}) lists the interface speaks.
 struct PortalShortcut {
     QString id;
     QVariantMap properties;
 };
-
-} // namespace
 
 } // namespace pelk
 
@@ -46,9 +47,8 @@ Q_DECLARE_METATYPE(pelk::PortalShortcut)
 
 namespace pelk {
 
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut)
+// Beside the type, where QtDBus's marshalling looks them up.
+static QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut)
 {
     argument.beginStructure();
     argument << shortcut.id << shortcut.properties;
@@ -56,13 +56,15 @@ QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcu
     return argument;
 }
 
-const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut)
+static const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut)
 {
     argument.beginStructure();
     argument >> shortcut.id >> shortcut.properties;
     argument.endStructure();
     return argument;
 }
+
+namespace {
 
 void registerTypes()
 {
@@ -240,9 +242,25 @@ void PortalHotKeyBackend::bindAll()
     // The same session name every time: a desktop that cannot tell which
     // program is asking (no application id outside a sandbox) files the
     // shortcuts under it, and keeps the user's triggers there from one
-    // binding, and one run, to the next.
-    call << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("session_handle_token"), sessionName}};
+    // binding, and one run, to the next. The shortcuts go along too:
+    // KDE Plasma 5.27 takes a session's shortcuts only from its creation
+    // (and binds their preferred triggers there); portals that do not
+    // read the option pass over it.
+    call << QVariantMap{{QStringLiteral("handle_token"), token},
+                        {QStringLiteral("session_handle_token"), sessionName},
+                        {QStringLiteral("shortcuts"), QVariant::fromValue(heldShortcuts())}};
     send(call, Step::createSession);
+}
+
+QList<PortalShortcut> PortalHotKeyBackend::heldShortcuts() const
+{
+    QList<PortalShortcut> shortcuts;
+    for (const auto& [identifier, held] : m_held) {
+        shortcuts.append({held.request.name,
+                          {{QStringLiteral("description"), held.request.description},
+                           {QStringLiteral("preferred_trigger"), preferredTrigger(held.request.chord).value_or(QString())}}});
+    }
+    return shortcuts;
 }
 
 void PortalHotKeyBackend::send(QDBusMessage call, Step step)
@@ -294,6 +312,7 @@ void PortalHotKeyBackend::requestAnswered(const QDBusMessage& message)
         if (response != responseSuccess)
             return failAll(Status::failed);
         return sessionCreated(results);
+    case Step::listBeforeBind: return listedBeforeBind(response, results);
     case Step::bind: return bound(response, results);
     case Step::list:
         if (response == responseSuccess)
@@ -310,15 +329,39 @@ void PortalHotKeyBackend::sessionCreated(const QVariantMap& results)
         return failAll(Status::failed);
     m_bus.connect(m_service, m_session, sessionInterface, QStringLiteral("Closed"), this,
                   SLOT(sessionClosed(QDBusMessage)));
-    QList<PortalShortcut> shortcuts;
-    for (const auto& [identifier, held] : m_held) {
-        shortcuts.append({held.request.name,
-                          {{QStringLiteral("description"), held.request.description},
-                           {QStringLiteral("preferred_trigger"), preferredTrigger(held.request.chord).value_or(QString())}}});
+    // A desktop that bound every shortcut as the session was made is not
+    // asked again: binding may open its shortcut settings each time.
+    list(Step::listBeforeBind);
+}
+
+void PortalHotKeyBackend::list(Step step)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface,
+                                                       QStringLiteral("ListShortcuts"));
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap{};
+    send(call, step);
+}
+
+void PortalHotKeyBackend::listedBeforeBind(std::uint32_t response, const QVariantMap& results)
+{
+    // Judged by this session's list alone: what an earlier session bound
+    // says nothing of this one.
+    const std::optional<QList<PortalShortcut>> listed =
+        response == responseSuccess ? shortcutList(results.value(QStringLiteral("shortcuts"))) : std::nullopt;
+    if (listed) {
+        bool allBound = true;
+        for (const auto& [identifier, held] : m_held) {
+            allBound = allBound && std::any_of(listed->begin(), listed->end(), [&](const PortalShortcut& shortcut) {
+                           return shortcut.id == held.request.name
+                               && !shortcut.properties.value(QStringLiteral("trigger_description")).toString().isEmpty();
+                       });
+        }
+        if (allBound)
+            return takeShortcuts(results.value(QStringLiteral("shortcuts")), true);
     }
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface,
                                                        QStringLiteral("BindShortcuts"));
-    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString()
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(heldShortcuts()) << QString()
          << QVariantMap{};
     send(call, Step::bind);
 }
@@ -330,10 +373,7 @@ void PortalHotKeyBackend::bound(std::uint32_t response, const QVariantMap& resul
     takeShortcuts(results.value(QStringLiteral("shortcuts")), true);
     // What the desktop holds now, for a portal whose answer leaves the
     // triggers out.
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface,
-                                                       QStringLiteral("ListShortcuts"));
-    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap{};
-    send(call, Step::list);
+    list(Step::list);
 }
 
 void PortalHotKeyBackend::takeShortcuts(const QVariant& list, bool complete)

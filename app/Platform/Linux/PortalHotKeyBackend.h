@@ -3,6 +3,7 @@
 #include "app/Platform/HotKeyBackend.h"
 
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -12,6 +13,10 @@
 #include <optional>
 
 class QDBusMessage;
+
+namespace pelk {
+struct PortalShortcut;
+}
 
 namespace pelk {
 
@@ -62,7 +67,7 @@ private:
         Request request;
         Binding binding;
     };
-    enum class Step { createSession, bind, list };
+    enum class Step { createSession, listBeforeBind, bind, list };
 
     void scheduleBinding();
     void bindAll();
@@ -71,6 +76,10 @@ private:
     // Response awaited on the request path the portal will use.
     void send(QDBusMessage call, Step step);
     void sessionCreated(const QVariantMap& results);
+    void list(Step step);
+    void listedBeforeBind(std::uint32_t response, const QVariantMap& results);
+    // The held requests as the interface lists shortcuts.
+    QList<PortalShortcut> heldShortcuts() const;
     void bound(std::uint32_t response, const QVariantMap& results);
     // Takes the portal's list of shortcuts as the truth about those it
     // names; with `complete`, one it leaves out is refused.

@@ -202,6 +202,11 @@ X11HotKeyBackend::X11HotKeyBackend(std::unique_ptr<Private> p) : d(std::move(p))
 
 X11HotKeyBackend::~X11HotKeyBackend() = default;
 
+HotKeyBackend::Kind X11HotKeyBackend::kind() const
+{
+    return d->connection ? Kind::grab : Kind::none;
+}
+
 std::unique_ptr<X11HotKeyBackend> X11HotKeyBackend::onQtConnection(xcb_connection_t* connection)
 {
     auto p = std::make_unique<Private>();

@@ -27,7 +27,8 @@ public:
     // null connection makes every registration fail.
     static std::unique_ptr<X11HotKeyBackend> onQtConnection(xcb_connection_t* connection);
 
-    Kind kind() const override { return Kind::grab; }
+    // Without a display connection it grabs nothing: `none`.
+    Kind kind() const override;
     void setPressHandler(PressHandler handler) override;
     // A grab is answered at once: there is never a later answer.
     void setBindingHandler(BindingHandler) override {}

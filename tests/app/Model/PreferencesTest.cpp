@@ -470,6 +470,25 @@ TEST_F(PreferencesTest, ShortcutTextsNameDesktopKeysAndWhetherTheChordWorks)
     }
 }
 
+TEST_F(PreferencesTest, WhereNothingBindsGlobalKeysNoTextOffersAChordOrAPlaceToChooseOne)
+{
+    Preferences& p = open();
+    p.setHotKeyProblem(HotKeyProblem::failed);
+    p.setScratchpadHotKeyProblem(HotKeyProblem::failed);
+    p.setHotKeysOnThisDesktop(false);
+    for (const Target target : {Target::panel, Target::scratchpad}) {
+        EXPECT_TRUE(p.shortcutText(target).chord.isEmpty());
+        EXPECT_FALSE(p.shortcutText(target).available);
+    }
+    EXPECT_EQ(p.shortcutHint(), QString());
+    EXPECT_EQ(Strings::onboardingShortcutReminder(p.shortcutText(Target::panel)),
+              Strings::say("onboardingShortcutReminder.noDesktopShortcuts"));
+    // The texts that name no chord already send the user elsewhere.
+    EXPECT_EQ(Strings::onboardingShowPanel(p.shortcutText(Target::panel), false),
+              Strings::say("onboardingShowPanel.noShortcut.noTopEdge"));
+    EXPECT_EQ(Strings::onboardingTips(p.shortcutText(Target::scratchpad)), Strings::say("onboardingTips.noShortcut"));
+}
+
 TEST_F(PreferencesTest, ChoiceListsSpeakTheLanguageInForce)
 {
     open();

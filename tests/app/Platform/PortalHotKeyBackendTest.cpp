@@ -133,6 +133,39 @@ TEST_F(PortalHotKeyBackendTest, WhatTheDesktopLeavesOutOrTheUserCancelsIsRefused
     }
 }
 
+TEST_F(PortalHotKeyBackendTest, ADesktopThatBindsAsTheSessionIsMadeIsAskedAgainOnlyForWhatItLeftOut)
+{
+    struct Case {
+        const char* name;
+        QStringList flags;
+        Status scratchpad;
+        qsizetype bindCalls;
+    };
+    const Case cases[] = {
+        {"both bound", {}, Status::ok, 0},
+        {"one left out", {QStringLiteral("--refuse"), QStringLiteral("scratchpad")}, Status::refused, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        ASSERT_NO_FATAL_FAILURE(start(QStringList{QStringLiteral("--bind-at-session")} + c.flags));
+        bind(1, QStringLiteral("panel"), altSpace);
+        bind(2, QStringLiteral("scratchpad"), altShiftSpace);
+        ASSERT_TRUE(answered(1, Status::ok));
+        EXPECT_EQ(answers[1].trigger, QStringLiteral("ALT+space"));
+        EXPECT_TRUE(answered(2, c.scratchpad));
+        ASSERT_EQ(said(QStringLiteral("session-bind")).size(), 1);
+        EXPECT_EQ(said(QStringLiteral("bind")).size(), c.bindCalls);
+        // A press of the session's shortcut reaches the handler with no
+        // binding call in between.
+        presses.clear();
+        portal->command(QStringLiteral("activate panel"));
+        EXPECT_TRUE(spinUntil([&] { return !presses.empty(); }));
+        backend.reset();
+        portal.reset();
+    }
+}
+
 TEST_F(PortalHotKeyBackendTest, TheDesktopsNewTriggerAndPressesWithTheirTokensReachTheHandlers)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -260,3 +293,23 @@ TEST(SessionPlatformTest, AWaylandSessionWithXWaylandRunsOnXcbUnlessThePlatformI
 }
 
 } // namespace
+
+TEST(SessionPlatformTest, OnlyThroughXWaylandDoesTheDesktopManageThePanel)
+{
+    struct Case {
+        const char* session;
+        const char* platform;
+        bool desktop;
+    };
+    const Case cases[] = {
+        {"wayland", "xcb", true},
+        {"wayland", "wayland", false},
+        {"x11", "xcb", false},
+        {"", "xcb", false},
+        {"wayland", "offscreen", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.session) + " on " + c.platform);
+        EXPECT_EQ(desktopManagesPanel(c.session, c.platform), c.desktop);
+    }
+}

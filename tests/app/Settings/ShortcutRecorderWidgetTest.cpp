@@ -265,6 +265,10 @@ TEST(ShortcutNotesTest, ADesktopThatBindsChordsSaysItAsksAndNamesWhatItBound)
         {"refused", HotKeyProblem::refused, {true, std::nullopt},
          {{Strings::shortcutProblem(HotKeyProblem::refused), true}}},
         {"a key grab", std::nullopt, {false, std::nullopt}, {}},
+        // The registration failed, but choosing another chord would fail
+        // the same way: the note says where a key can be had instead.
+        {"nothing binds keys here", HotKeyProblem::failed, {false, std::nullopt, true},
+         {{Strings::say("shortcutDesktopNone"), true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,7 @@
 //
 //   pelk_fake_portal --name NAME [--read-only] [--silent]
 //                    [--value NAMESPACE KEY TYPE VALUE]...
-//                    [--global-shortcuts VERSION [--refuse ID]... [--cancel]]
+//                    [--global-shortcuts VERSION [--refuse ID]... [--cancel] [--bind-at-session]]
 //
 // TYPE is u (uint32), b (boolean, "true" or "false") or s (string).
 // --read-only leaves ReadOne out, as portals before version 2 did; --silent
@@ -16,7 +16,10 @@
 // session binds each shortcut to its preferred trigger, written as its
 // trigger description, except the ids given to --refuse, which it leaves
 // out of its answer; --cancel answers every binding as the user cancelling
-// the dialog. It prints "session S", "bind S ID=TRIGGER,..." and
+// the dialog. --bind-at-session also binds the shortcuts a session is
+// created with (its "shortcuts" option), as KDE Plasma 5.27 does, and
+// prints "session-bind S ID=TRIGGER,..." for them. It prints "session S",
+// "bind S ID=TRIGGER,..." and
 // "closed S" as sessions come, bind and close. Input lines drive the
 // desktop: "activate ID [TOKEN]" presses and releases a shortcut of the
 // current session (Activated with the activation token, then Deactivated),
@@ -103,8 +106,9 @@ void say(const QString& line)
 // under the portal's.
 class Shortcuts {
 public:
-    Shortcuts(QDBusConnection bus, std::uint32_t version, QStringList refused, bool cancel)
-        : m_bus(std::move(bus)), m_version(version), m_refused(std::move(refused)), m_cancel(cancel)
+    Shortcuts(QDBusConnection bus, std::uint32_t version, QStringList refused, bool cancel, bool bindAtSession)
+        : m_bus(std::move(bus)), m_version(version), m_refused(std::move(refused)), m_cancel(cancel),
+          m_bindAtSession(bindAtSession)
     {
     }
 
@@ -130,6 +134,13 @@ public:
                 options.value(QStringLiteral("session_handle_token")).toString());
             m_sessions.insert(session, {});
             say(QStringLiteral("session ") + session);
+            if (m_bindAtSession) {
+                QList<FakeShortcut> asked;
+                if (options.value(QStringLiteral("shortcuts")).canConvert<QDBusArgument>())
+                    options.value(QStringLiteral("shortcuts")).value<QDBusArgument>() >> asked;
+                m_current = session;
+                say(QStringLiteral("session-bind ") + session + QLatin1Char(' ') + bindAll(session, asked));
+            }
             respond(message, connection, options, 0, {{QStringLiteral("session_handle"), session}});
             return true;
         }
@@ -146,20 +157,11 @@ public:
                 respond(message, connection, options, 1, {});
                 return true;
             }
-            QList<FakeShortcut>& bound = m_sessions[session];
-            QStringList said;
-            for (const FakeShortcut& shortcut : asked) {
-                if (m_refused.contains(shortcut.id))
-                    continue;
-                const QString trigger = shortcut.properties.value(QStringLiteral("preferred_trigger")).toString();
-                bound.append({shortcut.id,
-                    {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
-                        {QStringLiteral("trigger_description"), trigger}}});
-                said.append(shortcut.id + QLatin1Char('=') + trigger);
-            }
+            m_sessions[session].clear();
             m_current = session;
-            say(QStringLiteral("bind ") + session + QLatin1Char(' ') + said.join(QLatin1Char(',')));
-            respond(message, connection, options, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
+            say(QStringLiteral("bind ") + session + QLatin1Char(' ') + bindAll(session, asked));
+            respond(message, connection, options, 0,
+                {{QStringLiteral("shortcuts"), QVariant::fromValue(m_sessions.value(session))}});
             return true;
         }
         if (method == QLatin1String("ListShortcuts") && args.size() == 2) {
@@ -213,6 +215,24 @@ public:
     }
 
 private:
+    // Binds each shortcut not refused to its preferred trigger; what it
+    // bound, as "ID=TRIGGER,...".
+    QString bindAll(const QString& session, const QList<FakeShortcut>& asked)
+    {
+        QList<FakeShortcut>& bound = m_sessions[session];
+        QStringList said;
+        for (const FakeShortcut& shortcut : asked) {
+            if (m_refused.contains(shortcut.id))
+                continue;
+            const QString trigger = shortcut.properties.value(QStringLiteral("preferred_trigger")).toString();
+            bound.append({shortcut.id,
+                {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
+                    {QStringLiteral("trigger_description"), trigger}}});
+            said.append(shortcut.id + QLatin1Char('=') + trigger);
+        }
+        return said.join(QLatin1Char(','));
+    }
+
     static QString path(const QString& kind, const QString& sender, const QString& token)
     {
         QString name = sender.mid(sender.startsWith(QLatin1Char(':')) ? 1 : 0);
@@ -237,6 +257,7 @@ private:
     std::uint32_t m_version;
     QStringList m_refused;
     bool m_cancel;
+    bool m_bindAtSession;
     QMap<QString, QList<FakeShortcut>> m_sessions;
     QString m_current;
 };
@@ -327,6 +348,7 @@ int main(int argc, char** argv)
     std::optional<std::uint32_t> shortcutsVersion;
     QStringList refused;
     bool cancel = false;
+    bool bindAtSession = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--name") && i + 1 < args.size()) {
             name = args[++i];
@@ -340,6 +362,8 @@ int main(int argc, char** argv)
             refused.append(args[++i]);
         } else if (args[i] == QLatin1String("--cancel")) {
             cancel = true;
+        } else if (args[i] == QLatin1String("--bind-at-session")) {
+            bindAtSession = true;
         } else if (args[i] == QLatin1String("--value") && i + 4 < args.size()) {
             const auto value = typedValue(args[i + 3], args[i + 4]);
             if (!value)
@@ -357,7 +381,7 @@ int main(int argc, char** argv)
     qDBusRegisterMetaType<QList<FakeShortcut>>();
     std::optional<Shortcuts> shortcuts;
     if (shortcutsVersion)
-        shortcuts.emplace(bus, *shortcutsVersion, refused, cancel);
+        shortcuts.emplace(bus, *shortcutsVersion, refused, cancel, bindAtSession);
     Settings settings(bus, readOnly, silent, shortcuts ? &*shortcuts : nullptr);
     for (const auto& [key, value] : values)
         settings.set(key, value);
