@@ -138,13 +138,21 @@ echo "ok: Escape closes the panel"
 # keyboard when the chord comes.
 if [[ -x $e2e_bin/pelk_fake_input ]]; then
   mkdir -p "$e2e_work/drops"
-  sleep 600 | QT_QPA_PLATFORM=wayland "$e2e_bin/pelk_drop_receiver" "$e2e_work/drops" 200 300 600 400 \
+  sleep 600 | QT_QPA_PLATFORM=wayland "$e2e_bin/pelk_drop_receiver" "$e2e_work/drops" 0 0 1440 900 \
     >"$e2e_work/other.log" 2>&1 &
   e2e_pids+=("$!")
   other_ready() { grep -q "^ready" "$e2e_work/other.log"; }
   e2e_wait 100 other_ready || e2e_fail "the other program's Wayland window did not show"
   sleep 0.5
   echo "ok: a native Wayland window holds the keyboard"
+  # The window covers the top edge: the wheel turned down there opens the
+  # panel all the same.
+  "$e2e_bin/pelk_fake_input" scroll 700 0 3
+  e2e_wait 30 hud_shown || e2e_fail "scrolling down at the top edge over a Wayland window did not open the panel"
+  sleep 0.3
+  "$e2e_bin/pelk_fake_input" chord 1
+  e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel the top edge opened"
+  echo "ok: scrolling down at the top edge over a Wayland window opens the panel"
 fi
 open_panel
 e2e_wait 50 hud_shown || e2e_fail "$how did not open the panel"

@@ -5,6 +5,8 @@
 //                                   then releases them in reverse
 //   pelk_fake_input type TEXT       types letters, digits and spaces on
 //                                   the US layout
+//   pelk_fake_input scroll X Y N    moves the pointer to X,Y and turns the
+//                                   wheel N notches (down when positive)
 //
 // It connects to $WAYLAND_DISPLAY and fails (status 1) when the compositor
 // offers no fake input.
@@ -69,8 +71,9 @@ static uint32_t codeOf(char c)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || (strcmp(argv[1], "chord") != 0 && strcmp(argv[1], "type") != 0)) {
-        fprintf(stderr, "usage: %s chord CODE... | type TEXT\n", argv[0]);
+    const int scroll = argc == 5 && strcmp(argv[1], "scroll") == 0;
+    if (!scroll && (argc < 3 || (strcmp(argv[1], "chord") != 0 && strcmp(argv[1], "type") != 0))) {
+        fprintf(stderr, "usage: %s chord CODE... | type TEXT | scroll X Y N\n", argv[0]);
         return 2;
     }
     struct wl_display* display = wl_display_connect(NULL);
@@ -87,7 +90,20 @@ int main(int argc, char** argv)
     }
     org_kde_kwin_fake_input_authenticate(fakeInput, "pelk tests", "end-to-end tests press keys");
     wl_display_roundtrip(display);
-    if (strcmp(argv[1], "chord") == 0) {
+    if (scroll) {
+        org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_int(atoi(argv[2])),
+                                                        wl_fixed_from_int(atoi(argv[3])));
+        wl_display_roundtrip(display);
+        pause40ms();
+        const int notches = atoi(argv[4]);
+        for (int i = 0; i < abs(notches); ++i) {
+            // One notch of a wheel is 15 degrees, as compositors count it.
+            org_kde_kwin_fake_input_axis(fakeInput, WL_POINTER_AXIS_VERTICAL_SCROLL,
+                                         wl_fixed_from_int(notches > 0 ? 15 : -15));
+            wl_display_roundtrip(display);
+            pause40ms();
+        }
+    } else if (strcmp(argv[1], "chord") == 0) {
         for (int i = 2; i < argc; ++i)
             key(display, (uint32_t)strtoul(argv[i], NULL, 10), pressed);
         for (int i = argc - 1; i >= 2; --i)
