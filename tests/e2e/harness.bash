@@ -41,6 +41,13 @@ e2e_cleanup() {
 e2e_fail() {
   echo "FAILED: $*"
   if [[ -n ${e2e_err:-} && -s $e2e_err ]]; then echo "--- pelk's standard error"; cat "$e2e_err"; fi
+  if [[ -n ${E2E_WAYLAND_INNER:-} ]]; then
+    local log
+    for log in "${e2e_inner_logs[@]}"; do
+      if [[ -s $e2e_work/$log.log ]]; then echo "--- $log"; tail -15 "$e2e_work/$log.log"; fi
+    done
+    finish 1
+  fi
   exit 1
 }
 
@@ -257,3 +264,19 @@ e2e_wayland_session() {
   fi
   exit "$status"
 }
+
+# The start of the inner run of a Wayland session test: its output to
+# inner.log, `finish STATUS` to end it, an e2e_fail that also shows the
+# tails of the logs named after it (files NAME.log in $e2e_work), and the
+# binaries' folder in e2e_bin.
+e2e_wayland_inner() {
+  e2e_work=$E2E_WORK
+  e2e_inner_logs=("$@")
+  exec >"$e2e_work/inner.log" 2>&1
+  trap 'e2e_cleanup; [[ -f $e2e_work/status ]] || echo 1 >"$e2e_work/status"' EXIT
+  echo "session: WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-none} DISPLAY=${DISPLAY:-none}"
+  [[ -n ${DISPLAY:-} ]] || e2e_fail "the compositor started no XWayland"
+  e2e_bin="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)"
+  e2e_err="$e2e_work/pelk.err"
+}
+finish() { echo "$1" >"$e2e_work/status"; exit "$1"; }

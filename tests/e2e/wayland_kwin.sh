@@ -34,22 +34,7 @@ if [[ -z ${E2E_WAYLAND_INNER:-} ]]; then
 fi
 
 # The inner run, inside KWin's session.
-e2e_work=$E2E_WORK
-exec >"$e2e_work/inner.log" 2>&1
-finish() { echo "$1" >"$e2e_work/status"; exit "$1"; }
-e2e_fail() {
-  echo "FAILED: $*"
-  if [[ -s $e2e_work/pelk.err ]]; then echo "--- pelk's standard error"; cat "$e2e_work/pelk.err"; fi
-  local log
-  for log in portal-kde portal kglobalaccel; do
-    if [[ -s $e2e_work/$log.log ]]; then echo "--- $log"; tail -15 "$e2e_work/$log.log"; fi
-  done
-  finish 1
-}
-trap 'e2e_cleanup; [[ -f $e2e_work/status ]] || echo 1 >"$e2e_work/status"' EXIT
-echo "session: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=${DISPLAY:-none}"
-[[ -n ${DISPLAY:-} ]] || e2e_fail "KWin started no XWayland"
-e2e_bin="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)"
+e2e_wayland_inner portal-kde portal kglobalaccel
 
 e2e_start_services
 
@@ -75,7 +60,6 @@ has_portal() { [[ -n $(portal_version) ]]; }
 e2e_wait 200 has_portal || e2e_fail "the portal offers no GlobalShortcuts"
 echo "ok: the portal offers GlobalShortcuts version $(portal_version)"
 
-e2e_err="$e2e_work/pelk.err"
 # As a desktop session starts programs: Qt's platform left to pelk.
 unset QT_QPA_PLATFORM
 e2e_start_pelk "$pelk"

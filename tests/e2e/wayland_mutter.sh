@@ -22,20 +22,9 @@ if [[ -z ${E2E_WAYLAND_INNER:-} ]]; then
   e2e_wayland_session GNOME mutter_session
 fi
 
-# The inner run, inside Mutter's session.
-e2e_work=$E2E_WORK
-exec >"$e2e_work/inner.log" 2>&1
-finish() { echo "$1" >"$e2e_work/status"; exit "$1"; }
-e2e_fail() {
-  echo "FAILED: $*"
-  if [[ -s $e2e_work/pelk.err ]]; then echo "--- pelk's standard error"; cat "$e2e_work/pelk.err"; fi
-  finish 1
-}
-trap 'e2e_cleanup; [[ -f $e2e_work/status ]] || echo 1 >"$e2e_work/status"' EXIT
-# Mutter starts XWayland when the first X client comes; DISPLAY is set.
-echo "session: WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-none} DISPLAY=${DISPLAY:-none}"
-[[ -n ${DISPLAY:-} ]] || e2e_fail "Mutter offers no XWayland"
-e2e_bin="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)"
+# The inner run, inside Mutter's session (which starts XWayland for the
+# first X client and sets DISPLAY).
+e2e_wayland_inner portal
 
 e2e_start_services
 /usr/libexec/xdg-desktop-portal >"$e2e_work/portal.log" 2>&1 &
@@ -47,7 +36,6 @@ portal_up() {
 e2e_wait 200 portal_up || e2e_fail "the portal did not start"
 echo "ok: the portal runs"
 
-e2e_err="$e2e_work/pelk.err"
 unset QT_QPA_PLATFORM
 e2e_start_pelk "$pelk"
 logged() { grep -q "$1" "$e2e_err"; }
