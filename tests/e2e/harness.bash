@@ -280,3 +280,18 @@ e2e_wayland_inner() {
   e2e_err="$e2e_work/pelk.err"
 }
 finish() { echo "$1" >"$e2e_work/status"; exit "$1"; }
+
+# Whether bus name $1 has an owner on the session bus.
+e2e_name_owned() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    "string:$1" 2>/dev/null | grep -q "boolean true"
+}
+
+# Starts pelk as a desktop session starts programs (Qt's platform left to
+# pelk) and waits for it to choose xcb through XWayland.
+e2e_wayland_start_pelk() {
+  unset QT_QPA_PLATFORM
+  e2e_start_pelk "$1"
+  e2e_wait 100 e2e_logged "running on xcb through XWayland" || e2e_fail "pelk did not choose xcb"
+}
+e2e_logged() { grep -q "$1" "$e2e_err"; }

@@ -44,11 +44,7 @@ QT_QPA_PLATFORM=wayland "$kde_portal" >"$e2e_work/portal-kde.log" 2>&1 &
 e2e_pids+=("$!")
 # The frontend starts after KDE's backend owns its name: starting it on
 # demand would leave out the Wayland platform it needs.
-kde_backend_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.freedesktop.impl.portal.desktop.kde 2>/dev/null | grep -q "boolean true"
-}
-e2e_wait 200 kde_backend_up || e2e_fail "KDE's portal backend did not start"
+e2e_wait 200 e2e_name_owned org.freedesktop.impl.portal.desktop.kde || e2e_fail "KDE's portal backend did not start"
 /usr/libexec/xdg-desktop-portal >"$e2e_work/portal.log" 2>&1 &
 e2e_pids+=("$!")
 portal_version() {
@@ -60,12 +56,8 @@ has_portal() { [[ -n $(portal_version) ]]; }
 e2e_wait 200 has_portal || e2e_fail "the portal offers no GlobalShortcuts"
 echo "ok: the portal offers GlobalShortcuts version $(portal_version)"
 
-# As a desktop session starts programs: Qt's platform left to pelk.
-unset QT_QPA_PLATFORM
-e2e_start_pelk "$pelk"
-logged() { grep -q "$1" "$e2e_err"; }
-e2e_wait 100 logged "running on xcb through XWayland" || e2e_fail "pelk did not choose xcb"
-e2e_wait 100 logged "global hot keys: the desktop portal" || e2e_fail "pelk did not choose the portal"
+e2e_wayland_start_pelk "$pelk"
+e2e_wait 100 e2e_logged "global hot keys: the desktop portal" || e2e_fail "pelk did not choose the portal"
 answered() { grep -q "bound by the desktop to\|could not register Alt+Space: refused" "$e2e_err"; }
 e2e_wait 200 answered || e2e_fail "the portal did not answer"
 grep "global hot keys\|the desktop\|XWayland\|could not register" "$e2e_err"

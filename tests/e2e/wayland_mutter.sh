@@ -29,20 +29,13 @@ e2e_wayland_inner portal
 e2e_start_services
 /usr/libexec/xdg-desktop-portal >"$e2e_work/portal.log" 2>&1 &
 e2e_pids+=("$!")
-portal_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.freedesktop.portal.Desktop 2>/dev/null | grep -q "boolean true"
-}
-e2e_wait 200 portal_up || e2e_fail "the portal did not start"
+e2e_wait 200 e2e_name_owned org.freedesktop.portal.Desktop || e2e_fail "the portal did not start"
 echo "ok: the portal runs"
 
-unset QT_QPA_PLATFORM
-e2e_start_pelk "$pelk"
-logged() { grep -q "$1" "$e2e_err"; }
-e2e_wait 100 logged "running on xcb through XWayland" || e2e_fail "pelk did not choose xcb"
-e2e_wait 100 logged "global hot keys: none (session wayland, no GlobalShortcuts portal" \
+e2e_wayland_start_pelk "$pelk"
+e2e_wait 100 e2e_logged "global hot keys: none (session wayland, no GlobalShortcuts portal" \
   || e2e_fail "pelk did not say that no backend binds keys here"
-e2e_wait 100 logged "could not register Alt+Space" || e2e_fail "pelk did not say the chord is not available"
+e2e_wait 100 e2e_logged "could not register Alt+Space" || e2e_fail "pelk did not say the chord is not available"
 grep "global hot keys\|XWayland\|could not register" "$e2e_err"
 echo "ok: pelk runs on XWayland and says the chord is not available"
 
