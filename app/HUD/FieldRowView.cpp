@@ -124,17 +124,11 @@ FieldRowInputs FieldRowView::inputs() const
 
 FieldRowModel FieldRowView::model() const { return FieldRowModel::make(inputs()); }
 
-FieldRowMetrics FieldRowView::metrics(const FieldRowModel& m) const
+FieldRowMetrics FieldRowView::metrics(const FieldRowModel& m, int width) const
 {
     const double s = RowLook::scaled(1);
     FieldRowMetrics metrics;
     metrics.nameHeight = RowPainting::lineHeight(m.name.style);
-    const QFontMetricsF value(RowPainting::font(m.value.style));
-    if (m.value.lineLimit == 1)
-        metrics.valueHeight = value.height();
-    else
-        metrics.valueHeight = value.boundingRect(QRectF(0, 0, std::max(40, width() - 260), 1e6),
-                                                 Qt::TextWordWrap, m.value.text).height();
     if (m.cardLine)
         metrics.cardLineHeight = RowPainting::lineHeight(m.cardLine->style);
     if (m.pill)
@@ -142,6 +136,16 @@ FieldRowMetrics FieldRowView::metrics(const FieldRowModel& m) const
                               RowPainting::lineHeight(m.pill->style) + 4 * s);
     const double copy = m.copyHint ? RowPainting::keyHintWidth(*m.copyHint) : RowPainting::textWidth(*m.copyGlyph);
     metrics.copyWidth = std::max(copy, RowLook::trailingSlotWidth * s);
+    const QFontMetricsF value(RowPainting::font(m.value.style));
+    if (m.value.lineLimit == 1) {
+        metrics.valueHeight = value.height();
+    } else {
+        // A value that wraps is measured in the column the layout gives it
+        // at this width, where it is shown: its height decides the row's.
+        const double column = m.layout(QSizeF(width, 0), metrics).value.width();
+        metrics.valueHeight =
+            value.boundingRect(QRectF(0, 0, std::max(40.0, column), 1e6), Qt::TextWordWrap, m.value.text).height();
+    }
     return metrics;
 }
 
@@ -153,10 +157,12 @@ FieldRowModel::Geometry FieldRowView::geometryNow() const
 
 QSize FieldRowView::sizeHint() const { return QSize(480, heightForWidth(480)); }
 
-int FieldRowView::heightForWidth(int) const
+int FieldRowView::heightForWidth(int width) const
 {
+    // Asked before the list gives the row its width: a value that wraps is
+    // measured at the width it will have, not at the one it has now.
     const FieldRowModel m = model();
-    return int(std::ceil(m.height(metrics(m))));
+    return int(std::ceil(m.height(metrics(m, width))));
 }
 
 void FieldRowView::paintEvent(QPaintEvent*)

@@ -39,7 +39,9 @@ public:
 
     FieldRowInputs inputs() const;
     FieldRowModel model() const;
-    FieldRowMetrics metrics(const FieldRowModel& model) const;
+    // At the row's own width, or at the width a list is about to give it.
+    FieldRowMetrics metrics(const FieldRowModel& model) const { return metrics(model, width()); }
+    FieldRowMetrics metrics(const FieldRowModel& model, int width) const;
     FieldRowModel::Geometry geometryNow() const;
 
     static FieldRowModel::OneLine oneLine(const QString& text) { return FieldRowModel::oneLine(text); }

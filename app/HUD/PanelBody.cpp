@@ -31,9 +31,14 @@ PanelBody::~PanelBody() { *m_alive = false; }
 void PanelBody::setContent(QWidget* content, Locator locator)
 {
     m_locator = std::move(locator);
-    content->setAutoFillBackground(false);
     content->installEventFilter(this);
     setWidget(content);
+    // QScrollArea makes its widget fill its background, which also makes
+    // Qt count it opaque and leave the panel's surface unpainted under it:
+    // a part that came into view without being marked for painting (the
+    // body grown over what had been bare) then stays see-through, black on
+    // a desktop without a compositor. The content draws on the surface.
+    content->setAutoFillBackground(false);
     measure();
 }
 

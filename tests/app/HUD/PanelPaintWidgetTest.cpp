@@ -1,0 +1,183 @@
+#include "app/Design/UIScale.h"
+#include "app/HUD/CardScreenView.h"
+#include "app/HUD/HUDController.h"
+#include "app/HUD/HUDPanel.h"
+#include "app/HUD/HUDPanelWindow.h"
+#include "app/HUD/HUDRootView.h"
+#include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HUDState.h"
+#include "app/HUD/SearchListView.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/HotKeyRegistry.h"
+#include "tests/app/Model/StoreFixture.h"
+#include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/ManualHotKeyBackend.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/PanelDesktop.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/RecordingWindowShape.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pelk {
+namespace {
+
+using namespace pelk::test;
+
+// The real panel window, translucent and without a compositor, with the
+// search and card screens over the real controller and a store over a real
+// drawer. What the window's backing store holds is what the desktop shows;
+// a pixel nobody painted there shows black.
+class PanelPaintTest : public StoreFixture, protected PanelDesktop {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(unlock());
+        // A card of several fields, one of two lines, and a stored file, as
+        // the sample company card is.
+        company = card("Company", {field("Tax ID", "12345678"), field("English Name", "Example Trading Co., Ltd."),
+                                   field("Phone", "02-0000-0000"),
+                                   field("Address", "No. 0, Example Road\nSample District, Example City 00000")});
+        ASSERT_NO_FATAL_FAILURE(insert(company, {keep("%PDF-1.4 registration", "Company registration.pdf")}));
+        ASSERT_OK(store.load(repository, attachments));
+
+        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        HUDController::Environment environment{.queue = mainQueue,
+                                               .clock = clock,
+                                               .preferences = preferences,
+                                               .window = panelWindow,
+                                               .screens = screens,
+                                               .pointer = pointer,
+                                               .focus = focus,
+                                               .ownWindows = {},
+                                               .ownPid = 77,
+                                               .hotKeys = &registry,
+                                               .log = [](std::string_view) {}};
+        hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
+        mainQueue.runUntilIdle();
+
+        HUDContext context;
+        context.queue = &mainQueue;
+        context.store = &store;
+        SearchListView::registerScreen(factory);
+        CardScreenView::registerScreen(factory);
+        root = new HUDRootView(hud->state(), *hud, factory, context);
+        panel.setContent(root);
+    }
+
+    void TearDown() override
+    {
+        hud.reset();
+        panel.setContent(nullptr);
+        appLock.reset();
+        StoreFixture::TearDown();
+    }
+
+    // Runs what the main queue and Qt hold, layouts and paints included.
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            mainQueue.runUntilIdle();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Where the window shows black over a light body: the pixels its
+    // backing store holds, which the window shows, against the panel
+    // rendered afresh, as the window's shape is taken. Without a
+    // compositor an unpainted pixel inside the shape shows black. The
+    // body's rounded bottom corners are left out.
+    QRect unpainted(QImage* shown = nullptr)
+    {
+        const QImage screen = panel.screen()->grabWindow(panel.windowHandle()->winId()).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+        QImage rendered(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        rendered.fill(Qt::transparent);
+        panel.render(&rendered, QPoint(), QRegion(), QWidget::DrawChildren);
+        if (shown)
+            *shown = screen;
+        const QRectF body = root->bodyRect();
+        const double corner = 22 * UIScale::factor;
+        QRect found;
+        for (int y = int(std::ceil(body.top())); y < int(body.bottom() - corner); ++y)
+            for (int x = int(std::ceil(body.left())); x < int(body.right()); ++x)
+                if (qAlpha(rendered.pixel(x, y)) >= 128 && qGray(rendered.pixel(x, y)) > 128 &&
+                    qGray(screen.pixel(x, y)) < 16)
+                    found |= QRect(x, y, 1, 1);
+        return found;
+    }
+
+    // Where a row stands in the panel.
+    QRect placeOf(const QWidget& row) const { return QRect(row.mapTo(root, QPoint()), row.size()); }
+
+    StashCard company;
+    MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    RecordingLockSession session;
+    ScriptedAuthenticator authenticator;
+    ManualHotKeyBackend backend;
+    HotKeyRegistry registry{backend, mainQueue};
+    std::unique_ptr<AppLock> appLock;
+    std::unique_ptr<HUDController> hud;
+    HUDScreenFactory factory;
+    FixedAppearance appearance{false, true};
+    RecordingWindowShape shape;
+    HUDPanel panel{focus, shape, appearance, mainQueue};
+    HUDPanelWindow panelWindow{panel, appearance};
+    HUDRootView* root = nullptr;
+};
+
+// The card screen grows over what the shorter search screen left bare; the
+// part of its list below the old bottom must be painted like the rest, and
+// its rows stand where they stand when the card is opened again.
+TEST_F(PanelPaintTest, ACardWithAFileOpenedForTheFirstTimeIsPaintedAndLaidOutAsWhenOpenedAgain)
+{
+    hud->showSearch(false);
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    settle();
+    ASSERT_TRUE(unpainted().isEmpty());
+
+    hud->open(*store.card(company.id));
+    settle();
+    ASSERT_EQ(hud->state().screen(), HUDScreen::card);
+    auto* screen = root->findChild<CardScreenView*>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->row(4));
+    const QRect attachmentFirst = placeOf(*screen->row(4));
+    QImage shown;
+    const QRect bare = unpainted(&shown);
+    saveScreenshot(shown, QStringLiteral("panel-card-with-file-first-open"));
+    EXPECT_TRUE(bare.isEmpty()) << "black at " << bare.x() << "," << bare.y() << ", " << bare.width() << " × "
+                                << bare.height();
+
+    hud->dismiss(false, false);
+    settle();
+    hud->showSearch(false);
+    settle();
+    hud->open(*store.card(company.id));
+    settle();
+    screen = root->findChild<CardScreenView*>();
+    ASSERT_TRUE(screen && screen->row(4));
+    const QRect attachmentAgain = placeOf(*screen->row(4));
+    EXPECT_EQ(attachmentFirst, attachmentAgain)
+        << "first at y " << attachmentFirst.y() << ", " << attachmentFirst.height() << " high; again at y "
+        << attachmentAgain.y() << ", " << attachmentAgain.height() << " high";
+    EXPECT_TRUE(unpainted().isEmpty());
+}
+
+} // namespace
+} // namespace pelk
