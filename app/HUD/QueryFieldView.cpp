@@ -82,8 +82,13 @@ QString QueryFieldView::oneLine(const QString& text)
 void QueryFieldView::setBoundText(const QString& text)
 {
     const QString line = oneLine(text);
-    if (line != QLineEdit::text())
-        setText(line);
+    if (line == QLineEdit::text())
+        return;
+    setText(line);
+    // A line longer than the field shows its start until the user is in it
+    // (the caret at the end would scroll the first words away).
+    if (!hasFocus())
+        setCursorPosition(0);
 }
 
 void QueryFieldView::edited(const QString& text)

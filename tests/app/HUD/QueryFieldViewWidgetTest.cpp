@@ -84,6 +84,23 @@ TEST(QueryFieldViewWidgetTest, PastedLinesAreJoinedInTheFieldAndTheBinding)
     EXPECT_EQ(f.bound, QStringLiteral("untouched"));
 }
 
+TEST(QueryFieldViewWidgetTest, ALongLineShowsItsStartUntilTheFieldIsFocused)
+{
+    FieldFixture f;
+    ASSERT_TRUE(f.show());
+    f.other->setFocus();
+    const QString keywords = QStringLiteral("證件, 出國, travel, passport, 護照號碼, 英文姓名, 到期日, renewal, embassy");
+    f.field->setBoundText(keywords);
+    // The field scrolls to keep the caret in view: at 0, the start shows.
+    EXPECT_EQ(f.field->cursorPosition(), 0);
+
+    // In the field, a new value leaves the caret where typing goes on.
+    f.field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.field->hasFocus(); }));
+    f.field->setBoundText(keywords + QStringLiteral(", visa"));
+    EXPECT_EQ(f.field->cursorPosition(), f.field->text().size());
+}
+
 TEST(QueryFieldViewWidgetTest, CommandsAreOfferedFirstWithTheCaretPosition)
 {
     FieldFixture f;
