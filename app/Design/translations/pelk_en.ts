@@ -443,8 +443,8 @@
         <translation>That password didn't work. Try again.</translation>
     </message>
     <message id="lockedBody">
-        <source>Pelk is locked. Click here to unlock.</source>
-        <translation>Pelk is locked. Click here to unlock.</translation>
+        <source>pelk is locked. Click here to unlock.</source>
+        <translation>pelk is locked. Click here to unlock.</translation>
     </message>
     <message id="lockedVaultFailureFooter">
         <source>Click the message to restore from a backup</source>
@@ -475,8 +475,8 @@
         <translation>Edit card</translation>
     </message>
     <message id="keepThisInPelk">
-        <source>Keep this in Pelk</source>
-        <translation>Keep this in Pelk</translation>
+        <source>Keep this in pelk</source>
+        <translation>Keep this in pelk</translation>
     </message>
     <message id="scratchEditTitle">
         <source>Edit scratch text</source>
@@ -609,8 +609,8 @@
         <translation>Open the panel</translation>
     </message>
     <message id="onboardingWelcomeTitle">
-        <source>Welcome to Pelk</source>
-        <translation>Welcome to Pelk</translation>
+        <source>Welcome to pelk</source>
+        <translation>Welcome to pelk</translation>
     </message>
     <message id="onboardingDrawerTitle">
         <source>Your drawer</source>
@@ -649,8 +649,8 @@
         <translation>You saved a secret. Turn on the app lock and automatic backups to keep it safe.</translation>
     </message>
     <message id="onboardingWelcome">
-        <source>Pelk keeps the things you type again and again, one shortcut away.</source>
-        <translation>Pelk keeps the things you type again and again, one shortcut away.</translation>
+        <source>pelk keeps the things you type again and again, one shortcut away.</source>
+        <translation>pelk keeps the things you type again and again, one shortcut away.</translation>
     </message>
     <message id="onboardingDrawer">
         <source>Everything is encrypted in a drawer that stays on this computer.</source>
@@ -1724,16 +1724,16 @@ System %2$@</translation>
         <translation>New card</translation>
     </message>
     <message id="keymap.list.10">
-        <source>Add to or remove from favourites</source>
-        <translation>Add to or remove from favourites</translation>
+        <source>Add to or remove from favorites</source>
+        <translation>Add to or remove from favorites</translation>
     </message>
     <message id="keymap.list.11">
-        <source>Favourite the whole card</source>
-        <translation>Favourite the whole card</translation>
+        <source>Favorite the whole card</source>
+        <translation>Favorite the whole card</translation>
     </message>
     <message id="keymap.list.12">
-        <source>Move a favourite up or down</source>
-        <translation>Move a favourite up or down</translation>
+        <source>Move a favorite up or down</source>
+        <translation>Move a favorite up or down</translation>
     </message>
     <message id="keymap.list.13">
         <source>Move to the trash (press twice)</source>
@@ -1800,8 +1800,8 @@ System %2$@</translation>
         <translation>Add a field</translation>
     </message>
     <message id="keymap.card.8">
-        <source>Add the field to favourites</source>
-        <translation>Add the field to favourites</translation>
+        <source>Add the field to favorites</source>
+        <translation>Add the field to favorites</translation>
     </message>
     <message id="keymap.card.10">
         <source>Delete the field or file (press twice)</source>
@@ -1852,8 +1852,8 @@ System %2$@</translation>
         <translation>Copy every item</translation>
     </message>
     <message id="keymap.scratch.12">
-        <source>Add to or remove from favourites</source>
-        <translation>Add to or remove from favourites</translation>
+        <source>Add to or remove from favorites</source>
+        <translation>Add to or remove from favorites</translation>
     </message>
     <message id="keymap.scratch.13">
         <source>Back to the list</source>
@@ -1880,8 +1880,8 @@ System %2$@</translation>
         <translation>Move the field up or down</translation>
     </message>
     <message id="keymap.edit.6">
-        <source>Add the field to favourites</source>
-        <translation>Add the field to favourites</translation>
+        <source>Add the field to favorites</source>
+        <translation>Add the field to favorites</translation>
     </message>
     <message id="keymap.edit.8">
         <source>Delete the field or file (press twice)</source>
@@ -1984,8 +1984,8 @@ System %2$@</translation>
         <translation>Open the card</translation>
     </message>
     <message id="keymap.allCards.3">
-        <source>Add the card to favourites</source>
-        <translation>Add the card to favourites</translation>
+        <source>Add the card to favorites</source>
+        <translation>Add the card to favorites</translation>
     </message>
     <message id="keymap.allCards.4">
         <source>Move the card to the trash (press twice)</source>
@@ -2684,20 +2684,20 @@ System %2$@</translation>
         <translation>Press again to move this card to the trash</translation>
     </message>
     <message id="fieldFavoriteOnSave">
-        <source>Field becomes a favourite when saved</source>
-        <translation>Field becomes a favourite when saved</translation>
+        <source>Field becomes a favorite when saved</source>
+        <translation>Field becomes a favorite when saved</translation>
     </message>
     <message id="notFieldFavoriteOnSave">
-        <source>Field stops being a favourite when saved</source>
-        <translation>Field stops being a favourite when saved</translation>
+        <source>Field stops being a favorite when saved</source>
+        <translation>Field stops being a favorite when saved</translation>
     </message>
     <message id="favoriteOnSave">
-        <source>Card becomes a favourite when saved</source>
-        <translation>Card becomes a favourite when saved</translation>
+        <source>Card becomes a favorite when saved</source>
+        <translation>Card becomes a favorite when saved</translation>
     </message>
     <message id="notFavoriteOnSave">
-        <source>Card stops being a favourite when saved</source>
-        <translation>Card stops being a favourite when saved</translation>
+        <source>Card stops being a favorite when saved</source>
+        <translation>Card stops being a favorite when saved</translation>
     </message>
     <message id="hiddenByDefault">
         <source>Hidden by default</source>
@@ -3498,8 +3498,8 @@ System %2$@</translation>
         <translation>⇥ next · ⌘N add field · ⌘↩ save</translation>
     </message>
     <message id="editFooterOnField">
-        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favourite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
-        <translation>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favourite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</translation>
+        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favorite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
+        <translation>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favorite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</translation>
     </message>
     <message id="editFooterOnValue">
         <source>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</source>

@@ -442,7 +442,7 @@
         <translation>パスワードが正しくありません。もう一度お試しください。</translation>
     </message>
     <message id="lockedBody">
-        <source>Pelk is locked. Click here to unlock.</source>
+        <source>pelk is locked. Click here to unlock.</source>
         <translation>Pelk はロックされています。ここをクリックして解除します。</translation>
     </message>
     <message id="lockedVaultFailureFooter">
@@ -474,7 +474,7 @@
         <translation>カードを編集</translation>
     </message>
     <message id="keepThisInPelk">
-        <source>Keep this in Pelk</source>
+        <source>Keep this in pelk</source>
         <translation>Pelk に保存</translation>
     </message>
     <message id="scratchEditTitle">
@@ -606,7 +606,7 @@
         <translation>パネルを開く</translation>
     </message>
     <message id="onboardingWelcomeTitle">
-        <source>Welcome to Pelk</source>
+        <source>Welcome to pelk</source>
         <translation>Pelk へようこそ</translation>
     </message>
     <message id="onboardingDrawerTitle">
@@ -646,7 +646,7 @@
         <translation>秘密の値を保存しました。アプリロックと自動バックアップをオンにして守りましょう。</translation>
     </message>
     <message id="onboardingWelcome">
-        <source>Pelk keeps the things you type again and again, one shortcut away.</source>
+        <source>pelk keeps the things you type again and again, one shortcut away.</source>
         <translation>何度も入力するものを Pelk が保存し、ショートカットひとつで呼び出せます。</translation>
     </message>
     <message id="onboardingDrawer">
@@ -1716,15 +1716,15 @@ pelk %1$@
         <translation>新規カード</translation>
     </message>
     <message id="keymap.list.10">
-        <source>Add to or remove from favourites</source>
+        <source>Add to or remove from favorites</source>
         <translation>お気に入りに追加・削除</translation>
     </message>
     <message id="keymap.list.11">
-        <source>Favourite the whole card</source>
+        <source>Favorite the whole card</source>
         <translation>カード全体をお気に入りに</translation>
     </message>
     <message id="keymap.list.12">
-        <source>Move a favourite up or down</source>
+        <source>Move a favorite up or down</source>
         <translation>お気に入りを上下に移動</translation>
     </message>
     <message id="keymap.list.13">
@@ -1792,7 +1792,7 @@ pelk %1$@
         <translation>フィールドを追加</translation>
     </message>
     <message id="keymap.card.8">
-        <source>Add the field to favourites</source>
+        <source>Add the field to favorites</source>
         <translation>フィールドをお気に入りに</translation>
     </message>
     <message id="keymap.card.10">
@@ -1844,7 +1844,7 @@ pelk %1$@
         <translation>すべての項目をコピー</translation>
     </message>
     <message id="keymap.scratch.12">
-        <source>Add to or remove from favourites</source>
+        <source>Add to or remove from favorites</source>
         <translation>お気に入りに追加・削除</translation>
     </message>
     <message id="keymap.scratch.13">
@@ -1872,7 +1872,7 @@ pelk %1$@
         <translation>フィールドを上下に移動</translation>
     </message>
     <message id="keymap.edit.6">
-        <source>Add the field to favourites</source>
+        <source>Add the field to favorites</source>
         <translation>フィールドをお気に入りに</translation>
     </message>
     <message id="keymap.edit.8">
@@ -1976,7 +1976,7 @@ pelk %1$@
         <translation>カードを開く</translation>
     </message>
     <message id="keymap.allCards.3">
-        <source>Add the card to favourites</source>
+        <source>Add the card to favorites</source>
         <translation>カードをお気に入りに</translation>
     </message>
     <message id="keymap.allCards.4">
@@ -2668,19 +2668,19 @@ pelk %1$@
         <translation>もう一度押すとこのカードをゴミ箱に移します</translation>
     </message>
     <message id="fieldFavoriteOnSave">
-        <source>Field becomes a favourite when saved</source>
+        <source>Field becomes a favorite when saved</source>
         <translation>保存するとこの項目がお気に入りになります</translation>
     </message>
     <message id="notFieldFavoriteOnSave">
-        <source>Field stops being a favourite when saved</source>
+        <source>Field stops being a favorite when saved</source>
         <translation>保存するとこの項目はお気に入りから外れます</translation>
     </message>
     <message id="favoriteOnSave">
-        <source>Card becomes a favourite when saved</source>
+        <source>Card becomes a favorite when saved</source>
         <translation>保存するとカードがお気に入りになります</translation>
     </message>
     <message id="notFavoriteOnSave">
-        <source>Card stops being a favourite when saved</source>
+        <source>Card stops being a favorite when saved</source>
         <translation>保存するとカードはお気に入りから外れます</translation>
     </message>
     <message id="hiddenByDefault">
@@ -3480,7 +3480,7 @@ pelk %1$@
         <translation>⇥ 次へ · ⌘N 項目を追加 · ⌘↩ 保存</translation>
     </message>
     <message id="editFooterOnField">
-        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favourite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
+        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favorite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
         <translation>⇥ 次へ · ⌥⌘T 種類 · ⇧⌘M 隠す · ⌘D お気に入り · ⌘⌥↑↓ 移動 · ⌘⌥⌫ 項目を削除</translation>
     </message>
     <message id="editFooterOnValue">

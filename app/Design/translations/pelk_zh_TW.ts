@@ -442,7 +442,7 @@
         <translation>密碼不正確，請再試一次。</translation>
     </message>
     <message id="lockedBody">
-        <source>Pelk is locked. Click here to unlock.</source>
+        <source>pelk is locked. Click here to unlock.</source>
         <translation>Pelk 已鎖定。按一下這裡解鎖。</translation>
     </message>
     <message id="lockedVaultFailureFooter">
@@ -474,7 +474,7 @@
         <translation>編輯卡片</translation>
     </message>
     <message id="keepThisInPelk">
-        <source>Keep this in Pelk</source>
+        <source>Keep this in pelk</source>
         <translation>存進 Pelk</translation>
     </message>
     <message id="scratchEditTitle">
@@ -606,7 +606,7 @@
         <translation>打開面板</translation>
     </message>
     <message id="onboardingWelcomeTitle">
-        <source>Welcome to Pelk</source>
+        <source>Welcome to pelk</source>
         <translation>歡迎使用 Pelk</translation>
     </message>
     <message id="onboardingDrawerTitle">
@@ -646,7 +646,7 @@
         <translation>你存了一項機密。開啟 App 鎖定與自動備份，讓它更安全。</translation>
     </message>
     <message id="onboardingWelcome">
-        <source>Pelk keeps the things you type again and again, one shortcut away.</source>
+        <source>pelk keeps the things you type again and again, one shortcut away.</source>
         <translation>Pelk 幫你保存常要輸入的內容，一個快速鍵就能取用。</translation>
     </message>
     <message id="onboardingDrawer">
@@ -1716,15 +1716,15 @@ pelk %1$@
         <translation>新增卡片</translation>
     </message>
     <message id="keymap.list.10">
-        <source>Add to or remove from favourites</source>
+        <source>Add to or remove from favorites</source>
         <translation>加入或移出最愛</translation>
     </message>
     <message id="keymap.list.11">
-        <source>Favourite the whole card</source>
+        <source>Favorite the whole card</source>
         <translation>將整張卡片設為最愛</translation>
     </message>
     <message id="keymap.list.12">
-        <source>Move a favourite up or down</source>
+        <source>Move a favorite up or down</source>
         <translation>上下移動最愛項目</translation>
     </message>
     <message id="keymap.list.13">
@@ -1792,7 +1792,7 @@ pelk %1$@
         <translation>新增欄位</translation>
     </message>
     <message id="keymap.card.8">
-        <source>Add the field to favourites</source>
+        <source>Add the field to favorites</source>
         <translation>將欄位加入最愛</translation>
     </message>
     <message id="keymap.card.10">
@@ -1844,7 +1844,7 @@ pelk %1$@
         <translation>拷貝所有項目</translation>
     </message>
     <message id="keymap.scratch.12">
-        <source>Add to or remove from favourites</source>
+        <source>Add to or remove from favorites</source>
         <translation>加入或移出最愛</translation>
     </message>
     <message id="keymap.scratch.13">
@@ -1872,7 +1872,7 @@ pelk %1$@
         <translation>上下移動欄位</translation>
     </message>
     <message id="keymap.edit.6">
-        <source>Add the field to favourites</source>
+        <source>Add the field to favorites</source>
         <translation>將欄位加入最愛</translation>
     </message>
     <message id="keymap.edit.8">
@@ -1976,7 +1976,7 @@ pelk %1$@
         <translation>打開卡片</translation>
     </message>
     <message id="keymap.allCards.3">
-        <source>Add the card to favourites</source>
+        <source>Add the card to favorites</source>
         <translation>將卡片加入最愛</translation>
     </message>
     <message id="keymap.allCards.4">
@@ -2668,19 +2668,19 @@ pelk %1$@
         <translation>再按一次即可將這張卡片移到垃圾桶</translation>
     </message>
     <message id="fieldFavoriteOnSave">
-        <source>Field becomes a favourite when saved</source>
+        <source>Field becomes a favorite when saved</source>
         <translation>儲存後此欄位會加入最愛</translation>
     </message>
     <message id="notFieldFavoriteOnSave">
-        <source>Field stops being a favourite when saved</source>
+        <source>Field stops being a favorite when saved</source>
         <translation>儲存後此欄位會移出最愛</translation>
     </message>
     <message id="favoriteOnSave">
-        <source>Card becomes a favourite when saved</source>
+        <source>Card becomes a favorite when saved</source>
         <translation>儲存後卡片會加入最愛</translation>
     </message>
     <message id="notFavoriteOnSave">
-        <source>Card stops being a favourite when saved</source>
+        <source>Card stops being a favorite when saved</source>
         <translation>儲存後卡片會移出最愛</translation>
     </message>
     <message id="hiddenByDefault">
@@ -3480,7 +3480,7 @@ pelk %1$@
         <translation>⇥ 下一個 · ⌘N 新增欄位 · ⌘↩ 儲存</translation>
     </message>
     <message id="editFooterOnField">
-        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favourite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
+        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favorite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
         <translation>⇥ 下一個 · ⌥⌘T 類型 · ⇧⌘M 隱藏 · ⌘D 最愛 · ⌘⌥↑↓ 移動 · ⌘⌥⌫ 刪除欄位</translation>
     </message>
     <message id="editFooterOnValue">
