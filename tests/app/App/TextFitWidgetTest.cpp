@@ -212,7 +212,7 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
             QWidget window;
             window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
             DesignContext::attach(&window);
-            auto* band = new BandView(state, actions, context, &window);
+            auto* band = new BandView(state, actions, actions, actions, actions, context, &window);
             band->setGeometry(window.rect());
             state.setScreen(HUDScreen::search);
             state.setQuery(QStringLiteral("passport"));
