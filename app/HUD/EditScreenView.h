@@ -38,8 +38,8 @@ struct HUDContext;
 class EditScreenView : public QWidget {
     Q_OBJECT
 public:
-    EditScreenView(HUDState& state, EditActions& edit, ListActions& list, WatchActions& watch, const HUDContext& context,
-                   QWidget* parent = nullptr);
+    EditScreenView(HUDState& state, EditActions& edit, ListActions& list, WatchActions& watch,
+                   const HUDContext& context, QWidget* parent = nullptr);
     ~EditScreenView() override;
 
     static void registerScreen(HUDScreenFactory& factory);
