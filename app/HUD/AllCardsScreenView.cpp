@@ -2,15 +2,15 @@
 
 #include "app/Design/Strings.h"
 #include "app/HUD/CardRowView.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/ListActions.h"
 #include "app/HUD/RowDragFilter.h"
 #include "app/Model/Store.h"
 
 namespace pelk {
 
-AllCardsScreenView::AllCardsScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
+AllCardsScreenView::AllCardsScreenView(HUDState& state, ListActions& actions, const HUDContext& context,
                                        QWidget* parent)
     : ListScreen(state, actions, context, parent, true)
 {

@@ -17,7 +17,7 @@ class AllCardsScreenView : public ListScreen {
     Q_OBJECT
 
 public:
-    AllCardsScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    AllCardsScreenView(HUDState& state, ListActions& actions, const HUDContext& context, QWidget* parent = nullptr);
 
     static void registerScreen(HUDScreenFactory& factory);
 

@@ -13,11 +13,14 @@
 #include "app/Design/Widgets/HoverTracker.h"
 #include "app/Design/Widgets/IconButton.h"
 #include "app/Design/Widgets/VonuMarkWidget.h"
-#include "app/HUD/HUDActions.h"
+#include "app/HUD/DropActions.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/KeyActions.h"
+#include "app/HUD/PanelActions.h"
 #include "app/HUD/PanelSymbols.h"
 #include "app/HUD/QueryFieldView.h"
 #include "app/HUD/RetireWidget.h"
+#include "app/HUD/WatchActions.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 
@@ -89,8 +92,9 @@ private:
     QString m_name;
 };
 
-BandView::BandView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent)
-    : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
+BandView::BandView(HUDState& state, PanelActions& panel, KeyActions& keys, DropActions& drop, WatchActions& watch,
+                   const HUDContext& context, QWidget* parent)
+    : QWidget(parent), m_state(state), m_panel(panel), m_keys(keys), m_drop(drop), m_watch(watch), m_context(context)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (context.queue) {
@@ -137,7 +141,7 @@ BandInputs BandView::inputs() const
         in.scratch = m_context.store->scratch();
         in.trashedCount = m_context.store->trashed() ? m_context.store->trashed()->size() : 0;
     }
-    in.openCard = m_actions.openCard();
+    in.openCard = m_panel.openCard();
     in.captureParser = m_context.captureParser;
     return in;
 }
@@ -181,14 +185,14 @@ void BandView::refresh()
         m_field->setVisible(search || drop);
         if (search) {
             m_field->setPlaceholderText(Strings::say("searchPlaceholder"));
-            m_field->setOnTextChange([this](const QString& text) { m_actions.setQuery(text); });
-            m_field->setOnCommand([this](const FieldCommand& c) { return m_actions.handleQueryFieldCommand(c); });
+            m_field->setOnTextChange([this](const QString& text) { m_panel.setQuery(text); });
+            m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleQueryFieldCommand(c); });
             m_field->setBoundText(m_state.query());
             m_field->requestFocus(false);
         } else if (drop) {
             m_field->setPlaceholderText(Strings::say("dropCardSearchPlaceholder"));
-            m_field->setOnTextChange([this](const QString& text) { m_actions.setDropQuery(text); });
-            m_field->setOnCommand([this](const FieldCommand& c) { return m_actions.handleDropFieldCommand(c); });
+            m_field->setOnTextChange([this](const QString& text) { m_drop.setDropQuery(text); });
+            m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleDropFieldCommand(c); });
             m_field->setBoundText(m_state.pendingDrop() ? m_state.pendingDrop()->cardQuery : QString());
             m_field->requestFocus(true);
         }
@@ -428,19 +432,19 @@ void BandView::perform(BandModel::Action action)
     switch (action) {
     case BandModel::Action::newCard:
         if (const auto chord = ShortcutChord::parse(u"⌘N"))
-            m_actions.performShortcut(*chord);
+            m_keys.performShortcut(*chord);
         break;
     case BandModel::Action::editCard:
         if (const auto chord = ShortcutChord::parse(u"⌘E"))
-            m_actions.performShortcut(*chord);
+            m_keys.performShortcut(*chord);
         break;
     case BandModel::Action::scratchpad:
-        m_actions.noteInteraction();
-        m_actions.openScratchpad();
+        m_watch.noteInteraction();
+        m_panel.openScratchpad();
         break;
     case BandModel::Action::settings:
-        m_actions.noteInteraction();
-        m_actions.openSettings();
+        m_watch.noteInteraction();
+        m_panel.openSettings();
         break;
     }
 }
@@ -451,13 +455,13 @@ void BandView::goBack()
     case BandModel::Back::none:
         break;
     case BandModel::Back::toSearch:
-        m_actions.backToSearch(std::nullopt, std::nullopt);
+        m_panel.backToSearch(std::nullopt, std::nullopt);
         break;
     case BandModel::Back::leaveCard:
-        m_actions.leaveCard();
+        m_panel.leaveCard();
         break;
     case BandModel::Back::leaveTemplates:
-        m_actions.leaveTemplates();
+        m_panel.leaveTemplates();
         break;
     }
 }

@@ -11,9 +11,12 @@
 namespace pelk {
 
 class BandButton;
-class HUDActions;
+class DropActions;
 class HUDState;
+class KeyActions;
+class PanelActions;
 class QueryFieldView;
+class WatchActions;
 
 // The strip across the top of the panel: where the user is on the left (the
 // search field, a title, or a back control and a title), the mark and the
@@ -24,7 +27,8 @@ class BandView : public QWidget {
     Q_OBJECT
 
 public:
-    BandView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    BandView(HUDState& state, PanelActions& panel, KeyActions& keys, DropActions& drop, WatchActions& watch,
+             const HUDContext& context, QWidget* parent = nullptr);
     ~BandView() override;
 
     const BandModel& model() const { return m_model; }
@@ -64,7 +68,10 @@ private:
     QString helpFor(BandModel::Action action) const;
 
     HUDState& m_state;
-    HUDActions& m_actions;
+    PanelActions& m_panel;
+    KeyActions& m_keys;
+    DropActions& m_drop;
+    WatchActions& m_watch;
     const HUDContext& m_context;
     BandModel m_model;
     std::optional<QString> m_hovered;

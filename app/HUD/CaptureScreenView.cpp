@@ -4,8 +4,8 @@
 #include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/EditActions.h"
 #include "app/HUD/EditorScreenLogic.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
@@ -13,6 +13,7 @@
 #include "app/HUD/MultilineTextView.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/WaitingFileRow.h"
+#include "app/HUD/WatchActions.h"
 #include "app/Model/Store.h"
 #include "app/Services/AttachmentThumbnails.h"
 
@@ -23,16 +24,16 @@
 
 namespace pelk {
 
-CaptureScreenView::CaptureScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
-                                     QWidget* parent)
-    : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
+CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchActions& watch,
+                                     const HUDContext& context, QWidget* parent)
+    : QWidget(parent), m_state(state), m_edit(edit), m_watch(watch), m_context(context)
 {
     m_text = new MultilineTextView(*context.queue, this);
     m_text->setOnTextChange([this](const QString& text) {
         // Only a change counts as the user's activity.
         if (text == m_state.capture())
             return;
-        m_actions.noteInteraction();
+        m_watch.noteInteraction();
         m_state.setCapture(text);
     });
     m_text->setOnCommand([this](FieldCommand::Selector selector) { return onCommand(int(selector)); });
@@ -67,7 +68,7 @@ void CaptureScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::capture, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new CaptureScreenView(request.state, request.actions, request.context, request.parent);
+        return new CaptureScreenView(request.state, request.actions, request.actions, request.context, request.parent);
     });
 }
 
@@ -80,7 +81,7 @@ double CaptureScreenView::boxHeight() const
 QString CaptureScreenView::keys() const
 {
     return EditorScreenLogic::captureFooter(m_state.capture(), m_state.scratchEdit().has_value(),
-                                            m_actions.languageModelAvailable());
+                                            m_edit.languageModelAvailable());
 }
 
 std::optional<FooterAction> CaptureScreenView::saveAction() const
@@ -89,14 +90,14 @@ std::optional<FooterAction> CaptureScreenView::saveAction() const
                                            m_state.isModelReading()))
         return std::nullopt;
     return FooterAction{Strings::say("saveAction"), QStringLiteral("\u2318\u21A9"),
-                        [this] { m_actions.commitCapture(); }};
+                        [this] { m_edit.commitCapture(); }};
 }
 
 bool CaptureScreenView::onCommand(int selector)
 {
-    m_actions.noteInteraction();
+    m_watch.noteInteraction();
     if (FieldCommand::Selector(selector) == FieldCommand::Selector::cancelOperation) {
-        m_actions.cancelCapture();
+        m_edit.cancelCapture();
         return true;
     }
     return false;
@@ -141,7 +142,7 @@ void CaptureScreenView::rebuildFiles()
         thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
     for (const PendingAttachment& file : files)
         stack->addWidget(new WaitingFileRow(
-            file, [this, file] { m_actions.removeWaitingFile(file); }, m_context.queue, m_context.thumbnailPool,
+            file, [this, file] { m_edit.removeWaitingFile(file); }, m_context.queue, m_context.thumbnailPool,
             thumbnails, content));
     m_files->setContent(content, [](PanelBodyLogic::Target) { return std::optional<QRectF>(); });
     m_files->show();

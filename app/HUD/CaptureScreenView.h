@@ -9,12 +9,13 @@
 namespace pelk {
 
 class DraftDropOverlay;
+class EditActions;
 class FooterView;
-class HUDActions;
 class HUDScreenFactory;
 class HUDState;
 class MultilineTextView;
 class PanelBody;
+class WatchActions;
 struct HUDContext;
 
 // The capture screen: a text box for free text that becomes a card (or the
@@ -24,7 +25,8 @@ struct HUDContext;
 class CaptureScreenView : public QWidget {
     Q_OBJECT
 public:
-    CaptureScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    CaptureScreenView(HUDState& state, EditActions& edit, WatchActions& watch, const HUDContext& context,
+                      QWidget* parent = nullptr);
     ~CaptureScreenView() override;
 
     static void registerScreen(HUDScreenFactory& factory);
@@ -54,7 +56,8 @@ private:
     bool onCommand(int selector);
 
     HUDState& m_state;
-    HUDActions& m_actions;
+    EditActions& m_edit;
+    WatchActions& m_watch;
     const HUDContext& m_context;
     double m_textHeight = 0;
     MultilineTextView* m_text = nullptr;

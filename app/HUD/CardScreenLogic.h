@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/HUDActions.h"
+#include "app/HUD/ListActions.h"
 #include "app/Model/HUDRow.h"
 #include "app/Model/HUDRowList.h"
 #include "app/Model/Store.h"
@@ -17,7 +17,7 @@ struct FooterInputs {
     bool isScratch = false;
     // The selected row; none without one.
     const HUDRow* selected = nullptr;
-    HUDActions::ClipboardClearing clearing;
+    ListActions::ClipboardClearing clearing;
 };
 
 // The key hints of the card screen's footer, by the kind of card, the

@@ -7,10 +7,11 @@
 #include "app/HUD/AttachmentRowView.h"
 #include "app/HUD/CardScreenLogic.h"
 #include "app/HUD/FieldRowView.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/IntakeProgress.h"
+#include "app/HUD/ListActions.h"
+#include "app/HUD/PanelActions.h"
 #include "app/HUD/RowDragFilter.h"
 #include "app/HUD/RowPainting.h"
 #include "app/HUD/SoleImageView.h"
@@ -179,8 +180,9 @@ private:
     bool m_lifted = false;
 };
 
-CardScreenView::CardScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent)
-    : ListScreen(state, actions, context, parent)
+CardScreenView::CardScreenView(HUDState& state, ListActions& actions, PanelActions& panel, const HUDContext& context,
+                               QWidget* parent)
+    : ListScreen(state, actions, context, parent), m_panel(panel)
 {
     for (auto signal : {&HUDState::revealedFieldIDsChanged, &HUDState::fieldDeleteArmedChanged,
                         &HUDState::attachmentDeleteArmedChanged})
@@ -206,7 +208,7 @@ void CardScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::card, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new CardScreenView(request.state, request.actions, request.context, request.parent);
+        return new CardScreenView(request.state, request.actions, request.actions, request.context, request.parent);
     });
 }
 
@@ -230,7 +232,7 @@ double CardScreenView::bodyMaxHeight() const
 CardScreenView::Shown CardScreenView::shown() const
 {
     Shown shown;
-    shown.card = m_actions.openCard();
+    shown.card = m_panel.openCard();
     if (!shown.card)
         return shown;
     shown.isScratch = shown.card->id == StashCard::scratchID();
@@ -338,7 +340,7 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
     const HUDRow value = m_state.rows().at(index);
     const int i = int(index);
     const bool selected = i == m_state.selectedIndex();
-    auto then = [this, i](void (HUDActions::*operation)()) {
+    auto then = [this, i](void (ListActions::*operation)()) {
         return [this, i, operation] {
             m_actions.select(i);
             (m_actions.*operation)();
@@ -353,19 +355,19 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
         in.singleLine = false;
         in.isDiscardArmed = m_state.fieldDeleteArmed() == field->field.id;
         FieldRowView::Callbacks callbacks;
-        callbacks.onReveal = then(&HUDActions::revealSelectedField);
-        callbacks.onDiscard = then(&HUDActions::deleteSelectedField);
+        callbacks.onReveal = then(&ListActions::revealSelectedField);
+        callbacks.onDiscard = then(&ListActions::deleteSelectedField);
         if (!m_shown.isScratch)
             callbacks.onToggleFavorite = [this, i] {
                 m_actions.select(i);
                 m_actions.toggleFavoriteSelection(false);
             };
-        callbacks.onPopOut = then(&HUDActions::popOutSelection);
+        callbacks.onPopOut = then(&ListActions::popOutSelection);
         callbacks.onCopySelection = [this, copied = field->field](const QString& text, bool fromValue) {
-            m_actions.copySelectedText(text, fromValue ? &copied : nullptr, m_context.onboarding);
+            copySelectedText(m_actions, m_panel, text, fromValue ? &copied : nullptr, m_context.onboarding);
         };
         callbacks.onSelect = [this, i] { m_actions.select(i); };
-        callbacks.onActivate = then(&HUDActions::activateSelection);
+        callbacks.onActivate = then(&ListActions::activateSelection);
         callbacks.performShortcut = m_context.performShortcut;
         static_cast<FieldRowView*>(entry.row())->setContent(in, std::move(callbacks));
 
@@ -389,7 +391,7 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
         in.isDiscardArmed = m_state.attachmentDeleteArmed() == attachment->attachment.id;
         AttachmentRowView::Callbacks callbacks;
         callbacks.onSelect = [this, i] { m_actions.select(i); };
-        callbacks.onDiscard = then(&HUDActions::deleteSelectedAttachment);
+        callbacks.onDiscard = then(&ListActions::deleteSelectedAttachment);
         callbacks.onDragging = [this](bool dragging) { m_actions.setDraggingOut(dragging); };
         if (m_shown.isScratch) {
             DragReorder reorder;
@@ -408,8 +410,8 @@ QString CardScreenView::footerLeading() const
 {
     const std::optional<HUDRow> selected = m_state.selectedRow();
     CardScreenLogic::FooterInputs in;
-    in.hasOpenCard = m_actions.openCard() != nullptr;
-    in.isScratch = in.hasOpenCard && m_actions.openCard()->id == StashCard::scratchID();
+    in.hasOpenCard = m_panel.openCard() != nullptr;
+    in.isScratch = in.hasOpenCard && m_panel.openCard()->id == StashCard::scratchID();
     in.selected = selected ? &*selected : nullptr;
     in.clearing = m_actions.clipboardClearing();
     return CardScreenLogic::footerLeading(in);

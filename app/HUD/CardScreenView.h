@@ -13,6 +13,7 @@ namespace pelk {
 
 class HUDScreenFactory;
 class IntakeProgressLine;
+class PanelActions;
 
 // One open card: its fields (each with the notes of values a sync replaced
 // in the last 30 days, to restore or dismiss) and its attachments stacked,
@@ -24,7 +25,8 @@ class CardScreenView : public ListScreen {
     Q_OBJECT
 
 public:
-    CardScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    CardScreenView(HUDState& state, ListActions& actions, PanelActions& panel, const HUDContext& context,
+                   QWidget* parent = nullptr);
 
     static void registerScreen(HUDScreenFactory& factory);
 
@@ -66,6 +68,7 @@ private:
     ReorderWalk::Heights spans() const;
     void fillSoleImage(QWidget& view);
 
+    PanelActions& m_panel;
     Shown m_shown;
     std::optional<ReorderWalk::Drag> m_drag;
     bool m_hasIntake = false;

@@ -2,9 +2,9 @@
 
 #include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/HUD/DropActions.h"
 #include "app/HUD/DropZoneView.h"
 #include "app/HUD/FooterView.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/RowPainting.h"
@@ -228,7 +228,7 @@ void DropDestinationList::resizeEvent(QResizeEvent* event)
 
 // --- The screen
 
-DropScreenView::DropScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent)
+DropScreenView::DropScreenView(HUDState& state, DropActions& actions, const HUDContext& context, QWidget* parent)
     : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
 {
     DropZoneView::Actions zoneActions;

@@ -19,7 +19,7 @@ namespace pelk {
 
 class DropZoneView;
 class FooterView;
-class HUDActions;
+class DropActions;
 class HUDScreenFactory;
 class HUDState;
 class SectionHeaderView;
@@ -93,7 +93,7 @@ private:
 class DropScreenView : public QWidget {
     Q_OBJECT
 public:
-    DropScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    DropScreenView(HUDState& state, DropActions& actions, const HUDContext& context, QWidget* parent = nullptr);
     ~DropScreenView() override;
 
     static void registerScreen(HUDScreenFactory& factory);
@@ -119,7 +119,7 @@ private:
     void relayout();
 
     HUDState& m_state;
-    HUDActions& m_actions;
+    DropActions& m_actions;
     HUDContext m_context;
     DropZoneView* m_zone = nullptr;
     SectionHeaderView* m_header = nullptr;

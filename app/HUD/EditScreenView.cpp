@@ -5,16 +5,18 @@
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/AttachmentRowView.h"
+#include "app/HUD/EditActions.h"
 #include "app/HUD/EditorFieldRow.h"
 #include "app/HUD/FooterView.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/IntakeProgress.h"
+#include "app/HUD/ListActions.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/QueryFieldView.h"
 #include "app/HUD/WaitingFileRow.h"
+#include "app/HUD/WatchActions.h"
 #include "app/Model/Store.h"
 #include "app/Services/AttachmentThumbnails.h"
 
@@ -62,8 +64,9 @@ protected:
     }
 };
 
-EditScreenView::EditScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent)
-    : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
+EditScreenView::EditScreenView(HUDState& state, EditActions& edit, ListActions& list, WatchActions& watch,
+                               const HUDContext& context, QWidget* parent)
+    : QWidget(parent), m_state(state), m_edit(edit), m_list(list), m_watch(watch), m_context(context)
 {
     m_footer = new FooterView(this);
     m_footer->setPerformShortcut(context.performShortcut);
@@ -85,7 +88,8 @@ void EditScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::edit, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new EditScreenView(request.state, request.actions, request.context, request.parent);
+        return new EditScreenView(request.state, request.actions, request.actions, request.actions, request.context,
+                                  request.parent);
     });
 }
 
@@ -145,17 +149,17 @@ void EditScreenView::ensureBody()
         auto* row = new EditorTextRow(*m_context.queue, m_stack);
         const EditFocus focus = keywords ? EditFocus::keywords() : EditFocus::title();
         row->field()->setOnTextChange([this, keywords](const QString& text) { writeText(keywords, text); });
-        row->field()->setOnFocus([this, focus] { m_actions.setEditFocus(focus); });
+        row->field()->setOnFocus([this, focus] { m_edit.setEditFocus(focus); });
         row->field()->setOnCommand(
-            [this](const FieldCommand& command) { return m_actions.handleEditFieldCommand(command.selector); });
-        row->setOnClick([this, focus] { m_actions.setEditFocus(focus); });
+            [this](const FieldCommand& command) { return m_edit.handleEditFieldCommand(command.selector); });
+        row->setOnClick([this, focus] { m_edit.setEditFocus(focus); });
         return row;
     };
     m_title = makeTextRow(false);
     m_keywords = makeTextRow(true);
     m_divider = new EditDivider(m_stack);
     m_addField = new AddFieldRow(m_context.tooltip, m_stack);
-    m_addField->setOnClick([this] { m_actions.addDraftField(); });
+    m_addField->setOnClick([this] { m_edit.addDraftField(); });
     m_attachmentsDivider = new EditDivider(m_stack);
     m_body->setContent(m_stack, [this](PanelBodyLogic::Target target) { return locate(target); });
     m_body->show();
@@ -170,7 +174,7 @@ void EditScreenView::writeText(bool keywords, const QString& text)
     const std::string value = text.toStdString();
     if ((keywords ? draft->keywords : draft->title) == value)
         return;
-    m_actions.noteInteraction();
+    m_watch.noteInteraction();
     m_state.updateDraft([&](EditDraft& d) { (keywords ? d.keywords : d.title) = value; });
 }
 
@@ -187,7 +191,7 @@ void EditScreenView::writeField(const Uuid& fieldID, bool value, const QString& 
     if ((value ? found->value : found->name) == written)
         return;
     const auto index = std::size_t(found - draft->fields.begin());
-    m_actions.noteInteraction();
+    m_watch.noteInteraction();
     m_state.updateDraft([&](EditDraft& d) { (value ? d.fields[index].value : d.fields[index].name) = written; });
 }
 
@@ -234,25 +238,25 @@ void EditScreenView::syncRows()
             callbacks.nameChanged = [this, id](const QString& text) { writeField(id, false, text); };
             callbacks.valueChanged = [this, id](const QString& text) { writeField(id, true, text); };
             callbacks.focused = [this, id](bool value) {
-                m_actions.setEditFocus(value ? EditFocus::fieldValue(id) : EditFocus::fieldName(id));
+                m_edit.setEditFocus(value ? EditFocus::fieldValue(id) : EditFocus::fieldName(id));
             };
             callbacks.command = [this](FieldCommand::Selector selector) {
-                return m_actions.handleEditFieldCommand(selector);
+                return m_edit.handleEditFieldCommand(selector);
             };
-            callbacks.copySensitive = [this](const QString& text) { m_actions.copyText(text, true); };
+            callbacks.copySensitive = [this](const QString& text) { m_list.copyText(text, true); };
             callbacks.badgeClicked = [this, id, row](EditorFieldRow::Badge badge) {
                 // The badges act on the focused field: focus this one first.
                 if (!row->inputs().isFocused())
-                    m_actions.setEditFocus(EditFocus::fieldName(id));
+                    m_edit.setEditFocus(EditFocus::fieldName(id));
                 switch (badge) {
                 case EditorFieldRow::Badge::type:
-                    m_actions.cycleDraftFieldType(1);
+                    m_edit.cycleDraftFieldType(1);
                     break;
                 case EditorFieldRow::Badge::sensitive:
-                    m_actions.toggleDraftSensitive();
+                    m_edit.toggleDraftSensitive();
                     break;
                 case EditorFieldRow::Badge::favorite:
-                    m_actions.toggleFavoriteSelection(false);
+                    m_list.toggleFavoriteSelection(false);
                     break;
                 }
             };
@@ -290,12 +294,12 @@ void EditScreenView::syncAttachments()
         for (const Uuid& id : ids) {
             auto* row = new AttachmentRowView(AttachmentRowView::environmentOf(m_context), m_stack);
             AttachmentRowView::Callbacks callbacks;
-            callbacks.onSelect = [this, id] { m_actions.setEditFocus(EditFocus::attachment(id)); };
+            callbacks.onSelect = [this, id] { m_edit.setEditFocus(EditFocus::attachment(id)); };
             callbacks.onDiscard = [this, id] {
-                m_actions.setEditFocus(EditFocus::attachment(id));
-                m_actions.deleteDraftAttachment(id);
+                m_edit.setEditFocus(EditFocus::attachment(id));
+                m_edit.deleteDraftAttachment(id);
             };
-            callbacks.onDragging = [this](bool dragging) { m_actions.setDraggingOut(dragging); };
+            callbacks.onDragging = [this](bool dragging) { m_list.setDraggingOut(dragging); };
             row->setCallbacks(std::move(callbacks));
             row->show();
             m_attachmentRows.push_back(row);
@@ -323,7 +327,7 @@ void EditScreenView::syncAttachments()
             thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
         for (const PendingAttachment& file : draft->pendingAttachments) {
             auto* row = new WaitingFileRow(
-                file, [this, file] { m_actions.removeWaitingFile(file); }, m_context.queue,
+                file, [this, file] { m_edit.removeWaitingFile(file); }, m_context.queue,
                 m_context.thumbnailPool, thumbnails, m_stack);
             row->show();
             m_waitingRows.push_back(row);
@@ -373,7 +377,7 @@ void EditScreenView::dragEnded(const Uuid& fieldID, double distance)
     }
     placeRows();
     if (move)
-        m_actions.moveDraftField(move->first, move->second);
+        m_edit.moveDraftField(move->first, move->second);
 }
 
 void EditScreenView::placeRows()
@@ -455,7 +459,7 @@ void EditScreenView::refreshFooter()
     m_footer->setContent(EditorScreenLogic::editFooterKey(draft ? std::optional(draft->focus) : std::nullopt),
                          QStringLiteral("esc"), m_state.footerMessage(),
                          FooterAction{Strings::say("saveAction"), QStringLiteral("\u2318\u21A9"),
-                                      [this] { m_actions.commitEdit(); }});
+                                      [this] { m_edit.commitEdit(); }});
     relayout();
 }
 

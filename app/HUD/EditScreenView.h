@@ -16,15 +16,17 @@ namespace pelk {
 class AddFieldRow;
 class AttachmentRowView;
 class DraftDropOverlay;
+class EditActions;
 class EditFields;
 class EditorFieldRow;
 class EditorTextRow;
 class FooterView;
-class HUDActions;
 class HUDScreenFactory;
 class HUDState;
+class ListActions;
 class PanelBody;
 class WaitingFileRow;
+class WatchActions;
 struct HUDContext;
 
 // The card editor: title and keywords, one row per field (dragged by its
@@ -36,7 +38,8 @@ struct HUDContext;
 class EditScreenView : public QWidget {
     Q_OBJECT
 public:
-    EditScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    EditScreenView(HUDState& state, EditActions& edit, ListActions& list, WatchActions& watch,
+                   const HUDContext& context, QWidget* parent = nullptr);
     ~EditScreenView() override;
 
     static void registerScreen(HUDScreenFactory& factory);
@@ -83,7 +86,9 @@ private:
     std::optional<QRectF> locate(PanelBodyLogic::Target target) const;
 
     HUDState& m_state;
-    HUDActions& m_actions;
+    EditActions& m_edit;
+    ListActions& m_list;
+    WatchActions& m_watch;
     const HUDContext& m_context;
 
     std::optional<EditorScreenLogic::FieldDrag> m_drag;

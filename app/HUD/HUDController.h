@@ -64,9 +64,10 @@ class VaultSession;
 // key, decides what the panel shows when it opens, slides it in and out,
 // sizes it to its screen, closes it and gives the keyboard back, shows
 // the footer's messages, watches the top edge of the screens, and forgets
-// everything decrypted when the drawer closes. Every view and key table
-// calls it through HUDActions. Main thread only; every delay goes through
-// the main queue, every date comes from the clock.
+// everything decrypted when the drawer closes. The key tables and the root
+// view call it through HUDActions, every other view through the roles of it
+// it uses. Main thread only; every delay goes through the main queue, every
+// date comes from the clock.
 class HUDController final : public HUDActions {
     Q_OBJECT
 

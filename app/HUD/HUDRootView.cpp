@@ -221,10 +221,11 @@ void HUDRootView::build()
     m_bodyScreen.reset();
     m_tree = new QWidget(this);
     m_tree->installEventFilter(this);
-    m_band = new BandView(m_state, m_actions, m_context, m_tree);
+    m_band = new BandView(m_state, m_actions, m_actions, m_actions, m_actions, m_context, m_tree);
     m_onboarding = nullptr;
     if (m_context.onboarding)
-        m_onboarding = new OnboardingRow(*m_context.onboarding, m_state, m_actions, m_context, m_tree);
+        m_onboarding =
+            new OnboardingRow(*m_context.onboarding, m_state, m_actions, m_actions, m_actions, m_context, m_tree);
     if (m_onboarding && m_context.loginItemRows)
         m_onboarding->setLoginItemRows(m_context.loginItemRows());
     if (m_onboarding)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDScreen.h"
 
 #include <functional>
@@ -9,13 +10,14 @@ class QWidget;
 
 namespace pelk {
 
-class HUDActions;
 class HUDState;
 struct HUDContext;
 
 // Makes the body of each panel screen. The areas that build the screens
 // register theirs; the root view asks it each time the screen or the view
-// tree changes. A screen nobody registered gets an empty body.
+// tree changes. A screen nobody registered gets an empty body. The request
+// carries the whole controller; each maker hands its view only the roles it
+// takes.
 class HUDScreenFactory {
 public:
     struct Request {

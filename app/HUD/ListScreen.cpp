@@ -205,7 +205,7 @@ private:
     int m_measuredWidth = -1;
 };
 
-ListScreen::ListScreen(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent,
+ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& context, QWidget* parent,
                        bool lazy)
     : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
 {

@@ -10,8 +10,8 @@
 namespace pelk {
 
 class FooterView;
-class HUDActions;
 class HUDState;
+class ListActions;
 class ListScreenRows;
 class PanelBody;
 
@@ -44,7 +44,7 @@ public:
 protected:
     // The state, the actions and the context's collaborators outlive the
     // view. A lazy screen makes only the rows near the visible part.
-    ListScreen(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent,
+    ListScreen(HUDState& state, ListActions& actions, const HUDContext& context, QWidget* parent,
                bool lazy = false);
 
     // A new view for the row at `index`, or null when the screen does not
@@ -86,7 +86,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
     HUDState& m_state;
-    HUDActions& m_actions;
+    ListActions& m_actions;
     HUDContext m_context;
 
 private:

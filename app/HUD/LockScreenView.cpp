@@ -7,7 +7,7 @@
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
 #include "app/HUD/FooterView.h"
-#include "app/HUD/HUDActions.h"
+#include "app/HUD/LockActions.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -39,7 +39,7 @@ LockScreenView::Model LockScreenView::model(const std::optional<LockFailure>& fa
     return result;
 }
 
-LockScreenView::LockScreenView(HUDActions& actions, QWidget* parent)
+LockScreenView::LockScreenView(LockActions& actions, QWidget* parent)
     : QWidget(parent), m_actions(actions), m_footer(new FooterView(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

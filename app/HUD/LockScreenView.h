@@ -10,8 +10,8 @@
 namespace pelk {
 
 class FooterView;
-class HUDActions;
 class HUDTooltip;
+class LockActions;
 
 // The lock screen: one sentence, the prompt or why the last unlock failed,
 // over a footer of key hints. A click anywhere on the sentence's padded
@@ -31,7 +31,7 @@ public:
     };
     static Model model(const std::optional<LockFailure>& failure, bool isAuthenticating);
 
-    explicit LockScreenView(HUDActions& actions, QWidget* parent = nullptr);
+    explicit LockScreenView(LockActions& actions, QWidget* parent = nullptr);
 
     void setLock(const std::optional<LockFailure>& failure, bool isAuthenticating);
     void setPerformShortcut(PerformShortcut perform);
@@ -55,7 +55,7 @@ private:
     int sentenceHeight(int width) const;
     QFont sentenceFont() const;
 
-    HUDActions& m_actions;
+    LockActions& m_actions;
     Model m_model;
     FooterView* m_footer;
     bool m_pressed = false;

@@ -10,8 +10,10 @@
 #include "app/Design/Widgets/HoverTracker.h"
 #include "app/Design/Widgets/PanelPlate.h"
 #include "app/Design/Widgets/QuietButton.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/LockActions.h"
+#include "app/HUD/OnboardingActions.h"
+#include "app/HUD/PanelActions.h"
 #include "app/HUD/PanelSymbols.h"
 #include "app/HUD/RetireWidget.h"
 #include "app/Model/HUDOnboarding.h"
@@ -179,9 +181,10 @@ struct OnboardingRow::Layout {
     QRectF note;
 };
 
-OnboardingRow::OnboardingRow(HUDOnboarding& onboarding, HUDState& state, HUDActions& actions,
-                             const HUDContext& context, QWidget* parent)
-    : QWidget(parent), m_onboarding(onboarding), m_state(state), m_actions(actions), m_context(context)
+OnboardingRow::OnboardingRow(HUDOnboarding& onboarding, HUDState& state, OnboardingActions& lessons,
+                             LockActions& lock, PanelActions& panel, const HUDContext& context, QWidget* parent)
+    : QWidget(parent), m_onboarding(onboarding), m_state(state), m_lessons(lessons), m_lock(lock), m_panel(panel),
+      m_context(context)
 {
     connect(&onboarding, &HUDOnboarding::changed, this, &OnboardingRow::refresh);
     connect(&state, &HUDState::screenChanged, this, &OnboardingRow::refresh);
@@ -203,7 +206,7 @@ OnboardingInputs OnboardingRow::inputs() const
     in.justCopied = m_onboarding.justCopied();
     in.step = preferences.onboardingStep();
     in.screen = m_state.screen();
-    in.isLocked = m_actions.isLocked();
+    in.isLocked = m_lock.isLocked();
     const std::vector<Uuid>& samples = preferences.onboardingSampleCardIDs();
     const Store* store = m_context.store;
     if (!samples.empty()) {
@@ -221,8 +224,8 @@ OnboardingInputs OnboardingRow::inputs() const
     in.storeHasCards = store && store->cards() && !store->cards()->empty();
     in.appLockEnabled = preferences.appLockEnabled();
     in.automaticBackupEnabled = preferences.automaticBackupEnabled();
-    in.arrowsWork = m_actions.onboardingArrowsWork();
-    in.canEnableLock = m_actions.canEnableOnboardingLock();
+    in.arrowsWork = m_lessons.onboardingArrowsWork();
+    in.canEnableLock = m_lessons.canEnableOnboardingLock();
     in.shortcutDisplay = preferences.shortcutText(ShortcutPolicy::Target::panel);
     in.topEdgeEnabled = preferences.topEdgeEnabled();
     in.scratchpadShortcutDisplay = preferences.shortcutText(ShortcutPolicy::Target::scratchpad);
@@ -491,17 +494,17 @@ void OnboardingRow::perform(Button::Action action)
         m_onboarding.advance();
         break;
     case Button::Action::backup:
-        m_actions.openBackupSettings();
+        m_panel.openBackupSettings();
         break;
     case Button::Action::enableLock:
-        m_actions.enableOnboardingLock();
+        m_lessons.enableOnboardingLock();
         break;
     case Button::Action::later:
         m_onboarding.preferences().setOnboardingSensitivePrompt(SensitivePromptState::done);
         m_onboarding.setSensitiveVisible(false);
         break;
     case Button::Action::removeSamples:
-        m_actions.trashOnboardingSamples();
+        m_lessons.trashOnboardingSamples();
         break;
     }
 }

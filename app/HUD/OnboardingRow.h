@@ -10,10 +10,12 @@
 
 namespace pelk {
 
-class HUDActions;
 class HUDOnboarding;
 class HUDState;
 class HoverTracker;
+class LockActions;
+class OnboardingActions;
+class PanelActions;
 
 // The chord beside a button's title ("⌘.", "⇧⌘U"), typeset small and faded.
 class OnboardingShortcut : public QWidget {
@@ -59,8 +61,8 @@ class OnboardingRow : public QWidget {
     Q_OBJECT
 
 public:
-    OnboardingRow(HUDOnboarding& onboarding, HUDState& state, HUDActions& actions, const HUDContext& context,
-                  QWidget* parent = nullptr);
+    OnboardingRow(HUDOnboarding& onboarding, HUDState& state, OnboardingActions& lessons, LockActions& lock,
+                  PanelActions& panel, const HUDContext& context, QWidget* parent = nullptr);
 
     OnboardingInputs inputs() const;
     const OnboardingRowModel& model() const { return m_model; }
@@ -96,7 +98,9 @@ private:
 
     HUDOnboarding& m_onboarding;
     HUDState& m_state;
-    HUDActions& m_actions;
+    OnboardingActions& m_lessons;
+    LockActions& m_lock;
+    PanelActions& m_panel;
     const HUDContext& m_context;
     OnboardingRowModel m_model;
     std::vector<OnboardingTourButton*> m_buttons;

@@ -8,10 +8,11 @@
 #include "app/HUD/ExternalFileRowView.h"
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/FooterView.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/LinkRowView.h"
+#include "app/HUD/ListActions.h"
+#include "app/HUD/PanelActions.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/ReorderWalk.h"
 #include "app/HUD/RowDragFilter.h"
@@ -80,8 +81,8 @@ public:
         QWidget* space = nullptr;
     };
 
-    RowViewMaker(HUDState& state, HUDActions& actions, const HUDContext& context)
-        : m_state(state), m_actions(actions), m_context(context)
+    RowViewMaker(HUDState& state, ListActions& actions, PanelActions& panel, const HUDContext& context)
+        : m_state(state), m_actions(actions), m_panel(panel), m_context(context)
     {
     }
 
@@ -131,7 +132,7 @@ public:
         if (auto* hover = qobject_cast<HoverRow*>(&view); hover && fresh)
             hover->setHovering(false);
         auto select = [this, i] { m_actions.select(i); };
-        auto then = [this, i](void (HUDActions::*operation)()) {
+        auto then = [this, i](void (ListActions::*operation)()) {
             return [this, i, operation] {
                 m_actions.select(i);
                 (m_actions.*operation)();
@@ -152,19 +153,19 @@ public:
             in.cardTitle = cardLine(field->cardID);
             in.isDiscardArmed = m_state.fieldDeleteArmed() == field->field.id;
             FieldRowView::Callbacks callbacks;
-            callbacks.onReveal = then(&HUDActions::revealSelectedField);
-            callbacks.onDiscard = then(&HUDActions::deleteSelectedField);
+            callbacks.onReveal = then(&ListActions::revealSelectedField);
+            callbacks.onDiscard = then(&ListActions::deleteSelectedField);
             if (!scratch)
                 callbacks.onToggleFavorite = [this, i] {
                     m_actions.select(i);
                     m_actions.toggleFavoriteSelection(false);
                 };
-            callbacks.onPopOut = then(&HUDActions::popOutSelection);
+            callbacks.onPopOut = then(&ListActions::popOutSelection);
             callbacks.onCopySelection = [this, value = field->field](const QString& text, bool fromValue) {
-                m_actions.copySelectedText(text, fromValue ? &value : nullptr, m_context.onboarding);
+                copySelectedText(m_actions, m_panel, text, fromValue ? &value : nullptr, m_context.onboarding);
             };
             callbacks.onSelect = select;
-            callbacks.onActivate = then(&HUDActions::activateSelection);
+            callbacks.onActivate = then(&ListActions::activateSelection);
             callbacks.performShortcut = m_context.performShortcut;
             fieldView.setContent(in, std::move(callbacks));
             // Only on a change: laying the texts out again would drop a
@@ -180,10 +181,10 @@ public:
             in.isLifted = m_lifted == std::optional(index);
             CardRowView::Callbacks callbacks;
             callbacks.onCopySelection = [this](const QString& text) {
-                m_actions.copySelectedText(text, nullptr, m_context.onboarding);
+                copySelectedText(m_actions, m_panel, text, nullptr, m_context.onboarding);
             };
             callbacks.onSelect = select;
-            callbacks.onActivate = then(&HUDActions::openSelectedCard);
+            callbacks.onActivate = then(&ListActions::openSelectedCard);
             callbacks.performShortcut = m_context.performShortcut;
             cardView.setContent(card->card, in, std::move(callbacks));
         } else if (const auto* attachment = std::get_if<HUDRow::Attachment>(&row.value)) {
@@ -198,7 +199,7 @@ public:
             AttachmentRowView::Callbacks callbacks;
             callbacks.onSelect = select;
             if (scratch)
-                callbacks.onDiscard = then(&HUDActions::deleteSelectedAttachment);
+                callbacks.onDiscard = then(&ListActions::deleteSelectedAttachment);
             callbacks.onDragging = [this](bool dragging) { m_actions.setDraggingOut(dragging); };
             if (scratch && inSection(index)) {
                 DragReorder reorder;
@@ -212,19 +213,19 @@ public:
         } else if (const auto* file = std::get_if<HUDRow::ExternalFile>(&row.value)) {
             auto& fileView = static_cast<ExternalFileRowView&>(view);
             fileView.setFile(file->file, m_actions.externalFileIcon(file->file), selected);
-            fileView.setActions(select, then(&HUDActions::activateSelection));
+            fileView.setActions(select, then(&ListActions::activateSelection));
         } else if (const auto* trash = std::get_if<HUDRow::TrashLink>(&row.value)) {
             auto& link = static_cast<LinkRowView&>(view);
             link.setLink(QStringLiteral("trash"), Strings::say("trash"),
                          Strings::say("deletedCards", Strings::Count{trash->count}), selected,
                          SearchListLogic::isFirstLink(m_state.rows(), index));
-            link.setActions(select, [this] { m_actions.showTrash(); });
+            link.setActions(select, [this] { m_panel.showTrash(); });
         } else if (const auto* all = std::get_if<HUDRow::AllCardsLink>(&row.value)) {
             auto& link = static_cast<LinkRowView&>(view);
             link.setLink(QStringLiteral("rectangle.stack"), Strings::say("allCards"),
                          Strings::say("cards", Strings::Count{all->count}), selected,
                          SearchListLogic::isFirstLink(m_state.rows(), index));
-            link.setActions(select, [this] { m_actions.showAllCards(std::nullopt, std::nullopt); });
+            link.setActions(select, [this] { m_panel.showAllCards(std::nullopt, std::nullopt); });
         }
     }
 
@@ -291,7 +292,8 @@ private:
     }
 
     HUDState& m_state;
-    HUDActions& m_actions;
+    ListActions& m_actions;
+    PanelActions& m_panel;
     const HUDContext& m_context;
     std::unordered_map<ViewKind, std::vector<QWidget*>> m_pools;
     std::unordered_map<QWidget*, ViewKind> m_kinds;
@@ -640,9 +642,10 @@ private:
     std::vector<QWidget*> m_views;
 };
 
-SearchListView::SearchListView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent)
+SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActions& panel, const HUDContext& context,
+                               QWidget* parent)
     : QWidget(parent), m_state(state), m_actions(actions), m_context(context),
-      m_maker(std::make_unique<RowViewMaker>(state, actions, m_context))
+      m_maker(std::make_unique<RowViewMaker>(state, actions, panel, m_context))
 {
     m_body = new PanelBody(*m_context.queue, state.maxBodyHeight(), false, {}, this);
     m_rows = new SearchListRows(state, *m_maker, m_context, nullptr);
@@ -692,7 +695,7 @@ void SearchListView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::search, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new SearchListView(request.state, request.actions, request.context, request.parent);
+        return new SearchListView(request.state, request.actions, request.actions, request.context, request.parent);
     });
 }
 
@@ -832,7 +835,7 @@ QString SearchListView::footerLeading() const
     SearchFooter::Inputs inputs;
     inputs.selected = selected ? &*selected : nullptr;
     inputs.hasRows = !m_state.rows().empty();
-    const HUDActions::ClipboardClearing clearing = m_actions.clipboardClearing();
+    const ListActions::ClipboardClearing clearing = m_actions.clipboardClearing();
     inputs.autoClearEnabled = clearing.enabled;
     inputs.autoClearSeconds = clearing.seconds;
     inputs.selectedIndex = m_state.selectedIndex();

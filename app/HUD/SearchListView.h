@@ -13,13 +13,14 @@
 namespace pelk {
 
 class FooterView;
-class HUDActions;
 class HUDScreenFactory;
 class HUDState;
+class ListActions;
+class PanelActions;
 class PanelBody;
 class RowViewMaker;
-class SearchListRows;
 class SearchListPinned;
+class SearchListRows;
 
 // The panel's main screen: the rows of the default list or of a query in
 // the panel body, the links to all cards and to the trash pinned below it,
@@ -32,7 +33,8 @@ class SearchListView : public QWidget {
 
 public:
     // The state, the actions and the context's collaborators outlive the view.
-    SearchListView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    SearchListView(HUDState& state, ListActions& actions, PanelActions& panel, const HUDContext& context,
+                   QWidget* parent = nullptr);
     ~SearchListView() override;
 
     // Makes the factory build this view for the search screen (which the
@@ -82,7 +84,7 @@ private:
     void dragEnded(std::size_t index, double distance);
 
     HUDState& m_state;
-    HUDActions& m_actions;
+    ListActions& m_actions;
     HUDContext m_context;
     std::unique_ptr<RowViewMaker> m_maker;
     SearchListLogic::Shape m_shape;

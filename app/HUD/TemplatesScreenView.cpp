@@ -1,9 +1,10 @@
 #include "app/HUD/TemplatesScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/HUDActions.h"
+#include "app/HUD/EditActions.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/ListActions.h"
 
 namespace pelk {
 
@@ -28,9 +29,9 @@ void TemplateRowView::setTemplate(const CardTemplate& cardTemplate, bool isSelec
     setTexts(std::move(texts), isSelected);
 }
 
-TemplatesScreenView::TemplatesScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
-                                         QWidget* parent)
-    : ListScreen(state, actions, context, parent)
+TemplatesScreenView::TemplatesScreenView(HUDState& state, ListActions& actions, EditActions& edit,
+                                         const HUDContext& context, QWidget* parent)
+    : ListScreen(state, actions, context, parent), m_edit(edit)
 {
     rebuild();
 }
@@ -40,7 +41,8 @@ void TemplatesScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::templates, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new TemplatesScreenView(request.state, request.actions, request.context, request.parent);
+        return new TemplatesScreenView(request.state, request.actions, request.actions, request.context,
+                                       request.parent);
     });
 }
 
@@ -65,7 +67,7 @@ void TemplatesScreenView::fillRow(QWidget& view, std::size_t index)
     rowView.setActions(
         [this, i, cardTemplate = row->cardTemplate] {
             m_actions.select(i);
-            m_actions.beginCard(cardTemplate);
+            m_edit.beginCard(cardTemplate);
         },
         {});
 }

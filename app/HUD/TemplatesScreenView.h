@@ -6,6 +6,7 @@
 
 namespace pelk {
 
+class EditActions;
 class HUDScreenFactory;
 
 // One built-in template as a row: its title, its fields' names (or the
@@ -28,7 +29,8 @@ public:
 class TemplatesScreenView : public ListScreen {
     Q_OBJECT
 public:
-    TemplatesScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, QWidget* parent = nullptr);
+    TemplatesScreenView(HUDState& state, ListActions& actions, EditActions& edit, const HUDContext& context,
+                        QWidget* parent = nullptr);
 
     static void registerScreen(HUDScreenFactory& factory);
 
@@ -36,6 +38,9 @@ protected:
     QWidget* makeRow(std::size_t index, QWidget* parent) override;
     void fillRow(QWidget& view, std::size_t index) override;
     QString footerLeading() const override;
+
+private:
+    EditActions& m_edit;
 };
 
 } // namespace pelk

@@ -1,9 +1,9 @@
 #include "app/HUD/TrashScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/ListActions.h"
 #include "app/Model/Store.h"
 
 namespace pelk {
@@ -42,7 +42,7 @@ void TrashRowView::paintEvent(QPaintEvent* event)
     ListTextRow::paintEvent(event);
 }
 
-TrashScreenView::TrashScreenView(HUDState& state, HUDActions& actions, const HUDContext& context,
+TrashScreenView::TrashScreenView(HUDState& state, ListActions& actions, const HUDContext& context,
                                  const Clock& clock, QWidget* parent)
     : ListScreen(state, actions, context, parent, true), m_clock(clock)
 {

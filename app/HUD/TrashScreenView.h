@@ -41,7 +41,7 @@ private:
 class TrashScreenView : public ListScreen {
     Q_OBJECT
 public:
-    TrashScreenView(HUDState& state, HUDActions& actions, const HUDContext& context, const Clock& clock,
+    TrashScreenView(HUDState& state, ListActions& actions, const HUDContext& context, const Clock& clock,
                     QWidget* parent = nullptr);
 
     static void registerScreen(HUDScreenFactory& factory);

@@ -182,7 +182,7 @@ void BM_CardOf200FieldsSelectionMove(benchmark::State& state)
     Panel panel(HUDScreen::card, rows);
     panel.actions.openCardValue = std::make_shared<const StashCard>(card);
     panel.hud.setOpenCardID(card.id);
-    auto* view = new CardScreenView(panel.hud, panel.actions, panel.context, &panel.root);
+    auto* view = new CardScreenView(panel.hud, panel.actions, panel.actions, panel.context, &panel.root);
     measureSelectionMoves(state, panel, *view, 200);
 }
 BENCHMARK(BM_CardOf200FieldsSelectionMove)->Unit(benchmark::kMillisecond)->Iterations(100);

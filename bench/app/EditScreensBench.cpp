@@ -73,7 +73,7 @@ void BM_EditValueKeystroke100Fields(benchmark::State& state)
     const Uuid typedIn = draft.fields[50].id;
     draft.focus = EditFocus::fieldValue(typedIn);
     panel.hud.setDraft(draft);
-    auto* view = new EditScreenView(panel.hud, panel.actions, panel.context, &panel.root);
+    auto* view = new EditScreenView(panel.hud, panel.actions, panel.actions, panel.actions, panel.context, &panel.root);
     panel.settleAndPaint(*view);
     ValueEditorView* editor = view->fieldRow(typedIn)->valueEditor();
     std::vector<double> samples;
@@ -96,7 +96,7 @@ void BM_CaptureKeystroke1MiB(benchmark::State& state)
     while (text.size() < 1024 * 1024)
         text += QStringLiteral("A line of captured text, long enough to wrap now and then in the box.\n");
     panel.hud.setCapture(text);
-    auto* view = new CaptureScreenView(panel.hud, panel.actions, panel.context, &panel.root);
+    auto* view = new CaptureScreenView(panel.hud, panel.actions, panel.actions, panel.context, &panel.root);
     panel.settleAndPaint(*view);
     MultilineTextView* box = view->textView();
     box->moveCursor(QTextCursor::End);

@@ -47,7 +47,7 @@ struct Screen {
         actions.onSelect = [this](int index) { hud.setSelectedIndex(index); };
         context.queue = &queue;
         DesignContext::attach(&root);
-        list = new SearchListView(hud, actions, context, &root);
+        list = new SearchListView(hud, actions, actions, context, &root);
         root.resize(520, 800);
         root.show();
         image = QImage(QSize(520, 800), QImage::Format_ARGB32_Premultiplied);

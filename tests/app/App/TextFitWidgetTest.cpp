@@ -34,8 +34,12 @@
 #include "tests/doubles/app/DesignTesting.h"
 #include "tests/doubles/app/MemoryLoginItemService.h"
 #include "tests/doubles/app/MemoryPasteboard.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingActions.h"
+#include "tests/doubles/app/RecordingDropActions.h"
+#include "tests/doubles/app/RecordingKeyActions.h"
 #include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/RecordingPanelActions.h"
+#include "tests/doubles/app/RecordingWatchActions.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 #include "tests/doubles/app/TemporaryHome.h"
 
@@ -206,13 +210,14 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
             Strings::setLanguage(language);
             ManualMainQueue queue;
             HUDState state(queue, HUDState::Presentation{QStringLiteral("Ctrl+Alt+Space"), scale, language});
-            RecordingHUDActions actions;
+            RecordingActions<RecordingPanelActions, RecordingKeyActions, RecordingDropActions, RecordingWatchActions>
+                actions;
             HUDContext context;
             context.queue = &queue;
             QWidget window;
             window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
             DesignContext::attach(&window);
-            auto* band = new BandView(state, actions, context, &window);
+            auto* band = new BandView(state, actions, actions, actions, actions, context, &window);
             band->setGeometry(window.rect());
             state.setScreen(HUDScreen::search);
             state.setQuery(QStringLiteral("passport"));

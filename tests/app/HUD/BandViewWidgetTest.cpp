@@ -9,7 +9,11 @@
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/DesignTesting.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingActions.h"
+#include "tests/doubles/app/RecordingDropActions.h"
+#include "tests/doubles/app/RecordingKeyActions.h"
+#include "tests/doubles/app/RecordingPanelActions.h"
+#include "tests/doubles/app/RecordingWatchActions.h"
 
 #include <QTest>
 
@@ -31,13 +35,13 @@ struct BandFixture {
         window.resize(int(std::ceil(520 * UIScale::factor)), int(std::ceil(36 * UIScale::factor)));
         DesignContext* design = DesignContext::attach(&window);
         design->setDark(dark);
-        band = new BandView(state, actions, context, &window);
+        band = new BandView(state, actions, actions, actions, actions, context, &window);
         band->setGeometry(window.rect());
     }
 
     ManualMainQueue queue;
     HUDState state;
-    RecordingHUDActions actions;
+    RecordingActions<RecordingPanelActions, RecordingKeyActions, RecordingDropActions, RecordingWatchActions> actions;
     HUDContext context;
     QWidget window;
     BandView* band = nullptr;

@@ -6,6 +6,7 @@
 #include "app/HUD/CardScreenLogic.h"
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/FooterView.h"
+#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/IntakeProgress.h"
 #include "app/HUD/PanelBody.h"
@@ -19,7 +20,9 @@
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingActions.h"
+#include "tests/doubles/app/RecordingListActions.h"
+#include "tests/doubles/app/RecordingPanelActions.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -35,7 +38,6 @@
 namespace pelk {
 namespace {
 
-using test::RecordingHUDActions;
 using Calls = std::vector<std::string>;
 
 StashField makeField(const std::string& name, const std::string& value, FieldType type = FieldType::text,
@@ -138,7 +140,7 @@ struct CardScreen {
 
     CardScreenView* show()
     {
-        view = new CardScreenView(state, actions, context, &root);
+        view = new CardScreenView(state, actions, actions, context, &root);
         root.resize(520, 800);
         fit();
         root.show();
@@ -152,7 +154,7 @@ struct CardScreen {
     test::ManualClock clock;
     AttachmentActivities activities{queue, clock};
     HUDState state;
-    RecordingHUDActions actions;
+    test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
     HUDContext context;
     QWidget root;
     CardScreenView* view = nullptr;

@@ -41,7 +41,7 @@ protected:
 
     template <class View> View* show()
     {
-        auto* view = new View(state(), *hud, context, &root);
+        auto* view = makeEditScreen<View>(state(), *hud, context, &root);
         screen = view;
         showActive(root, *view);
         settle();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HUD/CaptureScreenView.h"
+#include "app/HUD/EditScreenView.h"
 #include "tests/doubles/ManualMainQueue.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace pelk::test {
 
@@ -19,6 +23,18 @@ inline void showActive(QWidget& root, QWidget& view)
     root.show();
     root.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
+}
+
+// Makes one of the two screens with the roles it takes, all played by
+// `actions`: the capture screen edits, the editor also copies and marks
+// favourites.
+template <class View, class Actions>
+View* makeEditScreen(HUDState& state, Actions& actions, const HUDContext& context, QWidget* parent)
+{
+    if constexpr (std::is_same_v<View, CaptureScreenView>)
+        return new View(state, actions, actions, context, parent);
+    else
+        return new View(state, actions, actions, actions, context, parent);
 }
 
 // Runs posted events and the queue's work until both rest: focus requests,

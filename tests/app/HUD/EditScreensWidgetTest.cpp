@@ -20,7 +20,10 @@
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingActions.h"
+#include "tests/doubles/app/RecordingEditActions.h"
+#include "tests/doubles/app/RecordingListActions.h"
+#include "tests/doubles/app/RecordingWatchActions.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +36,6 @@ namespace pelk {
 namespace {
 
 using test::ManualMainQueue;
-using test::RecordingHUDActions;
 using Calls = std::vector<std::string>;
 
 DraftField field(const std::string& name, const std::string& value)
@@ -60,7 +62,7 @@ struct Screen {
     template <class View> View* show(HUDScreen screen)
     {
         state.setScreen(screen);
-        auto* view = new View(state, actions, context, &root);
+        auto* view = test::makeEditScreen<View>(state, actions, context, &root);
         test::showActive(root, *view);
         settle();
         return view;
@@ -70,7 +72,7 @@ struct Screen {
 
     ManualMainQueue queue;
     HUDState state;
-    RecordingHUDActions actions;
+    test::RecordingActions<test::RecordingEditActions, test::RecordingListActions, test::RecordingWatchActions> actions;
     HUDContext context;
     QWidget root;
 };

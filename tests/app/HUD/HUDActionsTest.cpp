@@ -2,7 +2,10 @@
 
 #include "app/Platform/KeyCodes.h"
 
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingKeyActions.h"
+#include "tests/doubles/app/RecordingListActions.h"
+#include "tests/doubles/app/RecordingPanelActions.h"
+#include "tests/doubles/app/RecordingWatchActions.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +31,7 @@ TEST(HUDActionsTest, AClickedChordGoesThroughTheTablesAsAClick)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.glyphs);
-        test::RecordingHUDActions actions;
+        test::RecordingKeyActions actions;
         const std::optional<ShortcutChord> chord = ShortcutChord::parse(QString::fromUtf8(c.glyphs));
         ASSERT_TRUE(chord);
         actions.performShortcut(*chord);
@@ -39,7 +42,7 @@ TEST(HUDActionsTest, AClickedChordGoesThroughTheTablesAsAClick)
 
 TEST(HUDActionsTest, AnInteractionMarksAPanelOpenedByHoveringOnce)
 {
-    test::RecordingHUDActions actions;
+    test::RecordingWatchActions actions;
     actions.noteInteraction();
     EXPECT_EQ(actions.activityNotes, 1);
     EXPECT_TRUE(actions.calls.empty());
@@ -53,10 +56,10 @@ TEST(HUDActionsTest, AnInteractionMarksAPanelOpenedByHoveringOnce)
 
 TEST(HUDActionsTest, TheSelectionIsOnScreenOnTheListScreens)
 {
-    test::RecordingHUDActions actions;
+    test::RecordingPanelActions actions;
     for (int s = 0; s <= static_cast<int>(HUDScreen::templates); ++s) {
         actions.screenValue = static_cast<HUDScreen>(s);
-        SCOPED_TRACE(test::RecordingHUDActions::name(actions.screenValue));
+        SCOPED_TRACE(test::CallRecord::name(actions.screenValue));
         const bool listed = actions.screenValue == HUDScreen::idle || actions.screenValue == HUDScreen::search
             || actions.screenValue == HUDScreen::allCards || actions.screenValue == HUDScreen::card;
         EXPECT_EQ(actions.selectionIsOnScreen(), listed);
@@ -65,7 +68,7 @@ TEST(HUDActionsTest, TheSelectionIsOnScreenOnTheListScreens)
 
 TEST(HUDActionsTest, OnlyFilesAndAttachmentsCanBePreviewed)
 {
-    test::RecordingHUDActions actions;
+    test::RecordingListActions actions;
     EXPECT_FALSE(actions.selectionCanQuickLook());
     actions.selectedRowValue = HUDRow{HUDRow::ExternalFile{RecentFile{.url = "/tmp/a.pdf"}}};
     EXPECT_TRUE(actions.selectionCanQuickLook());

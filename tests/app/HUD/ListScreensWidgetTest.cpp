@@ -13,7 +13,9 @@
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingActions.h"
+#include "tests/doubles/app/RecordingEditActions.h"
+#include "tests/doubles/app/RecordingListActions.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -24,13 +26,13 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace pelk {
 namespace {
 
 using test::ManualMainQueue;
-using test::RecordingHUDActions;
 using Calls = std::vector<std::string>;
 
 HUDRow cardRow(const std::string& title)
@@ -63,7 +65,12 @@ struct Screen {
 
     template <class View, class... Extra> View* show(Extra&... extra)
     {
-        auto* view = new View(state, actions, context, extra..., &root);
+        View* view = nullptr;
+        // A template starts a card, which is the editor's; the other lists only list.
+        if constexpr (std::is_same_v<View, TemplatesScreenView>)
+            view = new View(state, actions, actions, context, extra..., &root);
+        else
+            view = new View(state, actions, context, extra..., &root);
         root.resize(520, 700);
         view->setGeometry(0, 0, 520, view->heightForWidth(520));
         root.show();
@@ -73,7 +80,7 @@ struct Screen {
 
     ManualMainQueue queue;
     HUDState state;
-    RecordingHUDActions actions;
+    test::RecordingActions<test::RecordingEditActions, test::RecordingListActions> actions;
     HUDContext context;
     QWidget root;
 };

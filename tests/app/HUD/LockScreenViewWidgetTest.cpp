@@ -6,7 +6,7 @@
 #include "app/HUD/FooterView.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/DesignTesting.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingLockActions.h"
 
 #include <QTest>
 
@@ -56,7 +56,7 @@ TEST(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
 
 TEST(LockScreenViewWidgetTest, AClickAnywhereOnThePaddedSentenceActs)
 {
-    RecordingHUDActions actions;
+    RecordingLockActions actions;
     LockScreenView view(actions);
     DesignContext::attach(&view);
     view.resize(520, view.heightForWidth(520));
@@ -83,7 +83,7 @@ TEST(LockScreenViewWidgetTest, Screenshots)
     for (const double scale : {1.0, 1.3}) {
         for (const bool dark : {false, true}) {
             ScopedUIScale scoped(scale);
-            RecordingHUDActions actions;
+            RecordingLockActions actions;
             LockScreenView view(actions);
             DesignContext::attach(&view)->setDark(dark);
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);

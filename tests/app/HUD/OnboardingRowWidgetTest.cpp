@@ -10,7 +10,10 @@
 #include "tests/doubles/app/DesignTesting.h"
 #include "tests/doubles/app/ManualOnboarding.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingActions.h"
+#include "tests/doubles/app/RecordingLockActions.h"
+#include "tests/doubles/app/RecordingOnboardingActions.h"
+#include "tests/doubles/app/RecordingPanelActions.h"
 
 #include <QTest>
 
@@ -32,7 +35,7 @@ struct RowFixture {
         actions.arrowsWork = true;
         actions.lockCanBeEnabled = true;
         state.setScreen(HUDScreen::search);
-        row = std::make_unique<OnboardingRow>(onboarding, state, actions, context);
+        row = std::make_unique<OnboardingRow>(onboarding, state, actions, actions, actions, context);
         DesignContext::attach(row.get());
         const int width = int(std::round(520 * UIScale::factor));
         row->resize(width, row->heightForWidth(width));
@@ -52,7 +55,7 @@ struct RowFixture {
     ManualOnboarding onboarding;
     ManualMainQueue queue;
     HUDState state;
-    RecordingHUDActions actions;
+    RecordingActions<RecordingOnboardingActions, RecordingLockActions, RecordingPanelActions> actions;
     HUDContext context;
     std::unique_ptr<OnboardingRow> row;
 };

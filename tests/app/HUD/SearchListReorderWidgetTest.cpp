@@ -3,11 +3,14 @@
 #include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/FieldRowView.h"
+#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDState.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingActions.h"
+#include "tests/doubles/app/RecordingListActions.h"
+#include "tests/doubles/app/RecordingPanelActions.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -20,7 +23,6 @@
 namespace pelk {
 namespace {
 
-using test::RecordingHUDActions;
 using Calls = std::vector<std::string>;
 
 HUDRow fieldRow(const std::string& name, const Uuid& cardID = Uuid::random())
@@ -60,7 +62,7 @@ struct List {
 
     SearchListView* show()
     {
-        view = new SearchListView(state, actions, context, &root);
+        view = new SearchListView(state, actions, actions, context, &root);
         root.resize(520, 700);
         root.show();
         view->setGeometry(0, 0, 520, view->heightForWidth(520));
@@ -90,7 +92,7 @@ struct List {
 
     test::ManualMainQueue queue;
     HUDState state;
-    RecordingHUDActions actions;
+    test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
     HUDContext context;
     QWidget root;
     SearchListView* view = nullptr;

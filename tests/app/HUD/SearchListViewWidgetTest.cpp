@@ -16,7 +16,11 @@
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualOnboarding.h"
 #include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingActions.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingKeyActions.h"
+#include "tests/doubles/app/RecordingListActions.h"
+#include "tests/doubles/app/RecordingPanelActions.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -74,7 +78,7 @@ struct ListFixture {
         if (withOnboarding)
             context.onboarding = &onboarding;
         DesignContext::attach(&root);
-        view = new SearchListView(state, actions, context, &root);
+        view = new SearchListView(state, actions, actions, context, &root);
         root.resize(520, 700);
         root.show();
         fit();
@@ -93,7 +97,8 @@ struct ListFixture {
     std::unique_ptr<KeyboardLayouts> layouts;
     Preferences preferences;
     test::ManualOnboarding onboarding;
-    RecordingHUDActions actions;
+    // The list's roles, and the keys its hints replay through.
+    test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions, test::RecordingKeyActions> actions;
     HUDContext context;
     QWidget root;
     SearchListView* view = nullptr;

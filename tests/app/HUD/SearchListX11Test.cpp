@@ -7,7 +7,9 @@
 #include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/RecordingActions.h"
+#include "tests/doubles/app/RecordingListActions.h"
+#include "tests/doubles/app/RecordingPanelActions.h"
 #include "tests/doubles/app/XClients.h"
 
 #include <QClipboard>
@@ -49,7 +51,7 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
     state.setScreen(HUDScreen::search);
     state.setRows(HUDRowList(HUDRows{HUDRow{HUDRow::Field{Uuid::random(), secret}}}));
     state.reveal(secret.id, 10);
-    test::RecordingHUDActions actions;
+    test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
     actions.onSelect = [&](int index) { state.setSelectedIndex(index); };
     actions.onCopyText = [&](const QString& text, bool sensitive) { service.copy(text, sensitive); };
     HUDContext context;
@@ -58,7 +60,7 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
     QWidget window;
     DesignContext::attach(&window);
     window.setGeometry(40, 40, 520, 200);
-    auto* list = new SearchListView(state, actions, context, &window);
+    auto* list = new SearchListView(state, actions, actions, context, &window);
     list->setGeometry(0, 0, 520, list->heightForWidth(520));
     window.show();
     window.activateWindow();
