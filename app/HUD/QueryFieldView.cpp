@@ -8,6 +8,8 @@
 #include <QProxyStyle>
 #include <QTextBoundaryFinder>
 
+#include <utility>
+
 namespace pelk {
 
 namespace {
@@ -86,9 +88,18 @@ void QueryFieldView::setBoundText(const QString& text)
         return;
     setText(line);
     // A line longer than the field shows its start until the user is in it
-    // (the caret at the end would scroll the first words away).
-    if (!hasFocus())
+    // (the caret at the end would scroll the first words away); typing
+    // still goes on at the end.
+    if (!hasFocus()) {
         setCursorPosition(0);
+        m_caretParked = true;
+    }
+}
+
+void QueryFieldView::unparkCaret()
+{
+    if (std::exchange(m_caretParked, false) && !hasSelectedText())
+        setCursorPosition(int(QLineEdit::text().size()));
 }
 
 void QueryFieldView::edited(const QString& text)
@@ -156,6 +167,11 @@ void QueryFieldView::keyPressEvent(QKeyEvent* event)
 void QueryFieldView::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // A click places the caret where it lands.
+    if (event->reason() == Qt::MouseFocusReason)
+        m_caretParked = false;
+    else
+        unparkCaret();
     if (!m_placingFromDraft && m_onFocus)
         m_onFocus();
 }
@@ -198,6 +214,7 @@ bool QueryFieldView::offerToInputMethod(const KeyPress&)
 
 void QueryFieldView::insertAtCaret(const QString& text)
 {
+    unparkCaret();
     insert(text);
     edited(QLineEdit::text());
 }

@@ -67,6 +67,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void unparkCaret();
     void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -80,6 +81,8 @@ private:
     std::function<bool(const FieldCommand&)> m_onCommand;
     std::function<void()> m_onFocus;
     bool m_placingFromDraft = false;
+    // The caret was put at the start only to show a long line's start.
+    bool m_caretParked = false;
     QString m_preedit;
     Look m_look;
 };

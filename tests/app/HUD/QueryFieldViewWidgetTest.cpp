@@ -94,9 +94,10 @@ TEST(QueryFieldViewWidgetTest, ALongLineShowsItsStartUntilTheFieldIsFocused)
     // The field scrolls to keep the caret in view: at 0, the start shows.
     EXPECT_EQ(f.field->cursorPosition(), 0);
 
-    // In the field, a new value leaves the caret where typing goes on.
+    // Coming into the field, typing goes on at the end.
     f.field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.field->hasFocus(); }));
+    EXPECT_EQ(f.field->cursorPosition(), f.field->text().size());
     f.field->setBoundText(keywords + QStringLiteral(", visa"));
     EXPECT_EQ(f.field->cursorPosition(), f.field->text().size());
 }
