@@ -46,6 +46,9 @@ template <class F> auto SyncDatabase::write(F&& body) -> std::invoke_result_t<F&
 class SyncDatabase::ProjectionMemo {
 public:
     std::optional<Touched> take(Database& db);
+    // Whether the last projection left nothing pending and nothing has
+    // written the drawer since; the memo stays as it is.
+    Result<bool> settled(Database& db);
     // Offered at the end of a write's body; counts only once `confirm` says
     // the write committed.
     Result<std::uint64_t> offer(Database& db, Touched pending);

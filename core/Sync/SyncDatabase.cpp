@@ -110,6 +110,19 @@ std::optional<SyncDatabase::Touched> SyncDatabase::ProjectionMemo::take(Database
     return std::move(entry->pending);
 }
 
+Result<bool> SyncDatabase::ProjectionMemo::settled(Database& db)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_entry || !m_entry->committed || m_entry->changes != db.totalChanges())
+        return false;
+    for (const auto& [entity, ids] : m_entry->pending.ids) {
+        if (!ids.empty())
+            return false;
+    }
+    PELK_TRY_ASSIGN(const std::int64_t version, dataVersion(db));
+    return version == m_entry->dataVersion;
+}
+
 Result<std::uint64_t> SyncDatabase::ProjectionMemo::offer(Database& db, Touched pending)
 {
     PELK_TRY_ASSIGN(const std::int64_t version, dataVersion(db));

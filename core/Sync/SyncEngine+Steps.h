@@ -40,6 +40,16 @@ public:
     Result<std::vector<Uuid>> devices() const;
     // A timed read polling the engine's stop test.
     SyncReads::Answer readFile(const std::filesystem::path& url, double timeout, std::size_t limit) const;
+    // The timed read, answered from the engine's file memory while the file
+    // keeps the identity it had when last read whole.
+    SyncReads::Answer rememberedRead(const std::filesystem::path& url, double timeout, std::size_t limit,
+                                     const std::function<bool()>& isCancelled);
+    // What `classify` compares for one of this device's files: none when
+    // nothing came in time, one zero byte for a file refused or not sealed
+    // whole, else the file's digest. Kept in the file memory as above.
+    std::optional<Bytes> ownFileDigest(const std::filesystem::path& url);
+    // Every later read goes to the files again.
+    void forgetFiles() { m_engine.m_files.clear(); }
 
     // Writer record and this device's folder.
     Result<SyncWriterRecord> currentRecord();

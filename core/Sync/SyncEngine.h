@@ -8,6 +8,7 @@
 #include "core/Sync/SyncAttachmentKeys.h"
 #include "core/Sync/SyncDatabase.h"
 #include "core/Sync/SyncDescriptors.h"
+#include "core/Sync/SyncFileMemory.h"
 #include "core/Sync/SyncKeyWrap.h"
 #include "core/Sync/SyncKeys.h"
 #include "core/Sync/SyncReads.h"
@@ -202,6 +203,7 @@ private:
     DescribeGroup m_describeGroup;
     std::map<std::string, Date> m_unreadableSince;
     std::function<bool()> m_stopped;
+    SyncFileMemory m_files;
 };
 
 } // namespace pelk

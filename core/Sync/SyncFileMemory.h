@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/Platform/Bytes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace pelk {
+
+// What timed reads of group folder files gave, each kept with the identity
+// of the file it came from: device and inode, size, and the modification and
+// change times to the nanosecond. A round reads the same descriptors and its
+// own newest files every few seconds; while a file keeps its identity its
+// bytes are the ones read before, and a look at its metadata replaces a read
+// on a thread of its own. The change time cannot be set back from user
+// space, so a file rewritten in place with its old size and modification
+// time still shows as changed; a file replaced by a rename has a new inode.
+//
+// Only what was read while the file stood still is kept: the caller takes
+// the identity before the read and again after it, and keeps the bytes only
+// when both agree and the read was one it started itself.
+class SyncFileMemory {
+public:
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        std::int64_t changedSeconds = 0;
+        std::int64_t changedNanoseconds = 0;
+        friend bool operator==(const Identity&, const Identity&) = default;
+    };
+    // A regular file's identity, links not followed; none for anything else.
+    static std::optional<Identity> identify(const std::filesystem::path& path);
+
+    // What was kept for `path` while it had `identity`; nothing otherwise.
+    std::shared_ptr<const Bytes> bytes(const std::filesystem::path& path, const Identity& identity) const;
+    std::optional<Bytes> digest(const std::filesystem::path& path, const Identity& identity) const;
+
+    void keepBytes(const std::filesystem::path& path, const Identity& identity, std::shared_ptr<const Bytes> bytes);
+    void keepDigest(const std::filesystem::path& path, const Identity& identity, Bytes digest);
+    void forget(const std::filesystem::path& path);
+    void clear() { m_entries.clear(); }
+    std::size_t size() const { return m_entries.size(); }
+
+    // Files of devices long gone would otherwise stay for the engine's life.
+    static constexpr std::size_t maximumEntries = 1024;
+
+private:
+    struct Entry {
+        Identity identity;
+        std::shared_ptr<const Bytes> bytes;
+        std::optional<Bytes> digest;
+    };
+    const Entry* find(const std::filesystem::path& path, const Identity& identity) const;
+    Entry& place(const std::filesystem::path& path, const Identity& identity);
+
+    std::map<std::filesystem::path, Entry> m_entries;
+};
+
+} // namespace pelk
