@@ -8,10 +8,10 @@ namespace {
 // The read gave the whole file as it stood before and after: it may stand
 // for that file until the file's identity changes.
 bool readWhileStill(const SyncReads::Answer& answer, const std::optional<SyncFileMemory::Identity>& before,
-                    const std::filesystem::path& url)
+                    std::int64_t readAt, const std::filesystem::path& url)
 {
     return answer && answer.started && before && static_cast<std::int64_t>(answer.bytes->size()) == before->size
-        && SyncFileMemory::identify(url) == before;
+        && SyncFileMemory::agedBefore(*before, readAt) && SyncFileMemory::identify(url) == before;
 }
 
 } // namespace
@@ -20,6 +20,7 @@ SyncReads::Answer SyncEngineSteps::rememberedRead(const std::filesystem::path& u
                                                   std::size_t limit, const std::function<bool()>& isCancelled)
 {
     SyncFileMemory& memory = m_engine.m_files;
+    const std::int64_t readAt = SyncFileMemory::fileClock();
     const auto before = SyncFileMemory::identify(url);
     if (before) {
         if (auto bytes = memory.bytes(url, *before); bytes && bytes->size() <= limit) {
@@ -30,7 +31,7 @@ SyncReads::Answer SyncEngineSteps::rememberedRead(const std::filesystem::path& u
         }
     }
     SyncReads::Answer answer = m_engine.m_parts.reads->read(url, timeout, limit, isCancelled);
-    if (readWhileStill(answer, before, url))
+    if (readWhileStill(answer, before, readAt, url))
         memory.keepBytes(url, *before, answer.bytes);
     else
         memory.forget(url);
@@ -40,6 +41,7 @@ SyncReads::Answer SyncEngineSteps::rememberedRead(const std::filesystem::path& u
 std::optional<Bytes> SyncEngineSteps::ownFileDigest(const std::filesystem::path& url)
 {
     SyncFileMemory& memory = m_engine.m_files;
+    const std::int64_t readAt = SyncFileMemory::fileClock();
     const auto before = SyncFileMemory::identify(url);
     if (before) {
         if (auto digest = memory.digest(url, *before))
@@ -56,7 +58,7 @@ std::optional<Bytes> SyncEngineSteps::ownFileDigest(const std::filesystem::path&
         if (auto digested = SyncFile::digest(answer.view()))
             digest = std::move(*digested);
     }
-    if (readWhileStill(answer, before, url))
+    if (readWhileStill(answer, before, readAt, url))
         memory.keepDigest(url, *before, digest);
     else
         memory.forget(url);

@@ -1,21 +1,43 @@
 #include "core/Sync/SyncFileMemory.h"
 
+#include <ctime>
+
 #include <sys/stat.h>
 
 namespace pelk {
+
+namespace {
+
+std::int64_t nanoseconds(const struct timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(time.tv_nsec);
+}
+
+} // namespace
 
 std::optional<SyncFileMemory::Identity> SyncFileMemory::identify(const std::filesystem::path& path)
 {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return Identity{static_cast<std::uint64_t>(status.st_dev),
-                    static_cast<std::uint64_t>(status.st_ino),
-                    static_cast<std::int64_t>(status.st_size),
-                    static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                    static_cast<std::int64_t>(status.st_mtim.tv_nsec),
-                    static_cast<std::int64_t>(status.st_ctim.tv_sec),
-                    static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
+    return Identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                    static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
+                    nanoseconds(status.st_ctim)};
+}
+
+std::int64_t SyncFileMemory::fileClock()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+bool SyncFileMemory::agedBefore(const Identity& identity, std::int64_t readAt)
+{
+    constexpr std::int64_t second = 1'000'000'000;
+    const bool wholeSeconds = identity.modified % second == 0 && identity.changed % second == 0;
+    const std::int64_t margin = wholeSeconds ? 2 * second : second / 10;
+    return identity.modified < readAt - margin && identity.changed < readAt - margin;
 }
 
 const SyncFileMemory::Entry* SyncFileMemory::find(const std::filesystem::path& path, const Identity& identity) const

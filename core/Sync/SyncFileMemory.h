@@ -22,21 +22,31 @@ namespace pelk {
 //
 // Only what was read while the file stood still is kept: the caller takes
 // the identity before the read and again after it, and keeps the bytes only
-// when both agree and the read was one it started itself.
+// when both agree, the read was one it started itself and the file had aged
+// past the file system's time granularity (`agedBefore`).
 class SyncFileMemory {
 public:
     struct Identity {
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
         std::int64_t size = 0;
-        std::int64_t modifiedSeconds = 0;
-        std::int64_t modifiedNanoseconds = 0;
-        std::int64_t changedSeconds = 0;
-        std::int64_t changedNanoseconds = 0;
+        std::int64_t modified = 0; // nanoseconds since 1970
+        std::int64_t changed = 0;
         friend bool operator==(const Identity&, const Identity&) = default;
     };
     // A regular file's identity, links not followed; none for anything else.
     static std::optional<Identity> identify(const std::filesystem::path& path);
+
+    // The clock the kernel stamps files with, in nanoseconds since 1970:
+    // not a date of this system, only what file times are compared with.
+    static std::int64_t fileClock();
+    // Whether a file with `identity`, about to be read at `readAt` (by
+    // `fileClock`), last changed long enough before that a later change
+    // gets other times. A file stamped within the file system's time
+    // granularity of the read could change again under the same times, so
+    // it is not kept until it has aged; a second for file systems that stamp
+    // whole seconds.
+    static bool agedBefore(const Identity& identity, std::int64_t readAt);
 
     // What was kept for `path` while it had `identity`; nothing otherwise.
     std::shared_ptr<const Bytes> bytes(const std::filesystem::path& path, const Identity& identity) const;
