@@ -389,7 +389,7 @@ void BM_QuietRound3Devices(benchmark::State& state)
         state.counters[std::string("ms_") + name] = secondsSince(start) * 1000 / 5;
     };
     SyncRoundReport report;
-    time("group_json", [&] { (void)steps.readFile(group.folder / "group.json", 30, SyncReads::descriptorLimit); });
+    time("group_json", [&] { (void)steps.rememberedRead(group.folder / "group.json", 30, SyncReads::descriptorLimit, {}); });
     time("survey", [&] { (void)steps.surveyDevices({}); });
     time("classify", [&] { (void)steps.classify(record); });
     time("wraps", [&] { (void)steps.wrapProblems(record); });
@@ -398,6 +398,9 @@ void BM_QuietRound3Devices(benchmark::State& state)
     time("send", [&] { (void)steps.send(record, report, {}); });
     time("empty_apply", [&] { (void)steps.project(record, report); });
     time("download", [&] { (void)steps.download(report, {}); });
+    time("wanted_blobs", [&] { (void)group.a.database->attachmentDigests(); });
+    time("forget_deleted", [&] { steps.forgetDeletedBlobs(); });
+    time("prune", [&] { (void)group.a.database->pruneOverwritten(group.a.clock.now()); });
 }
 
 void BM_Join600kRounds(benchmark::State& state)

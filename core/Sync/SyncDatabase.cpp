@@ -74,7 +74,8 @@ Status refuseUnrealClock(SyncHLC clock)
 using namespace SyncSql;
 
 SyncDatabase::SyncDatabase(std::shared_ptr<DatabaseQueue> queue, EntryGate enter)
-    : m_queue(std::move(queue)), m_enter(std::move(enter)), m_projected(std::make_unique<ProjectionMemo>())
+    : m_queue(std::move(queue)), m_enter(std::move(enter)), m_projected(std::make_unique<ProjectionMemo>()),
+      m_reads(std::make_unique<ReadMemo>())
 {
     // The register table of a large drawer is several times the card tables,
     // and every page read from the file is decrypted again: a larger page
@@ -96,6 +97,12 @@ Result<std::int64_t> dataVersion(Database& db)
 }
 
 } // namespace
+
+Result<SyncDatabase::ReadMemo::Stamp> SyncDatabase::ReadMemo::stampOf(Database& db)
+{
+    PELK_TRY_ASSIGN(const std::int64_t version, dataVersion(db));
+    return Stamp{db.totalChanges(), version};
+}
 
 std::optional<SyncDatabase::Touched> SyncDatabase::ProjectionMemo::take(Database& db)
 {

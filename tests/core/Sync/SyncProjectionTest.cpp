@@ -88,6 +88,21 @@ public:
             std::sort(searched->removedAttachments.begin(), searched->removedAttachments.end());
             EXPECT_EQ(*incremental, *searched);
             EXPECT_EQ(contents(kept.queue), contents(whole.queue));
+            // The reads every round makes, from the store that remembers
+            // them and from a fresh one.
+            auto sorted = [](auto answer) {
+                EXPECT_OK(answer);
+                auto out = answer.ok() ? *answer : decltype(std::move(answer).value()){};
+                std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Uuid>)
+                        return a < b;
+                    else
+                        return a.id < b.id;
+                });
+                return out;
+            };
+            EXPECT_EQ(sorted(keptRegisters.attachmentDigests()), sorted(SyncDatabase(kept.queue).attachmentDigests()));
+            EXPECT_EQ(sorted(keptRegisters.deletedAttachments()), sorted(SyncDatabase(kept.queue).deletedAttachments()));
         }
     }
 
@@ -240,8 +255,16 @@ TEST_F(SyncProjectionTest, StartingFromWhatWasLeftPendingEqualsSearchingTheWhole
           {cardRegs(c1, "One", 3)},
           {}}},
         {"registers written outside an apply between quiet rounds",
-         {{cardRegs(c1, "One", 1)}, {}, {}, {{}, false, std::nullopt, join({cardRegs(c2, "Two", 2), fieldRegs(f2, c2, 2)})},
-          {}, {{}, false, std::nullopt, {one(SyncEntity::card, c1, "title", SyncValue::string("Uno"), 3)}}, {}}},
+         {{join({cardRegs(c1, "One", 1), attachmentRegs(a1, c1, 1)})},
+          {},
+          {},
+          {{}, false, std::nullopt, join({cardRegs(c2, "Two", 2), fieldRegs(f2, c2, 2)})},
+          {},
+          {{}, false, std::nullopt, {one(SyncEntity::card, c1, "title", SyncValue::string("Uno"), 3)}},
+          {},
+          {{}, false, std::nullopt, {one(SyncEntity::attachment, a1, "deleted", yes, 4)}},
+          {},
+          {}}},
     };
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(shapes[i].name);
