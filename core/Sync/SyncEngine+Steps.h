@@ -49,7 +49,11 @@ public:
     // whole, else the file's digest. Kept in the file memory as above.
     std::optional<Bytes> ownFileDigest(const std::filesystem::path& url);
     // Every later read goes to the files again.
-    void forgetFiles() { m_engine.m_files.clear(); }
+    void forgetFiles()
+    {
+        m_engine.m_files.clear();
+        m_engine.m_heldBlobs.reset();
+    }
 
     // Writer record and this device's folder.
     Result<SyncWriterRecord> currentRecord();

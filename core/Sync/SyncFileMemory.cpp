@@ -17,8 +17,18 @@ std::int64_t nanoseconds(const struct timespec& time)
 
 std::optional<SyncFileMemory::Identity> SyncFileMemory::identify(const std::filesystem::path& path)
 {
+    return identityOf(path, S_IFREG);
+}
+
+std::optional<SyncFileMemory::Identity> SyncFileMemory::identifyFolder(const std::filesystem::path& path)
+{
+    return identityOf(path, S_IFDIR);
+}
+
+std::optional<SyncFileMemory::Identity> SyncFileMemory::identityOf(const std::filesystem::path& path, unsigned type)
+{
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::lstat(path.c_str(), &status) != 0 || (status.st_mode & S_IFMT) != type)
         return std::nullopt;
     return Identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
                     static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),

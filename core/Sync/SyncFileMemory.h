@@ -36,6 +36,8 @@ public:
     };
     // A regular file's identity, links not followed; none for anything else.
     static std::optional<Identity> identify(const std::filesystem::path& path);
+    // A folder's: its times move whenever a name in it comes or goes.
+    static std::optional<Identity> identifyFolder(const std::filesystem::path& path);
 
     // The clock the kernel stamps files with, in nanoseconds since 1970:
     // not a date of this system, only what file times are compared with.
@@ -62,6 +64,7 @@ public:
     static constexpr std::size_t maximumEntries = 1024;
 
 private:
+    static std::optional<Identity> identityOf(const std::filesystem::path& path, unsigned type);
     struct Entry {
         Identity identity;
         std::shared_ptr<const Bytes> bytes;

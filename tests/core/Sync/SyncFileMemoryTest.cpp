@@ -104,14 +104,16 @@ public:
         return view;
     }
 
-    // Until every file the views read has aged past the file system's time
-    // granularity, so the memory keeps what it reads.
+    // Until every file (or folder) looked at has aged past the file system's
+    // time granularity, so the memory keeps what it reads.
     void waitUntilAged(const std::vector<fs::path>& paths)
     {
         for (int i = 0; i < 300; ++i) {
             bool aged = true;
             for (const fs::path& path : paths) {
-                const auto identity = SyncFileMemory::identify(path);
+                auto identity = SyncFileMemory::identify(path);
+                if (!identity)
+                    identity = SyncFileMemory::identifyFolder(path);
                 aged = aged && (!identity || SyncFileMemory::agedBefore(*identity, SyncFileMemory::fileClock()));
             }
             if (aged)
@@ -220,6 +222,64 @@ TEST_F(SyncFileMemoryTest, OnlyFilesThatHaveAgedAreKept)
     const auto fresh = steps.rememberedRead(group, 5, SyncReads::descriptorLimit, {});
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh.bytes.get(), steps.rememberedRead(group, 5, SyncReads::descriptorLimit, {}).bytes.get());
+}
+
+} // namespace
+
+namespace {
+
+// B remembers which blobs its drawer held; C looks at every one each time.
+// Both take the same changes to their drawers' blobs.
+TEST_F(SyncFileMemoryTest, DownloadsRememberingHeldBlobsEqualThoseLookingAtEveryBlob)
+{
+    const auto [card, first] = a.addCardWithAttachment("scan", asBytes(std::string("first scan")));
+    const auto [other, second] = a.addCardWithAttachment("photo", asBytes(std::string("a photo")));
+    settle();
+    SyncEngineSteps remembering(*mb.engine);
+    SyncEngineSteps looking(*mc.engine);
+    auto blobOf = [](SyncTestDevice& device, const Uuid& id) { return device.attachments->sealedBlob(id); };
+    ASSERT_TRUE(blobOf(b, first) && blobOf(c, first) && blobOf(b, second) && blobOf(c, second));
+    const fs::path folderB = blobOf(b, first)->parent_path();
+    const fs::path folderC = blobOf(c, first)->parent_path();
+
+    struct Shape {
+        const char* name;
+        std::function<void(SyncTestDevice&)> change;
+    };
+    const std::vector<Shape> shapes{
+        {"nothing changes", [](SyncTestDevice&) {}},
+        {"a blob removed from the drawer", [&](SyncTestDevice& device) { fs::remove(*blobOf(device, first)); }},
+        {"a file put beside the blobs",
+         [&](SyncTestDevice& device) { writeText(blobOf(device, first)->parent_path() / "stray", "x"); }},
+        {"a blob replaced by a link",
+         [&](SyncTestDevice& device) {
+             const fs::path blob = *blobOf(device, second);
+             const fs::path moved = blob.parent_path().parent_path() / "moved-blob";
+             fs::rename(blob, moved);
+             fs::create_symlink(moved, blob);
+         }},
+        {"the link gone again",
+         [&](SyncTestDevice& device) { fs::remove(blobOf(device, first)->parent_path() / second.upper()); }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        waitUntilAged({folderB, folderC});
+        SyncRoundReport warm;
+        ASSERT_OK(remembering.download(warm, {}));
+        shape.change(b);
+        shape.change(c);
+        SyncRoundReport remembered, looked;
+        ASSERT_OK(remembering.download(remembered, {}));
+        looking.forgetFiles();
+        ASSERT_OK(looking.download(looked, {}));
+        EXPECT_EQ(remembered.downloaded, looked.downloaded);
+        EXPECT_EQ(remembered.downloadsPending, looked.downloadsPending);
+        for (const Uuid& id : {first, second})
+            EXPECT_EQ(blobOf(b, id).has_value(), blobOf(c, id).has_value());
+        if (std::string_view(shape.name) == "a blob removed from the drawer") {
+            EXPECT_EQ(looked.downloaded, 1);
+        }
+    }
 }
 
 } // namespace
