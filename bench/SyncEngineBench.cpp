@@ -389,7 +389,8 @@ void BM_QuietRound3Devices(benchmark::State& state)
         state.counters[std::string("ms_") + name] = secondsSince(start) * 1000 / 5;
     };
     SyncRoundReport report;
-    time("group_json", [&] { (void)steps.rememberedRead(group.folder / "group.json", 30, SyncReads::descriptorLimit, {}); });
+    time("group_json",
+         [&] { (void)steps.rememberedRead(group.folder / "group.json", 30, SyncReads::descriptorLimit, {}); });
     time("survey", [&] { (void)steps.surveyDevices({}); });
     time("classify", [&] { (void)steps.classify(record); });
     time("wraps", [&] { (void)steps.wrapProblems(record); });

@@ -89,20 +89,14 @@ public:
             EXPECT_EQ(*incremental, *searched);
             EXPECT_EQ(contents(kept.queue), contents(whole.queue));
             // The reads every round makes, from the store that remembers
-            // them and from a fresh one.
-            auto sorted = [](auto answer) {
-                EXPECT_OK(answer);
-                auto out = answer.ok() ? *answer : decltype(std::move(answer).value()){};
-                std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Uuid>)
-                        return a < b;
-                    else
-                        return a.id < b.id;
-                });
-                return out;
-            };
-            EXPECT_EQ(sorted(keptRegisters.attachmentDigests()), sorted(SyncDatabase(kept.queue).attachmentDigests()));
-            EXPECT_EQ(sorted(keptRegisters.deletedAttachments()), sorted(SyncDatabase(kept.queue).deletedAttachments()));
+            // them and from a fresh one, over the same rows.
+            SyncDatabase fresh(kept.queue);
+            const auto wanted = keptRegisters.attachmentDigests();
+            const auto deleted = keptRegisters.deletedAttachments();
+            ASSERT_OK(wanted);
+            ASSERT_OK(deleted);
+            EXPECT_EQ(*wanted, fresh.attachmentDigests().value());
+            EXPECT_EQ(*deleted, fresh.deletedAttachments().value());
         }
     }
 
