@@ -108,6 +108,10 @@ public:
     };
     static WrapScan scanWraps(SyncReads& reads, const std::filesystem::path& groupFolder, Date now,
                               double timeout, const std::function<bool()>& isCancelled = {});
+    // The same, each wrap file read through `read`.
+    using WrapRead = std::function<SyncReads::Answer(const std::filesystem::path&)>;
+    static WrapScan scanWraps(const WrapRead& read, const std::filesystem::path& groupFolder, Date now);
+    // Through the engine's file memory.
     WrapScan scanWraps(bool cancellable = true);
     static Status writeWrap(const std::filesystem::path& groupFolder, const Uuid& group, ByteView syncKey,
                             std::string_view password, const SyncStamp& rotation, const Uuid& writer,

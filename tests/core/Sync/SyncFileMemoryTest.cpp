@@ -75,6 +75,15 @@ public:
     {
         return {folder() / "group.json", deviceJson(ma), deviceJson(mb), deviceJson(mc)};
     }
+    fs::path wrapOf(Member& member)
+    {
+        const fs::path device = SyncEngine::deviceFolder(folder(), member.id());
+        for (const auto& entry : fs::directory_iterator(device))
+            if (SyncKeyWrap::rotationFromName(entry.path().filename().string()))
+                return entry.path();
+        ADD_FAILURE() << "no wrap";
+        return {};
+    }
 
     View look(SyncEngineSteps& steps, const SyncWriterRecord& record)
     {
@@ -91,6 +100,11 @@ public:
             view += "damaged " + device.lower() + "\n";
         view += "unresolved " + std::to_string(survey.unresolved) + " own damaged " + std::to_string(survey.ownDamaged)
             + "\n";
+        const auto wraps = steps.scanWraps(false);
+        for (const SyncKeyWrap& wrap : wraps.wraps)
+            view += "wrap " + wrap.json() + "\n";
+        for (const SyncStamp& stamp : wraps.pending)
+            view += "pending wrap " + stamp.token() + "\n";
         const auto verdict = steps.classify(record);
         EXPECT_OK(verdict);
         if (verdict) {
@@ -131,6 +145,7 @@ TEST_F(SyncFileMemoryTest, RememberedReadsAndDigestsEqualFreshOnesWhateverHappen
     settle();
     a.addCard("three");
     settle();
+    ASSERT_OK(ma.engine->changePassword("one", 100000));
     SyncEngineSteps steps(*ma.engine);
     const SyncWriterRecord record = steps.currentRecord().value();
     ASSERT_GE(record.lastSeq, 2);
@@ -163,6 +178,13 @@ TEST_F(SyncFileMemoryTest, RememberedReadsAndDigestsEqualFreshOnesWhateverHappen
              bytes.back() = static_cast<char>(bytes.back() ^ 0x5a);
              rewriteInPlace(log, bytes);
          }},
+        {"a key wrap rewritten in place, same size and time",
+         [&] {
+             std::string text = readText(wrapOf(ma));
+             const auto at = text.find("\"mac\":\"") + 7;
+             text[at] = text[at] == 'A' ? 'B' : 'A';
+             rewriteInPlace(wrapOf(ma), text);
+         }},
         {"a description cut short", [&] {
              const std::string text = readText(deviceJson(mc));
              rewriteInPlace(deviceJson(mc), text.substr(0, text.size() / 2));
@@ -180,6 +202,7 @@ TEST_F(SyncFileMemoryTest, RememberedReadsAndDigestsEqualFreshOnesWhateverHappen
         SCOPED_TRACE(shape.name);
         std::vector<fs::path> paths = descriptors();
         paths.push_back(newestLog(ma));
+        paths.push_back(wrapOf(ma));
         waitUntilAged(paths);
         steps.forgetFiles();
         const View before = look(steps, record);
