@@ -4,7 +4,8 @@
 // offered to the timed read, and the blob copy of 1 GiB beside `cp`. The
 // round: a round with nothing to do in a group of three devices with 1,000
 // and 10,000 cards (one attachment per ten cards; median, worst and the
-// ratio to the target, with a breakdown by step), a round taking a log of
+// ratio to the target, with a breakdown by step and by the register
+// store's reads every round makes), a round taking a log of
 // 1, 100 and 10,000 changed registers into 10,000 cards, a round taking a
 // log of 10,000 and of 100,000 registers, and joining at 600,000 rounds.
 //
