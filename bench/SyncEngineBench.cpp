@@ -4,7 +4,8 @@
 // offered to the timed read, and the blob copy of 1 GiB beside `cp`. The
 // round: a round with nothing to do in a group of three devices with 1,000
 // and 10,000 cards (one attachment per ten cards; median, worst and the
-// ratio to the target, with a breakdown by step), a round taking a log of
+// ratio to the target, with a breakdown by step and by the register
+// store's reads every round makes), a round taking a log of
 // 1, 100 and 10,000 changed registers into 10,000 cards, a round taking a
 // log of 10,000 and of 100,000 registers, and joining at 600,000 rounds.
 //
@@ -389,7 +390,8 @@ void BM_QuietRound3Devices(benchmark::State& state)
         state.counters[std::string("ms_") + name] = secondsSince(start) * 1000 / 5;
     };
     SyncRoundReport report;
-    time("group_json", [&] { (void)steps.readFile(group.folder / "group.json", 30, SyncReads::descriptorLimit); });
+    time("group_json",
+         [&] { (void)steps.rememberedRead(group.folder / "group.json", 30, SyncReads::descriptorLimit, {}); });
     time("survey", [&] { (void)steps.surveyDevices({}); });
     time("classify", [&] { (void)steps.classify(record); });
     time("wraps", [&] { (void)steps.wrapProblems(record); });
@@ -398,6 +400,9 @@ void BM_QuietRound3Devices(benchmark::State& state)
     time("send", [&] { (void)steps.send(record, report, {}); });
     time("empty_apply", [&] { (void)steps.project(record, report); });
     time("download", [&] { (void)steps.download(report, {}); });
+    time("wanted_blobs", [&] { (void)group.a.database->attachmentDigests(); });
+    time("forget_deleted", [&] { steps.forgetDeletedBlobs(); });
+    time("prune", [&] { (void)group.a.database->pruneOverwritten(group.a.clock.now()); });
 }
 
 void BM_Join600kRounds(benchmark::State& state)

@@ -10,6 +10,15 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
                                             const std::optional<Cursor>& cursor, std::optional<std::int64_t> snapshot,
                                             const SyncAttachmentKeys& keys, Date now)
 {
+    // Nothing to store and no cursor to move, after a projection that left
+    // nothing pending with nothing written since: the projection would make
+    // no row and move no order, so a read stands for the write.
+    if (registers.empty() && !cursor) {
+        PELK_TRY_ASSIGN(const bool settled,
+                        read([&](Database& db) -> Result<bool> { return m_projected->settled(db); }));
+        if (settled)
+            return SyncApplyResult{};
+    }
     std::optional<std::uint64_t> memo;
     auto applied = write([&](Database& db) -> Result<SyncApplyResult> {
         // Taken before this write changes anything.

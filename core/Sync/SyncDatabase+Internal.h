@@ -46,6 +46,9 @@ template <class F> auto SyncDatabase::write(F&& body) -> std::invoke_result_t<F&
 class SyncDatabase::ProjectionMemo {
 public:
     std::optional<Touched> take(Database& db);
+    // Whether the last projection left nothing pending and nothing has
+    // written the drawer since; the memo stays as it is.
+    Result<bool> settled(Database& db);
     // Offered at the end of a write's body; counts only once `confirm` says
     // the write committed.
     Result<std::uint64_t> offer(Database& db, Touched pending);
@@ -62,6 +65,44 @@ private:
     std::mutex m_lock;
     std::optional<Entry> m_entry;
     std::uint64_t m_tickets = 0;
+};
+
+// Answers of the reads every round makes (the attachments that want a
+// blob, those deleted through sync), each with the stamp of the drawer it
+// was read from: the connection's count of changed rows and the file's
+// data version, as for the projection memo. While the stamp holds, nothing
+// has written the drawer and the answer stands; it is taken first in the
+// reading transaction, so a write between it and the rows only costs a
+// read again.
+class SyncDatabase::ReadMemo {
+public:
+    struct Stamp {
+        std::int64_t changes = 0;
+        std::int64_t dataVersion = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    static Result<Stamp> stampOf(Database& db);
+
+    template <class T, class Read>
+    Result<T> answer(Database& db, std::optional<std::pair<Stamp, T>> ReadMemo::*slot, Read read)
+    {
+        PELK_TRY_ASSIGN(const Stamp stamp, stampOf(db));
+        {
+            std::lock_guard guard(m_lock);
+            if (const auto& kept = this->*slot; kept && kept->first == stamp)
+                return kept->second;
+        }
+        PELK_TRY_ASSIGN(T fresh, read());
+        std::lock_guard guard(m_lock);
+        this->*slot = std::make_pair(stamp, fresh);
+        return fresh;
+    }
+
+    std::optional<std::pair<Stamp, std::vector<AttachmentDigest>>> wanted;
+    std::optional<std::pair<Stamp, std::vector<Uuid>>> deleted;
+
+private:
+    std::mutex m_lock;
 };
 
 namespace SyncSql {

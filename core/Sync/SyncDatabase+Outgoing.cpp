@@ -231,45 +231,57 @@ Status SyncDatabase::clearErasures(std::int64_t upTo)
     });
 }
 
+namespace {
+
+Result<std::vector<SyncDatabase::AttachmentDigest>> wantedBlobs(Database& db)
+{
+    std::vector<SyncDatabase::AttachmentDigest> out;
+    PELK_TRY(db.query("SELECT a.id, a.blobDigest, r.value AS published FROM attachment a\n"
+                      "LEFT JOIN syncRegister r ON r.entity = 'attachment' AND r.id = lower(a.id) AND r.name = "
+                      "'blobDigest' AND r.device IS NOT NULL",
+                      [&](Row& row) {
+                          auto id = Uuid::parse(row.textView(0));
+                          if (!id)
+                              return;
+                          if (auto digest = row.optionalBlob(1)) {
+                              out.push_back({*id, std::move(*digest)});
+                              return;
+                          }
+                          auto published = row.optionalTextView(2);
+                          if (!published)
+                              return;
+                          auto value = SyncValue::decode(*published);
+                          if (!value.ok() || !value->asString())
+                              return;
+                          auto bytes = base64Decode(*value->asString());
+                          if (bytes && bytes->size() == 32)
+                              out.push_back({*id, std::move(*bytes)});
+                      }));
+    return out;
+}
+
+} // namespace
+
 Result<std::vector<SyncDatabase::AttachmentDigest>> SyncDatabase::attachmentDigests()
 {
     return read([&](Database& db) -> Result<std::vector<AttachmentDigest>> {
-        std::vector<AttachmentDigest> out;
-        PELK_TRY(db.query("SELECT a.id, a.blobDigest, r.value AS published FROM attachment a\n"
-                          "LEFT JOIN syncRegister r ON r.entity = 'attachment' AND r.id = lower(a.id) AND r.name = "
-                          "'blobDigest' AND r.device IS NOT NULL",
-                          [&](Row& row) {
-                              auto id = Uuid::parse(row.textView(0));
-                              if (!id)
-                                  return;
-                              if (auto digest = row.optionalBlob(1)) {
-                                  out.push_back({*id, std::move(*digest)});
-                                  return;
-                              }
-                              auto published = row.optionalTextView(2);
-                              if (!published)
-                                  return;
-                              auto value = SyncValue::decode(*published);
-                              if (!value.ok() || !value->asString())
-                                  return;
-                              auto bytes = base64Decode(*value->asString());
-                              if (bytes && bytes->size() == 32)
-                                  out.push_back({*id, std::move(*bytes)});
-                          }));
-        return out;
+        return m_reads->answer(db, &ReadMemo::wanted, [&] { return wantedBlobs(db); });
     });
 }
 
 Result<std::vector<Uuid>> SyncDatabase::deletedAttachments()
 {
     return read([&](Database& db) -> Result<std::vector<Uuid>> {
-        std::vector<Uuid> out;
-        PELK_TRY(db.query("SELECT id FROM syncRegister WHERE entity = 'attachment' AND name = 'deleted' AND value = 'true'",
-                          [&](Row& row) {
-                              if (auto id = Uuid::parse(row.textView(0)))
-                                  out.push_back(*id);
-                          }));
-        return out;
+        return m_reads->answer(db, &ReadMemo::deleted, [&]() -> Result<std::vector<Uuid>> {
+            std::vector<Uuid> out;
+            PELK_TRY(db.query(
+                "SELECT id FROM syncRegister WHERE entity = 'attachment' AND name = 'deleted' AND value = 'true'",
+                [&](Row& row) {
+                    if (auto id = Uuid::parse(row.textView(0)))
+                        out.push_back(*id);
+                }));
+            return out;
+        });
     });
 }
 

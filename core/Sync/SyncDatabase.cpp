@@ -74,7 +74,8 @@ Status refuseUnrealClock(SyncHLC clock)
 using namespace SyncSql;
 
 SyncDatabase::SyncDatabase(std::shared_ptr<DatabaseQueue> queue, EntryGate enter)
-    : m_queue(std::move(queue)), m_enter(std::move(enter)), m_projected(std::make_unique<ProjectionMemo>())
+    : m_queue(std::move(queue)), m_enter(std::move(enter)), m_projected(std::make_unique<ProjectionMemo>()),
+      m_reads(std::make_unique<ReadMemo>())
 {
     // The register table of a large drawer is several times the card tables,
     // and every page read from the file is decrypted again: a larger page
@@ -97,6 +98,12 @@ Result<std::int64_t> dataVersion(Database& db)
 
 } // namespace
 
+Result<SyncDatabase::ReadMemo::Stamp> SyncDatabase::ReadMemo::stampOf(Database& db)
+{
+    PELK_TRY_ASSIGN(const std::int64_t version, dataVersion(db));
+    return Stamp{db.totalChanges(), version};
+}
+
 std::optional<SyncDatabase::Touched> SyncDatabase::ProjectionMemo::take(Database& db)
 {
     std::lock_guard lock(m_lock);
@@ -108,6 +115,19 @@ std::optional<SyncDatabase::Touched> SyncDatabase::ProjectionMemo::take(Database
     if (!version || *version != entry->dataVersion)
         return std::nullopt;
     return std::move(entry->pending);
+}
+
+Result<bool> SyncDatabase::ProjectionMemo::settled(Database& db)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_entry || !m_entry->committed || m_entry->changes != db.totalChanges())
+        return false;
+    for (const auto& [entity, ids] : m_entry->pending.ids) {
+        if (!ids.empty())
+            return false;
+    }
+    PELK_TRY_ASSIGN(const std::int64_t version, dataVersion(db));
+    return version == m_entry->dataVersion;
 }
 
 Result<std::uint64_t> SyncDatabase::ProjectionMemo::offer(Database& db, Touched pending)

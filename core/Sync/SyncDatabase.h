@@ -239,10 +239,12 @@ private:
     template <class F> auto write(F&& body) -> std::invoke_result_t<F&, Database&>;
 
     class ProjectionMemo;
+    class ReadMemo;
 
     std::shared_ptr<DatabaseQueue> m_queue;
     EntryGate m_enter;
     std::unique_ptr<ProjectionMemo> m_projected;
+    std::unique_ptr<ReadMemo> m_reads;
 };
 
 } // namespace pelk

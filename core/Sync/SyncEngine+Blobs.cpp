@@ -6,6 +6,8 @@
 #include "core/Platform/SystemError.h"
 #include "core/Sync/SyncEngine+Steps.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -75,10 +77,33 @@ Status SyncEngineSteps::download(SyncRoundReport& report, const std::function<bo
 
     PELK_TRY_ASSIGN(const std::vector<Uuid> listed, devices());
     PELK_TRY_ASSIGN(const auto wanted, database.attachmentDigests());
+    auto& held = m_engine.m_heldBlobs;
+    if (held && held->wanted == wanted) {
+        const bool still = std::all_of(held->folders.begin(), held->folders.end(), [](const auto& folder) {
+            return SyncFileMemory::identifyFolder(folder.first) == folder.second;
+        });
+        if (still)
+            return success();
+    }
+    held.reset();
+
+    // Each folder is looked at before the blob that led to it is looked at
+    // again, so a blob that went meanwhile shows in the folder's times.
+    const std::int64_t lookedAt = SyncFileMemory::fileClock();
+    std::optional<SyncEngine::HeldBlobs> found = SyncEngine::HeldBlobs{};
     SyncBlobs& blobs = *m_engine.m_parts.blobs;
     for (const auto& want : wanted) {
-        if (blobs.sealedBlob(want.id))
+        if (const auto sealed = blobs.sealedBlob(want.id)) {
+            if (found && !found->folders.contains(sealed->parent_path())) {
+                const auto folder = SyncFileMemory::identifyFolder(sealed->parent_path());
+                if (folder && SyncFileMemory::agedBefore(*folder, lookedAt) && blobs.sealedBlob(want.id))
+                    found->folders[sealed->parent_path()] = *folder;
+                else
+                    found.reset();
+            }
             continue;
+        }
+        found.reset();
         if (cancelled())
             return success();
         bool installed = false;
@@ -109,6 +134,10 @@ Status SyncEngineSteps::download(SyncRoundReport& report, const std::function<bo
         }
         if (!installed)
             report.downloadsPending += 1;
+    }
+    if (found) {
+        found->wanted = wanted;
+        held = std::move(found);
     }
     return success();
 }

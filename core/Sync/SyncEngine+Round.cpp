@@ -33,8 +33,8 @@ Status SyncEngineSteps::roundSteps(SyncRoundReport& report, const std::function<
     if (!std::filesystem::exists(engine.folder()))
         return SyncEngineError::folderUnavailable();
 
-    const auto answer = readFile(engine.folder() / "group.json", engine.timings().readTimeout,
-                                 SyncReads::descriptorLimit);
+    const auto answer = rememberedRead(engine.folder() / "group.json", engine.timings().readTimeout,
+                                       SyncReads::descriptorLimit, [this] { return stopped(); });
     auto info = answer ? SyncGroupInfo::decode(asText(answer.view()))
                        : Result<SyncGroupInfo>(SyncEngineError::noGroup());
     if (!info) {

@@ -40,6 +40,20 @@ public:
     Result<std::vector<Uuid>> devices() const;
     // A timed read polling the engine's stop test.
     SyncReads::Answer readFile(const std::filesystem::path& url, double timeout, std::size_t limit) const;
+    // The timed read, answered from the engine's file memory while the file
+    // keeps the identity it had when last read whole.
+    SyncReads::Answer rememberedRead(const std::filesystem::path& url, double timeout, std::size_t limit,
+                                     const std::function<bool()>& isCancelled);
+    // What `classify` compares for one of this device's files: none when
+    // nothing came in time, one zero byte for a file refused or not sealed
+    // whole, else the file's digest. Kept in the file memory as above.
+    std::optional<Bytes> ownFileDigest(const std::filesystem::path& url);
+    // Every later read goes to the files again.
+    void forgetFiles()
+    {
+        m_engine.m_files.clear();
+        m_engine.m_heldBlobs.reset();
+    }
 
     // Writer record and this device's folder.
     Result<SyncWriterRecord> currentRecord();
@@ -94,6 +108,10 @@ public:
     };
     static WrapScan scanWraps(SyncReads& reads, const std::filesystem::path& groupFolder, Date now,
                               double timeout, const std::function<bool()>& isCancelled = {});
+    // The same, each wrap file read through `read`.
+    using WrapRead = std::function<SyncReads::Answer(const std::filesystem::path&)>;
+    static WrapScan scanWraps(const WrapRead& read, const std::filesystem::path& groupFolder, Date now);
+    // Through the engine's file memory.
     WrapScan scanWraps(bool cancellable = true);
     static Status writeWrap(const std::filesystem::path& groupFolder, const Uuid& group, ByteView syncKey,
                             std::string_view password, const SyncStamp& rotation, const Uuid& writer,

@@ -158,8 +158,8 @@ SyncEngineSteps::DeviceSurvey SyncEngineSteps::surveyDevices(const std::function
         const std::filesystem::path json = folder / "device.json";
         SyncReads::Answer answer;
         if (FileTree::existsNoFollow(json))
-            answer = m_engine.m_parts.reads->read(json, m_engine.timings().descriptionTimeout,
-                                                  SyncReads::descriptorLimit, isCancelled);
+            answer = rememberedRead(json, m_engine.timings().descriptionTimeout, SyncReads::descriptorLimit,
+                                    isCancelled);
         if (answer.outcome != SyncReads::Outcome::absent) {
             // A file too large or not regular arrived and does not decode.
             auto info = answer ? SyncDeviceInfo::decode(asText(answer.view()))

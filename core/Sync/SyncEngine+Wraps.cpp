@@ -38,6 +38,16 @@ SyncEngineSteps::WrapScan SyncEngineSteps::scanWraps(SyncReads& reads, const std
                                                      Date now, double timeout,
                                                      const std::function<bool()>& isCancelled)
 {
+    return scanWraps(
+        [&](const std::filesystem::path& url) {
+            return reads.read(url, timeout, SyncReads::descriptorLimit, isCancelled);
+        },
+        groupFolder, now);
+}
+
+SyncEngineSteps::WrapScan SyncEngineSteps::scanWraps(const WrapRead& read, const std::filesystem::path& groupFolder,
+                                                     Date now)
+{
     WrapScan scan;
     auto names = SyncEngine::list(groupFolder);
     if (!names) {
@@ -59,7 +69,7 @@ SyncEngineSteps::WrapScan SyncEngineSteps::scanWraps(SyncReads& reads, const std
             const auto stamp = SyncKeyWrap::rotationFromName(file);
             if (!stamp)
                 continue;
-            const auto answer = reads.read(folder / file, timeout, SyncReads::descriptorLimit, isCancelled);
+            const auto answer = read(folder / file);
             auto wrap = answer ? SyncKeyWrap::decode(asText(answer.view())) : Result<SyncKeyWrap>(GenericError("unread"));
             if (!wrap) {
                 // Clocks are milliseconds shifted left by 16 bits; both
@@ -81,7 +91,12 @@ SyncEngineSteps::WrapScan SyncEngineSteps::scanWraps(bool cancellable)
     std::function<bool()> cancelled;
     if (cancellable)
         cancelled = [this] { return stopped(); };
-    return scanWraps(*m_engine.m_parts.reads, m_engine.folder(), now(), m_engine.timings().readTimeout, cancelled);
+    const double timeout = m_engine.timings().readTimeout;
+    return scanWraps(
+        [&](const std::filesystem::path& url) {
+            return rememberedRead(url, timeout, SyncReads::descriptorLimit, cancelled);
+        },
+        m_engine.folder(), now());
 }
 
 Status SyncEngineSteps::writeWrap(const std::filesystem::path& groupFolder, const Uuid& group, ByteView syncKey,

@@ -56,7 +56,8 @@ Status SyncEngineSteps::prepare(const SyncWriterRecord& record)
     SyncDeviceInfo wanted{record.deviceId, m_engine.m_parts.deviceName, 1, 1, std::nullopt};
     const std::filesystem::path json = folder / "device.json";
     if (FileTree::existsNoFollow(json)) {
-        const auto answer = readFile(json, m_engine.timings().descriptionTimeout, SyncReads::descriptorLimit);
+        const auto answer = rememberedRead(json, m_engine.timings().descriptionTimeout, SyncReads::descriptorLimit,
+                                           [this] { return stopped(); });
         if (answer.outcome == SyncReads::Outcome::absent)
             return success();
         if (answer) {
@@ -135,22 +136,17 @@ Result<SyncOwnListing::Verdict> SyncEngineSteps::classify(const SyncWriterRecord
             listing.logs[n] = it == record.logDigests.end() ? Bytes() : it->second;
             continue;
         }
-        const auto answer = readFile(url, m_engine.timings().readTimeout, SyncReads::fileLimit);
-        if (answer.outcome == SyncReads::Outcome::absent)
+        auto digest = ownFileDigest(url);
+        if (!digest)
             continue;
-        // A file that arrived but is refused differs from what was written.
-        listing.logs[n] = answer ? digestOf(answer.view()).value_or(Bytes(1, 0)) : Bytes(1, 0);
+        listing.logs[n] = std::move(*digest);
     }
     for (const auto& [id, url] : snapshots) {
         if (id != record.snapshot) {
             listing.snapshots[id] = Bytes();
             continue;
         }
-        const auto answer = readFile(url, m_engine.timings().readTimeout, SyncReads::fileLimit);
-        if (answer.outcome == SyncReads::Outcome::absent)
-            listing.snapshots[id] = std::nullopt;
-        else
-            listing.snapshots[id] = answer ? digestOf(answer.view()).value_or(Bytes(1, 0)) : Bytes(1, 0);
+        listing.snapshots[id] = ownFileDigest(url);
     }
     return listing.classify(record);
 }

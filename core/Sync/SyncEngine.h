@@ -8,6 +8,7 @@
 #include "core/Sync/SyncAttachmentKeys.h"
 #include "core/Sync/SyncDatabase.h"
 #include "core/Sync/SyncDescriptors.h"
+#include "core/Sync/SyncFileMemory.h"
 #include "core/Sync/SyncKeyWrap.h"
 #include "core/Sync/SyncKeys.h"
 #include "core/Sync/SyncReads.h"
@@ -202,6 +203,15 @@ private:
     DescribeGroup m_describeGroup;
     std::map<std::string, Date> m_unreadableSince;
     std::function<bool()> m_stopped;
+    SyncFileMemory m_files;
+    // Every blob the drawer wanted was in it at the last download, with the
+    // folders holding them as they were then: while the wanted list and
+    // those folders stay the same, every blob is still there.
+    struct HeldBlobs {
+        std::vector<SyncDatabase::AttachmentDigest> wanted;
+        std::map<std::filesystem::path, SyncFileMemory::Identity> folders;
+    };
+    std::optional<HeldBlobs> m_heldBlobs;
 };
 
 } // namespace pelk

@@ -93,6 +93,7 @@ SyncReads::Answer SyncReads::read(const std::filesystem::path& url, double timeo
     requestDownload(url);
     const auto deadline = SteadyClock::now() + seconds(timeout);
     std::shared_ptr<Read> read;
+    bool started = false;
     {
         std::lock_guard tableLock(m_table->lock);
         auto it = m_table->byURL.find(url);
@@ -106,6 +107,7 @@ SyncReads::Answer SyncReads::read(const std::filesystem::path& url, double timeo
         if (!read) {
             read = std::make_shared<Read>();
             read->waiters = 1;
+            started = true;
             m_table->byURL[url] = read;
             auto work = [table = m_table, read, url, limit, awaitLocal = m_cloud.awaitLocal] {
                 if (awaitLocal)
@@ -141,6 +143,7 @@ SyncReads::Answer SyncReads::read(const std::filesystem::path& url, double timeo
     }
 
     Answer answer;
+    answer.started = started;
     for (;;) {
         {
             std::unique_lock readLock(read->lock);

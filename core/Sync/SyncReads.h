@@ -44,6 +44,9 @@ public:
     struct Answer {
         Outcome outcome = Outcome::absent;
         std::shared_ptr<const Bytes> bytes; // set for Outcome::bytes
+        // This call started the read rather than joining one already running,
+        // which may have opened the file before it last changed.
+        bool started = false;
         explicit operator bool() const { return outcome == Outcome::bytes; }
         ByteView view() const { return bytes ? ByteView(*bytes) : ByteView(); }
     };

@@ -46,12 +46,14 @@ public:
     }
 
     // One step of a shape: registers arriving (none for a quiet round),
-    // under content keys that open them or not, or a card saved on this
-    // computer.
+    // under content keys that open them or not, a card saved on this
+    // computer, or registers written into the drawer outside any apply (as
+    // a join's base or a restore writes them), left for the next projection.
     struct Step {
         Regs regs;
         bool strangeKeys = false;
         std::optional<StashCard> local = std::nullopt;
+        Regs stored = {};
     };
 
     void run(const std::string& name, const std::vector<Step>& steps)
@@ -64,6 +66,13 @@ public:
         for (std::size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             const Step& step = steps[i];
+            for (const Drawer* drawer : {&kept, &whole}) {
+                ASSERT_OK(drawer->queue->write([&](Database& db) -> Status {
+                    for (const SyncRegister& reg : step.stored)
+                        PELK_TRY(SyncDatabase::store(db, reg));
+                    return success();
+                }));
+            }
             if (step.local) {
                 ASSERT_OK(kept.repo->insert({*step.local}, {}));
                 ASSERT_OK(whole.repo->insert({*step.local}, {}));
@@ -79,6 +88,15 @@ public:
             std::sort(searched->removedAttachments.begin(), searched->removedAttachments.end());
             EXPECT_EQ(*incremental, *searched);
             EXPECT_EQ(contents(kept.queue), contents(whole.queue));
+            // The reads every round makes, from the store that remembers
+            // them and from a fresh one, over the same rows.
+            SyncDatabase fresh(kept.queue);
+            const auto wanted = keptRegisters.attachmentDigests();
+            const auto deleted = keptRegisters.deletedAttachments();
+            ASSERT_OK(wanted);
+            ASSERT_OK(deleted);
+            EXPECT_EQ(*wanted, fresh.attachmentDigests().value());
+            EXPECT_EQ(*deleted, fresh.deletedAttachments().value());
         }
     }
 
@@ -229,6 +247,17 @@ TEST_F(SyncProjectionTest, StartingFromWhatWasLeftPendingEqualsSearchingTheWhole
           {{}, false, local},
           {{one(SyncEntity::card, local.id.lower(), "title", SyncValue::string("edited there"), 2)}},
           {cardRegs(c1, "One", 3)},
+          {}}},
+        {"registers written outside an apply between quiet rounds",
+         {{join({cardRegs(c1, "One", 1), attachmentRegs(a1, c1, 1)})},
+          {},
+          {},
+          {{}, false, std::nullopt, join({cardRegs(c2, "Two", 2), fieldRegs(f2, c2, 2)})},
+          {},
+          {{}, false, std::nullopt, {one(SyncEntity::card, c1, "title", SyncValue::string("Uno"), 3)}},
+          {},
+          {{}, false, std::nullopt, {one(SyncEntity::attachment, a1, "deleted", yes, 4)}},
+          {},
           {}}},
     };
     for (std::size_t i = 0; i < shapes.size(); ++i) {
