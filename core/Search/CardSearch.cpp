@@ -123,7 +123,6 @@ template <class Key> struct Found {
 // Working memory of one search, kept per thread so that a search per
 // keystroke does not allocate and fault in the same buffers again.
 struct Scratch {
-    std::vector<std::uint8_t> flags;
     std::vector<std::uint8_t> entryFlags;
     std::vector<std::int64_t> fieldAcc, attachmentAcc, cardAcc;
     Found<std::uint32_t> narrow;
@@ -156,10 +155,13 @@ struct Scratch {
     // Per field of the index: its favourite and usage extras together, as
     // they were for `extrasFrom`. Those change only when a use falls out of
     // the recent day or the map changes, so most searches reuse them.
-    std::vector<std::int32_t> fieldExtras;
+    // Bytes: the extras come to at most 135, and a one-letter query reads
+    // this for most fields of the drawer.
+    std::vector<std::uint8_t> fieldExtras;
     std::vector<std::int32_t> extrasFrom;
     bool extrasStale = true;
-    std::vector<std::uint64_t> held; // texts holding the token, a bit each
+    std::vector<std::uint64_t> held;   // texts holding the token, a bit each
+    std::vector<std::uint64_t> begins; // texts beginning with it, a bit each
 };
 
 Scratch& scratch()
@@ -648,26 +650,26 @@ void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, 
     const std::size_t fieldCount = d.fieldIds.size();
     s.fieldExtras.resize(fieldCount);
     for (std::size_t g = 0; g < fieldCount; ++g)
-        s.fieldExtras[g] = d.fieldFavorites[g] + s.usageExtras[s.usageOf[g]];
+        s.fieldExtras[g] = static_cast<std::uint8_t>(d.fieldFavorites[g] + s.usageExtras[s.usageOf[g]]);
     s.extrasFrom = s.usageExtras;
     s.extrasStale = false;
 }
 
 // Bits `from` to `from + count` of the bitmap, lowest first; `count` is 1
-// to 64 and the bits lie within the bitmap.
-std::uint64_t heldBits(const std::uint64_t* held, std::size_t from, std::size_t count)
+// to 64 and the bits lie within the bitmap, which has one word more than
+// its bits need. Without branches: whether the bits straddle two words is
+// a coin toss per entry.
+[[gnu::always_inline]] inline std::uint64_t heldBits(const std::uint64_t* held, std::size_t from, std::size_t count)
 {
     const std::size_t w = from / 64, offset = from % 64;
-    std::uint64_t bits = held[w] >> offset;
-    if (offset != 0 && offset + count > 64)
-        bits |= held[w + 1] << (64 - offset);
-    return count == 64 ? bits : bits & ((std::uint64_t{1} << count) - 1);
+    const std::uint64_t bits = (held[w] >> offset) | ((held[w + 1] << 1) << (63 - offset));
+    return bits & (~std::uint64_t{0} >> (64 - count));
 }
 
 // The first entry from `ei` on with a text that holds the token, by the
 // bitmap of held texts, or `count` when none has. A query that hits few
 // texts passes over the entries between its hits in a few word reads.
-std::size_t nextHeldEntry(std::size_t ei, const std::uint64_t* held, std::size_t words, const Index::Data::Shape* shapes,
+[[gnu::always_inline]] inline std::size_t nextHeldEntry(std::size_t ei, const std::uint64_t* held, std::size_t words, const Index::Data::Shape* shapes,
                           std::size_t count)
 {
     const std::size_t from = shapes[ei].title;
@@ -691,6 +693,92 @@ std::size_t nextHeldEntry(std::size_t ei, const std::uint64_t* held, std::size_t
     return static_cast<std::size_t>(after - shapes) - 1;
 }
 
+// What one token adds to a field by the bits of its name and value as they
+// lie side by side in the match bitmaps: bit 0 the name holds the token,
+// bit 1 the value holds it, bit 2 the name begins with it, bit 3 the value
+// does. The same lines as `fieldTable`.
+constexpr std::array<std::int64_t, 16> makeFieldBitsTable()
+{
+    std::array<std::int64_t, 16> t{};
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned name = (i & 1) | ((i >> 2 & 1) << 1), value = (i >> 1 & 1) | ((i >> 3 & 1) << 1);
+        t[i] = fieldTable[name | value << 2];
+    }
+    return t;
+}
+constexpr std::array<std::int64_t, 16> fieldBitsTable = makeFieldBitsTable();
+
+// Scores the entries of a one-token query whose texts take at most 64 bits:
+// every match of the entry is read from one window of each bitmap. Returns
+// false, having done nothing, for a longer entry.
+template <class Key> struct OneToken {
+    const std::uint64_t* held;
+    const std::uint64_t* begins;
+    const std::uint8_t* fieldExtras;
+    std::int64_t top;
+    Found<Key>& found;
+    std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
+
+    // Whether some text of the entry holds the token; mostly one word read.
+    [[gnu::always_inline]] inline bool anyHeld(const Index::Data::Shape& e, const Index::Data::Shape& next) const
+    {
+        const std::uint32_t span = next.title - e.title;
+        return span > 64 || heldBits(held, e.title, span) != 0;
+    }
+
+    [[gnu::always_inline]] inline bool entry(std::uint32_t ei, const Index::Data::Shape& e,
+                                             const Index::Data::Shape& next)
+    {
+        const std::uint32_t span = next.title - e.title;
+        if (span > 64 || span == 0)
+            return false;
+        const std::uint64_t h = heldBits(held, e.title, span);
+        const std::uint64_t b = heldBits(begins, e.title, span);
+        const std::uint32_t aliasCount = e.bits >> 2;
+        const std::uint32_t hasSubtitle = (e.bits & Index::Data::hasSubtitle) ? 1 : 0;
+        const std::uint32_t fieldsAt = 1 + aliasCount + hasSubtitle;
+        const std::uint32_t fieldsHere = next.firstField - e.firstField;
+        const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
+
+        // Fewer than 64 aliases here, since the title takes a bit too.
+        const bool inAlias = ((h >> 1) & ((std::uint64_t{1} << aliasCount) - 1)) != 0;
+        std::int64_t card = (b & 1) ? titleBegins : (h & 1) ? titleHolds : 0;
+        if (inAlias)
+            card = std::max(card, aliasHolds);
+        if (hasSubtitle && ((h >> (1 + aliasCount)) & 1))
+            card = std::max(card, subtitleHolds);
+        const std::int64_t bonus = (h & 1) ? titleBonus : inAlias ? aliasBonus : 0;
+        const std::int64_t cardFavorite = (e.bits & Index::Data::isFavorite) ? favoriteExtra : 0;
+
+        // Every field, attachment and the card written and kept only when
+        // matched: whether each matches is as good as random, and a branch
+        // on it costs more than the write.
+        const std::uint64_t fh = fieldsAt < 64 ? h >> fieldsAt : 0, fb = fieldsAt < 64 ? b >> fieldsAt : 0;
+        Scored<Key>* out = found.fields.data() + fieldHits;
+        std::size_t kept = 0;
+        for (std::uint32_t k = 0; k < fieldsHere; ++k) {
+            const auto bits = static_cast<unsigned>(((fh >> (2 * k)) & 3) | (((fb >> (2 * k)) & 3) << 2));
+            const std::uint32_t g = e.firstField + k;
+            const std::int64_t score = fieldBitsTable[bits] + bonus + fieldExtras[g];
+            out[kept] = {static_cast<Key>(top - score), g};
+            kept += bits != 0;
+        }
+        fieldHits += kept;
+        const std::uint32_t at0 = fieldsAt + 2 * fieldsHere;
+        const std::uint64_t ah = at0 < 64 ? h >> at0 : 0, ab = at0 < 64 ? b >> at0 : 0;
+        for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
+            const bool holding = ((ah >> (2 * k)) & 3) != 0;
+            const std::int64_t sum = perMatchedToken + (((ab >> (2 * k)) & 3) != 0 ? attachmentBegins : attachmentHolds);
+            found.attachments[attachmentHits]
+                = {static_cast<Key>(top - (sum + bonus + cardFavorite)), e.firstAttachment + k};
+            attachmentHits += holding;
+        }
+        found.cards[cardHits] = {static_cast<Key>(top - (perMatchedToken + card + cardFavorite)), ei};
+        cardHits += card > 0;
+        return true;
+    }
+};
+
 // Scores every item for the tokens and leaves the hits, unranked, in the
 // scratch lists.
 template <class Key> void scoreTokens(const std::vector<std::string_view>& tokens, const Index::Data& d, Scratch& s)
@@ -712,7 +800,7 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
     std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
     const std::int64_t top = static_cast<std::int64_t>(s.top);
     const Index::Data::Shape* shapes = d.shapes.data();
-    const std::int32_t* fieldExtras = s.fieldExtras.data();
+    const std::uint8_t* fieldExtras = s.fieldExtras.data();
 
     // Each token on its own: every matched token adds 1,000 and the best
     // line of its table to the item's sum. Sums run across tokens; the last
@@ -720,38 +808,55 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
     // known.
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const bool last = t + 1 == tokens.size();
-        zeroed(s.flags, d.texts.size());
         const std::size_t words = (d.texts.size() + 63) / 64;
-        zeroed(s.held, words);
-        d.texts.match(tokens[t], s.flags.data(), s.held.data());
-        const std::uint8_t* flags = s.flags.data();
+        zeroed(s.held, words + 1); // a word more for `heldBits`
+        zeroed(s.begins, words + 1);
+        d.texts.match(tokens[t], s.held.data(), s.begins.data());
         const std::uint64_t* held = s.held.data();
+        const std::uint64_t* beginning = s.begins.data();
+        // A text's match bits as `holds` and `begins`.
+        auto flagsOf = [&](std::size_t i) {
+            return static_cast<std::uint8_t>(((held[i / 64] >> (i % 64)) & 1)
+                                             | (((beginning[i / 64] >> (i % 64)) & 1) << 1));
+        };
+        OneToken<Key> one{held, beginning, fieldExtras, top, found};
 
         for (std::size_t ei = 0; ei < entryCount; ++ei) {
             // With one token, an entry none of whose texts matches adds
             // nothing anywhere.
             if (!several) {
-                ei = nextHeldEntry(ei, held, words, shapes, entryCount);
-                if (ei == entryCount)
-                    break;
+                if (!one.anyHeld(shapes[ei], shapes[ei + 1])) {
+                    ei = nextHeldEntry(ei, held, words, shapes, entryCount);
+                    if (ei == entryCount)
+                        break;
+                }
+                one.fieldHits = fieldHits;
+                one.attachmentHits = attachmentHits;
+                one.cardHits = cardHits;
+                if (one.entry(static_cast<std::uint32_t>(ei), shapes[ei], shapes[ei + 1])) {
+                    fieldHits = one.fieldHits;
+                    attachmentHits = one.attachmentHits;
+                    cardHits = one.cardHits;
+                    continue;
+                }
             }
             const Index::Data::Shape e = shapes[ei];
             const Index::Data::Shape& next = shapes[ei + 1];
             const std::uint32_t aliasCount = e.bits >> 2;
             const std::uint32_t subtitle = e.title + 1 + aliasCount;
             const std::uint32_t fieldTexts = subtitle + ((e.bits & Index::Data::hasSubtitle) ? 1 : 0);
-            std::uint32_t fieldsHere = next.firstField - e.firstField;
+            const std::uint32_t fieldsHere = next.firstField - e.firstField;
             const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
 
-            const std::uint8_t title = flags[e.title];
+            const std::uint8_t title = flagsOf(e.title);
             std::uint8_t aliases = 0;
             for (std::uint32_t a = 1; a <= aliasCount; ++a)
-                aliases |= flags[e.title + a];
+                aliases |= flagsOf(e.title + a);
             const bool inAlias = (aliases & holds) != 0;
             std::int64_t card = (title & begins) ? titleBegins : (title & holds) ? titleHolds : 0;
             if (inAlias)
                 card = std::max(card, aliasHolds);
-            if ((e.bits & Index::Data::hasSubtitle) && (flags[subtitle] & holds))
+            if ((e.bits & Index::Data::hasSubtitle) && (flagsOf(subtitle) & holds))
                 card = std::max(card, subtitleHolds);
 
             std::uint8_t entryFlags = static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
@@ -760,18 +865,18 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
                 entryFlags |= s.entryFlags[ei];
                 cardSum += s.cardAcc[ei];
             }
-            const std::uint8_t* f = flags + fieldTexts;
-            const std::uint8_t* a = f + 2 * fieldsHere;
+            const std::size_t f = fieldTexts;
+            const std::size_t a = f + 2 * fieldsHere;
 
             if (!last) {
                 s.entryFlags[ei] = entryFlags;
                 s.cardAcc[ei] = cardSum;
                 std::int64_t* acc = s.fieldAcc.data() + e.firstField;
                 for (std::uint32_t k = 0; k < fieldsHere; ++k)
-                    acc[k] += fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                    acc[k] += fieldTable[flagsOf(f + 2 * k) | (flagsOf(f + 2 * k + 1) << 2)];
                 std::int64_t* aacc = s.attachmentAcc.data() + e.firstAttachment;
                 for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
-                    const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                    const std::uint8_t names = flagsOf(a + 2 * k) | flagsOf(a + 2 * k + 1);
                     if (names)
                         aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
                 }
@@ -783,24 +888,11 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
 
             Scored<Key>* out = found.fields.data();
             const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
-            if (!several && fieldsHere != 0 && 2 * fieldsHere <= 64) {
-                // One token: only the fields whose name or value holds it
-                // score, and the bitmap of held texts names them.
-                std::uint64_t m = heldBits(held, fieldTexts, 2 * fieldsHere);
-                m = (m | (m >> 1)) & 0x5555555555555555ULL;
-                for (; m; m &= m - 1) {
-                    const auto k = static_cast<std::uint32_t>(std::countr_zero(m) / 2);
-                    const std::uint32_t g = e.firstField + k;
-                    const std::int64_t score = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)] + bonus + fieldExtras[g];
-                    out[fieldHits++] = {static_cast<Key>(top - score), g};
-                }
-                fieldsHere = 0;
-            }
             // Written unconditionally and kept only when matched, so the
             // loop has no branch on the match itself.
             for (std::uint32_t k = 0; k < fieldsHere; ++k) {
                 const std::uint32_t g = e.firstField + k;
-                std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                std::int64_t sum = fieldTable[flagsOf(f + 2 * k) | (flagsOf(f + 2 * k + 1) << 2)];
                 if (acc)
                     sum += acc[k];
                 const std::int64_t score = sum + bonus + fieldExtras[g];
@@ -809,7 +901,7 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             }
             for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
                 const std::uint32_t g = e.firstAttachment + k;
-                const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                const std::uint8_t names = flagsOf(a + 2 * k) | flagsOf(a + 2 * k + 1);
                 std::int64_t sum = names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
                 if (several)
                     sum += s.attachmentAcc[g];
