@@ -162,6 +162,7 @@ struct Scratch {
     bool extrasStale = true;
     std::vector<std::uint64_t> held;   // texts holding the token, a bit each
     std::vector<std::uint64_t> begins; // texts beginning with it, a bit each
+    std::vector<std::uint8_t> bonuses; // per entry, of one token
 };
 
 Scratch& scratch()
@@ -187,7 +188,7 @@ template <class T> void atLeast(std::vector<T>& v, std::size_t n)
 // `out`. Scores of one search sit in a narrow band, so a counting sort beats
 // a comparison sort on large lists.
 template <class Key>
-void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, std::vector<std::uint32_t>& out, Scratch& s)
+void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, LargeVector<std::uint32_t>& out, Scratch& s)
 {
     out.resize(n);
     if (n == 0)
@@ -284,6 +285,15 @@ struct Index::Data {
     LargeVector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
     LargeVector<std::uint32_t> attachmentEntries; // entry of each attachment
     LargeVector<Slot> idSlots;                    // open addressing, linear probing
+    // Where field names lie among the texts, a bit each (the value follows
+    // its name), and per word of those bits the fields named before it: a
+    // one-token query finds its field hits in one pass over the match
+    // bitmaps, without visiting the entries one by one.
+    LargeVector<std::uint64_t> fieldNames;
+    LargeVector<std::uint32_t> fieldsBefore;
+    // Per text that names a field, the fields named before it in its word
+    // (other texts: 0), so that a hit's field is two reads away.
+    LargeVector<std::uint8_t> nameRanks;
     // Tells indexes apart for working memory kept across searches; never 0
     // and never reused, unlike an address.
     std::uint64_t serial = nextSerial();
@@ -426,6 +436,34 @@ void copyEntries(Index::Data& d, const Index::Data& other, std::size_t from, std
         d.attachmentEntries.push_back(other.attachmentEntries[g] + entries);
 }
 
+// The field name bits over every field `d` holds.
+void markFieldNames(Index::Data& d)
+{
+    const std::size_t words = (d.texts.size() + 63) / 64;
+    d.fieldNames.assign(words + 1, 0);
+    d.fieldsBefore.resize(words + 1);
+    const std::size_t entries = d.shapes.size() - 1;
+    for (std::size_t ei = 0; ei < entries; ++ei) {
+        const Index::Data::Shape& e = d.shapes[ei];
+        const std::uint32_t fieldTexts
+            = e.title + 1 + (e.bits >> 2) + ((e.bits & Index::Data::hasSubtitle) ? 1 : 0);
+        const std::uint32_t fields = d.shapes[ei + 1].firstField - e.firstField;
+        for (std::uint32_t k = 0; k < fields; ++k) {
+            const std::size_t t = fieldTexts + 2 * k;
+            d.fieldNames[t / 64] |= std::uint64_t{1} << (t % 64);
+        }
+    }
+    d.nameRanks.assign(64 * words, 0);
+    std::uint32_t before = 0;
+    for (std::size_t w = 0; w <= words; ++w) {
+        d.fieldsBefore[w] = before;
+        std::uint8_t rank = 0;
+        for (std::uint64_t m = d.fieldNames[w]; m; m &= m - 1)
+            d.nameRanks[64 * w + static_cast<std::size_t>(std::countr_zero(m))] = rank++;
+        before += rank;
+    }
+}
+
 // The field id table over every field `d` holds.
 void buildIdSlots(Index::Data& d)
 {
@@ -463,6 +501,7 @@ Index::Index(Cards list)
     reserveFor(*d, d->cards->data(), d->cards->size());
     addCards(*d, d->cards->data(), d->cards->size());
     buildIdSlots(*d);
+    markFieldNames(*d);
     m_data = std::move(d);
 }
 
@@ -500,6 +539,7 @@ Index Index::updatedTo(Cards list) const
     addCards(*d, d->cards->data() + head, changed);
     copyEntries(*d, *m_data, before.size() - tail, before.size());
     buildIdSlots(*d);
+    markFieldNames(*d);
     Index updated;
     updated.m_data = std::move(d);
     return updated;
@@ -693,31 +733,17 @@ void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, 
     return static_cast<std::size_t>(after - shapes) - 1;
 }
 
-// What one token adds to a field by the bits of its name and value as they
-// lie side by side in the match bitmaps: bit 0 the name holds the token,
-// bit 1 the value holds it, bit 2 the name begins with it, bit 3 the value
-// does. The same lines as `fieldTable`.
-constexpr std::array<std::int64_t, 16> makeFieldBitsTable()
-{
-    std::array<std::int64_t, 16> t{};
-    for (unsigned i = 0; i < 16; ++i) {
-        const unsigned name = (i & 1) | ((i >> 2 & 1) << 1), value = (i >> 1 & 1) | ((i >> 3 & 1) << 1);
-        t[i] = fieldTable[name | value << 2];
-    }
-    return t;
-}
-constexpr std::array<std::int64_t, 16> fieldBitsTable = makeFieldBitsTable();
-
-// Scores the entries of a one-token query whose texts take at most 64 bits:
-// every match of the entry is read from one window of each bitmap. Returns
-// false, having done nothing, for a longer entry.
+// Scores the cards and attachments of a one-token query's entries whose
+// texts take at most 64 bits: every match of the entry is read from one
+// window of each bitmap. Returns false, having done nothing, for a longer
+// entry.
 template <class Key> struct OneToken {
     const std::uint64_t* held;
     const std::uint64_t* begins;
-    const std::uint8_t* fieldExtras;
+    std::uint8_t* bonuses; // per entry
     std::int64_t top;
     Found<Key>& found;
-    std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
+    std::size_t attachmentHits = 0, cardHits = 0;
 
     // Whether some text of the entry holds the token; mostly one word read.
     [[gnu::always_inline]] inline bool anyHeld(const Index::Data::Shape& e, const Index::Data::Shape& next) const
@@ -739,6 +765,8 @@ template <class Key> struct OneToken {
         const std::uint32_t fieldsAt = 1 + aliasCount + hasSubtitle;
         const std::uint32_t fieldsHere = next.firstField - e.firstField;
         const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
+        // Written unconditionally and kept only when matched: whether each
+        // matches is as good as random, and a branch on it costs more.
 
         // Fewer than 64 aliases here, since the title takes a bit too.
         const bool inAlias = ((h >> 1) & ((std::uint64_t{1} << aliasCount) - 1)) != 0;
@@ -750,20 +778,8 @@ template <class Key> struct OneToken {
         const std::int64_t bonus = (h & 1) ? titleBonus : inAlias ? aliasBonus : 0;
         const std::int64_t cardFavorite = (e.bits & Index::Data::isFavorite) ? favoriteExtra : 0;
 
-        // Every field, attachment and the card written and kept only when
-        // matched: whether each matches is as good as random, and a branch
-        // on it costs more than the write.
-        const std::uint64_t fh = fieldsAt < 64 ? h >> fieldsAt : 0, fb = fieldsAt < 64 ? b >> fieldsAt : 0;
-        Scored<Key>* out = found.fields.data() + fieldHits;
-        std::size_t kept = 0;
-        for (std::uint32_t k = 0; k < fieldsHere; ++k) {
-            const auto bits = static_cast<unsigned>(((fh >> (2 * k)) & 3) | (((fb >> (2 * k)) & 3) << 2));
-            const std::uint32_t g = e.firstField + k;
-            const std::int64_t score = fieldBitsTable[bits] + bonus + fieldExtras[g];
-            out[kept] = {static_cast<Key>(top - score), g};
-            kept += bits != 0;
-        }
-        fieldHits += kept;
+        // Fields are scored apart, by `oneTokenFields`, with this bonus.
+        bonuses[ei] = static_cast<std::uint8_t>(bonus);
         const std::uint32_t at0 = fieldsAt + 2 * fieldsHere;
         const std::uint64_t ah = at0 < 64 ? h >> at0 : 0, ab = at0 < 64 ? b >> at0 : 0;
         for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
@@ -778,6 +794,49 @@ template <class Key> struct OneToken {
         return true;
     }
 };
+
+// What one token adds to a field it matches, by the two bits of
+// `oneTokenFields`.
+constexpr std::array<std::int64_t, 4> fieldLines = {perMatchedToken + valueHolds, perMatchedToken + valueBegins,
+                                                     perMatchedToken + nameHolds, perMatchedToken + nameBegins};
+
+// The field hits of a one-token query, in field order, written to `out`;
+// returns how many. A field matches when its name or its value (the text
+// after the name) holds the token, so the field name bits and the match
+// bitmaps, a word at a time, name every hit; the entries' bonuses were set
+// by the pass over the entries. The bitmaps have a word more than the texts.
+template <class Key>
+std::size_t oneTokenFields(const Index::Data& d, const std::uint64_t* held, const std::uint64_t* beginning,
+                           const std::uint8_t* bonuses, const std::uint8_t* fieldExtras, std::int64_t top,
+                           Scored<Key>* out)
+{
+    const std::size_t words = (d.texts.size() + 63) / 64;
+    const std::uint64_t* names = d.fieldNames.data();
+    const std::uint32_t* before = d.fieldsBefore.data();
+    const std::uint32_t* entries = d.fieldEntries.data();
+    std::size_t n = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        // Bit j of `values` is the text after text j, the value of a name.
+        const std::uint64_t h = held[w], values = (h >> 1) | (held[w + 1] << 63);
+        std::uint64_t m = names[w] & (h | values);
+        if (m == 0)
+            continue;
+        // The best line of each field by two bits: the name begins with the
+        // token (500) or holds it (200), else the value begins with it (90),
+        // else it holds it (40). `high` is the first two, `odd` 500 and 90.
+        const std::uint64_t b = beginning[w], valueStarts = (b >> 1) | (beginning[w + 1] << 63);
+        const std::uint64_t high = h, odd = b | (valueStarts & ~h);
+        const std::uint8_t* rank = d.nameRanks.data() + 64 * w;
+        for (; m; m &= m - 1) {
+            const auto j = static_cast<unsigned>(std::countr_zero(m));
+            const std::uint32_t g = before[w] + rank[j];
+            const auto line = static_cast<unsigned>(((odd >> j) & 1) | (((high >> j) & 1) << 1));
+            const std::int64_t score = fieldLines[line] + bonuses[entries[g]] + fieldExtras[g];
+            out[n++] = {static_cast<Key>(top - score), g};
+        }
+    }
+    return n;
+}
 
 // Scores every item for the tokens and leaves the hits, unranked, in the
 // scratch lists.
@@ -819,7 +878,8 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             return static_cast<std::uint8_t>(((held[i / 64] >> (i % 64)) & 1)
                                              | (((beginning[i / 64] >> (i % 64)) & 1) << 1));
         };
-        OneToken<Key> one{held, beginning, fieldExtras, top, found};
+        atLeast(s.bonuses, entryCount);
+        OneToken<Key> one{held, beginning, s.bonuses.data(), top, found};
 
         for (std::size_t ei = 0; ei < entryCount; ++ei) {
             // With one token, an entry none of whose texts matches adds
@@ -830,11 +890,9 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
                     if (ei == entryCount)
                         break;
                 }
-                one.fieldHits = fieldHits;
                 one.attachmentHits = attachmentHits;
                 one.cardHits = cardHits;
                 if (one.entry(static_cast<std::uint32_t>(ei), shapes[ei], shapes[ei + 1])) {
-                    fieldHits = one.fieldHits;
                     attachmentHits = one.attachmentHits;
                     cardHits = one.cardHits;
                     continue;
@@ -888,9 +946,13 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
 
             Scored<Key>* out = found.fields.data();
             const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
+            // One token: fields are scored apart, by `oneTokenFields`.
+            if (!several)
+                s.bonuses[ei] = static_cast<std::uint8_t>(bonus);
+            const std::uint32_t fieldsScored = several ? fieldsHere : 0;
             // Written unconditionally and kept only when matched, so the
             // loop has no branch on the match itself.
-            for (std::uint32_t k = 0; k < fieldsHere; ++k) {
+            for (std::uint32_t k = 0; k < fieldsScored; ++k) {
                 const std::uint32_t g = e.firstField + k;
                 std::int64_t sum = fieldTable[flagsOf(f + 2 * k) | (flagsOf(f + 2 * k + 1) << 2)];
                 if (acc)
@@ -911,6 +973,8 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             found.cards[cardHits] = {static_cast<Key>(top - (cardSum + cardFavorite)), static_cast<std::uint32_t>(ei)};
             cardHits += cardSum != 0;
         }
+        if (!several)
+            fieldHits = oneTokenFields(d, held, beginning, s.bonuses.data(), fieldExtras, top, found.fields.data());
     }
     s.fieldCount = fieldHits;
     s.attachmentCount = attachmentHits;
@@ -941,7 +1005,7 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
 template <class F> void rankAll(Scratch& s, F&& take)
 {
     auto with = [&](auto& found) {
-        std::vector<std::uint32_t> fields, attachments, cards;
+        LargeVector<std::uint32_t> fields, attachments, cards;
         rank(found.fields.data(), s.fieldCount, s.top, fields, s);
         rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
         rank(found.cards.data(), s.cardCount, s.top, cards, s);
@@ -961,8 +1025,8 @@ Results results(std::string_view query, const Index& index, const UsageMap& usag
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return {};
     Results r;
-    rankAll(s, [&](auto&, std::vector<std::uint32_t> fields, std::vector<std::uint32_t> attachments,
-                   std::vector<std::uint32_t> cards) {
+    rankAll(s, [&](auto&, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
+                   LargeVector<std::uint32_t> cards) {
         r = Results{HitList<FieldHit>(index.data(), std::move(fields)),
                     HitList<AttachmentHit>(index.data(), std::move(attachments)),
                     HitList<CardRef>(index.data(), std::move(cards))};
@@ -981,8 +1045,8 @@ ScoredResults scoredResults(std::string_view query, const Index& index, const Us
     ScoredResults out;
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return out;
-    rankAll(s, [&](auto& found, std::vector<std::uint32_t> fields, std::vector<std::uint32_t> attachments,
-                   std::vector<std::uint32_t> cards) {
+    rankAll(s, [&](auto& found, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
+                   LargeVector<std::uint32_t> cards) {
         // Scores by item, read back in rank order.
         auto scores = [&](const auto& hits, std::size_t n) {
             std::unordered_map<std::uint32_t, std::int64_t> score;
