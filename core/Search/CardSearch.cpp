@@ -294,6 +294,8 @@ struct Index::Data {
     // Per text that names a field, the fields named before it in its word
     // (other texts: 0), so that a hit's field is two reads away.
     LargeVector<std::uint8_t> nameRanks;
+    // Texts that are neither a field's name nor its value, a bit each.
+    LargeVector<std::uint64_t> cardTexts;
     // Tells indexes apart for working memory kept across searches; never 0
     // and never reused, unlike an address.
     std::uint64_t serial = nextSerial();
@@ -452,6 +454,11 @@ void markFieldNames(Index::Data& d)
             const std::size_t t = fieldTexts + 2 * k;
             d.fieldNames[t / 64] |= std::uint64_t{1} << (t % 64);
         }
+    }
+    d.cardTexts.resize(words + 1);
+    for (std::size_t w = 0; w <= words; ++w) {
+        const std::uint64_t carried = w > 0 ? d.fieldNames[w - 1] >> 63 : 0;
+        d.cardTexts[w] = ~(d.fieldNames[w] | (d.fieldNames[w] << 1) | carried);
     }
     d.nameRanks.assign(64 * words, 0);
     std::uint32_t before = 0;
@@ -706,33 +713,6 @@ void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, 
     return bits & (~std::uint64_t{0} >> (64 - count));
 }
 
-// The first entry from `ei` on with a text that holds the token, by the
-// bitmap of held texts, or `count` when none has. A query that hits few
-// texts passes over the entries between its hits in a few word reads.
-[[gnu::always_inline]] inline std::size_t nextHeldEntry(std::size_t ei, const std::uint64_t* held, std::size_t words, const Index::Data::Shape* shapes,
-                          std::size_t count)
-{
-    const std::size_t from = shapes[ei].title;
-    std::size_t w = from / 64;
-    if (w >= words)
-        return count;
-    std::uint64_t m = held[w] & (~std::uint64_t{0} << (from % 64));
-    while (m == 0) {
-        if (++w == words)
-            return count;
-        m = held[w];
-    }
-    const std::size_t t = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-    // The entry whose texts hold text t: the last that starts at or before
-    // it. Mostly a few entries on, else found by halving.
-    for (std::size_t steps = 0; steps < 8; ++steps, ++ei)
-        if (t < shapes[ei + 1].title)
-            return ei;
-    const Index::Data::Shape* after = std::upper_bound(
-        shapes + ei + 1, shapes + count + 1, t, [](std::size_t text, const Index::Data::Shape& e) { return text < e.title; });
-    return static_cast<std::size_t>(after - shapes) - 1;
-}
-
 // Scores the cards and attachments of a one-token query's entries whose
 // texts take at most 64 bits: every match of the entry is read from one
 // window of each bitmap. Returns false, having done nothing, for a longer
@@ -744,13 +724,6 @@ template <class Key> struct OneToken {
     std::int64_t top;
     Found<Key>& found;
     std::size_t attachmentHits = 0, cardHits = 0;
-
-    // Whether some text of the entry holds the token; mostly one word read.
-    [[gnu::always_inline]] inline bool anyHeld(const Index::Data::Shape& e, const Index::Data::Shape& next) const
-    {
-        const std::uint32_t span = next.title - e.title;
-        return span > 64 || heldBits(held, e.title, span) != 0;
-    }
 
     [[gnu::always_inline]] inline bool entry(std::uint32_t ei, const Index::Data::Shape& e,
                                              const Index::Data::Shape& next)
@@ -878,26 +851,9 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             return static_cast<std::uint8_t>(((held[i / 64] >> (i % 64)) & 1)
                                              | (((beginning[i / 64] >> (i % 64)) & 1) << 1));
         };
-        atLeast(s.bonuses, entryCount);
-        OneToken<Key> one{held, beginning, s.bonuses.data(), top, found};
-
-        for (std::size_t ei = 0; ei < entryCount; ++ei) {
-            // With one token, an entry none of whose texts matches adds
-            // nothing anywhere.
-            if (!several) {
-                if (!one.anyHeld(shapes[ei], shapes[ei + 1])) {
-                    ei = nextHeldEntry(ei, held, words, shapes, entryCount);
-                    if (ei == entryCount)
-                        break;
-                }
-                one.attachmentHits = attachmentHits;
-                one.cardHits = cardHits;
-                if (one.entry(static_cast<std::uint32_t>(ei), shapes[ei], shapes[ei + 1])) {
-                    attachmentHits = one.attachmentHits;
-                    cardHits = one.cardHits;
-                    continue;
-                }
-            }
+        // One entry's items, any number of tokens, any length: what is
+        // left of an entry when one token's faster path does not apply.
+        auto scoreEntry = [&](std::size_t ei) {
             const Index::Data::Shape e = shapes[ei];
             const Index::Data::Shape& next = shapes[ei + 1];
             const std::uint32_t aliasCount = e.bits >> 2;
@@ -938,7 +894,7 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
                     if (names)
                         aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
                 }
-                continue;
+                return;
             }
 
             const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
@@ -972,9 +928,45 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             }
             found.cards[cardHits] = {static_cast<Key>(top - (cardSum + cardFavorite)), static_cast<std::uint32_t>(ei)};
             cardHits += cardSum != 0;
+        };
+
+        if (several) {
+            for (std::size_t ei = 0; ei < entryCount; ++ei)
+                scoreEntry(ei);
+            continue;
         }
-        if (!several)
-            fieldHits = oneTokenFields(d, held, beginning, s.bonuses.data(), fieldExtras, top, found.fields.data());
+        // One token: only an entry whose title, alias, subtitle or an
+        // attachment holds it has a card or attachment hit or gives its
+        // fields a bonus; the others are never visited, and their fields
+        // are scored with no bonus.
+        zeroed(s.bonuses, entryCount);
+        OneToken<Key> one{held, beginning, s.bonuses.data(), top, found};
+        const std::uint64_t* cardTexts = d.cardTexts.data();
+        std::size_t from = 0, ei = 0;
+        for (;;) {
+            std::size_t w = from / 64;
+            if (w >= words)
+                break;
+            std::uint64_t m = held[w] & cardTexts[w] & (~std::uint64_t{0} << (from % 64));
+            while (m == 0 && ++w < words)
+                m = held[w] & cardTexts[w];
+            if (m == 0)
+                break;
+            const std::size_t text = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
+            while (shapes[ei + 1].title <= text)
+                ++ei;
+            one.attachmentHits = attachmentHits;
+            one.cardHits = cardHits;
+            if (one.entry(static_cast<std::uint32_t>(ei), shapes[ei], shapes[ei + 1])) {
+                attachmentHits = one.attachmentHits;
+                cardHits = one.cardHits;
+            } else {
+                scoreEntry(ei);
+            }
+            from = shapes[ei + 1].title;
+            ++ei;
+        }
+        fieldHits = oneTokenFields(d, held, beginning, s.bonuses.data(), fieldExtras, top, found.fields.data());
     }
     s.fieldCount = fieldHits;
     s.attachmentCount = attachmentHits;
