@@ -333,7 +333,18 @@ namespace {
 void reserveFor(Index::Data& d, const CardRef* cards, std::size_t count, std::size_t texts = 0,
                 std::size_t bytes = 0, std::size_t fields = 0)
 {
+    // On a large drawer each card and its field records are cache misses:
+    // fetched some cards ahead so that they overlap.
+    constexpr std::size_t ahead = 8;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + 2 * ahead < count)
+            __builtin_prefetch(cards[i + 2 * ahead].get());
+        if (i + ahead < count) {
+            const StashCard& next = *cards[i + ahead];
+            for (const auto* f = reinterpret_cast<const char*>(next.fields.data());
+                 f < reinterpret_cast<const char*>(next.fields.data() + next.fields.size()); f += 64)
+                __builtin_prefetch(f);
+        }
         const StashCard& c = *cards[i];
         texts += 1 + c.aliases.size() + (c.subtitle ? 1 : 0) + 2 * c.fields.size() + 2 * c.attachments.size();
         bytes += c.title.size() + (c.subtitle ? c.subtitle->size() : 0);
