@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <limits>
 #include <unordered_map>
 #include <cstring>
 #include <string>
@@ -160,6 +161,9 @@ struct Scratch {
     std::vector<std::uint8_t> fieldExtras;
     std::vector<std::int32_t> extrasFrom;
     bool extrasStale = true;
+    // The moments `recentFrom` may take without changing which uses of
+    // `usageSeen` are recent, from the low one up to before the high one.
+    double recentLow = 0, recentHigh = 0;
     std::vector<std::uint64_t> held;   // texts holding the token, a bit each
     std::vector<std::uint64_t> begins; // texts beginning with it, a bit each
     std::vector<std::uint8_t> bonuses; // per entry, of one token
@@ -486,8 +490,11 @@ void markFieldNames(Index::Data& d)
 void buildIdSlots(Index::Data& d)
 {
     if (!d.fieldIds.empty()) {
+        // At most two thirds full: a sparser table of a large drawer no
+        // longer fits the processor's caches, and its inserts and lookups
+        // miss on every slot.
         std::size_t capacity = 16;
-        while (capacity < 2 * d.fieldIds.size())
+        while (2 * capacity < 3 * d.fieldIds.size())
             capacity *= 2;
         d.idSlots.assign(capacity, Index::Data::Slot{0, 0});
         const std::size_t mask = capacity - 1;
@@ -699,10 +706,23 @@ void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, 
 {
     if (!usageStillSeen(usage, d, s))
         joinUsage(usage, d, s);
+    // The same entries count as recent for any moment up to the next use
+    // that leaves the recent day and after the last that left it.
+    const double from = recentFrom.secondsSince1970;
+    if (!s.extrasStale && s.recentLow <= from && from < s.recentHigh)
+        return;
     s.usageExtras.resize(s.usageSeen.size() + 1);
     s.usageExtras[0] = 0;
-    for (std::size_t k = 0; k < s.usageSeen.size(); ++k)
-        s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(s.usageSeen[k].second, recentFrom));
+    s.recentLow = -std::numeric_limits<double>::infinity();
+    s.recentHigh = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < s.usageSeen.size(); ++k) {
+        const FieldUsage& u = s.usageSeen[k].second;
+        s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(u, recentFrom));
+        if (u.lastUsed > recentFrom)
+            s.recentHigh = std::min(s.recentHigh, u.lastUsed.secondsSince1970);
+        else if (u.lastUsed.secondsSince1970 > s.recentLow)
+            s.recentLow = u.lastUsed.secondsSince1970;
+    }
     if (!s.extrasStale && s.usageExtras == s.extrasFrom)
         return;
     const std::size_t fieldCount = d.fieldIds.size();
