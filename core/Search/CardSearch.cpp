@@ -763,18 +763,16 @@ template <class Key> struct OneToken {
         if (span > 64 || span == 0)
             return false;
         const std::uint64_t h = heldBits(held, e.title, span);
-        const std::uint64_t b = heldBits(begins, e.title, span);
+        const bool titleStarts = (begins[e.title / 64] >> (e.title % 64)) & 1;
         const std::uint32_t aliasCount = e.bits >> 2;
         const std::uint32_t hasSubtitle = (e.bits & Index::Data::hasSubtitle) ? 1 : 0;
         const std::uint32_t fieldsAt = 1 + aliasCount + hasSubtitle;
         const std::uint32_t fieldsHere = next.firstField - e.firstField;
         const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
-        // Written unconditionally and kept only when matched: whether each
-        // matches is as good as random, and a branch on it costs more.
 
         // Fewer than 64 aliases here, since the title takes a bit too.
         const bool inAlias = ((h >> 1) & ((std::uint64_t{1} << aliasCount) - 1)) != 0;
-        std::int64_t card = (b & 1) ? titleBegins : (h & 1) ? titleHolds : 0;
+        std::int64_t card = titleStarts ? titleBegins : (h & 1) ? titleHolds : 0;
         if (inAlias)
             card = std::max(card, aliasHolds);
         if (hasSubtitle && ((h >> (1 + aliasCount)) & 1))
@@ -784,14 +782,21 @@ template <class Key> struct OneToken {
 
         // Fields are scored apart, by `oneTokenFields`, with this bonus.
         bonuses[ei] = static_cast<std::uint8_t>(bonus);
-        const std::uint32_t at0 = fieldsAt + 2 * fieldsHere;
-        const std::uint64_t ah = at0 < 64 ? h >> at0 : 0, ab = at0 < 64 ? b >> at0 : 0;
-        for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
-            const bool holding = ((ah >> (2 * k)) & 3) != 0;
-            const std::int64_t sum = perMatchedToken + (((ab >> (2 * k)) & 3) != 0 ? attachmentBegins : attachmentHolds);
-            found.attachments[attachmentHits]
-                = {static_cast<Key>(top - (sum + bonus + cardFavorite)), e.firstAttachment + k};
-            attachmentHits += holding;
+        // Attachments and the card are written unconditionally and kept only
+        // when matched: whether each matches is as good as random, and a
+        // branch on it costs more than the write.
+        if (attachmentsHere != 0) {
+            const std::uint64_t b = heldBits(begins, e.title, span);
+            const std::uint32_t at0 = fieldsAt + 2 * fieldsHere; // below 64: an attachment follows
+            const std::uint64_t ah = h >> at0, ab = b >> at0;
+            for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
+                const bool holding = ((ah >> (2 * k)) & 3) != 0;
+                const std::int64_t sum
+                    = perMatchedToken + (((ab >> (2 * k)) & 3) != 0 ? attachmentBegins : attachmentHolds);
+                found.attachments[attachmentHits]
+                    = {static_cast<Key>(top - (sum + bonus + cardFavorite)), e.firstAttachment + k};
+                attachmentHits += holding;
+            }
         }
         found.cards[cardHits] = {static_cast<Key>(top - (perMatchedToken + card + cardFavorite)), ei};
         cardHits += card > 0;
