@@ -158,6 +158,7 @@ struct Scratch {
     // the recent day or the map changes, so most searches reuse them.
     // Bytes: the extras come to at most 135, and a one-letter query reads
     // this for most fields of the drawer.
+    static_assert(2 * favoriteExtra + perUse * usesCounted + recentUseExtra <= 255);
     std::vector<std::uint8_t> fieldExtras;
     std::vector<std::int32_t> extrasFrom;
     bool extrasStale = true;
