@@ -297,7 +297,7 @@ struct Index::Data {
     LargeVector<std::uint64_t> fieldNames;
     LargeVector<std::uint32_t> fieldsBefore;
     // Per text that names a field, the fields named before it in its word
-    // (other texts: 0), so that a hit's field is two reads away.
+    // (other texts: never read), so that a hit's field is two reads away.
     LargeVector<std::uint8_t> nameRanks;
     // Texts that are neither a field's name nor its value, a bit each.
     LargeVector<std::uint64_t> cardTexts;
@@ -476,7 +476,7 @@ void markFieldNames(Index::Data& d)
         const std::uint64_t carried = w > 0 ? d.fieldNames[w - 1] >> 63 : 0;
         d.cardTexts[w] = ~(d.fieldNames[w] | (d.fieldNames[w] << 1) | carried);
     }
-    d.nameRanks.assign(64 * words, 0);
+    d.nameRanks.resize(64 * words); // left as it comes: only the places of names are read
     std::uint32_t before = 0;
     for (std::size_t w = 0; w <= words; ++w) {
         d.fieldsBefore[w] = before;
