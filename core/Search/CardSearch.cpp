@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <limits>
 #include <unordered_map>
 #include <cstring>
 #include <string>
@@ -123,7 +124,6 @@ template <class Key> struct Found {
 // Working memory of one search, kept per thread so that a search per
 // keystroke does not allocate and fault in the same buffers again.
 struct Scratch {
-    std::vector<std::uint8_t> flags;
     std::vector<std::uint8_t> entryFlags;
     std::vector<std::int64_t> fieldAcc, attachmentAcc, cardAcc;
     Found<std::uint32_t> narrow;
@@ -156,10 +156,18 @@ struct Scratch {
     // Per field of the index: its favourite and usage extras together, as
     // they were for `extrasFrom`. Those change only when a use falls out of
     // the recent day or the map changes, so most searches reuse them.
-    std::vector<std::int32_t> fieldExtras;
+    // Bytes: the extras come to at most 135, and a one-letter query reads
+    // this for most fields of the drawer.
+    static_assert(2 * favoriteExtra + perUse * usesCounted + recentUseExtra <= 255);
+    std::vector<std::uint8_t> fieldExtras;
     std::vector<std::int32_t> extrasFrom;
     bool extrasStale = true;
-    std::vector<std::uint64_t> held; // texts holding the token, a bit each
+    // The moments `recentFrom` may take without changing which uses of
+    // `usageSeen` are recent, from the low one up to before the high one.
+    double recentLow = 0, recentHigh = 0;
+    std::vector<std::uint64_t> held;   // texts holding the token, a bit each
+    std::vector<std::uint64_t> begins; // texts beginning with it, a bit each
+    std::vector<std::uint8_t> bonuses; // per entry, of one token
 };
 
 Scratch& scratch()
@@ -185,7 +193,7 @@ template <class T> void atLeast(std::vector<T>& v, std::size_t n)
 // `out`. Scores of one search sit in a narrow band, so a counting sort beats
 // a comparison sort on large lists.
 template <class Key>
-void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, std::vector<std::uint32_t>& out, Scratch& s)
+void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, LargeVector<std::uint32_t>& out, Scratch& s)
 {
     out.resize(n);
     if (n == 0)
@@ -282,6 +290,17 @@ struct Index::Data {
     LargeVector<std::uint8_t> fieldFavorites;     // favourite extras of each field (field and card)
     LargeVector<std::uint32_t> attachmentEntries; // entry of each attachment
     LargeVector<Slot> idSlots;                    // open addressing, linear probing
+    // Where field names lie among the texts, a bit each (the value follows
+    // its name), and per word of those bits the fields named before it: a
+    // one-token query finds its field hits in one pass over the match
+    // bitmaps, without visiting the entries one by one.
+    LargeVector<std::uint64_t> fieldNames;
+    LargeVector<std::uint32_t> fieldsBefore;
+    // Per text that names a field, the fields named before it in its word
+    // (other texts: never read), so that a hit's field is two reads away.
+    LargeVector<std::uint8_t> nameRanks;
+    // Texts that are neither a field's name nor its value, a bit each.
+    LargeVector<std::uint64_t> cardTexts;
     // Tells indexes apart for working memory kept across searches; never 0
     // and never reused, unlike an address.
     std::uint64_t serial = nextSerial();
@@ -319,7 +338,18 @@ namespace {
 void reserveFor(Index::Data& d, const CardRef* cards, std::size_t count, std::size_t texts = 0,
                 std::size_t bytes = 0, std::size_t fields = 0)
 {
+    // On a large drawer each card and its field records are cache misses:
+    // fetched some cards ahead so that they overlap.
+    constexpr std::size_t ahead = 8;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + 2 * ahead < count)
+            __builtin_prefetch(cards[i + 2 * ahead].get());
+        if (i + ahead < count) {
+            const StashCard& next = *cards[i + ahead];
+            for (const auto* f = reinterpret_cast<const char*>(next.fields.data());
+                 f < reinterpret_cast<const char*>(next.fields.data() + next.fields.size()); f += 64)
+                __builtin_prefetch(f);
+        }
         const StashCard& c = *cards[i];
         texts += 1 + c.aliases.size() + (c.subtitle ? 1 : 0) + 2 * c.fields.size() + 2 * c.attachments.size();
         bytes += c.title.size() + (c.subtitle ? c.subtitle->size() : 0);
@@ -424,12 +454,48 @@ void copyEntries(Index::Data& d, const Index::Data& other, std::size_t from, std
         d.attachmentEntries.push_back(other.attachmentEntries[g] + entries);
 }
 
+// The field name bits over every field `d` holds.
+void markFieldNames(Index::Data& d)
+{
+    const std::size_t words = (d.texts.size() + 63) / 64;
+    d.fieldNames.assign(words + 1, 0);
+    d.fieldsBefore.resize(words + 1);
+    const std::size_t entries = d.shapes.size() - 1;
+    for (std::size_t ei = 0; ei < entries; ++ei) {
+        const Index::Data::Shape& e = d.shapes[ei];
+        const std::uint32_t fieldTexts
+            = e.title + 1 + (e.bits >> 2) + ((e.bits & Index::Data::hasSubtitle) ? 1 : 0);
+        const std::uint32_t fields = d.shapes[ei + 1].firstField - e.firstField;
+        for (std::uint32_t k = 0; k < fields; ++k) {
+            const std::size_t t = fieldTexts + 2 * k;
+            d.fieldNames[t / 64] |= std::uint64_t{1} << (t % 64);
+        }
+    }
+    d.cardTexts.resize(words + 1);
+    for (std::size_t w = 0; w <= words; ++w) {
+        const std::uint64_t carried = w > 0 ? d.fieldNames[w - 1] >> 63 : 0;
+        d.cardTexts[w] = ~(d.fieldNames[w] | (d.fieldNames[w] << 1) | carried);
+    }
+    d.nameRanks.resize(64 * words); // left as it comes: only the places of names are read
+    std::uint32_t before = 0;
+    for (std::size_t w = 0; w <= words; ++w) {
+        d.fieldsBefore[w] = before;
+        std::uint8_t rank = 0;
+        for (std::uint64_t m = d.fieldNames[w]; m; m &= m - 1)
+            d.nameRanks[64 * w + static_cast<std::size_t>(std::countr_zero(m))] = rank++;
+        before += rank;
+    }
+}
+
 // The field id table over every field `d` holds.
 void buildIdSlots(Index::Data& d)
 {
     if (!d.fieldIds.empty()) {
+        // At most two thirds full: a sparser table of a large drawer no
+        // longer fits the processor's caches, and its inserts and lookups
+        // miss on every slot.
         std::size_t capacity = 16;
-        while (capacity < 2 * d.fieldIds.size())
+        while (2 * capacity < 3 * d.fieldIds.size())
             capacity *= 2;
         d.idSlots.assign(capacity, Index::Data::Slot{0, 0});
         const std::size_t mask = capacity - 1;
@@ -461,6 +527,7 @@ Index::Index(Cards list)
     reserveFor(*d, d->cards->data(), d->cards->size());
     addCards(*d, d->cards->data(), d->cards->size());
     buildIdSlots(*d);
+    markFieldNames(*d);
     m_data = std::move(d);
 }
 
@@ -498,6 +565,7 @@ Index Index::updatedTo(Cards list) const
     addCards(*d, d->cards->data() + head, changed);
     copyEntries(*d, *m_data, before.size() - tail, before.size());
     buildIdSlots(*d);
+    markFieldNames(*d);
     Index updated;
     updated.m_data = std::move(d);
     return updated;
@@ -639,56 +707,145 @@ void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, 
 {
     if (!usageStillSeen(usage, d, s))
         joinUsage(usage, d, s);
+    // The same entries count as recent for any moment up to the next use
+    // that leaves the recent day and after the last that left it.
+    const double from = recentFrom.secondsSince1970;
+    if (!s.extrasStale && s.recentLow <= from && from < s.recentHigh)
+        return;
     s.usageExtras.resize(s.usageSeen.size() + 1);
     s.usageExtras[0] = 0;
-    for (std::size_t k = 0; k < s.usageSeen.size(); ++k)
-        s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(s.usageSeen[k].second, recentFrom));
+    s.recentLow = -std::numeric_limits<double>::infinity();
+    s.recentHigh = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < s.usageSeen.size(); ++k) {
+        const FieldUsage& u = s.usageSeen[k].second;
+        s.usageExtras[k + 1] = static_cast<std::int32_t>(usageExtra(u, recentFrom));
+        if (u.lastUsed > recentFrom)
+            s.recentHigh = std::min(s.recentHigh, u.lastUsed.secondsSince1970);
+        else if (u.lastUsed.secondsSince1970 > s.recentLow)
+            s.recentLow = u.lastUsed.secondsSince1970;
+    }
     if (!s.extrasStale && s.usageExtras == s.extrasFrom)
         return;
     const std::size_t fieldCount = d.fieldIds.size();
     s.fieldExtras.resize(fieldCount);
     for (std::size_t g = 0; g < fieldCount; ++g)
-        s.fieldExtras[g] = d.fieldFavorites[g] + s.usageExtras[s.usageOf[g]];
+        s.fieldExtras[g] = static_cast<std::uint8_t>(d.fieldFavorites[g] + s.usageExtras[s.usageOf[g]]);
     s.extrasFrom = s.usageExtras;
     s.extrasStale = false;
 }
 
 // Bits `from` to `from + count` of the bitmap, lowest first; `count` is 1
-// to 64 and the bits lie within the bitmap.
-std::uint64_t heldBits(const std::uint64_t* held, std::size_t from, std::size_t count)
+// to 64 and the bits lie within the bitmap, which has one word more than
+// its bits need. Without branches: whether the bits straddle two words is
+// a coin toss per entry.
+[[gnu::always_inline]] inline std::uint64_t heldBits(const std::uint64_t* held, std::size_t from, std::size_t count)
 {
     const std::size_t w = from / 64, offset = from % 64;
-    std::uint64_t bits = held[w] >> offset;
-    if (offset != 0 && offset + count > 64)
-        bits |= held[w + 1] << (64 - offset);
-    return count == 64 ? bits : bits & ((std::uint64_t{1} << count) - 1);
+    const std::uint64_t bits = (held[w] >> offset) | ((held[w + 1] << 1) << (63 - offset));
+    return bits & (~std::uint64_t{0} >> (64 - count));
 }
 
-// The first entry from `ei` on with a text that holds the token, by the
-// bitmap of held texts, or `count` when none has. A query that hits few
-// texts passes over the entries between its hits in a few word reads.
-std::size_t nextHeldEntry(std::size_t ei, const std::uint64_t* held, std::size_t words, const Index::Data::Shape* shapes,
-                          std::size_t count)
-{
-    const std::size_t from = shapes[ei].title;
-    std::size_t w = from / 64;
-    if (w >= words)
-        return count;
-    std::uint64_t m = held[w] & (~std::uint64_t{0} << (from % 64));
-    while (m == 0) {
-        if (++w == words)
-            return count;
-        m = held[w];
+// Scores the cards and attachments of a one-token query's entries whose
+// texts take at most 64 bits: every match of the entry is read from one
+// window of each bitmap. Returns false, having done nothing, for a longer
+// entry.
+template <class Key> struct OneToken {
+    const std::uint64_t* held;
+    const std::uint64_t* begins;
+    std::uint8_t* bonuses; // per entry
+    std::int64_t top;
+    Found<Key>& found;
+    std::size_t attachmentHits = 0, cardHits = 0;
+
+    [[gnu::always_inline]] inline bool entry(std::uint32_t ei, const Index::Data::Shape& e,
+                                             const Index::Data::Shape& next)
+    {
+        const std::uint32_t span = next.title - e.title;
+        if (span > 64 || span == 0)
+            return false;
+        const std::uint64_t h = heldBits(held, e.title, span);
+        const bool titleStarts = (begins[e.title / 64] >> (e.title % 64)) & 1;
+        const std::uint32_t aliasCount = e.bits >> 2;
+        const std::uint32_t hasSubtitle = (e.bits & Index::Data::hasSubtitle) ? 1 : 0;
+        const std::uint32_t fieldsAt = 1 + aliasCount + hasSubtitle;
+        const std::uint32_t fieldsHere = next.firstField - e.firstField;
+        const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
+
+        // Fewer than 64 aliases here, since the title takes a bit too.
+        const bool inAlias = ((h >> 1) & ((std::uint64_t{1} << aliasCount) - 1)) != 0;
+        std::int64_t card = titleStarts ? titleBegins : (h & 1) ? titleHolds : 0;
+        if (inAlias)
+            card = std::max(card, aliasHolds);
+        if (hasSubtitle && ((h >> (1 + aliasCount)) & 1))
+            card = std::max(card, subtitleHolds);
+        const std::int64_t bonus = (h & 1) ? titleBonus : inAlias ? aliasBonus : 0;
+        const std::int64_t cardFavorite = (e.bits & Index::Data::isFavorite) ? favoriteExtra : 0;
+
+        // Fields are scored apart, by `oneTokenFields`, with this bonus.
+        bonuses[ei] = static_cast<std::uint8_t>(bonus);
+        // Attachments and the card are written unconditionally and kept only
+        // when matched: whether each matches is as good as random, and a
+        // branch on it costs more than the write.
+        if (attachmentsHere != 0) {
+            const std::uint64_t b = heldBits(begins, e.title, span);
+            const std::uint32_t at0 = fieldsAt + 2 * fieldsHere; // below 64: an attachment follows
+            const std::uint64_t ah = h >> at0, ab = b >> at0;
+            for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
+                const bool holding = ((ah >> (2 * k)) & 3) != 0;
+                const std::int64_t sum
+                    = perMatchedToken + (((ab >> (2 * k)) & 3) != 0 ? attachmentBegins : attachmentHolds);
+                found.attachments[attachmentHits]
+                    = {static_cast<Key>(top - (sum + bonus + cardFavorite)), e.firstAttachment + k};
+                attachmentHits += holding;
+            }
+        }
+        found.cards[cardHits] = {static_cast<Key>(top - (perMatchedToken + card + cardFavorite)), ei};
+        cardHits += card > 0;
+        return true;
     }
-    const std::size_t t = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-    // The entry whose texts hold text t: the last that starts at or before
-    // it. Mostly a few entries on, else found by halving.
-    for (std::size_t steps = 0; steps < 8; ++steps, ++ei)
-        if (t < shapes[ei + 1].title)
-            return ei;
-    const Index::Data::Shape* after = std::upper_bound(
-        shapes + ei + 1, shapes + count + 1, t, [](std::size_t text, const Index::Data::Shape& e) { return text < e.title; });
-    return static_cast<std::size_t>(after - shapes) - 1;
+};
+
+// What one token adds to a field it matches, by the two bits of
+// `oneTokenFields`.
+constexpr std::array<std::int64_t, 4> fieldLines = {perMatchedToken + valueHolds, perMatchedToken + valueBegins,
+                                                     perMatchedToken + nameHolds, perMatchedToken + nameBegins};
+
+// The field hits of a one-token query, in field order, written to `out`;
+// returns how many. A field matches when its name or its value (the text
+// after the name) holds the token, so the field name bits and the match
+// bitmaps, a word at a time, name every hit; the entries' bonuses were set
+// by the pass over the entries. The bitmaps have a word more than the texts.
+template <class Key>
+std::size_t oneTokenFields(const Index::Data& d, const std::uint64_t* held, const std::uint64_t* beginning,
+                           const std::uint8_t* bonuses, const std::uint8_t* fieldExtras, std::int64_t top,
+                           Scored<Key>* out)
+{
+    const std::size_t words = (d.texts.size() + 63) / 64;
+    const std::uint64_t* names = d.fieldNames.data();
+    const std::uint32_t* before = d.fieldsBefore.data();
+    const std::uint32_t* entries = d.fieldEntries.data();
+    std::size_t n = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        // Bit j of `values` is the text after text j, the value of a name.
+        const std::uint64_t h = held[w], values = (h >> 1) | (held[w + 1] << 63);
+        std::uint64_t m = names[w] & (h | values);
+        if (m == 0)
+            continue;
+        // The best line of each field by two bits: the name begins with the
+        // token (500) or holds it (200), else the value begins with it (90),
+        // else it holds it (40). `high` is the first two, `odd` 500 and 90.
+        const std::uint64_t b = beginning[w], valueStarts = (b >> 1) | (beginning[w + 1] << 63);
+        const std::uint64_t high = h, odd = b | (valueStarts & ~h);
+        const std::uint8_t* rank = d.nameRanks.data() + 64 * w;
+        for (; m; m &= m - 1) {
+            const auto j = static_cast<unsigned>(std::countr_zero(m));
+            const std::uint32_t g = before[w] + rank[j];
+            const auto line = static_cast<unsigned>(((odd >> j) & 1) | (((high >> j) & 1) << 1));
+            const std::int64_t score = fieldLines[line] + bonuses[entries[g]] + fieldExtras[g];
+            out[n++] = {static_cast<Key>(top - score), g};
+        }
+    }
+    return n;
 }
 
 // Scores every item for the tokens and leaves the hits, unranked, in the
@@ -712,7 +869,7 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
     std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
     const std::int64_t top = static_cast<std::int64_t>(s.top);
     const Index::Data::Shape* shapes = d.shapes.data();
-    const std::int32_t* fieldExtras = s.fieldExtras.data();
+    const std::uint8_t* fieldExtras = s.fieldExtras.data();
 
     // Each token on its own: every matched token adds 1,000 and the best
     // line of its table to the item's sum. Sums run across tokens; the last
@@ -720,38 +877,37 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
     // known.
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const bool last = t + 1 == tokens.size();
-        zeroed(s.flags, d.texts.size());
         const std::size_t words = (d.texts.size() + 63) / 64;
-        zeroed(s.held, words);
-        d.texts.match(tokens[t], s.flags.data(), s.held.data());
-        const std::uint8_t* flags = s.flags.data();
+        zeroed(s.held, words + 1); // a word more for `heldBits`
+        zeroed(s.begins, words + 1);
+        d.texts.match(tokens[t], s.held.data(), s.begins.data());
         const std::uint64_t* held = s.held.data();
-
-        for (std::size_t ei = 0; ei < entryCount; ++ei) {
-            // With one token, an entry none of whose texts matches adds
-            // nothing anywhere.
-            if (!several) {
-                ei = nextHeldEntry(ei, held, words, shapes, entryCount);
-                if (ei == entryCount)
-                    break;
-            }
+        const std::uint64_t* beginning = s.begins.data();
+        // A text's match bits as `holds` and `begins`.
+        auto flagsOf = [&](std::size_t i) {
+            return static_cast<std::uint8_t>(((held[i / 64] >> (i % 64)) & 1)
+                                             | (((beginning[i / 64] >> (i % 64)) & 1) << 1));
+        };
+        // One entry's items, any number of tokens, any length: what is
+        // left of an entry when one token's faster path does not apply.
+        auto scoreEntry = [&](std::size_t ei) {
             const Index::Data::Shape e = shapes[ei];
             const Index::Data::Shape& next = shapes[ei + 1];
             const std::uint32_t aliasCount = e.bits >> 2;
             const std::uint32_t subtitle = e.title + 1 + aliasCount;
             const std::uint32_t fieldTexts = subtitle + ((e.bits & Index::Data::hasSubtitle) ? 1 : 0);
-            std::uint32_t fieldsHere = next.firstField - e.firstField;
+            const std::uint32_t fieldsHere = next.firstField - e.firstField;
             const std::uint32_t attachmentsHere = next.firstAttachment - e.firstAttachment;
 
-            const std::uint8_t title = flags[e.title];
+            const std::uint8_t title = flagsOf(e.title);
             std::uint8_t aliases = 0;
             for (std::uint32_t a = 1; a <= aliasCount; ++a)
-                aliases |= flags[e.title + a];
+                aliases |= flagsOf(e.title + a);
             const bool inAlias = (aliases & holds) != 0;
             std::int64_t card = (title & begins) ? titleBegins : (title & holds) ? titleHolds : 0;
             if (inAlias)
                 card = std::max(card, aliasHolds);
-            if ((e.bits & Index::Data::hasSubtitle) && (flags[subtitle] & holds))
+            if ((e.bits & Index::Data::hasSubtitle) && (flagsOf(subtitle) & holds))
                 card = std::max(card, subtitleHolds);
 
             std::uint8_t entryFlags = static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
@@ -760,22 +916,22 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
                 entryFlags |= s.entryFlags[ei];
                 cardSum += s.cardAcc[ei];
             }
-            const std::uint8_t* f = flags + fieldTexts;
-            const std::uint8_t* a = f + 2 * fieldsHere;
+            const std::size_t f = fieldTexts;
+            const std::size_t a = f + 2 * fieldsHere;
 
             if (!last) {
                 s.entryFlags[ei] = entryFlags;
                 s.cardAcc[ei] = cardSum;
                 std::int64_t* acc = s.fieldAcc.data() + e.firstField;
                 for (std::uint32_t k = 0; k < fieldsHere; ++k)
-                    acc[k] += fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                    acc[k] += fieldTable[flagsOf(f + 2 * k) | (flagsOf(f + 2 * k + 1) << 2)];
                 std::int64_t* aacc = s.attachmentAcc.data() + e.firstAttachment;
                 for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
-                    const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                    const std::uint8_t names = flagsOf(a + 2 * k) | flagsOf(a + 2 * k + 1);
                     if (names)
                         aacc[k] += perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds);
                 }
-                continue;
+                return;
             }
 
             const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
@@ -783,24 +939,15 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
 
             Scored<Key>* out = found.fields.data();
             const std::int64_t* acc = several ? s.fieldAcc.data() + e.firstField : nullptr;
-            if (!several && fieldsHere != 0 && 2 * fieldsHere <= 64) {
-                // One token: only the fields whose name or value holds it
-                // score, and the bitmap of held texts names them.
-                std::uint64_t m = heldBits(held, fieldTexts, 2 * fieldsHere);
-                m = (m | (m >> 1)) & 0x5555555555555555ULL;
-                for (; m; m &= m - 1) {
-                    const auto k = static_cast<std::uint32_t>(std::countr_zero(m) / 2);
-                    const std::uint32_t g = e.firstField + k;
-                    const std::int64_t score = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)] + bonus + fieldExtras[g];
-                    out[fieldHits++] = {static_cast<Key>(top - score), g};
-                }
-                fieldsHere = 0;
-            }
+            // One token: fields are scored apart, by `oneTokenFields`.
+            if (!several)
+                s.bonuses[ei] = static_cast<std::uint8_t>(bonus);
+            const std::uint32_t fieldsScored = several ? fieldsHere : 0;
             // Written unconditionally and kept only when matched, so the
             // loop has no branch on the match itself.
-            for (std::uint32_t k = 0; k < fieldsHere; ++k) {
+            for (std::uint32_t k = 0; k < fieldsScored; ++k) {
                 const std::uint32_t g = e.firstField + k;
-                std::int64_t sum = fieldTable[f[2 * k] | (f[2 * k + 1] << 2)];
+                std::int64_t sum = fieldTable[flagsOf(f + 2 * k) | (flagsOf(f + 2 * k + 1) << 2)];
                 if (acc)
                     sum += acc[k];
                 const std::int64_t score = sum + bonus + fieldExtras[g];
@@ -809,7 +956,7 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             }
             for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
                 const std::uint32_t g = e.firstAttachment + k;
-                const std::uint8_t names = a[2 * k] | a[2 * k + 1];
+                const std::uint8_t names = flagsOf(a + 2 * k) | flagsOf(a + 2 * k + 1);
                 std::int64_t sum = names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
                 if (several)
                     sum += s.attachmentAcc[g];
@@ -818,7 +965,45 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             }
             found.cards[cardHits] = {static_cast<Key>(top - (cardSum + cardFavorite)), static_cast<std::uint32_t>(ei)};
             cardHits += cardSum != 0;
+        };
+
+        if (several) {
+            for (std::size_t ei = 0; ei < entryCount; ++ei)
+                scoreEntry(ei);
+            continue;
         }
+        // One token: only an entry whose title, alias, subtitle or an
+        // attachment holds it has a card or attachment hit or gives its
+        // fields a bonus; the others are never visited, and their fields
+        // are scored with no bonus.
+        zeroed(s.bonuses, entryCount);
+        OneToken<Key> one{held, beginning, s.bonuses.data(), top, found};
+        const std::uint64_t* cardTexts = d.cardTexts.data();
+        std::size_t from = 0, ei = 0;
+        for (;;) {
+            std::size_t w = from / 64;
+            if (w >= words)
+                break;
+            std::uint64_t m = held[w] & cardTexts[w] & (~std::uint64_t{0} << (from % 64));
+            while (m == 0 && ++w < words)
+                m = held[w] & cardTexts[w];
+            if (m == 0)
+                break;
+            const std::size_t text = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
+            while (shapes[ei + 1].title <= text)
+                ++ei;
+            one.attachmentHits = attachmentHits;
+            one.cardHits = cardHits;
+            if (one.entry(static_cast<std::uint32_t>(ei), shapes[ei], shapes[ei + 1])) {
+                attachmentHits = one.attachmentHits;
+                cardHits = one.cardHits;
+            } else {
+                scoreEntry(ei);
+            }
+            from = shapes[ei + 1].title;
+            ++ei;
+        }
+        fieldHits = oneTokenFields(d, held, beginning, s.bonuses.data(), fieldExtras, top, found.fields.data());
     }
     s.fieldCount = fieldHits;
     s.attachmentCount = attachmentHits;
@@ -849,7 +1034,7 @@ bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usa
 template <class F> void rankAll(Scratch& s, F&& take)
 {
     auto with = [&](auto& found) {
-        std::vector<std::uint32_t> fields, attachments, cards;
+        LargeVector<std::uint32_t> fields, attachments, cards;
         rank(found.fields.data(), s.fieldCount, s.top, fields, s);
         rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
         rank(found.cards.data(), s.cardCount, s.top, cards, s);
@@ -869,8 +1054,8 @@ Results results(std::string_view query, const Index& index, const UsageMap& usag
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return {};
     Results r;
-    rankAll(s, [&](auto&, std::vector<std::uint32_t> fields, std::vector<std::uint32_t> attachments,
-                   std::vector<std::uint32_t> cards) {
+    rankAll(s, [&](auto&, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
+                   LargeVector<std::uint32_t> cards) {
         r = Results{HitList<FieldHit>(index.data(), std::move(fields)),
                     HitList<AttachmentHit>(index.data(), std::move(attachments)),
                     HitList<CardRef>(index.data(), std::move(cards))};
@@ -889,8 +1074,8 @@ ScoredResults scoredResults(std::string_view query, const Index& index, const Us
     ScoredResults out;
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return out;
-    rankAll(s, [&](auto& found, std::vector<std::uint32_t> fields, std::vector<std::uint32_t> attachments,
-                   std::vector<std::uint32_t> cards) {
+    rankAll(s, [&](auto& found, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
+                   LargeVector<std::uint32_t> cards) {
         // Scores by item, read back in rank order.
         auto scores = [&](const auto& hits, std::size_t n) {
             std::unordered_map<std::uint32_t, std::int64_t> score;

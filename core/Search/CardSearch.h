@@ -6,6 +6,7 @@
 #include "core/Model/StashField.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
+#include "core/Search/LargeArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -146,8 +147,12 @@ public:
         std::size_t m_at = 0;
     };
 
+    // Positions into the index, best first. Made without zeroing: ranking
+    // writes every one.
+    using Items = LargeVector<std::uint32_t>;
+
     HitList() = default;
-    HitList(std::shared_ptr<const Index::Data> index, std::vector<std::uint32_t> items)
+    HitList(std::shared_ptr<const Index::Data> index, Items items)
         : m_index(std::move(index)), m_items(std::move(items))
     {
     }
@@ -165,7 +170,7 @@ public:
 
 private:
     std::shared_ptr<const Index::Data> m_index;
-    std::vector<std::uint32_t> m_items;
+    Items m_items;
 };
 
 struct Results {

@@ -28,9 +28,13 @@ std::size_t mappedSize(std::size_t bytes)
 // Blocks handed back, kept for the next index: an index is replaced by one
 // of nearly the same size after every change of the cards, and memory taken
 // from the system anew is faulted in and cleared page by page, which costs
-// more than filling it. A few blocks at most, each reused only for an array
-// of its own mapped size.
-constexpr std::size_t keepAtMost = std::size_t{16} << 20;
+// more than filling it. Each is reused only for an array of its own mapped
+// size. The bound holds the arrays of a whole index of some 100,000 cards:
+// a lower one keeps a small drawer's index but not a large one's, whose
+// rebuild then pays the clearing of every page on top (a tenth of it).
+// Kept blocks are marked free to the system, which takes their pages back
+// when it runs short and otherwise leaves them mapped and cleared of nothing.
+constexpr std::size_t keepAtMost = std::size_t{160} << 20;
 
 struct KeptBlocks {
     std::mutex lock;
@@ -65,6 +69,7 @@ bool keep(void* p, std::size_t size)
     std::lock_guard guard(k.lock);
     if (k.bytes + size > keepAtMost)
         return false;
+    madvise(p, size, MADV_FREE); // only advice: without it, the pages stay taken
     k.blocks.emplace_back(p, size);
     k.bytes += size;
     return true;

@@ -110,19 +110,6 @@ inline std::uint64_t load8(const char* p)
     return v;
 }
 
-// Byte j of entry b is 1 when bit j of b is set (byte 0 lowest in memory on
-// a little-endian machine, as the texts' flags lie).
-constexpr std::array<std::uint64_t, 256> makeBytesOfBits()
-{
-    std::array<std::uint64_t, 256> table{};
-    for (std::size_t b = 0; b < 256; ++b)
-        for (std::size_t j = 0; j < 8; ++j)
-            if ((b >> j) & 1)
-                table[b] |= std::uint64_t{1} << (8 * j);
-    return table;
-}
-constexpr std::array<std::uint64_t, 256> bytesOfBits = makeBytesOfBits();
-
 // Match flags of a token of two bytes or more in a text that has a boundary
 // at every code point. Most texts are a few words, where a library call per
 // text costs more than the scan itself; eight starting positions are tested
@@ -401,7 +388,7 @@ std::uint8_t SearchTextTable::matchPlain(std::size_t i, std::string_view token) 
 }
 
 void SearchTextTable::matchLetter(std::string_view token, const std::uint64_t* has, const std::uint64_t* joined,
-                                  std::size_t w0, std::size_t count, std::uint8_t* flags, std::uint64_t* held) const
+                                  std::size_t w0, std::size_t count, std::uint64_t* held, std::uint64_t* begins) const
 {
     const char t0 = token[0];
     const std::uint64_t firstBytes = 0x0101010101010101ULL * static_cast<unsigned char>(t0);
@@ -410,41 +397,41 @@ void SearchTextTable::matchLetter(std::string_view token, const std::uint64_t* h
         const std::size_t base = (w0 + w) * 64;
         const std::uint64_t joins = joined[w] & has[w];
         const std::uint64_t plain = has[w] & ~joins;
-        // The flags of eight texts at a time: each bit of `plain` becomes a
-        // `holdsBit` byte, and those whose first byte is the letter's get
-        // `beginsBit` beside it. A letter hits most texts of a drawer, one
-        // at a time is the whole cost of the match.
-        for (std::size_t b = 0; b < 8 && (plain >> (8 * b)) != 0; ++b) {
-            const auto byte = static_cast<unsigned>((plain >> (8 * b)) & 0xFF);
-            const std::size_t at = base + 8 * b;
-            if (byte == 0)
-                continue;
-            if (std::endian::native != std::endian::little || at + 8 > n) {
-                for (std::size_t j = 0; j < 8; ++j)
-                    if ((byte >> j) & 1)
-                        flags[at + j] = static_cast<std::uint8_t>(holdsBit | (m_firsts[at + j] == t0 ? beginsBit : 0));
-                continue;
+        // Which texts begin with the letter, eight first bytes at a time:
+        // a letter hits most texts of a drawer, one at a time is the whole
+        // cost of the match.
+        std::uint64_t first = 0;
+        if (plain != 0) {
+            if (std::endian::native == std::endian::little && base + 64 <= n) {
+                for (std::size_t b = 0; b < 8; ++b) {
+                    // 0x01 in each byte whose first byte is the letter, then
+                    // those eight bytes gathered into eight bits.
+                    const std::uint64_t same = zeroBytes(load8(m_firsts.data() + base + 8 * b) ^ firstBytes) >> 7;
+                    first |= ((same * 0x0102040810204080ULL) >> 56) << (8 * b);
+                }
+            } else {
+                for (std::size_t j = 0; j < 64 && base + j < n; ++j)
+                    if (m_firsts[base + j] == t0)
+                        first |= std::uint64_t{1} << j;
             }
-            const std::uint64_t holding = bytesOfBits[byte];
-            const std::uint64_t begin = (zeroBytes(load8(m_firsts.data() + at) ^ firstBytes) >> 7) & holding;
-            const std::uint64_t value = holding * holdsBit | begin * beginsBit;
-            std::memcpy(flags + at, &value, 8);
         }
-        std::uint64_t matched = plain;
+        std::uint64_t matched = plain, beginning = plain & first;
         for (std::uint64_t m = joins; m; m &= m - 1) {
             const std::size_t i = base + static_cast<std::size_t>(std::countr_zero(m));
-            flags[i] = matchJoined(i, text(i), token);
-            if (flags[i])
+            const std::uint8_t flags = matchJoined(i, text(i), token);
+            if (flags & holdsBit)
                 matched |= std::uint64_t{1} << (i % 64);
+            if (flags & beginsBit)
+                beginning |= std::uint64_t{1} << (i % 64);
         }
-        if (held)
-            held[w0 + w] |= matched;
+        held[w0 + w] |= matched;
+        begins[w0 + w] |= beginning;
     }
 }
 
 void SearchTextTable::matchCandidates(std::string_view token, const std::uint64_t* candidates,
                                       const std::uint64_t* joined, std::size_t w0, std::size_t count,
-                                      std::uint8_t* flags, std::uint64_t* held) const
+                                      std::uint64_t* held, std::uint64_t* begins) const
 {
     // The candidates' texts lie far apart: fetch them ahead so that their
     // cache misses overlap instead of following one another.
@@ -460,16 +447,14 @@ void SearchTextTable::matchCandidates(std::string_view token, const std::uint64_
         if (j + bytesAhead < found)
             __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
         const std::size_t i = ids[j];
-        if ((joined[i / 64 - w0] >> (i % 64)) & 1)
-            flags[i] = matchJoined(i, text(i), token);
-        else
-            flags[i] = matchPlain(i, token);
-        if (held && flags[i])
-            held[i / 64] |= std::uint64_t{1} << (i % 64);
+        const std::uint8_t flags
+            = ((joined[i / 64 - w0] >> (i % 64)) & 1) ? matchJoined(i, text(i), token) : matchPlain(i, token);
+        held[i / 64] |= static_cast<std::uint64_t>(flags & holdsBit) << (i % 64);
+        begins[i / 64] |= static_cast<std::uint64_t>((flags & beginsBit) != 0) << (i % 64);
     }
 }
 
-void SearchTextTable::match(std::string_view token, std::uint8_t* flags, std::uint64_t* held) const
+void SearchTextTable::match(std::string_view token, std::uint64_t* held, std::uint64_t* begins) const
 {
     const std::size_t n = size();
     if (token.empty() || n == 0)
@@ -490,9 +475,9 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags, std::ui
         // The letter's slice already says whether a text holds it, and the
         // first byte whether the text begins with it.
         const std::size_t bit = signatureBits[static_cast<unsigned char>(t0)];
-        matchLetter(token, slice(bit), joined, 0, stored, flags, held);
+        matchLetter(token, slice(bit), joined, 0, stored, held, begins);
         if (n % 64)
-            matchLetter(token, &openWord(bit), &openWord(joinsBit), stored, 1, flags, held);
+            matchLetter(token, &openWord(bit), &openWord(joinsBit), stored, 1, held, begins);
         return;
     }
 
@@ -517,14 +502,14 @@ void SearchTextTable::match(std::string_view token, std::uint8_t* flags, std::ui
             for (std::size_t w = 0; w < count; ++w)
                 candidates[w] &= sl[w];
         }
-        matchCandidates(token, candidates.data(), joined + w0, w0, count, flags, held);
+        matchCandidates(token, candidates.data(), joined + w0, w0, count, held, begins);
     }
     if (n % 64) {
         std::uint64_t inOpen = ~std::uint64_t{0};
         for (std::size_t b = 0; b < filterBits; ++b)
             if (wanted[b])
                 inOpen &= openWord(b);
-        matchCandidates(token, &inOpen, &openWord(joinsBit), stored, 1, flags, held);
+        matchCandidates(token, &inOpen, &openWord(joinsBit), stored, 1, held, begins);
     }
 }
 

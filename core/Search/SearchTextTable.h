@@ -40,13 +40,12 @@ public:
     std::size_t byteSize(std::size_t first, std::size_t end) const { return m_starts[end] - m_starts[first]; }
     std::string_view text(std::size_t i) const;
 
-    // For each text i, sets flags[i] to `holdsBit` when the text holds the
-    // token, plus `beginsBit` when it also begins with it; the other entries
-    // stay 0. `flags` holds `size()` entries, all 0 on entry; the token is
-    // normalised, non-empty UTF-8. With `held`, also sets bit i % 64 of
-    // held[i / 64] for each text that holds the token; it holds
-    // `(size() + 63) / 64` words, all 0 on entry.
-    void match(std::string_view token, std::uint8_t* flags, std::uint64_t* held = nullptr) const;
+    // For each text i that holds the token, sets bit i % 64 of held[i / 64],
+    // and of begins[i / 64] when the text also begins with it. Both hold
+    // `(size() + 63) / 64` words, all 0 on entry; the token is normalised,
+    // non-empty UTF-8. Bitmaps rather than a byte per text: a search reads
+    // them for every text of the drawer, and 150,000 texts fit in 38 KB.
+    void match(std::string_view token, std::uint64_t* held, std::uint64_t* begins) const;
 
     // Bits of the filter: 64 for bytes (the last marks texts with joining
     // characters), then the pair bits.
@@ -75,13 +74,13 @@ private:
 
     std::uint8_t matchJoined(std::size_t i, std::string_view text, std::string_view token) const;
     std::uint8_t matchPlain(std::size_t i, std::string_view token) const;
-    // Match flags for the texts of `count` filter words from word `w0`, given
+    // Match bits for the texts of `count` filter words from word `w0`, given
     // each word's texts that hold the one-letter token (`has`), or that may
     // hold the token (`candidates`), and those with joining characters.
     void matchLetter(std::string_view token, const std::uint64_t* has, const std::uint64_t* joined, std::size_t w0,
-                     std::size_t count, std::uint8_t* flags, std::uint64_t* held) const;
+                     std::size_t count, std::uint64_t* held, std::uint64_t* begins) const;
     void matchCandidates(std::string_view token, const std::uint64_t* candidates, const std::uint64_t* joined,
-                         std::size_t w0, std::size_t count, std::uint8_t* flags, std::uint64_t* held) const;
+                         std::size_t w0, std::size_t count, std::uint64_t* held, std::uint64_t* begins) const;
     bool isBoundary(const Clusters& c, std::size_t offset) const;
     void growFilter(std::size_t texts);
     void storeOpenBlock();

@@ -121,7 +121,7 @@ Reference reference(std::string_view query, const std::vector<StashCard>& cards,
 // Few words and short random strings, so that many items tie and most
 // queries hit a good share of the drawer; some texts need Unicode folding or
 // have characters that join into one cluster.
-std::vector<StashCard> drawer(std::mt19937& rng, std::size_t count)
+std::vector<StashCard> drawer(std::mt19937& rng, std::size_t count, bool someLong = false)
 {
     const char* const words[] = {"bank", "Bank", "mail", "ban", "an", "visa", "caf\xC3\xA9", "Cafe\xCC\x81",
                                  "\xEF\xBC\xA2\xEF\xBD\x81nk", "a\r\nb", "x", "pdf", "scan", ""};
@@ -134,20 +134,23 @@ std::vector<StashCard> drawer(std::mt19937& rng, std::size_t count)
     };
     std::vector<StashCard> cards(count);
     for (StashCard& c : cards) {
+        // Now and then a card of more than 64 texts: by aliases, by fields
+        // or by attachments.
+        const unsigned longBy = someLong && rng() % 5 == 0 ? 1 + rng() % 3 : 0;
         c.title = text();
-        for (unsigned i = rng() % 3; i > 0; --i)
+        for (unsigned i = longBy == 1 ? 60 + rng() % 20 : rng() % 3; i > 0; --i)
             c.aliases.push_back(text());
         if (rng() % 2)
             c.subtitle = text();
         c.isFavorite = rng() % 7 == 0;
-        for (unsigned i = rng() % 5; i > 0; --i) {
+        for (unsigned i = longBy == 2 ? 30 + rng() % 20 : rng() % 5; i > 0; --i) {
             StashField f;
             f.name = text();
             f.value = text();
             f.isFavorite = rng() % 9 == 0;
             c.fields.push_back(std::move(f));
         }
-        for (unsigned i = rng() % 3; i > 0; --i) {
+        for (unsigned i = longBy == 3 ? 30 + rng() % 10 : rng() % 3; i > 0; --i) {
             StashAttachment a;
             a.fileName = text() + ".pdf";
             a.title = text();
@@ -208,6 +211,23 @@ TEST(CardSearchReferenceTest, LargeDrawersRankAsThePlainRulesSay)
         expectSame(q, cards, index, usage);
         expectSame(q, cards, index, {});
     }
+}
+
+// Cards of many texts, and cards whose texts straddle the words of the
+// search's bitmaps in every way, take the same ranking.
+TEST(CardSearchReferenceTest, LongCardsRankAsThePlainRulesSay)
+{
+    std::mt19937 rng(91);
+    const std::vector<StashCard> cards = drawer(rng, 400, true);
+    const Index index(cards);
+    UsageMap usage;
+    for (const StashCard& c : cards)
+        for (const StashField& f : c.fields)
+            if (rng() % 4 == 0)
+                usage[f.id] = FieldUsage{static_cast<std::int64_t>(rng() % 25),
+                                         now.addingSeconds(-static_cast<double>(rng() % (2 * 86400)))};
+    for (const char* q : queries)
+        expectSame(q, cards, index, usage);
 }
 
 // Usage is read afresh on every search, even when the same map is changed in

@@ -192,19 +192,18 @@ TEST(SearchTextTest, TableAgreesWithThePlainPredicates)
         if (!t.empty())
             tokens.push_back(t);
     }
-    std::vector<std::uint8_t> flags(table.size());
     std::vector<std::uint64_t> held((table.size() + 63) / 64);
+    std::vector<std::uint64_t> begins(held.size());
     for (const auto& token : tokens) {
-        std::fill(flags.begin(), flags.end(), 0);
         std::fill(held.begin(), held.end(), 0);
-        table.match(token, flags.data(), held.data());
+        std::fill(begins.begin(), begins.end(), 0);
+        table.match(token, held.data(), begins.data());
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const bool holds = SearchText::holds(texts[i], token);
-            const bool begins = SearchText::beginsWith(texts[i], token);
-            const std::uint8_t expected = (holds ? SearchTextTable::holdsBit : 0)
-                | (begins ? SearchTextTable::beginsBit : 0);
-            ASSERT_EQ(flags[i], expected) << "text " << i << " token size " << token.size();
+            const bool beginsWith = SearchText::beginsWith(texts[i], token);
             ASSERT_EQ((held[i / 64] >> (i % 64)) & 1, holds ? 1u : 0u) << "text " << i << " token size " << token.size();
+            ASSERT_EQ((begins[i / 64] >> (i % 64)) & 1, beginsWith ? 1u : 0u)
+                << "text " << i << " token size " << token.size();
         }
     }
 }
