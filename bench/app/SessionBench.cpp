@@ -137,16 +137,21 @@ constexpr double unlockTargetMs = 40;
 // A whole unlock: key derivation, every step of the opening and the store's
 // load. Compare with BM_OpenAndLoad for what the session adds.
 // `without_kdf_ms` is the unlock less the one key derivation of its
-// connection, timed beside each unlock (medians over the iterations), and
-// `target_ratio` that figure over the 40 ms an unlock may take besides the
-// derivation. The `_cpu` figures do the same with CPU time (every thread of
-// the process for the unlock, as its work hops between the main thread and
-// the database queue's), which a busy machine disturbs less.
+// connection, timed just before and just after each unlock (medians over
+// the iterations), and `target_ratio` that figure over the 40 ms an unlock
+// may take besides the derivation. The `_cpu` figures do the same with CPU
+// time (every thread of the process for the unlock, as its work hops between
+// the main thread and the database queue's). On a busy machine the
+// derivation's own time varies by tens of milliseconds from one run to the
+// next: compare these figures over several runs, taken in turn.
 void BM_SessionUnlock(benchmark::State& state)
 {
     Session s;
     std::vector<double> unlockMs, kdfMs, withoutMs, withoutCpuMs;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto [kdfWallBefore, kdfCpuBefore] = keyDerivationSeconds();
+        state.ResumeTiming();
         const auto wallBefore = std::chrono::steady_clock::now();
         const double cpuBefore = processSeconds();
         check(s.session->unlock(false));
@@ -155,7 +160,9 @@ void BM_SessionUnlock(benchmark::State& state)
         state.PauseTiming();
         s.session->lock(LockReason::appLock);
         s.session->waitUntilReleased();
-        const auto [kdfWall, kdfCpu] = keyDerivationSeconds();
+        const auto [kdfWallAfter, kdfCpuAfter] = keyDerivationSeconds();
+        const double kdfWall = (kdfWallBefore + kdfWallAfter) / 2;
+        const double kdfCpu = (kdfCpuBefore + kdfCpuAfter) / 2;
         unlockMs.push_back(wall * 1e3);
         kdfMs.push_back(kdfWall * 1e3);
         withoutMs.push_back((wall - kdfWall) * 1e3);
@@ -169,7 +176,7 @@ void BM_SessionUnlock(benchmark::State& state)
     state.counters["without_kdf_cpu_ms"] = median(withoutCpuMs);
     state.counters["target_ratio_cpu"] = median(withoutCpuMs) / unlockTargetMs;
 }
-BENCHMARK(BM_SessionUnlock)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SessionUnlock)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // What an unlock cannot do without: open the drawer (key derivation
 // included) and load its cards into the store.

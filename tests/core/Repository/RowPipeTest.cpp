@@ -32,7 +32,7 @@ public:
         auto opened = Database::open(":memory:");
         ASSERT_OK(opened);
         db = std::move(*opened);
-        ASSERT_OK(db->execute("CREATE TABLE t (i INTEGER, text TEXT, number INTEGER, note TEXT)"));
+        ASSERT_OK(db->execute("CREATE TABLE t (i INTEGER PRIMARY KEY, text TEXT, number INTEGER, note TEXT)"));
         ASSERT_OK(db->execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?)\n"
                               "INSERT INTO t SELECT i, 'text ' || i, CASE WHEN i % 3 = 0 THEN NULL ELSE i * 7 END,\n"
                               "    CASE WHEN i % 5 = 0 THEN NULL ELSE printf('%.*c', i % 40, 'x') END FROM n",
@@ -49,9 +49,13 @@ public:
         return rows;
     }
 
-    void pipeAll(RowPipe& pipe, std::vector<Seen>& rows, int failAt = -1)
+    // Pipes the table's rows to `rows`; the handler fails at row `failAt`
+    // and the engine at row `engineFailsAt` (an integer overflow), if any.
+    void pipeAll(RowPipe& pipe, std::vector<Seen>& rows, int failAt = -1, int engineFailsAt = -1)
     {
-        pipe.query(*db, "SELECT * FROM t ORDER BY i", {},
+        const std::string sql = "SELECT *, CASE WHEN i = " + std::to_string(engineFailsAt)
+            + " THEN abs(i - i - 9223372036854775807 - 1) END AS boom FROM t ORDER BY i";
+        pipe.query(*db, sql.c_str(), {},
                    {{"i", ColumnKind::integer},
                     {"text", ColumnKind::text},
                     {"number", ColumnKind::optionalInteger},
@@ -90,20 +94,26 @@ TEST_P(RowPipeTest, TheEarliestFailureEndsTheRead)
     struct Case {
         const char* name;
         int failAt;                // a handler's failure at this row, or none
+        int engineFailsAt;         // the engine's failure at this row, or none
         bool missingColumn;        // a later statement names a column the result lacks
         std::string expectedError; // the failure `finish` returns
+        int handled;               // rows the handler took
     };
     const Case cases[] = {
-        {"handler", 4321, false, "row 4321"},
-        {"handler before a statement error", 4321, true, "row 4321"},
-        {"statement after every row was handled", -1, true, "no such column: absent"},
+        {"handler", 4321, -1, false, "row 4321", 4321},
+        // The engine fails before the failing row's batch reached the
+        // handler: the handler's row came first.
+        {"handler, then the engine", 4321, 4330, false, "row 4321", 4321},
+        {"engine", -1, 4330, false, "integer overflow", 4330},
+        {"handler, then a later statement", 4321, -1, true, "row 4321", 4321},
+        {"a statement after every row was handled", -1, -1, true, "no such column: absent", rowCount},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Seen> rows;
         bool laterRan = false;
         RowPipe pipe(GetParam());
-        pipeAll(pipe, rows, c.failAt);
+        pipeAll(pipe, rows, c.failAt, c.engineFailsAt);
         if (c.missingColumn)
             pipe.query(*db, "SELECT i FROM t", {}, {{"absent", ColumnKind::integer}},
                        [&](const CopiedRow&) -> Status { return success(); });
@@ -116,8 +126,7 @@ TEST_P(RowPipeTest, TheEarliestFailureEndsTheRead)
         EXPECT_NE(finished.error().description().find(c.expectedError), std::string::npos)
             << finished.error().description();
         EXPECT_FALSE(laterRan);
-        const std::size_t handled = c.failAt < 0 ? expected.size() : static_cast<std::size_t>(c.failAt);
-        ASSERT_EQ(rows.size(), handled);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.handled));
         EXPECT_TRUE(std::equal(rows.begin(), rows.end(), expected.begin()));
     }
 }
