@@ -6,7 +6,6 @@
 #include "core/Repository/CardOpenedRecord.h"
 #include "core/Repository/CardRepositoryRows.h"
 #include "core/Repository/CardRepositorySql.h"
-#include "core/Repository/RowPipe.h"
 #include "core/Repository/VaultDataError.h"
 #include "core/Vault/VaultSchema.h"
 
@@ -23,6 +22,24 @@ namespace Sql = CardRepositorySql;
 
 namespace {
 
+    using AliasRows = OwnedRows<std::string>;
+
+    // Runs an SQL that yields `ownerId` and `alias`; `table` only names the
+    // table in errors.
+    Result<AliasRows> aliases(Database& db, const char* table, const char* sql, const Arguments& arguments)
+    {
+        AliasRows map(table, "ownerId");
+        ColumnIndexes<2> columns(sql, {"ownerId", "alias"});
+        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(auto* list, map.listFor(row.textView(columns[0])));
+            list->emplace_back(row.textView(columns[1]));
+            return success();
+        }); !read)
+            return std::move(read).error();
+        return map;
+    }
+
     // The favourite positions met on the card and field rows of a full
     // read, kept per table so the cards' go in before the fields' as the
     // two favourite queries would put them.
@@ -31,12 +48,12 @@ namespace {
         std::vector<std::pair<Uuid, std::int64_t>> fields;
         bool canonical = true;
 
-        void add(std::vector<std::pair<Uuid, std::int64_t>>& to, std::optional<std::int64_t> position,
-                 std::string_view idText, const Uuid& id)
+        void add(std::vector<std::pair<Uuid, std::int64_t>>& to, const Row& row, int column, std::string_view idText,
+                 const Uuid& id)
         {
-            if (!position)
+            if (row.isNull(column))
                 return;
-            to.emplace_back(id, *position);
+            to.emplace_back(id, row.int64(column));
             if (!isCanonical(idText, id))
                 canonical = false;
         }
@@ -57,143 +74,113 @@ namespace {
 
 // Every card row in card order with its aliases, fields and attachments,
 // handed to `emit` with its deletion time: four statements in all, the owned
-// rows grouped by owner in memory and attached in one pass over the card
-// rows. Before the first card, `expect` learns a lower bound of the number
-// of cards (every owner of a row is a card), so a caller can size its list
-// once.
-//
-// The rows reach the code below through a pipe: for a full read, the
-// connection's thread steps the statements and decrypts their pages while
-// another thread builds the values from copies of the rows, in row order;
-// the first failure in row order ends the read, as it would row by row.
+// rows grouped by owner in memory and attached in one pass. Texts are read in
+// place and copied once, into the value that keeps them. Before the first
+// card, `expect` learns a lower bound of the number of cards (every owner of
+// a row is a card), so a caller can size its list once.
 // With `onlyCard`, the stored id text of one card, the same for that card
-// alone, on the caller's thread. With `favorites`, the favourite positions
-// of every card and field row are gathered on the way.
+// alone. With `favorites`, the favourite positions of every card and field
+// row are gathered on the way.
 using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
 static Status readCards(Database& db, const std::function<void(std::size_t)>& expect, const CardSink& emit,
                         const std::optional<std::string>& onlyCard = std::nullopt, FavoritesMet* favorites = nullptr)
 {
     const Arguments arguments = onlyCard ? detail::makeArguments(*onlyCard) : detail::makeArguments();
     const auto pick = [&](const char* all, const char* one) { return onlyCard ? one : all; };
-    using Kind = ColumnKind;
+    PELK_TRY_ASSIGN(AliasRows aliasRows,
+                    aliases(db, "cardAlias", pick(Sql::selectAliases, Sql::selectAliasRowsOfCard), arguments));
 
-    OwnedRows<std::string> aliasRows("cardAlias", "ownerId");
     OwnedRows<StashField> fieldRows("field", "cardId");
-    OwnedRows<StashAttachment> attachmentRows("attachment", "cardId");
-    bool expected = false;
-    // Declared after what its handlers touch, so it is finished first.
-    RowPipe pipe(!onlyCard);
-
-    pipe.query(db, pick(Sql::selectAliases, Sql::selectAliasRowsOfCard), arguments,
-               {{"ownerId", Kind::text}, {"alias", Kind::text}}, [&](const CopiedRow& row) -> Status {
-                   PELK_TRY_ASSIGN(auto* list, aliasRows.listFor(row.textView(0)));
-                   list->emplace_back(row.textView(1));
-                   return success();
-               });
-
     {
         enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition };
-        pipe.query(db, pick(Sql::selectFields, Sql::selectFieldsOfCard), arguments,
-                   {{"cardId", Kind::text},
-                    {"id", Kind::text},
-                    {"name", Kind::text},
-                    {"value", Kind::text},
-                    {"type", Kind::text},
-                    {"isSensitive", Kind::integer},
-                    {"isFavorite", Kind::integer},
-                    {"sourceAttachmentId", Kind::optionalText},
-                    {"favoritePosition", Kind::optionalInteger}},
-                   [&](const CopiedRow& row) -> Status {
-                       PELK_TRY_ASSIGN(auto* list, fieldRows.listFor(row.textView(cardId)));
-                       const std::string_view idText = row.textView(id);
-                       PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(idText, "field", "id"));
-                       if (favorites)
-                           favorites->add(favorites->fields, row.optionalInt64(favoritePosition), idText, fieldID);
-                       const std::string_view typeText = row.textView(type);
-                       const auto fieldType = parseFieldType(typeText);
-                       if (!fieldType)
-                           return VaultDataError::unknownFieldType(std::string(typeText));
-                       std::optional<Uuid> source;
-                       if (const auto sourceText = row.optionalTextView(sourceAttachmentId)) {
-                           PELK_TRY_ASSIGN(source, parseStoredID(*sourceText, "field", "sourceAttachmentId"));
-                       }
-                       list->push_back(StashField{
-                           .id = fieldID,
-                           .name = std::string(row.textView(name)),
-                           .value = std::string(row.textView(value)),
-                           .type = *fieldType,
-                           .isSensitive = row.boolean(isSensitive),
-                           .isFavorite = row.boolean(isFavorite),
-                           .sourceAttachmentID = source,
-                       });
-                       return success();
-                   });
+        const char* sql = pick(Sql::selectFields, Sql::selectFieldsOfCard);
+        ColumnIndexes<9> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
+                                       "sourceAttachmentId", "favoritePosition"});
+        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(auto* list, fieldRows.listFor(row.textView(columns[cardId])));
+            const std::string_view idText = row.textView(columns[id]);
+            PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(idText, "field", "id"));
+            if (favorites)
+                favorites->add(favorites->fields, row, columns[favoritePosition], idText, fieldID);
+            const std::string_view typeText = row.textView(columns[type]);
+            const auto fieldType = parseFieldType(typeText);
+            if (!fieldType)
+                return VaultDataError::unknownFieldType(std::string(typeText));
+            std::optional<Uuid> source;
+            if (const auto sourceText = row.optionalTextView(columns[sourceAttachmentId])) {
+                PELK_TRY_ASSIGN(source, parseStoredID(*sourceText, "field", "sourceAttachmentId"));
+            }
+            list->push_back(StashField{
+                .id = fieldID,
+                .name = std::string(row.textView(columns[name])),
+                .value = std::string(row.textView(columns[value])),
+                .type = *fieldType,
+                .isSensitive = row.boolean(columns[isSensitive]),
+                .isFavorite = row.boolean(columns[isFavorite]),
+                .sourceAttachmentID = source,
+            });
+            return success();
+        }); !read)
+            return std::move(read).error();
     }
 
+    OwnedRows<StashAttachment> attachmentRows("attachment", "cardId");
     {
         enum { cardId, id, title, fileName, contentType, byteSize };
-        pipe.query(db, pick(Sql::selectAttachments, Sql::selectAttachmentsOfCard), arguments,
-                   {{"cardId", Kind::text},
-                    {"id", Kind::text},
-                    {"title", Kind::text},
-                    {"fileName", Kind::text},
-                    {"contentType", Kind::text},
-                    {"byteSize", Kind::integer}},
-                   [&](const CopiedRow& row) -> Status {
-                       PELK_TRY_ASSIGN(auto* list, attachmentRows.listFor(row.textView(cardId)));
-                       PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(id), "attachment", "id"));
-                       list->push_back(StashAttachment{
-                           .id = attachmentID,
-                           .title = std::string(row.textView(title)),
-                           .fileName = std::string(row.textView(fileName)),
-                           // An identifier this build does not know reads as generic data.
-                           .contentType = ContentType::fromIdentifier(row.textView(contentType)),
-                           .byteSize = row.int64(byteSize),
-                       });
-                       return success();
-                   });
+        const char* sql = pick(Sql::selectAttachments, Sql::selectAttachmentsOfCard);
+        ColumnIndexes<6> columns(sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize"});
+        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(auto* list, attachmentRows.listFor(row.textView(columns[cardId])));
+            PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
+            list->push_back(StashAttachment{
+                .id = attachmentID,
+                .title = std::string(row.textView(columns[title])),
+                .fileName = std::string(row.textView(columns[fileName])),
+                // An identifier this build does not know reads as generic data.
+                .contentType = ContentType::fromIdentifier(row.textView(columns[contentType])),
+                .byteSize = row.int64(columns[byteSize]),
+            });
+            return success();
+        }); !read)
+            return std::move(read).error();
     }
 
+    expect(std::max({aliasRows.ownerCount(), fieldRows.ownerCount(), attachmentRows.ownerCount()}));
     {
         enum { id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition };
-        pipe.query(db, pick(Sql::selectCards, Sql::selectCardRow), arguments,
-                   {{"id", Kind::text},
-                    {"title", Kind::text},
-                    {"subtitle", Kind::optionalText},
-                    {"isFavorite", Kind::integer},
-                    {"createdAt", Kind::integer},
-                    {"deletedAt", Kind::optionalInteger},
-                    {"favoritePosition", Kind::optionalInteger}},
-                   [&](const CopiedRow& row) -> Status {
-                       if (!expected) {
-                           expect(std::max({aliasRows.ownerCount(), fieldRows.ownerCount(), attachmentRows.ownerCount()}));
-                           expected = true;
-                       }
-                       const std::string_view idText = row.textView(id);
-                       PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(idText, "card", "id"));
-                       if (favorites)
-                           favorites->add(favorites->cards, row.optionalInt64(favoritePosition), idText, cardID);
-                       std::optional<Date> deleted;
-                       if (auto ms = row.optionalInt64(deletedAt))
-                           deleted = Date::fromMillis(*ms);
-                       std::optional<std::string> subtitleText;
-                       if (const auto text = row.optionalTextView(subtitle))
-                           subtitleText.emplace(*text);
-                       emit(StashCard{
-                                .id = cardID,
-                                .title = std::string(row.textView(title)),
-                                .subtitle = std::move(subtitleText),
-                                .isFavorite = row.boolean(isFavorite),
-                                .aliases = aliasRows.take(cardID),
-                                .fields = fieldRows.take(cardID),
-                                .attachments = attachmentRows.take(cardID),
-                                .createdAt = Date::fromMillis(row.int64(createdAt)),
-                            },
-                            deleted);
-                       return success();
-                   });
+        const char* sql = pick(Sql::selectCards, Sql::selectCardRow);
+        ColumnIndexes<7> columns(sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt",
+                                       "favoritePosition"});
+        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            const std::string_view idText = row.textView(columns[id]);
+            PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(idText, "card", "id"));
+            if (favorites)
+                favorites->add(favorites->cards, row, columns[favoritePosition], idText, cardID);
+            std::optional<Date> deleted;
+            if (auto ms = row.optionalInt64(columns[deletedAt]))
+                deleted = Date::fromMillis(*ms);
+            std::optional<std::string> subtitleText;
+            if (const auto text = row.optionalTextView(columns[subtitle]))
+                subtitleText.emplace(*text);
+            emit(StashCard{
+                     .id = cardID,
+                     .title = std::string(row.textView(columns[title])),
+                     .subtitle = std::move(subtitleText),
+                     .isFavorite = row.boolean(columns[isFavorite]),
+                     .aliases = aliasRows.take(cardID),
+                     .fields = fieldRows.take(cardID),
+                     .attachments = attachmentRows.take(cardID),
+                     .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
+                 },
+                 deleted);
+            return success();
+        }); !read)
+            return std::move(read).error();
     }
-    return pipe.finish();
+    return success();
 }
 
 Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Database& db)
