@@ -56,18 +56,19 @@ Status Store::seedIfNew()
 }
 
 // Every list the store holds, as the drawer has it now, and the ids of the
-// attachment rows. The live cards and the trash come from one read, so a
-// card moving between them meanwhile is in exactly one of them.
+// attachment rows. The live cards, the trash and the favourite order come
+// from one read, so a card moving between the lists meanwhile is in exactly
+// one of them, and the favourites are those of the same rows.
 Status Store::readDrawer(std::unordered_set<Uuid>* listed)
 {
-    PELK_TRY_ASSIGN(CardRepository::CardSet set, m_repository->loadCardsAndTrash());
-    setCardLists(StoreLists::sharing(std::move(set.live)), StoreLists::sharing(std::move(set.trashed)));
+    PELK_TRY_ASSIGN(CardRepository::DrawerLoad load, m_repository->loadCardsTrashAndFavorites());
+    setCardLists(StoreLists::sharing(std::move(load.cards.live)), StoreLists::sharing(std::move(load.cards.trashed)));
     // Each step that changes one of these counts, so a failed later step
     // leaves no default list made over the earlier maps.
     rankingChanged();
     PELK_TRY_ASSIGN(m_usage, m_repository->loadUsage());
     PELK_TRY_ASSIGN(m_opened, m_repository->loadCardOpened());
-    PELK_TRY_ASSIGN(m_favoriteOrder, m_repository->loadFavoriteOrder());
+    m_favoriteOrder = std::move(load.favoriteOrder);
     PELK_TRY_ASSIGN(m_scratchOrder, m_repository->loadScratchOrder());
     rankingChanged();
     loadOverwritten();

@@ -6,15 +6,23 @@
 
 #include "bench/app/UnlockedDrawer.h"
 
+#include "core/Platform/Pbkdf2.h"
+
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/ManualSessionEvents.h"
 
 #include <benchmark/benchmark.h>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace pelk;
 
@@ -92,20 +100,83 @@ void BM_SessionLock(benchmark::State& state)
 }
 BENCHMARK(BM_SessionLock)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+double processSeconds();
+double threadSeconds();
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// What an unlock waits for that no load can change: the one key derivation
+// of its connection, as SQLCipher runs it (PBKDF2-HMAC-SHA512, 256,000
+// rounds, a 16-byte salt) through the routine its derivation is routed to.
+// Returns wall and CPU seconds.
+std::pair<double, double> keyDerivationSeconds()
+{
+    const std::array<char, 32> passphrase{};
+    const std::array<unsigned char, 16> salt{};
+    std::array<unsigned char, 32> key{};
+    const auto wallBefore = std::chrono::steady_clock::now();
+    const double cpuBefore = threadSeconds();
+    if (pelk_pbkdf2_hmac(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(),
+                         static_cast<int>(salt.size()), 256'000, EVP_sha512(), static_cast<int>(key.size()), key.data())
+        != 1)
+        std::abort();
+    benchmark::DoNotOptimize(key);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count(),
+            threadSeconds() - cpuBefore};
+}
+
+constexpr double unlockTargetMs = 40;
+
 // A whole unlock: key derivation, every step of the opening and the store's
 // load. Compare with BM_OpenAndLoad for what the session adds.
+// `without_kdf_ms` is the unlock less the one key derivation of its
+// connection, timed just before and just after each unlock (medians over
+// the iterations), and `target_ratio` that figure over the 40 ms an unlock
+// may take besides the derivation. The `_cpu` figures do the same with CPU
+// time (every thread of the process for the unlock, as its work hops between
+// the main thread and the database queue's). On a busy machine the
+// derivation's own time varies by tens of milliseconds from one run to the
+// next: compare these figures over several runs, taken in turn.
 void BM_SessionUnlock(benchmark::State& state)
 {
     Session s;
+    std::vector<double> unlockMs, kdfMs, withoutMs, withoutCpuMs;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto [kdfWallBefore, kdfCpuBefore] = keyDerivationSeconds();
+        state.ResumeTiming();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        const double cpuBefore = processSeconds();
         check(s.session->unlock(false));
+        const double cpu = processSeconds() - cpuBefore;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         state.PauseTiming();
         s.session->lock(LockReason::appLock);
         s.session->waitUntilReleased();
+        const auto [kdfWallAfter, kdfCpuAfter] = keyDerivationSeconds();
+        const double kdfWall = (kdfWallBefore + kdfWallAfter) / 2;
+        const double kdfCpu = (kdfCpuBefore + kdfCpuAfter) / 2;
+        unlockMs.push_back(wall * 1e3);
+        kdfMs.push_back(kdfWall * 1e3);
+        withoutMs.push_back((wall - kdfWall) * 1e3);
+        withoutCpuMs.push_back((cpu - kdfCpu) * 1e3);
         state.ResumeTiming();
     }
+    state.counters["unlock_ms"] = median(unlockMs);
+    state.counters["kdf_ms"] = median(kdfMs);
+    state.counters["without_kdf_ms"] = median(withoutMs);
+    state.counters["target_ratio"] = median(withoutMs) / unlockTargetMs;
+    state.counters["without_kdf_cpu_ms"] = median(withoutCpuMs);
+    state.counters["target_ratio_cpu"] = median(withoutCpuMs) / unlockTargetMs;
 }
-BENCHMARK(BM_SessionUnlock)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SessionUnlock)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // What an unlock cannot do without: open the drawer (key derivation
 // included) and load its cards into the store.
@@ -139,12 +210,15 @@ void BM_OffMainInstant(benchmark::State& state)
 }
 BENCHMARK(BM_OffMainInstant)->Unit(benchmark::kMicrosecond);
 
-double processSeconds()
+double seconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+double processSeconds() { return seconds(CLOCK_PROCESS_CPUTIME_ID); }
+double threadSeconds() { return seconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // The main thread waiting 0.5 s for a sleeping job: the CPU it burns, as a
 // share of one core ("core_share").

@@ -22,14 +22,6 @@ namespace pelk {
 using namespace CardRepositoryRows;
 namespace Sql = CardRepositorySql;
 
-namespace {
-
-// Only ids stored in the writers' form are followed row by row: a row read
-// back by its canonical text then is the row the memo holds.
-bool isCanonical(std::string_view text, const Uuid& id) { return text == id.upper(); }
-
-} // namespace
-
 Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::scanFavorites(Database& db, bool* canonical)
 {
     std::unordered_map<Uuid, std::int64_t> order;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <mutex>
+#include <utility>
 
 namespace pelk {
 
@@ -38,6 +40,36 @@ namespace {
         return map;
     }
 
+    // The favourite positions met on the card and field rows of a full
+    // read, kept per table so the cards' go in before the fields' as the
+    // two favourite queries would put them.
+    struct FavoritesMet {
+        std::vector<std::pair<Uuid, std::int64_t>> cards;
+        std::vector<std::pair<Uuid, std::int64_t>> fields;
+        bool canonical = true;
+
+        void add(std::vector<std::pair<Uuid, std::int64_t>>& to, const Row& row, int column, std::string_view idText,
+                 const Uuid& id)
+        {
+            if (row.isNull(column))
+                return;
+            to.emplace_back(id, row.int64(column));
+            if (!isCanonical(idText, id))
+                canonical = false;
+        }
+
+        std::unordered_map<Uuid, std::int64_t> order() const
+        {
+            std::unordered_map<Uuid, std::int64_t> map;
+            map.reserve(cards.size() + fields.size());
+            for (const auto& [id, position] : cards)
+                map[id] = position;
+            for (const auto& [id, position] : fields)
+                map[id] = position;
+            return map;
+        }
+    };
+
 } // namespace
 
 // Every card row in card order with its aliases, fields and attachments,
@@ -47,10 +79,11 @@ namespace {
 // card, `expect` learns a lower bound of the number of cards (every owner of
 // a row is a card), so a caller can size its list once.
 // With `onlyCard`, the stored id text of one card, the same for that card
-// alone.
+// alone. With `favorites`, the favourite positions of every card and field
+// row are gathered on the way.
 using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
 static Status readCards(Database& db, const std::function<void(std::size_t)>& expect, const CardSink& emit,
-                        const std::optional<std::string>& onlyCard = std::nullopt)
+                        const std::optional<std::string>& onlyCard = std::nullopt, FavoritesMet* favorites = nullptr)
 {
     const Arguments arguments = onlyCard ? detail::makeArguments(*onlyCard) : detail::makeArguments();
     const auto pick = [&](const char* all, const char* one) { return onlyCard ? one : all; };
@@ -59,14 +92,17 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
 
     OwnedRows<StashField> fieldRows("field", "cardId");
     {
-        enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId };
+        enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition };
         const char* sql = pick(Sql::selectFields, Sql::selectFieldsOfCard);
-        ColumnIndexes<8> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
-                                       "sourceAttachmentId"});
+        ColumnIndexes<9> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
+                                       "sourceAttachmentId", "favoritePosition"});
         if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             PELK_TRY_ASSIGN(auto* list, fieldRows.listFor(row.textView(columns[cardId])));
-            PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(row.textView(columns[id]), "field", "id"));
+            const std::string_view idText = row.textView(columns[id]);
+            PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(idText, "field", "id"));
+            if (favorites)
+                favorites->add(favorites->fields, row, columns[favoritePosition], idText, fieldID);
             const std::string_view typeText = row.textView(columns[type]);
             const auto fieldType = parseFieldType(typeText);
             if (!fieldType)
@@ -113,12 +149,16 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
 
     expect(std::max({aliasRows.ownerCount(), fieldRows.ownerCount(), attachmentRows.ownerCount()}));
     {
-        enum { id, title, subtitle, isFavorite, createdAt, deletedAt };
+        enum { id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition };
         const char* sql = pick(Sql::selectCards, Sql::selectCardRow);
-        ColumnIndexes<6> columns(sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt"});
+        ColumnIndexes<7> columns(sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt",
+                                       "favoritePosition"});
         if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(row.textView(columns[id]), "card", "id"));
+            const std::string_view idText = row.textView(columns[id]);
+            PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(idText, "card", "id"));
+            if (favorites)
+                favorites->add(favorites->cards, row, columns[favoritePosition], idText, cardID);
             std::optional<Date> deleted;
             if (auto ms = row.optionalInt64(columns[deletedAt]))
                 deleted = Date::fromMillis(*ms);
@@ -238,7 +278,8 @@ Result<std::int64_t> CardRepository::attachmentBytes()
 }
 
 // The live cards, the trash or both, from one pass over every card row.
-static Result<CardRepository::CardSet> readCardSet(Database& db, bool live, bool trashed)
+static Result<CardRepository::CardSet> readCardSet(Database& db, bool live, bool trashed,
+                                                   FavoritesMet* favorites = nullptr)
 {
     CardRepository::CardSet set;
     // The trash is usually a small part: only the live list is sized.
@@ -253,7 +294,7 @@ static Result<CardRepository::CardSet> readCardSet(Database& db, bool live, bool
         } else if (trashed) {
             set.trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
         }
-    }));
+    }, std::nullopt, favorites));
     // Stable: cards trashed in the same millisecond keep their card order.
     std::stable_sort(set.trashed.begin(), set.trashed.end(),
                      [](const TrashedCard& a, const TrashedCard& b) { return a.deletedAt > b.deletedAt; });
@@ -279,6 +320,24 @@ Result<std::vector<TrashedCard>> CardRepository::loadTrashed()
 Result<CardRepository::CardSet> CardRepository::loadCardsAndTrash()
 {
     return m_queue->read([](Database& db) { return readCardSet(db, true, true); });
+}
+
+Result<CardRepository::DrawerLoad> CardRepository::loadCardsTrashAndFavorites()
+{
+    return m_queue->read([&](Database& db) -> Result<DrawerLoad> {
+        FavoritesMet favorites;
+        PELK_TRY_ASSIGN(CardSet set, readCardSet(db, true, true, &favorites));
+        DrawerLoad load{.cards = std::move(set), .favoriteOrder = favorites.order()};
+        // The order is what the two favourite queries would read at this
+        // revision, so the memo of the favourites may start from it.
+        const auto now = revision(db);
+        if (now && favorites.canonical) {
+            std::lock_guard guard(m_favorites->lock);
+            m_favorites->order = load.favoriteOrder;
+            m_favorites->revision = *now;
+        }
+        return load;
+    });
 }
 
 Result<std::unordered_map<Uuid, FieldUsage>> CardRepository::loadUsage()

@@ -112,6 +112,15 @@ public:
     [[nodiscard]] Result<std::vector<TrashedCard>> loadTrashed();
     // Both of the above in one read access, from one pass over the cards.
     [[nodiscard]] Result<CardSet> loadCardsAndTrash();
+    // What opening a drawer shows, in one read access: the cards and the
+    // trash as `loadCardsAndTrash`, and the favourite order as
+    // `loadFavoriteOrder` taken from the same card and field rows rather
+    // than from two more passes over both tables.
+    struct DrawerLoad {
+        CardSet cards;
+        std::unordered_map<Uuid, std::int64_t> favoriteOrder;
+    };
+    [[nodiscard]] Result<DrawerLoad> loadCardsTrashAndFavorites();
     [[nodiscard]] Result<std::unordered_map<Uuid, FieldUsage>> loadUsage();
     // Card and field identifiers to their place among the favourites.
     [[nodiscard]] Result<std::unordered_map<Uuid, std::int64_t>> loadFavoriteOrder();

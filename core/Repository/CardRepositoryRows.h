@@ -10,6 +10,8 @@
 #include "core/Repository/VaultDataError.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -27,6 +29,11 @@ inline Result<Uuid> parseStoredID(std::string_view text, const char* table, cons
         return *id;
     return VaultDataError::malformedUUID(table, column, std::string(text));
 }
+
+// Only ids stored in the writers' form are followed row by row by the memo
+// of the favourites: a row read back by its canonical text then is the row
+// the memo holds.
+inline bool isCanonical(std::string_view text, const Uuid& id) { return text == id.upper(); }
 
 // The statements of a card's save run through statements kept prepared on
 // the connection: a save runs a dozen, and preparing one again costs more
@@ -84,49 +91,120 @@ private:
     bool m_resolved = false;
 };
 
-template <class T> std::vector<T> takeList(std::unordered_map<Uuid, std::vector<T>>& map, const Uuid& owner)
-{
-    auto it = map.find(owner);
-    if (it == map.end())
-        return {};
-    return std::move(it->second);
-}
+// Owner to slot, for the lists of a full load: open addressing over the
+// identifier's own bits. A card's rows are looked up twice (when their run
+// starts and when the card takes them), ten thousand times each in a large
+// drawer, where a node map's lookups (a hash over sixteen bytes, a node
+// apart from its neighbours) were a tenth of the load.
+class OwnerIndex {
+public:
+    static constexpr std::uint32_t none = 0xffffffffu;
+
+    std::uint32_t find(const Uuid& owner) const
+    {
+        if (m_keys.empty())
+            return none;
+        for (std::size_t i = home(owner);; i = (i + 1) & mask()) {
+            if (m_slots[i] == none)
+                return none;
+            if (m_keys[i] == owner)
+                return m_slots[i];
+        }
+    }
+
+    // The slot of `owner`, which must not be in the index yet.
+    void insert(const Uuid& owner, std::uint32_t slot)
+    {
+        if ((m_count + 1) * 2 > m_keys.size())
+            grow();
+        place(owner, slot);
+        ++m_count;
+    }
+
+private:
+    std::size_t mask() const { return m_keys.size() - 1; }
+
+    // Stored identifiers are random (version 4) or written by other builds;
+    // a multiplicative mix of both halves spreads either kind.
+    std::size_t home(const Uuid& owner) const
+    {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, owner.bytes().data(), 8);
+        std::memcpy(&b, owner.bytes().data() + 8, 8);
+        const std::uint64_t mixed = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(mixed >> 32) & mask();
+    }
+
+    void place(const Uuid& owner, std::uint32_t slot)
+    {
+        std::size_t i = home(owner);
+        while (m_slots[i] != none)
+            i = (i + 1) & mask();
+        m_keys[i] = owner;
+        m_slots[i] = slot;
+    }
+
+    void grow()
+    {
+        std::vector<Uuid> keys = std::move(m_keys);
+        std::vector<std::uint32_t> slots = std::move(m_slots);
+        const std::size_t size = keys.empty() ? 64 : keys.size() * 2;
+        m_keys.assign(size, Uuid());
+        m_slots.assign(size, none);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (slots[i] != none)
+                place(keys[i], slots[i]);
+        }
+    }
+
+    std::vector<Uuid> m_keys;
+    std::vector<std::uint32_t> m_slots;
+    std::size_t m_count = 0;
+};
 
 // Rows owned by a card, gathered per owner as they stream in. The rows come
 // ordered by the owner's text, so a run of rows of one owner costs one text
-// comparison each and one parse and map lookup in all. Two texts of one
+// comparison each and one parse and index lookup in all. Two texts of one
 // UUID (upper and lower case) are two runs that end in the same list.
 template <class T> class OwnedRows {
 public:
     OwnedRows(const char* table, const char* column) : m_table(table), m_column(column) {}
 
-    // The list of the owner named by `ownerText`, parsed as a UUID.
+    // The list of the owner named by `ownerText`, parsed as a UUID; valid
+    // until the next call.
     Result<std::vector<T>*> listFor(std::string_view ownerText)
     {
-        if (m_list && ownerText == m_ownerText)
-            return m_list;
+        if (m_current != OwnerIndex::none && ownerText == m_ownerText)
+            return &m_lists[m_current];
         PELK_TRY_ASSIGN(const Uuid owner, parseStoredID(ownerText, m_table, m_column));
-        if (m_list)
-            m_lastRun = m_list->size();
-        m_list = &m_map[owner];
-        // Cards tend to look alike: the last owner's count is a fair guess
-        // that saves the doublings of a growing list.
-        if (m_list->empty())
-            m_list->reserve(m_lastRun);
+        const std::size_t lastRun = m_current != OwnerIndex::none ? m_lists[m_current].size() : 0;
+        m_current = m_index.find(owner);
+        if (m_current == OwnerIndex::none) {
+            m_current = static_cast<std::uint32_t>(m_lists.size());
+            m_index.insert(owner, m_current);
+            // Cards tend to look alike: the last owner's count is a fair
+            // guess that saves the doublings of a growing list.
+            m_lists.emplace_back().reserve(lastRun);
+        }
         m_ownerText.assign(ownerText);
-        return m_list;
+        return &m_lists[m_current];
     }
 
-    std::vector<T> take(const Uuid& owner) { return takeList(m_map, owner); }
-    std::size_t ownerCount() const { return m_map.size(); }
+    std::vector<T> take(const Uuid& owner)
+    {
+        const std::uint32_t slot = m_index.find(owner);
+        return slot == OwnerIndex::none ? std::vector<T>() : std::move(m_lists[slot]);
+    }
+    std::size_t ownerCount() const { return m_lists.size(); }
 
 private:
     const char* m_table;
     const char* m_column;
-    std::unordered_map<Uuid, std::vector<T>> m_map;
-    std::vector<T>* m_list = nullptr; // stable: the map's nodes never move
+    OwnerIndex m_index;
+    std::vector<std::vector<T>> m_lists;
+    std::uint32_t m_current = OwnerIndex::none;
     std::string m_ownerText;
-    std::size_t m_lastRun = 0;
 };
 
 } // namespace pelk::CardRepositoryRows

@@ -120,6 +120,53 @@ TEST_F(StoreLifecycleTest, LoadPublishesTheDrawerInOrderWithItsAttachmentTotal)
     EXPECT_FALSE(store.holdsNothing());
 }
 
+TEST_F(StoreLifecycleTest, LoadHoldsWhatTheRepositoryReadsApart)
+{
+    // Favourite cards and fields, live and trashed, every field type: the
+    // store's one read gives the lists and the favourite order that the
+    // repository's separate loads give.
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    std::vector<StashCard> cards;
+    for (int i = 0; i < 12; ++i) {
+        StashCard c = card("Card " + std::to_string(i));
+        for (std::size_t f = 0; f < allFieldTypes.size(); ++f) {
+            c.fields.push_back(StashField{.id = Uuid::random(), .name = "f" + std::to_string(f),
+                                          .value = "value " + std::to_string(i * 10 + static_cast<int>(f)),
+                                          .type = allFieldTypes[f], .isSensitive = f % 3 == 0, .isFavorite = false,
+                                          .sourceAttachmentID = std::nullopt});
+        }
+        if (i % 4 == 1)
+            ASSERT_NO_FATAL_FAILURE(insert(c, {keep("attached " + std::to_string(i))}));
+        else
+            ASSERT_NO_FATAL_FAILURE(insert(c));
+        cards.push_back(c);
+    }
+    for (int i : {2, 5, 9})
+        ASSERT_OK(repository->setFavorite(true, cards[static_cast<std::size_t>(i)].id));
+    for (int i : {3, 5, 10})
+        ASSERT_OK(repository->setFieldFavorite(true, cards[static_cast<std::size_t>(i)].fields[1].id));
+    ASSERT_OK(repository->trash(cards[5].id));
+    ASSERT_OK(repository->trash(cards[7].id));
+
+    ASSERT_OK(store.load(repository, attachments));
+    auto live = repository->loadCards();
+    auto trashed = repository->loadTrashed();
+    auto favorites = repository->loadFavoriteOrder();
+    ASSERT_OK(live);
+    ASSERT_OK(trashed);
+    ASSERT_OK(favorites);
+    std::vector<StashCard> storeLive;
+    for (const auto& c : *store.liveCards())
+        storeLive.push_back(*c);
+    std::vector<TrashedCard> storeTrashed;
+    for (const auto& t : *store.trashed())
+        storeTrashed.push_back(*t);
+    EXPECT_EQ(storeLive, *live);
+    EXPECT_EQ(storeTrashed, *trashed);
+    EXPECT_EQ(store.favoriteOrder(), *favorites);
+    EXPECT_EQ(store.favoriteOrder().size(), 6U);
+}
+
 TEST_F(StoreLifecycleTest, CloseEmptiesTheStoreAndClosesTheAttachmentStore)
 {
     ASSERT_NO_FATAL_FAILURE(unlock());
