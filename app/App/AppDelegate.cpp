@@ -384,7 +384,8 @@ void AppDelegate::launch()
     auto hud = std::make_unique<HUDAssembly>(
         m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, m_onboarding.get(),
                                      m_quickLook.get(), m_activities.get(), m_dragOut.get(), m_recentFiles.get(),
-                                     m_loginItem.get()});
+                                     m_loginItem.get(),
+                                     [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
     HUDController& controller = hud->controller();
     controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
     controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });

@@ -138,7 +138,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     context.activities = services.activities;
     context.dragOut = services.dragOut;
     context.thumbnailPool = QThreadPool::globalInstance();
-    context.syncIsOn = [] { return SyncService::isOn(); };
+    context.syncIsOn = services.syncIsOn;
     if (LoginItem* loginItem = services.loginItem)
         context.loginItemRows = [loginItem] { return new LoginItemRows(*loginItem, true); };
     SearchListView::registerScreen(*m_factory);

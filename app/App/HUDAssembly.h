@@ -54,6 +54,9 @@ public:
         // The default list's recently touched files; none without it.
         RecentFiles* recentFiles = nullptr;
         LoginItem* loginItem = nullptr;
+        // Whether sync is set up for the drawer: a file still arriving
+        // then shows as arriving, not missing.
+        std::function<bool()> syncIsOn;
     };
 
     // Everything in `application` and `services` outlives the assembly.

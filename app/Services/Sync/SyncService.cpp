@@ -14,13 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <atomic>
 #include <cerrno>
 
 namespace pelk {
 namespace {
-
-std::atomic<int> recordsHeld{0};
 
 QString uuidText(const Uuid& id) { return QString::fromStdString(id.upper()); }
 
@@ -91,8 +88,6 @@ SyncService::SyncService(Environment environment, QObject* parent)
     m_hasEvents = !m_events.entries().empty();
     if (auto bytes = m_defaults.bytes(defaultsKey()))
         m_record = decodeRecord(*bytes);
-    if (m_record)
-        recordsHeld.fetch_add(1);
     if (auto bytes = m_defaults.bytes(noticeKey()))
         m_restoreNotice = decodeNotice(*bytes);
     m_state = State::of(m_record ? State::Kind::idle : State::Kind::off);
@@ -113,11 +108,7 @@ SyncService::~SyncService()
     m_tick.cancel();
     // A round still running ends at its next poll; the queue joins it.
     m_stopRound->set(true);
-    if (m_record)
-        recordsHeld.fetch_sub(1);
 }
-
-bool SyncService::isOn() { return recordsHeld.load() > 0; }
 
 QString SyncService::defaultsKey() const { return QString::fromStdString(m_keysAccount) + ".sync"; }
 QString SyncService::noticeKey() const { return QString::fromStdString(m_keysAccount) + ".sync.restoreNotice"; }
@@ -199,11 +190,8 @@ std::optional<SyncService::RestoreNotice> SyncService::decodeNotice(const QByteA
 
 void SyncService::save(std::optional<Record> record)
 {
-    bool had = m_record.has_value();
     bool changed = m_record != record;
     m_record = std::move(record);
-    if (had != m_record.has_value())
-        recordsHeld.fetch_add(m_record ? 1 : -1);
     if (m_record)
         m_defaults.setBytes(defaultsKey(), encodeRecord(*m_record));
     else

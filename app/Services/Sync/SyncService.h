@@ -136,10 +136,6 @@ public:
     SyncService(const SyncService&) = delete;
     SyncService& operator=(const SyncService&) = delete;
 
-    // True while any service has a record; the panel's attachment rows read
-    // it to say a missing file is still arriving.
-    static bool isOn();
-
     // --- Published state
     const std::optional<Record>& record() const { return m_record; }
     const State& state() const { return m_state; }

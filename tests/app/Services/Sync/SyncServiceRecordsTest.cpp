@@ -2,6 +2,7 @@
 
 #include "app/Design/Strings.h"
 
+#include <atomic>
 #include <thread>
 
 namespace pelk {
@@ -33,9 +34,9 @@ protected:
 TEST_F(SyncServiceRecordsTest, RecordsAndNoticesRoundTrip)
 {
     SyncService::Record record{groupG, QByteArray("\x00\x01bookmark", 10), "/home/ann/Sync", "/"};
-    EXPECT_FALSE(SyncService::isOn());
+    EXPECT_FALSE(a.service->isEnabled());
     a.service->save(record);
-    EXPECT_TRUE(SyncService::isOn());
+    EXPECT_TRUE(a.service->isEnabled());
     auto stored = a.defaults.bytes("vault-root-key.sync");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(SyncService::decodeRecord(*stored), record);
@@ -73,7 +74,7 @@ TEST_F(SyncServiceRecordsTest, AStoredRecordThatDoesNotDecodeLeavesSyncOff)
         a.restart();
         EXPECT_EQ(a.service->state().kind, Kind::off);
         EXPECT_FALSE(a.service->record().has_value());
-        EXPECT_FALSE(SyncService::isOn());
+        EXPECT_FALSE(a.service->isEnabled());
         // The entry stays until set-up replaces it.
         EXPECT_TRUE(a.defaults.isStored("vault-root-key.sync"));
     }
@@ -241,13 +242,22 @@ TEST(SyncServiceWorkTest, AJobNotStartedWithinAMinuteIsWithdrawn)
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding; }));
     }
-    // Time passes while the main thread waits for its turn.
-    std::thread clock([&] { queue.advance(Seconds(61)); });
+    // Time passes while the main thread waits for its turn: a minute at a
+    // time until the wait gives up, since a single step could come before
+    // the wait has taken its deadline.
+    std::atomic<bool> returned{false};
+    std::thread clock([&] {
+        while (!returned.load()) {
+            queue.advance(Seconds(61));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
     bool ran = false;
     Status job = a.service->onWork<void>(false, [&] {
         ran = true;
         return Status();
     });
+    returned = true;
     clock.join();
     ASSERT_FALSE(job.ok());
     EXPECT_TRUE(job.error().is<SyncFolderNotResponding>());

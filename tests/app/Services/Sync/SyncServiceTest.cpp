@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace pelk {
@@ -37,6 +38,19 @@ protected:
         device.service->syncNow();
         ASSERT_EQ(device.service->state().kind, Kind::syncing);
         ASSERT_TRUE(drainUntil(queue, [&] { return device.service->state().kind != Kind::syncing; }));
+    }
+
+    // Holds the reads of every folder file named `fileName`, after changing
+    // their times: a round remembers what it read of files that stood
+    // still, and would otherwise not read them again.
+    void holdReads(const std::string& fileName)
+    {
+        held.hold(fileName);
+        const auto now = std::filesystem::file_time_type::clock::now();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(chosen.path())) {
+            if (entry.is_regular_file() && entry.path().filename() == fileName)
+                std::filesystem::last_write_time(entry.path(), now);
+        }
     }
 
     QStringList texts(ServiceDevice& device)
@@ -74,7 +88,7 @@ TEST_F(SyncServiceTest, RoundsPublishDevicesAndCards)
     EXPECT_GE(a.drawer.reloads, 1);
     EXPECT_TRUE(texts(a).last().startsWith("round: "));
     EXPECT_TRUE(a.service->hasEvents());
-    EXPECT_TRUE(SyncService::isOn());
+    EXPECT_TRUE(a.service->isEnabled());
 }
 
 TEST_F(SyncServiceTest, TicksFollowEditsAfterTwoSecondsAndOtherwiseEveryMinute)
@@ -150,7 +164,7 @@ TEST_F(SyncServiceTest, CallsDuringARoundFoldIntoOneMore)
         if (a.service->state().kind == Kind::syncing)
             ++rounds;
     });
-    held.hold("group.json");
+    holdReads("group.json");
     a.service->syncNow();
     ASSERT_TRUE(drainUntil(queue, [&] { return held.isBlocking(); }));
     for (int i = 0; i < 5; ++i)
@@ -170,7 +184,7 @@ TEST_F(SyncServiceTest, AStoppedRoundKeepsWhatTheLastFinishedRoundFound)
     auto syncedAt = a.service->lastSyncedAt();
     a.device.clock.advance(10);
 
-    held.hold("group.json");
+    holdReads("group.json");
     a.service->syncNow();
     ASSERT_TRUE(drainUntil(queue, [&] { return held.isBlocking(); }));
     // A job stops the round blocked on its read; the read is given up.
@@ -196,7 +210,7 @@ TEST_F(SyncServiceTest, ARoundOutlivingItsGenerationLeavesTheNextDrawerAlone)
     roundOf(a);
     b.device.addCard("from B");
     roundOf(b);
-    held.hold("0000000000000001.pelksync");
+    holdReads("0000000000000001.pelksync");
     a.service->syncNow();
     ASSERT_TRUE(drainUntil(queue, [&] { return held.isBlocking(); }));
     a.drawer.lock();
@@ -216,7 +230,7 @@ TEST_F(SyncServiceTest, ARoundOutlivingItsGenerationLeavesTheNextDrawerAlone)
 
 TEST_F(SyncServiceTest, ALockDuringARoundDropsItsOutcome)
 {
-    held.hold("group.json");
+    holdReads("group.json");
     a.service->syncNow();
     ASSERT_TRUE(drainUntil(queue, [&] { return held.isBlocking(); }));
     a.drawer.lock();
@@ -307,7 +321,7 @@ TEST_F(SyncServiceTest, AKeyringLockedDuringARoundIsNoFailure)
 {
     roundOf(a);
     a.device.addCard("unsent");
-    held.hold("group.json");
+    holdReads("group.json");
     a.service->syncNow();
     ASSERT_TRUE(drainUntil(queue, [&] { return held.isBlocking(); }));
     a.keychain.setLocked(true);
