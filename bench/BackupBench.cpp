@@ -18,6 +18,8 @@
 #include "core/Backup/BackupFiles.h"
 #include "core/Backup/BackupFolder.h"
 #include "core/Backup/BackupFolderReader.h"
+#include "core/Backup/JobConnection.h"
+#include "core/Repository/CardRepository.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
@@ -318,6 +320,22 @@ void BM_FirstBackupPhases(benchmark::State& state)
         state.counters["vs_cp_sync"] = seconds(start, end) / cpAndSync;
         state.counters["vs_target"] = state.counters["vs_cp_sync"] / targetOverCpAndSync;
         state.counters["peak_growth_MiB"] = static_cast<double>(highWaterKiB() - peakBefore) / 1024.0;
+
+        // Where the digest phase goes: opening the job's connection, and
+        // proving every blob without storing its digest.
+        {
+            const auto opening = Clock::now();
+            auto connection = bench->drawer.source().connect(bench->drawer.connections, bench->clock);
+            state.counters["connect_s"] = seconds(opening, Clock::now());
+            if (connection.ok()) {
+                auto ids = (*connection)->repository().attachmentIDs();
+                const auto proving = Clock::now();
+                if (ids.ok())
+                    for (const Uuid& id : *ids)
+                        benchmark::DoNotOptimize((*connection)->verifiedBlobDigest(id, [] { return false; }));
+                state.counters["verify_only_s"] = seconds(proving, Clock::now());
+            }
+        }
 
         // The second backup of the unchanged drawer reads no blob again.
         bench->clock.advance(3600);
