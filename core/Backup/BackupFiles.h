@@ -46,7 +46,9 @@ enum class Flush { beforeReturn, byCaller };
 // Reads `from` once in 1 MiB chunks, hashing it, and when `to` is given
 // copies it there (a new file, mode 0600; the kernel is asked to write each
 // chunk out as it goes, and the file is flushed once, at the end or by the
-// caller). Only a regular file is read: a FIFO or device never blocks the
+// caller). A copy is made inside the kernel where the two file systems
+// allow it, and then the digest is of the copy's bytes as read back, so it
+// proves what was written. Only a regular file is read: a FIFO or device never blocks the
 // caller. The cancellation test runs before each chunk is used
 // (`BackupError::cancelled`) and `didWrite` after each chunk written. A
 // failure leaves what was written in `to`, which the caller either renames
