@@ -321,6 +321,13 @@ void BM_FirstBackupPhases(benchmark::State& state)
         state.counters["vs_target"] = state.counters["vs_cp_sync"] / targetOverCpAndSync;
         state.counters["peak_growth_MiB"] = static_cast<double>(highWaterKiB() - peakBefore) / 1024.0;
 
+        // The anchor again, right after the backup, so a disk that got busier
+        // or quieter meanwhile shows.
+        const double cpAndSyncAfter
+            = bench::cpAndSyncSeconds(bench->drawer.directory() / DrawerFiles::attachments, bench->drawer.tmp / "cp-anchor");
+        state.counters["cp_sync_after_s"] = cpAndSyncAfter;
+        state.counters["vs_cp_sync_after"] = seconds(start, end) / cpAndSyncAfter;
+
         // Where the digest phase goes: opening the job's connection, and
         // proving every blob without storing its digest.
         {
