@@ -11,11 +11,15 @@
 // theirs, in the stream's own setup). `vs_smaller` is the stream's throughput
 // over the smaller of the SHA-256 and plain-copy figures taken in its own setup;
 // `peak_growth_MiB` is how far the resident high-water mark rose while
-// streaming (the chunk buffer is 1 MiB).
+// streaming (the chunk buffer is 1 MiB). Every case that copies to the disk
+// also gives `vs_target`: its ratio to `cp` and `sync` over the 1.5 that a
+// first backup is held to (below 1 meets it).
 
 #include "core/Backup/BackupFiles.h"
 #include "core/Backup/BackupFolder.h"
 #include "core/Backup/BackupFolderReader.h"
+#include "core/Backup/JobConnection.h"
+#include "core/Repository/CardRepository.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/FileIO.h"
@@ -34,7 +38,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace pelk;
@@ -44,6 +50,8 @@ namespace {
 
 constexpr std::size_t MiB = 1 << 20;
 constexpr std::size_t fileBytes = 1024 * MiB;
+// What a first backup may cost at most, over `cp` and `sync` of its blobs.
+constexpr double targetOverCpAndSync = 1.5;
 
 using Clock = std::chrono::steady_clock;
 using bench::benchFolder;
@@ -124,9 +132,16 @@ void BM_Sha256SingleCore(benchmark::State& state)
 void BM_PlainCopyWithFlush1GiB(benchmark::State& state)
 {
     BigFile& file = bigFile();
-    for (auto _ : state)
+    const double cpAndSync = bench::cpAndSyncSeconds(file.source, file.copied);
+    double elapsed = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
         plainCopy(file.source, file.target);
+        elapsed += seconds(start);
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
+    state.counters["vs_cp_sync"] = elapsed / static_cast<double>(state.iterations()) / cpAndSync;
+    state.counters["vs_target"] = state.counters["vs_cp_sync"] / targetOverCpAndSync;
 }
 
 void BM_CpAndSync1GiB(benchmark::State& state)
@@ -158,6 +173,7 @@ void BM_StreamCopyAndHash1GiB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
     state.counters["vs_smaller"] = rate / smaller;
     state.counters["vs_cp_sync"] = elapsed / static_cast<double>(state.iterations()) / cpAndSync;
+    state.counters["vs_target"] = state.counters["vs_cp_sync"] / targetOverCpAndSync;
     state.counters["peak_growth_MiB"] = static_cast<double>(growth) / 1024.0;
 }
 
@@ -210,18 +226,47 @@ void BM_ListThousandSnapshots(benchmark::State& state)
     }
 }
 
+// Puts the temporary folders made while it lives (the drawer, the backup
+// folder and the scratch of a backup fixture) on the disk the drawer uses,
+// whatever the temporary folder is (often a RAM disk).
+class TemporaryOnDrawerDisk {
+public:
+    TemporaryOnDrawerDisk()
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            m_old = old;
+        ::setenv("TMPDIR", m_folder.c_str(), 1);
+    }
+    ~TemporaryOnDrawerDisk()
+    {
+        if (m_old)
+            ::setenv("TMPDIR", m_old->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+    TemporaryOnDrawerDisk(const TemporaryOnDrawerDisk&) = delete;
+    TemporaryOnDrawerDisk& operator=(const TemporaryOnDrawerDisk&) = delete;
+
+private:
+    fs::path m_folder = bench::drawerDiskFolder("pelk-first-backup");
+    std::optional<std::string> m_old;
+};
+
 // The first backup of a drawer of `range(0)` attachments of 16 MiB, phase by
-// phase, to the same disk as the drawer (the test's temporary folder):
-// digest recording (open and hash every blob), blob copy (hash, copy,
-// flush), snapshot seal, then the move and clean-up. Seconds per phase come
-// out as counters; compare the MiB/s with the SHA-256, plain copy and
-// AES-GCM figures of the same run.
+// phase, with the drawer and the backup folder on the disk the drawer uses:
+// digest recording (open and hash every blob), blob copy (hash, copy, flush),
+// snapshot seal, then the move and clean-up. Seconds per phase come out as
+// counters beside `cp` and `sync` of the same blob files in the same run;
+// compare the MiB/s with the SHA-256, plain copy and AES-GCM figures.
 void BM_FirstBackupPhases(benchmark::State& state)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     const std::size_t blobBytes = 16 * MiB;
     for (auto _ : state) {
         state.PauseTiming();
+        TemporaryOnDrawerDisk onDisk;
         auto bench = std::make_unique<test::BackupBench>();
         const Bytes content = test::patternBytes(blobBytes);
         for (std::size_t i = 0; i < count; ++i) {
@@ -263,7 +308,9 @@ void BM_FirstBackupPhases(benchmark::State& state)
         const double digests = seconds(start, digestsDone);
         const double copy = seconds(digestsDone, at[BackupJobHooks::Point::blobsCopied]);
         state.counters["digest_MiBps"] = mib / digests;
+        state.counters["digest_s"] = digests;
         state.counters["copy_MiBps"] = mib / copy;
+        state.counters["copy_s"] = copy;
         state.counters["seal_s"] =
             seconds(at[BackupJobHooks::Point::blobsCopied], at[BackupJobHooks::Point::snapshotPartialWritten]);
         state.counters["cleanup_s"] =
@@ -271,7 +318,31 @@ void BM_FirstBackupPhases(benchmark::State& state)
         state.counters["total_s"] = seconds(start, end);
         state.counters["cp_sync_s"] = cpAndSync;
         state.counters["vs_cp_sync"] = seconds(start, end) / cpAndSync;
+        state.counters["vs_target"] = state.counters["vs_cp_sync"] / targetOverCpAndSync;
         state.counters["peak_growth_MiB"] = static_cast<double>(highWaterKiB() - peakBefore) / 1024.0;
+
+        // The anchor again, right after the backup, so a disk that got busier
+        // or quieter meanwhile shows.
+        const double cpAndSyncAfter
+            = bench::cpAndSyncSeconds(bench->drawer.directory() / DrawerFiles::attachments, bench->drawer.tmp / "cp-anchor");
+        state.counters["cp_sync_after_s"] = cpAndSyncAfter;
+        state.counters["vs_cp_sync_after"] = seconds(start, end) / cpAndSyncAfter;
+
+        // Where the digest phase goes: opening the job's connection, and
+        // proving every blob without storing its digest.
+        {
+            const auto opening = Clock::now();
+            auto connection = bench->drawer.source().connect(bench->drawer.connections, bench->clock);
+            state.counters["connect_s"] = seconds(opening, Clock::now());
+            if (connection.ok()) {
+                auto ids = (*connection)->repository().attachmentIDs();
+                const auto proving = Clock::now();
+                if (ids.ok())
+                    for (const Uuid& id : *ids)
+                        benchmark::DoNotOptimize((*connection)->verifiedBlobDigest(id, [] { return false; }));
+                state.counters["verify_only_s"] = seconds(proving, Clock::now());
+            }
+        }
 
         // The second backup of the unchanged drawer reads no blob again.
         bench->clock.advance(3600);

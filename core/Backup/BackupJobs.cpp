@@ -54,6 +54,8 @@ struct BackupJobs::Job {
     std::shared_ptr<AttachmentHold> hold;
     std::optional<std::filesystem::path> scratch;
     std::optional<std::filesystem::path> snapshotPartial;
+    // Blobs renamed into place whose bytes may still be only in memory.
+    std::vector<Uuid> unflushed;
 
     bool cancelled() const { return isCancelled && isCancelled(); }
 };
@@ -96,7 +98,8 @@ Result<BackupOutcome> BackupJobs::backUp(const BackupSource& source, const Vault
                 .connection = {},
                 .hold = {},
                 .scratch = {},
-                .snapshotPartial = {}};
+                .snapshotPartial = {},
+                .unflushed = {}};
         Result<BackupOutcome> made = backUpOnQueue(job);
 
         // Every way out from here gives back what the job holds and saves
@@ -109,6 +112,9 @@ Result<BackupOutcome> BackupJobs::backUp(const BackupSource& source, const Vault
             (void)FileTree::removeTree(*job.scratch);
         if (job.connection)
             job.connection->close();
+        // A failed job keeps the blobs it copied, and the ledger vouches for
+        // them only once they are on the disk.
+        (void)flushCopies(job);
         m_services.hooks.reach(BackupJobHooks::Point::beforeLedgerSave);
         (void)job.ledger.save(m_destination->ledgerURL());
         return made;
@@ -193,9 +199,14 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
     std::sort(recordedDigests.begin(), recordedDigests.end(),
               [](const auto& a, const auto& b) { return a.first.upper() < b.first.upper(); });
 
+    // Each copy is proved and renamed at once, so at most one partial file
+    // exists at a time, but none is flushed on its own: one flush of them
+    // all below, before the snapshot that names them is written, lets the
+    // disk write one blob while the next is read and hashed. Until then no
+    // record of them is on disk (the ledger is saved last), so a crash
+    // leaves blobs the next job proves again in full before trusting them.
     BackupOutcome outcome;
     SnapshotRefs refs;
-    bool wroteBlobs = false;
     for (const auto& [id, digest] : recordedDigests) {
         if (job.cancelled())
             return BackupError::cancelled();
@@ -209,17 +220,19 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
             if (verdict == BlobVerdict::reread) {
                 outcome.reread.push_back(id);
             } else if (verdict == BlobVerdict::mismatch) {
-                PELK_TRY(copyBlob(id, digest, source, job.ledger, job.now, job.isCancelled));
+                PELK_TRY(copyBlob(id, digest, source, job.ledger, job.now, job.isCancelled,
+                                  BackupFiles::Flush::byCaller));
+                job.unflushed.push_back(id);
                 outcome.repaired.push_back(id);
-                wroteBlobs = true;
             }
         } else if (!FileTree::existsNoFollow(source)) {
             missing.push_back(id);
             continue;
         } else {
-            PELK_TRY(copyBlob(id, digest, source, job.ledger, job.now, job.isCancelled));
+            PELK_TRY(copyBlob(id, digest, source, job.ledger, job.now, job.isCancelled,
+                              BackupFiles::Flush::byCaller));
+            job.unflushed.push_back(id);
             outcome.copied.push_back(id);
-            wroteBlobs = true;
         }
         const auto identity = BackupFiles::identity(target);
         refs.blobs.push_back({.id = id, .size = identity ? identity->size : 0, .digest = BackupFiles::hex(digest)});
@@ -233,9 +246,9 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
     refs.missing = missing;
     refs.damaged = damagedList;
 
-    // A snapshot may name these blobs only once their renames are durable.
-    if (wroteBlobs)
-        PELK_TRY(DurableFile::synchronizeDirectory(folder.blobs()));
+    // A snapshot may name these blobs only once their bytes and renames are
+    // durable.
+    PELK_TRY(flushCopies(job));
     m_services.hooks.reach(BackupJobHooks::Point::blobsCopied);
 
     const std::filesystem::path refsURL = *job.scratch / SnapshotRefs::fileName;
@@ -337,8 +350,24 @@ Result<BackupJobs::BlobVerdict> BackupJobs::checkBlob(const Uuid& id, ByteView d
     return BlobVerdict::reread;
 }
 
+Status BackupJobs::flushCopies(Job& job)
+{
+    if (job.unflushed.empty())
+        return success();
+    std::vector<std::filesystem::path> files;
+    for (const Uuid& id : job.unflushed)
+        files.push_back(m_destination->folder().blobURL(id));
+    Status flushed = BackupFiles::synchronize(files);
+    if (!flushed)
+        for (const Uuid& id : job.unflushed)
+            job.ledger.blobs.erase(id.upper());
+    job.unflushed.clear();
+    return flushed;
+}
+
 Status BackupJobs::copyBlob(const Uuid& id, ByteView digest, const std::filesystem::path& drawer,
-                            VerificationLedger& ledger, Date now, const IsCancelled& isCancelled)
+                            VerificationLedger& ledger, Date now, const IsCancelled& isCancelled,
+                            BackupFiles::Flush flush)
 {
     const std::filesystem::path target = m_destination->folder().blobURL(id);
     const std::filesystem::path partial = BackupFolder::partialURL(target);
@@ -349,7 +378,7 @@ Status BackupJobs::copyBlob(const Uuid& id, ByteView digest, const std::filesyst
     } removing{partial};
 
     Result<BackupFiles::Streamed> streamed = BackupFiles::stream(
-        drawer, partial, isCancelled, [this](std::int64_t bytes) { m_destination->addCopiedBytes(bytes); });
+        drawer, partial, isCancelled, [this](std::int64_t bytes) { m_destination->addCopiedBytes(bytes); }, flush);
     if (!streamed) {
         if (isCancellation(streamed.error()))
             return streamed.error();

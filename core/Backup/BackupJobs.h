@@ -27,7 +27,7 @@ class JobConnection;
 // none.
 struct BackupJobHooks {
     enum class Point {
-        blobPartialWritten,     // a blob's partial file is complete and flushed
+        blobPartialWritten,     // a blob's partial file is complete and proved (flushed with the others)
         blobRenamed,            // ... and renamed over its name
         snapshotPartialWritten, // the sealed snapshot waits under its partial name
         snapshotMoved,          // ... and is in place
@@ -137,9 +137,15 @@ private:
                                                 std::optional<std::int64_t> expectedSize,
                                                 VerificationLedger& ledger, Date now, const IsCancelled& isCancelled);
     // Streams the drawer's blob into its partial sibling in "blobs", proves
-    // its digest, then renames it into place and records it.
+    // its digest, then renames it into place and records it. With
+    // `Flush::byCaller` the copy is not yet durable: the caller flushes it
+    // (`flushCopies`) before a snapshot names it or the ledger is saved.
     [[nodiscard]] Status copyBlob(const Uuid& id, ByteView digest, const std::filesystem::path& drawer,
-                                  VerificationLedger& ledger, Date now, const IsCancelled& isCancelled);
+                                  VerificationLedger& ledger, Date now, const IsCancelled& isCancelled,
+                                  BackupFiles::Flush flush = BackupFiles::Flush::beforeReturn);
+    // Makes the backup's unflushed copies durable, files and folder; on a
+    // failure the ledger drops their records, so nothing vouches for them.
+    [[nodiscard]] Status flushCopies(Job& job);
 
     struct WorkEntry {
         std::optional<Uuid> blob; // none for a snapshot

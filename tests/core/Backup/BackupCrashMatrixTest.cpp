@@ -84,14 +84,16 @@ enum class Job { backup, cleanup, repair };
 struct Case {
     Job job;
     Point point;
+    int reached = 1; // dies the n-th time the point is reached
 };
 
 std::string name(const Case& c)
 {
     static const char* jobs[] = {"Backup", "Cleanup", "Repair"};
-    static const char* points[] = {"BlobPartial", "BlobRenamed", "SnapshotPartial", "SnapshotMoved",
-                                   "BeforeLedgerSave", "SnapshotRemoved", "BlobRemoved"};
-    return std::string(jobs[static_cast<int>(c.job)]) + "At" + points[static_cast<int>(c.point)];
+    static const char* points[] = {"BlobPartial", "BlobRenamed",     "SnapshotPartial", "SnapshotMoved",
+                                   "BeforeLedgerSave", "SnapshotRemoved", "BlobRemoved", "BlobsCopied"};
+    return std::string(jobs[static_cast<int>(c.job)]) + "At" + points[static_cast<int>(c.point)] +
+        (c.reached > 1 ? "Time" + std::to_string(c.reached) : std::string());
 }
 
 bool hidden(const fs::path& dir)
@@ -142,8 +144,9 @@ TEST_P(BackupCrashMatrixTest, FolderStaysUsableAndTheLedgerTruthful)
     ASSERT_GE(child, 0);
     if (child == 0) {
         BackupJobHooks hooks;
+        int reached = 0;
         hooks.checkpoint = [&](Point point) {
-            if (point == c.point)
+            if (point == c.point && ++reached == c.reached)
                 ::_exit(0);
         };
         World world(tmp.path(), keychain, writer, t0 + 1200, hooks);
@@ -200,6 +203,9 @@ TEST_P(BackupCrashMatrixTest, FolderStaysUsableAndTheLedgerTruthful)
 INSTANTIATE_TEST_SUITE_P(Points, BackupCrashMatrixTest,
                          ::testing::Values(Case{Job::backup, Point::blobPartialWritten},
                                            Case{Job::backup, Point::blobRenamed},
+                                           Case{Job::backup, Point::blobPartialWritten, 2},
+                                           Case{Job::backup, Point::blobRenamed, 2},
+                                           Case{Job::backup, Point::blobsCopied},
                                            Case{Job::backup, Point::snapshotPartialWritten},
                                            Case{Job::backup, Point::snapshotMoved},
                                            Case{Job::backup, Point::beforeLedgerSave},

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 using namespace pelk;
@@ -142,4 +144,67 @@ TEST(BackupFilesTest, ALinkPlantedAtTheTargetIsReplacedNotFollowed)
     EXPECT_EQ(readFile(tmp / "victim"), "keep");
     EXPECT_FALSE(fs::is_symlink(tmp / "copy"));
     EXPECT_EQ(readFile(tmp / "copy"), "new");
+}
+
+TEST(BackupFilesTest, CopiesAreExactWithOrWithoutAKernelCopyAndWhoeverFlushes)
+{
+    TempDir tmp;
+    // A source on another file system (a RAM disk where there is one) gets
+    // no kernel copy to the temporary folder: its chunks go through memory.
+    fs::path otherFolder = tmp / "same";
+    fs::create_directories(otherFolder);
+    if (std::error_code ec; fs::is_directory("/dev/shm", ec)) {
+        otherFolder = fs::path("/dev/shm") / ("pelk-backup-files-" + std::to_string(::getpid()));
+        fs::create_directories(otherFolder);
+    }
+    struct RemoveOther {
+        fs::path path;
+        ~RemoveOther()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removing{otherFolder};
+
+    const std::int64_t sizes[] = {0, 1, mib - 1, mib, mib + 1, 2 * mib + 123};
+    for (const fs::path& folder : {tmp.path(), otherFolder}) {
+        for (const std::int64_t size : sizes) {
+            for (const BackupFiles::Flush flush : {BackupFiles::Flush::beforeReturn, BackupFiles::Flush::byCaller}) {
+                SCOPED_TRACE(folder.string() + " size " + std::to_string(size) +
+                             (flush == BackupFiles::Flush::byCaller ? " flushed by the caller" : ""));
+                Bytes content = patternBytes(static_cast<std::size_t>(size));
+                if (!content.empty())
+                    content.back() ^= static_cast<std::uint8_t>(size);
+                writeFile(folder / "source", asText(content));
+                std::int64_t written = 0;
+                const auto streamed = BackupFiles::stream(
+                    folder / "source", tmp / ".copy.partial", [] { return false; },
+                    [&](std::int64_t n) { written += n; }, flush);
+                ASSERT_OK(streamed);
+                EXPECT_EQ(streamed->size, size);
+                EXPECT_EQ(written, size);
+                EXPECT_EQ(BackupFiles::hex(streamed->digest), hexDigest(content));
+                EXPECT_EQ(readBytes(tmp / ".copy.partial"), content);
+                if (flush == BackupFiles::Flush::byCaller)
+                    EXPECT_OK(BackupFiles::synchronize({tmp / ".copy.partial"}));
+            }
+        }
+    }
+}
+
+TEST(BackupFilesTest, SynchronizeFlushesCopiesButNeitherWhatIsGoneNorALink)
+{
+    TempDir tmp;
+    writeFile(tmp / "a", "first");
+    fs::create_directories(tmp / "blobs");
+    writeFile(tmp / "blobs/b", "second");
+    EXPECT_OK(BackupFiles::synchronize({}));
+    EXPECT_OK(BackupFiles::synchronize({tmp / "a", tmp / "blobs/b"}));
+
+    const auto gone = BackupFiles::synchronize({tmp / "a", tmp / "missing"});
+    ASSERT_FALSE(gone.ok());
+    EXPECT_TRUE(isNoSuchFile(gone.error())) << gone.error().description();
+
+    fs::create_symlink(tmp / "a", tmp / "link");
+    EXPECT_FALSE(BackupFiles::synchronize({tmp / "link"}).ok());
 }

@@ -3,6 +3,7 @@
 #include "core/Backup/JobConnection.h"
 #include "core/Database/Database.h"
 #include "core/Model/BackupError.h"
+#include "core/Platform/SystemError.h"
 #include "tests/core/Backup/BackupJobsFixture.h"
 
 #include <atomic>
@@ -230,4 +231,81 @@ TEST(BackupJobsTest, DrawerWithoutAttachmentsGivesEmptyReferences)
     const SnapshotRefs refs = bench.refsOf(outcome->snapshot);
     EXPECT_TRUE(refs.blobs.empty() && refs.missing.empty() && refs.damaged.empty());
     EXPECT_FALSE(hasPartial(bench.snapshotNames()));
+}
+
+TEST(BackupJobsTest, BlobsAreCopiedOneAtATimeOnlyAfterTheConnectionCloses)
+{
+    test::BackupBench bench;
+    for (const char* text : {"one", "two", "three"})
+        bench.drawer.addAttachment(text);
+    std::vector<std::size_t> partials;
+    std::vector<std::int64_t> admitted;
+    bench.hooks.checkpoint = [&](BackupJobHooks::Point point) {
+        if (point != BackupJobHooks::Point::blobPartialWritten)
+            return;
+        std::size_t hidden = 0;
+        for (const std::string& name : bench.blobNames())
+            hidden += name.front() == '.' ? 1 : 0;
+        partials.push_back(hidden);
+        admitted.push_back(bench.drawer.admitted());
+    };
+    bench.rebuild();
+    ASSERT_OK(bench.backUp());
+    EXPECT_EQ(partials, (std::vector<std::size_t>{1, 1, 1}));
+    EXPECT_EQ(admitted, (std::vector<std::int64_t>{1, 1, 1})); // the drawer's own connection only
+}
+
+TEST(BackupJobsTest, BlobChangedAfterItsDigestWasRecordedFailsTheJob)
+{
+    test::BackupBench bench;
+    const Uuid kept = bench.drawer.addAttachment("stays as it was");
+    const Uuid changed = bench.drawer.addAttachment("changes after its digest");
+    // The digests are recorded before the database copy begins; the drawer's
+    // file changes after that, before the blob is copied.
+    bench.hooks.beforeDatabaseCopy = [&](int attempt) {
+        if (attempt != 0)
+            return;
+        Bytes bytes = test::readBytes(bench.drawer.blob(changed));
+        bytes[bytes.size() / 2] ^= 0x01;
+        test::writeFile(bench.drawer.blob(changed), std::string(bytes.begin(), bytes.end()));
+    };
+    bench.rebuild();
+    auto failed = bench.backUp();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().description(), BackupError::blobUnavailable(changed).description());
+    EXPECT_TRUE(bench.snapshotNames().empty());
+    EXPECT_EQ(bench.blobNames().count(changed.upper()), 0u);
+    EXPECT_FALSE(hasPartial(bench.blobNames()));
+    const VerificationLedger ledger = bench.ledger();
+    EXPECT_EQ(ledger.blobs.count(changed.upper()), 0u);
+    EXPECT_FALSE(ledger.lastBackup);
+    // A blob copied before the failure is kept and vouched for.
+    EXPECT_EQ(ledger.blobs.count(kept.upper()), bench.blobNames().count(kept.upper()));
+}
+
+TEST(BackupJobsTest, CopiesThatCannotBeFlushedFailTheJobAndNothingVouchesForThem)
+{
+    test::BackupBench bench;
+    bench.drawer.addAttachment("one");
+    bench.drawer.addAttachment("two");
+    // The first copy vanishes once renamed into place, as if the disk had
+    // lost it: the flush before the snapshot cannot reach it.
+    bool removed = false;
+    bench.hooks.checkpoint = [&](BackupJobHooks::Point point) {
+        if (point != BackupJobHooks::Point::blobRenamed || removed)
+            return;
+        removed = true;
+        for (const std::string& name : bench.blobNames())
+            if (name.front() != '.')
+                fs::remove(bench.folder.blobs() / name);
+    };
+    bench.rebuild();
+    auto failed = bench.backUp();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(isNoSuchFile(failed.error())) << failed.error().description();
+    EXPECT_TRUE(bench.snapshotNames().empty());
+    const VerificationLedger ledger = bench.ledger();
+    EXPECT_TRUE(ledger.blobs.empty());
+    EXPECT_FALSE(ledger.lastBackup);
+    EXPECT_EQ(bench.drawer.admitted(), 1);
 }
