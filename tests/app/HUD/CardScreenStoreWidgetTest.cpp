@@ -15,6 +15,7 @@
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
+#include "tests/doubles/app/ControllerParts.h"
 #include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
@@ -33,8 +34,10 @@ using namespace pelk::test;
 constexpr double day = 24 * 60 * 60;
 
 // The card screen over the real controller and a store over a real drawer.
-class CardScreenStoreTest : public StoreFixture, protected PanelDesktop {
+class CardScreenStoreTest : public StoreFixture, protected PanelDesktop, protected ControllerParts {
 protected:
+    CardScreenStoreTest() : ControllerParts(mainQueue) {}
+
     void SetUp() override
     {
         StoreFixture::SetUp();
@@ -91,13 +94,6 @@ protected:
         return c;
     }
 
-    MemoryDefaults defaults;
-    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
-    RecordingLockSession session;
-    ScriptedAuthenticator authenticator;
-    ManualHotKeyBackend backend;
-    HotKeyRegistry registry{backend, mainQueue};
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
     HUDContext context;

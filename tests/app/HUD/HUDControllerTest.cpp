@@ -10,6 +10,7 @@
 
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
+#include "tests/doubles/app/ControllerParts.h"
 #include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
@@ -45,8 +46,10 @@ ClientWindow fullScreenClient()
 
 // The controller over a real drawer and store, with the desktop, the panel
 // window, the hot keys and the lock as doubles; time moves only by hand.
-class HUDControllerTest : public StoreFixture, protected PanelDesktop {
+class HUDControllerTest : public StoreFixture, protected PanelDesktop, protected ControllerParts {
 protected:
+    HUDControllerTest() : ControllerParts(mainQueue) {}
+
     void SetUp() override
     {
         StoreFixture::SetUp();
@@ -115,13 +118,6 @@ protected:
         return test::addCard(store, title, std::move(fields));
     }
 
-    MemoryDefaults defaults;
-    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
-    RecordingLockSession session;
-    ScriptedAuthenticator authenticator;
-    ManualHotKeyBackend backend;
-    HotKeyRegistry registry{backend, mainQueue};
     std::vector<std::string> logs;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;

@@ -16,6 +16,7 @@
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
 #include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/ControllerParts.h"
 #include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
@@ -38,8 +39,10 @@ using namespace pelk::test;
 // search and card screens over the real controller and a store over a real
 // drawer. What the window's backing store holds is what the desktop shows;
 // a pixel nobody painted there shows black.
-class PanelPaintTest : public StoreFixture, protected PanelDesktop {
+class PanelPaintTest : public StoreFixture, protected PanelDesktop, protected ControllerParts {
 protected:
+    PanelPaintTest() : ControllerParts(mainQueue) {}
+
     void SetUp() override
     {
         StoreFixture::SetUp();
@@ -123,13 +126,6 @@ protected:
     QRect placeOf(const QWidget& row) const { return QRect(row.mapTo(root, QPoint()), row.size()); }
 
     StashCard company;
-    MemoryDefaults defaults;
-    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
-    RecordingLockSession session;
-    ScriptedAuthenticator authenticator;
-    ManualHotKeyBackend backend;
-    HotKeyRegistry registry{backend, mainQueue};
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
     HUDScreenFactory factory;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
+#include "app/Services/HotKeyRegistry.h"
+
+#include "tests/doubles/app/ManualHotKeyBackend.h"
+#include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/RecordingLockSession.h"
+#include "tests/doubles/app/ScriptedAuthenticator.h"
+
+#include <memory>
+
+namespace pelk::test {
+
+// What a real HUD controller needs beside its store and its desktop:
+// English preferences over memory defaults, the app lock's session and
+// authenticator, and a hot-key registry over a manual backend on the test's
+// queue. The fixture makes the app lock and the controller from them.
+struct ControllerParts {
+    explicit ControllerParts(MainQueue& queue) : registry(backend, queue) {}
+
+    MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    RecordingLockSession session;
+    ScriptedAuthenticator authenticator;
+    ManualHotKeyBackend backend;
+    HotKeyRegistry registry;
+};
+
+} // namespace pelk::test
