@@ -288,11 +288,12 @@ void HUDPanel::prerender()
 void HUDPanel::takeKeyboard()
 {
     activateWindow();
-    if (m_management == Management::desktop)
-        return;
     // No window manager gives an unmanaged window the focus, and Qt's own
     // request carries the time of the last event it saw, which the server
-    // refuses when another client set the focus since.
+    // refuses when another client set the focus since. A desktop that
+    // manages the panel may still turn the request down (a panel shown by a
+    // second launch without a token carries no user's action): the X focus
+    // is taken too, which holds wherever XWayland has the keyboard.
     if (const std::uint64_t window = nativeWindow())
         m_focus.setInputFocus(window);
 }

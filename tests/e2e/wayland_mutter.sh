@@ -54,9 +54,15 @@ e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel"
 "$pelk" 2>>"$e2e_err"
 e2e_wait 50 hud_shown || e2e_fail "a second launch did not open the panel"
 echo "ok: a second launch opens the panel"
-sleep 0.5
+# Mutter hands a newly shown window the keyboard in its own time.
+hud=$(e2e_window "pelk HUD")
+focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+e2e_wait 50 focus_on "$hud" || e2e_fail "the panel did not get the keyboard (the focus is $(xdotool getwindowfocus 2>&1))"
+sleep 0.3
 xdotool type --delay 40 "Passport No"
-sleep 0.5
+# The list follows the query on the next turns of pelk's event loop, which
+# a loaded machine may hold back.
+sleep 1
 xdotool key Return
 x_clipboard_is() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "$1" ]]; }
 e2e_wait 50 x_clipboard_is 123456789 || e2e_fail "the clipboard holds '$(xclip -selection clipboard -o 2>&1)', not the passport number"
