@@ -160,9 +160,7 @@ void KeymapContentView::relayout()
         const ShortcutText* chord = token == QLatin1String("$hud")          ? &hud
                                     : token == QLatin1String("$scratchpad") ? &scratchpad
                                                                             : nullptr;
-        if (!chord || chord->available || chord->chord.isEmpty())
-            return std::nullopt;
-        return Strings::say("menuShortcutUnavailable", chord->chord);
+        return chord ? Strings::keymapShortcutNote(*chord) : std::nullopt;
     };
     m_layout = KeymapContentLayout::build(
         groups(), m_model.isSearching(), width, s,

@@ -100,6 +100,15 @@ QString Strings::bandShortcutHint(const ShortcutText& glyphs)
     return say("shortcutHintUnavailable");
 }
 
+std::optional<QString> Strings::keymapShortcutNote(const ShortcutText& shortcut)
+{
+    if (!shortcut.desktopBindsKeys)
+        return say("onboardingShortcutReminder.noDesktopShortcuts");
+    if (shortcut.available || shortcut.chord.isEmpty())
+        return std::nullopt;
+    return say("menuShortcutUnavailable", shortcut.chord);
+}
+
 QString Strings::savedToScratch(std::int64_t files, std::int64_t of)
 {
     return files >= of ? say("putInScratch") : say("savedToScratch", files, of);

@@ -109,6 +109,10 @@ public:
     // The panel's hot key as the band shows it, in glyphs; one that is not
     // registered gives way to the settings' key.
     static QString bandShortcutHint(const ShortcutText& glyphs);
+    // The note beside a global hot key's row in the keymap: none while the
+    // chord works; else that it is not available, or where a key can be had
+    // where nothing on this desktop binds one.
+    static std::optional<QString> keymapShortcutNote(const ShortcutText& shortcut);
 
     static QString savedToScratch(std::int64_t files, std::int64_t of);
 

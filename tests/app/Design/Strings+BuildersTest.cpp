@@ -102,6 +102,14 @@ TEST_F(StringsBuildersTest, AChordThatIsNotRegisteredIsNeverOffered)
         {"band", S::bandShortcutHint({QStringLiteral("⌥␣"), false}), S::say("shortcutHintUnavailable")},
         {"band, registered", S::bandShortcutHint(QStringLiteral("⌥␣")), QStringLiteral("⌥␣")},
         {"band, none", S::bandShortcutHint({QString(), false}), QString()},
+        {"keymap note, not registered", S::keymapShortcutNote({QStringLiteral("Alt+Space"), false}).value_or(QString()),
+         S::say("menuShortcutUnavailable", QStringLiteral("Alt+Space"))},
+        {"keymap note, registered", S::keymapShortcutNote(QStringLiteral("Alt+Space")).value_or(QStringLiteral("none")),
+         QStringLiteral("none")},
+        // Nothing on this desktop binds keys: no chord to choose in
+        // Settings, the desktop's own keyboard settings instead.
+        {"keymap note, nothing binds keys", S::keymapShortcutNote(ShortcutText::noneOnThisDesktop()).value_or(QString()),
+         S::say("onboardingShortcutReminder.noDesktopShortcuts")},
         // No chord at all: the texts without one, whatever the registration.
         {"reminder none", S::onboardingShortcutReminder({QString(), false}),
          S::say("onboardingShortcutReminder.noShortcut")},
