@@ -121,7 +121,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =
         std::make_unique<HUDController>(services.store, services.lock, services.onboarding, std::move(environment));
-    m_keyTables = std::make_unique<HUDKeyTables>(*m_controller, application.preferences(), application.keyboardLayouts());
+    m_keyTables = std::make_unique<HUDKeyTables>(m_controller->actions(), application.preferences(), application.keyboardLayouts());
 
     HUDContext context;
     context.queue = &application.mainQueue();
@@ -149,7 +149,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     DropScreenView::registerScreen(*m_factory);
     EditScreenView::registerScreen(*m_factory);
     CaptureScreenView::registerScreen(*m_factory);
-    auto* root = new HUDRootView(m_controller->state(), *m_controller, *m_factory, context);
+    auto* root = new HUDRootView(m_controller->state(), m_controller->actions(), *m_factory, context);
     m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));
     m_window->installKeyTables(*m_keyTables);
     m_window->applyTheme(application.preferences().theme());

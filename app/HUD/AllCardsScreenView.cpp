@@ -25,7 +25,7 @@ void AllCardsScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::allCards, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new AllCardsScreenView(request.state, request.actions, request.context, request.parent);
+        return new AllCardsScreenView(request.state, request.actions.list, request.context, request.parent);
     });
 }
 

@@ -68,7 +68,7 @@ void CaptureScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::capture, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new CaptureScreenView(request.state, request.actions, request.actions, request.context, request.parent);
+        return new CaptureScreenView(request.state, request.actions.edit, request.actions.watch, request.context, request.parent);
     });
 }
 

@@ -208,7 +208,7 @@ void CardScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::card, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new CardScreenView(request.state, request.actions, request.actions, request.context, request.parent);
+        return new CardScreenView(request.state, request.actions.list, request.actions.panel, request.context, request.parent);
     });
 }
 

@@ -255,7 +255,7 @@ DropScreenView::~DropScreenView() = default;
 void DropScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::drop, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        return new DropScreenView(request.state, request.actions, request.context, request.parent);
+        return new DropScreenView(request.state, request.actions.drop, request.context, request.parent);
     });
 }
 

@@ -88,7 +88,7 @@ void EditScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::edit, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new EditScreenView(request.state, request.actions, request.actions, request.actions, request.context,
+        return new EditScreenView(request.state, request.actions.edit, request.actions.list, request.actions.watch, request.context,
                                   request.parent);
     });
 }

@@ -13,12 +13,12 @@ FooterReset::~FooterReset()
     cancel();
 }
 
-void FooterReset::start(HUDActions& actions, double seconds)
+void FooterReset::start(const HUDActions& actions, double seconds)
 {
     cancel();
-    m_pending = m_queue.postAfter(MainQueue::Seconds(seconds), [weak = QPointer<HUDActions>(&actions)] {
-        if (weak)
-            weak->clearFooterMessage();
+    m_pending = m_queue.postAfter(MainQueue::Seconds(seconds), [panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime)] {
+        if (alive)
+            panel->clearFooterMessage();
     });
 }
 

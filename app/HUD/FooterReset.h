@@ -4,7 +4,7 @@
 
 namespace pelk {
 
-class HUDActions;
+struct HUDActions;
 
 // The one-shot timer that takes a flashed footer message away. A newer
 // flash cancels the older timer first and a sticky one starts none, so the
@@ -19,7 +19,7 @@ public:
 
     // Cancels the running reset, then clears the footer message of
     // `actions` after `seconds`, unless the controller is gone by then.
-    void start(HUDActions& actions, double seconds);
+    void start(const HUDActions& actions, double seconds);
     void cancel();
 
 private:

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QObject>
+class QObject;
 
 // moc (Qt 6.4) cannot parse the standard library's <compare> and
-// <concepts>, which every core header reaches; it reads only the class
-// below, and the code it generates includes this header whole.
+// <concepts>, which every core header reaches.
 #ifndef Q_MOC_RUN
 #include "app/HUD/DropActions.h"
 #include "app/HUD/EditActions.h"
@@ -19,32 +18,32 @@
 
 namespace pelk {
 
-// Everything the panel's controller offers, as the union of its roles:
-// the panel itself, the lock, the watches, the keys, the lists, files,
-// editing, drops and the lessons. The controller implements it; the key
-// tables, the root view and the deferred callbacks hold it whole, every
-// other view only the roles it uses, so that each is tested against a
-// small recording double and none sees the controller's own wiring.
+// Everything the panel offers, one reference per role: the panel itself,
+// the lock, the watches, the keys, the lists, files, editing, drops and the
+// lessons. The controller hands it out; the key tables and the root view
+// hold it whole and hand each view only the roles it uses, so that each is
+// tested against a small recording double and none sees the controller's
+// own wiring.
 //
-// The roles are virtual bases so that a double may be put together from
-// one double per role. A callback that may outlive the controller holds it
-// as a QPointer<HUDActions> and does nothing once it is gone. Main thread
-// only.
-class HUDActions : public QObject,
-                   public virtual PanelActions,
-                   public virtual LockActions,
-                   public virtual WatchActions,
-                   public virtual KeyActions,
-                   public virtual ListActions,
-                   public virtual FileActions,
-                   public virtual EditActions,
-                   public virtual DropActions,
-                   public virtual OnboardingActions {
-    Q_OBJECT
+// Each role may be a different object. A callback that may outlive them
+// holds `lifetime` as a QPointer and does nothing once it is gone. Main
+// thread only.
+struct HUDActions {
+    PanelActions& panel;
+    LockActions& lock;
+    WatchActions& watch;
+    KeyActions& keys;
+    ListActions& list;
+    FileActions& files;
+    EditActions& edit;
+    DropActions& drop;
+    OnboardingActions& onboarding;
+    // Ends with every role above.
+    QObject& lifetime;
 
-public:
-    using QObject::QObject;
-    ~HUDActions() override = default;
+    using RowRange = ListActions::RowRange;
+    using ClipboardClearing = ListActions::ClipboardClearing;
+    static constexpr double flashSeconds = PanelActions::flashSeconds;
 };
 
 } // namespace pelk

@@ -5,29 +5,30 @@
 
 namespace pelk::HUDCallbacks {
 
-MainQueue::Pending closeAfter(HUDActions& actions, MainQueue& queue, double delay)
+MainQueue::Pending closeAfter(const HUDActions& actions, MainQueue& queue, double delay)
 {
     return queue.postAfter(MainQueue::Seconds(delay),
-                           [weak = QPointer<HUDActions>(&actions), generation = actions.dismissGeneration()] {
-                               if (weak && weak->dismissGeneration() == generation)
-                                   weak->dismiss(true, false);
+                           [panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime),
+                            generation = actions.panel.dismissGeneration()] {
+                               if (alive && panel->dismissGeneration() == generation)
+                                   panel->dismiss(true, false);
                            });
 }
 
-void settleScratchIntake(const QPointer<HUDActions>& actions, const QString& displayName,
+void settleScratchIntake(PanelActions& panel, const QPointer<QObject>& alive, const QString& displayName,
                          const std::function<void()>& followUp, std::int64_t kept,
                          const std::optional<QString>& message)
 {
     if (followUp)
         followUp();
-    if (!actions)
+    if (!alive)
         return;
     if (kept < 1) {
-        actions->flash(message.value_or(Strings::say("couldNotPutInScratch")), false, HUDActions::flashSeconds);
+        panel.flash(message.value_or(Strings::say("couldNotPutInScratch")), false, PanelActions::flashSeconds);
         return;
     }
-    actions->flash(Strings::say("copiedToScratch", displayName), false, HUDActions::flashSeconds);
-    actions->refreshDefaultList();
+    panel.flash(Strings::say("copiedToScratch", displayName), false, PanelActions::flashSeconds);
+    panel.refreshDefaultList();
 }
 
 } // namespace pelk::HUDCallbacks

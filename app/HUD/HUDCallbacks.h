@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HUD/HUDActions.h"
 #include "core/Platform/MainQueue.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 
 namespace pelk {
 
-class HUDActions;
 
 // Callbacks that run after the operation that made them returned, and that
 // may find the controller gone: each holds it weakly and then does nothing
@@ -21,26 +21,26 @@ namespace HUDCallbacks {
 // Closes the panel after `delay` seconds, restoring the focus and not
 // keeping a pending drop, unless the panel was closed or opened in between
 // (the controller's dismiss generation moved on) or the controller is gone.
-MainQueue::Pending closeAfter(HUDActions& actions, MainQueue& queue, double delay);
+MainQueue::Pending closeAfter(const HUDActions& actions, MainQueue& queue, double delay);
 
 // Settles putting a file into the scratch card under `displayName`: runs
 // `followUp` first, whatever the result and even when the controller is
 // gone; then, while it exists, flashes the intake's own message (or a
 // generic one) when no file was kept, else names the file and rebuilds the
 // default list so that the scratch section shows it.
-void settleScratchIntake(const QPointer<HUDActions>& actions, const QString& displayName,
+void settleScratchIntake(PanelActions& panel, const QPointer<QObject>& alive, const QString& displayName,
                          const std::function<void()>& followUp, std::int64_t kept,
                          const std::optional<QString>& message);
 
 // The completion for the store's intake into the scratch card; `Result`
 // has `kept` and `message()` (AttachmentIntakeResult).
 template <class Result>
-std::function<void(const Result&)> scratchIntakeCompletion(HUDActions& actions, QString displayName,
+std::function<void(const Result&)> scratchIntakeCompletion(const HUDActions& actions, QString displayName,
                                                           std::function<void()> followUp = {})
 {
-    return [weak = QPointer<HUDActions>(&actions), displayName = std::move(displayName),
+    return [panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime), displayName = std::move(displayName),
             followUp = std::move(followUp)](const Result& result) {
-        settleScratchIntake(weak, displayName, followUp, result.kept, result.message());
+        settleScratchIntake(*panel, alive, displayName, followUp, result.kept, result.message());
     };
 }
 

@@ -56,7 +56,7 @@ const std::vector<RecentFile>& noFiles()
 
 HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,
                              QObject* parent)
-    : HUDActions(parent)
+    : QObject(parent)
     , m_store(store)
     , m_lock(lock)
     , m_onboarding(onboarding)
@@ -961,12 +961,12 @@ void HUDController::flash(const QString& text, bool sticky, double seconds)
     m_state->setFooterMessage(text);
     m_footerReset->cancel();
     if (!sticky)
-        m_footerReset->start(*this, seconds);
+        m_footerReset->start(actions(), seconds);
 }
 
 void HUDController::clearFooterMessage() { m_state->setFooterMessage(std::nullopt); }
 
-void HUDController::closeAfterCopy(double delay) { HUDCallbacks::closeAfter(*this, m_env.queue, delay); }
+void HUDController::closeAfterCopy(double delay) { HUDCallbacks::closeAfter(actions(), m_env.queue, delay); }
 
 // --- The top edge
 

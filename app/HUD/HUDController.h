@@ -68,7 +68,16 @@ class VaultSession;
 // view call it through HUDActions, every other view through the roles of it
 // it uses. Main thread only; every delay goes through the main queue, every
 // date comes from the clock.
-class HUDController final : public HUDActions {
+class HUDController final : public QObject,
+                            public PanelActions,
+                            public LockActions,
+                            public WatchActions,
+                            public KeyActions,
+                            public ListActions,
+                            public FileActions,
+                            public EditActions,
+                            public DropActions,
+                            public OnboardingActions {
     Q_OBJECT
 
 public:
@@ -120,6 +129,8 @@ public:
                   QObject* parent = nullptr);
     ~HUDController() override;
 
+    // Every role, for the key tables and the root view.
+    HUDActions actions() { return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this}; }
     HUDState& state() { return *m_state; }
     const HUDState& state() const { return *m_state; }
     bool isShown() const { return m_isShown; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HUD/FieldCommand.h"
+#include "app/HUD/HUDActions.h"
 #include "app/Platform/KeyPress.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 
 namespace pelk {
 
-class HUDActions;
 class KeyboardLayouts;
 class Preferences;
 struct RecentFile;
@@ -43,7 +43,7 @@ public:
     // `preferences` hold the interface size; `layouts` give the Latin
     // letter of a chord's key under other scripts. All must outlive the
     // tables.
-    HUDKeyTables(HUDActions& actions, Preferences& preferences, const KeyboardLayouts& layouts);
+    HUDKeyTables(HUDActions actions, Preferences& preferences, const KeyboardLayouts& layouts);
 
     // Escape while the preview is open closes the preview only, unless an
     // input method is composing.
@@ -72,7 +72,7 @@ private:
     void togglePinned();
     void openExternalFile(const RecentFile& file);
 
-    HUDActions& m_actions;
+    HUDActions m_actions;
     Preferences& m_preferences;
     const KeyboardLayouts& m_layouts;
 };

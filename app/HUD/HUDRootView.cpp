@@ -137,11 +137,11 @@ HUDScreen HUDRootView::renderedScreen(HUDScreen screen)
 
 double HUDRootView::shadowReach(const Palette& palette) { return 2 * palette.shadowRadius + palette.shadowY; }
 
-HUDRootView::HUDRootView(HUDState& state, HUDActions& actions, const HUDScreenFactory& factory, HUDContext context,
+HUDRootView::HUDRootView(HUDState& state, HUDActions actions, const HUDScreenFactory& factory, HUDContext context,
                          QWidget* parent)
     : QWidget(parent), m_state(state), m_actions(actions), m_factory(factory), m_context(std::move(context))
 {
-    m_context.performShortcut = [this](const ShortcutChord& chord) { m_actions.performShortcut(chord); };
+    m_context.performShortcut = [this](const ShortcutChord& chord) { m_actions.keys.performShortcut(chord); };
     DesignContext::attach(this);
     if (m_context.appearance) {
         m_dark = m_context.appearance->prefersDark();
@@ -221,11 +221,11 @@ void HUDRootView::build()
     m_bodyScreen.reset();
     m_tree = new QWidget(this);
     m_tree->installEventFilter(this);
-    m_band = new BandView(m_state, m_actions, m_actions, m_actions, m_actions, m_context, m_tree);
+    m_band = new BandView(m_state, m_actions.panel, m_actions.keys, m_actions.drop, m_actions.watch, m_context, m_tree);
     m_onboarding = nullptr;
     if (m_context.onboarding)
         m_onboarding =
-            new OnboardingRow(*m_context.onboarding, m_state, m_actions, m_actions, m_actions, m_context, m_tree);
+            new OnboardingRow(*m_context.onboarding, m_state, m_actions.onboarding, m_actions.lock, m_actions.panel, m_context, m_tree);
     if (m_onboarding && m_context.loginItemRows)
         m_onboarding->setLoginItemRows(m_context.loginItemRows());
     if (m_onboarding)
@@ -248,7 +248,7 @@ void HUDRootView::showScreen()
     retire(m_body);
     m_bodyScreen = screen;
     if (screen == HUDScreen::locked) {
-        auto* lock = new LockScreenView(m_actions, m_tree);
+        auto* lock = new LockScreenView(m_actions.lock, m_tree);
         lock->setPerformShortcut(m_context.performShortcut);
         lock->setTooltip(m_context.tooltip);
         m_body = lock;
@@ -310,7 +310,7 @@ void HUDRootView::relayout()
     const double height = m_bodyRect.height() + 36 * scale;
     if (height != m_reported) {
         m_reported = height;
-        m_actions.setPanelContentHeight(height);
+        m_actions.panel.setPanelContentHeight(height);
     }
     update();
 }

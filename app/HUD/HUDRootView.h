@@ -3,6 +3,7 @@
 #include "app/Design/AppLanguage.h"
 #include "app/Design/AppTheme.h"
 #include "app/Design/Palette.h"
+#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/HUDScreen.h"
 
@@ -15,7 +16,6 @@
 namespace pelk {
 
 class BandView;
-class HUDActions;
 class HUDScreenFactory;
 class HUDState;
 class OnboardingRow;
@@ -47,7 +47,7 @@ public:
     static double shadowReach(const Palette& palette);
 
     // `factory` and the context's collaborators outlive the view.
-    HUDRootView(HUDState& state, HUDActions& actions, const HUDScreenFactory& factory, HUDContext context,
+    HUDRootView(HUDState& state, HUDActions actions, const HUDScreenFactory& factory, HUDContext context,
                 QWidget* parent = nullptr);
     ~HUDRootView() override;
 
@@ -87,7 +87,7 @@ private:
     const QImage& shadowImage(QSizeF body);
 
     HUDState& m_state;
-    HUDActions& m_actions;
+    HUDActions m_actions;
     const HUDScreenFactory& m_factory;
     HUDContext m_context;
     AppTheme m_theme = AppTheme::system;

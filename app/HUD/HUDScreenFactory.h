@@ -23,7 +23,7 @@ public:
     struct Request {
         HUDScreen screen;
         HUDState& state;
-        HUDActions& actions;
+        HUDActions actions;
         const HUDContext& context;
         QWidget* parent;
     };

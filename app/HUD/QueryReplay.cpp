@@ -11,17 +11,17 @@ namespace pelk::QueryReplay {
 
 namespace {
 
-void replay(HUDActions& actions, const std::optional<KeyPress>& key)
+void replay(PanelActions& panel, const std::optional<KeyPress>& key)
 {
     const QString typed = key ? key->characters : QString();
-    QueryFieldEditor* editor = actions.queryFieldEditor();
+    QueryFieldEditor* editor = panel.queryFieldEditor();
     const bool editing = editor && editor->focusFirstTextField() && editor->isEditing();
     if (editing)
         editor->moveCaretToEnd();
     if (typed.isEmpty())
         return;
     if (!editing) {
-        actions.setQuery(actions.query() + typed);
+        panel.setQuery(panel.query() + typed);
         return;
     }
     if (editor->offerToInputMethod(*key))
@@ -31,12 +31,12 @@ void replay(HUDActions& actions, const std::optional<KeyPress>& key)
 
 } // namespace
 
-void begin(HUDActions& actions, MainQueue& queue, const std::optional<KeyPress>& key)
+void begin(const HUDActions& actions, MainQueue& queue, const std::optional<KeyPress>& key)
 {
-    actions.resetSearchRows();
-    queue.post([weak = QPointer<HUDActions>(&actions), key] {
-        if (weak)
-            replay(*weak, key);
+    actions.panel.resetSearchRows();
+    queue.post([panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime), key] {
+        if (alive)
+            replay(*panel, key);
     });
 }
 

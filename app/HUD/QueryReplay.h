@@ -6,7 +6,7 @@
 
 namespace pelk {
 
-class HUDActions;
+struct HUDActions;
 class MainQueue;
 
 // Moves typing that began on another screen into the query field without
@@ -20,7 +20,7 @@ namespace QueryReplay {
 // there: first to the field's input method, which may compose it, else
 // typed at the caret. Without a field, or one that does not edit, the key's
 // text goes straight into the query. So the first key is never lost.
-void begin(HUDActions& actions, MainQueue& queue, const std::optional<KeyPress>& key);
+void begin(const HUDActions& actions, MainQueue& queue, const std::optional<KeyPress>& key);
 
 } // namespace QueryReplay
 

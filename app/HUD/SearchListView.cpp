@@ -695,7 +695,7 @@ void SearchListView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::search, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new SearchListView(request.state, request.actions, request.actions, request.context, request.parent);
+        return new SearchListView(request.state, request.actions.list, request.actions.panel, request.context, request.parent);
     });
 }
 

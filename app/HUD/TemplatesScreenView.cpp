@@ -41,7 +41,7 @@ void TemplatesScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::templates, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new TemplatesScreenView(request.state, request.actions, request.actions, request.context,
+        return new TemplatesScreenView(request.state, request.actions.list, request.actions.edit, request.context,
                                        request.parent);
     });
 }

@@ -62,7 +62,7 @@ void TrashScreenView::registerScreen(HUDScreenFactory& factory)
     factory.add(HUDScreen::trash, [](const HUDScreenFactory::Request& request) -> QWidget* {
         if (!request.context.queue)
             return nullptr;
-        return new TrashScreenView(request.state, request.actions, request.context, SystemClock::shared(),
+        return new TrashScreenView(request.state, request.actions.list, request.context, SystemClock::shared(),
                                    request.parent);
     });
 }

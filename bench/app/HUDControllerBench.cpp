@@ -96,7 +96,7 @@ struct HUD {
         hudContext.queue = &queue;
         hudContext.store = &store;
         hudContext.preferences = &preferences;
-        root = new HUDRootView(controller->state(), *controller, factory, hudContext);
+        root = new HUDRootView(controller->state(), controller->actions(), factory, hudContext);
         panel->setContent(root);
         settle();
     }

@@ -21,7 +21,7 @@ protected:
     HUDController& makeWithKeys()
     {
         HUDController& controller = make();
-        tables = std::make_unique<HUDKeyTables>(controller, preferences, *layouts);
+        tables = std::make_unique<HUDKeyTables>(controller.actions(), preferences, *layouts);
         HUDKeyTables* keys = tables.get();
         controller.setKeyHandlers({
             .keyDown = [keys](const KeyPress& key) { return keys->handleKeyDown(key); },

@@ -75,7 +75,7 @@ protected:
         context.store = &store;
         SearchListView::registerScreen(factory);
         CardScreenView::registerScreen(factory);
-        root = new HUDRootView(hud->state(), *hud, factory, context);
+        root = new HUDRootView(hud->state(), hud->actions(), factory, context);
         panel.setContent(root);
     }
 

@@ -18,7 +18,7 @@ namespace pelk::test {
 // view, the deferred callbacks): the recording double of every role, all
 // writing to one log. A view that takes a few roles gets a double made of
 // just those.
-class RecordingHUDActions final : public HUDActions,
+class RecordingHUDActions final : public QObject,
                                   public RecordingPanelActions,
                                   public RecordingLockActions,
                                   public RecordingWatchActions,
@@ -27,6 +27,10 @@ class RecordingHUDActions final : public HUDActions,
                                   public RecordingFileActions,
                                   public RecordingEditActions,
                                   public RecordingDropActions,
-                                  public RecordingOnboardingActions {};
+                                  public RecordingOnboardingActions {
+public:
+    // Every role is this double.
+    operator HUDActions() { return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this}; }
+};
 
 } // namespace pelk::test
