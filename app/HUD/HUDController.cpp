@@ -5,6 +5,7 @@
 #include "app/HUD/DropChips.h"
 #include "app/HUD/DroppedItems.h"
 #include "app/HUD/FooterReset.h"
+#include "app/HUD/QueryReplay.h"
 #include "app/HUD/HUDCallbacks.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/TopEdgeTrigger.h"
@@ -1453,9 +1454,11 @@ bool HUDController::handleDropFieldCommand(const FieldCommand& command)
     return m_keys.dropFieldCommand && m_keys.dropFieldCommand(command);
 }
 
-void HUDController::beginTypingInQueryField(const std::optional<KeyPress>&)
+void HUDController::beginTypingInQueryField(const std::optional<KeyPress>& key)
 {
     backToSearch(std::nullopt, std::nullopt);
+    // The key that began the typing was taken here; it goes into the query.
+    QueryReplay::begin(actions(), m_env.queue, key);
 }
 
 void HUDController::noteActivity() { m_lock.noteActivity(); }

@@ -132,4 +132,17 @@ TEST_F(HUDControllerHintKeysTest, TheActionClauseOfALinkFieldOpensTheLink)
     EXPECT_EQ(opened.back(), link);
 }
 
+TEST_F(HUDControllerHintKeysTest, ALetterTypedOffTheSearchScreenStartsTheSearchWithIt)
+{
+    const SharedCard card = addCard("Bank", {field("IBAN", "DE00")});
+    makeWithKeys();
+    openPanel();
+    showCard(*card, fieldRow(*card, 0).id());
+
+    tables->handleKeyDown(KeyPress{0, QStringLiteral("b"), QStringLiteral("b"), 0, false});
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(state().screen(), HUDScreen::search);
+    EXPECT_EQ(state().query(), QStringLiteral("b"));
+}
+
 } // namespace
