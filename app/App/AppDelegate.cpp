@@ -382,8 +382,8 @@ void AppDelegate::launch()
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
     auto hud = std::make_unique<HUDAssembly>(
-        m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, m_onboarding.get(),
-                                     m_quickLook.get(), m_activities.get(), m_dragOut.get(), m_recentFiles.get(),
+        m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, *m_onboarding,
+                                     *m_quickLook, *m_activities, *m_dragOut, m_recentFiles.get(),
                                      m_loginItem.get(),
                                      [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
     HUDController& controller = hud->controller();

@@ -112,33 +112,33 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .ownPid = static_cast<std::uint32_t>(::getpid()),
                                            .hotKeys = m_hotKeyRegistry.get(),
                                            .recentFiles = services.recentFiles,
-                                           .activities = services.activities,
-                                           .quickLook = services.quickLook,
+                                           .activities = &services.activities,
+                                           .quickLook = &services.quickLook,
                                            .clipboard = &application.clipboard(),
                                            .session = &services.session,
                                            .log = {},
                                            .dropPanels = m_dropPanels.get()};
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =
-        std::make_unique<HUDController>(services.store, services.lock, services.onboarding, std::move(environment));
+        std::make_unique<HUDController>(services.store, services.lock, &services.onboarding, std::move(environment));
     m_keyTables = std::make_unique<HUDKeyTables>(m_controller->actions(), application.preferences(), application.keyboardLayouts());
 
-    HUDContext context;
-    context.queue = &application.mainQueue();
-    context.appearance = &application.appearance();
-    context.tooltip = &application.tooltip();
-    context.store = &services.store;
-    context.lock = &services.lock;
-    context.preferences = &application.preferences();
-    context.onboarding = services.onboarding;
-    context.selectionGroup = m_selectionGroup.get();
-    context.captureParser = [](const QString& text) {
-        return CaptureParser::card(text.toStdString(), SystemClock::shared());
-    };
-    context.activities = services.activities;
-    context.dragOut = services.dragOut;
-    context.thumbnailPool = QThreadPool::globalInstance();
-    context.syncIsOn = services.syncIsOn;
+    HUDContext context{.queue = application.mainQueue(),
+                       .appearance = application.appearance(),
+                       .tooltip = application.tooltip(),
+                       .store = services.store,
+                       .lock = services.lock,
+                       .preferences = application.preferences(),
+                       .onboarding = services.onboarding,
+                       .selectionGroup = *m_selectionGroup,
+                       .activities = services.activities,
+                       .dragOut = services.dragOut,
+                       .thumbnailPool = *QThreadPool::globalInstance(),
+                       .captureParser =
+                           [](const QString& text) {
+                               return CaptureParser::card(text.toStdString(), SystemClock::shared());
+                           },
+                       .syncIsOn = services.syncIsOn};
     if (LoginItem* loginItem = services.loginItem)
         context.loginItemRows = [loginItem] { return new LoginItemRows(*loginItem, true); };
     SearchListView::registerScreen(*m_factory);

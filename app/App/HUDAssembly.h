@@ -47,10 +47,10 @@ public:
         AppLock& lock;
         VaultSession& session;
         SessionEvents& sessionEvents;
-        Onboarding* onboarding = nullptr;
-        QuickLookBridge* quickLook = nullptr;
-        AttachmentActivities* activities = nullptr;
-        DragOutContext* dragOut = nullptr;
+        Onboarding& onboarding;
+        QuickLookBridge& quickLook;
+        AttachmentActivities& activities;
+        DragOutContext& dragOut;
         // The default list's recently touched files; none without it.
         RecentFiles* recentFiles = nullptr;
         LoginItem* loginItem = nullptr;

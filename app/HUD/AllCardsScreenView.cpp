@@ -15,16 +15,13 @@ AllCardsScreenView::AllCardsScreenView(HUDState& state, ListActions& actions, co
     : ListScreen(state, actions, context, parent, true)
 {
     connect(&state, &HUDState::purgeArmedChanged, this, &AllCardsScreenView::refill);
-    if (m_context.store)
-        connect(m_context.store, &Store::liveCardsChanged, this, [this] { update(); });
+    connect(&m_context.store, &Store::liveCardsChanged, this, [this] { update(); });
     rebuild();
 }
 
 void AllCardsScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::allCards, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        if (!request.context.queue)
-            return nullptr;
         return new AllCardsScreenView(request.state, request.actions.list, request.context, request.parent);
     });
 }
@@ -34,7 +31,7 @@ QWidget* AllCardsScreenView::makeRow(std::size_t index, QWidget* parent)
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Card>())
         return nullptr;
     auto* view = new CardRowView(parent);
-    view->setSelectionGroup(m_context.selectionGroup);
+    view->setSelectionGroup(&m_context.selectionGroup);
     const int i = int(index);
     RowDragFilter::Callbacks drag;
     drag.changed = [this, i](double distance) { dragChanged(i, distance); };

@@ -66,15 +66,13 @@ void AttachmentRowView::setAttachment(const StashAttachment& attachment, const A
 AttachmentRowView::Environment AttachmentRowView::environmentOf(const HUDContext& context)
 {
     Environment environment;
-    environment.mainQueue = context.queue;
-    environment.pool = context.thumbnailPool;
-    environment.activities = context.activities;
-    environment.dragOut = context.dragOut;
+    environment.mainQueue = &context.queue;
+    environment.pool = &context.thumbnailPool;
+    environment.activities = &context.activities;
+    environment.dragOut = &context.dragOut;
     environment.syncIsOn = context.syncIsOn;
-    if (context.store) {
-        environment.store = context.store->attachments();
-        environment.thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(context.store->thumbnails());
-    }
+    environment.store = context.store.attachments();
+    environment.thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(context.store.thumbnails());
     return environment;
 }
 

@@ -97,16 +97,9 @@ BandView::BandView(HUDState& state, PanelActions& panel, KeyActions& keys, DropA
     : QWidget(parent), m_state(state), m_panel(panel), m_keys(keys), m_drop(drop), m_watch(watch), m_context(context)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (context.queue) {
-        m_field = new QueryFieldView(*context.queue, this);
-        m_field->hide();
-    }
-    if (context.queue && context.appearance) {
-        auto* mark = new BlinkingVonuMark(*context.queue, *context.appearance, {}, this);
-        m_mark = mark;
-    } else {
-        m_mark = new VonuMarkWidget(this);
-    }
+    m_field = new QueryFieldView(context.queue, this);
+    m_field->hide();
+    m_mark = new BlinkingVonuMark(context.queue, context.appearance, {}, this);
     m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     for (auto signal : {&HUDState::screenChanged, &HUDState::queryChanged, &HUDState::rowsChanged,
@@ -114,10 +107,8 @@ BandView::BandView(HUDState& state, PanelActions& panel, KeyActions& keys, DropA
                         &HUDState::scratchEditChanged, &HUDState::notchWidthChanged, &HUDState::shortcutHintChanged,
                         &HUDState::openCardIDChanged})
         connect(&state, signal, this, &BandView::refresh);
-    if (context.store) {
-        connect(context.store, &Store::liveCardsChanged, this, &BandView::refresh);
-        connect(context.store, &Store::trashedChanged, this, &BandView::refresh);
-    }
+    connect(&context.store, &Store::liveCardsChanged, this, &BandView::refresh);
+    connect(&context.store, &Store::trashedChanged, this, &BandView::refresh);
     refresh();
 }
 
@@ -136,11 +127,9 @@ BandInputs BandView::inputs() const
     in.scratchEdit = m_state.scratchEdit().has_value();
     in.notchWidth = m_state.notchWidth();
     in.shortcutHint = m_state.shortcutHint();
-    if (m_context.store) {
-        in.cards = m_context.store->cards();
-        in.scratch = m_context.store->scratch();
-        in.trashedCount = m_context.store->trashed() ? m_context.store->trashed()->size() : 0;
-    }
+    in.cards = m_context.store.cards();
+    in.scratch = m_context.store.scratch();
+    in.trashedCount = m_context.store.trashed() ? m_context.store.trashed()->size() : 0;
     in.openCard = m_panel.openCard();
     in.captureParser = m_context.captureParser;
     return in;
@@ -162,9 +151,7 @@ QString BandView::helpFor(BandModel::Action action) const
     case BandModel::Action::newCard:
         return Strings::say("newCardTooltip");
     case BandModel::Action::scratchpad:
-        return Strings::scratchpadTooltip(m_context.preferences
-                                              ? m_context.preferences->shortcutText(ShortcutPolicy::Target::scratchpad)
-                                              : ShortcutText());
+        return Strings::scratchpadTooltip(m_context.preferences.shortcutText(ShortcutPolicy::Target::scratchpad));
     case BandModel::Action::settings:
         return Strings::say("settingsTooltip");
     case BandModel::Action::editCard:
@@ -179,30 +166,27 @@ void BandView::refresh()
     m_model = bandModel(inputs());
 
     // The field: the query two ways, or the drop's card query.
-    if (m_field) {
-        const bool search = m_model.leading == BandModel::Leading::searchField;
-        const bool drop = m_model.leading == BandModel::Leading::dropField;
-        m_field->setVisible(search || drop);
-        if (search) {
-            m_field->setPlaceholderText(Strings::say("searchPlaceholder"));
-            m_field->setOnTextChange([this](const QString& text) { m_panel.setQuery(text); });
-            m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleQueryFieldCommand(c); });
-            m_field->setBoundText(m_state.query());
-            m_field->requestFocus(false);
-        } else if (drop) {
-            m_field->setPlaceholderText(Strings::say("dropCardSearchPlaceholder"));
-            m_field->setOnTextChange([this](const QString& text) { m_drop.setDropQuery(text); });
-            m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleDropFieldCommand(c); });
-            m_field->setBoundText(m_state.pendingDrop() ? m_state.pendingDrop()->cardQuery : QString());
-            m_field->requestFocus(true);
-        }
+    const bool search = m_model.leading == BandModel::Leading::searchField;
+    const bool drop = m_model.leading == BandModel::Leading::dropField;
+    m_field->setVisible(search || drop);
+    if (search) {
+        m_field->setPlaceholderText(Strings::say("searchPlaceholder"));
+        m_field->setOnTextChange([this](const QString& text) { m_panel.setQuery(text); });
+        m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleQueryFieldCommand(c); });
+        m_field->setBoundText(m_state.query());
+        m_field->requestFocus(false);
+    } else if (drop) {
+        m_field->setPlaceholderText(Strings::say("dropCardSearchPlaceholder"));
+        m_field->setOnTextChange([this](const QString& text) { m_drop.setDropQuery(text); });
+        m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleDropFieldCommand(c); });
+        m_field->setBoundText(m_state.pendingDrop() ? m_state.pendingDrop()->cardQuery : QString());
+        m_field->requestFocus(true);
     }
 
     // The back control.
     if (m_model.back != BandModel::Back::none && !m_back) {
         m_back = new BandButton(*this, backGlyph, Strings::say("accessibilityBack"), [this] { goBack(); });
-        if (m_context.tooltip)
-            HUDHelp::attach(m_back, QStringLiteral("esc"), *m_context.tooltip);
+        HUDHelp::attach(m_back, QStringLiteral("esc"), m_context.tooltip);
         m_back->show();
     } else if (m_model.back == BandModel::Back::none && m_back) {
         if (m_hovered == backGlyph)
@@ -222,8 +206,7 @@ void BandView::refresh()
         for (const BandModel::Button& entry : m_model.buttons) {
             const QString help = helpFor(entry.action);
             auto* button = new BandButton(*this, entry.symbol, help, [this, action = entry.action] { perform(action); });
-            if (m_context.tooltip)
-                HUDHelp::attach(button, help, *m_context.tooltip);
+            HUDHelp::attach(button, help, m_context.tooltip);
             button->show();
             m_buttons.push_back(button);
         }
@@ -290,7 +273,7 @@ void BandView::relayout()
         m_back->setGeometry(QRectF(left, (h - metrics.height()) / 2, w, metrics.height()).toAlignedRect());
         left += w + 11 * scale;
     }
-    if (m_field && !m_field->isHidden()) {
+    if (!m_field->isHidden()) {
         m_field->setLook(QueryFieldView::Look{toQColor(DesignContext::paletteFor(this).onBar),
                                               toQColor(DesignContext::paletteFor(this).barMeta),
                                               toQColor(DesignContext::paletteFor(this).accent),

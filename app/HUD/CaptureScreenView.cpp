@@ -28,7 +28,7 @@ CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchAc
                                      const HUDContext& context, QWidget* parent)
     : QWidget(parent), m_state(state), m_edit(edit), m_watch(watch), m_context(context)
 {
-    m_text = new MultilineTextView(*context.queue, this);
+    m_text = new MultilineTextView(context.queue, this);
     m_text->setOnTextChange([this](const QString& text) {
         // Only a change counts as the user's activity.
         if (text == m_state.capture())
@@ -47,7 +47,7 @@ CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchAc
     m_overlay = new DraftDropOverlay(this);
     m_footer = new FooterView(this);
     m_footer->setPerformShortcut(context.performShortcut);
-    m_footer->setTooltip(context.tooltip);
+    m_footer->setTooltip(&context.tooltip);
 
     for (auto signal : {&HUDState::captureChanged, &HUDState::scratchEditChanged, &HUDState::isModelReadingChanged,
                         &HUDState::maxBodyHeightChanged, &HUDState::fileDragOverDraftChanged,
@@ -66,8 +66,6 @@ CaptureScreenView::~CaptureScreenView() = default;
 void CaptureScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::capture, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        if (!request.context.queue)
-            return nullptr;
         return new CaptureScreenView(request.state, request.actions.edit, request.actions.watch, request.context, request.parent);
     });
 }
@@ -131,18 +129,16 @@ void CaptureScreenView::rebuildFiles()
         return;
     }
     if (!m_files)
-        m_files = new PanelBody(*m_context.queue, 0, false, {}, this);
+        m_files = new PanelBody(m_context.queue, 0, false, {}, this);
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setSpacing(0);
     const int side = int(std::round(UIScale::scaled(6)));
     stack->setContentsMargins(side, 0, side, int(std::round(UIScale::scaled(8))));
-    std::shared_ptr<AttachmentThumbnails> thumbnails;
-    if (m_context.store)
-        thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
+    const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
     for (const PendingAttachment& file : files)
         stack->addWidget(new WaitingFileRow(
-            file, [this, file] { m_edit.removeWaitingFile(file); }, m_context.queue, m_context.thumbnailPool,
+            file, [this, file] { m_edit.removeWaitingFile(file); }, &m_context.queue, &m_context.thumbnailPool,
             thumbnails, content));
     m_files->setContent(content, [](PanelBodyLogic::Target) { return std::optional<QRectF>(); });
     m_files->show();

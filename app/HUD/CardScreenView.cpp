@@ -188,33 +188,27 @@ CardScreenView::CardScreenView(HUDState& state, ListActions& actions, PanelActio
                         &HUDState::attachmentDeleteArmedChanged})
         connect(&state, signal, this, &CardScreenView::refill);
     connect(&state, &HUDState::openCardIDChanged, this, &CardScreenView::rebuild);
-    if (m_context.store) {
-        // The notes change the entries' heights; the card its layout.
-        connect(m_context.store, &Store::overwrittenChanged, this, &CardScreenView::rebuild);
-        connect(m_context.store, &Store::liveCardsChanged, this, &CardScreenView::rebuild);
-    }
-    if (m_context.activities) {
-        m_intakeLine = new IntakeProgressLine(*m_context.activities, this);
-        connect(m_context.activities, &AttachmentActivities::itemsChanged, this, &CardScreenView::updateIntake);
-        m_hasIntake = AttachmentActivities::hasIntake(m_context.activities->items());
-        m_intakeLine->setVisible(m_hasIntake);
-        setBelowBody(m_intakeLine);
-    }
+    // The notes change the entries' heights; the card its layout.
+    connect(&m_context.store, &Store::overwrittenChanged, this, &CardScreenView::rebuild);
+    connect(&m_context.store, &Store::liveCardsChanged, this, &CardScreenView::rebuild);
+    m_intakeLine = new IntakeProgressLine(m_context.activities, this);
+    connect(&m_context.activities, &AttachmentActivities::itemsChanged, this, &CardScreenView::updateIntake);
+    m_hasIntake = AttachmentActivities::hasIntake(m_context.activities.items());
+    m_intakeLine->setVisible(m_hasIntake);
+    setBelowBody(m_intakeLine);
     rebuild();
 }
 
 void CardScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::card, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        if (!request.context.queue)
-            return nullptr;
         return new CardScreenView(request.state, request.actions.list, request.actions.panel, request.context, request.parent);
     });
 }
 
 void CardScreenView::updateIntake()
 {
-    const bool has = AttachmentActivities::hasIntake(m_context.activities->items());
+    const bool has = AttachmentActivities::hasIntake(m_context.activities.items());
     // Progress reports of a running intake change nothing here.
     if (has == m_hasIntake)
         return;
@@ -278,13 +272,13 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
         const std::size_t at = m_shown.soleRow >= 0 ? std::size_t(m_shown.soleRow) : m_state.rows().size();
         if (index != at)
             return nullptr;
-        return new SoleImageView(AttachmentRowView::environmentOf(m_context), m_context.tooltip, parent);
+        return new SoleImageView(AttachmentRowView::environmentOf(m_context), &m_context.tooltip, parent);
     }
     const std::size_t kind = m_state.rows().kindAt(index);
     const int i = int(index);
     if (kind == HUDRowList::kindOf<HUDRow::Field>()) {
         auto* field = new FieldRowView();
-        field->setSelectionGroup(m_context.selectionGroup);
+        field->setSelectionGroup(&m_context.selectionGroup);
         auto* entry = new CardEntry(field, parent);
         if (m_shown.isScratch) {
             field->setReorderable(true);
@@ -299,7 +293,7 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
     }
     if (kind == HUDRowList::kindOf<HUDRow::Attachment>()) {
         auto* attachment = new AttachmentRowView(AttachmentRowView::environmentOf(m_context));
-        attachment->setSelectionGroup(m_context.selectionGroup);
+        attachment->setSelectionGroup(&m_context.selectionGroup);
         return new CardEntry(attachment, parent);
     }
     return nullptr;
@@ -313,7 +307,7 @@ void CardScreenView::fillSoleImage(QWidget& view)
     const int at = m_shown.soleRow;
     SoleImageView::Inputs in;
     in.image = *image;
-    const auto& store = m_context.store ? m_context.store->attachments() : nullptr;
+    const auto& store = m_context.store.attachments();
     in.isMissing = store && store->isMissing(image->id);
     in.isSelected = at >= 0 && at == m_state.selectedIndex();
     in.isDiscardArmed = m_state.attachmentDeleteArmed() == image->id;
@@ -364,7 +358,7 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
             };
         callbacks.onPopOut = then(&ListActions::popOutSelection);
         callbacks.onCopySelection = [this, copied = field->field](const QString& text, bool fromValue) {
-            copySelectedText(m_actions, m_panel, text, fromValue ? &copied : nullptr, m_context.onboarding);
+            copySelectedText(m_actions, m_panel, text, fromValue ? &copied : nullptr, &m_context.onboarding);
         };
         callbacks.onSelect = [this, i] { m_actions.select(i); };
         callbacks.onActivate = then(&ListActions::activateSelection);
@@ -372,15 +366,13 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
         static_cast<FieldRowView*>(entry.row())->setContent(in, std::move(callbacks));
 
         std::vector<OverwrittenNote*> notes;
-        if (m_context.store) {
-            const auto& overwritten = m_context.store->overwritten();
-            if (const auto found = overwritten.find(field->field.id); found != overwritten.end())
-                for (const Store::Overwritten& note : found->second)
-                    notes.push_back(new OverwrittenNote(
-                        CardScreenLogic::noteText(field->field.isSensitive, note),
-                        [this, note] { m_actions.restoreOverwritten(note); },
-                        [this, note] { m_actions.dismissOverwritten(note); }, &entry));
-        }
+        const auto& overwritten = m_context.store.overwritten();
+        if (const auto found = overwritten.find(field->field.id); found != overwritten.end())
+            for (const Store::Overwritten& note : found->second)
+                notes.push_back(new OverwrittenNote(
+                    CardScreenLogic::noteText(field->field.isSensitive, note),
+                    [this, note] { m_actions.restoreOverwritten(note); },
+                    [this, note] { m_actions.dismissOverwritten(note); }, &entry));
         if (!notes.empty() || !entry.notes().empty())
             entry.setNotes(std::move(notes));
     } else if (const auto* attachment = std::get_if<HUDRow::Attachment>(&value.value)) {

@@ -29,12 +29,12 @@ namespace {
 
 double scaled(double points) { return RowLook::scaled(points); }
 
-const std::vector<SharedCard>& cardsOf(const Store* store)
+const std::vector<SharedCard>& cardsOf(const Store& store)
 {
     static const std::vector<SharedCard> none;
-    if (!store || !store->cards())
+    if (!store.cards())
         return none;
-    return *store->cards();
+    return *store.cards();
 }
 
 // A destination row as one button for a screen reader: its texts merged,
@@ -239,14 +239,12 @@ DropScreenView::DropScreenView(HUDState& state, DropActions& actions, const HUDC
     m_list = new DropDestinationList([this](int chip) { m_actions.selectDropDestination(chip); }, this);
     m_footer = new FooterView(this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(m_context.tooltip);
+    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::pendingDropChanged, this, &DropScreenView::refresh);
     connect(&state, &HUDState::footerMessageChanged, this, &DropScreenView::refreshFooter);
-    if (m_context.store) {
-        connect(m_context.store, &Store::liveCardsChanged, this, &DropScreenView::refresh);
-        connect(m_context.store, &Store::attachmentBytesChanged, this, &DropScreenView::refreshZone);
-    }
+    connect(&m_context.store, &Store::liveCardsChanged, this, &DropScreenView::refresh);
+    connect(&m_context.store, &Store::attachmentBytesChanged, this, &DropScreenView::refreshZone);
     refresh();
 }
 
@@ -269,7 +267,7 @@ void DropScreenView::refresh()
 void DropScreenView::refreshZone()
 {
     DropZoneView::Content content;
-    const std::int64_t stored = m_context.store ? m_context.store->attachmentBytes() : 0;
+    const std::int64_t stored = m_context.store.attachmentBytes();
     if (DropScreenLogic::showsCapacityWarning(stored, AttachmentLimits::totalBytes))
         content.capacityRemaining = AttachmentLimits::totalBytes - stored;
     if (const auto& drop = m_state.pendingDrop())
@@ -303,7 +301,7 @@ void DropScreenView::refreshFooter()
     const DropScreenLogic::Footer footer = DropScreenLogic::footer(
         drop,
         [this](const Uuid& id) -> std::optional<QString> {
-            const SharedCard card = m_context.store ? m_context.store->card(id) : nullptr;
+            const SharedCard card = m_context.store.card(id);
             return card ? std::optional(QString::fromStdString(card->title)) : std::nullopt;
         },
         m_actions.dropDestinationIsGone());

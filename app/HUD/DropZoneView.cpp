@@ -235,8 +235,7 @@ void DropZoneLine::paintEvent(QPaintEvent*)
 DropZoneView::DropZoneView(const HUDContext& context, Actions actions, QWidget* parent)
     : QWidget(parent), m_context(context), m_actions(std::move(actions))
 {
-    if (m_context.activities)
-        m_intakes = new IntakeProgressList(*m_context.activities, this);
+    m_intakes = new IntakeProgressList(m_context.activities, this);
 }
 
 QRectF DropZoneView::boxRect() const
@@ -262,24 +261,20 @@ DropZoneLine* DropZoneView::fileLine(const DropScreenLogic::FileLine& line)
                                                  [remove = m_actions.removeFile, file = line.file] {
         if (remove)
             remove(file);
-    }, m_context.tooltip, view));
+    }, &m_context.tooltip, view));
     return view;
 }
 
 void DropZoneView::addThumbnail(DropZoneLine& line, QSizeF box, const ThumbnailSource& source)
 {
-    AttachmentThumbnail* thumbnail = nullptr;
-    if (m_context.queue && m_context.thumbnailPool) {
-        thumbnail = new AttachmentThumbnail(*m_context.queue, *m_context.thumbnailPool, &line);
-        if (m_context.store)
-            thumbnail->setThumbnails(std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails()));
-        thumbnail->setThumbnailSize(box);
-        thumbnail->setCornerRadius(scaled(4));
-        thumbnail->setPlaceholderLabel(std::nullopt);
-        thumbnail->setMissing(false);
-        thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fill);
-        thumbnail->setSource(source);
-    }
+    auto* thumbnail = new AttachmentThumbnail(m_context.queue, m_context.thumbnailPool, &line);
+    thumbnail->setThumbnails(std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails()));
+    thumbnail->setThumbnailSize(box);
+    thumbnail->setCornerRadius(scaled(4));
+    thumbnail->setPlaceholderLabel(std::nullopt);
+    thumbnail->setMissing(false);
+    thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fill);
+    thumbnail->setSource(source);
     line.setThumbnail(thumbnail, box);
 }
 
@@ -324,7 +319,7 @@ void DropZoneView::build(const Content& content)
                 lines.text->namesRemoveKey ? DropScreenLogic::removeKeys : QString(), [remove = m_actions.removeText] {
                     if (remove)
                         remove();
-                }, m_context.tooltip, view));
+                }, &m_context.tooltip, view));
             m_lines.push_back(view);
         }
     }

@@ -70,7 +70,7 @@ EditScreenView::EditScreenView(HUDState& state, EditActions& edit, ListActions& 
 {
     m_footer = new FooterView(this);
     m_footer->setPerformShortcut(context.performShortcut);
-    m_footer->setTooltip(context.tooltip);
+    m_footer->setTooltip(&context.tooltip);
     m_overlay = new DraftDropOverlay(this);
     m_overlay->hide();
     connect(&state, &HUDState::draftChanged, this, &EditScreenView::draftChanged);
@@ -86,8 +86,6 @@ EditScreenView::~EditScreenView() = default;
 void EditScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::edit, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        if (!request.context.queue)
-            return nullptr;
         return new EditScreenView(request.state, request.actions.edit, request.actions.list, request.actions.watch, request.context,
                                   request.parent);
     });
@@ -142,11 +140,11 @@ void EditScreenView::ensureBody()
 {
     if (m_body)
         return;
-    m_body = new PanelBody(*m_context.queue, m_state.maxBodyHeight(), false, scrollRequest(), this);
+    m_body = new PanelBody(m_context.queue, m_state.maxBodyHeight(), false, scrollRequest(), this);
     m_stack = new EditFields;
     m_stack->onResize = [this] { placeRows(); };
     auto makeTextRow = [this](bool keywords) {
-        auto* row = new EditorTextRow(*m_context.queue, m_stack);
+        auto* row = new EditorTextRow(m_context.queue, m_stack);
         const EditFocus focus = keywords ? EditFocus::keywords() : EditFocus::title();
         row->field()->setOnTextChange([this, keywords](const QString& text) { writeText(keywords, text); });
         row->field()->setOnFocus([this, focus] { m_edit.setEditFocus(focus); });
@@ -158,7 +156,7 @@ void EditScreenView::ensureBody()
     m_title = makeTextRow(false);
     m_keywords = makeTextRow(true);
     m_divider = new EditDivider(m_stack);
-    m_addField = new AddFieldRow(m_context.tooltip, m_stack);
+    m_addField = new AddFieldRow(&m_context.tooltip, m_stack);
     m_addField->setOnClick([this] { m_edit.addDraftField(); });
     m_attachmentsDivider = new EditDivider(m_stack);
     m_body->setContent(m_stack, [this](PanelBodyLogic::Target target) { return locate(target); });
@@ -229,7 +227,7 @@ void EditScreenView::syncRows()
             continue;
         EditorFieldRow* row = fieldRow(field.id);
         if (!row) {
-            row = new EditorFieldRow(*m_context.queue, m_context.tooltip, m_stack);
+            row = new EditorFieldRow(m_context.queue, &m_context.tooltip, m_stack);
             const Uuid id = field.id;
             auto stillFocused = [this](EditFocus focus) {
                 return [this, focus] { return m_state.draft() && m_state.draft()->focus == focus; };
@@ -322,13 +320,11 @@ void EditScreenView::syncAttachments()
         for (WaitingFileRow* row : m_waitingRows)
             row->deleteLater(), row->hide();
         m_waitingRows.clear();
-        std::shared_ptr<AttachmentThumbnails> thumbnails;
-        if (m_context.store)
-            thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store->thumbnails());
+        const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
         for (const PendingAttachment& file : draft->pendingAttachments) {
             auto* row = new WaitingFileRow(
-                file, [this, file] { m_edit.removeWaitingFile(file); }, m_context.queue,
-                m_context.thumbnailPool, thumbnails, m_stack);
+                file, [this, file] { m_edit.removeWaitingFile(file); }, &m_context.queue,
+                &m_context.thumbnailPool, thumbnails, m_stack);
             row->show();
             m_waitingRows.push_back(row);
         }

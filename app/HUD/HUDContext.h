@@ -27,36 +27,37 @@ class SelectableTextGroup;
 class Store;
 
 // What the panel's root hands down to every view below it, beside the
-// palette (which travels in the root's DesignContext). The root fills in
-// `performShortcut`; the composition root the rest. Every pointer may be
-// null in tests, and each view leaves out what needs a missing one.
+// palette (which travels in the root's DesignContext). The composition root
+// gives every service; the root fills in `performShortcut`. Everything here
+// outlives the views.
 struct HUDContext {
-    MainQueue* queue = nullptr;
-    DesktopAppearance* appearance = nullptr;
-    HUDTooltip* tooltip = nullptr;
+    MainQueue& queue;
+    DesktopAppearance& appearance;
+    HUDTooltip& tooltip;
     // The store's cards, scratch and trash, attachments and thumbnails.
-    const Store* store = nullptr;
-    AppLock* lock = nullptr;
-    const Preferences* preferences = nullptr;
-    HUDOnboarding* onboarding = nullptr;
+    const Store& store;
+    AppLock& lock;
+    const Preferences& preferences;
+    HUDOnboarding& onboarding;
     // Keeps one text selection among the rows' selectable texts.
-    SelectableTextGroup* selectionGroup = nullptr;
+    SelectableTextGroup& selectionGroup;
+    // What attachment rows use: the running operations, the drag out of
+    // the panel, and the pool thumbnails load on.
+    AttachmentActivities& activities;
+    DragOutContext& dragOut;
+    QThreadPool& thumbnailPool;
     // The capture text read as a card, for the band's preview; without it
     // the preview shows the text's first line as its title.
-    std::function<StashCard(const QString&)> captureParser;
-    // What attachment rows use: the running operations, the drag out of
-    // the panel, the pool thumbnails load on, and whether sync is set up.
-    AttachmentActivities* activities = nullptr;
-    DragOutContext* dragOut = nullptr;
-    QThreadPool* thumbnailPool = nullptr;
-    std::function<bool()> syncIsOn;
+    std::function<StashCard(const QString&)> captureParser = {};
+    // Whether sync is set up: a file still arriving then shows as arriving.
+    std::function<bool()> syncIsOn = {};
     // The settings' login-item rows with their key hints, for the tour's
     // last step; none leaves the step without them.
-    std::function<QWidget*()> loginItemRows;
+    std::function<QWidget*()> loginItemRows = {};
     // A compositor runs, so surfaces may let the desktop through.
-    BehindWindowBlur blur;
+    BehindWindowBlur blur = {};
     // Replays a clicked chord through the key tables.
-    PerformShortcut performShortcut;
+    PerformShortcut performShortcut = {};
 };
 
 } // namespace pelk

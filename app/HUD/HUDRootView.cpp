@@ -143,11 +143,9 @@ HUDRootView::HUDRootView(HUDState& state, HUDActions actions, const HUDScreenFac
 {
     m_context.performShortcut = [this](const ShortcutChord& chord) { m_actions.keys.performShortcut(chord); };
     DesignContext::attach(this);
-    if (m_context.appearance) {
-        m_dark = m_context.appearance->prefersDark();
-        connect(m_context.appearance, &DesktopAppearance::changed, this,
-                [this] { setDark(isDark(m_theme, m_context.appearance->prefersDark())); });
-    }
+    m_dark = m_context.appearance.prefersDark();
+    connect(&m_context.appearance, &DesktopAppearance::changed, this,
+            [this] { setDark(isDark(m_theme, m_context.appearance.prefersDark())); });
     applyPalette();
 
     connect(&state, &HUDState::notchWidthChanged, this, &HUDRootView::applyPalette);
@@ -161,10 +159,8 @@ HUDRootView::HUDRootView(HUDState& state, HUDActions actions, const HUDScreenFac
     });
     connect(&state, &HUDState::uiScaleChanged, this, &HUDRootView::rebuildIfNeeded);
     connect(&state, &HUDState::languageChanged, this, &HUDRootView::rebuildIfNeeded);
-    if (m_context.lock) {
-        connect(m_context.lock, &AppLock::failureChanged, this, &HUDRootView::followLock);
-        connect(m_context.lock, &AppLock::isAuthenticatingChanged, this, &HUDRootView::followLock);
-    }
+    connect(&m_context.lock, &AppLock::failureChanged, this, &HUDRootView::followLock);
+    connect(&m_context.lock, &AppLock::isAuthenticatingChanged, this, &HUDRootView::followLock);
     build();
 }
 
@@ -188,7 +184,7 @@ void HUDRootView::setDark(bool dark)
 void HUDRootView::setTheme(AppTheme theme)
 {
     m_theme = theme;
-    setDark(isDark(theme, m_context.appearance && m_context.appearance->prefersDark()));
+    setDark(isDark(theme, m_context.appearance.prefersDark()));
 }
 
 const Palette& HUDRootView::currentPalette() const { return DesignContext::of(this)->palette(); }
@@ -222,14 +218,11 @@ void HUDRootView::build()
     m_tree = new QWidget(this);
     m_tree->installEventFilter(this);
     m_band = new BandView(m_state, m_actions.panel, m_actions.keys, m_actions.drop, m_actions.watch, m_context, m_tree);
-    m_onboarding = nullptr;
-    if (m_context.onboarding)
-        m_onboarding =
-            new OnboardingRow(*m_context.onboarding, m_state, m_actions.onboarding, m_actions.lock, m_actions.panel, m_context, m_tree);
-    if (m_onboarding && m_context.loginItemRows)
+    m_onboarding = new OnboardingRow(m_context.onboarding, m_state, m_actions.onboarding, m_actions.lock, m_actions.panel,
+                                     m_context, m_tree);
+    if (m_context.loginItemRows)
         m_onboarding->setLoginItemRows(m_context.loginItemRows());
-    if (m_onboarding)
-        connect(m_onboarding, &OnboardingRow::contentChanged, this, &HUDRootView::relayout);
+    connect(m_onboarding, &OnboardingRow::contentChanged, this, &HUDRootView::relayout);
     showScreen();
     // Over everything: takes the pointer's events while the panel is not
     // revealed, so that nothing below reacts to them.
@@ -250,7 +243,7 @@ void HUDRootView::showScreen()
     if (screen == HUDScreen::locked) {
         auto* lock = new LockScreenView(m_actions.lock, m_tree);
         lock->setPerformShortcut(m_context.performShortcut);
-        lock->setTooltip(m_context.tooltip);
+        lock->setTooltip(&m_context.tooltip);
         m_body = lock;
         followLock();
     } else {
@@ -265,8 +258,8 @@ void HUDRootView::showScreen()
 void HUDRootView::followLock()
 {
     auto* lock = qobject_cast<LockScreenView*>(m_body);
-    if (lock && m_context.lock)
-        lock->setLock(m_context.lock->failure(), m_context.lock->isAuthenticating());
+    if (lock)
+        lock->setLock(m_context.lock.failure(), m_context.lock.isAuthenticating());
     relayout();
 }
 

@@ -210,7 +210,7 @@ ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& 
     : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
 {
     // A lazy list jumps on a far move: the rows between are not made.
-    m_body = new PanelBody(*m_context.queue, state.maxBodyHeight(), lazy, {}, this);
+    m_body = new PanelBody(m_context.queue, state.maxBodyHeight(), lazy, {}, this);
     m_rows = new ListScreenRows(lazy);
     m_rows->make = [this](std::size_t index) { return makeRow(index, m_rows); };
     m_rows->fill = [this](QWidget& view, std::size_t index) { fillRow(view, index); };
@@ -226,7 +226,7 @@ ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& 
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
     m_footer = new FooterView(this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(m_context.tooltip);
+    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::rowsChanged, this, &ListScreen::rebuild);
     connect(&state, &HUDState::selectedIndexChanged, this, &ListScreen::selectionChanged);

@@ -208,20 +208,20 @@ OnboardingInputs OnboardingRow::inputs() const
     in.screen = m_state.screen();
     in.isLocked = m_lock.isLocked();
     const std::vector<Uuid>& samples = preferences.onboardingSampleCardIDs();
-    const Store* store = m_context.store;
+    const Store& store = m_context.store;
     if (!samples.empty()) {
         in.firstSampleID = samples.front();
-        in.firstSampleLive = store && store->card(samples.front());
+        in.firstSampleLive = store.card(samples.front()) != nullptr;
     }
     for (const Uuid& id : samples)
-        if (store && store->card(id)) {
+        if (store.card(id)) {
             in.anySampleLive = true;
             break;
         }
-    if (store && m_state.openCardID())
-        if (const SharedCard card = store->card(*m_state.openCardID()))
+    if (m_state.openCardID())
+        if (const SharedCard card = store.card(*m_state.openCardID()))
             in.openCardLiveID = card->id;
-    in.storeHasCards = store && store->cards() && !store->cards()->empty();
+    in.storeHasCards = store.cards() && !store.cards()->empty();
     in.appLockEnabled = preferences.appLockEnabled();
     in.automaticBackupEnabled = preferences.automaticBackupEnabled();
     in.arrowsWork = m_lessons.onboardingArrowsWork();
@@ -261,8 +261,7 @@ void OnboardingRow::refresh()
         for (const Button& entry : all) {
             auto* button = new OnboardingTourButton(entry, this);
             connect(button, &QAbstractButton::clicked, this, [this, action = entry.action] { perform(action); });
-            if (m_context.tooltip)
-                HUDHelp::attach(button, entry.key, *m_context.tooltip);
+            HUDHelp::attach(button, entry.key, m_context.tooltip);
             button->show();
             m_buttons.push_back(button);
         }

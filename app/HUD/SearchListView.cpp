@@ -102,7 +102,7 @@ public:
         } else {
             view = make(kind, parent);
             if (auto* hover = qobject_cast<HoverRow*>(view))
-                hover->setSelectionGroup(m_context.selectionGroup);
+                hover->setSelectionGroup(&m_context.selectionGroup);
             addReorderGesture(kind, *view);
             ++m_made;
         }
@@ -162,7 +162,7 @@ public:
                 };
             callbacks.onPopOut = then(&ListActions::popOutSelection);
             callbacks.onCopySelection = [this, value = field->field](const QString& text, bool fromValue) {
-                copySelectedText(m_actions, m_panel, text, fromValue ? &value : nullptr, m_context.onboarding);
+                copySelectedText(m_actions, m_panel, text, fromValue ? &value : nullptr, &m_context.onboarding);
             };
             callbacks.onSelect = select;
             callbacks.onActivate = then(&ListActions::activateSelection);
@@ -181,7 +181,7 @@ public:
             in.isLifted = m_lifted == std::optional(index);
             CardRowView::Callbacks callbacks;
             callbacks.onCopySelection = [this](const QString& text) {
-                copySelectedText(m_actions, m_panel, text, nullptr, m_context.onboarding);
+                copySelectedText(m_actions, m_panel, text, nullptr, &m_context.onboarding);
             };
             callbacks.onSelect = select;
             callbacks.onActivate = then(&ListActions::openSelectedCard);
@@ -285,9 +285,8 @@ private:
     std::optional<QString> cardLine(const Uuid& cardID) const
     {
         std::optional<QString> title;
-        if (m_context.store)
-            if (const SharedCard card = m_context.store->card(cardID))
-                title = QString::fromStdString(card->title);
+        if (const SharedCard card = m_context.store.card(cardID))
+            title = QString::fromStdString(card->title);
         return SearchListLogic::cardLine(cardID == StashCard::scratchID(), m_state.query(), title);
     }
 
@@ -531,7 +530,7 @@ private:
 
     QString emptyText() const
     {
-        const bool holdsNothing = m_context.store && m_context.store->holdsNothing();
+        const bool holdsNothing = m_context.store.holdsNothing();
         return Strings::say(SearchListLogic::emptyTextKey(holdsNothing));
     }
 
@@ -647,7 +646,7 @@ SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActio
     : QWidget(parent), m_state(state), m_actions(actions), m_context(context),
       m_maker(std::make_unique<RowViewMaker>(state, actions, panel, m_context))
 {
-    m_body = new PanelBody(*m_context.queue, state.maxBodyHeight(), false, {}, this);
+    m_body = new PanelBody(m_context.queue, state.maxBodyHeight(), false, {}, this);
     m_rows = new SearchListRows(state, *m_maker, m_context, nullptr);
     m_rows->scrollBar = [this] { return m_body->verticalScrollBar(); };
     m_rows->viewportHeight = [this] { return m_body->viewport()->height(); };
@@ -668,7 +667,7 @@ SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActio
     m_pinned = new SearchListPinned(state, *m_maker, this);
     m_footer = new FooterView(this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(m_context.tooltip);
+    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::rowsChanged, this, &SearchListView::rowsChanged);
     for (auto signal : {&HUDState::selectedIndexChanged, &HUDState::revealedFieldIDsChanged,
@@ -693,8 +692,6 @@ SearchListView::~SearchListView()
 void SearchListView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::search, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        if (!request.context.queue)
-            return nullptr;
         return new SearchListView(request.state, request.actions.list, request.actions.panel, request.context, request.parent);
     });
 }

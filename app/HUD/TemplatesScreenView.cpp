@@ -39,8 +39,6 @@ TemplatesScreenView::TemplatesScreenView(HUDState& state, ListActions& actions, 
 void TemplatesScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::templates, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        if (!request.context.queue)
-            return nullptr;
         return new TemplatesScreenView(request.state, request.actions.list, request.actions.edit, request.context,
                                        request.parent);
     });
@@ -51,7 +49,7 @@ QWidget* TemplatesScreenView::makeRow(std::size_t index, QWidget* parent)
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Template>())
         return nullptr;
     auto* view = new TemplateRowView(parent);
-    view->setSelectionGroup(m_context.selectionGroup);
+    view->setSelectionGroup(&m_context.selectionGroup);
     return view;
 }
 

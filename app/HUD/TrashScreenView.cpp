@@ -50,18 +50,14 @@ TrashScreenView::TrashScreenView(HUDState& state, ListActions& actions, const HU
     connect(&state, &HUDState::languageChanged, this, &TrashScreenView::refill);
     // A change the store publishes draws the rows again, which refreshes
     // the phrases; the rows themselves stay until the controller rebuilds.
-    if (m_context.store) {
-        connect(m_context.store, &Store::trashedChanged, this, &TrashScreenView::refill);
-        connect(m_context.store, &Store::liveCardsChanged, this, &TrashScreenView::refill);
-    }
+    connect(&m_context.store, &Store::trashedChanged, this, &TrashScreenView::refill);
+    connect(&m_context.store, &Store::liveCardsChanged, this, &TrashScreenView::refill);
     rebuild();
 }
 
 void TrashScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::trash, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        if (!request.context.queue)
-            return nullptr;
         return new TrashScreenView(request.state, request.actions.list, request.context, SystemClock::shared(),
                                    request.parent);
     });
@@ -72,7 +68,7 @@ QWidget* TrashScreenView::makeRow(std::size_t index, QWidget* parent)
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Trashed>())
         return nullptr;
     auto* view = new TrashRowView(parent);
-    view->setSelectionGroup(m_context.selectionGroup);
+    view->setSelectionGroup(&m_context.selectionGroup);
     return view;
 }
 

@@ -9,6 +9,7 @@
 #include "app/HUD/TrashScreenView.h"
 #include "bench/app/FrameTiming.h"
 #include "bench/app/GeneratedDrawer.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/app/support/WindowMouse.h"
@@ -42,7 +43,6 @@ struct Panel {
         hud.setSelectedIndex(0);
         hud.setMaxBodyHeight(600);
         actions.onSelect = [this](int index) { hud.setSelectedIndex(index); };
-        context.queue = &queue;
         DesignContext::attach(&root);
         root.resize(520, 800);
         root.show();
@@ -61,7 +61,8 @@ struct Panel {
     test::ManualMainQueue queue;
     HUDState hud;
     test::RecordingHUDActions actions;
-    HUDContext context;
+    test::ViewServices services{queue};
+    HUDContext context = services.context();
     QWidget root;
     QImage image;
 };

@@ -8,6 +8,7 @@
 
 #include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/app/ControllerDesktop.h"
 
 #include <benchmark/benchmark.h>
@@ -114,9 +115,8 @@ void BM_DropScreenFilterKeystrokeAt10000Cards(benchmark::State& state)
     drop.controller->receiveDrop(QStringLiteral("a note"));
     drop.controller->state().setScreen(HUDScreen::drop);
     (void)drop.controller->dropChoices();
-    HUDContext context;
-    context.queue = &drop.queue;
-    context.store = &drop.store;
+    test::ViewServices services(drop.queue);
+    const HUDContext context = services.context({.store = &drop.store});
     QWidget root;
     DesignContext::attach(&root);
     auto* view = new DropScreenView(drop.controller->state(), *drop.controller, context, &root);

@@ -11,6 +11,7 @@
 #include "app/HUD/MultilineTextView.h"
 #include "app/HUD/ValueEditorView.h"
 #include "bench/app/FrameTiming.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
@@ -33,7 +34,6 @@ struct Panel {
     {
         hud.setScreen(screen);
         hud.setMaxBodyHeight(600);
-        context.queue = &queue;
         DesignContext::attach(&root);
         root.resize(520, 800);
         root.show();
@@ -54,7 +54,8 @@ struct Panel {
     test::ManualMainQueue queue;
     HUDState hud;
     test::RecordingHUDActions actions;
-    HUDContext context;
+    test::ViewServices services{queue};
+    HUDContext context = services.context();
     QWidget root;
     QImage image;
 };

@@ -6,6 +6,7 @@
 #include "app/HUD/HUDState.h"
 #include "app/HUD/KeyHint.h"
 #include "app/HUD/SelectableText.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
@@ -34,8 +35,8 @@ void BM_RootViewPaintWithoutBody(benchmark::State& state)
     hud.setPanelRevealed(true);
     test::RecordingHUDActions actions;
     HUDScreenFactory factory; // no screens: an empty body
-    HUDContext context;
-    context.queue = &queue;
+    test::ViewServices services(queue);
+    const HUDContext context = services.context();
     HUDRootView view(hud, actions, factory, context);
     view.resize(int(std::ceil(572 * 1.3)) + 200, 400);
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);

@@ -12,6 +12,7 @@
 
 #include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualPointerMonitor.h"
 #include "tests/doubles/app/ManualScreens.h"
@@ -92,11 +93,9 @@ struct HUD {
                                        .quickLook = nullptr,
                                        .session = nullptr,
                                        .log = [](std::string_view) {}});
-        HUDContext hudContext;
-        hudContext.queue = &queue;
-        hudContext.store = &store;
-        hudContext.preferences = &preferences;
-        root = new HUDRootView(controller->state(), controller->actions(), factory, hudContext);
+        services = std::make_unique<test::ViewServices>(queue);
+        root = new HUDRootView(controller->state(), controller->actions(), factory,
+                               services->context({.store = &store, .preferences = &preferences}));
         panel->setContent(root);
         settle();
     }
@@ -135,6 +134,8 @@ struct HUD {
     RecordingWindowShape shape;
     FixedAppearance appearance;
     HUDScreenFactory factory;
+    // Outlives the panel and the views in it.
+    std::unique_ptr<test::ViewServices> services;
     std::unique_ptr<HUDPanel> panel;
     std::unique_ptr<HUDPanelWindow> window;
     std::unique_ptr<HUDController> controller;

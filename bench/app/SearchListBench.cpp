@@ -9,6 +9,7 @@
 #include "app/HUD/SearchListView.h"
 #include "bench/app/FrameTiming.h"
 #include "bench/app/GeneratedDrawer.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
@@ -45,7 +46,6 @@ struct Screen {
     {
         hud.setScreen(HUDScreen::search);
         actions.onSelect = [this](int index) { hud.setSelectedIndex(index); };
-        context.queue = &queue;
         DesignContext::attach(&root);
         list = new SearchListView(hud, actions, actions, context, &root);
         root.resize(520, 800);
@@ -95,7 +95,8 @@ struct Screen {
     test::ManualMainQueue queue;
     HUDState hud;
     test::RecordingHUDActions actions;
-    HUDContext context;
+    test::ViewServices services{queue};
+    HUDContext context = services.context();
     QWidget root;
     SearchListView* list = nullptr;
     QImage image;

@@ -93,8 +93,8 @@ struct AssemblyFixture {
     RecentFiles recentFiles{application.preferences(), folders, index, application.mainQueue(),
                             SystemClock::shared(), application.paths()};
     HUDAssembly assembly{application,
-                         HUDAssembly::Services{store, lock, session, events, &onboarding, &quickLook, &activities,
-                                               &dragOut, &recentFiles, &loginItem, [] { return false; }}};
+                         HUDAssembly::Services{store, lock, session, events, onboarding, quickLook, activities,
+                                               dragOut, &recentFiles, &loginItem, [] { return false; }}};
 };
 
 } // namespace

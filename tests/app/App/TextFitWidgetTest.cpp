@@ -28,6 +28,7 @@
 #include "tests/app/Settings/FakeSyncSource.h"
 #include "tests/app/Settings/SettingsTesting.h"
 #include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/MemoryKeychain.h"
@@ -212,8 +213,8 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
             HUDState state(queue, HUDState::Presentation{QStringLiteral("Ctrl+Alt+Space"), scale, language});
             RecordingActions<RecordingPanelActions, RecordingKeyActions, RecordingDropActions, RecordingWatchActions>
                 actions;
-            HUDContext context;
-            context.queue = &queue;
+            ViewServices services(queue);
+            const HUDContext context = services.context();
             QWidget window;
             window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
             DesignContext::attach(&window);

@@ -6,6 +6,7 @@
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/QueryFieldView.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/DesignTesting.h"
@@ -30,7 +31,6 @@ struct BandFixture {
     explicit BandFixture(bool dark = false)
         : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
     {
-        context.queue = &queue;
         state.setScreen(HUDScreen::search);
         window.resize(int(std::ceil(520 * UIScale::factor)), int(std::ceil(36 * UIScale::factor)));
         DesignContext* design = DesignContext::attach(&window);
@@ -42,7 +42,8 @@ struct BandFixture {
     ManualMainQueue queue;
     HUDState state;
     RecordingActions<RecordingPanelActions, RecordingKeyActions, RecordingDropActions, RecordingWatchActions> actions;
-    HUDContext context;
+    test::ViewServices services{queue};
+    HUDContext context = services.context();
     QWidget window;
     BandView* band = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "app/Services/AppLock.h"
 #include "app/Services/HotKeyRegistry.h"
 #include "core/Model/SyncValue.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
@@ -49,8 +50,7 @@ protected:
         environment.hotKeys = &registry;
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         mainQueue.runUntilIdle();
-        context.queue = &mainQueue;
-        context.store = &store;
+        context.emplace(services.context({.store = &store}));
         DesignContext::attach(&root);
     }
 
@@ -65,7 +65,7 @@ protected:
     CardScreenView* show(const Uuid& cardID)
     {
         hud->open(*store.card(cardID));
-        view = new CardScreenView(hud->state(), *hud, *hud, context, &root);
+        view = new CardScreenView(hud->state(), *hud, *hud, *context, &root);
         root.resize(520, 700);
         view->setGeometry(0, 0, 520, view->heightForWidth(520));
         root.show();
@@ -96,7 +96,8 @@ protected:
 
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
-    HUDContext context;
+    ViewServices services{mainQueue};
+    std::optional<HUDContext> context;
     QWidget root;
     CardScreenView* view = nullptr;
 };

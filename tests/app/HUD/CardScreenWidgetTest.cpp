@@ -16,6 +16,7 @@
 #include "app/Services/DragOutMimeData.h"
 #include "app/Services/DragOutOverlay.h"
 #include "app/Services/DragOutStarter.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualClock.h"
@@ -133,14 +134,13 @@ struct CardScreen {
         state.setRows(HUDRowList(rowsOf(card)));
         state.setSelectedIndex(0);
         actions.onSelect = [this](int index) { state.setSelectedIndex(index); };
-        context.queue = &queue;
-        context.activities = &activities;
         DesignContext::attach(&root);
     }
 
     CardScreenView* show()
     {
-        view = new CardScreenView(state, actions, actions, context, &root);
+        view = new CardScreenView(state, actions, actions, services.context({.activities = &activities, .dragOut = dragOut}),
+                                  &root);
         root.resize(520, 800);
         fit();
         root.show();
@@ -155,7 +155,9 @@ struct CardScreen {
     AttachmentActivities activities{queue, clock};
     HUDState state;
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
-    HUDContext context;
+    test::ViewServices services{queue};
+    // A drag out of the test's own; else one that never starts.
+    DragOutContext* dragOut = nullptr;
     QWidget root;
     CardScreenView* view = nullptr;
 };
@@ -321,7 +323,7 @@ TEST(CardScreenWidgetTest, AScratchFileDraggedOutOfThePanelMovesNothingAndLeaves
     RefusedDrag starter;
     DragOutContext dragOut(s.queue, s.activities, starter);
     dragOut.setVisiblePanel([&s] { return QRect(s.root.mapToGlobal(QPoint()), s.root.size()); });
-    s.context.dragOut = &dragOut;
+    s.dragOut = &dragOut;
     s.actions.scratchRowsValue = HUDActions::RowRange{0, 3};
     CardScreenView* view = s.show();
     auto* row = qobject_cast<AttachmentRowView*>(view->row(0));

@@ -11,6 +11,7 @@
 #include "app/HUD/SectionHeaderView.h"
 #include "app/Services/AttachmentActivities.h"
 
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/HUD/EditingFixture.h"
 #include "tests/app/support/WidgetTesting.h"
 
@@ -41,11 +42,8 @@ protected:
         for (int i = 0; i < 8; ++i)
             cards.push_back(addCard("Card " + std::to_string(i)));
         mainQueue.runUntilIdle();
-        context.queue = &mainQueue;
-        context.store = &store;
-        context.activities = &intakes;
-        context.thumbnailPool = &pool;
-        context.tooltip = &tooltip;
+        context.emplace(services.context(
+            {.store = &store, .activities = &intakes, .thumbnailPool = &pool, .tooltip = &tooltip}));
         DesignContext::attach(&root);
         state().setScreen(HUDScreen::drop);
     }
@@ -60,7 +58,7 @@ protected:
 
     DropScreenView& show()
     {
-        view = new DropScreenView(state(), *hud, context, &root);
+        view = new DropScreenView(state(), *hud, *context, &root);
         root.resize(520, 700);
         root.show();
         settle();
@@ -108,7 +106,8 @@ protected:
     AttachmentActivities intakes{mainQueue, clock};
     QThreadPool pool;
     HUDTooltip tooltip{mainQueue, HUDTooltip::desktopScreens(), false};
-    HUDContext context;
+    test::ViewServices services{mainQueue};
+    std::optional<HUDContext> context;
     QWidget root;
     DropScreenView* view = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/HUD/EditingFixture.h"
 #include "tests/app/HUD/EditScreensTesting.h"
 
@@ -28,8 +29,7 @@ protected:
     void SetUp() override
     {
         EditingFixture::SetUp();
-        context.queue = &mainQueue;
-        context.store = &store;
+        context.emplace(services.context({.store = &store}));
         DesignContext::attach(&root);
     }
     void TearDown() override
@@ -41,7 +41,7 @@ protected:
 
     template <class View> View* show()
     {
-        auto* view = makeEditScreen<View>(state(), *hud, context, &root);
+        auto* view = makeEditScreen<View>(state(), *hud, *context, &root);
         screen = view;
         showActive(root, *view);
         settle();
@@ -49,7 +49,8 @@ protected:
     }
     void settle() { settleScreens(mainQueue); }
 
-    HUDContext context;
+    ViewServices services{mainQueue};
+    std::optional<HUDContext> context;
     QWidget root;
     QWidget* screen = nullptr;
 };

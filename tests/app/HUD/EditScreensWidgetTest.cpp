@@ -16,6 +16,7 @@
 #include "app/HUD/QueryFieldView.h"
 #include "app/HUD/ValueEditorView.h"
 #include "app/HUD/WaitingFileRow.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/HUD/EditScreensTesting.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
@@ -55,7 +56,6 @@ std::string focusCall(const EditFocus& focus)
 struct Screen {
     Screen() : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
     {
-        context.queue = &queue;
         DesignContext::attach(&root);
     }
 
@@ -73,7 +73,8 @@ struct Screen {
     ManualMainQueue queue;
     HUDState state;
     test::RecordingActions<test::RecordingEditActions, test::RecordingListActions, test::RecordingWatchActions> actions;
-    HUDContext context;
+    test::ViewServices services{queue};
+    HUDContext context = services.context();
     QWidget root;
 };
 

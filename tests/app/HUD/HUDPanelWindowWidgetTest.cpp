@@ -10,6 +10,7 @@
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
@@ -33,15 +34,13 @@ struct PanelWindowFixture {
         , window(panel, appearance)
     {
         state.setScreen(HUDScreen::search);
-        HUDContext context;
-        context.queue = &queue;
-        context.appearance = &appearance;
-        root = new HUDRootView(state, actions, factory, context);
+        root = new HUDRootView(state, actions, factory, services.context({.appearance = &appearance}));
         panel.setContent(wrapped ? static_cast<QWidget*>(new DropTargetView(root, {})) : root);
     }
 
     ManualMainQueue queue;
     FixedAppearance appearance;
+    ViewServices services{queue};
     ManualWindowFocus focus;
     RecordingWindowShape shape;
     RecordingHUDActions actions;

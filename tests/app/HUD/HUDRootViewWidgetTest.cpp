@@ -9,6 +9,7 @@
 #include "app/HUD/OnboardingRow.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/DesignTesting.h"
@@ -48,10 +49,7 @@ struct RootFixture {
             asked.push_back(request.screen);
             return new BlankScreen(300, request.parent);
         });
-        HUDContext context;
-        context.queue = &queue;
-        context.appearance = &appearance;
-        view = std::make_unique<HUDRootView>(state, actions, factory, context);
+        view = std::make_unique<HUDRootView>(state, actions, factory, services.context({.appearance = &appearance}));
         view->resize(int(std::ceil(700 * UIScale::factor)), int(std::ceil(500 * UIScale::factor)));
     }
 
@@ -63,6 +61,7 @@ struct RootFixture {
 
     ManualMainQueue queue;
     FixedAppearance appearance;
+    ViewServices services{queue};
     HUDState state;
     RecordingHUDActions actions;
     HUDScreenFactory factory;
@@ -261,8 +260,7 @@ TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHe
     ManualOnboarding onboarding(preferences);
 
     RootFixture f;
-    HUDContext context = f.view->context();
-    context.onboarding = &onboarding;
+    HUDContext context = f.services.context({.onboarding = &onboarding, .appearance = &f.appearance});
     // The settings' login rows go to the row, which owns them.
     context.loginItemRows = [] {
         auto* rows = new QWidget();

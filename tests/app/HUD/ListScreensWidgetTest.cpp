@@ -9,6 +9,7 @@
 #include "app/HUD/FooterView.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/PanelBody.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualClock.h"
@@ -59,7 +60,6 @@ struct Screen {
         state.setRows(HUDRowList(std::move(rows)));
         state.setSelectedIndex(0);
         actions.onSelect = [this](int index) { state.setSelectedIndex(index); };
-        context.queue = &queue;
         DesignContext::attach(&root);
     }
 
@@ -81,7 +81,8 @@ struct Screen {
     ManualMainQueue queue;
     HUDState state;
     test::RecordingActions<test::RecordingEditActions, test::RecordingListActions> actions;
-    HUDContext context;
+    test::ViewServices services{queue};
+    HUDContext context = services.context();
     QWidget root;
 };
 

@@ -5,6 +5,7 @@
 #include "app/HUD/HUDState.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/DesignTesting.h"
@@ -56,7 +57,8 @@ struct RowFixture {
     ManualMainQueue queue;
     HUDState state;
     RecordingActions<RecordingOnboardingActions, RecordingLockActions, RecordingPanelActions> actions;
-    HUDContext context;
+    ViewServices services{queue};
+    HUDContext context = services.context();
     std::unique_ptr<OnboardingRow> row;
 };
 

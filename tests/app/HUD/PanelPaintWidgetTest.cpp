@@ -11,6 +11,7 @@
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/HotKeyRegistry.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/FixedAppearance.h"
@@ -70,12 +71,10 @@ protected:
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         mainQueue.runUntilIdle();
 
-        HUDContext context;
-        context.queue = &mainQueue;
-        context.store = &store;
+        services = std::make_unique<test::ViewServices>(mainQueue);
         SearchListView::registerScreen(factory);
         CardScreenView::registerScreen(factory);
-        root = new HUDRootView(hud->state(), hud->actions(), factory, context);
+        root = new HUDRootView(hud->state(), hud->actions(), factory, services->context({.store = &store, .appearance = &appearance}));
         panel.setContent(root);
     }
 
@@ -130,6 +129,8 @@ protected:
     std::unique_ptr<HUDController> hud;
     HUDScreenFactory factory;
     FixedAppearance appearance{false, true};
+    // Outlives the panel and the views in it.
+    std::unique_ptr<test::ViewServices> services;
     RecordingWindowShape shape;
     HUDPanel panel{focus, shape, appearance, mainQueue};
     HUDPanelWindow panelWindow{panel, appearance};

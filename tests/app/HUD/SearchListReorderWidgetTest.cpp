@@ -5,6 +5,7 @@
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDState.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -56,7 +57,6 @@ struct List {
         state.setRows(HUDRowList(std::move(rows)));
         state.setSelectedIndex(1);
         actions.onSelect = [this](int index) { state.setSelectedIndex(index); };
-        context.queue = &queue;
         DesignContext::attach(&root);
     }
 
@@ -93,7 +93,8 @@ struct List {
     test::ManualMainQueue queue;
     HUDState state;
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
-    HUDContext context;
+    test::ViewServices services{queue};
+    HUDContext context = services.context();
     QWidget root;
     SearchListView* view = nullptr;
 };

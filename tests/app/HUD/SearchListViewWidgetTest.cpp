@@ -11,6 +11,7 @@
 #include "app/HUD/PanelBody.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/FixedAppearance.h"
@@ -67,16 +68,14 @@ struct ListFixture {
     explicit ListFixture(HUDRows rows, bool withOnboarding = false)
         : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english}),
           layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
-          onboarding(preferences)
+          onboarding(preferences), services(queue),
+          context(services.context({.onboarding = withOnboarding ? &onboarding : nullptr}))
     {
         state.setScreen(HUDScreen::search);
         state.setRows(HUDRowList(std::move(rows)));
         state.setSelectedIndex(1);
         actions.onSelect = [this](int index) { state.setSelectedIndex(index); };
-        context.queue = &queue;
         context.performShortcut = [this](const ShortcutChord& chord) { actions.performShortcut(chord); };
-        if (withOnboarding)
-            context.onboarding = &onboarding;
         DesignContext::attach(&root);
         view = new SearchListView(state, actions, actions, context, &root);
         root.resize(520, 700);
@@ -99,6 +98,7 @@ struct ListFixture {
     test::ManualOnboarding onboarding;
     // The list's roles, and the keys its hints replay through.
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions, test::RecordingKeyActions> actions;
+    test::ViewServices services;
     HUDContext context;
     QWidget root;
     SearchListView* view = nullptr;
@@ -234,15 +234,13 @@ struct PanelFixture {
         state.setRows(HUDRowList(std::move(rows)));
         state.setSelectedIndex(selected);
         SearchListView::registerScreen(factory);
-        HUDContext context;
-        context.queue = &queue;
-        context.appearance = &appearance;
-        view = std::make_unique<HUDRootView>(state, actions, factory, context);
+        view = std::make_unique<HUDRootView>(state, actions, factory, services.context({.appearance = &appearance}));
         view->resize(620, 640);
     }
 
     ManualMainQueue queue;
     test::FixedAppearance appearance;
+    test::ViewServices services{queue};
     HUDState state;
     RecordingHUDActions actions;
     HUDScreenFactory factory;

@@ -6,6 +6,7 @@
 
 #include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingActions.h"
 #include "tests/doubles/app/RecordingListActions.h"
@@ -54,8 +55,8 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
     actions.onSelect = [&](int index) { state.setSelectedIndex(index); };
     actions.onCopyText = [&](const QString& text, bool sensitive) { service.copy(text, sensitive); };
-    HUDContext context;
-    context.queue = &queue;
+    test::ViewServices services(queue);
+    HUDContext context = services.context();
 
     QWidget window;
     DesignContext::attach(&window);

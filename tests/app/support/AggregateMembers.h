@@ -6,32 +6,40 @@
 
 namespace pelk::test {
 
-// Visits every data member of a plain aggregate (no base classes, no
-// reference members) in declaration order, without naming them: a member
+// Visits every data member of a plain aggregate (no base classes) in
+// declaration order, without naming them: a member
 // added later is visited too, so a test over "every member" cannot go stale.
 namespace aggregate {
 
 namespace detail {
 
-// Stands for any member's initialiser; never defined, only named in
-// unevaluated braced initialisations.
+// Stands for any member's initialiser, a reference member's too; never
+// defined, only named in unevaluated braced initialisations.
 struct AnyMember {
-    template <class T> operator T() const;
+    template <class T> operator T&() const;
 };
 
-template <class T, class... Members>
-concept bracedFrom = requires { T{std::declval<Members>()...}; };
+template <class T, std::size_t... I>
+constexpr bool bracedFromCount(std::index_sequence<I...>)
+{
+    return requires { T{(void(I), std::declval<AnyMember>())...}; };
+}
+
+template <class T, std::size_t N> constexpr std::size_t largestBracedCount()
+{
+    if constexpr (N == 0)
+        return 0;
+    else if constexpr (bracedFromCount<T>(std::make_index_sequence<N>()))
+        return N;
+    else
+        return largestBracedCount<T, N - 1>();
+}
 
 } // namespace detail
 
-// How many data members `T` has: the longest braced list it accepts.
-template <class T, class... Members> constexpr std::size_t memberCount()
-{
-    if constexpr (detail::bracedFrom<T, Members..., detail::AnyMember>)
-        return memberCount<T, Members..., detail::AnyMember>();
-    else
-        return sizeof...(Members);
-}
+// How many data members `T` has: the longest braced list it accepts (from
+// the top, since an aggregate with reference members takes no shorter list).
+template <class T> constexpr std::size_t memberCount() { return detail::largestBracedCount<T, 24>(); }
 
 // The members as a tuple of references.
 template <class T> auto members(T& value)

@@ -6,6 +6,7 @@
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
+#include "tests/doubles/app/ViewServices.h"
 
 #include <QWidget>
 
@@ -29,14 +30,12 @@ struct BlankRootView {
 
     HUDRootView* make()
     {
-        HUDContext context;
-        context.queue = &queue;
-        context.appearance = &appearance;
-        return new HUDRootView(state, actions, factory, context);
+        return new HUDRootView(state, actions, factory, services.context({.appearance = &appearance}));
     }
 
     ManualMainQueue queue;
     FixedAppearance appearance;
+    ViewServices services{queue};
     HUDState state;
     RecordingHUDActions actions;
     HUDScreenFactory factory;
