@@ -1,21 +1,23 @@
 // The drop intake: files and text dragged onto the panel, onto the catcher
 // over it or to the top edge of a screen become the pending drop of the
 // drop screen, which is saved into the scratch card, a new card or a card.
-#include "app/HUD/HUDController.h"
+#include "app/HUD/DropController.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/DropCatcher.h"
 #include "app/HUD/FooterTexts.h"
 #include "app/HUD/HUDState.h"
-#include "app/HUD/TopEdgeTrigger.h"
+#include "app/HUD/HUDWindow.h"
+#include "app/HUD/PanelActions.h"
+#include "app/HUD/WatchActions.h"
 #include "app/Model/CaptureParser.h"
 #include "app/Model/HUDRows.h"
-#include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/RecentFiles.h"
 
 #include "core/Platform/Unicode.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <unordered_set>
@@ -28,195 +30,73 @@ const QString partSeparator = QStringLiteral(" \u00B7 ");
 
 } // namespace
 
-// --- Wiring of the catcher and the top edge
-
-void HUDController::wireDrops()
-{
-    if (!m_env.dropPanels)
-        return;
-    QPointer<HUDController> self = this;
-    m_dropCatcher = std::make_unique<DropCatcher>(*m_env.dropPanels);
-    m_dropCatcher->onDrop = [self](const DroppedItems& items) {
-        if (self)
-            self->receiveDrop(items);
-    };
-    m_dropCatcher->onDragEnter = [self](const DroppedItems& items) {
-        if (!self)
-            return;
-        // Moving from the catcher onto the panel (or back) is no exit.
-        self->m_dragExit.cancel();
-        if (!self->m_isShown)
-            return;
-        if (items.isFiles() && self->takesFilesIntoDraft()) {
-            self->m_state->setFileDragOverDraft(true);
-            return;
-        }
-        if (const auto screen = self->panelScreen() ? self->panelScreen() : self->screenUnderPointer())
-            self->prepareForDrop(*screen);
-    };
-    m_dropCatcher->onDragExit = [self] {
-        if (!self)
-            return;
-        self->m_dragExit.cancel();
-        self->m_dragExit = self->m_env.queue.postAfter(MainQueue::Seconds(dragExitGraceSeconds), [self] {
-            if (self)
-                self->dragExited();
-        });
-    };
-    m_dropCatcher->onDragEnded = [self] {
-        if (self)
-            self->m_state->setFileDragOverDraft(false);
-    };
-    m_dropCatcher->canAcceptDrop = [self](const DroppedItems& items) {
-        if (!self)
-            return true;
-        if (items.isFiles() && self->takesFilesIntoDraft())
-            return true;
-        return self->acceptsDrop();
-    };
-
-    m_topEdgeTrigger = std::make_unique<TopEdgeTrigger>(*m_env.dropPanels, m_env.screens, m_env.log);
-    m_topEdgeTrigger->onDragEntered = [self](const ScreenInfo& screen) {
-        if (self)
-            self->prepareForDrop(screen);
-    };
-    m_topEdgeTrigger->onDrop = [self](const DroppedItems& items, const ScreenInfo& screen) {
-        if (!self)
-            return;
-        self->prepareForDrop(screen);
-        self->receiveDrop(items);
-    };
-    m_topEdgeTrigger->start();
-    m_topEdgeTrigger->setEnabled(m_env.preferences.topEdgeEnabled());
-    connect(&m_env.preferences, &Preferences::topEdgeEnabledChanged, this, [this](bool on) {
-        if (m_topEdgeTrigger)
-            m_topEdgeTrigger->setEnabled(on && !m_isShown);
-    });
-}
-
-DropPanel::Handlers HUDController::panelDropHandlers()
-{
-    QPointer<HUDController> self = this;
-    auto catcher = [self]() -> DropCatcher* { return self ? self->m_dropCatcher.get() : nullptr; };
-    return DropPanel::Handlers{
-        [catcher](const QMimeData& data) {
-            DropCatcher* c = catcher();
-            return c ? c->entered(data) : DroppedItems::read(data).has_value();
-        },
-        [catcher](const QMimeData& data) {
-            DropCatcher* c = catcher();
-            return c ? c->moved(data) : DroppedItems::read(data).has_value();
-        },
-        [catcher] {
-            if (DropCatcher* c = catcher())
-                c->left();
-        },
-        [self, catcher](const QMimeData& data) {
-            if (DropCatcher* c = catcher())
-                return c->dropped(data);
-            const auto items = DroppedItems::read(data);
-            if (items && self)
-                self->receiveDrop(*items);
-            return items.has_value();
-        }};
-}
-
-void HUDController::placeDropCatcher()
-{
-    if (!m_dropCatcher || !m_isShown)
-        return;
-    const auto screen = panelScreen();
-    if (!screen)
-        return;
-    // The visible panel, widened upwards to the top of its screen.
-    const QRectF panel = visiblePanelRect();
-    const double top = screen->geometry.top();
-    m_dropCatcher->show(QRectF(panel.left(), top, panel.width(), panel.bottom() - top));
-}
-
-void HUDController::dragExited()
-{
-    if (!m_isShown || m_state->screen() != HUDScreen::drop || m_state->pendingDrop() || !m_screenBeforeDrop)
-        return;
-    const HUDScreen before = *m_screenBeforeDrop;
-    const std::optional<Uuid> card = m_cardBeforeDrop;
-    m_screenBeforeDrop.reset();
-    m_cardBeforeDrop.reset();
-    m_dropWaitTimeout.cancel();
-    if (before == HUDScreen::card && card)
-        m_state->setOpenCardID(card);
-    m_state->setScreen(before);
-    m_state->setFooterMessage(std::nullopt);
-}
-
 // --- Preparing and beginning
 
-void HUDController::updateDropResumePoint()
+void DropController::updateDropResumePoint()
 {
     if (m_dropResumePoint)
         return;
-    const auto point = resumePoint();
+    const auto point = m_host.resumePoint();
     if (point == HUDScreen::edit || point == HUDScreen::capture)
         m_dropResumePoint = point;
 }
 
-void HUDController::prepareForDrop(const ScreenInfo& screen)
+void DropController::prepareForDrop(const ScreenInfo& screen)
 {
     if (!acceptsDrop())
         return;
     updateDropResumePoint();
-    const HUDScreen current = m_state->screen();
-    if (!m_screenBeforeDrop && m_isShown && current != HUDScreen::drop) {
+    const HUDScreen current = m_state.screen();
+    if (!m_screenBeforeDrop && m_host.isShown() && current != HUDScreen::drop) {
         m_screenBeforeDrop = current;
         if (current == HUDScreen::card)
-            m_cardBeforeDrop = m_state->openCardID();
+            m_cardBeforeDrop = m_state.openCardID();
     }
-    m_openedByHover = false;
-    m_userInteracted = true;
+    m_host.holdOpenForDrag();
     if (current != HUDScreen::drop) {
         // A drop kept at the last close stays; anything older goes.
-        if (resumePoint() != HUDScreen::drop)
-            m_state->setPendingDrop(std::nullopt);
-        m_state->setScreen(HUDScreen::drop);
-        m_state->setFooterMessage(std::nullopt);
+        if (m_host.resumePoint() != HUDScreen::drop)
+            m_state.setPendingDrop(std::nullopt);
+        m_state.setScreen(HUDScreen::drop);
+        m_state.setFooterMessage(std::nullopt);
     }
-    if (!m_isShown) {
-        m_activeScreen = screen;
-        present(true);
-    }
+    if (!m_host.isShown())
+        m_host.presentOn(screen);
     armDropWaitTimeout();
 }
 
-void HUDController::armDropWaitTimeout()
+void DropController::armDropWaitTimeout()
 {
     m_dropWaitTimeout.cancel();
-    QPointer<HUDController> self = this;
-    m_dropWaitTimeout = m_env.queue.postAfter(MainQueue::Seconds(dropWaitSeconds), [self] {
-        if (!self || !self->m_isShown || self->m_state->screen() != HUDScreen::drop || self->m_state->pendingDrop())
+    QPointer<DropController> self = this;
+    m_dropWaitTimeout = m_desktop.queue.postAfter(MainQueue::Seconds(dropWaitSeconds), [self] {
+        if (!self || !self->m_host.isShown() || self->m_state.screen() != HUDScreen::drop ||
+            self->m_state.pendingDrop())
             return;
         // Nothing arrived: the drop screen goes, the keyboard stays where it is.
-        self->dismiss(false, false);
+        self->m_panel.dismiss(false, false);
     });
 }
 
-std::optional<PendingDrop> HUDController::beginDrop()
+std::optional<PendingDrop> DropController::beginDrop()
 {
     updateDropResumePoint();
     if (!acceptsDrop()) {
-        if ((m_state->pendingDrop() && m_state->pendingDrop()->isSaving) || m_isDraggingOut)
+        if ((m_state.pendingDrop() && m_state.pendingDrop()->isSaving) || m_host.isDraggingOut())
             return std::nullopt;
-        flash(Strings::say(m_lock.isLocked() ? "lockedToDrop" : "finishWritingFirst"), false, flashSeconds);
+        m_panel.flash(Strings::say(m_lock.isLocked() ? "lockedToDrop" : "finishWritingFirst"), false,
+                      PanelActions::flashSeconds);
         return std::nullopt;
     }
     const std::optional<Uuid> cardBefore = m_cardBeforeDrop;
     m_screenBeforeDrop.reset();
     m_cardBeforeDrop.reset();
-    if (m_state->pendingDrop() &&
-        ((m_isShown && m_state->screen() == HUDScreen::drop) || resumePoint() == HUDScreen::drop))
-        return m_state->pendingDrop();
+    if (m_state.pendingDrop() &&
+        ((m_host.isShown() && m_state.screen() == HUDScreen::drop) || m_host.resumePoint() == HUDScreen::drop))
+        return m_state.pendingDrop();
 
     const std::optional<Uuid> context =
-        m_isShown && m_state->screen() == HUDScreen::card ? m_state->openCardID() : cardBefore;
+        m_host.isShown() && m_state.screen() == HUDScreen::card ? m_state.openCardID() : cardBefore;
     const CardList& cards = m_store.cards();
     PendingDrop drop;
     drop.id = Uuid::random();
@@ -233,7 +113,7 @@ std::optional<PendingDrop> HUDController::beginDrop()
 
 // --- Receiving
 
-void HUDController::receiveDrop(const DroppedItems& items)
+void DropController::receiveDrop(const DroppedItems& items)
 {
     if (items.isFiles())
         receiveDrop(items.files);
@@ -241,12 +121,12 @@ void HUDController::receiveDrop(const DroppedItems& items)
         receiveDrop(*items.text);
 }
 
-void HUDController::receiveDrop(const std::vector<std::filesystem::path>& files)
+void DropController::receiveDrop(const std::vector<std::filesystem::path>& files)
 {
     if (files.empty())
         return;
-    if (takesFilesIntoDraft()) {
-        addWaitingFiles(files);
+    if (m_host.takesFilesIntoDraft()) {
+        m_host.addWaitingFiles(files);
         return;
     }
     std::optional<PendingDrop> drop = beginDrop();
@@ -262,12 +142,12 @@ void HUDController::receiveDrop(const std::vector<std::filesystem::path>& files)
     for (const auto& file : files) {
         if (!already.contains(file.string()))
             drop->attachments.push_back(
-                PendingAttachment::make(file, m_env.recentFiles ? m_env.recentFiles->access(file) : nullptr));
+                PendingAttachment::make(file, m_desktop.recentFiles ? m_desktop.recentFiles->access(file) : nullptr));
     }
     keepWaiting(std::move(*drop));
 }
 
-void HUDController::receiveDrop(const QString& text)
+void DropController::receiveDrop(const QString& text)
 {
     const std::string trimmed(Unicode::trimmingSpacesAndLineBreaks(text.toStdString()));
     if (trimmed.empty())
@@ -280,36 +160,34 @@ void HUDController::receiveDrop(const QString& text)
     keepWaiting(std::move(*drop));
 }
 
-void HUDController::keepWaiting(PendingDrop drop)
+void DropController::keepWaiting(PendingDrop drop)
 {
-    m_state->setScreen(HUDScreen::drop);
-    m_state->setPendingDrop(std::move(drop));
-    m_state->setFooterMessage(std::nullopt);
+    m_state.setScreen(HUDScreen::drop);
+    m_state.setPendingDrop(std::move(drop));
+    m_state.setFooterMessage(std::nullopt);
     m_dropWaitTimeout.cancel();
-    m_lock.noteActivity();
-    noteUserInteraction();
-    if (!m_isShown)
-        present(true);
-    m_env.window.clearFocus();
+    m_watch.noteInteraction();
+    if (!m_host.isShown())
+        m_host.present(true);
+    m_desktop.window.clearFocus();
 }
 
-void HUDController::updatePendingDrop(PendingDrop drop)
+void DropController::updatePendingDrop(PendingDrop drop)
 {
-    m_lock.noteActivity();
-    noteUserInteraction();
+    m_watch.noteInteraction();
     if (drop.isEmpty()) {
-        m_state->setPendingDrop(std::nullopt);
+        m_state.setPendingDrop(std::nullopt);
         armDropWaitTimeout();
         return;
     }
-    m_state->setPendingDrop(std::move(drop));
+    m_state.setPendingDrop(std::move(drop));
 }
 
 // --- Removing
 
-void HUDController::removePendingFile(const PendingAttachment& chosen)
+void DropController::removePendingFile(const PendingAttachment& chosen)
 {
-    const auto& pending = m_state->pendingDrop();
+    const auto& pending = m_state.pendingDrop();
     if (!pending || pending->isSaving)
         return;
     // A copy: the file may be one of the drop's own, which the change replaces.
@@ -318,12 +196,13 @@ void HUDController::removePendingFile(const PendingAttachment& chosen)
     std::erase_if(drop.attachments,
                   [&](const PendingAttachment& attachment) { return attachment.sourceURL == file.sourceURL; });
     updatePendingDrop(std::move(drop));
-    flash(Strings::say("removedFile", QString::fromStdString(file.fileName)), false, flashSeconds);
+    m_panel.flash(Strings::say("removedFile", QString::fromStdString(file.fileName)), false,
+                  PanelActions::flashSeconds);
 }
 
-void HUDController::removePendingText()
+void DropController::removePendingText()
 {
-    const auto& pending = m_state->pendingDrop();
+    const auto& pending = m_state.pendingDrop();
     if (!pending || !pending->text || pending->isSaving)
         return;
     PendingDrop drop = *pending;
@@ -331,12 +210,12 @@ void HUDController::removePendingText()
     drop.scratchpadHandOvers.clear();
     drop.scratchpadOnlyText.reset();
     updatePendingDrop(std::move(drop));
-    flash(Strings::say("removedText"), false, flashSeconds);
+    m_panel.flash(Strings::say("removedText"), false, PanelActions::flashSeconds);
 }
 
-void HUDController::removeLastPendingItem()
+void DropController::removeLastPendingItem()
 {
-    const auto& pending = m_state->pendingDrop();
+    const auto& pending = m_state.pendingDrop();
     if (!pending)
         return;
     const std::size_t items = pending->attachments.size() + (pending->text ? 1 : 0);
@@ -350,57 +229,61 @@ void HUDController::removeLastPendingItem()
 
 // --- Saving
 
-void HUDController::setDropSaving(const Uuid& dropID, bool saving)
+void DropController::setDropSaving(const Uuid& dropID, bool saving)
 {
-    const auto& pending = m_state->pendingDrop();
+    const auto& pending = m_state.pendingDrop();
     if (!pending || pending->id != dropID)
         return;
     PendingDrop drop = *pending;
     drop.isSaving = saving;
-    m_state->setPendingDrop(std::move(drop));
+    m_state.setPendingDrop(std::move(drop));
 }
 
-bool HUDController::dropIsCurrent(const Uuid& dropID, std::uint64_t generation) const
+void DropController::queueLateFailures(const AttachmentIntakeResult& result)
 {
-    return generation == m_dismissGeneration && m_state->pendingDrop() && m_state->pendingDrop()->id == dropID;
+    for (const QString& failure : result.failures)
+        m_host.queueIntakeFailure(failure);
+    if (result.cancelled > 0)
+        m_host.queueIntakeFailure(Strings::interruptedIntake(result.cancelledFiles));
 }
 
-void HUDController::saveDropToScratch()
+bool DropController::dropIsCurrent(const Uuid& dropID, std::uint64_t generation) const
 {
-    const auto& pending = m_state->pendingDrop();
+    return generation == m_panel.dismissGeneration() && m_state.pendingDrop() && m_state.pendingDrop()->id == dropID;
+}
+
+void DropController::saveDropToScratch()
+{
+    const auto& pending = m_state.pendingDrop();
     if (!pending || pending->isSaving || pending->fromScratch)
         return;
     const SharedCard scratch = m_store.ensureScratch();
     if (!scratch) {
-        flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotPutInScratch"), false, PanelActions::flashSeconds);
         return;
     }
     PendingDrop drop = *pending;
     drop.isSaving = true;
-    m_state->setPendingDrop(drop);
-    const std::uint64_t generation = m_dismissGeneration;
+    m_state.setPendingDrop(drop);
+    const std::uint64_t generation = m_panel.dismissGeneration();
     // The text goes first: when the scratch card refuses it, no file is
     // taken either and the whole drop stays for another try.
     if (drop.text) {
         if (!m_store.putInScratch(*drop.text, !drop.scratchpadHandOvers.empty())) {
             setDropSaving(drop.id, false);
-            flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
+            m_panel.flash(Strings::say("couldNotPutInScratch"), false, PanelActions::flashSeconds);
             return;
         }
-        if (!drop.scratchpadHandOvers.empty() && m_onScratchpadTextLanded)
-            m_onScratchpadTextLanded(drop.scratchpadHandOvers);
+        scratchpadTextLanded(drop.scratchpadHandOvers);
     }
-    QPointer<HUDController> self = this;
+    QPointer<DropController> self = this;
     m_store.attachWithResult(drop.attachments, scratch->id, false,
                              [self, drop, generation](const AttachmentIntakeResult& result) {
         if (!self)
             return;
-        HUDController& hud = *self;
-        if (!hud.dropIsCurrent(drop.id, generation)) {
-            for (const QString& failure : result.failures)
-                hud.m_deferredIntakeFailures.push_back(failure);
-            if (result.cancelled > 0)
-                hud.m_deferredIntakeFailures.push_back(Strings::interruptedIntake(result.cancelledFiles));
+        DropController& drops = *self;
+        if (!drops.dropIsCurrent(drop.id, generation)) {
+            drops.queueLateFailures(result);
             return;
         }
         const std::optional<QString> message = result.message();
@@ -408,16 +291,17 @@ void HUDController::saveDropToScratch()
             QString text = Strings::savedToScratch(result.kept, static_cast<std::int64_t>(drop.attachments.size()));
             if (message)
                 text += partSeparator + *message;
-            hud.flash(text, false, flashSeconds);
-            hud.closeAfterCopy(dropCloseSeconds);
+            drops.m_panel.flash(text, false, PanelActions::flashSeconds);
+            drops.m_panel.closeAfterCopy(dropCloseSeconds);
             return;
         }
-        hud.setDropSaving(drop.id, false);
-        hud.flash(message.value_or(Strings::say("couldNotPutInScratch")), false, flashSeconds);
+        drops.setDropSaving(drop.id, false);
+        drops.m_panel.flash(message.value_or(Strings::say("couldNotPutInScratch")), false,
+                            PanelActions::flashSeconds);
     });
 }
 
-bool HUDController::prepareSaveIntoCard(const PendingDrop& drop, const StashCard& card)
+bool DropController::prepareSaveIntoCard(const PendingDrop& drop, const StashCard& card)
 {
     const bool scratchpadAlone = drop.text && drop.scratchpadOnlyText == drop.text && drop.attachments.empty();
     if (drop.text && !drop.scratchField() && !scratchpadAlone)
@@ -427,11 +311,11 @@ bool HUDController::prepareSaveIntoCard(const PendingDrop& drop, const StashCard
     return false;
 }
 
-void HUDController::createCardFromDrop()
+void DropController::createCardFromDrop()
 {
-    if (!m_state->pendingDrop() || m_state->pendingDrop()->isSaving)
+    if (!m_state.pendingDrop() || m_state.pendingDrop()->isSaving)
         return;
-    PendingDrop drop = *m_state->pendingDrop();
+    PendingDrop drop = *m_state.pendingDrop();
     const QString title = trimmedQuery(drop.cardQuery);
     if (drop.isTextOnly()) {
         const std::optional<StashField> field = drop.scratchField();
@@ -440,17 +324,17 @@ void HUDController::createCardFromDrop()
         return;
     }
     drop.isSaving = true;
-    m_state->setPendingDrop(drop);
-    const std::uint64_t generation = m_dismissGeneration;
-    const std::string name = title.isEmpty() ? drop.suggestedCardTitle(m_env.clock) : title.toStdString();
+    m_state.setPendingDrop(drop);
+    const std::uint64_t generation = m_panel.dismissGeneration();
+    const std::string name = title.isEmpty() ? drop.suggestedCardTitle(m_desktop.clock) : title.toStdString();
     const SharedCard card = m_store.createCard(name);
     if (!card) {
         setDropSaving(drop.id, false);
-        flash(FooterTexts::dropFailure(drop.fileCount()), false, flashSeconds);
+        m_panel.flash(FooterTexts::dropFailure(drop.fileCount()), false, PanelActions::flashSeconds);
         return;
     }
     const bool moved = prepareSaveIntoCard(drop, *card);
-    QPointer<HUDController> self = this;
+    QPointer<DropController> self = this;
     const Uuid cardID = card->id;
     const QString cardTitle = QString::fromStdString(card->title);
     m_store.attachWithResult(drop.attachments, cardID, !moved,
@@ -460,9 +344,9 @@ void HUDController::createCardFromDrop()
     });
 }
 
-void HUDController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& cardID, const QString& cardTitle,
-                                         std::uint64_t generation, bool moved, bool newCard,
-                                         const AttachmentIntakeResult& result)
+void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& cardID, const QString& cardTitle,
+                                          std::uint64_t generation, bool moved, bool newCard,
+                                          const AttachmentIntakeResult& result)
 {
     int appended = 0;
     if (drop.text) {
@@ -470,8 +354,7 @@ void HUDController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& ca
         if (appended > 0) {
             if (const auto field = drop.scratchField())
                 (void)m_store.removeField(field->id, StashCard::scratchID());
-            if (!drop.scratchpadHandOvers.empty() && m_onScratchpadTextLanded)
-                m_onScratchpadTextLanded(drop.scratchpadHandOvers);
+            scratchpadTextLanded(drop.scratchpadHandOvers);
         }
     }
     if (newCard && result.kept == 0 && appended == 0 && !moved)
@@ -480,18 +363,16 @@ void HUDController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& ca
 
     const bool textRefused = drop.text && appended == 0;
     if (!dropIsCurrent(drop.id, generation)) {
-        for (const QString& failure : result.failures)
-            m_deferredIntakeFailures.push_back(failure);
-        if (result.cancelled > 0)
-            m_deferredIntakeFailures.push_back(Strings::interruptedIntake(result.cancelledFiles));
+        queueLateFailures(result);
         if (textRefused)
-            m_deferredIntakeFailures.push_back(Strings::say("couldNotSave"));
+            m_host.queueIntakeFailure(Strings::say("couldNotSave"));
         return;
     }
     const bool succeeded = result.kept > 0 || appended > 0 || moved;
     if (!succeeded) {
         setDropSaving(drop.id, false);
-        flash(result.message().value_or(FooterTexts::dropFailure(drop.fileCount())), false, flashSeconds);
+        m_panel.flash(result.message().value_or(FooterTexts::dropFailure(drop.fileCount())), false,
+                      PanelActions::flashSeconds);
         return;
     }
     const std::int64_t saved = result.kept + (moved ? 1 : 0);
@@ -520,32 +401,32 @@ void HUDController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& ca
             rest.fromScratch.reset();
         rest.destination = PendingDrop::Destination::card(cardID);
         rest.isSaving = false;
-        m_state->setPendingDrop(std::move(rest));
-        flash(text + partSeparator + Strings::say("couldNotSave"), false, flashSeconds);
+        m_state.setPendingDrop(std::move(rest));
+        m_panel.flash(text + partSeparator + Strings::say("couldNotSave"), false, PanelActions::flashSeconds);
         return;
     }
-    flash(text, false, flashSeconds);
-    closeAfterCopy(dropCloseSeconds);
+    m_panel.flash(text, false, PanelActions::flashSeconds);
+    m_panel.closeAfterCopy(dropCloseSeconds);
 }
 
-void HUDController::nameNewCardFromDroppedText(const std::string& text, const std::string& title,
-                                               const std::optional<Uuid>& scratchFieldID,
-                                               const std::vector<Uuid>& handOvers)
+void DropController::nameNewCardFromDroppedText(const std::string& text, const std::string& title,
+                                                const std::optional<Uuid>& scratchFieldID,
+                                                const std::vector<Uuid>& handOvers)
 {
-    if (const auto& open = m_state->draft()) {
+    if (const auto& open = m_state.draft()) {
         if (open->hasUnsavedTyping() || !open->pendingAttachments.empty()) {
-            flash(Strings::say("finishWritingFirst"), false, flashSeconds);
+            m_panel.flash(Strings::say("finishWritingFirst"), false, PanelActions::flashSeconds);
             return;
         }
     }
-    m_state->setPendingDrop(std::nullopt);
+    m_state.setPendingDrop(std::nullopt);
     StashCard card;
     card.id = Uuid::random();
     card.title = title;
     card.fields = CaptureParser::parse(text, false).fields;
-    card.createdAt = m_env.clock.now();
-    editDraft(card, true, std::nullopt);
-    m_state->updateDraft([&](EditDraft& draft) {
+    card.createdAt = m_desktop.clock.now();
+    m_host.editNewCard(card);
+    m_state.updateDraft([&](EditDraft& draft) {
         draft.scratchFieldID = scratchFieldID;
         draft.scratchpadHandOvers = handOvers;
     });
