@@ -368,7 +368,7 @@ public:
     std::vector<int> dropChipOrder() const override { return m_drops->dropChipOrder(); }
     std::optional<int> scratchChipIndex() const override { return m_drops->scratchChipIndex(); }
 
-    // --- DropController::Host (besides the members above that it names)
+    // --- DropController::Host (its other operations are the panel's own, above)
     bool isDraggingOut() const override { return m_isDraggingOut; }
     void presentOn(const ScreenInfo& screen) override
     {
