@@ -1,4 +1,5 @@
 #include "app/App/HUDAssembly.h"
+#include "app/HUD/DropController.h"
 #include "app/HUD/HUDController.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/App/AppDelegate.h"
@@ -387,6 +388,7 @@ void AppDelegate::launch()
                                      m_loginItem.get(),
                                      [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
     HUDController& controller = hud->controller();
+    DropController& drops = controller.drops();
     controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
     controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });
     controller.setOnOpenKeymap([this](KeymapSection section) { openKeymap(section); });
@@ -398,17 +400,17 @@ void AppDelegate::launch()
         m_app, ScratchpadAssembly::Services{*m_keychain, *m_store, *m_lock, *m_session, *hud,
                                             [this](KeymapSection section) { openKeymap(section); },
                                             ScratchpadAssembly::PanelHandOver{
-                                                [&controller](const QString& text, const Uuid& handOver,
-                                                              std::function<void()> refused) {
-                                                    controller.keepScratchpadText(text, handOver, std::move(refused));
+                                                [&drops](const QString& text, const Uuid& handOver,
+                                                         std::function<void()> refused) {
+                                                    drops.keepScratchpadText(text, handOver, std::move(refused));
                                                 },
-                                                [&controller](const QString& text, std::function<void()> refused,
-                                                              std::function<void(bool)> done) {
-                                                    controller.putScratchpadTextInScratch(text, std::move(refused),
-                                                                                          std::move(done));
+                                                [&drops](const QString& text, std::function<void()> refused,
+                                                         std::function<void(bool)> done) {
+                                                    drops.putScratchpadTextInScratch(text, std::move(refused),
+                                                                                     std::move(done));
                                                 }}});
     m_scratchpad = m_scratchpads.get();
-    controller.setOnScratchpadTextLanded(
+    drops.setOnScratchpadTextLanded(
         [scratchpads = m_scratchpads.get()](const std::vector<Uuid>& handOvers) { scratchpads->landed(handOvers); });
     m_quitFlow->setScratchpad(m_scratchpad);
     // The panel's key tables answer Ctrl+, and Ctrl+/ themselves; quitting

@@ -150,7 +150,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     EditScreenView::registerScreen(*m_factory);
     CaptureScreenView::registerScreen(*m_factory);
     auto* root = new HUDRootView(m_controller->state(), m_controller->actions(), *m_factory, context);
-    m_panel->setContent(new DropTargetView(root, m_controller->panelDropHandlers()));
+    m_panel->setContent(new DropTargetView(root, m_controller->drops().panelDropHandlers()));
     m_window->installKeyTables(*m_keyTables);
     m_window->applyTheme(application.preferences().theme());
 

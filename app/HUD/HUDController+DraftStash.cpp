@@ -47,7 +47,8 @@ bool HUDController::unsavedDraft() const
 
 bool HUDController::unsavedCapture() const
 {
-    return !m_state->capture().isEmpty() || !m_state->capturePending().empty() || !m_unappendedDrops.empty();
+    return !m_state->capture().isEmpty() || !m_state->capturePending().empty() ||
+           !m_drops->unappendedDrops().empty();
 }
 
 bool HUDController::hasUnsavedWork() const
@@ -83,7 +84,7 @@ Result<std::vector<std::string>> HUDController::stashedWork() const
                                                            .cameFromScratch = scratchEdit->cameFrom == HUDScreen::card};
         items.push_back(std::move(item));
     }
-    for (const auto& [id, drop] : m_unappendedDrops) {
+    for (const auto& [id, drop] : m_drops->unappendedDrops()) {
         DraftStashItem item;
         item.capture = drop.text;
         item.destination = drop.destination;

@@ -242,8 +242,7 @@ void HUDController::commitEdit()
     m_emptyCardsAwaitingDraft.erase(card.id);
     if (draft.scratchFieldID)
         (void)m_store.removeField(*draft.scratchFieldID, StashCard::scratchID());
-    if (!draft.scratchpadHandOvers.empty() && m_onScratchpadTextLanded)
-        m_onScratchpadTextLanded(draft.scratchpadHandOvers);
+    m_drops->scratchpadTextLanded(draft.scratchpadHandOvers);
     m_state->setDraft(std::nullopt);
     if (draft.capturedFrom && sameTrimmed(*draft.capturedFrom, m_state->capture().toStdString())) {
         m_state->setCapture(QString());

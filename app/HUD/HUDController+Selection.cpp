@@ -42,28 +42,10 @@ void HUDController::moveSelection(int step)
     noteInteraction();
     if (m_state->screen() == HUDScreen::drop && m_state->pendingDrop()) {
         if (!m_state->pendingDrop()->isSaving)
-            moveDropDestination(step);
+            m_drops->moveDropDestination(step);
         return;
     }
     m_state->moveSelection(step);
-}
-
-void HUDController::moveDropDestination(int step)
-{
-    if (auto chip = steppedDropChip(dropChoices(), dropChipIndex(m_state->pendingDrop()->destination), step))
-        selectDropDestination(*chip);
-}
-
-std::optional<int> HUDController::steppedDropChip(const std::vector<int>& choices, std::optional<int> current, int step)
-{
-    if (choices.empty())
-        return std::nullopt;
-    const auto found = current ? std::find(choices.begin(), choices.end(), *current) : choices.end();
-    if (found == choices.end())
-        return choices.front();
-    const auto last = static_cast<std::ptrdiff_t>(choices.size()) - 1;
-    const std::ptrdiff_t position = std::clamp<std::ptrdiff_t>((found - choices.begin()) + step, 0, last);
-    return choices[static_cast<std::size_t>(position)];
 }
 
 void HUDController::moveSection(int step)

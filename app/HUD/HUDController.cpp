@@ -1,14 +1,11 @@
 #include "app/HUD/HUDController.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/DropCatcher.h"
-#include "app/HUD/DropChips.h"
 #include "app/HUD/DroppedItems.h"
 #include "app/HUD/FooterReset.h"
 #include "app/HUD/QueryReplay.h"
 #include "app/HUD/HUDCallbacks.h"
 #include "app/HUD/HUDState.h"
-#include "app/HUD/TopEdgeTrigger.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
@@ -67,6 +64,11 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
 {
     if (!m_env.log)
         m_env.log = [](std::string_view line) { logWithDesktopKeys(line); };
+    m_drops = std::make_unique<DropController>(
+        m_store, m_lock, *m_state,
+        DropController::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens,
+                                m_env.recentFiles, m_env.dropPanels, m_env.log},
+        *this, *this, *this);
     wire();
     installModelCapture();
     installDraftStash();
@@ -203,7 +205,7 @@ void HUDController::wire()
     connect(&preferences, &Preferences::topEdgeEnabledChanged, this, [this](bool on) { setTopEdge(on); });
 
     rebuildTopZones();
-    wireDrops();
+    m_drops->wire();
     warmUpPanel();
 
     // Every distinct query, the current one at once.
@@ -711,7 +713,7 @@ void HUDController::updateDrawnBlock()
     const QRect block = visiblePanelRect().translated(-frame.topLeft()).toAlignedRect();
     if (!block.isEmpty())
         m_env.window.setDrawnBlock(block);
-    placeDropCatcher();
+    m_drops->placeDropCatcher();
 }
 
 void HUDController::setPanelContentHeight(double height)
@@ -828,13 +830,13 @@ void HUDController::dismiss(bool restoreFocus, bool preservePendingDrop)
                           !m_state->pendingDrop()->isSaving;
     std::optional<HUDScreen> closedOn = screen;
     if (screen == HUDScreen::drop && !keepDrop)
-        closedOn = m_dropResumePoint;
+        closedOn = m_drops->dropResumePoint();
     if (closedOn == HUDScreen::templates && m_state->templatesCameFrom() == HUDScreen::capture &&
         !m_state->capturePending().empty())
         closedOn = HUDScreen::capture;
     m_closedOn = closedOn;
     if (!keepDrop)
-        m_dropResumePoint.reset();
+        m_drops->forgetDropResumePoint();
     m_closedAt = m_env.clock.now();
 
     if (m_env.quickLook)
@@ -865,18 +867,13 @@ void HUDController::finishDismiss(std::uint64_t generation, bool restoreFocus, b
         return;
     if (m_env.recentFiles)
         m_env.recentFiles->stop();
-    m_screenBeforeDrop.reset();
-    m_cardBeforeDrop.reset();
     if (!keepDrop)
         m_state->setPendingDrop(std::nullopt);
     m_state->setScreen(HUDScreen::idle);
     slide(false, 0, HUDWindow::Timing::linear, nullptr);
     m_state->setFooterMessage(std::nullopt);
     m_env.window.orderOut();
-    if (m_dropCatcher)
-        m_dropCatcher->hide();
-    if (m_topEdgeTrigger)
-        m_topEdgeTrigger->setEnabled(m_env.preferences.topEdgeEnabled());
+    m_drops->panelClosed();
     m_activeScreen.reset();
     if (restoreFocus)
         returnKeyboard();
@@ -1120,22 +1117,22 @@ void HUDController::noteUserInteraction()
 void HUDController::pointerPressed()
 {
     m_dragCountAtPress = m_env.pointer.dragChangeCount();
-    setCarryingDrop(false);
+    m_drops->setCarryingDrop(false);
 }
 
 bool HUDController::offersDroppable(const QStringList& types) { return DroppedItems::offersDroppable(types); }
 
 void HUDController::pointerMovedDuringPress()
 {
-    if (!m_isCarryingDrop && m_dragCountAtPress) {
+    if (!m_drops->isCarryingDrop() && m_dragCountAtPress) {
         if (m_env.pointer.dragChangeCount() != *m_dragCountAtPress) {
             m_dragCountAtPress.reset();
-            setCarryingDrop(offersDroppable(m_env.pointer.dragTypes()));
+            m_drops->setCarryingDrop(offersDroppable(m_env.pointer.dragTypes()));
         }
-        if (!m_isCarryingDrop)
+        if (!m_drops->isCarryingDrop())
             return;
     }
-    if (!m_isCarryingDrop || m_isShown || m_isDraggingOut)
+    if (!m_drops->isCarryingDrop() || m_isShown || m_isDraggingOut)
         return;
     const QPoint at = m_env.screens.pointer();
     for (const auto& screen : m_env.screens.screens()) {
@@ -1143,7 +1140,7 @@ void HUDController::pointerMovedDuringPress()
         const double band = std::max<double>(ScreenQueries::menuBarHeight(screen), 24) + 80;
         if (at.y() >= frame.top() && at.y() <= frame.top() + band &&
             std::abs(at.x() - frame.center().x()) <= frame.width() / 2) {
-            prepareForDrop(screen);
+            m_drops->prepareForDrop(screen);
             return;
         }
     }
@@ -1166,21 +1163,7 @@ void HUDController::pressEnded()
     m_pressPoll.cancel();
     m_pressPollJob.reset();
     m_dragCountAtPress.reset();
-    setCarryingDrop(false);
-}
-
-void HUDController::setCarryingDrop(bool carrying)
-{
-    if (m_isCarryingDrop == carrying)
-        return;
-    m_isCarryingDrop = carrying;
-    if (m_topEdgeTrigger) {
-        m_topEdgeTrigger->setDragInProgress(carrying);
-        if (!carrying && m_isShown)
-            m_topEdgeTrigger->setEnabled(false);
-    }
-    if (!carrying && m_dropCatcher)
-        m_dropCatcher->dragEnded();
+    m_drops->setCarryingDrop(false);
 }
 
 bool HUDController::takesFilesIntoDraft() const
@@ -1190,13 +1173,6 @@ bool HUDController::takesFilesIntoDraft() const
     const HUDScreen screen = m_state->screen();
     return (screen == HUDScreen::capture && !m_state->scratchEdit() && !m_state->isModelReading()) ||
            (screen == HUDScreen::edit && m_state->draft());
-}
-
-bool HUDController::acceptsDrop() const
-{
-    const HUDScreen screen = m_state->screen();
-    return !m_lock.isLocked() && screen != HUDScreen::edit && screen != HUDScreen::capture &&
-           !(m_state->pendingDrop() && m_state->pendingDrop()->isSaving) && !m_isDraggingOut;
 }
 
 // --- The hot key
@@ -1220,9 +1196,7 @@ void HUDController::releasePlaintext()
     stopModelRead();
     m_deferredIntakeFailures.clear();
     m_draftMessages.clear();
-    m_unappendedDrops.clear();
-    m_dropWaitTimeout.cancel();
-    m_dropResumePoint.reset();
+    m_drops->releasePlaintext();
     cancelPendingLease();
     releaseHeldFiles();
     m_state->concealAll();
@@ -1240,8 +1214,6 @@ void HUDController::releasePlaintext()
     m_state->setFileDragOverDraft(false);
     m_state->setFooterMessage(std::nullopt);
     m_state->disarm();
-    m_screenBeforeDrop.reset();
-    m_cardBeforeDrop.reset();
     m_closedOn.reset();
     m_closedAt.reset();
     m_state->setScreen(HUDScreen::idle);
@@ -1369,13 +1341,6 @@ std::optional<HUDRow> HUDController::selectedRow() const { return m_state->selec
 std::optional<QString> HUDController::armedFooter() const { return m_state->armedFooter(); }
 bool HUDController::isLocked() const { return m_lock.isLocked(); }
 
-std::optional<QString> HUDController::dropCardQuery() const
-{
-    if (!m_state->pendingDrop())
-        return std::nullopt;
-    return m_state->pendingDrop()->cardQuery;
-}
-
 bool HUDController::editFocusIsAttachment() const
 {
     return m_state->draft() && m_state->draft()->focus.kind() == EditFocus::Kind::attachment;
@@ -1430,7 +1395,6 @@ void HUDController::copyText(const QString& text, bool sensitive)
 void HUDController::recordUse(const Uuid& fieldID) { m_store.recordUse(fieldID); }
 void HUDController::setQuery(const QString& query) { m_state->setQuery(query); }
 void HUDController::clearOpenCard() { m_state->setOpenCardID(std::nullopt); }
-void HUDController::clearPendingDrop() { m_state->setPendingDrop(std::nullopt); }
 
 void HUDController::resetSearchRows()
 {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #ifndef Q_MOC_RUN
+#include "app/HUD/DropController.h"
 #include "app/HUD/DroppedItems.h"
 #include "app/HUD/EditDraft.h"
 #include "app/HUD/HUDWindow.h"
@@ -42,10 +43,7 @@ class AppLock;
 class AttachmentActivities;
 class AttachmentWork;
 class SessionCancellation;
-class DropCatcher;
-class DropChoiceIndex;
 class DropPanels;
-class TopEdgeTrigger;
 class LanguageModelProvider;
 class ModelCaptureSession;
 class ClipboardService;
@@ -66,8 +64,10 @@ class VaultSession;
 // the footer's messages, watches the top edge of the screens, and forgets
 // everything decrypted when the drawer closes. The key tables and the root
 // view call it through HUDActions, every other view through the roles of it
-// it uses. Main thread only; every delay goes through the main queue, every
-// date comes from the clock.
+// it uses. The roles it has handed to classes of their own it makes and
+// forwards to: the drops to DropController, whose Host it is. Main thread
+// only; every delay goes through the main queue, every date comes from the
+// clock.
 class HUDController final : public QObject,
                             public PanelActions,
                             public LockActions,
@@ -77,7 +77,8 @@ class HUDController final : public QObject,
                             public FileActions,
                             public EditActions,
                             public DropActions,
-                            public OnboardingActions {
+                            public OnboardingActions,
+                            public DropController::Host {
     Q_OBJECT
 
 public:
@@ -133,12 +134,11 @@ public:
     HUDActions actions() { return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this}; }
     HUDState& state() { return *m_state; }
     const HUDState& state() const { return *m_state; }
-    bool isShown() const { return m_isShown; }
+    bool isShown() const override { return m_isShown; }
     bool isWarmingUp() const { return m_isWarmingUp; }
     std::optional<HUDScreen> closedOn() const { return m_closedOn; }
     std::optional<Date> closedAt() const { return m_closedAt; }
     const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
-    bool isCarryingDrop() const { return m_isCarryingDrop; }
     bool hoverWatchRuns() const { return !m_hoverWatch.isCancelled(); }
 
     // --- Hooks the owner sets
@@ -151,19 +151,15 @@ public:
     // Opens a file or a link in its default application; whether it did.
     // The desktop's opener unless replaced.
     void setOpenURL(std::function<bool(const QUrl&)> opener) { m_openURL = std::move(opener); }
-    // The drop destination Up or Down (`step`) moves to among `choices`,
-    // from `current`: the first choice when `current` is none or not among
-    // them, else one step on, held at both ends. None without choices.
-    static std::optional<int> steppedDropChip(const std::vector<int>& choices, std::optional<int> current, int step);
 
     // --- Opening, resume, the lock screen
-    void showSearch(bool automatic);
+    void showSearch(bool automatic) override;
     void configureForOpening();
-    std::optional<HUDScreen> resumePoint() const;
+    std::optional<HUDScreen> resumePoint() const override;
     bool resume(HUDScreen screen);
     void configureForSearch();
-    void present(bool takeFocus);
-    void claimKeyboardFocus();
+    void present(bool takeFocus) override;
+    void claimKeyboardFocus() override;
     void focusQueryFieldIfNeeded();
     void showLocked();
     void announceIntakeFailures();
@@ -174,11 +170,11 @@ public:
     void open(const StashCard& card);
     // Texts queued for the footer by the draft stash and the file intake.
     void queueDraftMessage(const QString& message) { m_draftMessages.push_back(message); }
-    void queueIntakeFailure(const QString& description) { m_deferredIntakeFailures.push_back(description); }
+    void queueIntakeFailure(const QString& description) override { m_deferredIntakeFailures.push_back(description); }
 
     // --- Slide, sizing, closing
     double windowHeight() const;
-    QRectF visiblePanelRect() const;
+    QRectF visiblePanelRect() const override;
     // The content's offset while slid out.
     double hiddenOffset() const;
     void updateFrame();
@@ -211,11 +207,9 @@ public:
     void pointerMovedDuringPress();
     void startPressPoll();
     void pressEnded();
-    void setCarryingDrop(bool carrying);
     // The drag offers what drops take: files or text.
     static bool offersDroppable(const QStringList& types);
-    bool takesFilesIntoDraft() const;
-    bool acceptsDrop() const;
+    bool takesFilesIntoDraft() const override;
     // Whether the pointer watches run (the top edge is switched on).
     bool watchesPointer() const { return m_watchesPointer; }
 
@@ -230,10 +224,6 @@ public:
     void cancelPendingLease();
     void refreshAfterSync();
     KeymapSection keymapSection() const;
-    // A carried drag reached the top edge of `screen` or entered the panel:
-    // the drop screen shows there and waits 6 s for the drop.
-    void prepareForDrop(const ScreenInfo& screen);
-    void receiveDrop(const QString& text);
 
     // Unsaved work, for the quit question and the restore's warning.
     bool unsavedDraft() const;
@@ -247,7 +237,6 @@ public:
     std::optional<HUDRow> selectedRow() const override;
     std::optional<QString> armedFooter() const override;
     bool isLocked() const override;
-    std::optional<QString> dropCardQuery() const override;
     bool editFocusIsAttachment() const override;
     QString capture() const override;
     HUDScreen templatesCameFrom() const override;
@@ -278,7 +267,6 @@ public:
     void setQuery(const QString& query) override;
     void clearFooterMessage() override;
     void clearOpenCard() override;
-    void clearPendingDrop() override;
     void resetSearchRows() override;
 
     bool handleKeyDown(const KeyPress& key) override;
@@ -368,64 +356,45 @@ public:
     void structureCaptureWithModel() override;
     void showTemplates() override;
 
-    void setDropQuery(const QString& query) override;
-    void createCardFromDrop() override;
-    void saveDropToScratch() override;
-    void removeLastPendingItem() override;
-    std::vector<int> dropChoices() const override;
-    std::optional<int> dropDestinationIndex() const override;
-    bool dropDestinationIsGone() const override;
-    void selectDropDestination(int chip) override;
-    void saveDrop() override;
-    void removePendingFile(const PendingAttachment& file) override;
-    void removePendingText() override;
-
     bool handleOnboardingShortcut(const QString& character, std::uint32_t modifiers) override;
     bool handleOnboardingCommand(const QString& character, std::uint32_t modifiers) override;
     bool moveOnboarding(bool forward, std::uint32_t modifiers) override;
     void enableOnboardingLock() override;
     void trashOnboardingSamples() override;
 
-    // --- Drops
-    // Dropped files and text, from the panel, the catcher or the top edge.
-    void receiveDrop(const std::vector<std::filesystem::path>& files);
-    void receiveDrop(const DroppedItems& items);
-    std::optional<int> dropChipIndex(const std::optional<PendingDrop::Destination>& destination) const;
-    std::optional<int> scratchChipIndex() const override;
-    PendingDrop::Destination dropDestination(int chip) const;
-    std::vector<int> dropChipOrder() const override;
-    // Text from the scratchpad window: shown on the drop screen, or put
-    // straight into the scratch section; each first asks the app lock.
-    void keepScratchpadText(const QString& text, const Uuid& handOver, std::function<void()> refused);
-    void putScratchpadTextInScratch(const QString& text, std::function<void()> refused,
-                                    std::function<void(bool)> done);
-    // Takes files into the scratch card; `then` runs first when the intake
-    // is done with them.
-    void putInScratch(const std::vector<PendingAttachment>& files, const QString& name, std::function<void()> then);
-    // A drag left the catcher: an empty drop screen gives way to the screen
-    // the panel showed before the drag.
-    void dragExited();
-    // For the drop target around the panel's content: the catcher's rules
-    // (the catcher is not shown where it would hide the panel), or, without
-    // a catcher, plain drops.
-    DropPanel::Handlers panelDropHandlers();
-    static constexpr double dragExitGraceSeconds = 0.1;
-    // Dropped text on its way into a card, by drop id, with the card's title;
-    // the stash of unsaved work writes it.
-    struct UnappendedDrop {
-        std::string text;
-        std::string destination;
-    };
-    const std::unordered_map<Uuid, UnappendedDrop>& unappendedDrops() const { return m_unappendedDrops; }
-    const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
-    void setOnScratchpadTextLanded(std::function<void(const std::vector<Uuid>&)> hook)
+    // --- Forwarded to DropController
+    DropController& drops() { return *m_drops; }
+    std::optional<QString> dropCardQuery() const override { return m_drops->dropCardQuery(); }
+    void clearPendingDrop() override { m_drops->clearPendingDrop(); }
+    void setDropQuery(const QString& query) override { m_drops->setDropQuery(query); }
+    void createCardFromDrop() override { m_drops->createCardFromDrop(); }
+    void saveDropToScratch() override { m_drops->saveDropToScratch(); }
+    void removeLastPendingItem() override { m_drops->removeLastPendingItem(); }
+    std::vector<int> dropChoices() const override { return m_drops->dropChoices(); }
+    std::optional<int> dropDestinationIndex() const override { return m_drops->dropDestinationIndex(); }
+    bool dropDestinationIsGone() const override { return m_drops->dropDestinationIsGone(); }
+    void selectDropDestination(int chip) override { m_drops->selectDropDestination(chip); }
+    void saveDrop() override { m_drops->saveDrop(); }
+    void removePendingFile(const PendingAttachment& file) override { m_drops->removePendingFile(file); }
+    void removePendingText() override { m_drops->removePendingText(); }
+    std::vector<int> dropChipOrder() const override { return m_drops->dropChipOrder(); }
+    std::optional<int> scratchChipIndex() const override { return m_drops->scratchChipIndex(); }
+
+    // --- DropController::Host (its other operations are the panel's own, above)
+    bool isDraggingOut() const override { return m_isDraggingOut; }
+    void presentOn(const ScreenInfo& screen) override
     {
-        m_onScratchpadTextLanded = std::move(hook);
+        m_activeScreen = screen;
+        present(true);
     }
-    TopEdgeTrigger* topEdgeTrigger() const { return m_topEdgeTrigger.get(); }
-    DropCatcher* dropCatcher() const { return m_dropCatcher.get(); }
-    static constexpr double dropWaitSeconds = 6;
-    static constexpr double dropCloseSeconds = 0.6;
+    void holdOpenForDrag() override
+    {
+        m_openedByHover = false;
+        m_userInteracted = true;
+    }
+    void editNewCard(const StashCard& card) override { editDraft(card, true, std::nullopt); }
+
+    const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
 
     // Where the key tables plug in: the composition root gives the handlers
     // that read the focused widget.
@@ -455,7 +424,7 @@ public:
     void discardCapture();
     void editScratchText();
     void commitScratchEdit();
-    void addWaitingFiles(const std::vector<std::filesystem::path>& urls);
+    void addWaitingFiles(const std::vector<std::filesystem::path>& urls) override;
     void attachWaitingFiles(const std::vector<PendingAttachment>& files, const Uuid& cardID,
                             bool removeEmptyCardOnClose);
     void removeWaitingFile(const PendingAttachment& file) override;
@@ -470,7 +439,6 @@ public:
     // Takes one stashed item back; false leaves it stored for later.
     Result<bool> readStashedWork(std::string_view document);
     const std::vector<QString>& draftMessages() const { return m_draftMessages; }
-    std::unordered_map<Uuid, UnappendedDrop>& unappendedDrops() { return m_unappendedDrops; }
 
 private:
     struct TopZone {
@@ -490,7 +458,7 @@ private:
 
     void wire();
     double scale() const;
-    std::optional<ScreenInfo> panelScreen() const;
+    std::optional<ScreenInfo> panelScreen() const override;
     std::optional<ScreenInfo> screenUnderPointer() const;
     // The top-edge trigger strip of `screen`: 10 pt deep, max(35 %, 400 pt) wide.
     static QRectF triggerZone(const ScreenInfo& screen);
@@ -534,12 +502,9 @@ private:
     bool m_isDraggingOut = false;
     std::optional<ScreenInfo> m_activeScreen;
     std::optional<HUDScreen> m_closedOn;
-    std::optional<HUDScreen> m_dropResumePoint;
     std::optional<Date> m_closedAt;
     std::vector<QString> m_draftMessages;
     std::vector<QString> m_deferredIntakeFailures;
-    std::optional<HUDScreen> m_screenBeforeDrop;
-    std::optional<Uuid> m_cardBeforeDrop;
     std::vector<std::shared_ptr<AttachmentLease>> m_heldLeases;
     std::optional<AttachmentContext> m_attachmentContext;
 
@@ -559,7 +524,6 @@ private:
     MainQueue::Pending m_pressPoll;
     std::shared_ptr<std::function<void()>> m_pressPollJob;
     std::optional<PreviousApp> m_previousApp;
-    bool m_isCarryingDrop = false;
     bool m_isWarmingUp = false;
 
     // Selection, leases, ordering, trash and onboarding.
@@ -583,8 +547,6 @@ private:
     static bool fileExists(const RecentFile& file);
     void rememberWhereThisCameFrom();
     bool queryIsBlank() const;
-    // The drop screen's Up and Down step through its destinations.
-    void moveDropDestination(int step);
     void deliverLease(const LeaseRequest& request, const std::shared_ptr<AttachmentWork>& work,
                       Result<std::shared_ptr<AttachmentLease>> made,
                       const std::function<void(std::shared_ptr<AttachmentLease>)>& completion);
@@ -610,32 +572,7 @@ private:
 
     std::function<bool(const QUrl&)> m_openURL;
     std::optional<PendingLease> m_pendingLease;
-    // Drops.
-    void wireDrops();
-    void armDropWaitTimeout();
-    std::optional<PendingDrop> beginDrop();
-    void keepWaiting(PendingDrop drop);
-    void updatePendingDrop(PendingDrop drop);
-    void updateDropResumePoint();
-    // Records the text of a drop saved into a card and moves its scratch
-    // file; whether the file moved.
-    bool prepareSaveIntoCard(const PendingDrop& drop, const StashCard& card);
-    void completeSaveIntoCard(const PendingDrop& drop, const Uuid& cardID, const QString& cardTitle,
-                              std::uint64_t generation, bool moved, bool newCard,
-                              const AttachmentIntakeResult& result);
-    void nameNewCardFromDroppedText(const std::string& text, const std::string& title,
-                                    const std::optional<Uuid>& scratchFieldID, const std::vector<Uuid>& handOvers);
-    void setDropSaving(const Uuid& dropID, bool saving);
-    bool dropIsCurrent(const Uuid& dropID, std::uint64_t generation) const;
-    const DropChoiceIndex& dropChoiceIndex() const;
-    void placeDropCatcher();
-    MainQueue::Pending m_dropWaitTimeout;
-    MainQueue::Pending m_dragExit;
-    std::unordered_map<Uuid, UnappendedDrop> m_unappendedDrops;
-    std::function<void(const std::vector<Uuid>&)> m_onScratchpadTextLanded;
-    mutable std::unique_ptr<DropChoiceIndex> m_dropChoiceIndex;
-    std::unique_ptr<DropCatcher> m_dropCatcher;
-    std::unique_ptr<TopEdgeTrigger> m_topEdgeTrigger;
+    std::unique_ptr<DropController> m_drops;
     // Editing, capture and the draft stash.
     void beginEditing(EditDraft draft);
     EditDraft takingCapturedFiles(EditDraft draft) const;

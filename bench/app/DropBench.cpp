@@ -83,7 +83,7 @@ double elapsedMs(const QElapsedTimer& timer) { return static_cast<double>(timer.
 void BM_DropFilterKeystrokeAt10000Cards(benchmark::State& state)
 {
     Drop drop(10'000);
-    drop.controller->receiveDrop(QStringLiteral("a note"));
+    drop.controller->drops().receiveDrop(QStringLiteral("a note"));
     // The titles are folded once per change of the store, before typing.
     (void)drop.controller->dropChoices();
     const QString typed[] = {QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("ban"),
@@ -112,7 +112,7 @@ BENCHMARK(BM_DropFilterKeystrokeAt10000Cards)->Iterations(60)->UseManualTime()->
 void BM_DropScreenFilterKeystrokeAt10000Cards(benchmark::State& state)
 {
     Drop drop(10'000);
-    drop.controller->receiveDrop(QStringLiteral("a note"));
+    drop.controller->drops().receiveDrop(QStringLiteral("a note"));
     drop.controller->state().setScreen(HUDScreen::drop);
     (void)drop.controller->dropChoices();
     test::ViewServices services(drop.queue);
@@ -191,14 +191,14 @@ void BM_ThousandFilesJoinTheDrop(benchmark::State& state)
         (i < 1000 ? first : second).push_back(path);
     }
     second.insert(second.end(), first.begin(), first.begin() + 500);
-    drop.controller->receiveDrop(first);
+    drop.controller->drops().receiveDrop(first);
     const PendingDrop held = *drop.controller->state().pendingDrop();
     std::vector<double> times;
     for (auto _ : state) {
         drop.controller->state().setPendingDrop(held);
         QElapsedTimer timer;
         timer.start();
-        drop.controller->receiveDrop(second);
+        drop.controller->drops().receiveDrop(second);
         const double ms = elapsedMs(timer);
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);

@@ -182,7 +182,7 @@ TEST_P(DropPanelsX11Test, TextCarriedToASecondMonitorOpensThePanelThere)
                       QStringLiteral("none")}),
               0);
     HUDController& controller = make();
-    TopEdgeTrigger& trigger = *controller.topEdgeTrigger();
+    TopEdgeTrigger& trigger = *controller.drops().topEdgeTrigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return trigger.windows().size() == 2; }, 10000))
         << "Qt made " << QGuiApplication::screens().size() << " screens";
     // A drag is carried: the panels widen to their monitors' bands.
@@ -210,7 +210,7 @@ TEST_P(DropPanelsX11Test, TextDroppedOverTheOpenPanelJoinsTheDrop)
     controller.setPanelContentHeight(300);
     controller.updateFrame();
     QTest::qWait(300);
-    ASSERT_TRUE(controller.dropCatcher()->panel()->isVisible());
+    ASSERT_TRUE(controller.drops().dropCatcher()->panel()->isVisible());
 
     const std::uint32_t window =
         startSource(QRect(200, 360, 160, 100), QStringLiteral("text"), QStringLiteral("wifi: larch-77"));

@@ -1,5 +1,7 @@
 #include "tests/app/HUD/ActionsFixture.h"
 
+#include "app/HUD/DropController.h"
+
 #include "app/Services/ClipboardService.h"
 
 #include "core/Attachments/AttachmentLimits.h"
@@ -86,9 +88,9 @@ TEST(HUDDropStepTest, UpAndDownStepThroughTheDestinationsAndStopAtBothEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.current.value_or(-1) << " by " << c.step);
-        EXPECT_EQ(HUDController::steppedDropChip(choices, c.current, c.step), c.expected);
+        EXPECT_EQ(DropController::steppedDropChip(choices, c.current, c.step), c.expected);
     }
-    EXPECT_EQ(HUDController::steppedDropChip({}, 1, 1), std::nullopt);
+    EXPECT_EQ(DropController::steppedDropChip({}, 1, 1), std::nullopt);
 }
 
 // --- Copying

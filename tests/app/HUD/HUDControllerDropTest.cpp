@@ -53,7 +53,7 @@ protected:
     {
         hud = std::make_unique<HUDController>(store, *desktop.lock, nullptr,
                                               desktop.environment(mainQueue, clock, &panels));
-        hud->setOnScratchpadTextLanded([this](const std::vector<Uuid>& ids) { landed.push_back(ids); });
+        hud->drops().setOnScratchpadTextLanded([this](const std::vector<Uuid>& ids) { landed.push_back(ids); });
         mainQueue.runUntilIdle();
         return *hud;
     }
@@ -120,7 +120,7 @@ protected:
 TEST_F(HUDControllerDropTest, AnEmptyDropScreenClosesAfterSixSecondsAndKeepsTheFocusWhereItIs)
 {
     HUDController& controller = make();
-    controller.prepareForDrop(mainScreen);
+    controller.drops().prepareForDrop(mainScreen);
     EXPECT_TRUE(controller.isShown());
     EXPECT_EQ(controller.state().screen(), HUDScreen::drop);
     EXPECT_FALSE(drop());
@@ -133,8 +133,8 @@ TEST_F(HUDControllerDropTest, AnEmptyDropScreenClosesAfterSixSecondsAndKeepsTheF
     EXPECT_TRUE(focus.activated.empty());
 
     // A drop arriving stops the wait.
-    controller.prepareForDrop(mainScreen);
-    controller.receiveDrop(QStringLiteral("kept"));
+    controller.drops().prepareForDrop(mainScreen);
+    controller.drops().receiveDrop(QStringLiteral("kept"));
     advance(7);
     EXPECT_TRUE(controller.isShown());
 }
@@ -144,12 +144,12 @@ TEST_F(HUDControllerDropTest, ItemsJoinTheDropWithFilesOnceAndTextsBlankLineApar
     HUDController& controller = make();
     const auto a = file("a.pdf");
     const auto b = file("b.pdf");
-    controller.receiveDrop(std::vector<std::filesystem::path>{a, a});
-    controller.receiveDrop(std::vector<std::filesystem::path>{a, b});
-    controller.receiveDrop(QStringLiteral("  first \n"));
-    controller.receiveDrop(QStringLiteral(" \n\t"));
-    controller.receiveDrop(QStringLiteral("second"));
-    controller.receiveDrop(std::vector<std::filesystem::path>{});
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{a, a});
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{a, b});
+    controller.drops().receiveDrop(QStringLiteral("  first \n"));
+    controller.drops().receiveDrop(QStringLiteral(" \n\t"));
+    controller.drops().receiveDrop(QStringLiteral("second"));
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{});
     ASSERT_TRUE(drop());
     std::vector<std::filesystem::path> sources;
     for (const auto& pending : drop()->attachments)
@@ -164,22 +164,22 @@ TEST_F(HUDControllerDropTest, ItemsJoinTheDropWithFilesOnceAndTextsBlankLineApar
 TEST_F(HUDControllerDropTest, ANewDropIsAimedAtTheOpenCardElseTheFirstElseANewCard)
 {
     HUDController& controller = make();
-    controller.receiveDrop(QStringLiteral("one"));
+    controller.drops().receiveDrop(QStringLiteral("one"));
     EXPECT_EQ(drop()->destination, Destination::newCard());
     controller.dismiss(false, false);
     window.finishSlide();
 
     const SharedCard first = addCard("First");
     const SharedCard second = addCard("Second");
-    controller.receiveDrop(QStringLiteral("two"));
+    controller.drops().receiveDrop(QStringLiteral("two"));
     EXPECT_EQ(drop()->destination, Destination::card(first->id));
     controller.dismiss(false, false);
     window.finishSlide();
 
     openAndSettle();
     controller.open(*second);
-    controller.prepareForDrop(mainScreen);
-    controller.receiveDrop(QStringLiteral("three"));
+    controller.drops().prepareForDrop(mainScreen);
+    controller.drops().receiveDrop(QStringLiteral("three"));
     EXPECT_EQ(drop()->destination, Destination::card(second->id));
 }
 
@@ -189,11 +189,11 @@ TEST_F(HUDControllerDropTest, RefusedDropsSayWhyOrNothing)
     openAndSettle();
     controller.state().setDraft(EditDraft());
     controller.setScreen(HUDScreen::edit);
-    controller.receiveDrop(QStringLiteral("text"));
+    controller.drops().receiveDrop(QStringLiteral("text"));
     EXPECT_EQ(footer(), say("finishWritingFirst"));
     EXPECT_FALSE(drop());
     // Files go to the open draft instead.
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("w.pdf")});
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("w.pdf")});
     EXPECT_EQ(controller.state().draft()->pendingAttachments.size(), 1u);
     EXPECT_EQ(controller.state().screen(), HUDScreen::edit);
 
@@ -201,14 +201,14 @@ TEST_F(HUDControllerDropTest, RefusedDropsSayWhyOrNothing)
     controller.setScreen(HUDScreen::search);
     controller.setDraggingOut(true);
     controller.clearFooterMessage();
-    controller.receiveDrop(QStringLiteral("text"));
+    controller.drops().receiveDrop(QStringLiteral("text"));
     EXPECT_FALSE(drop());
     EXPECT_EQ(footer(), QString());
     controller.setDraggingOut(false);
 
     appLock->lock(AppLock::ShutCause::byHand);
     mainQueue.runUntilIdle();
-    controller.receiveDrop(QStringLiteral("text"));
+    controller.drops().receiveDrop(QStringLiteral("text"));
     EXPECT_EQ(footer(), say("lockedToDrop"));
     EXPECT_FALSE(drop());
 }
@@ -217,7 +217,7 @@ TEST_F(HUDControllerDropTest, RemovingTheLastItemClearsTheDropAndTheScreenCloses
 {
     HUDController& controller = make();
     const auto a = file("a.pdf");
-    controller.receiveDrop(std::vector<std::filesystem::path>{a});
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{a});
     controller.removeLastPendingItem();
     EXPECT_FALSE(drop());
     EXPECT_EQ(footer(), Strings::say("removedFile", QStringLiteral("a.pdf")));
@@ -231,14 +231,14 @@ TEST_F(HUDControllerDropTest, SavingIntoACardAppendsTheTextTakesTheFilesAndClose
 {
     HUDController& controller = make();
     const SharedCard bank = addCard("Bank");
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("a.pdf"), file("b.pdf")});
-    controller.receiveDrop(QStringLiteral("PIN: 4471"));
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf"), file("b.pdf")});
+    controller.drops().receiveDrop(QStringLiteral("PIN: 4471"));
     const Uuid dropID = drop()->id;
     controller.saveDrop();
     controller.saveDrop(); // a quick second Return
     EXPECT_TRUE(drop()->isSaving);
-    ASSERT_EQ(controller.unappendedDrops().count(dropID), 1u);
-    EXPECT_EQ(controller.unappendedDrops().at(dropID).destination, "Bank");
+    ASSERT_EQ(controller.drops().unappendedDrops().count(dropID), 1u);
+    EXPECT_EQ(controller.drops().unappendedDrops().at(dropID).destination, "Bank");
     // While saving, nothing changes the drop.
     controller.removeLastPendingItem();
     controller.setDropQuery(QStringLiteral("x"));
@@ -248,7 +248,7 @@ TEST_F(HUDControllerDropTest, SavingIntoACardAppendsTheTextTakesTheFilesAndClose
     settle();
     EXPECT_EQ(attachmentCount(bank->id), 2u);
     EXPECT_EQ(store.card(bank->id)->fields.size(), 1u);
-    EXPECT_TRUE(controller.unappendedDrops().empty());
+    EXPECT_TRUE(controller.drops().unappendedDrops().empty());
     EXPECT_EQ(footer(), Strings::say("savedDrop.2", Strings::say("files", Strings::Count{2}),
                                      Strings::say("fields", Strings::Count{1}), QStringLiteral("Bank")));
     advance(0.5);
@@ -264,7 +264,7 @@ TEST_F(HUDControllerDropTest, ACardTrashedBeforeTheSaveClearsTheDestinationAndSa
 {
     HUDController& controller = make();
     const SharedCard bank = addCard("Bank");
-    controller.receiveDrop(QStringLiteral("note"));
+    controller.drops().receiveDrop(QStringLiteral("note"));
     ASSERT_TRUE(store.deleteCard(bank->id));
     EXPECT_TRUE(controller.dropDestinationIsGone());
     EXPECT_EQ(controller.dropDestinationIndex(), std::nullopt);
@@ -272,13 +272,13 @@ TEST_F(HUDControllerDropTest, ACardTrashedBeforeTheSaveClearsTheDestinationAndSa
     EXPECT_FALSE(drop()->destination);
     EXPECT_FALSE(drop()->isSaving);
     EXPECT_TRUE(controller.dropDestinationIsGone());
-    EXPECT_TRUE(controller.unappendedDrops().empty());
+    EXPECT_TRUE(controller.drops().unappendedDrops().empty());
 }
 
 TEST_F(HUDControllerDropTest, TextAloneForANewCardOpensADraftNamedInTheTitle)
 {
     HUDController& controller = make();
-    controller.receiveDrop(QStringLiteral("user: anna\npassword: x"));
+    controller.drops().receiveDrop(QStringLiteral("user: anna\npassword: x"));
     controller.setDropQuery(QStringLiteral("  Mail "));
     controller.selectDropDestination(0); // no cards: the new card
     EXPECT_EQ(drop()->destination, Destination::newCard());
@@ -309,7 +309,7 @@ TEST_F(HUDControllerDropTest, FilesForANewCardMakeItAndNameIt)
 {
     HUDController& controller = make();
     // One file alone names the card after itself.
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("Lease.pdf")});
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("Lease.pdf")});
     controller.saveDrop();
     settle();
     ASSERT_EQ(store.cards()->size(), 1u);
@@ -324,8 +324,8 @@ TEST_F(HUDControllerDropTest, FilesForANewCardMakeItAndNameIt)
     EXPECT_FALSE(hud->isShown());
 
     // A typed filter names it; the text becomes its fields.
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("scan.pdf")});
-    controller.receiveDrop(QStringLiteral("rent 900"));
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("scan.pdf")});
+    controller.drops().receiveDrop(QStringLiteral("rent 900"));
     controller.setDropQuery(QStringLiteral("Flat"));
     controller.selectDropDestination(1); // the new card
     controller.saveDrop();
@@ -340,8 +340,8 @@ TEST_F(HUDControllerDropTest, SavingToScratchPutsTextAndFilesThere)
 {
     HUDController& controller = make();
     addCard("Bank");
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
-    controller.receiveDrop(QStringLiteral("loose note"));
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
+    controller.drops().receiveDrop(QStringLiteral("loose note"));
     controller.selectDropDestination(*controller.scratchChipIndex());
     controller.saveDrop();
     settle();
@@ -357,8 +357,8 @@ TEST_F(HUDControllerDropTest, SavingToScratchPutsTextAndFilesThere)
 TEST_F(HUDControllerDropTest, ScratchRefusingTheTextTakesNoFileAndKeepsTheWholeDrop)
 {
     HUDController& controller = make();
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
-    controller.receiveDrop(QString::fromStdString(overLimit()));
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
+    controller.drops().receiveDrop(QString::fromStdString(overLimit()));
     controller.saveDropToScratch();
     settle();
     ASSERT_TRUE(drop());
@@ -378,8 +378,8 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
     HUDController& controller = make();
     const SharedCard bank = addCard("Bank");
     addCard("Mail");
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
-    controller.receiveDrop(QString::fromStdString(overLimit()));
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
+    controller.drops().receiveDrop(QString::fromStdString(overLimit()));
     const Uuid dropID = drop()->id;
     controller.saveDrop();
     settle();
@@ -396,7 +396,7 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
     EXPECT_TRUE(controller.isShown());
 
     // The same after the panel closed: the notice waits for the next opening.
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("b.pdf")});
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("b.pdf")});
     controller.saveDrop();
     controller.dismiss(false, false);
     window.finishSlide();
@@ -410,7 +410,7 @@ TEST_F(HUDControllerDropTest, ASaveFinishingAfterTheCloseQueuesItsFailures)
 {
     HUDController& controller = make();
     addCard("Bank");
-    controller.receiveDrop(std::vector<std::filesystem::path>{dir / "gone" / "missing.pdf"});
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{dir / "gone" / "missing.pdf"});
     controller.saveDrop();
     controller.dismiss(false, false);
     window.finishSlide();
@@ -428,7 +428,7 @@ TEST_F(HUDControllerDropTest, ChipOrderFromOutsideAndFromTheScratchSection)
     addCard("Mail");
     addCard("Visa");
     ASSERT_TRUE(store.putInScratch("loose", false));
-    controller.receiveDrop(QStringLiteral("x"));
+    controller.drops().receiveDrop(QStringLiteral("x"));
     EXPECT_EQ(controller.dropChipOrder(), (std::vector<int>{4, 0, 1, 2, 3}));
     EXPECT_EQ(controller.dropChoices(), (std::vector<int>{4, 0, 1, 2, 3}));
     // A stale chip names a new card.
@@ -459,7 +459,7 @@ TEST_F(HUDControllerDropTest, TypingAFilterChoosesTheFirstMatchAndClearingKeepsI
     const SharedCard visa = addCard("Visa");
     const SharedCard alibaba = addCard("Alibaba");
     const SharedCard bank = addCard("Bank");
-    controller.receiveDrop(QStringLiteral("x"));
+    controller.drops().receiveDrop(QStringLiteral("x"));
     controller.setDropQuery(QStringLiteral("ba"));
     EXPECT_EQ(controller.dropChoices(), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(drop()->destination, Destination::card(bank->id));
@@ -510,17 +510,17 @@ TEST_F(HUDControllerDropTest, ScratchpadHandOversReplaceALoneTextAndAppendOtherw
     const Uuid first = Uuid::random();
     const Uuid second = Uuid::random();
     int refusals = 0;
-    controller.keepScratchpadText(QStringLiteral("first"), first, [&] { ++refusals; });
-    controller.keepScratchpadText(QStringLiteral("second"), second, [&] { ++refusals; });
+    controller.drops().keepScratchpadText(QStringLiteral("first"), first, [&] { ++refusals; });
+    controller.drops().keepScratchpadText(QStringLiteral("second"), second, [&] { ++refusals; });
     ASSERT_TRUE(drop());
     EXPECT_EQ(drop()->text, std::optional<std::string>("second"));
     EXPECT_EQ(drop()->scratchpadHandOvers, std::vector<Uuid>{second});
 
     controller.dismiss(false, false);
     window.finishSlide();
-    controller.keepScratchpadText(QStringLiteral("first"), first, [&] { ++refusals; });
-    controller.receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
-    controller.keepScratchpadText(QStringLiteral("second"), second, [&] { ++refusals; });
+    controller.drops().keepScratchpadText(QStringLiteral("first"), first, [&] { ++refusals; });
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
+    controller.drops().keepScratchpadText(QStringLiteral("second"), second, [&] { ++refusals; });
     EXPECT_EQ(drop()->text, std::optional<std::string>("first\n\nsecond"));
     EXPECT_EQ(drop()->scratchpadHandOvers, (std::vector<Uuid>{first, second}));
     controller.saveDrop();
@@ -530,7 +530,7 @@ TEST_F(HUDControllerDropTest, ScratchpadHandOversReplaceALoneTextAndAppendOtherw
     EXPECT_EQ(refusals, 0);
 
     bool put = false;
-    controller.putScratchpadTextInScratch(QStringLiteral("  kept  "), [&] { ++refusals; }, [&](bool done) { put = done; });
+    controller.drops().putScratchpadTextInScratch(QStringLiteral("  kept  "), [&] { ++refusals; }, [&](bool done) { put = done; });
     EXPECT_TRUE(put);
     ASSERT_TRUE(store.scratch());
     EXPECT_EQ(store.scratch()->fields.back().value, "  kept  ");
@@ -550,7 +550,7 @@ TEST_F(HUDControllerDropTest, PutInScratchHandsTheFilesBackFirstThenSaysWhatItDi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool released = false;
-        controller.putInScratch({PendingAttachment::make(c.file)}, QStringLiteral("lease.pdf"), [&] {
+        controller.drops().putInScratch({PendingAttachment::make(c.file)}, QStringLiteral("lease.pdf"), [&] {
             // The intake is done with the copy when it is handed back.
             released = true;
         });
@@ -594,7 +594,7 @@ TEST_F(HUDControllerDropTest, TopEdgeAndCatcherFeedTheDropScreen)
     // Laid out while shown: the catcher covers the panel up to the screen's top.
     controller.setPanelContentHeight(300);
     controller.updateFrame();
-    DropCatcher* catcher = controller.dropCatcher();
+    DropCatcher* catcher = controller.drops().dropCatcher();
     ASSERT_TRUE(catcher && catcher->panel());
     EXPECT_TRUE(catcher->panel()->isVisible());
     EXPECT_EQ(catcher->panel()->frame().top(), 0);
@@ -609,7 +609,7 @@ TEST_F(HUDControllerDropTest, TopEdgeAndCatcherFeedTheDropScreen)
     window.finishSlide();
     mainQueue.runUntilIdle();
     EXPECT_FALSE(catcher->panel()->isVisible());
-    EXPECT_TRUE(controller.topEdgeTrigger()->isEnabled());
+    EXPECT_TRUE(controller.drops().topEdgeTrigger()->isEnabled());
 
     preferences.setTopEdgeEnabled(false);
     EXPECT_FALSE(topEdge[0]->visible);
@@ -625,7 +625,7 @@ TEST_F(HUDControllerDropTest, LeavingTheCatcherForThePanelIsNoExit)
     controller.setPanelContentHeight(300);
     controller.updateFrame();
     auto* catcherPanel = panels.live(DropPanels::Role::catcher).front();
-    const DropPanel::Handlers panelTarget = controller.panelDropHandlers();
+    const DropPanel::Handlers panelTarget = controller.drops().panelDropHandlers();
     QMimeData text;
     text.setText(QStringLiteral("note"));
 
