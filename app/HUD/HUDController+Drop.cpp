@@ -203,7 +203,7 @@ std::optional<PendingDrop> HUDController::beginDrop()
 {
     updateDropResumePoint();
     if (!acceptsDrop()) {
-        if ((m_state->pendingDrop() && m_state->pendingDrop()->isSaving) || m_isDraggingOut)
+        if ((m_state->pendingDrop() && m_state->pendingDrop()->isSaving) || m_list->isDraggingOut())
             return std::nullopt;
         flash(Strings::say(m_lock.isLocked() ? "lockedToDrop" : "finishWritingFirst"), false, flashSeconds);
         return std::nullopt;

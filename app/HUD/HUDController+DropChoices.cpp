@@ -1,6 +1,6 @@
 // Where a pending drop goes: the destination chips and their filter, the
-// save into a chosen card, the scratch section's own moves, and putting a
-// row or the scratchpad's text into the scratch card.
+// save into a chosen card, and putting the scratchpad's text into the
+// scratch card.
 #include "app/HUD/HUDController.h"
 
 #include "app/Design/Strings.h"
@@ -149,97 +149,6 @@ void HUDController::saveDrop()
     });
 }
 
-// --- The scratch section
-
-bool HUDController::canMoveSelectedScratchItem() const
-{
-    const auto row = selectedRow();
-    if (!row || !Store::scratchItemID(*row))
-        return false;
-    switch (m_state->screen()) {
-    case HUDScreen::idle:
-    case HUDScreen::search:
-        return trimmedQuery(m_state->query()).isEmpty();
-    case HUDScreen::card:
-        return m_state->openCardID() == StashCard::scratchID();
-    default:
-        return false;
-    }
-}
-
-void HUDController::moveSelectedScratchItem(int step)
-{
-    const auto row = selectedRow();
-    if (!row)
-        return;
-    const auto item = Store::scratchItemID(*row);
-    if (!item || !m_store.moveScratchItem(*item, step))
-        return;
-    const QString movedID = row->id();
-    const int remembered = m_state->selectedIndex();
-    if (m_state->screen() == HUDScreen::card)
-        m_state->setRows(HUDRowList(m_store.scratchRows()));
-    else
-        m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
-    const HUDRowList& rows = m_state->rows();
-    int index = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).id() == movedID) {
-            index = static_cast<int>(i);
-            break;
-        }
-    }
-    if (index < 0)
-        index = std::min(std::max(static_cast<int>(rows.size()) - 1, 0), remembered);
-    m_state->setSelectedIndex(index);
-    m_state->normalizeSelection(1);
-}
-
-std::optional<HUDActions::RowRange> HUDController::scratchSectionRows() const
-{
-    const HUDScreen screen = m_state->screen();
-    const bool listOfDefaults =
-        (screen == HUDScreen::idle || screen == HUDScreen::search) && trimmedQuery(m_state->query()).isEmpty();
-    const bool scratchCard = screen == HUDScreen::card && m_state->openCardID() == StashCard::scratchID();
-    if (!listOfDefaults && !scratchCard)
-        return std::nullopt;
-    const HUDRowList& rows = m_state->rows();
-    std::optional<std::size_t> lower;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool scratch = Store::scratchItemID(rows.at(i)).has_value();
-        if (!lower && scratch)
-            lower = i;
-        else if (lower && !scratch)
-            return RowRange{*lower, i};
-    }
-    if (!lower)
-        return std::nullopt;
-    return RowRange{*lower, rows.size()};
-}
-
-void HUDController::keepScratchItemInCard()
-{
-    const auto row = selectedRow();
-    if (!row)
-        return;
-    std::optional<PendingDrop::ScratchItem> item;
-    if (const auto* field = row->as<HUDRow::Field>(); field && field->cardID == StashCard::scratchID())
-        item = PendingDrop::ScratchItem::text(field->field);
-    else if (const auto* file = row->as<HUDRow::Attachment>(); file && file->cardID == StashCard::scratchID())
-        item = PendingDrop::ScratchItem::file(file->attachment);
-    if (!item)
-        return;
-    std::optional<PendingDrop> drop = beginDrop();
-    if (!drop)
-        return;
-    if (const StashField* field = item->textField())
-        drop->text = field->value;
-    drop->fromScratch = std::move(item);
-    if (drop->destination && drop->destination->kind == PendingDrop::Destination::Kind::scratch)
-        drop->destination = PendingDrop::Destination::newCard();
-    keepWaiting(std::move(*drop));
-}
-
 void HUDController::keepScratchpadText(const QString& text, const Uuid& handOver, std::function<void()> refused)
 {
     QPointer<HUDController> self = this;
@@ -286,58 +195,6 @@ void HUDController::putScratchpadTextInScratch(const QString& text, std::functio
         if (done)
             done(put);
     });
-}
-
-// --- ⌘K: a row into the scratch card
-
-void HUDController::putSelectionInScratch()
-{
-    const auto row = selectedRow();
-    if (!row)
-        return;
-    if (const auto* field = row->as<HUDRow::Field>()) {
-        if (field->cardID == StashCard::scratchID())
-            flash(Strings::say("alreadyInScratch"), false, flashSeconds);
-        return;
-    }
-    if (const auto* attachment = row->as<HUDRow::Attachment>()) {
-        if (attachment->cardID == StashCard::scratchID()) {
-            flash(Strings::say("alreadyInScratch"), false, flashSeconds);
-            return;
-        }
-        QPointer<HUDController> self = this;
-        const QString name = QString::fromStdString(attachment->attachment.fileName);
-        requestLease(attachment->attachment, AttachmentPurpose::dragOut,
-                     [self, name](std::shared_ptr<AttachmentLease> lease) {
-            if (!lease)
-                return;
-            if (!self) {
-                lease->release();
-                return;
-            }
-            const PendingAttachment pending = PendingAttachment::make(lease->url());
-            if (!self->m_store.ensureScratch()) {
-                lease->release();
-                self->flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
-                return;
-            }
-            // The decrypted copy goes once the intake is done with it.
-            self->putInScratch({pending}, name, [lease] { lease->release(); });
-        });
-        return;
-    }
-    if (const auto* external = row->as<HUDRow::ExternalFile>()) {
-        if (!stillThere(external->file))
-            return;
-        const std::filesystem::path& url = external->file.url;
-        const PendingAttachment pending =
-            PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr);
-        if (!m_store.ensureScratch()) {
-            flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
-            return;
-        }
-        putInScratch({pending}, QString::fromStdString(url.filename().string()), nullptr);
-    }
 }
 
 void HUDController::putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
