@@ -315,8 +315,9 @@ public:
     void openSelectionInDefaultApp() override { m_list->openSelectionInDefaultApp(); }
     void copyExternalFile(const RecentFile& file) override { m_list->copyExternalFile(file); }
     void copyExternalPath(const RecentFile& file) override { m_list->copyExternalPath(file); }
-    void requestLease(const StashAttachment& a, AttachmentPurpose p,
-                      std::function<void(std::shared_ptr<AttachmentLease>)> c) override { m_list->requestLease(a, p, std::move(c)); }
+    void requestLease(const StashAttachment& attachment, AttachmentPurpose purpose,
+                      std::function<void(std::shared_ptr<AttachmentLease>)> completion) override
+    { m_list->requestLease(attachment, purpose, std::move(completion)); }
     bool previewIsVisible() const override { return m_list->previewIsVisible(); }
     void presentPreview(const std::filesystem::path& file) override { m_list->presentPreview(file); }
     void presentPreview(std::shared_ptr<AttachmentLease> lease) override { m_list->presentPreview(std::move(lease)); }
