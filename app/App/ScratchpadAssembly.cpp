@@ -3,6 +3,7 @@
 #include "app/App/Application.h"
 #include "app/App/HUDAssembly.h"
 #include "app/HUD/HUDController.h"
+#include "app/HUD/ListController.h"
 #include "app/Model/VaultSession.h"
 #include "app/Platform/WindowFocus.h"
 #include "app/Scratchpad/PopOutController.h"
@@ -60,16 +61,16 @@ ScratchpadAssembly::ScratchpadAssembly(Application& application, Services servic
     // front before the panel opened gets the keyboard back when it closes.
     QPointer<QObject> guard = m_popOut.get();
     PopOutController* popOut = m_popOut.get();
-    services.hud.controller().setOnPopOut(
+    services.hud.controller().list().setOnPopOut(
         [guard, popOut, &focus](const Uuid& cardID, const Uuid& fieldID)
-            -> std::optional<HUDController::PopOutRefusal> {
+            -> std::optional<ListController::PopOutRefusal> {
             if (!guard)
-                return HUDController::PopOutRefusal::missing;
+                return ListController::PopOutRefusal::missing;
             std::optional<std::uint64_t> front = focus.activeWindow();
             if (front && focus.windowPid(*front) == std::uint32_t(::getpid()))
                 front.reset();
             if (popOut->show(cardID, fieldID, front))
-                return HUDController::PopOutRefusal::missing;
+                return ListController::PopOutRefusal::missing;
             return std::nullopt;
         });
 }

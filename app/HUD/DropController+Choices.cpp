@@ -96,25 +96,6 @@ void DropController::selectDropDestination(int chip)
     m_state.setPendingDrop(std::move(drop));
 }
 
-void DropController::moveDropDestination(int step)
-{
-    if (auto chip = steppedDropChip(dropChoices(), dropChipIndex(m_state.pendingDrop()->destination), step))
-        selectDropDestination(*chip);
-}
-
-std::optional<int> DropController::steppedDropChip(const std::vector<int>& choices, std::optional<int> current,
-                                                   int step)
-{
-    if (choices.empty())
-        return std::nullopt;
-    const auto found = current ? std::find(choices.begin(), choices.end(), *current) : choices.end();
-    if (found == choices.end())
-        return choices.front();
-    const auto last = static_cast<std::ptrdiff_t>(choices.size()) - 1;
-    const std::ptrdiff_t position = std::clamp<std::ptrdiff_t>((found - choices.begin()) + step, 0, last);
-    return choices[static_cast<std::size_t>(position)];
-}
-
 void DropController::setDropQuery(const QString& query)
 {
     const auto& pending = m_state.pendingDrop();

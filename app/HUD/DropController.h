@@ -165,12 +165,6 @@ public:
     bool isCarryingDrop() const { return m_isCarryingDrop; }
 
     // --- Destinations
-    // The drop screen's Up and Down step through its destinations.
-    void moveDropDestination(int step);
-    // The drop destination Up or Down (`step`) moves to among `choices`,
-    // from `current`: the first choice when `current` is none or not among
-    // them, else one step on, held at both ends. None without choices.
-    static std::optional<int> steppedDropChip(const std::vector<int>& choices, std::optional<int> current, int step);
     std::optional<int> dropChipIndex(const std::optional<PendingDrop::Destination>& destination) const;
     PendingDrop::Destination dropDestination(int chip) const;
 

@@ -61,6 +61,11 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     , m_env(std::move(environment))
     , m_state(std::make_unique<HUDState>(m_env.queue, HUDState::Presentation::current(m_env.preferences)))
     , m_footerReset(std::make_unique<FooterReset>(m_env.queue))
+    , m_list(std::make_unique<ListController>(
+          store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
+          ListController::Services{m_env.recentFiles, m_env.activities, m_env.quickLook, m_env.clipboard,
+                                   m_env.session},
+          ListController::Roles{*this, *this, *this, *this, *this, *this}))
 {
     if (!m_env.log)
         m_env.log = [](std::string_view line) { logWithDesktopKeys(line); };
@@ -94,16 +99,7 @@ void HUDController::wire()
         });
     };
 
-    m_state->setOnCardContextChange([this] { attachmentContextChanged(); });
-    connect(&m_store, &Store::attachmentsRemoved, this, [this](const std::vector<Uuid>& ids) {
-        if (m_pendingLease && std::find(ids.begin(), ids.end(), m_pendingLease->attachmentID) != ids.end())
-            cancelPendingLease();
-    });
     connect(&m_store, &Store::reloadedAfterSync, this, &HUDController::refreshAfterSync);
-    m_state->setOnSelectionChange([this] {
-        if (m_pendingLease && m_pendingLease->purpose == AttachmentPurpose::preview)
-            cancelPendingLease();
-    });
 
     if (m_onboarding) {
         connect(m_onboarding, &HUDOnboarding::changed, this,
@@ -218,18 +214,6 @@ void HUDController::wire()
     };
     connect(m_state.get(), &HUDState::queryChanged, this, deliver);
     deliver();
-}
-
-void HUDController::attachmentContextChanged()
-{
-    AttachmentContext context{m_state->screen(), m_state->openCardID(),
-                              m_state->screen() == HUDScreen::search ? m_state->query() : QString()};
-    if (m_attachmentContext == context)
-        return;
-    m_attachmentContext = std::move(context);
-    cancelPendingLease();
-    if (m_env.activities)
-        m_env.activities->releasePrepared();
 }
 
 void HUDController::lockChanged(bool locked)
@@ -572,7 +556,7 @@ void HUDController::refreshDefaultList()
 {
     if (m_state->screen() != HUDScreen::search || !trimmedOfSpacesAndTabs(m_state->query()).isEmpty())
         return;
-    replaceRowsKeepingIndex(HUDRowList(m_store.defaultRows(recentFiles())));
+    m_list->replaceRowsKeepingIndex(HUDRowList(m_store.defaultRows(recentFiles())));
 }
 
 void HUDController::open(const StashCard& card)
@@ -595,6 +579,40 @@ void HUDController::open(const StashCard& card)
     m_state->normalizeSelection(1);
     m_state->setFooterMessage(std::nullopt);
     m_env.window.clearFocus();
+}
+
+void HUDController::rememberWhereThisCameFrom()
+{
+    const std::optional<HUDRow> row = selectedRow();
+    const std::optional<QString> rowID = row ? std::optional(row->id()) : std::nullopt;
+    switch (m_state->screen()) {
+    case HUDScreen::idle:
+    case HUDScreen::search:
+        m_state->setCardCameFrom(ListOrigin{HUDScreen::search, rowID});
+        return;
+    case HUDScreen::allCards:
+        m_state->setCardCameFrom(ListOrigin{HUDScreen::allCards, rowID});
+        return;
+    case HUDScreen::card:
+    case HUDScreen::edit:
+        // A card opened from a card keeps the first card's origin.
+        return;
+    case HUDScreen::locked:
+    case HUDScreen::drop:
+    case HUDScreen::capture:
+    case HUDScreen::trash:
+    case HUDScreen::templates:
+        m_state->setCardCameFrom(std::nullopt);
+        return;
+    }
+}
+
+void HUDController::keepScratchItem(PendingDrop::ScratchItem item) { m_drops->keepScratchItem(std::move(item)); }
+
+void HUDController::putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
+                                 std::function<void()> then)
+{
+    m_drops->putInScratch(files, name, std::move(then));
 }
 
 void HUDController::setSelectionAfterRebuild(const std::optional<QString>& rowID)
@@ -635,6 +653,21 @@ void HUDController::standOn(const std::optional<QString>& first, const std::opti
     m_state->setSelectedIndex(index);
     m_state->disarm();
     m_state->normalizeSelection(1);
+}
+
+void HUDController::showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
+{
+    noteInteraction();
+    if (!m_store.cards() || m_store.cards()->empty()) {
+        flash(Strings::say("nothingKeptYet"), false, flashSeconds);
+        return;
+    }
+    m_state->setScreen(HUDScreen::allCards);
+    m_state->setOpenCardID(std::nullopt);
+    m_state->setRows(HUDRowList(m_store.allCardRows()));
+    m_state->setFooterMessage(std::nullopt);
+    standOn(standingOn, orOn);
+    m_env.window.clearFocus();
 }
 
 void HUDController::backToSearch(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
@@ -811,7 +844,7 @@ void HUDController::warmUpPanel()
 
 void HUDController::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
-    cancelPendingLease();
+    m_list->cancelPendingLease();
     stopModelRead();
     if (m_env.activities)
         m_env.activities->releasePrepared();
@@ -903,7 +936,7 @@ void HUDController::returnKeyboard()
 bool HUDController::canAutoDismiss() const
 {
     const HUDScreen screen = m_state->screen();
-    return m_isShown && !m_isPinned && !previewIsVisible() && !m_isDraggingOut &&
+    return m_isShown && !m_isPinned && !previewIsVisible() && !m_list->isDraggingOut() &&
            !(m_env.screens.pressedButtons() & Qt::LeftButton) && !(screen == HUDScreen::drop && !m_state->pendingDrop()) &&
            screen != HUDScreen::edit && screen != HUDScreen::capture && !m_lock.isAuthenticating();
 }
@@ -1132,7 +1165,7 @@ void HUDController::pointerMovedDuringPress()
         if (!m_drops->isCarryingDrop())
             return;
     }
-    if (!m_drops->isCarryingDrop() || m_isShown || m_isDraggingOut)
+    if (!m_drops->isCarryingDrop() || m_isShown || m_list->isDraggingOut())
         return;
     const QPoint at = m_env.screens.pointer();
     for (const auto& screen : m_env.screens.screens()) {
@@ -1168,7 +1201,7 @@ void HUDController::pressEnded()
 
 bool HUDController::takesFilesIntoDraft() const
 {
-    if (!m_isShown || m_lock.isLocked() || m_isDraggingOut)
+    if (!m_isShown || m_lock.isLocked() || m_list->isDraggingOut())
         return false;
     const HUDScreen screen = m_state->screen();
     return (screen == HUDScreen::capture && !m_state->scratchEdit() && !m_state->isModelReading()) ||
@@ -1197,8 +1230,8 @@ void HUDController::releasePlaintext()
     m_deferredIntakeFailures.clear();
     m_draftMessages.clear();
     m_drops->releasePlaintext();
-    cancelPendingLease();
-    releaseHeldFiles();
+    m_list->cancelPendingLease();
+    m_list->releaseHeldFiles();
     m_state->concealAll();
     m_footerReset->cancel();
     m_state->setRows(HUDRowList());
@@ -1217,15 +1250,6 @@ void HUDController::releasePlaintext()
     m_closedOn.reset();
     m_closedAt.reset();
     m_state->setScreen(HUDScreen::idle);
-}
-
-void HUDController::releaseHeldFiles()
-{
-    for (const auto& lease : m_heldLeases)
-        lease->release();
-    m_heldLeases.clear();
-    if (m_env.recentFiles)
-        m_env.recentFiles->stop();
 }
 
 void HUDController::refreshAfterSync()
@@ -1316,29 +1340,10 @@ void HUDController::openScratchpad()
         m_onOpenScratchpad();
 }
 
-void HUDController::popOutSelection()
-{
-    const std::optional<HUDRow> row = selectedRow();
-    const HUDRow::Field* field = row ? row->as<HUDRow::Field>() : nullptr;
-    if (!field)
-        return;
-    if (field->field.isSensitive) {
-        flash(Strings::say("popOutSensitive"), false, 3);
-        return;
-    }
-    if (!m_onPopOut)
-        return;
-    if (!m_onPopOut(field->cardID, field->field.id))
-        dismiss(false, false);
-}
-
 // --- HUDActions: reads
 
 HUDScreen HUDController::screen() const { return m_state->screen(); }
 QString HUDController::query() const { return m_state->query(); }
-int HUDController::selectedIndex() const { return m_state->selectedIndex(); }
-std::optional<HUDRow> HUDController::selectedRow() const { return m_state->selectedRow(); }
-std::optional<QString> HUDController::armedFooter() const { return m_state->armedFooter(); }
 bool HUDController::isLocked() const { return m_lock.isLocked(); }
 
 bool HUDController::editFocusIsAttachment() const
@@ -1353,26 +1358,11 @@ std::optional<OnboardingStep> HUDController::onboardingStep() const
     return m_onboarding ? m_onboarding->step() : std::nullopt;
 }
 
-
-HUDActions::ClipboardClearing HUDController::clipboardClearing() const
-{
-    return {m_env.preferences.clipboardAutoClear(), m_env.preferences.clipboardAutoClearSeconds()};
-}
-
-// Without the recent files' service no file has a cached icon, and rows
-// draw their type's.
-QImage HUDController::externalFileIcon(const RecentFile& file) const
-{
-    return m_env.recentFiles ? m_env.recentFiles->icon(file) : QImage();
-}
-
 SharedCard HUDController::openCard() const
 {
     const auto& id = m_state->openCardID();
     return id ? m_store.card(*id) : SharedCard();
 }
-
-bool HUDController::previewIsVisible() const { return m_env.quickLook && !m_env.quickLook->items().empty(); }
 
 
 bool HUDController::canEnableOnboardingLock() const
@@ -1386,13 +1376,6 @@ bool HUDController::canEnableOnboardingLock() const
 
 void HUDController::setScreen(HUDScreen screen) { m_state->setScreen(screen); }
 
-void HUDController::copyText(const QString& text, bool sensitive)
-{
-    if (m_env.clipboard)
-        m_env.clipboard->copy(text, sensitive);
-}
-
-void HUDController::recordUse(const Uuid& fieldID) { m_store.recordUse(fieldID); }
 void HUDController::setQuery(const QString& query) { m_state->setQuery(query); }
 void HUDController::clearOpenCard() { m_state->setOpenCardID(std::nullopt); }
 
@@ -1427,23 +1410,5 @@ void HUDController::beginTypingInQueryField(const std::optional<KeyPress>& key)
 
 void HUDController::noteActivity() { m_lock.noteActivity(); }
 void HUDController::beep() { QApplication::beep(); }
-
-// --- Operations other areas fill in; until then they do nothing.
-
-void HUDController::presentPreview(const std::filesystem::path& file)
-{
-    if (m_env.quickLook)
-        m_env.quickLook->present(file);
-}
-void HUDController::presentPreview(std::shared_ptr<AttachmentLease> lease)
-{
-    if (m_env.quickLook)
-        m_env.quickLook->present(std::move(lease));
-}
-void HUDController::dismissPreview()
-{
-    if (m_env.quickLook)
-        m_env.quickLook->dismiss();
-}
 
 } // namespace pelk

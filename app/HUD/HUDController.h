@@ -18,6 +18,7 @@
 #include "app/HUD/DroppedItems.h"
 #include "app/HUD/EditDraft.h"
 #include "app/HUD/HUDWindow.h"
+#include "app/HUD/ListController.h"
 #include "app/HUD/PendingDrop.h"
 #include "app/HUD/ScratchEdit.h"
 #include "app/Model/CardTemplate.h"
@@ -35,14 +36,11 @@
 #include "core/Platform/Time.h"
 #endif
 
-class QUrl;
-
 namespace pelk {
 
 class AppLock;
 class AttachmentActivities;
-class AttachmentWork;
-class SessionCancellation;
+class DropChoiceIndex;
 class DropPanels;
 class LanguageModelProvider;
 class ModelCaptureSession;
@@ -62,12 +60,12 @@ class VaultSession;
 // key, decides what the panel shows when it opens, slides it in and out,
 // sizes it to its screen, closes it and gives the keyboard back, shows
 // the footer's messages, watches the top edge of the screens, and forgets
-// everything decrypted when the drawer closes. The key tables and the root
-// view call it through HUDActions, every other view through the roles of it
-// it uses. The roles it has handed to classes of their own it makes and
-// forwards to: the drops to DropController, whose Host it is. Main thread
-// only; every delay goes through the main queue, every date comes from the
-// clock.
+// everything decrypted when the drawer closes. The roles it has handed to
+// classes of their own it makes and forwards to: the lists' rows, files and
+// leases to ListController, the drops to DropController, whose hosts it is.
+// The key tables and the root view call it through HUDActions, every other
+// view through the roles it uses. Main thread only; every delay goes through
+// the main queue, every date comes from the clock.
 class HUDController final : public QObject,
                             public PanelActions,
                             public LockActions,
@@ -78,7 +76,8 @@ class HUDController final : public QObject,
                             public EditActions,
                             public DropActions,
                             public OnboardingActions,
-                            public DropController::Host {
+                            public DropController::Host,
+                            private ListController::Panel {
     Q_OBJECT
 
 public:
@@ -111,10 +110,6 @@ public:
         LanguageModelProvider* languageModel = nullptr;
     };
 
-    // How a pop-out was refused; none when it opened.
-    enum class PopOutRefusal { missing, alreadyOpen, locked };
-    using PopOut = std::function<std::optional<PopOutRefusal>(const Uuid& cardID, const Uuid& fieldID)>;
-
     static constexpr double slideInSeconds = 0.18;
     static constexpr double slideOutSeconds = 0.14;
     static constexpr double closeFallbackSeconds = 0.64;
@@ -134,6 +129,7 @@ public:
     HUDActions actions() { return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this}; }
     HUDState& state() { return *m_state; }
     const HUDState& state() const { return *m_state; }
+    ListController& list() { return *m_list; }
     bool isShown() const override { return m_isShown; }
     bool isWarmingUp() const { return m_isWarmingUp; }
     std::optional<HUDScreen> closedOn() const { return m_closedOn; }
@@ -146,11 +142,7 @@ public:
     void setOnOpenKeymap(std::function<void(KeymapSection)> hook) { m_onOpenKeymap = std::move(hook); }
     void setOnOpenBackupSettings(std::function<void()> hook) { m_onOpenBackupSettings = std::move(hook); }
     void setOnOpenScratchpad(std::function<void()> hook) { m_onOpenScratchpad = std::move(hook); }
-    void setOnPopOut(PopOut hook) { m_onPopOut = std::move(hook); }
     void setCanEnableOnboardingLock(std::function<bool()> hook) { m_canEnableOnboardingLock = std::move(hook); }
-    // Opens a file or a link in its default application; whether it did.
-    // The desktop's opener unless replaced.
-    void setOpenURL(std::function<bool(const QUrl&)> opener) { m_openURL = std::move(opener); }
 
     // --- Opening, resume, the lock screen
     void showSearch(bool automatic) override;
@@ -165,9 +157,9 @@ public:
     void announceIntakeFailures();
     void openOverwritten();
     void queryChanged(const QString& query);
-    HUDRowList searchRows() const;
+    HUDRowList searchRows() const override;
     void updateRecentFiles(const std::optional<QString>& query);
-    void open(const StashCard& card);
+    void open(const StashCard& card) override;
     // Texts queued for the footer by the draft stash and the file intake.
     void queueDraftMessage(const QString& message) { m_draftMessages.push_back(message); }
     void queueIntakeFailure(const QString& description) override { m_deferredIntakeFailures.push_back(description); }
@@ -218,10 +210,8 @@ public:
 
     // --- Releasing and refreshing
     void releasePlaintext();
-    void releaseHeldFiles();
     // Stops the on-device model's reading; its late results are dropped.
     void stopModelRead();
-    void cancelPendingLease();
     void refreshAfterSync();
     KeymapSection keymapSection() const;
 
@@ -233,23 +223,13 @@ public:
     // --- HUDActions
     HUDScreen screen() const override;
     QString query() const override;
-    int selectedIndex() const override;
-    std::optional<HUDRow> selectedRow() const override;
-    std::optional<QString> armedFooter() const override;
     bool isLocked() const override;
     bool editFocusIsAttachment() const override;
     QString capture() const override;
     HUDScreen templatesCameFrom() const override;
     std::optional<OnboardingStep> onboardingStep() const override;
-    std::optional<StashAttachment> selectedAttachment() const override;
-    std::optional<RowRange> favoriteRows() const override;
-    std::optional<RowRange> scratchSectionRows() const override;
-    ClipboardClearing clipboardClearing() const override;
-    QImage externalFileIcon(const RecentFile& file) const override;
-    bool canMoveSelectedScratchItem() const override;
     SharedCard openCard() const override;
     std::uint64_t dismissGeneration() const override { return m_dismissGeneration; }
-    bool previewIsVisible() const override;
     QueryFieldEditor* queryFieldEditor() override { return m_env.window.queryFieldEditor(); }
     double onboardingHeight() const override;
     bool onboardingArrowsWork() const override;
@@ -291,50 +271,61 @@ public:
     void flash(const QString& text, bool sticky, double seconds) override;
     void refreshDefaultList() override;
 
-    void select(int index) override;
-    void showTrash() override;
-    void copyText(const QString& text, bool sensitive) override;
-    void recordUse(const Uuid& fieldID) override;
-    void setDraggingOut(bool dragging) override { m_isDraggingOut = dragging; }
-    void moveSelection(int step) override;
-    void moveSection(int step) override;
-    void activateSelection() override;
-    void dragOutSelection() override;
-    void openSelectedCard() override;
     void backToSearch(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) override;
     void showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) override;
     void leaveCard() override;
-    void moveSelectedCard(int step) override;
-    void moveFavorite(std::size_t from, std::size_t to) override;
-    void moveSelectedScratchItem(int step) override;
-    void toggleFavoriteSelection(bool wholeCard) override;
-    void revealSelectedField() override;
-    void popOutSelection() override;
-    void putSelectionInScratch() override;
-    void keepScratchItemInCard() override;
-    void copyAllFields() override;
-    void moveCard(std::size_t from, std::size_t to) override { moveCard(int(from), int(to)); }
-    void restoreOverwritten(const Store::Overwritten& entry) override { (void)m_store.restoreOverwritten(entry); }
-    void dismissOverwritten(const Store::Overwritten& entry) override { m_store.dismissOverwritten(entry); }
 
-    bool stillThere(const RecentFile& file) override;
-    bool openFile(const std::filesystem::path& file) override;
-    void openField(const StashField& field) override;
-    void openSelectionInDefaultApp() override;
-    void copyExternalFile(const RecentFile& file) override;
-    void copyExternalPath(const RecentFile& file) override;
+    // --- Forwarded to ListController
+    int selectedIndex() const override { return m_list->selectedIndex(); }
+    std::optional<HUDRow> selectedRow() const override { return m_list->selectedRow(); }
+    std::optional<QString> armedFooter() const override { return m_list->armedFooter(); }
+    std::optional<StashAttachment> selectedAttachment() const override { return m_list->selectedAttachment(); }
+    std::optional<RowRange> favoriteRows() const override { return m_list->favoriteRows(); }
+    bool canMoveSelectedScratchItem() const override { return m_list->canMoveSelectedScratchItem(); }
+    std::optional<RowRange> scratchSectionRows() const override { return m_list->scratchSectionRows(); }
+    ClipboardClearing clipboardClearing() const override { return m_list->clipboardClearing(); }
+    QImage externalFileIcon(const RecentFile& file) const override { return m_list->externalFileIcon(file); }
+    void select(int index) override { m_list->select(index); }
+    void moveSelection(int step) override { m_list->moveSelection(step); }
+    void moveSection(int step) override { m_list->moveSection(step); }
+    void activateSelection() override { m_list->activateSelection(); }
+    void dragOutSelection() override { m_list->dragOutSelection(); }
+    void setDraggingOut(bool dragging) override { m_list->setDraggingOut(dragging); }
+    void openSelectedCard() override { m_list->openSelectedCard(); }
+    void moveSelectedCard(int step) override { m_list->moveSelectedCard(step); }
+    void moveFavorite(std::size_t from, std::size_t to) override { m_list->moveFavorite(from, to); }
+    void moveSelectedScratchItem(int step) override { m_list->moveSelectedScratchItem(step); }
+    void toggleFavoriteSelection(bool wholeCard) override { m_list->toggleFavoriteSelection(wholeCard); }
+    void revealSelectedField() override { m_list->revealSelectedField(); }
+    void popOutSelection() override { m_list->popOutSelection(); }
+    void putSelectionInScratch() override { m_list->putSelectionInScratch(); }
+    void keepScratchItemInCard() override { m_list->keepScratchItemInCard(); }
+    void copyAllFields() override { m_list->copyAllFields(); }
+    void moveCard(std::size_t from, std::size_t to) override { m_list->moveCard(from, to); }
+    void restoreOverwritten(const Store::Overwritten& entry) override { m_list->restoreOverwritten(entry); }
+    void dismissOverwritten(const Store::Overwritten& entry) override { m_list->dismissOverwritten(entry); }
+    void copyText(const QString& text, bool sensitive) override { m_list->copyText(text, sensitive); }
+    void recordUse(const Uuid& fieldID) override { m_list->recordUse(fieldID); }
+    void deleteSelectedCard() override { m_list->deleteSelectedCard(); }
+    void deleteSelectedField() override { m_list->deleteSelectedField(); }
+    void deleteSelectedAttachment() override { m_list->deleteSelectedAttachment(); }
+    void purgeSelection() override { m_list->purgeSelection(); }
+    void emptyTrash() override { m_list->emptyTrash(); }
+    void restoreSelection() override { m_list->restoreSelection(); }
+    void showTrash() override { m_list->showTrash(); }
+    bool stillThere(const RecentFile& file) override { return m_list->stillThere(file); }
+    bool openFile(const std::filesystem::path& file) override { return m_list->openFile(file); }
+    void openField(const StashField& field) override { m_list->openField(field); }
+    void openSelectionInDefaultApp() override { m_list->openSelectionInDefaultApp(); }
+    void copyExternalFile(const RecentFile& file) override { m_list->copyExternalFile(file); }
+    void copyExternalPath(const RecentFile& file) override { m_list->copyExternalPath(file); }
     void requestLease(const StashAttachment& attachment, AttachmentPurpose purpose,
-                      std::function<void(std::shared_ptr<AttachmentLease>)> completion) override;
-    void presentPreview(const std::filesystem::path& file) override;
-    void presentPreview(std::shared_ptr<AttachmentLease> lease) override;
-    void dismissPreview() override;
-
-    void deleteSelectedCard() override;
-    void deleteSelectedField() override;
-    void deleteSelectedAttachment() override;
-    void purgeSelection() override;
-    void emptyTrash() override;
-    void restoreSelection() override;
+                      std::function<void(std::shared_ptr<AttachmentLease>)> completion) override
+    { m_list->requestLease(attachment, purpose, std::move(completion)); }
+    bool previewIsVisible() const override { return m_list->previewIsVisible(); }
+    void presentPreview(const std::filesystem::path& file) override { m_list->presentPreview(file); }
+    void presentPreview(std::shared_ptr<AttachmentLease> lease) override { m_list->presentPreview(std::move(lease)); }
+    void dismissPreview() override { m_list->dismissPreview(); }
 
     void editSelectionOrNewCard() override;
     void beginEditingOpenCard() override;
@@ -381,7 +372,7 @@ public:
     std::optional<int> scratchChipIndex() const override { return m_drops->scratchChipIndex(); }
 
     // --- DropController::Host (its other operations are the panel's own, above)
-    bool isDraggingOut() const override { return m_isDraggingOut; }
+    bool isDraggingOut() const override { return m_list->isDraggingOut(); }
     void presentOn(const ScreenInfo& screen) override
     {
         m_activeScreen = screen;
@@ -413,7 +404,7 @@ public:
     void discardEdit();
     void deleteDraftAttachment(const Uuid& attachmentID) override;
     void setEditFocus(const EditFocus& focus) override;
-    void toggleDraftFavorite(bool wholeCard);
+    void toggleDraftFavorite(bool wholeCard) override;
     void moveDraftField(int from, int to) override;
     // A text command of an editor line; whether it was handled.
     bool handleEditFieldCommand(FieldCommand::Selector selector) override;
@@ -449,12 +440,6 @@ private:
         std::uint64_t window = 0;
         std::optional<std::uint32_t> pid;
     };
-    struct AttachmentContext {
-        HUDScreen screen;
-        std::optional<Uuid> cardID;
-        QString query;
-        friend bool operator==(const AttachmentContext&, const AttachmentContext&) = default;
-    };
 
     void wire();
     double scale() const;
@@ -471,7 +456,6 @@ private:
     // Runs `tick` every `seconds` on the main queue until `job` is reset.
     void repeat(double seconds, MainQueue::Pending& pending, std::shared_ptr<std::function<void()>>& job,
                 std::function<void()> tick);
-    void attachmentContextChanged();
     const std::vector<RecentFile>& recentFiles() const;
     void logLine(const std::string& line) const;
     void setSelectionAfterRebuild(const std::optional<QString>& rowID);
@@ -491,22 +475,19 @@ private:
     std::function<void(KeymapSection)> m_onOpenKeymap;
     std::function<void()> m_onOpenBackupSettings;
     std::function<void()> m_onOpenScratchpad;
-    PopOut m_onPopOut;
     std::function<bool()> m_canEnableOnboardingLock;
 
     std::uint64_t m_slideGeneration = 0;
     std::uint64_t m_dismissGeneration = 0;
     double m_panelContentHeight = 0;
     std::unique_ptr<FooterReset> m_footerReset;
+    std::unique_ptr<ListController> m_list;
     bool m_isShown = false;
-    bool m_isDraggingOut = false;
     std::optional<ScreenInfo> m_activeScreen;
     std::optional<HUDScreen> m_closedOn;
     std::optional<Date> m_closedAt;
     std::vector<QString> m_draftMessages;
     std::vector<QString> m_deferredIntakeFailures;
-    std::vector<std::shared_ptr<AttachmentLease>> m_heldLeases;
-    std::optional<AttachmentContext> m_attachmentContext;
 
     bool m_openedByHover = false;
     bool m_userInteracted = false;
@@ -526,52 +507,15 @@ private:
     std::optional<PreviousApp> m_previousApp;
     bool m_isWarmingUp = false;
 
-    // Selection, leases, ordering, trash and onboarding.
-    struct PendingLease {
-        Uuid id;
-        Uuid attachmentID;
-        std::shared_ptr<AttachmentWork> work;
-        AttachmentPurpose purpose;
-    };
-    // What a lease request captured when it was made, to judge its result.
-    struct LeaseRequest {
-        Uuid id;
-        std::int64_t generation = 0;
-        std::shared_ptr<SessionCancellation> cancellation;
-        std::optional<QString> rowID;
-        std::uint64_t changeCount = 0;
-        bool showsProgress = false;
-    };
-    void copyField(const HUDRow::Field& row);
-    // Whether the file is at its path; says nothing.
-    static bool fileExists(const RecentFile& file);
+    // Navigation and onboarding.
     void rememberWhereThisCameFrom();
-    bool queryIsBlank() const;
-    void deliverLease(const LeaseRequest& request, const std::shared_ptr<AttachmentWork>& work,
-                      Result<std::shared_ptr<AttachmentLease>> made,
-                      const std::function<void(std::shared_ptr<AttachmentLease>)>& completion);
-    bool leaseIsFresh(const LeaseRequest& request, AttachmentPurpose purpose) const;
-    void dragActionStarted(const Uuid& attachmentID);
-    void copyAttachment(std::shared_ptr<AttachmentLease> lease, bool drag);
-    SharedCard cardUnderSelection() const;
-    std::optional<HUDRow::Field> fieldUnderSelection() const;
-    bool selectionIsInScratch() const;
-    void moveCard(int from, int to);
-    void toggleFieldFavorite(const StashField& field, const Uuid& cardID);
-    void rebuildAroundFavorite();
-    void rebuildAfterRemoving(const Uuid& cardID);
-    // Rows rebuilt after a row went: the selection stays at its index or
-    // the new last row, stepping up past a header.
-    void replaceRowsKeepingIndex(HUDRowList rows);
-    // Arms a two-press action: disarms, lets `arm` set its member, then
-    // shows the warning until another message replaces it.
-    void armWith(const QString& warning, const std::function<void()>& arm);
-    void refreshTrash(const QString& message);
     bool onboardingGate(std::uint32_t modifiers, std::uint32_t chord) const;
     void endOnboarding();
+    // --- ListController::Panel: the drop screen and the scratch card are the drops'.
+    void keepScratchItem(PendingDrop::ScratchItem item) override;
+    void putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
+                      std::function<void()> then) override;
 
-    std::function<bool(const QUrl&)> m_openURL;
-    std::optional<PendingLease> m_pendingLease;
     std::unique_ptr<DropController> m_drops;
     // Editing, capture and the draft stash.
     void beginEditing(EditDraft draft);

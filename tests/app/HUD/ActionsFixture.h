@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         if (hud)
-            hud->cancelPendingLease();
+            hud->list().cancelPendingLease();
         hudActivities.leaseQueue().waitForDone();
         mainQueue.runUntilIdle();
         session->setOnPurge({});
@@ -63,7 +63,7 @@ protected:
         environment.clipboard = &clipboardService;
         environment.session = session.get();
         hud = std::make_unique<HUDController>(store, *appLock, onboarding, std::move(environment));
-        hud->setOpenURL([this](const QUrl& url) {
+        hud->list().setOpenURL([this](const QUrl& url) {
             opened.push_back(url);
             return opens;
         });

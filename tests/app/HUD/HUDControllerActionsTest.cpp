@@ -1,6 +1,6 @@
 #include "tests/app/HUD/ActionsFixture.h"
 
-#include "app/HUD/DropController.h"
+#include "app/HUD/ListController.h"
 
 #include "app/Services/ClipboardService.h"
 
@@ -88,9 +88,9 @@ TEST(HUDDropStepTest, UpAndDownStepThroughTheDestinationsAndStopAtBothEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.current.value_or(-1) << " by " << c.step);
-        EXPECT_EQ(DropController::steppedDropChip(choices, c.current, c.step), c.expected);
+        EXPECT_EQ(ListController::steppedDropChip(choices, c.current, c.step), c.expected);
     }
-    EXPECT_EQ(DropController::steppedDropChip({}, 1, 1), std::nullopt);
+    EXPECT_EQ(ListController::steppedDropChip({}, 1, 1), std::nullopt);
 }
 
 // --- Copying
@@ -483,7 +483,7 @@ TEST_F(HUDControllerActionsTest, ProgressShowsOnlyAboveSixteenMebibytes)
             lease->release();
         });
         EXPECT_EQ(hudActivities.items().size(), size > AttachmentLimits::progressBytes ? 1u : 0u);
-        hud->cancelPendingLease();
+        hud->list().cancelPendingLease();
         EXPECT_TRUE(hudActivities.items().empty());
         settleLeases();
     }
@@ -566,7 +566,7 @@ TEST_F(HUDControllerActionsTest, OpeningAnAttachmentHoldsItsCopyOrSaysItCouldNot
     EXPECT_TRUE(focus.activated.empty());
     ASSERT_EQ(plaintextFiles().size(), 1u);
     EXPECT_EQ(opened.back().fileName(), "scan.txt");
-    hud->releaseHeldFiles();
+    hud->list().releaseHeldFiles();
     EXPECT_TRUE(plaintextFiles().empty());
 }
 

@@ -3,6 +3,7 @@
 #include "app/Design/Strings.h"
 
 #include "app/HUD/HUDState.h"
+#include "app/HUD/ListController.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"
@@ -798,9 +799,9 @@ TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
     const SharedCard card = addCard("Mail", {field("user", "ann"), StashField{.id = Uuid::random(), .name = "pin",
                                                                              .value = "1234", .isSensitive = true}});
     HUDController& controller = make();
-    std::optional<HUDController::PopOutRefusal> answer;
+    std::optional<ListController::PopOutRefusal> answer;
     int asked = 0;
-    controller.setOnPopOut([&](const Uuid&, const Uuid&) {
+    controller.list().setOnPopOut([&](const Uuid&, const Uuid&) {
         ++asked;
         return answer;
     });
@@ -820,7 +821,7 @@ TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
     EXPECT_EQ(controller.state().footerMessage(), Strings::say("popOutSensitive"));
 
     controller.state().setSelectedIndex(fieldRow("user"));
-    answer = HUDController::PopOutRefusal::alreadyOpen;
+    answer = ListController::PopOutRefusal::alreadyOpen;
     controller.popOutSelection();
     EXPECT_TRUE(controller.isShown());
     answer.reset();

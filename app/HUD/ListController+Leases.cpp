@@ -1,4 +1,4 @@
-#include "app/HUD/HUDController.h"
+#include "app/HUD/ListController.h"
 
 #include "app/Design/Strings.h"
 #include "app/HUD/HUDState.h"
@@ -23,11 +23,11 @@ constexpr double dragCloseSeconds = 0.9;
 
 } // namespace
 
-std::optional<StashAttachment> HUDController::selectedAttachment() const
+std::optional<StashAttachment> ListController::selectedAttachment() const
 {
-    switch (m_state->screen()) {
+    switch (m_state.screen()) {
     case HUDScreen::edit: {
-        const std::optional<EditDraft>& draft = m_state->draft();
+        const std::optional<EditDraft>& draft = m_state.draft();
         if (!draft)
             return std::nullopt;
         if (draft->focus.kind() != EditFocus::Kind::attachment)
@@ -55,13 +55,13 @@ std::optional<StashAttachment> HUDController::selectedAttachment() const
             return std::nullopt;
         }
     }
-    if (const SharedCard card = openCard())
+    if (const SharedCard card = m_panel.openCard())
         return card->soleImage();
     return std::nullopt;
 }
 
-void HUDController::requestLease(const StashAttachment& attachment, AttachmentPurpose purpose,
-                                 std::function<void(std::shared_ptr<AttachmentLease>)> completion)
+void ListController::requestLease(const StashAttachment& attachment, AttachmentPurpose purpose,
+                                  std::function<void(std::shared_ptr<AttachmentLease>)> completion)
 {
     cancelPendingLease();
     const std::shared_ptr<AttachmentStore> store = m_store.attachments();
@@ -71,7 +71,7 @@ void HUDController::requestLease(const StashAttachment& attachment, AttachmentPu
     if (!admitted || !m_env.activities) {
         if (admitted)
             (*admitted)->finish();
-        flash(Strings::say("couldNotReadFile"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotReadFile"), false, flashSeconds);
         return;
     }
     std::shared_ptr<AttachmentWork> work = std::move(*admitted);
@@ -86,7 +86,7 @@ void HUDController::requestLease(const StashAttachment& attachment, AttachmentPu
     m_pendingLease = PendingLease{request.id, attachment.id, work, purpose};
 
     AttachmentActivities& activities = *m_env.activities;
-    QPointer<HUDController> self = this;
+    QPointer<ListController> self = this;
     activities.setOnDragAction([self](const Uuid& attachmentID) {
         if (self)
             self->dragActionStarted(attachmentID);
@@ -99,7 +99,7 @@ void HUDController::requestLease(const StashAttachment& attachment, AttachmentPu
 
     // Decryption never runs on this thread; its result comes back through
     // the main queue, where every check of freshness happens.
-    MainQueue& queue = m_env.queue;
+    MainQueue& queue = m_queue;
     AttachmentActivities* shown = request.showsProgress ? &activities : nullptr;
     activities.leaseQueue().start([self, &queue, shown, store, attachment, purpose, work, request,
                                    completion = std::move(completion)]() mutable {
@@ -119,9 +119,9 @@ void HUDController::requestLease(const StashAttachment& attachment, AttachmentPu
     });
 }
 
-void HUDController::deliverLease(const LeaseRequest& request, const std::shared_ptr<AttachmentWork>& work,
-                                 Result<std::shared_ptr<AttachmentLease>> made,
-                                 const std::function<void(std::shared_ptr<AttachmentLease>)>& completion)
+void ListController::deliverLease(const LeaseRequest& request, const std::shared_ptr<AttachmentWork>& work,
+                                  Result<std::shared_ptr<AttachmentLease>> made,
+                                  const std::function<void(std::shared_ptr<AttachmentLease>)>& completion)
 {
     // Finished last, whatever came of the request.
     const ScopeExit finished([&work] { work->finish(); });
@@ -140,7 +140,7 @@ void HUDController::deliverLease(const LeaseRequest& request, const std::shared_
         if (made)
             (*made)->release();
     } else if (!made) {
-        flash(Strings::say("couldNotReadFile"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotReadFile"), false, flashSeconds);
     } else if (completion) {
         completion(std::move(*made));
     } else {
@@ -148,7 +148,7 @@ void HUDController::deliverLease(const LeaseRequest& request, const std::shared_
     }
 }
 
-bool HUDController::leaseIsFresh(const LeaseRequest& request, AttachmentPurpose purpose) const
+bool ListController::leaseIsFresh(const LeaseRequest& request, AttachmentPurpose purpose) const
 {
     if (request.cancellation && request.cancellation->isCancelled())
         return false;
@@ -168,7 +168,7 @@ bool HUDController::leaseIsFresh(const LeaseRequest& request, AttachmentPurpose 
     return true;
 }
 
-void HUDController::cancelPendingLease()
+void ListController::cancelPendingLease()
 {
     if (!m_pendingLease)
         return;
@@ -186,7 +186,7 @@ void HUDController::cancelPendingLease()
         m_env.activities->finish(id);
 }
 
-void HUDController::dragActionStarted(const Uuid& attachmentID)
+void ListController::dragActionStarted(const Uuid& attachmentID)
 {
     // A drag of the very file a copy is being made for needs that copy too.
     if (m_pendingLease && m_pendingLease->attachmentID == attachmentID &&
@@ -195,12 +195,12 @@ void HUDController::dragActionStarted(const Uuid& attachmentID)
     cancelPendingLease();
 }
 
-void HUDController::openSelectionInDefaultApp()
+void ListController::openSelectionInDefaultApp()
 {
     const std::optional<StashAttachment> attachment = selectedAttachment();
     if (!attachment)
         return;
-    QPointer<HUDController> self = this;
+    QPointer<ListController> self = this;
     requestLease(*attachment, AttachmentPurpose::openInApp, [self](std::shared_ptr<AttachmentLease> lease) {
         if (!self) {
             lease->release();
@@ -208,21 +208,21 @@ void HUDController::openSelectionInDefaultApp()
         }
         if (!self->openFile(lease->url())) {
             lease->release();
-            self->flash(Strings::say("couldNotOpenFile"), false, flashSeconds);
+            self->m_panel.flash(Strings::say("couldNotOpenFile"), false, flashSeconds);
             return;
         }
         // The other application reads the copy until the drawer locks.
         self->m_heldLeases.push_back(std::move(lease));
-        self->dismiss(false, false);
+        self->m_panel.dismiss(false, false);
     });
 }
 
-void HUDController::dragOutSelection()
+void ListController::dragOutSelection()
 {
     const std::optional<StashAttachment> attachment = selectedAttachment();
     if (!attachment)
         return;
-    QPointer<HUDController> self = this;
+    QPointer<ListController> self = this;
     requestLease(*attachment, AttachmentPurpose::clipboard, [self](std::shared_ptr<AttachmentLease> lease) {
         if (self)
             self->copyAttachment(std::move(lease), true);
@@ -231,14 +231,14 @@ void HUDController::dragOutSelection()
     });
 }
 
-void HUDController::copyAttachment(std::shared_ptr<AttachmentLease> lease, bool drag)
+void ListController::copyAttachment(std::shared_ptr<AttachmentLease> lease, bool drag)
 {
     if (m_env.clipboard)
         m_env.clipboard->copyFile(std::move(lease));
     else
         lease->release();
-    flash(Strings::say(drag ? "fileOnClipboard" : "copiedFile"), false, flashSeconds);
-    closeAfterCopy(drag ? dragCloseSeconds : copyCloseSeconds);
+    m_panel.flash(Strings::say(drag ? "fileOnClipboard" : "copiedFile"), false, flashSeconds);
+    m_panel.closeAfterCopy(drag ? dragCloseSeconds : copyCloseSeconds);
 }
 
 } // namespace pelk

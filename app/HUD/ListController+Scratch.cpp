@@ -1,6 +1,6 @@
-// The scratch section of the lists: moving its items, taking one into a
-// card through the drop screen, and putting a row into the scratch card.
-#include "app/HUD/HUDController.h"
+// The scratch section's own moves, and a row put into the scratch card or
+// kept from it in a card of its own (through the drop screen).
+#include "app/HUD/ListController.h"
 
 #include "app/Design/Strings.h"
 #include "app/HUD/HUDState.h"
@@ -12,23 +12,25 @@
 
 namespace pelk {
 
-bool HUDController::canMoveSelectedScratchItem() const
+// --- The scratch section
+
+bool ListController::canMoveSelectedScratchItem() const
 {
     const auto row = selectedRow();
     if (!row || !Store::scratchItemID(*row))
         return false;
-    switch (m_state->screen()) {
+    switch (m_state.screen()) {
     case HUDScreen::idle:
     case HUDScreen::search:
-        return trimmedQuery(m_state->query()).isEmpty();
+        return trimmedQuery(m_state.query()).isEmpty();
     case HUDScreen::card:
-        return m_state->openCardID() == StashCard::scratchID();
+        return m_state.openCardID() == StashCard::scratchID();
     default:
         return false;
     }
 }
 
-void HUDController::moveSelectedScratchItem(int step)
+void ListController::moveSelectedScratchItem(int step)
 {
     const auto row = selectedRow();
     if (!row)
@@ -37,12 +39,12 @@ void HUDController::moveSelectedScratchItem(int step)
     if (!item || !m_store.moveScratchItem(*item, step))
         return;
     const QString movedID = row->id();
-    const int remembered = m_state->selectedIndex();
-    if (m_state->screen() == HUDScreen::card)
-        m_state->setRows(HUDRowList(m_store.scratchRows()));
+    const int remembered = m_state.selectedIndex();
+    if (m_state.screen() == HUDScreen::card)
+        m_state.setRows(HUDRowList(m_store.scratchRows()));
     else
-        m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
-    const HUDRowList& rows = m_state->rows();
+        m_state.setRows(HUDRowList(m_store.defaultRows(recentFiles())));
+    const HUDRowList& rows = m_state.rows();
     int index = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows.at(i).id() == movedID) {
@@ -52,19 +54,19 @@ void HUDController::moveSelectedScratchItem(int step)
     }
     if (index < 0)
         index = std::min(std::max(static_cast<int>(rows.size()) - 1, 0), remembered);
-    m_state->setSelectedIndex(index);
-    m_state->normalizeSelection(1);
+    m_state.setSelectedIndex(index);
+    m_state.normalizeSelection(1);
 }
 
-std::optional<HUDActions::RowRange> HUDController::scratchSectionRows() const
+std::optional<ListActions::RowRange> ListController::scratchSectionRows() const
 {
-    const HUDScreen screen = m_state->screen();
+    const HUDScreen screen = m_state.screen();
     const bool listOfDefaults =
-        (screen == HUDScreen::idle || screen == HUDScreen::search) && trimmedQuery(m_state->query()).isEmpty();
-    const bool scratchCard = screen == HUDScreen::card && m_state->openCardID() == StashCard::scratchID();
+        (screen == HUDScreen::idle || screen == HUDScreen::search) && trimmedQuery(m_state.query()).isEmpty();
+    const bool scratchCard = screen == HUDScreen::card && m_state.openCardID() == StashCard::scratchID();
     if (!listOfDefaults && !scratchCard)
         return std::nullopt;
-    const HUDRowList& rows = m_state->rows();
+    const HUDRowList& rows = m_state.rows();
     std::optional<std::size_t> lower;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool scratch = Store::scratchItemID(rows.at(i)).has_value();
@@ -78,7 +80,7 @@ std::optional<HUDActions::RowRange> HUDController::scratchSectionRows() const
     return RowRange{*lower, rows.size()};
 }
 
-void HUDController::keepScratchItemInCard()
+void ListController::keepScratchItemInCard()
 {
     const auto row = selectedRow();
     if (!row)
@@ -90,27 +92,27 @@ void HUDController::keepScratchItemInCard()
         item = PendingDrop::ScratchItem::file(file->attachment);
     if (!item)
         return;
-    m_drops->keepScratchItem(std::move(*item));
+    m_host.keepScratchItem(std::move(*item));
 }
 
 // --- ⌘K: a row into the scratch card
 
-void HUDController::putSelectionInScratch()
+void ListController::putSelectionInScratch()
 {
     const auto row = selectedRow();
     if (!row)
         return;
     if (const auto* field = row->as<HUDRow::Field>()) {
         if (field->cardID == StashCard::scratchID())
-            flash(Strings::say("alreadyInScratch"), false, flashSeconds);
+            m_panel.flash(Strings::say("alreadyInScratch"), false, flashSeconds);
         return;
     }
     if (const auto* attachment = row->as<HUDRow::Attachment>()) {
         if (attachment->cardID == StashCard::scratchID()) {
-            flash(Strings::say("alreadyInScratch"), false, flashSeconds);
+            m_panel.flash(Strings::say("alreadyInScratch"), false, flashSeconds);
             return;
         }
-        QPointer<HUDController> self = this;
+        QPointer<ListController> self = this;
         const QString name = QString::fromStdString(attachment->attachment.fileName);
         requestLease(attachment->attachment, AttachmentPurpose::dragOut,
                      [self, name](std::shared_ptr<AttachmentLease> lease) {
@@ -123,11 +125,11 @@ void HUDController::putSelectionInScratch()
             const PendingAttachment pending = PendingAttachment::make(lease->url());
             if (!self->m_store.ensureScratch()) {
                 lease->release();
-                self->flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
+                self->m_panel.flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
                 return;
             }
             // The decrypted copy goes once the intake is done with it.
-            self->m_drops->putInScratch({pending}, name, [lease] { lease->release(); });
+            self->m_host.putInScratch({pending}, name, [lease] { lease->release(); });
         });
         return;
     }
@@ -138,10 +140,10 @@ void HUDController::putSelectionInScratch()
         const PendingAttachment pending =
             PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr);
         if (!m_store.ensureScratch()) {
-            flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
+            m_panel.flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
             return;
         }
-        m_drops->putInScratch({pending}, QString::fromStdString(url.filename().string()), nullptr);
+        m_host.putInScratch({pending}, QString::fromStdString(url.filename().string()), nullptr);
     }
 }
 

@@ -1,8 +1,12 @@
-#include "app/HUD/HUDController.h"
+#include "app/HUD/ListController.h"
 
 #include "app/Design/FieldTypeTraits.h"
 #include "app/Design/Strings.h"
+#include "app/HUD/DropActions.h"
+#include "app/HUD/EditActions.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/LockActions.h"
+#include "app/HUD/WatchActions.h"
 #include "app/Model/FieldLink.h"
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
@@ -25,61 +29,80 @@ constexpr double copyCloseSeconds = 0.42;
 
 // --- Moving the selection
 
-void HUDController::select(int index)
+void ListController::select(int index)
 {
-    noteInteraction();
-    const HUDRowList& rows = m_state->rows();
+    m_watch.noteInteraction();
+    const HUDRowList& rows = m_state.rows();
     if (index < 0 || std::size_t(index) >= rows.size() ||
         rows.kindAt(std::size_t(index)) == HUDRowList::kindOf<HUDRow::SectionHeader>())
         return;
-    if (index != m_state->selectedIndex())
-        m_state->disarm();
-    m_state->setSelectedIndex(index);
+    if (index != m_state.selectedIndex())
+        m_state.disarm();
+    m_state.setSelectedIndex(index);
 }
 
-void HUDController::moveSelection(int step)
+void ListController::moveSelection(int step)
 {
-    noteInteraction();
-    if (m_state->screen() == HUDScreen::drop && m_state->pendingDrop()) {
-        if (!m_state->pendingDrop()->isSaving)
-            m_drops->moveDropDestination(step);
+    m_watch.noteInteraction();
+    if (m_state.screen() == HUDScreen::drop && m_state.pendingDrop()) {
+        if (!m_state.pendingDrop()->isSaving)
+            moveDropDestination(step);
         return;
     }
-    m_state->moveSelection(step);
+    m_state.moveSelection(step);
 }
 
-void HUDController::moveSection(int step)
+void ListController::moveDropDestination(int step)
 {
-    noteInteraction();
-    if (m_state->screen() == HUDScreen::drop)
+    if (auto chip = steppedDropChip(m_drop.dropChoices(), m_drop.dropDestinationIndex(), step))
+        m_drop.selectDropDestination(*chip);
+}
+
+std::optional<int> ListController::steppedDropChip(const std::vector<int>& choices, std::optional<int> current,
+                                                   int step)
+{
+    if (choices.empty())
+        return std::nullopt;
+    const auto found = current ? std::find(choices.begin(), choices.end(), *current) : choices.end();
+    if (found == choices.end())
+        return choices.front();
+    const auto last = static_cast<std::ptrdiff_t>(choices.size()) - 1;
+    const std::ptrdiff_t position = std::clamp<std::ptrdiff_t>((found - choices.begin()) + step, 0, last);
+    return choices[static_cast<std::size_t>(position)];
+}
+
+void ListController::moveSection(int step)
+{
+    m_watch.noteInteraction();
+    if (m_state.screen() == HUDScreen::drop)
         return;
-    m_state->moveSection(step);
+    m_state.moveSection(step);
 }
 
 // --- Return
 
-void HUDController::activateSelection()
+void ListController::activateSelection()
 {
-    switch (m_state->screen()) {
+    switch (m_state.screen()) {
     case HUDScreen::idle:
-        showSearch(false);
+        m_host.showSearch(false);
         return;
     case HUDScreen::locked: {
         const std::optional<LockFailure>& failure = m_lock.failure();
         if (failure && failure->kind() == LockFailure::Kind::vault && failure->isRecoverable())
-            recoverFromLockScreen();
+            m_lockActions.recoverFromLockScreen();
         else
-            beginUnlock();
+            m_lockActions.beginUnlock();
         return;
     }
     case HUDScreen::drop:
-        saveDrop();
+        m_drop.saveDrop();
         return;
     case HUDScreen::edit:
-        moveEditFocus(1);
+        m_edit.moveEditFocus(1);
         return;
     case HUDScreen::capture:
-        commitCapture();
+        m_edit.commitCapture();
         return;
     case HUDScreen::trash:
         restoreSelection();
@@ -96,9 +119,9 @@ void HUDController::activateSelection()
     if (const auto* field = row->as<HUDRow::Field>()) {
         copyField(*field);
     } else if (const auto* card = row->as<HUDRow::Card>()) {
-        open(*card->card);
+        m_host.open(*card->card);
     } else if (const auto* attachment = row->as<HUDRow::Attachment>()) {
-        QPointer<HUDController> self = this;
+        QPointer<ListController> self = this;
         requestLease(attachment->attachment, AttachmentPurpose::clipboard,
                      [self](std::shared_ptr<AttachmentLease> lease) {
                          if (self)
@@ -110,92 +133,92 @@ void HUDController::activateSelection()
         if (!stillThere(external->file))
             return;
         if (openFile(external->file.url))
-            dismiss(false, false);
+            m_panel.dismiss(false, false);
         else
-            flash(Strings::say("couldNotOpenFile"), false, flashSeconds);
+            m_panel.flash(Strings::say("couldNotOpenFile"), false, flashSeconds);
     } else if (row->is<HUDRow::TrashLink>()) {
         showTrash();
     } else if (row->is<HUDRow::AllCardsLink>()) {
-        showAllCards(std::nullopt, std::nullopt);
+        m_panel.showAllCards(std::nullopt, std::nullopt);
     } else if (const auto* cardTemplate = row->as<HUDRow::Template>()) {
-        beginCard(cardTemplate->cardTemplate);
+        m_edit.beginCard(cardTemplate->cardTemplate);
     }
 }
 
-void HUDController::copyField(const HUDRow::Field& row)
+void ListController::copyField(const HUDRow::Field& row)
 {
     if (m_onboarding)
         m_onboarding->copiedField();
     // The real value, also when the row shows it masked.
     copyText(QString::fromStdString(row.field.value), row.field.isSensitive);
     m_store.recordUse(row.field.id);
-    flash(Strings::say("copied"), false, flashSeconds);
-    closeAfterCopy(copyCloseSeconds);
+    m_panel.flash(Strings::say("copied"), false, flashSeconds);
+    m_panel.closeAfterCopy(copyCloseSeconds);
 }
 
 // --- Recently touched files
 
-bool HUDController::fileExists(const RecentFile& file)
+bool ListController::fileExists(const RecentFile& file)
 {
     std::error_code error;
     return std::filesystem::exists(file.url, error);
 }
 
-bool HUDController::stillThere(const RecentFile& file)
+bool ListController::stillThere(const RecentFile& file)
 {
     if (fileExists(file))
         return true;
-    flash(Strings::say("fileMovedOn"), false, flashSeconds);
-    refreshDefaultList();
+    m_panel.flash(Strings::say("fileMovedOn"), false, flashSeconds);
+    m_panel.refreshDefaultList();
     return false;
 }
 
-bool HUDController::openFile(const std::filesystem::path& file)
+bool ListController::openFile(const std::filesystem::path& file)
 {
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
     return m_openURL ? m_openURL(url) : QDesktopServices::openUrl(url);
 }
 
-void HUDController::copyExternalFile(const RecentFile& file)
+void ListController::copyExternalFile(const RecentFile& file)
 {
     if (!stillThere(file))
         return;
     if (m_env.clipboard)
         m_env.clipboard->copyFileURL(file.url);
-    flash(Strings::say("copiedFile"), false, flashSeconds);
-    closeAfterCopy(copyCloseSeconds);
+    m_panel.flash(Strings::say("copiedFile"), false, flashSeconds);
+    m_panel.closeAfterCopy(copyCloseSeconds);
 }
 
-void HUDController::copyExternalPath(const RecentFile& file)
+void ListController::copyExternalPath(const RecentFile& file)
 {
     if (!stillThere(file))
         return;
     copyText(QString::fromStdString(file.url.string()), false);
-    flash(Strings::say("copiedPath"), false, flashSeconds);
+    m_panel.flash(Strings::say("copiedPath"), false, flashSeconds);
 }
 
 // --- Fields and cards
 
-void HUDController::openField(const StashField& field)
+void ListController::openField(const StashField& field)
 {
     if (traits(field.type).link == FieldLinkKind::none)
         return;
     const std::optional<QUrl> link = FieldLink::url(field);
     if (!link) {
-        flash(Strings::say("notALink"), false, flashSeconds);
+        m_panel.flash(Strings::say("notALink"), false, flashSeconds);
         return;
     }
     if (!(m_openURL ? m_openURL(*link) : QDesktopServices::openUrl(*link))) {
-        flash(Strings::say("couldNotOpenLink"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotOpenLink"), false, flashSeconds);
         return;
     }
     m_store.recordUse(field.id);
-    dismiss(false, false);
+    m_panel.dismiss(false, false);
 }
 
-void HUDController::copyAllFields()
+void ListController::copyAllFields()
 {
-    const SharedCard card = openCard();
+    const SharedCard card = m_panel.openCard();
     if (!card)
         return;
     QStringList parts;
@@ -210,7 +233,7 @@ void HUDController::copyAllFields()
     }
     const QString text = parts.join(card->id == StashCard::scratchID() ? QStringLiteral("\n\n") : QStringLiteral("\n"));
     if (text.isEmpty()) {
-        flash(Strings::say("nothingToCopy"), false, flashSeconds);
+        m_panel.flash(Strings::say("nothingToCopy"), false, flashSeconds);
         return;
     }
     if (!card->fields.empty() && m_onboarding)
@@ -219,33 +242,18 @@ void HUDController::copyAllFields()
     for (const StashField& field : card->fields)
         m_store.recordUse(field.id);
     const auto count = static_cast<std::int64_t>(card->fields.size());
-    flash(Strings::say("copiedFields", Strings::say("fields", Strings::Count{count})), false, flashSeconds);
-    closeAfterCopy(copyCloseSeconds);
+    m_panel.flash(Strings::say("copiedFields", Strings::say("fields", Strings::Count{count})), false, flashSeconds);
+    m_panel.closeAfterCopy(copyCloseSeconds);
 }
 
-void HUDController::showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
-{
-    noteInteraction();
-    if (!m_store.cards() || m_store.cards()->empty()) {
-        flash(Strings::say("nothingKeptYet"), false, flashSeconds);
-        return;
-    }
-    m_state->setScreen(HUDScreen::allCards);
-    m_state->setOpenCardID(std::nullopt);
-    m_state->setRows(HUDRowList(m_store.allCardRows()));
-    m_state->setFooterMessage(std::nullopt);
-    standOn(standingOn, orOn);
-    m_env.window.clearFocus();
-}
-
-void HUDController::openSelectedCard()
+void ListController::openSelectedCard()
 {
     const std::optional<HUDRow> row = selectedRow();
     if (!row)
         return;
     std::optional<Uuid> cardID;
     if (const auto* card = row->as<HUDRow::Card>()) {
-        open(*card->card);
+        m_host.open(*card->card);
         return;
     }
     if (const auto* field = row->as<HUDRow::Field>())
@@ -255,50 +263,24 @@ void HUDController::openSelectedCard()
     else if (row->is<HUDRow::TrashLink>())
         showTrash();
     else if (row->is<HUDRow::AllCardsLink>())
-        showAllCards(std::nullopt, std::nullopt);
+        m_panel.showAllCards(std::nullopt, std::nullopt);
     if (!cardID)
         return;
     if (const SharedCard card = m_store.card(*cardID))
-        open(*card);
+        m_host.open(*card);
 }
 
-void HUDController::rememberWhereThisCameFrom()
-{
-    const std::optional<HUDRow> row = selectedRow();
-    const std::optional<QString> rowID = row ? std::optional(row->id()) : std::nullopt;
-    switch (m_state->screen()) {
-    case HUDScreen::idle:
-    case HUDScreen::search:
-        m_state->setCardCameFrom(ListOrigin{HUDScreen::search, rowID});
-        return;
-    case HUDScreen::allCards:
-        m_state->setCardCameFrom(ListOrigin{HUDScreen::allCards, rowID});
-        return;
-    case HUDScreen::card:
-    case HUDScreen::edit:
-        // A card opened from a card keeps the first card's origin.
-        return;
-    case HUDScreen::locked:
-    case HUDScreen::drop:
-    case HUDScreen::capture:
-    case HUDScreen::trash:
-    case HUDScreen::templates:
-        m_state->setCardCameFrom(std::nullopt);
-        return;
-    }
-}
-
-void HUDController::revealSelectedField()
+void ListController::revealSelectedField()
 {
     const std::optional<HUDRow> row = selectedRow();
     const auto* field = row ? row->as<HUDRow::Field>() : nullptr;
     if (field && field->field.isSensitive)
-        m_state->reveal(field->field.id, HUDState::revealSeconds);
+        m_state.reveal(field->field.id, HUDState::revealSeconds);
 }
 
-bool HUDController::queryIsBlank() const
+bool ListController::queryIsBlank() const
 {
-    for (QChar c : m_state->query()) {
+    for (QChar c : m_state.query()) {
         if (c != u' ' && c != u'\t')
             return false;
     }

@@ -1,4 +1,4 @@
-#include "app/HUD/HUDController.h"
+#include "app/HUD/ListController.h"
 
 #include "app/Design/Strings.h"
 #include "app/HUD/FooterTexts.h"
@@ -19,11 +19,11 @@ bool isScratch(const Uuid& cardID) { return cardID == StashCard::scratchID(); }
 
 // --- What the selection stands for
 
-SharedCard HUDController::cardUnderSelection() const
+SharedCard ListController::cardUnderSelection() const
 {
-    switch (m_state->screen()) {
+    switch (m_state.screen()) {
     case HUDScreen::card: {
-        SharedCard card = openCard();
+        SharedCard card = m_panel.openCard();
         return card && !isScratch(card->id) ? card : SharedCard();
     }
     case HUDScreen::idle:
@@ -48,9 +48,9 @@ SharedCard HUDController::cardUnderSelection() const
     }
 }
 
-std::optional<HUDRow::Field> HUDController::fieldUnderSelection() const
+std::optional<HUDRow::Field> ListController::fieldUnderSelection() const
 {
-    const HUDScreen screen = m_state->screen();
+    const HUDScreen screen = m_state.screen();
     if (screen != HUDScreen::idle && screen != HUDScreen::search && screen != HUDScreen::card)
         return std::nullopt;
     const std::optional<HUDRow> row = selectedRow();
@@ -60,10 +60,10 @@ std::optional<HUDRow::Field> HUDController::fieldUnderSelection() const
     return *field;
 }
 
-bool HUDController::selectionIsInScratch() const
+bool ListController::selectionIsInScratch() const
 {
-    if (m_state->screen() == HUDScreen::card)
-        return m_state->openCardID() == StashCard::scratchID();
+    if (m_state.screen() == HUDScreen::card)
+        return m_state.openCardID() == StashCard::scratchID();
     const std::optional<HUDRow> row = selectedRow();
     if (!row)
         return false;
@@ -76,9 +76,9 @@ bool HUDController::selectionIsInScratch() const
 
 // --- Order
 
-void HUDController::moveSelectedCard(int step)
+void ListController::moveSelectedCard(int step)
 {
-    if (m_state->screen() != HUDScreen::allCards)
+    if (m_state.screen() != HUDScreen::allCards)
         return;
     const std::optional<HUDRow> row = selectedRow();
     const auto* selected = row ? row->as<HUDRow::Card>() : nullptr;
@@ -93,28 +93,28 @@ void HUDController::moveSelectedCard(int step)
     moveCard(from, from + step);
 }
 
-void HUDController::moveCard(int from, int to)
+void ListController::moveCard(int from, int to)
 {
-    if (m_state->screen() != HUDScreen::allCards || !m_store.cards())
+    if (m_state.screen() != HUDScreen::allCards || !m_store.cards())
         return;
     const int count = static_cast<int>(m_store.cards()->size());
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
     if (!m_store.moveCard(from, to)) {
-        flash(Strings::say("couldNotMoveCard"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotMoveCard"), false, flashSeconds);
         return;
     }
-    m_state->setRows(HUDRowList(m_store.allCardRows()));
-    m_state->setSelectedIndex(to);
-    m_state->disarm();
-    m_state->normalizeSelection(1);
+    m_state.setRows(HUDRowList(m_store.allCardRows()));
+    m_state.setSelectedIndex(to);
+    m_state.disarm();
+    m_state.normalizeSelection(1);
 }
 
-std::optional<HUDActions::RowRange> HUDController::favoriteRows() const
+std::optional<ListActions::RowRange> ListController::favoriteRows() const
 {
-    if (m_state->screen() != HUDScreen::search || !queryIsBlank())
+    if (m_state.screen() != HUDScreen::search || !queryIsBlank())
         return std::nullopt;
-    const HUDRowList& rows = m_state->rows();
+    const HUDRowList& rows = m_state.rows();
     const QString title = Strings::say("sectionFavorites");
     const std::size_t header = HUDRowList::kindOf<HUDRow::SectionHeader>();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -133,7 +133,7 @@ std::optional<HUDActions::RowRange> HUDController::favoriteRows() const
     return std::nullopt;
 }
 
-void HUDController::moveFavorite(std::size_t from, std::size_t to)
+void ListController::moveFavorite(std::size_t from, std::size_t to)
 {
     const std::optional<RowRange> section = favoriteRows();
     if (!section)
@@ -141,24 +141,24 @@ void HUDController::moveFavorite(std::size_t from, std::size_t to)
     const std::size_t length = section->upper - section->lower;
     if (from >= length || to >= length || from == to)
         return;
-    const QString movedID = m_state->rows().at(section->lower + from).id();
+    const QString movedID = m_state.rows().at(section->lower + from).id();
     if (!m_store.moveFavorite(static_cast<int>(from), static_cast<int>(to))) {
-        flash(Strings::say("couldNotMoveFavorite"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotMoveFavorite"), false, flashSeconds);
         return;
     }
-    m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
-    if (const auto index = m_state->rows().indexOf(movedID))
-        m_state->setSelectedIndex(static_cast<int>(*index));
-    m_state->disarm();
-    m_state->normalizeSelection(1);
+    m_state.setRows(HUDRowList(m_store.defaultRows(recentFiles())));
+    if (const auto index = m_state.rows().indexOf(movedID))
+        m_state.setSelectedIndex(static_cast<int>(*index));
+    m_state.disarm();
+    m_state.normalizeSelection(1);
 }
 
 // --- Favourites
 
-void HUDController::toggleFavoriteSelection(bool wholeCard)
+void ListController::toggleFavoriteSelection(bool wholeCard)
 {
-    if (m_state->screen() == HUDScreen::edit) {
-        toggleDraftFavorite(wholeCard);
+    if (m_state.screen() == HUDScreen::edit) {
+        m_host.toggleDraftFavorite(wholeCard);
         return;
     }
     if (!wholeCard) {
@@ -170,46 +170,47 @@ void HUDController::toggleFavoriteSelection(bool wholeCard)
     const SharedCard card = cardUnderSelection();
     if (!card) {
         if (selectionIsInScratch())
-            flash(Strings::say("scratchCannotPin"), false, flashSeconds);
+            m_panel.flash(Strings::say("scratchCannotPin"), false, flashSeconds);
         return;
     }
     if (!m_store.setFavorite(!card->isFavorite, card->id)) {
-        flash(Strings::say("couldNotChange"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotChange"), false, flashSeconds);
         return;
     }
-    flash(Strings::say(card->isFavorite ? "removedFromFavorites" : "favorited", titleOf(*card)), false, flashSeconds);
+    m_panel.flash(Strings::say(card->isFavorite ? "removedFromFavorites" : "favorited", titleOf(*card)), false,
+                  flashSeconds);
     rebuildAroundFavorite();
 }
 
-void HUDController::toggleFieldFavorite(const StashField& field, const Uuid& cardID)
+void ListController::toggleFieldFavorite(const StashField& field, const Uuid& cardID)
 {
     if (!m_store.setFieldFavorite(!field.isFavorite, field.id, cardID)) {
-        flash(Strings::say("couldNotChange"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotChange"), false, flashSeconds);
         return;
     }
-    flash(Strings::say(field.isFavorite ? "fieldRemovedFromFavorites" : "fieldFavorited",
-                       QString::fromStdString(field.name)),
-          false, flashSeconds);
+    m_panel.flash(Strings::say(field.isFavorite ? "fieldRemovedFromFavorites" : "fieldFavorited",
+                               QString::fromStdString(field.name)),
+                  false, flashSeconds);
     rebuildAroundFavorite();
 }
 
-void HUDController::rebuildAroundFavorite()
+void ListController::rebuildAroundFavorite()
 {
     const std::optional<HUDRow> row = selectedRow();
     const std::optional<QString> rowID = row ? std::optional(row->id()) : std::nullopt;
-    switch (m_state->screen()) {
+    switch (m_state.screen()) {
     case HUDScreen::idle:
     case HUDScreen::search:
-        m_state->setRows(searchRows());
+        m_state.setRows(m_host.searchRows());
         break;
     case HUDScreen::allCards:
-        m_state->setRows(HUDRowList(m_store.allCardRows()));
+        m_state.setRows(HUDRowList(m_store.allCardRows()));
         break;
     case HUDScreen::card: {
-        const SharedCard card = openCard();
+        const SharedCard card = m_panel.openCard();
         if (!card)
             return;
-        m_state->setRows(HUDRowList(m_store.rows(*card)));
+        m_state.setRows(HUDRowList(m_store.rows(*card)));
         break;
     }
     default:
@@ -217,31 +218,31 @@ void HUDController::rebuildAroundFavorite()
     }
     std::optional<std::size_t> index;
     if (rowID)
-        index = m_state->rows().indexOf(*rowID);
-    m_state->setSelectedIndex(index ? static_cast<int>(*index) : 0);
-    m_state->normalizeSelection(1);
+        index = m_state.rows().indexOf(*rowID);
+    m_state.setSelectedIndex(index ? static_cast<int>(*index) : 0);
+    m_state.normalizeSelection(1);
 }
 
 // --- Deletion: the first press arms, the second performs
 
-void HUDController::armWith(const QString& warning, const std::function<void()>& arm)
+void ListController::armWith(const QString& warning, const std::function<void()>& arm)
 {
-    m_state->disarm();
+    m_state.disarm();
     arm();
-    m_state->setArmedFooter(warning);
-    flash(warning, true, flashSeconds);
+    m_state.setArmedFooter(warning);
+    m_panel.flash(warning, true, flashSeconds);
 }
 
-void HUDController::replaceRowsKeepingIndex(HUDRowList rows)
+void ListController::replaceRowsKeepingIndex(HUDRowList rows)
 {
-    const int remembered = m_state->selectedIndex();
-    m_state->setRows(std::move(rows));
-    const int last = std::max(0, static_cast<int>(m_state->rows().size()) - 1);
-    m_state->setSelectedIndex(std::min(remembered, last));
-    m_state->normalizeSelection(-1);
+    const int remembered = m_state.selectedIndex();
+    m_state.setRows(std::move(rows));
+    const int last = std::max(0, static_cast<int>(m_state.rows().size()) - 1);
+    m_state.setSelectedIndex(std::min(remembered, last));
+    m_state.normalizeSelection(-1);
 }
 
-void HUDController::deleteSelectedCard()
+void ListController::deleteSelectedCard()
 {
     const std::optional<HUDRow> row = selectedRow();
     if (row && row->is<HUDRow::Field>()) {
@@ -253,44 +254,44 @@ void HUDController::deleteSelectedCard()
         return;
     }
     if (row && row->is<HUDRow::ExternalFile>()) {
-        flash(Strings::say("notPelksToDelete"), false, flashSeconds);
+        m_panel.flash(Strings::say("notPelksToDelete"), false, flashSeconds);
         return;
     }
     const SharedCard card = cardUnderSelection();
     if (!card) {
         if (selectionIsInScratch())
-            flash(Strings::say("scratchCannotTrash"), false, flashSeconds);
+            m_panel.flash(Strings::say("scratchCannotTrash"), false, flashSeconds);
         return;
     }
-    if (m_state->purgeArmed() != card->id) {
-        armWith(Strings::say("armMoveToTrash", titleOf(*card)), [&] { m_state->setPurgeArmed(card->id); });
+    if (m_state.purgeArmed() != card->id) {
+        armWith(Strings::say("armMoveToTrash", titleOf(*card)), [&] { m_state.setPurgeArmed(card->id); });
         return;
     }
-    m_state->disarm();
+    m_state.disarm();
     if (!m_store.deleteCard(card->id)) {
-        flash(Strings::say("couldNotDeleteCard"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotDeleteCard"), false, flashSeconds);
         return;
     }
-    switch (m_state->screen()) {
+    switch (m_state.screen()) {
     case HUDScreen::idle:
     case HUDScreen::search:
-        replaceRowsKeepingIndex(searchRows());
+        replaceRowsKeepingIndex(m_host.searchRows());
         break;
     case HUDScreen::allCards:
         if (m_store.cards() && !m_store.cards()->empty()) {
             replaceRowsKeepingIndex(HUDRowList(m_store.allCardRows()));
             break;
         }
-        leaveCard();
+        m_panel.leaveCard();
         break;
     default:
-        leaveCard();
+        m_panel.leaveCard();
         break;
     }
-    flash(Strings::say("movedToTrash", titleOf(*card)), false, flashSeconds);
+    m_panel.flash(Strings::say("movedToTrash", titleOf(*card)), false, flashSeconds);
 }
 
-void HUDController::deleteSelectedField()
+void ListController::deleteSelectedField()
 {
     const std::optional<HUDRow> row = selectedRow();
     const auto* selected = row ? row->as<HUDRow::Field>() : nullptr;
@@ -299,23 +300,24 @@ void HUDController::deleteSelectedField()
     const StashField& field = selected->field;
     const bool scratch = isScratch(selected->cardID);
     const QString name = QString::fromStdString(field.name);
-    if (m_state->fieldDeleteArmed() != field.id) {
+    if (m_state.fieldDeleteArmed() != field.id) {
         const QString warning = scratch ? Strings::say("armDiscardScratch", FooterTexts::scratchLabel(field))
                                         : Strings::armDeleteField(name);
-        armWith(warning, [&] { m_state->setFieldDeleteArmed(field.id); });
+        armWith(warning, [&] { m_state.setFieldDeleteArmed(field.id); });
         return;
     }
-    m_state->disarm();
+    m_state.disarm();
     if (!m_store.removeField(field.id, selected->cardID)) {
-        flash(Strings::say("couldNotDeleteField"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotDeleteField"), false, flashSeconds);
         return;
     }
     rebuildAfterRemoving(selected->cardID);
-    flash(scratch ? Strings::say("discardedFromScratch", FooterTexts::scratchLabel(field)) : Strings::deletedField(name),
-          false, flashSeconds);
+    m_panel.flash(scratch ? Strings::say("discardedFromScratch", FooterTexts::scratchLabel(field))
+                          : Strings::deletedField(name),
+                  false, flashSeconds);
 }
 
-void HUDController::deleteSelectedAttachment()
+void ListController::deleteSelectedAttachment()
 {
     const std::optional<HUDRow> row = selectedRow();
     const auto* selected = row ? row->as<HUDRow::Attachment>() : nullptr;
@@ -324,34 +326,34 @@ void HUDController::deleteSelectedAttachment()
     const StashAttachment& attachment = selected->attachment;
     const bool scratch = isScratch(selected->cardID);
     const QString name = QString::fromStdString(attachment.fileName);
-    if (m_state->attachmentDeleteArmed() != attachment.id) {
+    if (m_state.attachmentDeleteArmed() != attachment.id) {
         armWith(Strings::say(scratch ? "armDiscardScratch" : "armDeleteFile", name),
-                [&] { m_state->setAttachmentDeleteArmed(attachment.id); });
+                [&] { m_state.setAttachmentDeleteArmed(attachment.id); });
         return;
     }
-    m_state->disarm();
+    m_state.disarm();
     if (!m_store.detach(attachment.id, selected->cardID)) {
-        flash(Strings::say("couldNotDeleteFile"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotDeleteFile"), false, flashSeconds);
         return;
     }
     rebuildAfterRemoving(selected->cardID);
-    flash(Strings::say(scratch ? "discardedFromScratch" : "deletedFile", name), false, flashSeconds);
+    m_panel.flash(Strings::say(scratch ? "discardedFromScratch" : "deletedFile", name), false, flashSeconds);
 }
 
-void HUDController::rebuildAfterRemoving(const Uuid& cardID)
+void ListController::rebuildAfterRemoving(const Uuid& cardID)
 {
-    const HUDScreen screen = m_state->screen();
+    const HUDScreen screen = m_state.screen();
     if (screen == HUDScreen::idle || screen == HUDScreen::search) {
-        replaceRowsKeepingIndex(searchRows());
+        replaceRowsKeepingIndex(m_host.searchRows());
         return;
     }
     const SharedCard card = m_store.card(cardID);
     if (!card) {
-        leaveCard();
+        m_panel.leaveCard();
         return;
     }
     if (isScratch(cardID) && card->fields.empty() && card->attachments.empty()) {
-        leaveCard();
+        m_panel.leaveCard();
         return;
     }
     replaceRowsKeepingIndex(HUDRowList(m_store.rows(*card)));
