@@ -7,10 +7,8 @@
 #include "app/HUD/DropCatcher.h"
 #include "app/HUD/FooterTexts.h"
 #include "app/HUD/HUDState.h"
-#include "app/HUD/TopEdgeTrigger.h"
 #include "app/Model/CaptureParser.h"
 #include "app/Model/HUDRows.h"
-#include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/RecentFiles.h"
@@ -28,7 +26,7 @@ const QString partSeparator = QStringLiteral(" \u00B7 ");
 
 } // namespace
 
-// --- Wiring of the catcher and the top edge
+// --- Wiring of the catcher
 
 void HUDController::wireDrops()
 {
@@ -74,24 +72,6 @@ void HUDController::wireDrops()
             return true;
         return self->acceptsDrop();
     };
-
-    m_topEdgeTrigger = std::make_unique<TopEdgeTrigger>(*m_env.dropPanels, m_env.screens, m_env.log);
-    m_topEdgeTrigger->onDragEntered = [self](const ScreenInfo& screen) {
-        if (self)
-            self->prepareForDrop(screen);
-    };
-    m_topEdgeTrigger->onDrop = [self](const DroppedItems& items, const ScreenInfo& screen) {
-        if (!self)
-            return;
-        self->prepareForDrop(screen);
-        self->receiveDrop(items);
-    };
-    m_topEdgeTrigger->start();
-    m_topEdgeTrigger->setEnabled(m_env.preferences.topEdgeEnabled());
-    connect(&m_env.preferences, &Preferences::topEdgeEnabledChanged, this, [this](bool on) {
-        if (m_topEdgeTrigger)
-            m_topEdgeTrigger->setEnabled(on && !m_isShown);
-    });
 }
 
 DropPanel::Handlers HUDController::panelDropHandlers()
@@ -171,8 +151,7 @@ void HUDController::prepareForDrop(const ScreenInfo& screen)
         if (current == HUDScreen::card)
             m_cardBeforeDrop = m_state->openCardID();
     }
-    m_openedByHover = false;
-    m_userInteracted = true;
+    m_watch->openedOnPurpose();
     if (current != HUDScreen::drop) {
         // A drop kept at the last close stays; anything older goes.
         if (resumePoint() != HUDScreen::drop)
@@ -287,7 +266,7 @@ void HUDController::keepWaiting(PendingDrop drop)
     m_state->setFooterMessage(std::nullopt);
     m_dropWaitTimeout.cancel();
     m_lock.noteActivity();
-    noteUserInteraction();
+    m_watch->noteUserInteraction();
     if (!m_isShown)
         present(true);
     m_env.window.clearFocus();
@@ -296,7 +275,7 @@ void HUDController::keepWaiting(PendingDrop drop)
 void HUDController::updatePendingDrop(PendingDrop drop)
 {
     m_lock.noteActivity();
-    noteUserInteraction();
+    m_watch->noteUserInteraction();
     if (drop.isEmpty()) {
         m_state->setPendingDrop(std::nullopt);
         armDropWaitTimeout();

@@ -19,6 +19,7 @@
 #include "app/HUD/HUDWindow.h"
 #include "app/HUD/PendingDrop.h"
 #include "app/HUD/ScratchEdit.h"
+#include "app/HUD/TopEdgeWatch.h"
 #include "app/Model/CardTemplate.h"
 #include "app/Platform/DropPanel.h"
 #include "app/Platform/PointerMonitor.h"
@@ -45,7 +46,6 @@ class SessionCancellation;
 class DropCatcher;
 class DropChoiceIndex;
 class DropPanels;
-class TopEdgeTrigger;
 class LanguageModelProvider;
 class ModelCaptureSession;
 class ClipboardService;
@@ -63,12 +63,14 @@ class VaultSession;
 // The one object behind the panel: it owns the panel's state and its hot
 // key, decides what the panel shows when it opens, slides it in and out,
 // sizes it to its screen, closes it and gives the keyboard back, shows
-// the footer's messages, watches the top edge of the screens, and forgets
-// everything decrypted when the drawer closes. The key tables and the root
-// view call it through HUDActions, every other view through the roles of it
-// it uses. Main thread only; every delay goes through the main queue, every
-// date comes from the clock.
-class HUDController final : public HUDActions {
+// the footer's messages, and forgets everything decrypted when the drawer
+// closes. The top edge, the hover and carry watches and the idle lock's
+// timer are its TopEdgeWatch's, which asks the panel through PanelActions
+// and TopEdgeWatch::Panel. The key tables and the root view call it through
+// HUDActions, every other view through the roles of it it uses. Main
+// thread only; every delay goes through the main queue, every date comes
+// from the clock.
+class HUDController final : public HUDActions, private TopEdgeWatch::Panel {
     Q_OBJECT
 
 public:
@@ -109,12 +111,6 @@ public:
     static constexpr double slideOutSeconds = 0.14;
     static constexpr double closeFallbackSeconds = 0.64;
     static constexpr double resumeSeconds = 90;
-    static constexpr double hoverGraceSeconds = 0.7;
-    static constexpr double hoverTickSeconds = 0.1;
-    static constexpr double topEdgeCooldownSeconds = 0.4;
-    static constexpr double scrollPauseSeconds = 0.3;
-    static constexpr double preciseScrollToOpen = 24;
-    static constexpr double pressPollSeconds = 0.05;
 
     HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,
                   QObject* parent = nullptr);
@@ -127,8 +123,7 @@ public:
     std::optional<HUDScreen> closedOn() const { return m_closedOn; }
     std::optional<Date> closedAt() const { return m_closedAt; }
     const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
-    bool isCarryingDrop() const { return m_isCarryingDrop; }
-    bool hoverWatchRuns() const { return !m_hoverWatch.isCancelled(); }
+    TopEdgeWatch& watch() { return *m_watch; }
 
     // --- Hooks the owner sets
     void setOnOpenSettings(std::function<void()> hook) { m_onOpenSettings = std::move(hook); }
@@ -184,29 +179,9 @@ public:
     void outsideClick(QPoint position);
     bool clickMayClose(const PointerPress& press) const;
 
-    // --- The top edge
-    void rebuildTopZones();
-    void topEdgeScrolled(const PointerScroll& scroll);
-    void openFromTopEdge(const ScreenInfo& screen);
-    void closeFromTopEdge();
-    void startHoverWatch();
-    void hoverTick();
-    void collapseIfAwayLongEnough(double grace);
-    // The interaction rule: a hover-opened panel the user touched stays.
-    void noteUserInteraction();
-    // The carry watch: a left press notes the drag count; moves while it is
-    // held look for a drag of files or text near a screen's top.
-    void pointerPressed();
-    void pointerMovedDuringPress();
-    void startPressPoll();
-    void pressEnded();
-    void setCarryingDrop(bool carrying);
-    // The drag offers what drops take: files or text.
-    static bool offersDroppable(const QStringList& types);
+    // --- What drops the panel takes now
     bool takesFilesIntoDraft() const;
     bool acceptsDrop() const;
-    // Whether the pointer watches run (the top edge is switched on).
-    bool watchesPointer() const { return m_watchesPointer; }
 
     // --- The hot key
     void toggleFromHotKey(const QString& activationToken = QString());
@@ -259,9 +234,6 @@ public:
     void setPinned(bool pinned) override { m_isPinned = pinned; }
     bool deliveringClick() const override { return m_deliveringClick; }
     void setDeliveringClick(bool delivering) override { m_deliveringClick = delivering; }
-    bool openedByHover() const override { return m_openedByHover; }
-    bool userInteracted() const override { return m_userInteracted; }
-    void setUserInteracted(bool interacted) override { m_userInteracted = interacted; }
 
     void setScreen(HUDScreen screen) override;
     void setQuery(const QString& query) override;
@@ -276,8 +248,6 @@ public:
     bool handleDropFieldCommand(const FieldCommand& command) override;
     void beginTypingInQueryField(const std::optional<KeyPress>& key) override;
 
-    void noteActivity() override;
-    void stopHoverWatch() override;
     void beep() override;
     void lockNow() override;
     void beginUnlock() override;
@@ -375,6 +345,13 @@ public:
     void enableOnboardingLock() override;
     void trashOnboardingSamples() override;
 
+    // --- Forwarded to TopEdgeWatch
+    void noteActivity() override { m_watch->noteActivity(); }
+    void stopHoverWatch() override { m_watch->stopHoverWatch(); }
+    bool openedByHover() const override { return m_watch->openedByHover(); }
+    bool userInteracted() const override { return m_watch->userInteracted(); }
+    void setUserInteracted(bool interacted) override { m_watch->setUserInteracted(interacted); }
+
     // --- Drops
     // Dropped files and text, from the panel, the catcher or the top edge.
     void receiveDrop(const std::vector<std::filesystem::path>& files);
@@ -411,7 +388,6 @@ public:
     {
         m_onScratchpadTextLanded = std::move(hook);
     }
-    TopEdgeTrigger* topEdgeTrigger() const { return m_topEdgeTrigger.get(); }
     DropCatcher* dropCatcher() const { return m_dropCatcher.get(); }
     static constexpr double dropWaitSeconds = 6;
     static constexpr double dropCloseSeconds = 0.6;
@@ -462,10 +438,6 @@ public:
     std::unordered_map<Uuid, UnappendedDrop>& unappendedDrops() { return m_unappendedDrops; }
 
 private:
-    struct TopZone {
-        ScreenInfo screen;
-        QRectF area;
-    };
     struct PreviousApp {
         std::uint64_t window = 0;
         std::optional<std::uint32_t> pid;
@@ -478,20 +450,21 @@ private:
     };
 
     void wire();
+    // --- TopEdgeWatch::Panel
+    bool isPanelShown() const override { return m_isShown; }
+    void openAtTopEdge(const ScreenInfo& screen) override;
+    bool isNearPanel(QPoint pointer) const override { return pointerNearPanel(pointer); }
+    bool isDraggingOut() const override { return m_isDraggingOut; }
+    void carriedToTopEdge(const ScreenInfo& screen) override { prepareForDrop(screen); }
+    void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override;
+    void carryEnded() override;
+
     double scale() const;
     std::optional<ScreenInfo> panelScreen() const;
     std::optional<ScreenInfo> screenUnderPointer() const;
-    // The top-edge trigger strip of `screen`: 10 pt deep, max(35 %, 400 pt) wide.
-    static QRectF triggerZone(const ScreenInfo& screen);
     bool pointerNearPanel(QPoint pointer) const;
     void lockChanged(bool locked);
-    void setTopEdge(bool on);
-    // Runs the pointer watch while the top edge or the open panel needs it.
-    void updatePointerWatch();
     void returnKeyboard();
-    // Runs `tick` every `seconds` on the main queue until `job` is reset.
-    void repeat(double seconds, MainQueue::Pending& pending, std::shared_ptr<std::function<void()>>& job,
-                std::function<void()> tick);
     void attachmentContextChanged();
     const std::vector<RecentFile>& recentFiles() const;
     void logLine(const std::string& line) const;
@@ -519,6 +492,7 @@ private:
     std::uint64_t m_dismissGeneration = 0;
     double m_panelContentHeight = 0;
     std::unique_ptr<FooterReset> m_footerReset;
+    std::unique_ptr<TopEdgeWatch> m_watch;
     bool m_isShown = false;
     bool m_isDraggingOut = false;
     std::optional<ScreenInfo> m_activeScreen;
@@ -532,23 +506,9 @@ private:
     std::vector<std::shared_ptr<AttachmentLease>> m_heldLeases;
     std::optional<AttachmentContext> m_attachmentContext;
 
-    bool m_openedByHover = false;
-    bool m_userInteracted = false;
     bool m_isPinned = false;
     bool m_deliveringClick = false;
-    MainQueue::Pending m_hoverWatch;
-    std::shared_ptr<std::function<void()>> m_hoverTickJob;
-    std::optional<double> m_outsideSince;
-    std::optional<double> m_hoverCooldownUntil;
-    std::vector<TopZone> m_topZones;
-    double m_scrollTravel = 0;
-    std::optional<double> m_lastScrollAt;
-    bool m_watchesPointer = false;
-    std::optional<std::uint64_t> m_dragCountAtPress;
-    MainQueue::Pending m_pressPoll;
-    std::shared_ptr<std::function<void()>> m_pressPollJob;
     std::optional<PreviousApp> m_previousApp;
-    bool m_isCarryingDrop = false;
     bool m_isWarmingUp = false;
 
     // Selection, leases, ordering, trash and onboarding.
@@ -624,7 +584,6 @@ private:
     std::function<void(const std::vector<Uuid>&)> m_onScratchpadTextLanded;
     mutable std::unique_ptr<DropChoiceIndex> m_dropChoiceIndex;
     std::unique_ptr<DropCatcher> m_dropCatcher;
-    std::unique_ptr<TopEdgeTrigger> m_topEdgeTrigger;
     // Editing, capture and the draft stash.
     void beginEditing(EditDraft draft);
     EditDraft takingCapturedFiles(EditDraft draft) const;

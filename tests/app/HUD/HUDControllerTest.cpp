@@ -604,10 +604,10 @@ TEST_F(HUDTopEdgeTest, CarryingFilesOrTextNearTheTopPreparesOnlyForThose)
         pointer.press(PointerButton::left, QPoint(300, 600));
         pointer.startDrag(c.types);
         pointer.dragWhilePressed();
-        EXPECT_EQ(controller.isCarryingDrop(), c.carries);
+        EXPECT_EQ(controller.watch().isCarryingDrop(), c.carries);
         screens.setPressedButtons(Qt::NoButton);
         advance(0.06);
-        EXPECT_FALSE(controller.isCarryingDrop());
+        EXPECT_FALSE(controller.watch().isCarryingDrop());
     }
 }
 
