@@ -21,7 +21,7 @@ namespace pelk {
 
 class AppLock;
 class Clock;
-class DroppedItems;
+struct DroppedItems;
 class DropPanels;
 class PanelActions;
 class Preferences;
