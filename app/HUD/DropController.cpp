@@ -72,24 +72,6 @@ void DropController::wire()
             return true;
         return self->acceptsDrop();
     };
-
-    m_topEdgeTrigger = std::make_unique<TopEdgeTrigger>(*m_desktop.dropPanels, m_desktop.screens, m_desktop.log);
-    m_topEdgeTrigger->onDragEntered = [self](const ScreenInfo& screen) {
-        if (self)
-            self->prepareForDrop(screen);
-    };
-    m_topEdgeTrigger->onDrop = [self](const DroppedItems& items, const ScreenInfo& screen) {
-        if (!self)
-            return;
-        self->prepareForDrop(screen);
-        self->receiveDrop(items);
-    };
-    m_topEdgeTrigger->start();
-    m_topEdgeTrigger->setEnabled(m_desktop.preferences.topEdgeEnabled());
-    connect(&m_desktop.preferences, &Preferences::topEdgeEnabledChanged, this, [this](bool on) {
-        if (m_topEdgeTrigger)
-            m_topEdgeTrigger->setEnabled(on && !m_host.isShown());
-    });
 }
 
 DropPanel::Handlers DropController::panelDropHandlers()
@@ -154,17 +136,9 @@ bool DropController::acceptsDrop() const
            !(m_state.pendingDrop() && m_state.pendingDrop()->isSaving) && !m_host.isDraggingOut();
 }
 
-void DropController::setCarryingDrop(bool carrying)
+void DropController::carryEnded()
 {
-    if (m_isCarryingDrop == carrying)
-        return;
-    m_isCarryingDrop = carrying;
-    if (m_topEdgeTrigger) {
-        m_topEdgeTrigger->setDragInProgress(carrying);
-        if (!carrying && m_host.isShown())
-            m_topEdgeTrigger->setEnabled(false);
-    }
-    if (!carrying && m_dropCatcher)
+    if (m_dropCatcher)
         m_dropCatcher->dragEnded();
 }
 
@@ -185,8 +159,6 @@ void DropController::panelClosed()
     m_cardBeforeDrop.reset();
     if (m_dropCatcher)
         m_dropCatcher->hide();
-    if (m_topEdgeTrigger)
-        m_topEdgeTrigger->setEnabled(m_desktop.preferences.topEdgeEnabled());
 }
 
 void DropController::releasePlaintext()

@@ -159,10 +159,9 @@ public:
     DropPanel::Handlers panelDropHandlers();
     // Not locked, not writing, not saving a drop, not dragging out.
     bool acceptsDrop() const;
-    // A drag of files or text is carried (the carry watch's finding): the
-    // top-edge windows widen for it; its end lets the catcher go.
-    void setCarryingDrop(bool carrying);
-    bool isCarryingDrop() const { return m_isCarryingDrop; }
+    // A carried drag of files or text ended (the carry watch's finding):
+    // the catcher lets it go.
+    void carryEnded();
 
     // --- Destinations
     std::optional<int> dropChipIndex(const std::optional<PendingDrop::Destination>& destination) const;
@@ -195,7 +194,6 @@ public:
         m_onScratchpadTextLanded = std::move(hook);
     }
     void scratchpadTextLanded(const std::vector<Uuid>& handOvers) const;
-    TopEdgeTrigger* topEdgeTrigger() const { return m_topEdgeTrigger.get(); }
     DropCatcher* dropCatcher() const { return m_dropCatcher.get(); }
 
 private:
@@ -231,12 +229,10 @@ private:
     std::optional<HUDScreen> m_dropResumePoint;
     std::optional<HUDScreen> m_screenBeforeDrop;
     std::optional<Uuid> m_cardBeforeDrop;
-    bool m_isCarryingDrop = false;
     std::unordered_map<Uuid, UnappendedDrop> m_unappendedDrops;
     std::function<void(const std::vector<Uuid>&)> m_onScratchpadTextLanded;
     mutable std::unique_ptr<DropChoiceIndex> m_dropChoiceIndex;
     std::unique_ptr<DropCatcher> m_dropCatcher;
-    std::unique_ptr<TopEdgeTrigger> m_topEdgeTrigger;
 };
 
 } // namespace pelk

@@ -30,7 +30,7 @@ bool sameTrimmed(std::string_view a, std::string_view b)
 void HUDController::noteEditingInteraction()
 {
     m_lock.noteActivity();
-    noteUserInteraction();
+    m_watch->noteUserInteraction();
 }
 
 void HUDController::arm(const QString& warning, const std::function<void()>& setArmed)

@@ -74,16 +74,15 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
         DropController::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens,
                                 m_env.recentFiles, m_env.dropPanels, m_env.log},
         *this, *this, *this);
+    TopEdgeWatch::Panel& panel = *this;
+    m_watch = std::make_unique<TopEdgeWatch>(panel, *this, m_lock, m_env.queue, m_env.clock, m_env.preferences,
+                                             m_env.screens, m_env.pointer, m_env.focus, m_env.dropPanels, m_env.log);
     wire();
     installModelCapture();
     installDraftStash();
 }
 
-HUDController::~HUDController()
-{
-    m_hoverWatch.cancel();
-    m_footerReset->cancel();
-}
+HUDController::~HUDController() { m_footerReset->cancel(); }
 
 // --- Wiring
 
@@ -144,33 +143,7 @@ void HUDController::wire()
     connect(m_hotKey.get(), &ShortcutHotKey::applied, this,
             [this] { m_state->setShortcutHint(m_env.preferences.shortcutHint()); });
 
-    connect(&m_env.pointer, &PointerMonitor::scrolled, this, [this](PointerScroll scroll) {
-        if (m_watchesPointer)
-            topEdgeScrolled(scroll);
-    });
-    connect(&m_env.pointer, &PointerMonitor::buttonPressed, this, [this](PointerPress press) {
-        if (press.button == PointerButton::left) {
-            if (m_watchesPointer)
-                pointerPressed();
-        } else if (clickMayClose(press)) {
-            outsideClick(press.position);
-        }
-    });
-    connect(&m_env.pointer, &PointerMonitor::buttonReleased, this, [this](PointerPress press) {
-        if (press.button != PointerButton::left)
-            return;
-        pressEnded();
-        if (clickMayClose(press))
-            outsideClick(press.position);
-    });
-    connect(&m_env.pointer, &PointerMonitor::draggedWhilePressed, this, [this] {
-        if (!m_watchesPointer)
-            return;
-        pointerMovedDuringPress();
-        startPressPoll();
-    });
     connect(&m_env.screens, &Screens::changed, this, &HUDController::screensChanged);
-    setTopEdge(preferences.topEdgeEnabled());
 
     if (m_env.recentFiles) {
         connect(m_env.recentFiles, &RecentFiles::settingsChanged, this, [this] {
@@ -198,10 +171,20 @@ void HUDController::wire()
     m_env.window.applyTheme(preferences.theme());
     connect(&preferences, &Preferences::themeChanged, this,
             [this](AppTheme theme) { m_env.window.applyTheme(theme); });
-    connect(&preferences, &Preferences::topEdgeEnabledChanged, this, [this](bool on) { setTopEdge(on); });
 
-    rebuildTopZones();
     m_drops->wire();
+    // After the catcher: its window is made before the top edge's strips.
+    m_watch->wire();
+    // Outside clicks, heard after the watch, which ends its carry on the
+    // left button's release first.
+    connect(&m_env.pointer, &PointerMonitor::buttonPressed, this, [this](PointerPress press) {
+        if (press.button != PointerButton::left && clickMayClose(press))
+            outsideClick(press.position);
+    });
+    connect(&m_env.pointer, &PointerMonitor::buttonReleased, this, [this](PointerPress press) {
+        if (press.button == PointerButton::left && clickMayClose(press))
+            outsideClick(press.position);
+    });
     warmUpPanel();
 
     // Every distinct query, the current one at once.
@@ -231,27 +214,6 @@ void HUDController::lockChanged(bool locked)
         m_state->setScreen(HUDScreen::idle);
 }
 
-void HUDController::setTopEdge(bool on)
-{
-    m_watchesPointer = on;
-    if (!on) {
-        m_scrollTravel = 0;
-        m_lastScrollAt.reset();
-        pressEnded();
-    }
-    updatePointerWatch();
-}
-
-void HUDController::updatePointerWatch()
-{
-    // The top edge watches all the time; the click-elsewhere close only
-    // while the panel is open.
-    if (m_watchesPointer || m_isShown)
-        m_env.pointer.start();
-    else
-        m_env.pointer.stop();
-}
-
 const std::vector<RecentFile>& HUDController::recentFiles() const
 {
     return m_env.recentFiles ? m_env.recentFiles->files() : noFiles();
@@ -265,11 +227,10 @@ double HUDController::scale() const { return m_state->uiScale(); }
 
 void HUDController::showSearch(bool automatic)
 {
-    if ((!m_isShown || m_openedByHover) && m_onboarding)
+    if ((!m_isShown || m_watch->openedByHover()) && m_onboarding)
         m_onboarding->panelOpened(true, automatic);
-    m_openedByHover = false;
-    m_userInteracted = true;
-    stopHoverWatch();
+    m_watch->openedOnPurpose();
+    m_watch->stopHoverWatch();
     configureForOpening();
     present(true);
     if (m_lock.isLocked()) {
@@ -396,7 +357,7 @@ void HUDController::present(bool takeFocus)
     m_env.window.orderFront();
     refreshDefaultList();
     updateRecentFiles(std::nullopt);
-    updatePointerWatch();
+    m_watch->updatePointerWatch();
     if (takeFocus)
         claimKeyboardFocus();
     if (!m_state->isPanelRevealed())
@@ -520,7 +481,7 @@ void HUDController::queryChanged(const QString& query)
 {
     if (!query.isEmpty()) {
         noteActivity();
-        noteUserInteraction();
+        m_watch->noteUserInteraction();
     }
     if (m_state->screen() != HUDScreen::search)
         return;
@@ -801,7 +762,6 @@ void HUDController::applyInterfaceSize()
 
 void HUDController::screensChanged()
 {
-    rebuildTopZones();
     if (m_isShown) {
         const auto match = ScreenQueries::screenNamed(
             m_env.screens.screens(), m_activeScreen ? ScreenQueries::displayNumber(*m_activeScreen) : std::nullopt);
@@ -852,11 +812,9 @@ void HUDController::dismiss(bool restoreFocus, bool preservePendingDrop)
         return;
     if (m_onboarding)
         m_onboarding->panelClosed();
-    stopHoverWatch();
+    m_watch->panelClosing();
     m_footerReset->cancel();
     m_isShown = false;
-    m_openedByHover = false;
-    m_userInteracted = false;
 
     const HUDScreen screen = m_state->screen();
     const bool keepDrop = preservePendingDrop && screen == HUDScreen::drop && m_state->pendingDrop() &&
@@ -907,11 +865,12 @@ void HUDController::finishDismiss(std::uint64_t generation, bool restoreFocus, b
     m_state->setFooterMessage(std::nullopt);
     m_env.window.orderOut();
     m_drops->panelClosed();
+    m_watch->panelClosed();
     m_activeScreen.reset();
     if (restoreFocus)
         returnKeyboard();
     m_previousApp.reset();
-    updatePointerWatch();
+    m_watch->updatePointerWatch();
 }
 
 void HUDController::returnKeyboard()
@@ -952,20 +911,13 @@ void HUDController::focusLost(bool whateverTheKey)
     });
 }
 
-QRectF HUDController::triggerZone(const ScreenInfo& screen)
-{
-    const QRectF frame(screen.geometry);
-    const double half = std::max(0.35 * frame.width(), 400.0) / 2;
-    return QRectF(frame.center().x() - half, frame.top(), 2 * half, 10);
-}
-
 bool HUDController::pointerNearPanel(QPoint pointer) const
 {
     // Edges count as inside: the strips are closed ranges.
     auto within = [](const QRectF& r, QPointF p) {
         return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
     };
-    if (const auto screen = panelScreen(); screen && within(triggerZone(*screen), pointer))
+    if (const auto screen = panelScreen(); screen && within(TopEdgeWatch::triggerZone(*screen), pointer))
         return true;
     return within(visiblePanelRect().adjusted(-8, -8, 8, 8), pointer);
 }
@@ -999,205 +951,31 @@ void HUDController::clearFooterMessage() { m_state->setFooterMessage(std::nullop
 
 void HUDController::closeAfterCopy(double delay) { HUDCallbacks::closeAfter(actions(), m_env.queue, delay); }
 
-// --- The top edge
+// --- What the top edge asks of the panel
 
-void HUDController::rebuildTopZones()
+void HUDController::openAtTopEdge(const ScreenInfo& screen)
 {
-    m_topZones.clear();
-    for (const auto& screen : m_env.screens.screens())
-        m_topZones.push_back({screen, triggerZone(screen)});
-}
-
-void HUDController::topEdgeScrolled(const PointerScroll& scroll)
-{
-    if (!m_watchesPointer)
-        return;
-    const QPointF at = m_env.screens.pointer();
-    const TopZone* zone = nullptr;
-    for (const auto& candidate : m_topZones) {
-        const QRectF& r = candidate.area;
-        if (at.x() >= r.left() && at.x() <= r.right() && at.y() >= r.top() && at.y() <= r.bottom()) {
-            zone = &candidate;
-            break;
-        }
-    }
-    if (!zone) {
-        m_scrollTravel = 0;
-        return;
-    }
-    // X reports no gesture phases and no momentum: every step counts.
-    if (!m_env.preferences.topEdgeEnabled())
-        return;
-    const double now = m_env.clock.uptime();
-    if (!m_lastScrollAt || now - *m_lastScrollAt > scrollPauseSeconds)
-        m_scrollTravel = 0;
-    m_lastScrollAt = now;
-    const double wanted = m_isShown ? -scroll.deltaY : scroll.deltaY;
-    bool fires = false;
-    if (!scroll.precise) {
-        fires = wanted > 0;
-    } else {
-        m_scrollTravel = std::max(0.0, m_scrollTravel + wanted);
-        fires = m_scrollTravel >= preciseScrollToOpen;
-    }
-    if (!fires)
-        return;
-    m_scrollTravel = 0;
-    if (m_isShown)
-        closeFromTopEdge();
-    else
-        openFromTopEdge(zone->screen);
-}
-
-void HUDController::openFromTopEdge(const ScreenInfo& screen)
-{
-    if (!m_env.preferences.topEdgeEnabled() || m_isShown)
-        return;
-    if (m_hoverCooldownUntil && m_env.clock.uptime() < *m_hoverCooldownUntil)
-        return;
-    if (ScreenQueries::isFullScreenSpace(screen, m_env.focus.clients(), m_env.focus.currentDesktop()))
-        return;
     m_activeScreen = screen;
     if (m_onboarding)
         m_onboarding->panelOpened(false, false);
-    m_openedByHover = true;
-    m_userInteracted = false;
-    m_outsideSince.reset();
     configureForOpening();
     present(true);
     if (!m_lock.isLocked())
         announceIntakeFailures();
-    startHoverWatch();
 }
 
-void HUDController::closeFromTopEdge()
+void HUDController::droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen)
 {
-    if (!m_isShown || m_state->screen() == HUDScreen::idle)
-        return;
-    m_hoverCooldownUntil = m_env.clock.uptime() + topEdgeCooldownSeconds;
-    dismiss(true, false);
+    m_drops->prepareForDrop(screen);
+    m_drops->receiveDrop(items);
 }
 
-void HUDController::repeat(double seconds, MainQueue::Pending& pending, std::shared_ptr<std::function<void()>>& job,
-                           std::function<void()> tick)
+void HUDController::carryEnded()
 {
-    QPointer<HUDController> self = this;
-    auto shared = std::make_shared<std::function<void()>>();
-    // The member holds the job; each posted turn holds it only weakly, so
-    // forgetting the member ends the repetition.
-    *shared = [self, &pending, &job, seconds, tick = std::move(tick),
-               weak = std::weak_ptr<std::function<void()>>(shared)] {
-        auto again = weak.lock();
-        if (!self || !again || job != again)
-            return;
-        tick();
-        if (self && job == again)
-            pending = self->m_env.queue.postAfter(MainQueue::Seconds(seconds), *again);
-    };
-    job = shared;
-    pending = m_env.queue.postAfter(MainQueue::Seconds(seconds), [shared] { (*shared)(); });
+    m_drops->carryEnded();
 }
 
-void HUDController::startHoverWatch()
-{
-    stopHoverWatch();
-    repeat(hoverTickSeconds, m_hoverWatch, m_hoverTickJob, [this] { hoverTick(); });
-}
-
-void HUDController::stopHoverWatch()
-{
-    m_hoverWatch.cancel();
-    m_hoverTickJob.reset();
-    m_outsideSince.reset();
-}
-
-void HUDController::hoverTick()
-{
-    if (!m_isShown || !m_openedByHover || m_userInteracted) {
-        stopHoverWatch();
-        return;
-    }
-    if (m_isPinned)
-        return;
-    if (pointerNearPanel(m_env.screens.pointer())) {
-        m_outsideSince.reset();
-        return;
-    }
-    collapseIfAwayLongEnough(hoverGraceSeconds);
-}
-
-void HUDController::collapseIfAwayLongEnough(double grace)
-{
-    const double now = m_env.clock.uptime();
-    if (!m_outsideSince) {
-        m_outsideSince = now;
-        return;
-    }
-    if (now - *m_outsideSince >= grace) {
-        m_hoverCooldownUntil = now + topEdgeCooldownSeconds;
-        dismiss(false, false);
-    }
-}
-
-void HUDController::noteUserInteraction()
-{
-    if (m_openedByHover && !m_userInteracted) {
-        m_userInteracted = true;
-        stopHoverWatch();
-    }
-}
-
-void HUDController::pointerPressed()
-{
-    m_dragCountAtPress = m_env.pointer.dragChangeCount();
-    m_drops->setCarryingDrop(false);
-}
-
-bool HUDController::offersDroppable(const QStringList& types) { return DroppedItems::offersDroppable(types); }
-
-void HUDController::pointerMovedDuringPress()
-{
-    if (!m_drops->isCarryingDrop() && m_dragCountAtPress) {
-        if (m_env.pointer.dragChangeCount() != *m_dragCountAtPress) {
-            m_dragCountAtPress.reset();
-            m_drops->setCarryingDrop(offersDroppable(m_env.pointer.dragTypes()));
-        }
-        if (!m_drops->isCarryingDrop())
-            return;
-    }
-    if (!m_drops->isCarryingDrop() || m_isShown || m_list->isDraggingOut())
-        return;
-    const QPoint at = m_env.screens.pointer();
-    for (const auto& screen : m_env.screens.screens()) {
-        const QRectF frame(screen.geometry);
-        const double band = std::max<double>(ScreenQueries::menuBarHeight(screen), 24) + 80;
-        if (at.y() >= frame.top() && at.y() <= frame.top() + band &&
-            std::abs(at.x() - frame.center().x()) <= frame.width() / 2) {
-            m_drops->prepareForDrop(screen);
-            return;
-        }
-    }
-}
-
-void HUDController::startPressPoll()
-{
-    if (!m_pressPoll.isCancelled())
-        return;
-    repeat(pressPollSeconds, m_pressPoll, m_pressPollJob, [this] {
-        if (m_env.screens.pressedButtons() & Qt::LeftButton)
-            pointerMovedDuringPress();
-        else
-            pressEnded();
-    });
-}
-
-void HUDController::pressEnded()
-{
-    m_pressPoll.cancel();
-    m_pressPollJob.reset();
-    m_dragCountAtPress.reset();
-    m_drops->setCarryingDrop(false);
-}
+// --- What drops the panel takes now
 
 bool HUDController::takesFilesIntoDraft() const
 {
@@ -1408,7 +1186,6 @@ void HUDController::beginTypingInQueryField(const std::optional<KeyPress>& key)
     QueryReplay::begin(actions(), m_env.queue, key);
 }
 
-void HUDController::noteActivity() { m_lock.noteActivity(); }
 void HUDController::beep() { QApplication::beep(); }
 
 } // namespace pelk

@@ -21,6 +21,7 @@
 #include "app/HUD/ListController.h"
 #include "app/HUD/PendingDrop.h"
 #include "app/HUD/ScratchEdit.h"
+#include "app/HUD/TopEdgeWatch.h"
 #include "app/Model/CardTemplate.h"
 #include "app/Platform/DropPanel.h"
 #include "app/Platform/PointerMonitor.h"
@@ -59,13 +60,14 @@ class VaultSession;
 // The one object behind the panel: it owns the panel's state and its hot
 // key, decides what the panel shows when it opens, slides it in and out,
 // sizes it to its screen, closes it and gives the keyboard back, shows
-// the footer's messages, watches the top edge of the screens, and forgets
-// everything decrypted when the drawer closes. The roles it has handed to
-// classes of their own it makes and forwards to: the lists' rows, files and
-// leases to ListController, the drops to DropController, whose hosts it is.
-// The key tables and the root view call it through HUDActions, every other
-// view through the roles it uses. Main thread only; every delay goes through
-// the main queue, every date comes from the clock.
+// the footer's messages, and forgets everything decrypted when the drawer
+// closes. The roles it has handed to classes of their own it makes, serves
+// as their host and forwards to: the lists' rows, files and leases to
+// ListController; the drops to DropController; the top edge, the hover and
+// carry watches and the idle lock's timer to TopEdgeWatch. The key tables
+// and the root view call it through HUDActions, every other view through
+// the roles it uses. Main thread only; every delay goes through the main
+// queue, every date comes from the clock.
 class HUDController final : public QObject,
                             public PanelActions,
                             public LockActions,
@@ -77,7 +79,8 @@ class HUDController final : public QObject,
                             public DropActions,
                             public OnboardingActions,
                             public DropController::Host,
-                            private ListController::Panel {
+                            private ListController::Panel,
+                            private TopEdgeWatch::Panel {
     Q_OBJECT
 
 public:
@@ -114,12 +117,6 @@ public:
     static constexpr double slideOutSeconds = 0.14;
     static constexpr double closeFallbackSeconds = 0.64;
     static constexpr double resumeSeconds = 90;
-    static constexpr double hoverGraceSeconds = 0.7;
-    static constexpr double hoverTickSeconds = 0.1;
-    static constexpr double topEdgeCooldownSeconds = 0.4;
-    static constexpr double scrollPauseSeconds = 0.3;
-    static constexpr double preciseScrollToOpen = 24;
-    static constexpr double pressPollSeconds = 0.05;
 
     HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,
                   QObject* parent = nullptr);
@@ -135,7 +132,7 @@ public:
     std::optional<HUDScreen> closedOn() const { return m_closedOn; }
     std::optional<Date> closedAt() const { return m_closedAt; }
     const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
-    bool hoverWatchRuns() const { return !m_hoverWatch.isCancelled(); }
+    TopEdgeWatch& watch() { return *m_watch; }
 
     // --- Hooks the owner sets
     void setOnOpenSettings(std::function<void()> hook) { m_onOpenSettings = std::move(hook); }
@@ -183,27 +180,8 @@ public:
     void outsideClick(QPoint position);
     bool clickMayClose(const PointerPress& press) const;
 
-    // --- The top edge
-    void rebuildTopZones();
-    void topEdgeScrolled(const PointerScroll& scroll);
-    void openFromTopEdge(const ScreenInfo& screen);
-    void closeFromTopEdge();
-    void startHoverWatch();
-    void hoverTick();
-    void collapseIfAwayLongEnough(double grace);
-    // The interaction rule: a hover-opened panel the user touched stays.
-    void noteUserInteraction();
-    // The carry watch: a left press notes the drag count; moves while it is
-    // held look for a drag of files or text near a screen's top.
-    void pointerPressed();
-    void pointerMovedDuringPress();
-    void startPressPoll();
-    void pressEnded();
-    // The drag offers what drops take: files or text.
-    static bool offersDroppable(const QStringList& types);
+    // --- What drops the panel takes now
     bool takesFilesIntoDraft() const override;
-    // Whether the pointer watches run (the top edge is switched on).
-    bool watchesPointer() const { return m_watchesPointer; }
 
     // --- The hot key
     void toggleFromHotKey(const QString& activationToken = QString());
@@ -239,9 +217,6 @@ public:
     void setPinned(bool pinned) override { m_isPinned = pinned; }
     bool deliveringClick() const override { return m_deliveringClick; }
     void setDeliveringClick(bool delivering) override { m_deliveringClick = delivering; }
-    bool openedByHover() const override { return m_openedByHover; }
-    bool userInteracted() const override { return m_userInteracted; }
-    void setUserInteracted(bool interacted) override { m_userInteracted = interacted; }
 
     void setScreen(HUDScreen screen) override;
     void setQuery(const QString& query) override;
@@ -255,8 +230,6 @@ public:
     bool handleDropFieldCommand(const FieldCommand& command) override;
     void beginTypingInQueryField(const std::optional<KeyPress>& key) override;
 
-    void noteActivity() override;
-    void stopHoverWatch() override;
     void beep() override;
     void lockNow() override;
     void beginUnlock() override;
@@ -353,6 +326,13 @@ public:
     void enableOnboardingLock() override;
     void trashOnboardingSamples() override;
 
+    // --- Forwarded to TopEdgeWatch
+    void noteActivity() override { m_watch->noteActivity(); }
+    void stopHoverWatch() override { m_watch->stopHoverWatch(); }
+    bool openedByHover() const override { return m_watch->openedByHover(); }
+    bool userInteracted() const override { return m_watch->userInteracted(); }
+    void setUserInteracted(bool interacted) override { m_watch->setUserInteracted(interacted); }
+
     // --- Forwarded to DropController
     DropController& drops() { return *m_drops; }
     std::optional<QString> dropCardQuery() const override { return m_drops->dropCardQuery(); }
@@ -378,11 +358,7 @@ public:
         m_activeScreen = screen;
         present(true);
     }
-    void holdOpenForDrag() override
-    {
-        m_openedByHover = false;
-        m_userInteracted = true;
-    }
+    void holdOpenForDrag() override { m_watch->openedOnPurpose(); }
     void editNewCard(const StashCard& card) override { editDraft(card, true, std::nullopt); }
 
     const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
@@ -432,30 +408,26 @@ public:
     const std::vector<QString>& draftMessages() const { return m_draftMessages; }
 
 private:
-    struct TopZone {
-        ScreenInfo screen;
-        QRectF area;
-    };
     struct PreviousApp {
         std::uint64_t window = 0;
         std::optional<std::uint32_t> pid;
     };
 
     void wire();
+    // --- TopEdgeWatch::Panel
+    bool isPanelShown() const override { return m_isShown; }
+    void openAtTopEdge(const ScreenInfo& screen) override;
+    bool isNearPanel(QPoint pointer) const override { return pointerNearPanel(pointer); }
+    void carriedToTopEdge(const ScreenInfo& screen) override { m_drops->prepareForDrop(screen); }
+    void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override;
+    void carryEnded() override;
+
     double scale() const;
     std::optional<ScreenInfo> panelScreen() const override;
     std::optional<ScreenInfo> screenUnderPointer() const;
-    // The top-edge trigger strip of `screen`: 10 pt deep, max(35 %, 400 pt) wide.
-    static QRectF triggerZone(const ScreenInfo& screen);
     bool pointerNearPanel(QPoint pointer) const;
     void lockChanged(bool locked);
-    void setTopEdge(bool on);
-    // Runs the pointer watch while the top edge or the open panel needs it.
-    void updatePointerWatch();
     void returnKeyboard();
-    // Runs `tick` every `seconds` on the main queue until `job` is reset.
-    void repeat(double seconds, MainQueue::Pending& pending, std::shared_ptr<std::function<void()>>& job,
-                std::function<void()> tick);
     const std::vector<RecentFile>& recentFiles() const;
     void logLine(const std::string& line) const;
     void setSelectionAfterRebuild(const std::optional<QString>& rowID);
@@ -482,6 +454,7 @@ private:
     double m_panelContentHeight = 0;
     std::unique_ptr<FooterReset> m_footerReset;
     std::unique_ptr<ListController> m_list;
+    std::unique_ptr<TopEdgeWatch> m_watch;
     bool m_isShown = false;
     std::optional<ScreenInfo> m_activeScreen;
     std::optional<HUDScreen> m_closedOn;
@@ -489,21 +462,8 @@ private:
     std::vector<QString> m_draftMessages;
     std::vector<QString> m_deferredIntakeFailures;
 
-    bool m_openedByHover = false;
-    bool m_userInteracted = false;
     bool m_isPinned = false;
     bool m_deliveringClick = false;
-    MainQueue::Pending m_hoverWatch;
-    std::shared_ptr<std::function<void()>> m_hoverTickJob;
-    std::optional<double> m_outsideSince;
-    std::optional<double> m_hoverCooldownUntil;
-    std::vector<TopZone> m_topZones;
-    double m_scrollTravel = 0;
-    std::optional<double> m_lastScrollAt;
-    bool m_watchesPointer = false;
-    std::optional<std::uint64_t> m_dragCountAtPress;
-    MainQueue::Pending m_pressPoll;
-    std::shared_ptr<std::function<void()>> m_pressPollJob;
     std::optional<PreviousApp> m_previousApp;
     bool m_isWarmingUp = false;
 

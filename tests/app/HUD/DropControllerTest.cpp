@@ -158,14 +158,11 @@ TEST_F(DropControllerTest, DroppedFilesGoToAnOpenDraftThatTakesThemElseToTheDrop
     }
 }
 
-TEST_F(DropControllerTest, ADragAtTheTopEdgeOpensThePanelThereAndANoShowClosesItAfterSixSeconds)
+TEST_F(DropControllerTest, ADragCarriedToATopEdgeOpensThePanelThereAndANoShowClosesItAfterSixSeconds)
 {
     make(&panels);
-    auto topEdge = panels.live(DropPanels::Role::topEdge);
-    ASSERT_EQ(topEdge.size(), 1u);
-    QMimeData text;
-    text.setText(QStringLiteral("note"));
-    EXPECT_TRUE(topEdge[0]->enter(text));
+    const QRect geometry(0, 0, 1600, 1000);
+    drops->prepareForDrop(ScreenInfo{QStringLiteral("DP-1"), geometry, geometry});
     EXPECT_EQ(state.screen(), HUDScreen::drop);
     EXPECT_EQ(panel.calls, (std::vector<std::string>{"holdOpenForDrag", "presentOn(DP-1)"}));
 

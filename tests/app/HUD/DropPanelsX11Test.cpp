@@ -182,7 +182,7 @@ TEST_P(DropPanelsX11Test, TextCarriedToASecondMonitorOpensThePanelThere)
                       QStringLiteral("none")}),
               0);
     HUDController& controller = make();
-    TopEdgeTrigger& trigger = *controller.drops().topEdgeTrigger();
+    TopEdgeTrigger& trigger = *controller.watch().topEdgeTrigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return trigger.windows().size() == 2; }, 10000))
         << "Qt made " << QGuiApplication::screens().size() << " screens";
     // A drag is carried: the panels widen to their monitors' bands.

@@ -609,7 +609,7 @@ TEST_F(HUDControllerDropTest, TopEdgeAndCatcherFeedTheDropScreen)
     window.finishSlide();
     mainQueue.runUntilIdle();
     EXPECT_FALSE(catcher->panel()->isVisible());
-    EXPECT_TRUE(controller.drops().topEdgeTrigger()->isEnabled());
+    EXPECT_TRUE(controller.watch().topEdgeTrigger()->isEnabled());
 
     preferences.setTopEdgeEnabled(false);
     EXPECT_FALSE(topEdge[0]->visible);

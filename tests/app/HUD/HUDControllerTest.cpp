@@ -605,10 +605,10 @@ TEST_F(HUDTopEdgeTest, CarryingFilesOrTextNearTheTopPreparesOnlyForThose)
         pointer.press(PointerButton::left, QPoint(300, 600));
         pointer.startDrag(c.types);
         pointer.dragWhilePressed();
-        EXPECT_EQ(controller.drops().isCarryingDrop(), c.carries);
+        EXPECT_EQ(controller.watch().isCarryingDrop(), c.carries);
         screens.setPressedButtons(Qt::NoButton);
         advance(0.06);
-        EXPECT_FALSE(controller.drops().isCarryingDrop());
+        EXPECT_FALSE(controller.watch().isCarryingDrop());
     }
 }
 
