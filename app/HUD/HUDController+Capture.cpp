@@ -203,7 +203,7 @@ void HUDController::showTemplates()
 
 void HUDController::editScratchText()
 {
-    const std::optional<HUDRow> row = selectedRow();
+    const std::optional<HUDRow> row = m_list->selectedRow();
     if (!row)
         return;
     if (const auto* attachment = row->as<HUDRow::Attachment>()) {

@@ -62,7 +62,7 @@ void HUDController::beginEditing(EditDraft draft)
 
 void HUDController::editSelectionOrNewCard()
 {
-    const std::optional<HUDRow> row = selectedRow();
+    const std::optional<HUDRow> row = m_list->selectedRow();
     std::optional<Uuid> cardID;
     EditFocus focus;
     if (row) {
@@ -105,7 +105,7 @@ void HUDController::beginEditingOpenCard(const std::optional<EditFocus>& focus)
         draft.fields.push_back(DraftField::blank());
     std::optional<EditFocus> wanted = focus;
     if (!wanted) {
-        if (const std::optional<HUDRow> row = selectedRow()) {
+        if (const std::optional<HUDRow> row = m_list->selectedRow()) {
             if (const auto* attachment = row->as<HUDRow::Attachment>())
                 wanted = EditFocus::attachment(attachment->attachment.id);
             else if (const auto* field = row->as<HUDRow::Field>())

@@ -61,22 +61,23 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     , m_env(std::move(environment))
     , m_state(std::make_unique<HUDState>(m_env.queue, HUDState::Presentation::current(m_env.preferences)))
     , m_footerReset(std::make_unique<FooterReset>(m_env.queue))
-    , m_list(std::make_unique<ListController>(
-          store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
-          ListController::Services{m_env.recentFiles, m_env.activities, m_env.quickLook, m_env.clipboard,
-                                   m_env.session},
-          ListController::Roles{*this, *this, *this, *this, *this, *this}))
 {
     if (!m_env.log)
         m_env.log = [](std::string_view line) { logWithDesktopKeys(line); };
+    // The roles, each after those it asks.
+    TopEdgeWatch::Panel& panel = *this;
+    m_watch = std::make_unique<TopEdgeWatch>(panel, *this, m_lock, m_env.queue, m_env.clock, m_env.preferences,
+                                             m_env.screens, m_env.pointer, m_env.focus, m_env.dropPanels, m_env.log);
     m_drops = std::make_unique<DropController>(
         m_store, m_lock, *m_state,
         DropController::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens,
                                 m_env.recentFiles, m_env.dropPanels, m_env.log},
-        *this, *this, *this);
-    TopEdgeWatch::Panel& panel = *this;
-    m_watch = std::make_unique<TopEdgeWatch>(panel, *this, m_lock, m_env.queue, m_env.clock, m_env.preferences,
-                                             m_env.screens, m_env.pointer, m_env.focus, m_env.dropPanels, m_env.log);
+        *this, *m_watch, *this);
+    m_list = std::make_unique<ListController>(
+        store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
+        ListController::Services{m_env.recentFiles, m_env.activities, m_env.quickLook, m_env.clipboard,
+                                 m_env.session},
+        ListController::Roles{*this, *m_watch, *this, *this, *m_drops, *this});
     wire();
     installModelCapture();
     installDraftStash();
@@ -480,7 +481,7 @@ void HUDController::openOverwritten()
 void HUDController::queryChanged(const QString& query)
 {
     if (!query.isEmpty()) {
-        noteActivity();
+        m_watch->noteActivity();
         m_watch->noteUserInteraction();
     }
     if (m_state->screen() != HUDScreen::search)
@@ -544,7 +545,7 @@ void HUDController::open(const StashCard& card)
 
 void HUDController::rememberWhereThisCameFrom()
 {
-    const std::optional<HUDRow> row = selectedRow();
+    const std::optional<HUDRow> row = m_list->selectedRow();
     const std::optional<QString> rowID = row ? std::optional(row->id()) : std::nullopt;
     switch (m_state->screen()) {
     case HUDScreen::idle:
@@ -618,7 +619,7 @@ void HUDController::standOn(const std::optional<QString>& first, const std::opti
 
 void HUDController::showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
 {
-    noteInteraction();
+    m_watch->noteInteraction();
     if (!m_store.cards() || m_store.cards()->empty()) {
         flash(Strings::say("nothingKeptYet"), false, flashSeconds);
         return;
@@ -895,7 +896,7 @@ void HUDController::returnKeyboard()
 bool HUDController::canAutoDismiss() const
 {
     const HUDScreen screen = m_state->screen();
-    return m_isShown && !m_isPinned && !previewIsVisible() && !m_list->isDraggingOut() &&
+    return m_isShown && !m_isPinned && !m_list->previewIsVisible() && !m_list->isDraggingOut() &&
            !(m_env.screens.pressedButtons() & Qt::LeftButton) && !(screen == HUDScreen::drop && !m_state->pendingDrop()) &&
            screen != HUDScreen::edit && screen != HUDScreen::capture && !m_lock.isAuthenticating();
 }
@@ -1032,7 +1033,7 @@ void HUDController::releasePlaintext()
 
 void HUDController::refreshAfterSync()
 {
-    const std::optional<HUDRow> selected = selectedRow();
+    const std::optional<HUDRow> selected = m_list->selectedRow();
     const std::optional<QString> selectedID = selected ? std::optional(selected->id()) : std::nullopt;
     switch (m_state->screen()) {
     case HUDScreen::search:
@@ -1094,14 +1095,14 @@ KeymapSection HUDController::keymapSection() const
 
 void HUDController::openSettings()
 {
-    noteInteraction();
+    m_watch->noteInteraction();
     if (m_onOpenSettings)
         m_onOpenSettings();
 }
 
 void HUDController::openKeymap()
 {
-    noteInteraction();
+    m_watch->noteInteraction();
     if (m_onOpenKeymap)
         m_onOpenKeymap(keymapSection());
 }

@@ -71,12 +71,8 @@ class VaultSession;
 class HUDController final : public QObject,
                             public PanelActions,
                             public LockActions,
-                            public WatchActions,
                             public KeyActions,
-                            public ListActions,
-                            public FileActions,
                             public EditActions,
-                            public DropActions,
                             public OnboardingActions,
                             public DropController::Host,
                             private ListController::Panel,
@@ -123,7 +119,7 @@ public:
     ~HUDController() override;
 
     // Every role, for the key tables and the root view.
-    HUDActions actions() { return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this}; }
+    HUDActions actions() { return {*this, *this, *m_watch, *this, *m_list, *m_list, *this, *m_drops, *this, *this}; }
     HUDState& state() { return *m_state; }
     const HUDState& state() const { return *m_state; }
     ListController& list() { return *m_list; }
@@ -248,57 +244,8 @@ public:
     void showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) override;
     void leaveCard() override;
 
-    // --- Forwarded to ListController
-    int selectedIndex() const override { return m_list->selectedIndex(); }
-    std::optional<HUDRow> selectedRow() const override { return m_list->selectedRow(); }
-    std::optional<QString> armedFooter() const override { return m_list->armedFooter(); }
-    std::optional<StashAttachment> selectedAttachment() const override { return m_list->selectedAttachment(); }
-    std::optional<RowRange> favoriteRows() const override { return m_list->favoriteRows(); }
-    bool canMoveSelectedScratchItem() const override { return m_list->canMoveSelectedScratchItem(); }
-    std::optional<RowRange> scratchSectionRows() const override { return m_list->scratchSectionRows(); }
-    ClipboardClearing clipboardClearing() const override { return m_list->clipboardClearing(); }
-    QImage externalFileIcon(const RecentFile& file) const override { return m_list->externalFileIcon(file); }
-    void select(int index) override { m_list->select(index); }
-    void moveSelection(int step) override { m_list->moveSelection(step); }
-    void moveSection(int step) override { m_list->moveSection(step); }
-    void activateSelection() override { m_list->activateSelection(); }
-    void dragOutSelection() override { m_list->dragOutSelection(); }
-    void setDraggingOut(bool dragging) override { m_list->setDraggingOut(dragging); }
-    void openSelectedCard() override { m_list->openSelectedCard(); }
-    void moveSelectedCard(int step) override { m_list->moveSelectedCard(step); }
-    void moveFavorite(std::size_t from, std::size_t to) override { m_list->moveFavorite(from, to); }
-    void moveSelectedScratchItem(int step) override { m_list->moveSelectedScratchItem(step); }
-    void toggleFavoriteSelection(bool wholeCard) override { m_list->toggleFavoriteSelection(wholeCard); }
-    void revealSelectedField() override { m_list->revealSelectedField(); }
-    void popOutSelection() override { m_list->popOutSelection(); }
-    void putSelectionInScratch() override { m_list->putSelectionInScratch(); }
-    void keepScratchItemInCard() override { m_list->keepScratchItemInCard(); }
-    void copyAllFields() override { m_list->copyAllFields(); }
-    void moveCard(std::size_t from, std::size_t to) override { m_list->moveCard(from, to); }
-    void restoreOverwritten(const Store::Overwritten& entry) override { m_list->restoreOverwritten(entry); }
-    void dismissOverwritten(const Store::Overwritten& entry) override { m_list->dismissOverwritten(entry); }
-    void copyText(const QString& text, bool sensitive) override { m_list->copyText(text, sensitive); }
-    void recordUse(const Uuid& fieldID) override { m_list->recordUse(fieldID); }
-    void deleteSelectedCard() override { m_list->deleteSelectedCard(); }
-    void deleteSelectedField() override { m_list->deleteSelectedField(); }
-    void deleteSelectedAttachment() override { m_list->deleteSelectedAttachment(); }
-    void purgeSelection() override { m_list->purgeSelection(); }
-    void emptyTrash() override { m_list->emptyTrash(); }
-    void restoreSelection() override { m_list->restoreSelection(); }
+    // The trash is the list's.
     void showTrash() override { m_list->showTrash(); }
-    bool stillThere(const RecentFile& file) override { return m_list->stillThere(file); }
-    bool openFile(const std::filesystem::path& file) override { return m_list->openFile(file); }
-    void openField(const StashField& field) override { m_list->openField(field); }
-    void openSelectionInDefaultApp() override { m_list->openSelectionInDefaultApp(); }
-    void copyExternalFile(const RecentFile& file) override { m_list->copyExternalFile(file); }
-    void copyExternalPath(const RecentFile& file) override { m_list->copyExternalPath(file); }
-    void requestLease(const StashAttachment& attachment, AttachmentPurpose purpose,
-                      std::function<void(std::shared_ptr<AttachmentLease>)> completion) override
-    { m_list->requestLease(attachment, purpose, std::move(completion)); }
-    bool previewIsVisible() const override { return m_list->previewIsVisible(); }
-    void presentPreview(const std::filesystem::path& file) override { m_list->presentPreview(file); }
-    void presentPreview(std::shared_ptr<AttachmentLease> lease) override { m_list->presentPreview(std::move(lease)); }
-    void dismissPreview() override { m_list->dismissPreview(); }
 
     void editSelectionOrNewCard() override;
     void beginEditingOpenCard() override;
@@ -326,30 +273,7 @@ public:
     void enableOnboardingLock() override;
     void trashOnboardingSamples() override;
 
-    // --- Forwarded to TopEdgeWatch
-    void noteActivity() override { m_watch->noteActivity(); }
-    void stopHoverWatch() override { m_watch->stopHoverWatch(); }
-    bool openedByHover() const override { return m_watch->openedByHover(); }
-    bool userInteracted() const override { return m_watch->userInteracted(); }
-    void setUserInteracted(bool interacted) override { m_watch->setUserInteracted(interacted); }
-
-    // --- Forwarded to DropController
     DropController& drops() { return *m_drops; }
-    std::optional<QString> dropCardQuery() const override { return m_drops->dropCardQuery(); }
-    void clearPendingDrop() override { m_drops->clearPendingDrop(); }
-    void setDropQuery(const QString& query) override { m_drops->setDropQuery(query); }
-    void createCardFromDrop() override { m_drops->createCardFromDrop(); }
-    void saveDropToScratch() override { m_drops->saveDropToScratch(); }
-    void removeLastPendingItem() override { m_drops->removeLastPendingItem(); }
-    std::vector<int> dropChoices() const override { return m_drops->dropChoices(); }
-    std::optional<int> dropDestinationIndex() const override { return m_drops->dropDestinationIndex(); }
-    bool dropDestinationIsGone() const override { return m_drops->dropDestinationIsGone(); }
-    void selectDropDestination(int chip) override { m_drops->selectDropDestination(chip); }
-    void saveDrop() override { m_drops->saveDrop(); }
-    void removePendingFile(const PendingAttachment& file) override { m_drops->removePendingFile(file); }
-    void removePendingText() override { m_drops->removePendingText(); }
-    std::vector<int> dropChipOrder() const override { return m_drops->dropChipOrder(); }
-    std::optional<int> scratchChipIndex() const override { return m_drops->scratchChipIndex(); }
 
     // --- DropController::Host (its other operations are the panel's own, above)
     bool isDraggingOut() const override { return m_list->isDraggingOut(); }
@@ -453,8 +377,6 @@ private:
     std::uint64_t m_dismissGeneration = 0;
     double m_panelContentHeight = 0;
     std::unique_ptr<FooterReset> m_footerReset;
-    std::unique_ptr<ListController> m_list;
-    std::unique_ptr<TopEdgeWatch> m_watch;
     bool m_isShown = false;
     std::optional<ScreenInfo> m_activeScreen;
     std::optional<HUDScreen> m_closedOn;
@@ -476,7 +398,10 @@ private:
     void putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
                       std::function<void()> then) override;
 
+    // The roles, made in this order; each asks only those before it.
+    std::unique_ptr<TopEdgeWatch> m_watch;
     std::unique_ptr<DropController> m_drops;
+    std::unique_ptr<ListController> m_list;
     // Editing, capture and the draft stash.
     void beginEditing(EditDraft draft);
     EditDraft takingCapturedFiles(EditDraft draft) const;

@@ -85,7 +85,7 @@ void BM_DropFilterKeystrokeAt10000Cards(benchmark::State& state)
     Drop drop(10'000);
     drop.controller->drops().receiveDrop(QStringLiteral("a note"));
     // The titles are folded once per change of the store, before typing.
-    (void)drop.controller->dropChoices();
+    (void)drop.controller->drops().dropChoices();
     const QString typed[] = {QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("ban"),
                              QStringLiteral("cafe"), QStringLiteral("résumé 1"), QStringLiteral("pass")};
     std::vector<double> times;
@@ -94,12 +94,12 @@ void BM_DropFilterKeystrokeAt10000Cards(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        drop.controller->setDropQuery(typed[next++ % std::size(typed)]);
-        offered += drop.controller->dropChoices().size();
+        drop.controller->drops().setDropQuery(typed[next++ % std::size(typed)]);
+        offered += drop.controller->drops().dropChoices().size();
         const double ms = elapsedMs(timer);
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
-        drop.controller->setDropQuery(QString());
+        drop.controller->drops().setDropQuery(QString());
     }
     benchmark::DoNotOptimize(offered);
     report(state, times);
@@ -114,12 +114,12 @@ void BM_DropScreenFilterKeystrokeAt10000Cards(benchmark::State& state)
     Drop drop(10'000);
     drop.controller->drops().receiveDrop(QStringLiteral("a note"));
     drop.controller->state().setScreen(HUDScreen::drop);
-    (void)drop.controller->dropChoices();
+    (void)drop.controller->drops().dropChoices();
     test::ViewServices services(drop.queue);
     const HUDContext context = services.context({.store = &drop.store});
     QWidget root;
     DesignContext::attach(&root);
-    auto* view = new DropScreenView(drop.controller->state(), *drop.controller, context, &root);
+    auto* view = new DropScreenView(drop.controller->state(), drop.controller->drops(), context, &root);
     root.resize(520, 700);
     root.show();
     QImage image(QSize(520, 700), QImage::Format_ARGB32_Premultiplied);
@@ -139,13 +139,13 @@ void BM_DropScreenFilterKeystrokeAt10000Cards(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        drop.controller->setDropQuery(typed[next++ % std::size(typed)]);
+        drop.controller->drops().setDropQuery(typed[next++ % std::size(typed)]);
         paint();
         const double ms = elapsedMs(timer);
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
         built = std::max(built, view->list()->builtRows());
-        drop.controller->setDropQuery(QString());
+        drop.controller->drops().setDropQuery(QString());
         paint();
         built = std::max(built, view->list()->builtRows());
     }

@@ -126,13 +126,13 @@ void BM_TrashAt10000Rows(benchmark::State& state)
     HUD hud(false);
     HUDController& hudController = *hud.controller;
     hudController.showAllCards(std::nullopt, std::nullopt);
-    hudController.select(rowCount / 2);
+    hudController.list().select(rowCount / 2);
     std::vector<double> times;
     for (auto _ : state) {
-        hudController.deleteSelectedCard();
+        hudController.list().deleteSelectedCard();
         QElapsedTimer timer;
         timer.start();
-        hudController.deleteSelectedCard();
+        hudController.list().deleteSelectedCard();
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
@@ -148,8 +148,8 @@ void BM_FavoriteAt10000Rows(benchmark::State& state)
     HUD hud(false);
     HUDController& hudController = *hud.controller;
     hudController.showAllCards(std::nullopt, std::nullopt);
-    hudController.select(rowCount / 2);
-    measure(state, hud, [&] { hudController.toggleFavoriteSelection(true); });
+    hudController.list().select(rowCount / 2);
+    measure(state, hud, [&] { hudController.list().toggleFavoriteSelection(true); });
 }
 BENCHMARK(BM_FavoriteAt10000Rows)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -159,8 +159,8 @@ void BM_RestoreAt10000Rows(benchmark::State& state)
     HUD hud(true);
     HUDController& hudController = *hud.controller;
     hudController.showTrash();
-    hudController.select(rowCount / 2);
-    measure(state, hud, [&] { hudController.restoreSelection(); });
+    hudController.list().select(rowCount / 2);
+    measure(state, hud, [&] { hudController.list().restoreSelection(); });
 }
 BENCHMARK(BM_RestoreAt10000Rows)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -123,7 +123,7 @@ protected:
     {
         hud->open(card);
         if (rowID)
-            hud->select(static_cast<int>(*state().rows().indexOf(*rowID)));
+            hud->list().select(static_cast<int>(*state().rows().indexOf(*rowID)));
     }
 
     // Where the row is; -1 (and a failure) when the list lacks it.

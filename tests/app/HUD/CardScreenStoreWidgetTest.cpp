@@ -65,7 +65,7 @@ protected:
     CardScreenView* show(const Uuid& cardID)
     {
         hud->open(*store.card(cardID));
-        view = new CardScreenView(hud->state(), *hud, *hud, *context, &root);
+        view = new CardScreenView(hud->state(), hud->list(), *hud, *context, &root);
         root.resize(520, 700);
         view->setGeometry(0, 0, 520, view->heightForWidth(520));
         root.show();

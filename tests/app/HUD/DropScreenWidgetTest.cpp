@@ -58,7 +58,7 @@ protected:
 
     DropScreenView& show()
     {
-        view = new DropScreenView(state(), *hud, *context, &root);
+        view = new DropScreenView(state(), hud->drops(), *context, &root);
         root.resize(520, 700);
         root.show();
         settle();
@@ -220,22 +220,22 @@ TEST_F(DropScreenWidgetTest, AChosenRowPastTheVisibleFiveScrollsJustIntoView)
     QScrollBar* bar = screen.list()->verticalScrollBar();
     EXPECT_EQ(bar->value(), 0);
     // Chips in order: the scratch section, cards 0 to 7, the new card.
-    const std::vector<int> order = hud->dropChipOrder();
+    const std::vector<int> order = hud->drops().dropChipOrder();
     ASSERT_EQ(order.size(), 10u);
 
-    hud->selectDropDestination(order[6]);
+    hud->drops().selectDropDestination(order[6]);
     settle();
     EXPECT_EQ(bar->value(), 7 * 34 - 170);
     ASSERT_TRUE(screen.list()->row(order[6]));
     EXPECT_TRUE(screen.list()->row(order[6])->isSelected());
-    hud->selectDropDestination(order[7]);
+    hud->drops().selectDropDestination(order[7]);
     settle();
     EXPECT_EQ(bar->value(), 8 * 34 - 170);
     // Back within view: no move; above it: to its top.
-    hud->selectDropDestination(order[5]);
+    hud->drops().selectDropDestination(order[5]);
     settle();
     EXPECT_EQ(bar->value(), 8 * 34 - 170);
-    hud->selectDropDestination(order[1]);
+    hud->drops().selectDropDestination(order[1]);
     settle();
     EXPECT_EQ(bar->value(), 34);
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-scrolled"));
@@ -246,7 +246,7 @@ TEST_F(DropScreenWidgetTest, FilteringKeepsTheListsHeightAndHidesTheHeadersHint)
     setDrop({}, "a note", Destination::card(cards[0]->id));
     DropScreenView& screen = show();
     const int height = screen.list()->height();
-    hud->setDropQuery(QStringLiteral("Card 7"));
+    hud->drops().setDropQuery(QStringLiteral("Card 7"));
     settle();
     EXPECT_EQ(screen.list()->height(), height);
     EXPECT_EQ(screen.header()->model().trailing->opacity, 0);

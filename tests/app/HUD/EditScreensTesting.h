@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HUD/HUDController.h"
 #include "app/HUD/CaptureScreenView.h"
 #include "app/HUD/EditScreenView.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -35,6 +36,17 @@ View* makeEditScreen(HUDState& state, Actions& actions, const HUDContext& contex
         return new View(state, actions, actions, context, parent);
     else
         return new View(state, actions, actions, actions, context, parent);
+}
+
+// The same over the real controller, whose roles are objects of their own.
+template <class View>
+View* makeEditScreen(HUDState& state, HUDController& hud, const HUDContext& context, QWidget* parent)
+{
+    const HUDActions roles = hud.actions();
+    if constexpr (std::is_same_v<View, CaptureScreenView>)
+        return new View(state, roles.edit, roles.watch, context, parent);
+    else
+        return new View(state, roles.edit, roles.list, roles.watch, context, parent);
 }
 
 // Runs posted events and the queue's work until both rest: focus requests,

@@ -53,19 +53,19 @@ TEST_F(HUDControllerActionsTest, SelectingAHeaderOrPastTheEndKeepsTheArm_Another
     const HUDRowList& rows = state().rows();
     ASSERT_GE(rows.size(), 3u);
     ASSERT_TRUE(rows.at(0).is<HUDRow::SectionHeader>());
-    hud->select(1);
-    hud->deleteSelectedCard();
+    hud->list().select(1);
+    hud->list().deleteSelectedCard();
     ASSERT_TRUE(state().fieldDeleteArmed());
 
     for (int index : {0, -1, static_cast<int>(rows.size()), 1}) {
         SCOPED_TRACE(index);
-        hud->select(index);
-        EXPECT_EQ(hud->selectedIndex(), 1);
+        hud->list().select(index);
+        EXPECT_EQ(hud->list().selectedIndex(), 1);
         EXPECT_TRUE(state().fieldDeleteArmed());
     }
     const int other = rows.at(2).is<HUDRow::SectionHeader>() ? 3 : 2;
-    hud->select(other);
-    EXPECT_EQ(hud->selectedIndex(), other);
+    hud->list().select(other);
+    EXPECT_EQ(hud->list().selectedIndex(), other);
     EXPECT_FALSE(state().fieldDeleteArmed());
     EXPECT_FALSE(state().armedFooter());
 }
@@ -102,8 +102,8 @@ TEST_F(HUDControllerActionsTest, ReturnOnASensitiveFieldCopiesTheRealValueMarked
     make();
     openPanel();
     search("PIN");
-    hud->select(indexOf(fieldRow(*card, 0)));
-    hud->activateSelection();
+    hud->list().select(indexOf(fieldRow(*card, 0)));
+    hud->list().activateSelection();
 
     EXPECT_EQ(pasteboard.text(), "1234");
     EXPECT_TRUE(pasteboard.formats().contains(ClipboardService::concealedType));
@@ -126,8 +126,8 @@ TEST_F(HUDControllerActionsTest, AClosingOrReopeningBeforeTheDelayedCloseCancels
     make();
     openPanel();
     search("IBAN");
-    hud->select(indexOf(fieldRow(*card, 0)));
-    hud->activateSelection();
+    hud->list().select(indexOf(fieldRow(*card, 0)));
+    hud->list().activateSelection();
     // Escape within the delay closes once: the deferred close finds the
     // panel closed by someone else and does nothing.
     hud->dismiss(true, false);
@@ -139,8 +139,8 @@ TEST_F(HUDControllerActionsTest, AClosingOrReopeningBeforeTheDelayedCloseCancels
     // Opened again within the delay: it stays open.
     openPanel();
     search("IBAN");
-    hud->select(indexOf(fieldRow(*card, 0)));
-    hud->activateSelection();
+    hud->list().select(indexOf(fieldRow(*card, 0)));
+    hud->list().activateSelection();
     hud->dismiss(true, false);
     openPanel();
     mainQueue.advance(1);
@@ -156,7 +156,7 @@ TEST_F(HUDControllerActionsTest, CopyingAllFieldsOfTheOpenCard)
     openPanel();
 
     hud->open(*bank);
-    hud->copyAllFields();
+    hud->list().copyAllFields();
     EXPECT_EQ(pasteboard.text(), "IBAN\tDE00\nPIN\t1234\nNote\tblue door");
     EXPECT_TRUE(pasteboard.formats().contains(ClipboardService::concealedType));
     for (const StashField& f : bank->fields)
@@ -168,7 +168,7 @@ TEST_F(HUDControllerActionsTest, CopyingAllFieldsOfTheOpenCard)
     openPanel();
     hud->open(*empty);
     pasteboard.copyElsewhere("before");
-    hud->copyAllFields();
+    hud->list().copyAllFields();
     EXPECT_EQ(footer(), "Nothing to copy");
     EXPECT_EQ(pasteboard.text(), "before");
     mainQueue.advance(1);
@@ -183,7 +183,7 @@ TEST_F(HUDControllerActionsTest, TheScratchCardCopiesItsItemsWithBlankLinesBetwe
     make();
     openPanel();
     hud->open(*store.scratch());
-    hud->copyAllFields();
+    hud->list().copyAllFields();
     EXPECT_EQ(pasteboard.text(), "second\n\nfirst");
     EXPECT_FALSE(pasteboard.formats().contains(ClipboardService::concealedType));
 }
@@ -211,12 +211,12 @@ TEST_F(HUDControllerActionsTest, ReturnOnTheIdleTrashAndLockScreens)
     ASSERT_TRUE(store.deleteCard(bank->id));
     make();
 
-    hud->activateSelection();
+    hud->list().activateSelection();
     EXPECT_TRUE(hud->isShown());
     EXPECT_EQ(hud->screen(), HUDScreen::search);
 
     hud->showTrash();
-    hud->activateSelection();
+    hud->list().activateSelection();
     EXPECT_EQ(store.card(bank->id)->title, "Bank");
     EXPECT_EQ(hud->screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Restored “Bank”");
@@ -233,9 +233,9 @@ TEST_F(HUDControllerActionsTest, AMovedRecentFileSaysSoAndLeavesTheList)
         std::function<void(const RecentFile&)> act;
     };
     const Case cases[] = {
-        {"return", [&](const RecentFile&) { hud->activateSelection(); }},
-        {"copy", [&](const RecentFile& f) { hud->copyExternalFile(f); }},
-        {"copy path", [&](const RecentFile& f) { hud->copyExternalPath(f); }},
+        {"return", [&](const RecentFile&) { hud->list().activateSelection(); }},
+        {"copy", [&](const RecentFile& f) { hud->list().copyExternalFile(f); }},
+        {"copy path", [&](const RecentFile& f) { hud->list().copyExternalPath(f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,11 +260,11 @@ TEST_F(HUDControllerActionsTest, RecentFilesOpenCopyAsAFileOrCopyTheirPath)
     openPanel();
     showRecentFile(path);
     opens = false;
-    hud->activateSelection();
+    hud->list().activateSelection();
     EXPECT_EQ(footer(), "Couldn't open the file");
     EXPECT_TRUE(hud->isShown());
     opens = true;
-    hud->activateSelection();
+    hud->list().activateSelection();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString(path.string())));
     // Closed without handing the keyboard back: the file's application takes it.
@@ -275,13 +275,13 @@ TEST_F(HUDControllerActionsTest, RecentFilesOpenCopyAsAFileOrCopyTheirPath)
     openPanel();
     const RecentFile file = showRecentFile(path);
     pasteboard.copyElsewhere("before");
-    hud->copyExternalPath(file);
+    hud->list().copyExternalPath(file);
     EXPECT_EQ(pasteboard.text(), QString::fromStdString(path.string()));
     EXPECT_EQ(footer(), "Copied the path");
     mainQueue.advance(1);
     EXPECT_TRUE(hud->isShown());
 
-    hud->copyExternalFile(file);
+    hud->list().copyExternalFile(file);
     EXPECT_FALSE(pasteboard.formats().contains(QStringLiteral("text/plain")));
     EXPECT_TRUE(pasteboard.formats().contains(QStringLiteral("text/uri-list")));
     EXPECT_EQ(footer(), "Copied the file");
@@ -302,22 +302,22 @@ TEST_F(HUDControllerActionsTest, OnlyMailPhoneAndWebFieldsOpenAsLinks)
     make();
 
     openPanel();
-    hud->openField(card->fields[0]);
+    hud->list().openField(card->fields[0]);
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(footer());
 
-    hud->openField(card->fields[1]);
+    hud->list().openField(card->fields[1]);
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(footer(), "Not a usable link");
 
     opens = false;
-    hud->openField(card->fields[2]);
+    hud->list().openField(card->fields[2]);
     EXPECT_EQ(footer(), "Couldn't open the link");
     EXPECT_EQ(uses(mail.id), 0);
     EXPECT_TRUE(hud->isShown());
 
     opens = true;
-    hud->openField(card->fields[2]);
+    hud->list().openField(card->fields[2]);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened.back().scheme(), "mailto");
     EXPECT_EQ(uses(mail.id), 1);
@@ -330,11 +330,11 @@ TEST_F(HUDControllerActionsTest, RevealShowsOnlySensitiveFieldsForTenSeconds)
     make();
     openPanel();
     hud->open(*card);
-    hud->select(indexOf(fieldRow(*card, 0)));
-    hud->revealSelectedField();
+    hud->list().select(indexOf(fieldRow(*card, 0)));
+    hud->list().revealSelectedField();
     EXPECT_TRUE(state().revealedFieldIDs().empty());
-    hud->select(indexOf(fieldRow(*card, 1)));
-    hud->revealSelectedField();
+    hud->list().select(indexOf(fieldRow(*card, 1)));
+    hud->list().revealSelectedField();
     EXPECT_TRUE(state().isRevealed(card->fields[1].id));
     mainQueue.advance(10.01);
     EXPECT_FALSE(state().isRevealed(card->fields[1].id));
@@ -347,15 +347,15 @@ TEST_F(HUDControllerActionsTest, OpeningFromAFieldRowAndComingBackToIt)
     openPanel();
     search("IBAN");
     const HUDRow row = fieldRow(*card, 0);
-    hud->select(indexOf(row));
-    hud->openSelectedCard();
+    hud->list().select(indexOf(row));
+    hud->list().openSelectedCard();
     EXPECT_EQ(hud->screen(), HUDScreen::card);
     EXPECT_EQ(state().openCardID(), card->id);
     // Opening the card again from its own screen keeps where it came from.
     hud->open(*card);
     hud->leaveCard();
     EXPECT_EQ(hud->screen(), HUDScreen::search);
-    EXPECT_EQ(hud->selectedRow()->id(), row.id());
+    EXPECT_EQ(hud->list().selectedRow()->id(), row.id());
 }
 
 // --- The interface size
@@ -396,10 +396,10 @@ TEST_F(HUDControllerActionsTest, TwoQuickReturnsDeliverOnlyTheSecondCopy)
     openPanel();
     state().setRows(HUDRowList(HUDRows{HUDRow{HUDRow::Attachment{first->id, firstFile}},
                                        HUDRow{HUDRow::Attachment{second->id, secondFile}}}));
-    hud->select(0);
-    hud->activateSelection();
-    hud->select(1);
-    hud->activateSelection();
+    hud->list().select(0);
+    hud->list().activateSelection();
+    hud->list().select(1);
+    hud->list().activateSelection();
     settleLeases();
 
     const std::vector<std::filesystem::path> left = plaintextFiles();
@@ -423,7 +423,7 @@ TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
         std::function<void()> meanwhile;
     };
     const Case cases[] = {
-        {"moving on from a preview", AttachmentPurpose::preview, [&] { hud->moveSelection(1); }},
+        {"moving on from a preview", AttachmentPurpose::preview, [&] { hud->list().moveSelection(1); }},
         {"another clipboard write", AttachmentPurpose::clipboard, [&] { pasteboard.copyElsewhere("elsewhere"); }},
         {"closing the panel", AttachmentPurpose::openInApp, [&] { hud->dismiss(false, false); }},
         {"a new query", AttachmentPurpose::dragOut, [&] { hud->setQuery(QStringLiteral("oth")); }},
@@ -437,7 +437,7 @@ TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
                                            HUDRow{HUDRow::Field{card->id, field("x", "y")}}}));
         state().setSelectedIndex(0);
         int delivered = 0;
-        hud->requestLease(file, c.purpose, [&](std::shared_ptr<AttachmentLease> lease) {
+        hud->list().requestLease(file, c.purpose, [&](std::shared_ptr<AttachmentLease> lease) {
             ++delivered;
             lease->release();
         });
@@ -462,7 +462,7 @@ TEST_F(HUDControllerActionsTest, LockingDuringADecryptionLeavesNoCopyAndNoProgre
     // Shown as large: its progress line appears at once.
     file.byteSize = AttachmentLimits::progressBytes + 1;
     int delivered = 0;
-    hud->requestLease(file, AttachmentPurpose::openInApp, [&](std::shared_ptr<AttachmentLease>) { ++delivered; });
+    hud->list().requestLease(file, AttachmentPurpose::openInApp, [&](std::shared_ptr<AttachmentLease>) { ++delivered; });
     EXPECT_EQ(hudActivities.items().size(), 1u);
     session->lock(LockReason::appLock);
     settleLeases();
@@ -479,7 +479,7 @@ TEST_F(HUDControllerActionsTest, ProgressShowsOnlyAboveSixteenMebibytes)
     for (std::int64_t size : {AttachmentLimits::progressBytes, AttachmentLimits::progressBytes + 1}) {
         SCOPED_TRACE(size);
         file.byteSize = size;
-        hud->requestLease(file, AttachmentPurpose::openInApp, [](std::shared_ptr<AttachmentLease> lease) {
+        hud->list().requestLease(file, AttachmentPurpose::openInApp, [](std::shared_ptr<AttachmentLease> lease) {
             lease->release();
         });
         EXPECT_EQ(hudActivities.items().size(), size > AttachmentLimits::progressBytes ? 1u : 0u);
@@ -511,7 +511,7 @@ TEST_F(HUDControllerActionsTest, DraggingTheSameAttachmentKeepsTheRequest_Anothe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool delivered = false;
-        hud->requestLease(file, c.purpose, [&](std::shared_ptr<AttachmentLease> lease) {
+        hud->list().requestLease(file, c.purpose, [&](std::shared_ptr<AttachmentLease> lease) {
             delivered = true;
             lease->release();
         });
@@ -528,7 +528,7 @@ TEST_F(HUDControllerActionsTest, OptionReturnPutsTheFileOutForDraggingAndClosesA
     make();
     openPanel();
     hud->open(*card);
-    hud->dragOutSelection();
+    hud->list().dragOutSelection();
     settleLeases();
     EXPECT_EQ(footer(), "File on the clipboard: paste or drop it");
     ASSERT_EQ(plaintextFiles().size(), 1u);
@@ -552,14 +552,14 @@ TEST_F(HUDControllerActionsTest, OpeningAnAttachmentHoldsItsCopyOrSaysItCouldNot
     hud->open(*card);
 
     opens = false;
-    hud->openSelectionInDefaultApp();
+    hud->list().openSelectionInDefaultApp();
     settleLeases();
     EXPECT_EQ(footer(), "Couldn't open the file");
     EXPECT_TRUE(hud->isShown());
     EXPECT_TRUE(plaintextFiles().empty());
 
     opens = true;
-    hud->openSelectionInDefaultApp();
+    hud->list().openSelectionInDefaultApp();
     settleLeases();
     EXPECT_FALSE(hud->isShown());
     window.finishSlide();
@@ -577,7 +577,7 @@ TEST_F(HUDControllerActionsTest, ALeaseWithoutAnOpenDrawerCannotBeRead)
     openPanel();
     hud->open(*card);
     store.attachments()->close();
-    hud->activateSelection();
+    hud->list().activateSelection();
     EXPECT_EQ(footer(), "Couldn't read the file");
 }
 

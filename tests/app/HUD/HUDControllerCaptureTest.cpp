@@ -195,7 +195,7 @@ TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
     const StashField item = store.scratch()->fields.front();
     EXPECT_EQ(item.value, "loose text");
     const QString rowID = HUDRow{HUDRow::Field{StashCard::scratchID(), item}}.id();
-    EXPECT_EQ(hud->selectedRow()->id(), rowID);
+    EXPECT_EQ(hud->list().selectedRow()->id(), rowID);
 
     // From the scratch card's screen: unchanged, one Escape goes back.
     hud->open(*store.scratch());
@@ -205,7 +205,7 @@ TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
     EXPECT_EQ(state().scratchEdit()->cameFrom, HUDScreen::card);
     hud->cancelCapture();
     EXPECT_EQ(state().screen(), HUDScreen::card);
-    EXPECT_EQ(hud->selectedRow()->id(), rowID);
+    EXPECT_EQ(hud->list().selectedRow()->id(), rowID);
 
     // Changed, it takes two; saving it blank is refused; saved, it returns.
     hud->editScratchText();

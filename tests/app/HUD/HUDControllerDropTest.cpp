@@ -199,12 +199,12 @@ TEST_F(HUDControllerDropTest, RefusedDropsSayWhyOrNothing)
 
     controller.state().setDraft(std::nullopt);
     controller.setScreen(HUDScreen::search);
-    controller.setDraggingOut(true);
+    controller.list().setDraggingOut(true);
     controller.clearFooterMessage();
     controller.drops().receiveDrop(QStringLiteral("text"));
     EXPECT_FALSE(drop());
     EXPECT_EQ(footer(), QString());
-    controller.setDraggingOut(false);
+    controller.list().setDraggingOut(false);
 
     appLock->lock(AppLock::ShutCause::byHand);
     mainQueue.runUntilIdle();
@@ -218,7 +218,7 @@ TEST_F(HUDControllerDropTest, RemovingTheLastItemClearsTheDropAndTheScreenCloses
     HUDController& controller = make();
     const auto a = file("a.pdf");
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{a});
-    controller.removeLastPendingItem();
+    controller.drops().removeLastPendingItem();
     EXPECT_FALSE(drop());
     EXPECT_EQ(footer(), Strings::say("removedFile", QStringLiteral("a.pdf")));
     advance(6.1);
@@ -234,14 +234,14 @@ TEST_F(HUDControllerDropTest, SavingIntoACardAppendsTheTextTakesTheFilesAndClose
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf"), file("b.pdf")});
     controller.drops().receiveDrop(QStringLiteral("PIN: 4471"));
     const Uuid dropID = drop()->id;
-    controller.saveDrop();
-    controller.saveDrop(); // a quick second Return
+    controller.drops().saveDrop();
+    controller.drops().saveDrop(); // a quick second Return
     EXPECT_TRUE(drop()->isSaving);
     ASSERT_EQ(controller.drops().unappendedDrops().count(dropID), 1u);
     EXPECT_EQ(controller.drops().unappendedDrops().at(dropID).destination, "Bank");
     // While saving, nothing changes the drop.
-    controller.removeLastPendingItem();
-    controller.setDropQuery(QStringLiteral("x"));
+    controller.drops().removeLastPendingItem();
+    controller.drops().setDropQuery(QStringLiteral("x"));
     EXPECT_EQ(drop()->attachments.size(), 2u);
     EXPECT_EQ(drop()->cardQuery, QString());
 
@@ -266,12 +266,12 @@ TEST_F(HUDControllerDropTest, ACardTrashedBeforeTheSaveClearsTheDestinationAndSa
     const SharedCard bank = addCard("Bank");
     controller.drops().receiveDrop(QStringLiteral("note"));
     ASSERT_TRUE(store.deleteCard(bank->id));
-    EXPECT_TRUE(controller.dropDestinationIsGone());
-    EXPECT_EQ(controller.dropDestinationIndex(), std::nullopt);
-    controller.saveDrop();
+    EXPECT_TRUE(controller.drops().dropDestinationIsGone());
+    EXPECT_EQ(controller.drops().dropDestinationIndex(), std::nullopt);
+    controller.drops().saveDrop();
     EXPECT_FALSE(drop()->destination);
     EXPECT_FALSE(drop()->isSaving);
-    EXPECT_TRUE(controller.dropDestinationIsGone());
+    EXPECT_TRUE(controller.drops().dropDestinationIsGone());
     EXPECT_TRUE(controller.drops().unappendedDrops().empty());
 }
 
@@ -279,21 +279,21 @@ TEST_F(HUDControllerDropTest, TextAloneForANewCardOpensADraftNamedInTheTitle)
 {
     HUDController& controller = make();
     controller.drops().receiveDrop(QStringLiteral("user: anna\npassword: x"));
-    controller.setDropQuery(QStringLiteral("  Mail "));
-    controller.selectDropDestination(0); // no cards: the new card
+    controller.drops().setDropQuery(QStringLiteral("  Mail "));
+    controller.drops().selectDropDestination(0); // no cards: the new card
     EXPECT_EQ(drop()->destination, Destination::newCard());
 
     // An open draft with typing refuses; the drop stays.
     EditDraft typed;
     typed.title = "half written";
     controller.state().setDraft(typed);
-    controller.saveDrop();
+    controller.drops().saveDrop();
     EXPECT_EQ(footer(), say("finishWritingFirst"));
     ASSERT_TRUE(drop());
 
     // An untouched draft is replaced.
     controller.state().setDraft(EditDraft());
-    controller.saveDrop();
+    controller.drops().saveDrop();
     EXPECT_FALSE(drop());
     ASSERT_TRUE(controller.state().draft());
     const EditDraft& draft = *controller.state().draft();
@@ -310,7 +310,7 @@ TEST_F(HUDControllerDropTest, FilesForANewCardMakeItAndNameIt)
     HUDController& controller = make();
     // One file alone names the card after itself.
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("Lease.pdf")});
-    controller.saveDrop();
+    controller.drops().saveDrop();
     settle();
     ASSERT_EQ(store.cards()->size(), 1u);
     const SharedCard made = store.cards()->front();
@@ -326,9 +326,9 @@ TEST_F(HUDControllerDropTest, FilesForANewCardMakeItAndNameIt)
     // A typed filter names it; the text becomes its fields.
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("scan.pdf")});
     controller.drops().receiveDrop(QStringLiteral("rent 900"));
-    controller.setDropQuery(QStringLiteral("Flat"));
-    controller.selectDropDestination(1); // the new card
-    controller.saveDrop();
+    controller.drops().setDropQuery(QStringLiteral("Flat"));
+    controller.drops().selectDropDestination(1); // the new card
+    controller.drops().saveDrop();
     settle();
     ASSERT_EQ(store.cards()->size(), 2u);
     EXPECT_EQ(store.cards()->back()->title, "Flat");
@@ -342,8 +342,8 @@ TEST_F(HUDControllerDropTest, SavingToScratchPutsTextAndFilesThere)
     addCard("Bank");
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
     controller.drops().receiveDrop(QStringLiteral("loose note"));
-    controller.selectDropDestination(*controller.scratchChipIndex());
-    controller.saveDrop();
+    controller.drops().selectDropDestination(*controller.drops().scratchChipIndex());
+    controller.drops().saveDrop();
     settle();
     const SharedCard scratch = store.scratch();
     ASSERT_TRUE(scratch);
@@ -359,7 +359,7 @@ TEST_F(HUDControllerDropTest, ScratchRefusingTheTextTakesNoFileAndKeepsTheWholeD
     HUDController& controller = make();
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
     controller.drops().receiveDrop(QString::fromStdString(overLimit()));
-    controller.saveDropToScratch();
+    controller.drops().saveDropToScratch();
     settle();
     ASSERT_TRUE(drop());
     EXPECT_FALSE(drop()->isSaving);
@@ -381,7 +381,7 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
     controller.drops().receiveDrop(QString::fromStdString(overLimit()));
     const Uuid dropID = drop()->id;
-    controller.saveDrop();
+    controller.drops().saveDrop();
     settle();
     EXPECT_EQ(attachmentCount(bank->id), 1u);
     ASSERT_TRUE(drop());
@@ -397,7 +397,7 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
 
     // The same after the panel closed: the notice waits for the next opening.
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("b.pdf")});
-    controller.saveDrop();
+    controller.drops().saveDrop();
     controller.dismiss(false, false);
     window.finishSlide();
     settle();
@@ -411,7 +411,7 @@ TEST_F(HUDControllerDropTest, ASaveFinishingAfterTheCloseQueuesItsFailures)
     HUDController& controller = make();
     addCard("Bank");
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{dir / "gone" / "missing.pdf"});
-    controller.saveDrop();
+    controller.drops().saveDrop();
     controller.dismiss(false, false);
     window.finishSlide();
     settle();
@@ -429,27 +429,27 @@ TEST_F(HUDControllerDropTest, ChipOrderFromOutsideAndFromTheScratchSection)
     addCard("Visa");
     ASSERT_TRUE(store.putInScratch("loose", false));
     controller.drops().receiveDrop(QStringLiteral("x"));
-    EXPECT_EQ(controller.dropChipOrder(), (std::vector<int>{4, 0, 1, 2, 3}));
-    EXPECT_EQ(controller.dropChoices(), (std::vector<int>{4, 0, 1, 2, 3}));
+    EXPECT_EQ(controller.drops().dropChipOrder(), (std::vector<int>{4, 0, 1, 2, 3}));
+    EXPECT_EQ(controller.drops().dropChoices(), (std::vector<int>{4, 0, 1, 2, 3}));
     // A stale chip names a new card.
-    controller.selectDropDestination(17);
+    controller.drops().selectDropDestination(17);
     EXPECT_EQ(drop()->destination, Destination::newCard());
     controller.dismiss(false, false);
     window.finishSlide();
 
     // ⌘S on a scratch row: that item goes to a card; no scratch chip.
     openAndSettle();
-    const auto section = controller.scratchSectionRows();
+    const auto section = controller.list().scratchSectionRows();
     ASSERT_TRUE(section);
-    controller.select(static_cast<int>(section->lower));
-    controller.keepScratchItemInCard();
+    controller.list().select(static_cast<int>(section->lower));
+    controller.list().keepScratchItemInCard();
     ASSERT_TRUE(drop());
     EXPECT_TRUE(drop()->fromScratch);
     EXPECT_EQ(drop()->text, std::optional<std::string>("loose"));
-    EXPECT_EQ(controller.dropChipOrder(), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(controller.scratchChipIndex(), std::nullopt);
+    EXPECT_EQ(controller.drops().dropChipOrder(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(controller.drops().scratchChipIndex(), std::nullopt);
     // The item alone cannot be removed with ⌘⌫.
-    controller.removeLastPendingItem();
+    controller.drops().removeLastPendingItem();
     EXPECT_TRUE(drop()->text.has_value());
 }
 
@@ -460,17 +460,17 @@ TEST_F(HUDControllerDropTest, TypingAFilterChoosesTheFirstMatchAndClearingKeepsI
     const SharedCard alibaba = addCard("Alibaba");
     const SharedCard bank = addCard("Bank");
     controller.drops().receiveDrop(QStringLiteral("x"));
-    controller.setDropQuery(QStringLiteral("ba"));
-    EXPECT_EQ(controller.dropChoices(), (std::vector<int>{2, 1, 3}));
+    controller.drops().setDropQuery(QStringLiteral("ba"));
+    EXPECT_EQ(controller.drops().dropChoices(), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(drop()->destination, Destination::card(bank->id));
-    controller.setDropQuery(QStringLiteral("bazz"));
-    EXPECT_EQ(controller.dropChoices(), (std::vector<int>{3}));
+    controller.drops().setDropQuery(QStringLiteral("bazz"));
+    EXPECT_EQ(controller.drops().dropChoices(), (std::vector<int>{3}));
     // Only the new card is offered, and it is chosen as the first match.
     EXPECT_EQ(drop()->destination, Destination::newCard());
-    controller.setDropQuery(QStringLiteral("vi"));
-    controller.setDropQuery(QString());
+    controller.drops().setDropQuery(QStringLiteral("vi"));
+    controller.drops().setDropQuery(QString());
     EXPECT_EQ(drop()->destination, Destination::card(visa->id));
-    EXPECT_EQ(controller.dropDestinationIndex(), 0);
+    EXPECT_EQ(controller.drops().dropDestinationIndex(), 0);
     (void)alibaba;
 }
 
@@ -482,25 +482,25 @@ TEST_F(HUDControllerDropTest, ScratchItemsMoveOnlyWhereTheSectionShows)
     advance(60);
     ASSERT_TRUE(store.putInScratch("two", false));
     openAndSettle();
-    const auto section = controller.scratchSectionRows();
+    const auto section = controller.list().scratchSectionRows();
     ASSERT_TRUE(section);
     ASSERT_EQ(section->upper - section->lower, 2u);
-    controller.select(static_cast<int>(section->lower));
-    const QString top = controller.selectedRow()->id();
-    EXPECT_TRUE(controller.canMoveSelectedScratchItem());
+    controller.list().select(static_cast<int>(section->lower));
+    const QString top = controller.list().selectedRow()->id();
+    EXPECT_TRUE(controller.list().canMoveSelectedScratchItem());
 
     // Up from the top: refused, the selection stays.
-    controller.moveSelectedScratchItem(-1);
-    EXPECT_EQ(controller.selectedRow()->id(), top);
+    controller.list().moveSelectedScratchItem(-1);
+    EXPECT_EQ(controller.list().selectedRow()->id(), top);
     // Down: the selection follows the item.
-    controller.moveSelectedScratchItem(1);
-    EXPECT_EQ(controller.selectedIndex(), static_cast<int>(section->lower) + 1);
-    EXPECT_EQ(controller.selectedRow()->id(), top);
+    controller.list().moveSelectedScratchItem(1);
+    EXPECT_EQ(controller.list().selectedIndex(), static_cast<int>(section->lower) + 1);
+    EXPECT_EQ(controller.list().selectedRow()->id(), top);
 
     controller.setQuery(QStringLiteral("one"));
     mainQueue.runUntilIdle();
-    EXPECT_FALSE(controller.scratchSectionRows());
-    EXPECT_FALSE(controller.canMoveSelectedScratchItem());
+    EXPECT_FALSE(controller.list().scratchSectionRows());
+    EXPECT_FALSE(controller.list().canMoveSelectedScratchItem());
 }
 
 TEST_F(HUDControllerDropTest, ScratchpadHandOversReplaceALoneTextAndAppendOtherwise)
@@ -523,7 +523,7 @@ TEST_F(HUDControllerDropTest, ScratchpadHandOversReplaceALoneTextAndAppendOtherw
     controller.drops().keepScratchpadText(QStringLiteral("second"), second, [&] { ++refusals; });
     EXPECT_EQ(drop()->text, std::optional<std::string>("first\n\nsecond"));
     EXPECT_EQ(drop()->scratchpadHandOvers, (std::vector<Uuid>{first, second}));
-    controller.saveDrop();
+    controller.drops().saveDrop();
     settle();
     EXPECT_EQ(landed, (std::vector<std::vector<Uuid>>{{first, second}}));
     EXPECT_EQ(store.card(bank->id)->fields.size(), 1u);
@@ -569,8 +569,8 @@ TEST_F(HUDControllerDropTest, PuttingAScratchRowInScratchSaysItIsThere)
     HUDController& controller = make();
     ASSERT_TRUE(store.putInScratch("loose", false));
     openAndSettle();
-    controller.select(static_cast<int>(controller.scratchSectionRows()->lower));
-    controller.putSelectionInScratch();
+    controller.list().select(static_cast<int>(controller.list().scratchSectionRows()->lower));
+    controller.list().putSelectionInScratch();
     EXPECT_EQ(footer(), say("alreadyInScratch"));
 }
 

@@ -104,7 +104,7 @@ TEST_F(HUDControllerHintKeysTest, TheOpenCardClauseOfAFieldRowOpensItsCard)
     makeWithKeys();
     openPanel();
     search(QStringLiteral("IBAN"));
-    hud->select(indexOf(fieldRow(*card, 0)));
+    hud->list().select(indexOf(fieldRow(*card, 0)));
 
     typeClause(searchHints(), QStringLiteral("open card"));
     EXPECT_EQ(state().screen(), HUDScreen::card);
@@ -120,7 +120,7 @@ TEST_F(HUDControllerHintKeysTest, TheActionClauseOfALinkFieldOpensTheLink)
 
     openPanel();
     search(QStringLiteral("Site"));
-    hud->select(indexOf(fieldRow(*card, 0)));
+    hud->list().select(indexOf(fieldRow(*card, 0)));
     typeClause(searchHints(), openLink);
     ASSERT_EQ(opened.size(), 1u) << "search list";
     EXPECT_EQ(opened.back(), link);

@@ -40,7 +40,7 @@ protected:
 
     std::string selectedTitle()
     {
-        const std::optional<HUDRow> row = hud->selectedRow();
+        const std::optional<HUDRow> row = hud->list().selectedRow();
         if (!row)
             return {};
         if (const auto* card = row->as<HUDRow::Card>())
@@ -65,22 +65,22 @@ TEST_F(HUDListActionsTest, TheFirstPressArmsAndAnyMoveDisarms_TheSecondTrashes)
     make();
     openPanel();
     hud->showAllCards(std::nullopt, std::nullopt);
-    hud->select(1);
+    hud->list().select(1);
 
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_EQ(footer(), "Press again to move “Bank” to the trash");
     mainQueue.advance(5);
     EXPECT_EQ(footer(), "Press again to move “Bank” to the trash");
 
-    hud->moveSelection(1);
-    hud->moveSelection(-1);
+    hud->list().moveSelection(1);
+    hud->list().moveSelection(-1);
     EXPECT_FALSE(state().purgeArmed());
     EXPECT_FALSE(footer());
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_EQ(store.cards()->size(), 3u);
     EXPECT_TRUE(state().purgeArmed());
 
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alpha", "Visa"}));
     EXPECT_EQ(selectedTitle(), "Visa");
     EXPECT_EQ(footer(), "Moved “Bank” to the trash");
@@ -94,12 +94,12 @@ TEST_F(HUDListActionsTest, TrashingKeepsThePlaceOrLeavesTheScreen)
     openPanel();
     hud->showAllCards(std::nullopt, std::nullopt);
     const auto trashSelected = [&] {
-        hud->deleteSelectedCard();
-        hud->deleteSelectedCard();
+        hud->list().deleteSelectedCard();
+        hud->list().deleteSelectedCard();
     };
 
     // A middle row: the row below moves up into its place.
-    hud->select(1);
+    hud->list().select(1);
     trashSelected();
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alpha", "Visa"}));
     EXPECT_EQ(selectedTitle(), "Visa");
@@ -119,11 +119,11 @@ TEST_F(HUDListActionsTest, TrashingTheOpenCardReturnsToItsList)
     make();
     openPanel();
     hud->showAllCards(std::nullopt, std::nullopt);
-    hud->select(1);
-    hud->openSelectedCard();
+    hud->list().select(1);
+    hud->list().openSelectedCard();
     ASSERT_EQ(hud->screen(), HUDScreen::card);
-    hud->deleteSelectedCard();
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_EQ(hud->screen(), HUDScreen::allCards);
     EXPECT_EQ(rowTitles(), std::vector<std::string>{"Alpha"});
     EXPECT_EQ(footer(), "Moved “Bank” to the trash");
@@ -136,17 +136,17 @@ TEST_F(HUDListActionsTest, RemovingFieldsAndFilesTakesTwoPresses)
     make();
     openPanel();
     hud->open(*card);
-    hud->select(1);
-    hud->deleteSelectedField();
+    hud->list().select(1);
+    hud->list().deleteSelectedField();
     EXPECT_EQ(footer(), "Press again to delete this field");
-    hud->deleteSelectedField();
+    hud->list().deleteSelectedField();
     EXPECT_EQ(store.card(card->id)->fields.size(), 1u);
-    EXPECT_EQ(hud->selectedIndex(), 0);
+    EXPECT_EQ(hud->list().selectedIndex(), 0);
     EXPECT_FALSE(state().fieldDeleteArmed());
 
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_EQ(footer(), "Press again to delete “IBAN”");
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_TRUE(store.card(card->id)->fields.empty());
     EXPECT_EQ(footer(), "Deleted “IBAN”");
 }
@@ -157,9 +157,9 @@ TEST_F(HUDListActionsTest, DiscardingTheLastScratchItemLeavesItsCard)
     make();
     openPanel();
     hud->open(*store.scratch());
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_EQ(footer(), "Press again to discard “loose words”");
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_EQ(hud->screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Discarded “loose words”");
 }
@@ -173,15 +173,15 @@ TEST_F(HUDListActionsTest, TheScratchCardAndOthersFilesRefuse)
     openPanel();
 
     hud->open(*store.scratch());
-    hud->toggleFavoriteSelection(false);
+    hud->list().toggleFavoriteSelection(false);
     EXPECT_EQ(footer(), "Scratch items can't be favorites");
-    hud->toggleFavoriteSelection(true);
+    hud->list().toggleFavoriteSelection(true);
     EXPECT_EQ(footer(), "Scratch items can't be favorites");
 
     hud->backToSearch(std::nullopt, std::nullopt);
     state().setRows(HUDRowList(HUDRows{HUDRow{HUDRow::ExternalFile{RecentFile{.url = path, .name = "report.pdf"}}}}));
     state().setSelectedIndex(0);
-    hud->deleteSelectedCard();
+    hud->list().deleteSelectedCard();
     EXPECT_EQ(footer(), "That file isn't pelk's to delete");
     EXPECT_TRUE(std::filesystem::exists(path));
 }
@@ -194,14 +194,14 @@ TEST_F(HUDListActionsTest, CardsMoveWithinTheirEnds)
     make();
     openPanel();
     hud->showAllCards(std::nullopt, std::nullopt);
-    hud->select(0);
-    hud->moveSelectedCard(-1);
+    hud->list().select(0);
+    hud->list().moveSelectedCard(-1);
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alpha", "Bank", "Visa"}));
-    hud->moveSelectedCard(1);
+    hud->list().moveSelectedCard(1);
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Bank", "Alpha", "Visa"}));
     EXPECT_EQ(selectedTitle(), "Alpha");
-    hud->select(2);
-    hud->moveSelectedCard(1);
+    hud->list().select(2);
+    hud->list().moveSelectedCard(1);
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Bank", "Alpha", "Visa"}));
 }
 
@@ -211,7 +211,7 @@ TEST_F(HUDListActionsTest, FavouritesMoveInsideTheirSectionAndStaySelected)
         ASSERT_TRUE(store.setFavorite(true, card->id));
     make();
     openPanel();
-    const std::optional<HUDActions::RowRange> section = hud->favoriteRows();
+    const std::optional<HUDActions::RowRange> section = hud->list().favoriteRows();
     ASSERT_TRUE(section);
     ASSERT_EQ(section->upper - section->lower, 3u);
     const auto favouriteTitles = [&] {
@@ -221,17 +221,17 @@ TEST_F(HUDListActionsTest, FavouritesMoveInsideTheirSectionAndStaySelected)
         return titles;
     };
     const std::vector<std::string> before = favouriteTitles();
-    hud->moveFavorite(2, 3);
+    hud->list().moveFavorite(2, 3);
     EXPECT_EQ(favouriteTitles(), before);
 
-    hud->select(static_cast<int>(section->lower));
-    hud->moveFavorite(0, 1);
+    hud->list().select(static_cast<int>(section->lower));
+    hud->list().moveFavorite(0, 1);
     EXPECT_EQ(favouriteTitles(), (std::vector<std::string>{before[1], before[0], before[2]}));
     EXPECT_EQ(selectedTitle(), before[0]);
 
     // Typing leaves the default list: no section to move in.
     search("Ba");
-    EXPECT_FALSE(hud->favoriteRows());
+    EXPECT_FALSE(hud->list().favoriteRows());
 }
 
 TEST_F(HUDListActionsTest, MarkingAFieldOrItsWholeCard)
@@ -240,16 +240,16 @@ TEST_F(HUDListActionsTest, MarkingAFieldOrItsWholeCard)
     make();
     openPanel();
     hud->open(*card);
-    hud->toggleFavoriteSelection(false);
+    hud->list().toggleFavoriteSelection(false);
     EXPECT_TRUE(store.card(card->id)->fields[0].isFavorite);
     EXPECT_FALSE(store.card(card->id)->isFavorite);
     EXPECT_EQ(footer(), "Added “PIN” to favorites");
-    EXPECT_EQ(hud->selectedRow()->as<HUDRow::Field>()->field.id, card->fields[0].id);
+    EXPECT_EQ(hud->list().selectedRow()->as<HUDRow::Field>()->field.id, card->fields[0].id);
 
-    hud->toggleFavoriteSelection(true);
+    hud->list().toggleFavoriteSelection(true);
     EXPECT_TRUE(store.card(card->id)->isFavorite);
     EXPECT_EQ(footer(), "Added “Bank” to favorites");
-    hud->toggleFavoriteSelection(true);
+    hud->list().toggleFavoriteSelection(true);
     EXPECT_FALSE(store.card(card->id)->isFavorite);
     EXPECT_EQ(footer(), "Removed “Bank” from favorites");
 }
@@ -278,15 +278,15 @@ TEST_F(HUDListActionsTest, RestoringKeepsThePlaceAndAnEmptiedTrashGoesBack)
     ASSERT_EQ(order.size(), 3u);
 
     // The middle row: the row below moves up into its place.
-    hud->select(1);
-    hud->activateSelection();
+    hud->list().select(1);
+    hud->list().activateSelection();
     EXPECT_EQ(footer(), "Restored “" + QString::fromStdString(order[1]) + "”");
     EXPECT_EQ(selectedTitle(), order[2]);
     // The last row: the new last row.
-    hud->restoreSelection();
+    hud->list().restoreSelection();
     EXPECT_EQ(selectedTitle(), order[0]);
     // The only one: back to search, which shows the message.
-    hud->restoreSelection();
+    hud->list().restoreSelection();
     EXPECT_EQ(hud->screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Restored “" + QString::fromStdString(order[0]) + "”");
     EXPECT_EQ(store.cards()->size(), 3u);
@@ -301,13 +301,13 @@ TEST_F(HUDListActionsTest, PurgingTakesTwoPressesOnTheSameRow)
     hud->showTrash();
     const std::vector<std::string> order = rowTitles();
 
-    hud->purgeSelection();
+    hud->list().purgeSelection();
     EXPECT_EQ(footer(), "Press again to delete “" + QString::fromStdString(order[0]) + "” for good");
-    hud->moveSelection(1);
-    hud->purgeSelection();
+    hud->list().moveSelection(1);
+    hud->list().purgeSelection();
     EXPECT_EQ(footer(), "Press again to delete “" + QString::fromStdString(order[1]) + "” for good");
     EXPECT_EQ(store.trashed()->size(), 2u);
-    hud->purgeSelection();
+    hud->list().purgeSelection();
     EXPECT_EQ(store.trashed()->size(), 1u);
     EXPECT_EQ(footer(), "Deleted “" + QString::fromStdString(order[1]) + "” for good");
     EXPECT_EQ(selectedTitle(), order[0]);
@@ -320,7 +320,7 @@ TEST_F(HUDListActionsTest, EmptyingCountsWhatItWarnedOfEvenAfterASync)
     make();
     openPanel();
     hud->showTrash();
-    hud->emptyTrash();
+    hud->list().emptyTrash();
     EXPECT_EQ(footer(), "Press again to delete 2 cards for good");
 
     // Another device trashed a third card meanwhile.
@@ -330,10 +330,10 @@ TEST_F(HUDListActionsTest, EmptyingCountsWhatItWarnedOfEvenAfterASync)
     EXPECT_FALSE(state().emptyTrashArmed());
     EXPECT_FALSE(footer());
 
-    hud->emptyTrash();
+    hud->list().emptyTrash();
     EXPECT_EQ(store.trashed()->size(), 3u);
     EXPECT_EQ(footer(), "Press again to delete 3 cards for good");
-    hud->emptyTrash();
+    hud->list().emptyTrash();
     EXPECT_TRUE(store.trashed()->empty());
     EXPECT_EQ(hud->screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Emptied the trash");

@@ -483,7 +483,7 @@ TEST_F(HUDTopEdgeTest, ZonesAreMax35PercentOr400PointsWide)
         screens.setPointer({centre + c.halfZone, 10});
         pointer.scroll(10, false);
         EXPECT_TRUE(controller.isShown());
-        controller.setUserInteracted(true);
+        controller.watch().setUserInteracted(true);
         close();
         advance(1);
     }
@@ -516,7 +516,7 @@ TEST_F(HUDTopEdgeTest, ScrollingAgainstTheTop)
         }
         EXPECT_EQ(controller.isShown(), c.opens);
         if (controller.isShown()) {
-            controller.setUserInteracted(true);
+            controller.watch().setUserInteracted(true);
             close();
         }
     }
@@ -528,7 +528,7 @@ TEST_F(HUDTopEdgeTest, ScrollingBackClosesAndACooldownFollows)
     pointAtTop();
     pointer.scroll(10, false);
     ASSERT_TRUE(controller.isShown());
-    EXPECT_TRUE(controller.openedByHover());
+    EXPECT_TRUE(controller.watch().openedByHover());
     pointer.scroll(-10, false);
     EXPECT_FALSE(controller.isShown());
     window.finishSlide();
@@ -816,16 +816,16 @@ TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
         return -1;
     };
     controller.state().setSelectedIndex(fieldRow("pin"));
-    controller.popOutSelection();
+    controller.list().popOutSelection();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(controller.state().footerMessage(), Strings::say("popOutSensitive"));
 
     controller.state().setSelectedIndex(fieldRow("user"));
     answer = ListController::PopOutRefusal::alreadyOpen;
-    controller.popOutSelection();
+    controller.list().popOutSelection();
     EXPECT_TRUE(controller.isShown());
     answer.reset();
-    controller.popOutSelection();
+    controller.list().popOutSelection();
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(controller.isShown());
 }
@@ -905,17 +905,17 @@ TEST_F(HUDControllerTest, SelectingSkipsHeadersAndTheTrashOpensOnlyWithCardsInIt
         (state.rows().kindAt(i) == HUDRowList::kindOf<HUDRow::SectionHeader>() ? headers : rows)
             .push_back(static_cast<int>(i));
     ASSERT_GE(rows.size(), 2U);
-    controller.select(rows[1]);
+    controller.list().select(rows[1]);
     EXPECT_EQ(state.selectedIndex(), rows[1]);
     std::vector<int> ignored = {-1, static_cast<int>(state.rows().size())};
     ignored.insert(ignored.end(), headers.begin(), headers.end());
     for (int index : ignored) {
-        controller.select(index);
+        controller.list().select(index);
         EXPECT_EQ(state.selectedIndex(), rows[1]);
     }
     // A new row disarms what the old one armed.
     state.setEmptyTrashArmed(true);
-    controller.select(rows[0]);
+    controller.list().select(rows[0]);
     EXPECT_EQ(state.selectedIndex(), rows[0]);
     EXPECT_FALSE(state.emptyTrashArmed());
 
