@@ -116,8 +116,12 @@ template <class Key> struct Scored {
     std::uint32_t item;
 };
 
+// Ranking counts hits by key in this many parts of a list (see `place`).
+constexpr std::size_t ways = 4;
+
 // Hits as found; only the first `...Count` of each list are live.
 template <class Key> struct Found {
+    using KeyType = Key;
     std::vector<Scored<Key>> fields, attachments, cards, ranked;
 };
 
@@ -140,6 +144,12 @@ struct Scratch {
             return wide;
     }
     std::vector<std::uint32_t> counts;
+    // A one-token query counts its field hits by key as it scores them, in
+    // the parts `fieldParts` bounds: a second pass over the hits only to
+    // count them cost as much as placing them.
+    bool fieldsCounted = false;
+    std::vector<std::uint32_t> fieldCounts;
+    std::array<std::size_t, ways + 1> fieldParts{};
 
     // The usage map as last seen with the index `usageIndex`, in the map's
     // own order, and where each of its entries lands in that index. A map
@@ -189,6 +199,54 @@ template <class T> void atLeast(std::vector<T>& v, std::size_t n)
         v.resize(n);
 }
 
+// The counting sort's lists: four parts of the hits, each counted apart, so
+// that the increments of runs of equal keys (the common case) form four
+// chains instead of one; each part's places for a key follow those of the
+// parts before it, which keeps the sort stable.
+template <class Key> struct Parts {
+    std::array<const Scored<Key>*, ways> from;
+    std::array<std::size_t, ways> length;
+    std::array<std::uint32_t*, ways> counts; // `range` each, by key
+};
+
+// The key range of a search whose best score is `top`.
+std::uint64_t keyRange(std::uint64_t top)
+{
+    return top - static_cast<std::uint64_t>(lowestHit) + 1;
+}
+
+// Zeroed counts for the parts, `range` each, in `memory`.
+std::array<std::uint32_t*, ways> freshCounts(std::uint64_t range, std::vector<std::uint32_t>& memory)
+{
+    memory.assign(ways * range, 0);
+    std::array<std::uint32_t*, ways> counts;
+    for (std::size_t q = 0; q < ways; ++q)
+        counts[q] = memory.data() + q * range;
+    return counts;
+}
+
+// Writes the items of the counted parts to `out` by key, and by their order
+// in the parts within a key. The parts' counts become places on the way.
+template <class Key> void place(Parts<Key>& p, std::uint64_t range, LargeVector<std::uint32_t>& out)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t k = 0; k < range; ++k) {
+        for (std::size_t q = 0; q < ways; ++q) {
+            const std::uint32_t c = p.counts[q][k];
+            p.counts[q][k] = sum;
+            sum += c;
+        }
+    }
+    const std::size_t common = *std::min_element(p.length.begin(), p.length.end());
+    std::uint32_t* o = out.data();
+    for (std::size_t i = 0; i < common; ++i)
+        for (std::size_t q = 0; q < ways; ++q)
+            o[p.counts[q][p.from[q][i].key]++] = p.from[q][i].item;
+    for (std::size_t q = 0; q < ways; ++q)
+        for (std::size_t i = common; i < p.length[q]; ++i)
+            o[p.counts[q][p.from[q][i].key]++] = p.from[q][i].item;
+}
+
 // Best first; equal scores keep their order. Writes the ranked items to
 // `out`. Scores of one search sit in a narrow band, so a counting sort beats
 // a comparison sort on large lists.
@@ -198,7 +256,7 @@ void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, LargeVector<st
     out.resize(n);
     if (n == 0)
         return;
-    const std::uint64_t range = top - static_cast<std::uint64_t>(lowestHit) + 1;
+    const std::uint64_t range = keyRange(top);
     if (n < 64 || range > 4 * n + 4096) {
         auto& ranked = s.found<Key>().ranked;
         ranked.assign(v, v + n);
@@ -208,42 +266,20 @@ void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, LargeVector<st
             out[i] = ranked[i].item;
         return;
     }
-    // Four quarters of the list, each with counts of its own, so that the
-    // increments of runs of equal keys (the common case) form four chains
-    // instead of one; each quarter's places for a key follow those of the
-    // quarters before it, which keeps the sort stable.
-    constexpr std::size_t ways = 4;
     const std::size_t quarter = (n + ways - 1) / ways;
-    s.counts.assign(ways * range, 0);
-    std::array<std::uint32_t*, ways> counts;
-    std::array<const Scored<Key>*, ways> from;
-    std::array<std::size_t, ways> length;
+    Parts<Key> p;
+    p.counts = freshCounts(range, s.counts);
     for (std::size_t q = 0; q < ways; ++q) {
-        counts[q] = s.counts.data() + q * range;
-        from[q] = v + std::min(n, q * quarter);
-        length[q] = std::min(n, (q + 1) * quarter) - std::min(n, q * quarter);
+        p.from[q] = v + std::min(n, q * quarter);
+        p.length[q] = std::min(n, (q + 1) * quarter) - std::min(n, q * quarter);
     }
-    for (std::size_t i = 0; i < length[ways - 1]; ++i)
+    for (std::size_t i = 0; i < p.length[ways - 1]; ++i)
         for (std::size_t q = 0; q < ways; ++q)
-            ++counts[q][from[q][i].key];
+            ++p.counts[q][p.from[q][i].key];
     for (std::size_t q = 0; q + 1 < ways; ++q)
-        for (std::size_t i = length[ways - 1]; i < length[q]; ++i)
-            ++counts[q][from[q][i].key];
-    std::uint32_t sum = 0;
-    for (std::size_t k = 0; k < range; ++k) {
-        for (std::size_t q = 0; q < ways; ++q) {
-            const std::uint32_t c = counts[q][k];
-            counts[q][k] = sum;
-            sum += c;
-        }
-    }
-    std::uint32_t* o = out.data();
-    for (std::size_t i = 0; i < length[ways - 1]; ++i)
-        for (std::size_t q = 0; q < ways; ++q)
-            o[counts[q][from[q][i].key]++] = from[q][i].item;
-    for (std::size_t q = 0; q + 1 < ways; ++q)
-        for (std::size_t i = length[ways - 1]; i < length[q]; ++i)
-            o[counts[q][from[q][i].key]++] = from[q][i].item;
+        for (std::size_t i = p.length[ways - 1]; i < p.length[q]; ++i)
+            ++p.counts[q][p.from[q][i].key];
+    place(p, range, out);
 }
 
 } // namespace
@@ -815,36 +851,46 @@ constexpr std::array<std::int64_t, 4> fieldLines = {perMatchedToken + valueHolds
 // after the name) holds the token, so the field name bits and the match
 // bitmaps, a word at a time, name every hit; the entries' bonuses were set
 // by the pass over the entries. The bitmaps have a word more than the texts.
+// The hits are counted by key for `place`, in parts of the bitmaps' words
+// whose first hits `parts` receives (and the end last).
 template <class Key>
 std::size_t oneTokenFields(const Index::Data& d, const std::uint64_t* held, const std::uint64_t* beginning,
                            const std::uint8_t* bonuses, const std::uint8_t* fieldExtras, std::int64_t top,
-                           Scored<Key>* out)
+                           Scored<Key>* out, const std::array<std::uint32_t*, ways>& counts,
+                           std::array<std::size_t, ways + 1>& parts)
 {
     const std::size_t words = (d.texts.size() + 63) / 64;
     const std::uint64_t* names = d.fieldNames.data();
     const std::uint32_t* before = d.fieldsBefore.data();
     const std::uint32_t* entries = d.fieldEntries.data();
     std::size_t n = 0;
-    for (std::size_t w = 0; w < words; ++w) {
-        // Bit j of `values` is the text after text j, the value of a name.
-        const std::uint64_t h = held[w], values = (h >> 1) | (held[w + 1] << 63);
-        std::uint64_t m = names[w] & (h | values);
-        if (m == 0)
-            continue;
-        // The best line of each field by two bits: the name begins with the
-        // token (500) or holds it (200), else the value begins with it (90),
-        // else it holds it (40). `high` is the first two, `odd` 500 and 90.
-        const std::uint64_t b = beginning[w], valueStarts = (b >> 1) | (beginning[w + 1] << 63);
-        const std::uint64_t high = h, odd = b | (valueStarts & ~h);
-        const std::uint8_t* rank = d.nameRanks.data() + 64 * w;
-        for (; m; m &= m - 1) {
-            const auto j = static_cast<unsigned>(std::countr_zero(m));
-            const std::uint32_t g = before[w] + rank[j];
-            const auto line = static_cast<unsigned>(((odd >> j) & 1) | (((high >> j) & 1) << 1));
-            const std::int64_t score = fieldLines[line] + bonuses[entries[g]] + fieldExtras[g];
-            out[n++] = {static_cast<Key>(top - score), g};
+    for (std::size_t q = 0; q < ways; ++q) {
+        parts[q] = n;
+        std::uint32_t* count = counts[q];
+        for (std::size_t w = words * q / ways; w < words * (q + 1) / ways; ++w) {
+            // Bit j of `values` is the text after text j, the value of a name.
+            const std::uint64_t h = held[w], values = (h >> 1) | (held[w + 1] << 63);
+            std::uint64_t m = names[w] & (h | values);
+            if (m == 0)
+                continue;
+            // The best line of each field by two bits: the name begins with the
+            // token (500) or holds it (200), else the value begins with it (90),
+            // else it holds it (40). `high` is the first two, `odd` 500 and 90.
+            const std::uint64_t b = beginning[w], valueStarts = (b >> 1) | (beginning[w + 1] << 63);
+            const std::uint64_t high = h, odd = b | (valueStarts & ~h);
+            const std::uint8_t* rank = d.nameRanks.data() + 64 * w;
+            for (; m; m &= m - 1) {
+                const auto j = static_cast<unsigned>(std::countr_zero(m));
+                const std::uint32_t g = before[w] + rank[j];
+                const auto line = static_cast<unsigned>(((odd >> j) & 1) | (((high >> j) & 1) << 1));
+                const std::int64_t score = fieldLines[line] + bonuses[entries[g]] + fieldExtras[g];
+                const auto key = static_cast<Key>(top - score);
+                out[n++] = {key, g};
+                ++count[key];
+            }
         }
     }
+    parts[ways] = n;
     return n;
 }
 
@@ -867,6 +913,7 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
     atLeast(found.attachments, attachmentCount);
     atLeast(found.cards, entryCount);
     std::size_t fieldHits = 0, attachmentHits = 0, cardHits = 0;
+    s.fieldsCounted = false;
     const std::int64_t top = static_cast<std::int64_t>(s.top);
     const Index::Data::Shape* shapes = d.shapes.data();
     const std::uint8_t* fieldExtras = s.fieldExtras.data();
@@ -1003,7 +1050,9 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
             from = shapes[ei + 1].title;
             ++ei;
         }
-        fieldHits = oneTokenFields(d, held, beginning, s.bonuses.data(), fieldExtras, top, found.fields.data());
+        fieldHits = oneTokenFields(d, held, beginning, s.bonuses.data(), fieldExtras, top, found.fields.data(),
+                                   freshCounts(keyRange(s.top), s.fieldCounts), s.fieldParts);
+        s.fieldsCounted = true;
     }
     s.fieldCount = fieldHits;
     s.attachmentCount = attachmentHits;
@@ -1035,7 +1084,18 @@ template <class F> void rankAll(Scratch& s, F&& take)
 {
     auto with = [&](auto& found) {
         LargeVector<std::uint32_t> fields, attachments, cards;
-        rank(found.fields.data(), s.fieldCount, s.top, fields, s);
+        if (s.fieldsCounted) {
+            Parts<typename std::remove_reference_t<decltype(found)>::KeyType> p;
+            for (std::size_t q = 0; q < ways; ++q) {
+                p.from[q] = found.fields.data() + s.fieldParts[q];
+                p.length[q] = s.fieldParts[q + 1] - s.fieldParts[q];
+                p.counts[q] = s.fieldCounts.data() + q * keyRange(s.top);
+            }
+            fields.resize(s.fieldCount);
+            place(p, keyRange(s.top), fields);
+        } else {
+            rank(found.fields.data(), s.fieldCount, s.top, fields, s);
+        }
         rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
         rank(found.cards.data(), s.cardCount, s.top, cards, s);
         take(found, std::move(fields), std::move(attachments), std::move(cards));
