@@ -262,7 +262,8 @@ void HUDController::receiveDrop(const std::vector<std::filesystem::path>& files)
     for (const auto& file : files) {
         if (!already.contains(file.string()))
             drop->attachments.push_back(
-                PendingAttachment::make(file, m_env.recentFiles ? m_env.recentFiles->access(file) : nullptr));
+                PendingAttachment::make(file, m_env.recentFiles ? m_env.recentFiles->access(file) : nullptr,
+                                        m_env.securityScopes));
     }
     keepWaiting(std::move(*drop));
 }

@@ -315,7 +315,7 @@ void HUDController::putSelectionInScratch()
                 lease->release();
                 return;
             }
-            const PendingAttachment pending = PendingAttachment::make(lease->url());
+            const PendingAttachment pending = PendingAttachment::make(lease->url(), nullptr, self->m_env.securityScopes);
             if (!self->m_store.ensureScratch()) {
                 lease->release();
                 self->flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
@@ -331,7 +331,8 @@ void HUDController::putSelectionInScratch()
             return;
         const std::filesystem::path& url = external->file.url;
         const PendingAttachment pending =
-            PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr);
+            PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr,
+                                    m_env.securityScopes);
         if (!m_store.ensureScratch()) {
             flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
             return;

@@ -227,7 +227,7 @@ void HUDRootView::build()
         m_onboarding =
             new OnboardingRow(*m_context.onboarding, m_state, m_actions, m_actions, m_actions, m_context, m_tree);
     if (m_onboarding && m_context.loginItemRows)
-        m_onboarding->setLoginItemRows(m_context.loginItemRows());
+        m_onboarding->setLoginItemRows(m_context.loginItemRows(m_state.uiScale()));
     if (m_onboarding)
         connect(m_onboarding, &OnboardingRow::contentChanged, this, &HUDRootView::relayout);
     showScreen();

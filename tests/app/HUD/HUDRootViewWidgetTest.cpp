@@ -264,7 +264,7 @@ TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHe
     HUDContext context = f.view->context();
     context.onboarding = &onboarding;
     // The settings' login rows go to the row, which owns them.
-    context.loginItemRows = [] {
+    context.loginItemRows = [](double) {
         auto* rows = new QWidget();
         rows->setObjectName(QStringLiteral("loginItemRows"));
         return rows;
