@@ -27,6 +27,7 @@
 #include "app/App/StatusMenuView.h"
 #include "app/Design/Strings.h"
 #include "app/Design/Widgets/ApplyTheme.h"
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/PasswordDialog.h"
 #include "app/Design/Widgets/PreviewWindow.h"
 #include "app/Design/Widgets/QtSampleArtist.h"
@@ -172,7 +173,8 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_loginItem(std::make_unique<LoginItem>(*m_loginService, application.mainQueue()))
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(
-          application.mainQueue(), m_loginItem.get(), [this](SettingsTab tab) { return settingsPage(tab); }))
+          application.mainQueue(), application.preferences().uiScale(), m_loginItem.get(),
+          [this](SettingsTab tab) { return settingsPage(tab); }))
     , m_updater(std::make_unique<Updater>())
     , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
     , m_activationPolicy(std::make_unique<LinuxActivationPolicy>())
@@ -186,7 +188,8 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
 {
     connect(m_updater.get(), &Updater::pendingVersionChanged, this, &AppDelegate::refreshStatusItem);
     m_systemShortcuts = std::make_unique<SystemShortcuts>(&ShortcutPolicy::systemShortcuts);
-    m_recentFolders = std::make_unique<RecentFolderAccess>(application.preferences().defaults());
+    m_recentFolders =
+          std::make_unique<RecentFolderAccess>(application.preferences().defaults(), application.securityScopes());
     m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.layouts = application.keyboardLayouts(),
                                                                           .systemShortcuts = *m_systemShortcuts,
                                                                           .updater = *m_updater,
@@ -262,9 +265,11 @@ void AppDelegate::launch()
         });
     });
 
-    connect(&preferences, &Preferences::uiScaleChanged, this, [this] {
+    connect(&preferences, &Preferences::uiScaleChanged, this, [this](double scale) {
         m_keymapWindow->rescale();
-        m_settingsWindow->rescale();
+        m_settingsWindow->rescale(scale);
+        if (m_passwordPrompt)
+            DesignContext::attach(m_passwordPrompt.get())->setScale(scale);
     });
     // The titles name a chord only while it works: a registration that
     // fails or comes back renames it at once, menu open or not.
@@ -312,10 +317,13 @@ void AppDelegate::launch()
     m_backupDialogs = std::make_unique<QtBackupDialogs>(
         queue, QtBackupDialogs::Shell{.activate = [this] { activateFrontmost(); },
                                       .presenceRefresh = [this] { m_dockPresence->refresh(); }});
+    m_progressWait = std::make_unique<ProgressWait>(m_app.securityScopes());
     m_session->setMakeProgress(BackupFlows::commitSheet(queue, [this] { m_dockPresence->refresh(); }));
 
     m_passwordCheck = std::make_unique<PamPasswordCheck>();
     m_passwordPrompt = std::make_unique<PasswordDialog>();
+    // The dialog lays itself out afresh at each request, at its own scale.
+    DesignContext::attach(m_passwordPrompt.get())->setScale(preferences.uiScale());
     m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
                                                               *m_sessionEvents, userName());
     m_quitSession = std::make_unique<DelegateQuitSession>(*m_session, *m_store);
@@ -341,6 +349,8 @@ void AppDelegate::launch()
     m_backupService = std::make_unique<BackupService>(
         BackupService::Services{.lock = m_backupLock.get(),
                                 .dialogs = m_backupDialogs.get(),
+                                .progressWait = m_progressWait.get(),
+                                .securityScopes = &m_app.securityScopes(),
                                 .mainQueue = &queue,
                                 .clock = &clock,
                                 .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
@@ -366,18 +376,19 @@ void AppDelegate::launch()
     syncCalls.tell = [dialogs = m_backupDialogs.get()](const QString& title, const QString& message) {
         RestoreFlow::report(*dialogs, title, message);
     };
-    syncCalls.reading = [dialogs = m_backupDialogs.get()](const std::filesystem::path& folder,
-                                                          std::function<Status()> job) -> Status {
-        return ProgressWait::waiting<void>(*dialogs, Strings::say("folderCheckTitle"),
-                                           Strings::say("folderCheckDetail"), folder, {}, {}, std::move(job));
+    syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get()](
+                            const std::filesystem::path& folder, std::function<Status()> job) -> Status {
+        return wait->waiting<void>(*dialogs, Strings::say("folderCheckTitle"), Strings::say("folderCheckDetail"),
+                                   folder, {}, {}, std::move(job));
     };
     syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](const QString& title,
                                                              const QString& detail) -> std::shared_ptr<DelayedProgress> {
         return dialogs->makeSheet(title, detail, false);
     };
     m_backupService->sync = &m_syncAssembly->service();
-    m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &queue](QWidget* parent) -> QWidget* {
-        return SyncRows::over(sync, queue, parent);
+    m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &queue](QWidget* parent,
+                                                                              double scale) -> QWidget* {
+        return SyncRows::over(sync, queue, scale, parent);
     };
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
@@ -476,7 +487,7 @@ bool AppDelegate::unlockAtLaunch()
     const bool recovered = m_platform.offerRecovery
         ? m_platform.offerRecovery(opened.error())
         : BackupFlows::offerRecovery(
-              opened.error(), *m_backupDialogs, *m_session,
+              opened.error(), *m_backupDialogs, *m_progressWait, *m_session,
               [this] {
                   SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain);
               },

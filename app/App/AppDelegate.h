@@ -16,8 +16,6 @@
 #include <optional>
 #include <vector>
 
-
-
 class QSystemTrayIcon;
 class QWidget;
 
@@ -27,6 +25,7 @@ class ActivationPolicy;
 class AppLock;
 class BackupService;
 class QtBackupDialogs;
+class ProgressWait;
 class DockPresence;
 class Application;
 class AttachmentActivities;
@@ -158,9 +157,11 @@ private:
     ShellScratchpad* m_scratchpad = nullptr;
     std::unique_ptr<BackupAssembly::Automatic> m_backup;
     ShellAutomaticBackup* m_automatic = nullptr;
-    // The backup and restore flows: their dialogs (made before the drawer
-    // is first opened, for the launch recovery) and the settings' service.
+    // The backup and restore flows: their dialogs and the one wait under
+    // their progress sheet (both made before the drawer is first opened,
+    // for the launch recovery) and the settings' service.
     std::unique_ptr<QtBackupDialogs> m_backupDialogs;
+    std::unique_ptr<ProgressWait> m_progressWait;
     std::unique_ptr<BackupFlows::LockAdapter> m_backupLock;
     std::unique_ptr<BackupService> m_backupService;
     std::unique_ptr<BackupFlows::SettingsAdapter> m_settingsBackup;

@@ -17,6 +17,7 @@
 #include "app/Services/ClipboardService.h"
 #include "app/Services/CrashReports.h"
 
+#include "core/Model/SecurityScopedAccess.h"
 #include "core/Platform/Time.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ Application::Application(QApplication& qt, AppPaths paths)
     : m_qt(qt)
     , m_paths(std::move(paths))
     , m_mainQueue(std::make_unique<QtMainQueue>(&qt))
+    , m_securityScopes(SecurityScopeRegistry::make(systemSecurityScope()))
     , m_defaults(std::make_unique<IniDefaultsStore>(m_paths.config, *m_mainQueue))
     , m_keyboardLayouts(KeyboardLayouts::system())
     // Loading the settings also sets the interface size and the language

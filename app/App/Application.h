@@ -20,6 +20,7 @@ class Pasteboard;
 class Preferences;
 class PrimarySelectionGuard;
 class QuitSignals;
+class SecurityScopeRegistry;
 
 // The composition root: every service of the running application, declared
 // in the order they depend on each other, so that construction and teardown
@@ -41,6 +42,9 @@ public:
     HUDTooltip& tooltip() { return *m_tooltip; }
     ClipboardService& clipboard() { return *m_clipboard; }
     PrimarySelectionGuard& selectionGuard() { return *m_selectionGuard; }
+    // The holders of the folders and files the user chose, over the system
+    // scope: the process has this one.
+    SecurityScopeRegistry& securityScopes() { return *m_securityScopes; }
     // Null when the signals could not be caught.
     QuitSignals* quitSignals() { return m_quitSignals.get(); }
 
@@ -48,6 +52,7 @@ private:
     QApplication& m_qt;
     AppPaths m_paths;
     std::unique_ptr<MainQueue> m_mainQueue;
+    std::shared_ptr<SecurityScopeRegistry> m_securityScopes;
     // Settings are written back a moment after each change and when this
     // object goes, after everything that may still change them.
     std::unique_ptr<DefaultsStore> m_defaults;

@@ -38,13 +38,14 @@ Result<RestoreReport> LockAdapter::restore(const std::shared_ptr<StagedRestore>&
     return m_lock.restore(staged, prepare);
 }
 
-bool offerRecovery(const Error& error, BackupDialogs& dialogs, VaultSession& session,
+bool offerRecovery(const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait, VaultSession& session,
                    std::function<void()> startingOver, std::function<void()> terminate)
 {
     auto commit = [&session](const std::shared_ptr<StagedRestore>& staged) {
         return session.commitRestore(staged, AppLock::restoreDrainTimeout, {});
     };
     const RestoreFlow::Context context{.dialogs = dialogs,
+                                       .progressWait = progressWait,
                                        .session = session,
                                        .stageSnapshot = stageSnapshot(nullptr),
                                        .terminate = std::move(terminate)};

@@ -76,7 +76,7 @@ private:
 // The dialog shown when the drawer does not open at launch; true when it
 // ended with the drawer open. `startingOver` forgets the drawer's sync
 // state; `terminate` ends the application.
-bool offerRecovery(const Error& error, BackupDialogs& dialogs, VaultSession& session,
+bool offerRecovery(const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait, VaultSession& session,
                    std::function<void()> startingOver, std::function<void()> terminate);
 
 } // namespace BackupFlows

@@ -108,6 +108,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .screens = *m_screens,
                                            .pointer = *m_pointer,
                                            .focus = *m_focus,
+                                           .securityScopes = application.securityScopes(),
                                            .ownWindows = [panel] { return ownWindows(*panel); },
                                            .ownPid = static_cast<std::uint32_t>(::getpid()),
                                            .hotKeys = m_hotKeyRegistry.get(),
@@ -140,7 +141,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                            },
                        .syncIsOn = services.syncIsOn};
     if (LoginItem* loginItem = services.loginItem)
-        context.loginItemRows = [loginItem] { return new LoginItemRows(*loginItem, true); };
+        context.loginItemRows = [loginItem](double scale) { return new LoginItemRows(*loginItem, true, scale); };
     SearchListView::registerScreen(*m_factory);
     AllCardsScreenView::registerScreen(*m_factory);
     CardScreenView::registerScreen(*m_factory);

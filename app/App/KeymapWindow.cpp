@@ -3,7 +3,7 @@
 #include "app/App/WindowPlacement.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/KeyHint.h"
 #include "app/Model/Preferences.h"
 
@@ -76,7 +76,7 @@ KeymapSidebar::KeymapSidebar(KeymapModel& model, QWidget* parent)
 
 QSize KeymapSidebar::sizeHint() const
 {
-    const double s = UIScale::factor;
+    const double s = DesignContext::scaleFor(this);
     return {static_cast<int>(210 * s), static_cast<int>(rowHeight(s) * KeymapSections::count + 16 * s)};
 }
 
@@ -93,7 +93,7 @@ std::optional<KeymapSection> KeymapSidebar::sectionAt(QPointF point, double scal
 
 void KeymapSidebar::paintEvent(QPaintEvent*)
 {
-    const double s = UIScale::factor;
+    const double s = DesignContext::scaleFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), palette().window().color().darker(104));
@@ -122,7 +122,7 @@ void KeymapSidebar::paintEvent(QPaintEvent*)
 
 void KeymapSidebar::mousePressEvent(QMouseEvent* event)
 {
-    if (auto section = sectionAt(event->position(), UIScale::factor)) {
+    if (auto section = sectionAt(event->position(), DesignContext::scaleFor(this))) {
         m_model.setQuery({});
         m_model.setSection(*section);
     }
@@ -151,7 +151,7 @@ std::vector<KeymapGroup> KeymapContentView::groups() const
 
 void KeymapContentView::relayout()
 {
-    const double s = UIScale::factor;
+    const double s = m_preferences.uiScale();
     const double width = std::max(520 * s, static_cast<double>(this->width()));
     // A hot key that is not registered is shown with what to do about it.
     const auto notes = [hud = m_preferences.shortcutText(ShortcutPolicy::Target::panel),
@@ -179,7 +179,7 @@ void KeymapContentView::resizeEvent(QResizeEvent* event)
 
 void KeymapContentView::paintEvent(QPaintEvent*)
 {
-    const double s = UIScale::factor;
+    const double s = m_preferences.uiScale();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor primary = palette().text().color();
@@ -253,13 +253,15 @@ void KeymapContentView::paintEvent(QPaintEvent*)
 KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_model(model)
+    , m_preferences(preferences)
     , m_search(new QLineEdit(this))
     , m_sidebar(new KeymapSidebar(model, this))
     , m_scroll(new QScrollArea(this))
     , m_content(new KeymapContentView(model, preferences, m_scroll))
 {
     setObjectName(QStringLiteral("pelk.keymap"));
-    const double s = UIScale::factor;
+    const double s = preferences.uiScale();
+    DesignContext::attach(this)->setScale(s);
     m_search->setObjectName(QStringLiteral("keymapSearch"));
     m_search->setPlaceholderText(Strings::say("keymapSearchPrompt"));
     m_search->setClearButtonEnabled(true);
@@ -309,7 +311,10 @@ KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget
 
 void KeymapWindow::applyScale()
 {
-    const double s = UIScale::factor;
+    const double s = m_preferences.uiScale();
+    // The sidebar and the entries read it from the window when they lay
+    // out and paint.
+    DesignContext::attach(this)->setScale(s);
     QFont font = m_search->font();
     font.setPixelSize(static_cast<int>(std::lround(13 * s)));
     m_search->setFont(font);
@@ -456,12 +461,12 @@ void KeymapWindowController::rescale()
         return;
     m_window->applyScale();
     QPointer<KeymapWindow> window = m_window;
-    m_mainQueue.post([window] {
+    m_mainQueue.post([window, &preferences = m_preferences] {
         if (!window)
             return;
         QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         const QRect frame = fit(window->geometry(), window->isVisible(), screen ? screen->availableGeometry() : QRect(),
-                                UIScale::factor);
+                                preferences.uiScale());
         window->setMinimumWidth(0);
         window->setMaximumWidth(QWIDGETSIZE_MAX);
         window->setGeometry(frame);
@@ -494,13 +499,13 @@ void KeymapWindowController::show(std::optional<KeymapSection> section)
     m_window->updateTitle();
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    QRect frame = fit(m_window->geometry(), m_window->isVisible(), available, UIScale::factor);
+    QRect frame = fit(m_window->geometry(), m_window->isVisible(), available, m_preferences.uiScale());
     if (!built && available.isValid())
         frame.moveCenter(available.center());
     m_window->setMinimumWidth(0);
     m_window->setMaximumWidth(QWIDGETSIZE_MAX);
     m_window->setFixedWidth(frame.width());
-    m_window->setMinimumHeight(std::min(frame.height(), static_cast<int>(320 * UIScale::factor)));
+    m_window->setMinimumHeight(std::min(frame.height(), static_cast<int>(320 * m_preferences.uiScale())));
     m_window->setGeometry(frame);
     WindowPlacement::bringToFront(*m_window, m_mainQueue);
 }

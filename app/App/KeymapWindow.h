@@ -17,7 +17,8 @@ class MainQueue;
 class Preferences;
 
 // The sidebar of sections: one row per section, none highlighted while
-// searching; a click clears the query and shows that section.
+// searching; a click clears the query and shows that section. Laid out at
+// the scale of its window's DesignContext.
 class KeymapSidebar final : public QWidget {
     Q_OBJECT
 public:
@@ -85,6 +86,7 @@ private:
     bool handleKey(QKeyEvent* event);
 
     KeymapModel& m_model;
+    Preferences& m_preferences;
     QLineEdit* m_search;
     KeymapSidebar* m_sidebar;
     QScrollArea* m_scroll;

@@ -3,7 +3,6 @@
 #include "app/App/WindowPlacement.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 
 #include "app/Platform/LoginItem.h"
 
@@ -28,13 +27,13 @@ namespace {
 constexpr std::array<SettingsTab, 4> allTabs{SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
                                              SettingsTab::security};
 
-std::unique_ptr<QWidget> titledPage(SettingsTab tab)
+std::unique_ptr<QWidget> titledPage(SettingsTab tab, double scale)
 {
     auto page = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(page.get());
     auto* title = new QLabel(SettingsTabs::label(tab), page.get());
     QFont font = title->font();
-    font.setPixelSize(static_cast<int>(std::lround(20 * UIScale::factor)));
+    font.setPixelSize(static_cast<int>(std::lround(20 * scale)));
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     layout->addWidget(title);
@@ -44,13 +43,15 @@ std::unique_ptr<QWidget> titledPage(SettingsTab tab)
 
 } // namespace
 
-SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, LoginItem* loginItem,
+SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, double scale, LoginItem* loginItem,
                                                    SettingsContentFactory content,
                                                    std::function<bool()> applicationActive, QObject* parent)
     : QObject(parent)
     , m_mainQueue(mainQueue)
+    , m_scale(scale)
     , m_loginItem(loginItem)
-    , m_content(content ? std::move(content) : SettingsContentFactory(titledPage))
+    , m_content(content ? std::move(content)
+                        : SettingsContentFactory([this](SettingsTab tab) { return titledPage(tab, m_scale); }))
     , m_applicationActive(applicationActive ? std::move(applicationActive) : std::function<bool()>([] {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
     }))
@@ -110,8 +111,9 @@ void SettingsWindowController::retitle()
         WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_tab));
 }
 
-void SettingsWindowController::rescale()
+void SettingsWindowController::rescale(double scale)
 {
+    m_scale = scale;
     if (m_window)
         fit();
 }
@@ -140,7 +142,7 @@ void SettingsWindowController::build()
     } else {
         auto* sidebar = new QListWidget(m_window);
         sidebar->setObjectName(QStringLiteral("settingsSidebar"));
-        sidebar->setFixedWidth(static_cast<int>(std::lround(184 * UIScale::factor)));
+        sidebar->setFixedWidth(static_cast<int>(std::lround(184 * m_scale)));
         sidebar->setFrameShape(QFrame::NoFrame);
         for (SettingsTab tab : allTabs)
             sidebar->addItem(SettingsTabs::label(tab));
@@ -171,13 +173,13 @@ void SettingsWindowController::fit()
         m_sidebarView = m_sidebar(m_tab, [this](SettingsTab picked) { select(picked); }).release();
         m_sidebarView->setParent(m_window);
         // 184 points, or what the longest tab name needs in this language.
-        m_sidebarView->setFixedWidth(std::max(static_cast<int>(std::lround(184 * UIScale::factor)),
+        m_sidebarView->setFixedWidth(std::max(static_cast<int>(std::lround(184 * m_scale)),
                                               m_sidebarView->sizeHint().width()));
         layout->insertWidget(0, m_sidebarView);
     }
     m_page = m_content(m_tab).release();
     m_page->setParent(m_window);
-    m_page->setFixedWidth(static_cast<int>(std::lround(460 * UIScale::factor)));
+    m_page->setFixedWidth(static_cast<int>(std::lround(460 * m_scale)));
     layout->addWidget(m_page);
     if (auto* sidebar = m_window->findChild<QListWidget*>(QStringLiteral("settingsSidebar"))) {
         QSignalBlocker quiet(sidebar);
@@ -187,11 +189,11 @@ void SettingsWindowController::fit()
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     const double chrome = std::max(0, m_window->frameGeometry().height() - m_window->height());
-    const double h = height(UIScale::factor, available.isValid() ? std::optional<double>(available.height()) : std::nullopt,
+    const double h = height(m_scale, available.isValid() ? std::optional<double>(available.height()) : std::nullopt,
                             chrome);
     const int sidebarWidth = m_sidebarView ? m_sidebarView->minimumWidth()
-                                           : static_cast<int>(std::lround(184 * UIScale::factor));
-    const int w = sidebarWidth + static_cast<int>(std::lround(460 * UIScale::factor));
+                                           : static_cast<int>(std::lround(184 * m_scale));
+    const int w = sidebarWidth + static_cast<int>(std::lround(460 * m_scale));
     m_window->setFixedSize(w, static_cast<int>(std::lround(h)));
     m_window->setGeometry(WindowPlacement::nudge(QRect(m_window->geometry().topLeft(), QSize(w, static_cast<int>(std::lround(h)))), available));
 }

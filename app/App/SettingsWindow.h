@@ -17,7 +17,6 @@ namespace pelk {
 class LoginItem;
 class MainQueue;
 
-
 // The settings content for a tab; the settings window's own issue fills
 // it. Until then a titled page.
 using SettingsContentFactory = std::function<std::unique_ptr<QWidget>(SettingsTab tab)>;
@@ -31,12 +30,14 @@ using SettingsSidebarFactory =
 class SettingsWindowController final : public QObject {
     Q_OBJECT
 public:
-    // `applicationActive` tells whether pelk is the active application
-    // (none: ask Qt).
+    // `scale` is the interface scale the window is laid out at, until
+    // `rescale`. `applicationActive` tells whether pelk is the active
+    // application (none: ask Qt).
     // `loginItem` (none in tests that do not need it) outlives the
     // controller: its status is read afresh whenever the window shows.
-    SettingsWindowController(MainQueue& mainQueue, LoginItem* loginItem, SettingsContentFactory content = {},
-                             std::function<bool()> applicationActive = {}, QObject* parent = nullptr);
+    SettingsWindowController(MainQueue& mainQueue, double scale, LoginItem* loginItem,
+                             SettingsContentFactory content = {}, std::function<bool()> applicationActive = {},
+                             QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
     // A given tab becomes the shown tab; none keeps the last one.
@@ -56,9 +57,9 @@ public:
     bool restartPending() const { return m_pendingRestart.has_value(); }
     // The language changed: the title follows.
     void retitle();
-    // Fits an open window to the interface size now in force: the form and
-    // the sidebar are built afresh at their new widths.
-    void rescale();
+    // Fits an open window to the interface scale `scale`: the form and the
+    // sidebar are built afresh at their new widths.
+    void rescale(double scale);
 
     // The window height for a screen's usable height and the window's
     // chrome: 660 points scaled, at most the screen less chrome less 24,
@@ -73,6 +74,7 @@ private:
     void startPendingRestart();
 
     MainQueue& m_mainQueue;
+    double m_scale;
     LoginItem* m_loginItem;
     SettingsContentFactory m_content;
     SettingsSidebarFactory m_sidebar;

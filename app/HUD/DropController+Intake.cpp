@@ -142,7 +142,8 @@ void DropController::receiveDrop(const std::vector<std::filesystem::path>& files
     for (const auto& file : files) {
         if (!already.contains(file.string()))
             drop->attachments.push_back(
-                PendingAttachment::make(file, m_desktop.recentFiles ? m_desktop.recentFiles->access(file) : nullptr));
+                PendingAttachment::make(file, m_desktop.recentFiles ? m_desktop.recentFiles->access(file) : nullptr,
+                                        m_desktop.securityScopes));
     }
     keepWaiting(std::move(*drop));
 }

@@ -40,6 +40,7 @@ class HUDWindow;
 class PanelActions;
 class Preferences;
 class RecentFiles;
+class SecurityScopeRegistry;
 class Store;
 class TopEdgeTrigger;
 class WatchActions;
@@ -98,6 +99,8 @@ public:
         Preferences& preferences;
         HUDWindow& window;
         Screens& screens;
+        // Grants to dropped files that came from a folder the user opened.
+        SecurityScopeRegistry& securityScopes;
         RecentFiles* recentFiles = nullptr;
         DropPanels* dropPanels = nullptr;
         std::function<void(std::string_view)> log;

@@ -52,8 +52,9 @@ struct HUDContext {
     // Whether sync is set up: a file still arriving then shows as arriving.
     std::function<bool()> syncIsOn = {};
     // The settings' login-item rows with their key hints, for the tour's
-    // last step; none leaves the step without them.
-    std::function<QWidget*()> loginItemRows = {};
+    // last step, built at the panel's interface scale; none leaves the step
+    // without them.
+    std::function<QWidget*(double scale)> loginItemRows = {};
     // A compositor runs, so surfaces may let the desktop through.
     BehindWindowBlur blur = {};
     // Replays a clicked chord through the key tables.

@@ -275,7 +275,8 @@ void HUDController::addWaitingFiles(const std::vector<std::filesystem::path>& ur
             continue;
         // A file inside a watched recent folder is reachable through that
         // folder's access.
-        made.push_back(PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr));
+        made.push_back(PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr,
+                                               m_env.securityScopes));
     }
     m_state->setFileDragOverDraft(false);
     claimKeyboardFocus();

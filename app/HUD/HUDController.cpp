@@ -71,11 +71,11 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     m_drops = std::make_unique<DropController>(
         m_store, m_lock, *m_state,
         DropController::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens,
-                                m_env.recentFiles, m_env.dropPanels, m_env.log},
+                                m_env.securityScopes, m_env.recentFiles, m_env.dropPanels, m_env.log},
         *this, *m_watch, *this);
     m_list = std::make_unique<ListController>(
         store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
-        ListController::Services{m_env.recentFiles, m_env.activities, m_env.quickLook, m_env.clipboard,
+        ListController::Services{m_env.securityScopes, m_env.recentFiles, m_env.activities, m_env.quickLook, m_env.clipboard,
                                  m_env.session},
         ListController::Roles{*this, *m_watch, *this, *this, *m_drops, *this});
     wire();

@@ -90,6 +90,8 @@ public:
         Screens& screens;
         PointerMonitor& pointer;
         WindowFocus& focus;
+        // Where accesses to the files taken in are held.
+        SecurityScopeRegistry& securityScopes;
         // pelk's own top-level windows, for the keyboard's return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.

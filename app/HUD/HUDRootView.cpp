@@ -221,7 +221,7 @@ void HUDRootView::build()
     m_onboarding = new OnboardingRow(m_context.onboarding, m_state, m_actions.onboarding, m_actions.lock, m_actions.panel,
                                      m_context, m_tree);
     if (m_context.loginItemRows)
-        m_onboarding->setLoginItemRows(m_context.loginItemRows());
+        m_onboarding->setLoginItemRows(m_context.loginItemRows(m_state.uiScale()));
     connect(m_onboarding, &OnboardingRow::contentChanged, this, &HUDRootView::relayout);
     showScreen();
     // Over everything: takes the pointer's events while the panel is not

@@ -1,7 +1,6 @@
 #include "app/HUD/HUDState.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
 
 #include "core/Platform/Unicode.h"
@@ -35,7 +34,7 @@ const SharedRowList& emptyRows()
 
 HUDState::Presentation HUDState::Presentation::current(const Preferences& preferences)
 {
-    return {preferences.shortcutHint(), UIScale::factor, Strings::language()};
+    return {preferences.shortcutHint(), preferences.uiScale(), Strings::language()};
 }
 
 HUDState::HUDState(MainQueue& queue, Presentation initial, QObject* parent)

@@ -122,7 +122,7 @@ void ListController::putSelectionInScratch()
                 lease->release();
                 return;
             }
-            const PendingAttachment pending = PendingAttachment::make(lease->url());
+            const PendingAttachment pending = PendingAttachment::make(lease->url(), nullptr, self->m_env.securityScopes);
             if (!self->m_store.ensureScratch()) {
                 lease->release();
                 self->m_panel.flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
@@ -138,7 +138,8 @@ void ListController::putSelectionInScratch()
             return;
         const std::filesystem::path& url = external->file.url;
         const PendingAttachment pending =
-            PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr);
+            PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr,
+                                    m_env.securityScopes);
         if (!m_store.ensureScratch()) {
             m_panel.flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);
             return;

@@ -38,6 +38,7 @@ class Preferences;
 class QuickLookBridge;
 class RecentFiles;
 class SessionCancellation;
+class SecurityScopeRegistry;
 class Store;
 class VaultSession;
 class WatchActions;
@@ -81,6 +82,7 @@ public:
     // Desktop services; any may be null, and what needs a missing one does
     // nothing.
     struct Services {
+        SecurityScopeRegistry& securityScopes;
         RecentFiles* recentFiles = nullptr;
         AttachmentActivities* activities = nullptr;
         QuickLookBridge* quickLook = nullptr;

@@ -1,7 +1,6 @@
 #include "app/Scratchpad/PopOutController.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
 #include "app/Model/KeyName.h"
@@ -53,7 +52,7 @@ PopOutController::PopOutController(Store& store, AppLock& lock, const LockSessio
     , m_env(std::move(environment))
 {
     m_panel = std::make_unique<ScratchpadPanel>();
-    m_model = new PopOutModel(this);
+    m_model = new PopOutModel(preferences.uiScale(), this);
     m_footer = std::make_unique<FooterMessage>(
         m_env.queue, [model = m_model](std::optional<QString> message) { model->setMessage(std::move(message)); });
     m_editor = new FloatingEditor();
@@ -84,7 +83,7 @@ PopOutController::PopOutController(Store& store, AppLock& lock, const LockSessio
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_root);
     applyMinimum();
-    const double s = UIScale::factor;
+    const double s = m_model->scale();
     m_panel->resize(int(std::round(std::max(360 * s, m_panel->least().width()))), int(std::round(480 * s)));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         m_panel->move(screen->availableGeometry().center() - m_panel->rect().center());
@@ -129,7 +128,7 @@ void PopOutController::applyTheme() { m_panel->followTheme(m_preferences.theme()
 
 void PopOutController::applyTextMetrics()
 {
-    const double s = UIScale::factor;
+    const double s = m_model->scale();
     m_editor->setFont(Design::font(14 * s, QFont::Normal));
     // The value starts 16 × s from the window's edge, in line with the
     // field's name and the divider.
@@ -138,15 +137,17 @@ void PopOutController::applyTextMetrics()
 
 void PopOutController::applyMinimum()
 {
-    m_panel->applyMinimum(280, ScratchpadController::footerWidth(Strings::say("popOutFooter")));
+    m_panel->applyMinimum(280, ScratchpadController::footerWidth(Strings::say("popOutFooter"), m_model->scale()),
+                          m_model->scale());
 }
 
 void PopOutController::applyScale()
 {
-    const double ratio = UIScale::factor / m_model->scale();
+    const double wanted = m_preferences.uiScale();
+    const double ratio = wanted / m_model->scale();
     if (ratio == 1)
         return;
-    m_model->setScale(UIScale::factor);
+    m_model->setScale(wanted);
     applyTextMetrics();
     m_panel->rescale(ratio, [this] { applyMinimum(); });
     m_root->refresh();

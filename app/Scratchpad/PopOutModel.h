@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/Design/UIScale.h"
-
 #include <QObject>
 #include <QString>
 
@@ -13,7 +11,8 @@ namespace pelk {
 class PopOutModel final : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // `scale` is the interface scale the window is first built at.
+    explicit PopOutModel(double scale, QObject* parent = nullptr) : QObject(parent), m_scale(scale) {}
 
     // The card name, or the card name, " · " and the field's name.
     const QString& title() const { return m_title; }
@@ -56,7 +55,7 @@ private:
     QString m_cardName;
     QString m_fieldName;
     std::optional<QString> m_message;
-    double m_scale = UIScale::factor;
+    double m_scale;
 };
 
 } // namespace pelk

@@ -1,7 +1,6 @@
 #include "app/Scratchpad/PopOutViews.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/BehindWindowBlur.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
@@ -23,10 +22,11 @@ namespace pelk {
 class FieldNameLine final : public QWidget {
 public:
     explicit FieldNameLine(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-    void setName(const QString& name)
+    void setName(const QString& name, double scale)
     {
         m_name = name;
-        const double s = UIScale::factor;
+        m_scale = scale;
+        const double s = scale;
         const QFontMetricsF metrics(Design::font(14 * s, QFont::Normal));
         setFixedHeight(int(std::ceil(10 * s + metrics.height() + 7 * s)));
         update();
@@ -35,7 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const double s = UIScale::factor;
+        const double s = m_scale;
         QPainter painter(this);
         const QFont font = Design::font(14 * s, QFont::Normal);
         painter.setFont(font);
@@ -47,6 +47,7 @@ protected:
 
 private:
     QString m_name;
+    double m_scale = 1;
 };
 
 // One point of the divider colour, inset when the field-name line shows.
@@ -97,7 +98,7 @@ PopOutRootView::PopOutRootView(ScratchpadPanel& panel, PopOutModel& model, Float
     column->addWidget(m_valueGap);
     editor.setParent(this);
     column->addWidget(&editor, 1);
-    column->addWidget(new FindBar(editor, this));
+    column->addWidget(new FindBar(editor, model.scale(), this));
     column->addWidget(m_footer);
     m_footer->setPerformShortcut(std::move(perform));
     connect(&model, &PopOutModel::changed, this, &PopOutRootView::refresh);
@@ -112,8 +113,9 @@ QRect PopOutRootView::dividerRect() const { return m_divider->line(); }
 
 void PopOutRootView::refresh()
 {
-    const double s = UIScale::factor;
+    const double s = m_model.scale();
     FloatingBand::Look look;
+    look.scale = s;
     look.text = m_model.cardName();
     look.font = Design::font(12.5 * s, QFont::Medium);
     look.colour = &Palette::value;
@@ -122,7 +124,7 @@ void PopOutRootView::refresh()
     m_band->setLook(look);
     const bool named = !m_model.fieldName().isEmpty();
     m_fieldLine->setVisible(named);
-    m_fieldLine->setName(m_model.fieldName());
+    m_fieldLine->setName(m_model.fieldName(), s);
     m_divider->setInset(named ? 16 * s : 0);
     m_valueGap->setFixedHeight(int(std::round(8 * s)));
     paintEditor(m_editor, DesignContext::paletteFor(this));

@@ -1,7 +1,6 @@
 #include "app/Scratchpad/ScratchpadController.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
 #include "app/Model/KeyName.h"
@@ -74,7 +73,7 @@ ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& pre
     , m_env(std::move(environment))
 {
     m_panel = std::make_unique<ScratchpadPanel>();
-    m_model = new ScratchpadModel(this);
+    m_model = new ScratchpadModel(preferences.uiScale(), this);
     m_footer = std::make_unique<FooterMessage>(
         m_env.queue, [model = m_model](std::optional<QString> message) { model->setMessage(std::move(message)); });
     m_editor = new FloatingEditor();
@@ -122,9 +121,9 @@ ScratchpadController::~ScratchpadController()
     // The editor belongs to the root view, which belongs to the panel.
 }
 
-int ScratchpadController::footerWidth(const QString& hint)
+int ScratchpadController::footerWidth(const QString& hint, double scale)
 {
-    return int(std::ceil(ScratchpadLayout::footerIdealWidth(hint, QStringLiteral("esc"), UIScale::factor) - 1e-9));
+    return int(std::ceil(ScratchpadLayout::footerIdealWidth(hint, QStringLiteral("esc"), scale) - 1e-9));
 }
 
 void ScratchpadController::log(std::string_view line) const
@@ -139,7 +138,7 @@ void ScratchpadController::log(std::string_view line) const
 
 void ScratchpadController::buildWindow()
 {
-    const double s = UIScale::factor;
+    const double s = m_model->scale();
     m_panel->setWindowTitle(Strings::say("scratchpadTitle"));
     QPointer<ScratchpadController> self = this;
     m_panel->setKeyEquivalentHandler([self](const KeyPress& press) { return self && self->handleKeyEquivalent(press); });
@@ -170,7 +169,7 @@ void ScratchpadController::buildWindow()
     layout->addWidget(m_root);
 
     applyMinimum();
-    m_panel->resize(int(std::round(std::max(420 * s, double(footerWidth(Strings::say("scratchpadFooter")))))),
+    m_panel->resize(int(std::round(std::max(420 * s, double(footerWidth(Strings::say("scratchpadFooter"), s))))),
                     int(std::round(360 * s)));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         m_panel->move(screen->availableGeometry().center() - m_panel->rect().center());
@@ -182,7 +181,7 @@ void ScratchpadController::applyTheme() { m_panel->followTheme(m_preferences.the
 
 void ScratchpadController::applyTextMetrics()
 {
-    const double s = UIScale::factor;
+    const double s = m_model->scale();
     m_editor->setFont(Design::font(14 * s, QFont::Normal));
     // The inset as the editor's own margins: text starts 10 × s in and
     // 12 × s down, and scrolls under nothing.
@@ -192,15 +191,16 @@ void ScratchpadController::applyTextMetrics()
 
 void ScratchpadController::applyMinimum()
 {
-    m_panel->applyMinimum(320, footerWidth(Strings::say("scratchpadFooterShort")));
+    m_panel->applyMinimum(320, footerWidth(Strings::say("scratchpadFooterShort"), m_model->scale()), m_model->scale());
 }
 
 void ScratchpadController::applyScale()
 {
-    const double ratio = UIScale::factor / m_model->scale();
+    const double wanted = m_preferences.uiScale();
+    const double ratio = wanted / m_model->scale();
     if (ratio == 1)
         return;
-    m_model->setScale(UIScale::factor);
+    m_model->setScale(wanted);
     applyTextMetrics();
     // Grows and shrinks from the top-left corner.
     m_panel->rescale(ratio, [this] { applyMinimum(); });

@@ -97,8 +97,9 @@ public:
     // desktop's activation token (when it gave one) on showing.
     void toggle(const QString& activationToken = QString());
 
-    // The width a footer needs to show `hint` on one line, with "esc".
-    static int footerWidth(const QString& hint);
+    // The width a footer needs to show `hint` on one line, with "esc", at
+    // the interface scale `scale`.
+    static int footerWidth(const QString& hint, double scale);
 
     // --- Commands, as the keys and the footer reach them
     Target target() const;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/Design/UIScale.h"
-
 #include <QObject>
 #include <QString>
 
@@ -15,7 +13,8 @@ namespace pelk {
 class ScratchpadModel final : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // `scale` is the interface scale the window is first built at.
+    explicit ScratchpadModel(double scale, QObject* parent = nullptr) : QObject(parent), m_scale(scale) {}
 
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(std::optional<QString> message)
@@ -52,7 +51,7 @@ private:
     std::optional<QString> m_message;
     bool m_isEmpty = true;
     bool m_writable = true;
-    double m_scale = UIScale::factor;
+    double m_scale;
 };
 
 } // namespace pelk

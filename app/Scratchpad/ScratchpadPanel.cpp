@@ -1,6 +1,5 @@
 #include "app/Scratchpad/ScratchpadPanel.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Model/DefaultsStore.h"
 #include "app/Platform/WindowFocus.h"
@@ -51,9 +50,9 @@ void ScratchpadPanel::setLeast(QSizeF least)
     setMinimumSize(int(std::ceil(least.width())), int(std::ceil(least.height())));
 }
 
-void ScratchpadPanel::applyMinimum(double baseWidth, int footerWidth)
+void ScratchpadPanel::applyMinimum(double baseWidth, int footerWidth, double scale)
 {
-    const double s = UIScale::factor;
+    const double s = scale;
     const double w = std::max(baseWidth * s, double(footerWidth));
     setLeast(QSizeF(w, 160 * s));
     if (width() < w)

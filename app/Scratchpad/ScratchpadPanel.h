@@ -41,10 +41,10 @@ public:
     // The floor of the minimum size. Setting it sets the minimum directly.
     QSizeF least() const { return m_least; }
     void setLeast(QSizeF least);
-    // The floor both windows keep: `baseWidth` × scale, or wider when the
-    // footer's hint needs `footerWidth`, by 160 × scale; a narrower window
+    // The floor both windows keep: `baseWidth` × `scale`, or wider when the
+    // footer's hint needs `footerWidth`, by 160 × `scale`; a narrower window
     // is widened to it, keeping its origin and height.
-    void applyMinimum(double baseWidth, int footerWidth);
+    void applyMinimum(double baseWidth, int footerWidth, double scale);
     // Never below `least`.
     void setMinimumContentSize(QSizeF size);
     QSizeF minimumContentSize() const { return QSizeF(minimumSize()); }

@@ -1,7 +1,6 @@
 #include "app/Scratchpad/ScratchpadViews.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/BehindWindowBlur.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
@@ -89,8 +88,8 @@ void FloatingBand::setLook(Look look)
 
 QRectF FloatingBand::closeRect() const
 {
-    const double side = std::min(height() - 8.0, 14 * UIScale::factor);
-    return QRectF(10 * UIScale::factor, (height() - side) / 2, side, side);
+    const double side = std::min(height() - 8.0, 14 * m_look.scale);
+    return QRectF(10 * m_look.scale, (height() - side) / 2, side, side);
 }
 
 QSize FloatingBand::sizeHint() const { return QSize(200, int(std::ceil(m_look.height))); }
@@ -98,7 +97,7 @@ QSize FloatingBand::sizeHint() const { return QSize(200, int(std::ceil(m_look.he
 void FloatingBand::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    const double scale = UIScale::factor;
+    const double scale = m_look.scale;
     QPainter painter(this);
     if (m_look.background) {
         QColor back = toQColor(palette.**m_look.background);
@@ -164,13 +163,13 @@ void FloatingEditor::setInsets(double horizontal, double vertical)
     setViewportMargins(h, v, h, v);
 }
 
-FindBar::FindBar(QPlainTextEdit& editor, QWidget* parent)
+FindBar::FindBar(QPlainTextEdit& editor, double scale, QWidget* parent)
     : QWidget(parent)
     , m_editor(editor)
     , m_field(new QLineEdit(this))
 {
     auto* row = new QHBoxLayout(this);
-    const int margin = int(std::round(6 * UIScale::factor));
+    const int margin = int(std::round(6 * scale));
     row->setContentsMargins(margin * 2, margin, margin * 2, margin);
     row->addWidget(m_field);
     m_field->setFrame(false);
@@ -284,7 +283,7 @@ ScratchpadRootView::ScratchpadRootView(ScratchpadPanel& panel, ScratchpadModel& 
     column->addWidget(m_band);
     editor.setParent(this);
     column->addWidget(&editor, 1);
-    column->addWidget(new FindBar(editor, this));
+    column->addWidget(new FindBar(editor, model.scale(), this));
     column->addWidget(m_footer);
     m_note = new NoteView(this);
     m_footer->setPerformShortcut(std::move(perform));
@@ -301,9 +300,10 @@ const ScratchpadLayout::Note* ScratchpadRootView::note() const
 
 void ScratchpadRootView::refresh()
 {
-    const double scale = UIScale::factor;
+    const double scale = m_model.scale();
     const Palette& palette = DesignContext::paletteFor(this);
     FloatingBand::Look look;
+    look.scale = scale;
     look.text = Strings::say("scratchpadTitle");
     look.font = Design::font(11 * scale, QFont::DemiBold, Design::FontDesign::monospaced);
     look.tracking = 11 * scale * 0.14;
@@ -343,7 +343,7 @@ void ScratchpadRootView::chooseFooter()
     }
     const QStringList steps =
         ScratchpadLayout::footerSteps(Strings::say("scratchpadFooter"), Strings::say("scratchpadFooterShort"));
-    m_footer->setContent(ScratchpadLayout::fittingStep(steps, esc, width(), UIScale::factor), esc);
+    m_footer->setContent(ScratchpadLayout::fittingStep(steps, esc, width(), m_model.scale()), esc);
 }
 
 void ScratchpadRootView::paintEvent(QPaintEvent*)

@@ -35,6 +35,8 @@ public:
         // Kept clear on either side of the text.
         double sidePadding = 0;
         double height = 28;
+        // The interface scale of the close control and the symbol.
+        double scale = 1;
     };
 
     FloatingBand(ScratchpadPanel& panel, QWidget* parent);
@@ -72,7 +74,7 @@ public:
 class FindBar final : public QWidget {
     Q_OBJECT
 public:
-    FindBar(QPlainTextEdit& editor, QWidget* parent);
+    FindBar(QPlainTextEdit& editor, double scale, QWidget* parent);
     void open();
     void close();
     QLineEdit& field() const { return *m_field; }

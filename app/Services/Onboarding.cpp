@@ -1,6 +1,5 @@
 #include "app/Services/Onboarding.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Platform/LoginItem.h"
@@ -216,7 +215,7 @@ double Onboarding::height() const
         if (m_loginItem.error())
             estimate += 48;
     }
-    return estimate * UIScale::factor;
+    return estimate * m_preferences.uiScale();
 }
 
 void Onboarding::setSensitiveVisible(bool visible)

@@ -1,6 +1,5 @@
 #include "app/Services/RecentFiles.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/RecentFileIndex.h"
 #include "app/Services/RecentFolderAccess.h"
@@ -140,7 +139,7 @@ std::vector<fs::path> RecentFiles::scopes()
         const auto resolution = m_folders.resolve(source);
         if (!resolution.url)
             continue;
-        auto access = SecurityScopedAccess::start(*resolution.url);
+        auto access = m_folders.scopes().start(*resolution.url);
         if (!access)
             continue;
         if (resolution.state == RecentFolderAccess::State::stale && !m_folders.remember(source, *resolution.url))
@@ -160,7 +159,7 @@ void RecentFiles::start()
         m_accesses.clear();
         return;
     }
-    auto run = std::make_shared<Run>(m_generation, UIScale::factor * iconSide, m_own, this);
+    auto run = std::make_shared<Run>(m_generation, m_preferences.uiScale() * iconSide, m_own, this);
     auto deliver = [weak = std::weak_ptr<Run>(run), main = &m_main] {
         auto current = weak.lock();
         if (!current)

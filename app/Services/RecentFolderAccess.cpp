@@ -40,8 +40,8 @@ RecentFolderAccess::Dialogs RecentFolderAccess::standardDialogs()
     return dialogs;
 }
 
-RecentFolderAccess::RecentFolderAccess(DefaultsStore& defaults, Dialogs dialogs)
-    : m_defaults(defaults), m_dialogs(std::move(dialogs))
+RecentFolderAccess::RecentFolderAccess(DefaultsStore& defaults, SecurityScopeRegistry& scopes, Dialogs dialogs)
+    : m_defaults(defaults), m_scopes(scopes), m_dialogs(std::move(dialogs))
 {
 }
 
@@ -126,7 +126,7 @@ bool RecentFolderAccess::authorize(RecentFileSource source)
         return false;
     }
     // Held while the bookmark is made, as a sandbox would require.
-    const auto access = SecurityScopedAccess::start(*chosen);
+    const auto access = m_scopes.start(*chosen);
     if (!access || !remember(source, *chosen)) {
         m_dialogs.alert(Strings::say("recentFolderFailed"));
         return false;

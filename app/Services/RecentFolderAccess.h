@@ -10,6 +10,8 @@
 
 namespace pelk {
 
+class SecurityScopeRegistry;
+
 class DefaultsStore;
 
 // The user's permission to list recent files of the Desktop and Documents
@@ -41,8 +43,11 @@ public:
     // A folder-only file dialog and a message box, both modal.
     static Dialogs standardDialogs();
 
-    // `defaults` must outlive the object.
-    explicit RecentFolderAccess(DefaultsStore& defaults, Dialogs dialogs = standardDialogs());
+    // `defaults` and `scopes` must outlive the object.
+    RecentFolderAccess(DefaultsStore& defaults, SecurityScopeRegistry& scopes, Dialogs dialogs = standardDialogs());
+
+    // Where accesses to the chosen folders are held.
+    SecurityScopeRegistry& scopes() const { return m_scopes; }
 
     static QString key(RecentFileSource source);
     // The source's folder (the desktop's user folder); none without a home.
@@ -66,6 +71,7 @@ public:
 
 private:
     DefaultsStore& m_defaults;
+    SecurityScopeRegistry& m_scopes;
     Dialogs m_dialogs;
 };
 

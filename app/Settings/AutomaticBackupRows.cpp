@@ -20,12 +20,13 @@
 namespace pelk {
 
 AutomaticBackupRows::AutomaticBackupRows(AutomaticBackup& automatic, SettingsBackup& backup, MainQueue& mainQueue,
-                                         Reveal reveal, QWidget* parent)
+                                         Reveal reveal, double scale, QWidget* parent)
     : QWidget(parent)
     , m_automatic(automatic)
     , m_backup(backup)
     , m_mainQueue(mainQueue)
     , m_reveal(std::move(reveal))
+    , m_scale(scale)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -152,7 +153,7 @@ void AutomaticBackupRows::rebuild()
         auto* warning = new QLabel(Strings::say("backupNeedsPasswordWarning"), body);
         warning->setObjectName(QStringLiteral("backupNeedsPasswordWarning"));
         warning->setWordWrap(true);
-        warning->setFont(SettingsStyle::font(12));
+        warning->setFont(SettingsStyle::font(12, m_scale));
         QPalette palette = warning->palette();
         palette.setColor(QPalette::WindowText, SettingsStyle::orange());
         warning->setPalette(palette);
@@ -192,9 +193,9 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(3);
-    auto secondary = [block](const QString& text, double points) {
+    auto secondary = [block, scale = m_scale](const QString& text, double points) {
         auto* label = new QLabel(text, block);
-        label->setFont(SettingsStyle::font(points));
+        label->setFont(SettingsStyle::font(points, scale));
         label->setForegroundRole(QPalette::PlaceholderText);
         return label;
     };
@@ -202,7 +203,7 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
     auto* heading = new QHBoxLayout();
     auto* name = new QLabel(summary.name ? QString::fromStdString(*summary.name) : Strings::say("backupThisMac"), block);
     name->setObjectName(QStringLiteral("destinationName"));
-    name->setFont(SettingsStyle::font(12, QFont::Bold));
+    name->setFont(SettingsStyle::font(12, m_scale, QFont::Bold));
     // A long folder name wraps; the state keeps its line at the end.
     name->setWordWrap(true);
     heading->addWidget(name, 1, Qt::AlignBaseline);
@@ -220,7 +221,7 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
         // One line, shortened in the middle when the path is longer than
         // the row; the tooltip holds it whole.
         auto* path = new ElidingLabel(displayPath(*summary.folder), Qt::ElideMiddle, block);
-        path->setFont(SettingsStyle::font(10));
+        path->setFont(SettingsStyle::font(10, m_scale));
         path->setForegroundRole(QPalette::PlaceholderText);
         path->setObjectName(QStringLiteral("destinationPath"));
         path->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -230,17 +231,17 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
     if (summary.changingPassword && summary.name)
         layout->addWidget(secondary(Strings::say("offsitePending", *summary.name), 10));
     for (const QString& warning : warnings(summary)) {
-        QLabel* line = SettingsStyle::line(warning, SettingsStyle::orange(), block);
+        QLabel* line = SettingsStyle::line(warning, SettingsStyle::orange(), m_scale, block);
         line->setObjectName(QStringLiteral("destinationWarning"));
         layout->addWidget(line);
     }
 
     auto* buttons = new FlowRow(6, Qt::AlignRight);
     buttons->setContentsMargins(0, 2, 0, 0);
-    auto smallButton = [block, buttons](const char* key, auto action) {
+    auto smallButton = [block, buttons, scale = m_scale](const char* key, auto action) {
         auto* b = new QPushButton(Strings::say(key), block);
         b->setObjectName(QString::fromLatin1(key));
-        b->setFont(SettingsStyle::font(SettingsStyle::controlFontSize(SettingsStyle::ControlSize::small, 1)));
+        b->setFont(SettingsStyle::font(SettingsStyle::controlFontSize(SettingsStyle::ControlSize::small, 1), scale));
         b->setProperty("ownControlSize", true);
         QObject::connect(b, &QPushButton::clicked, block, action);
         buttons->addWidget(b);

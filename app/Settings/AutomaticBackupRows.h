@@ -33,9 +33,9 @@ public:
     using Reveal = std::function<void(const std::filesystem::path& folder)>;
 
     // `automatic` is `backup.automatic()`; both and `mainQueue` outlive
-    // the rows.
+    // the rows, which are built at the interface scale `scale`.
     AutomaticBackupRows(AutomaticBackup& automatic, SettingsBackup& backup, MainQueue& mainQueue, Reveal reveal,
-                        QWidget* parent = nullptr);
+                        double scale, QWidget* parent = nullptr);
 
     // A toggle request: ignored while one is pending or when `on` is what
     // automatic backup already is; otherwise runs on a later main-queue
@@ -66,6 +66,7 @@ private:
     SettingsBackup& m_backup;
     MainQueue& m_mainQueue;
     Reveal m_reveal;
+    double m_scale;
     bool m_isRequesting = false;
     QCheckBox* m_toggle = nullptr;
     QVBoxLayout* m_layout = nullptr;

@@ -1,6 +1,5 @@
 #include "app/Settings/SettingsForm.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Settings/SettingsStyle.h"
 #include "app/Settings/FlowRow.h"
 #include "app/Settings/WrappingCheckBox.h"
@@ -20,12 +19,13 @@ namespace pelk::SettingsForm {
 
 namespace {
 
-int px(double points) { return static_cast<int>(std::lround(points * UIScale::factor)); }
+int px(double points, double scale) { return static_cast<int>(std::lround(points * scale)); }
 
 } // namespace
 
-Group::Group(QWidget* parent)
+Group::Group(double scale, QWidget* parent)
     : QWidget(parent)
+    , m_scale(scale)
 {
     setObjectName(QStringLiteral("settingsGroup"));
 }
@@ -40,14 +40,14 @@ void Group::paintEvent(QPaintEvent*)
     QColor border = text;
     border.setAlphaF(0.10f);
     QPainterPath path;
-    const double radius = 8 * UIScale::factor;
+    const double radius = 8 * m_scale;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(path, fill);
     painter.setPen(QPen(border, 1));
     painter.drawPath(path);
 }
 
-QVBoxLayout* section(QVBoxLayout& form, const QString& header, QWidget* headerWidget)
+QVBoxLayout* section(QVBoxLayout& form, double scale, const QString& header, QWidget* headerWidget)
 {
     QWidget* parent = form.parentWidget();
     if (headerWidget) {
@@ -55,23 +55,23 @@ QVBoxLayout* section(QVBoxLayout& form, const QString& header, QWidget* headerWi
     } else if (!header.isEmpty()) {
         auto* title = new QLabel(header, parent);
         title->setObjectName(QStringLiteral("sectionHeader"));
-        title->setFont(SettingsStyle::font(13, QFont::DemiBold));
+        title->setFont(SettingsStyle::font(13, scale, QFont::DemiBold));
         form.addWidget(title);
     }
-    auto* group = new Group(parent);
+    auto* group = new Group(scale, parent);
     auto* rows = new QVBoxLayout(group);
-    rows->setContentsMargins(px(12), px(10), px(12), px(10));
-    rows->setSpacing(px(8));
+    rows->setContentsMargins(px(12, scale), px(10, scale), px(12, scale), px(10, scale));
+    rows->setSpacing(px(8, scale));
     form.addWidget(group);
-    form.addSpacing(px(14));
+    form.addSpacing(px(14, scale));
     return rows;
 }
 
-QWidget* labelled(const QString& title, QWidget* content, QWidget* parent)
+QWidget* labelled(const QString& title, QWidget* content, double scale, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     // The content goes under its title when both do not fit on one line.
-    auto* layout = new FlowRow(px(6), Qt::AlignJustify, row);
+    auto* layout = new FlowRow(px(6, scale), Qt::AlignJustify, row);
     auto* label = new QLabel(title, row);
     label->setObjectName(QStringLiteral("rowTitle"));
     layout->addWidget(label);

@@ -17,21 +17,25 @@ namespace pelk {
 // the rows that bind to one value.
 namespace SettingsForm {
 
-// A group of rows drawn as a rounded plate from the palette.
+// A group of rows drawn as a rounded plate from the palette, its corners
+// at the interface scale it was built for.
 class Group final : public QWidget {
 public:
-    explicit Group(QWidget* parent = nullptr);
+    explicit Group(double scale, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_scale;
 };
 
 // Adds a section to `form` under `header` (none: no header; or a header
-// widget) and returns the layout its rows go into.
-QVBoxLayout* section(QVBoxLayout& form, const QString& header, QWidget* headerWidget = nullptr);
+// widget) and returns the layout its rows go into; lengths at `scale`.
+QVBoxLayout* section(QVBoxLayout& form, double scale, const QString& header, QWidget* headerWidget = nullptr);
 
 // A row with `title` on the leading side and `content` after it.
-QWidget* labelled(const QString& title, QWidget* content, QWidget* parent = nullptr);
+QWidget* labelled(const QString& title, QWidget* content, double scale, QWidget* parent = nullptr);
 
 // A picker of (label, value) choices showing the one equal to `current`;
 // `pick` gets the value the user chose.

@@ -18,12 +18,12 @@ namespace pelk {
 
 namespace {
 
-QLabel* keyHint(const QString& keys, QWidget* parent)
+QLabel* keyHint(const QString& keys, double scale, QWidget* parent)
 {
     // A plain label, so the keys are named here as the hints name them.
     auto* hint = new QLabel(desktopKeyText(keys), parent);
     hint->setObjectName(QStringLiteral("onboardingShortcut"));
-    hint->setFont(SettingsStyle::font(11));
+    hint->setFont(SettingsStyle::font(11, scale));
     hint->setForegroundRole(QPalette::PlaceholderText);
     return hint;
 }
@@ -45,7 +45,7 @@ LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAv
     layout->addWidget(m_toggle);
     // Why the lock stayed on: the password prompt has closed by then, and
     // the panel's lock screen, which also shows it, is not in sight.
-    m_refusal = SettingsStyle::line(QString(), SettingsStyle::red(), this);
+    m_refusal = SettingsStyle::line(QString(), SettingsStyle::red(), m_preferences.uiScale(), this);
     m_refusal->setObjectName(QStringLiteral("settingsLockRefusal"));
     m_refusal->hide();
     layout->addWidget(m_refusal);
@@ -84,10 +84,11 @@ void LockToggle::follow()
 
 // --- LoginItemRows
 
-LoginItemRows::LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts, QWidget* parent)
+LoginItemRows::LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts, double scale, QWidget* parent)
     : QWidget(parent)
     , m_loginItem(loginItem)
     , m_showsOnboardingShortcuts(showsOnboardingShortcuts)
+    , m_scale(scale)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +97,7 @@ LoginItemRows::LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts
     m_toggle->setObjectName(QStringLiteral("settingsLoginItemToggle"));
     line->addWidget(m_toggle);
     if (m_showsOnboardingShortcuts)
-        line->addWidget(keyHint(QStringLiteral("⌘J"), this));
+        line->addWidget(keyHint(QStringLiteral("⌘J"), m_scale, this));
     line->addStretch(1);
     layout->addLayout(line);
     connect(m_toggle, &QCheckBox::clicked, this, [this](bool on) { m_loginItem.setEnabled(on); });
@@ -122,7 +123,7 @@ void LoginItemRows::refresh()
     layout->setContentsMargins(0, 0, 0, 0);
     if (status == LoginItemStatus::requiresApproval) {
         auto* approval = new QHBoxLayout();
-        QLabel* text = SettingsStyle::secondaryLine(Strings::say("settingsLoginItemApproval"), rows);
+        QLabel* text = SettingsStyle::secondaryLine(Strings::say("settingsLoginItemApproval"), m_scale, rows);
         text->setObjectName(QStringLiteral("settingsLoginItemApproval"));
         approval->addWidget(text, 1);
         auto* open = new QPushButton(Strings::say("settingsLoginItemOpenSettings"), rows);
@@ -130,13 +131,13 @@ void LoginItemRows::refresh()
         connect(open, &QPushButton::clicked, this, [this] { m_loginItem.openSettings(); });
         approval->addWidget(open);
         if (m_showsOnboardingShortcuts)
-            approval->addWidget(keyHint(QStringLiteral("⌘I"), rows));
+            approval->addWidget(keyHint(QStringLiteral("⌘I"), m_scale, rows));
         layout->addLayout(approval);
     }
     if (const auto& error = m_loginItem.error()) {
         QLabel* failure = SettingsStyle::line(
             Strings::say("settingsLoginItemFailed") + u' ' + QString::fromStdString(error->description()),
-            SettingsStyle::red(), rows);
+            SettingsStyle::red(), m_scale, rows);
         failure->setObjectName(QStringLiteral("settingsLoginItemFailed"));
         layout->addWidget(failure);
     }
@@ -149,7 +150,7 @@ void LoginItemRows::refresh()
 
 // --- UpdateRows
 
-UpdateRows::UpdateRows(Updater& updater, QWidget* parent)
+UpdateRows::UpdateRows(Updater& updater, double scale, QWidget* parent)
     : QWidget(parent)
     , m_updater(updater)
 {
@@ -171,7 +172,7 @@ UpdateRows::UpdateRows(Updater& updater, QWidget* parent)
     });
     layout->addWidget(check);
     layout->addWidget(download);
-    layout->addWidget(SettingsStyle::secondaryLine(Strings::say("updatesNote"), this));
+    layout->addWidget(SettingsStyle::secondaryLine(Strings::say("updatesNote"), scale, this));
 }
 
 } // namespace pelk

@@ -48,11 +48,12 @@ private:
 // Starting at login: the switch, the approval row while the desktop waits
 // for the user's approval, and the failure of the last change. With
 // `showsOnboardingShortcuts` the switch and the approval button carry the
-// key hints ⌘J and ⌘I that the panel's onboarding answers.
+// key hints ⌘J and ⌘I that the panel's onboarding answers. Built at the
+// interface scale of the window that holds them.
 class LoginItemRows final : public QWidget {
     Q_OBJECT
 public:
-    LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts, QWidget* parent = nullptr);
+    LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts, double scale, QWidget* parent = nullptr);
     QCheckBox* toggle() const { return m_toggle; }
 
 private:
@@ -60,6 +61,7 @@ private:
 
     LoginItem& m_loginItem;
     bool m_showsOnboardingShortcuts;
+    double m_scale;
     QCheckBox* m_toggle;
     QPointer<QWidget> m_rows;
 };
@@ -69,7 +71,7 @@ private:
 class UpdateRows final : public QWidget {
     Q_OBJECT
 public:
-    explicit UpdateRows(Updater& updater, QWidget* parent = nullptr);
+    UpdateRows(Updater& updater, double scale, QWidget* parent = nullptr);
 
 private:
     Updater& m_updater;

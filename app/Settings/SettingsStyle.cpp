@@ -1,7 +1,5 @@
 #include "app/Settings/SettingsStyle.h"
 
-#include "app/Design/UIScale.h"
-
 #include <QLabel>
 #include <QWidget>
 
@@ -26,10 +24,10 @@ double controlFontSize(ControlSize size, double scale)
     return 13 * scale;
 }
 
-QFont font(double points, QFont::Weight weight)
+QFont font(double points, double scale, QFont::Weight weight)
 {
     QFont f;
-    f.setPointSizeF(points * UIScale::factor);
+    f.setPointSizeF(points * scale);
     f.setWeight(weight);
     return f;
 }
@@ -40,22 +38,22 @@ QColor red() { return QColor(0xE5, 0x48, 0x3D); }
 
 QColor orange() { return QColor(0xEE, 0x8A, 0x1A); }
 
-QLabel* line(const QString& text, const QColor& colour, QWidget* parent)
+QLabel* line(const QString& text, const QColor& colour, double scale, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(font(10));
+    label->setFont(font(10, scale));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
 }
 
-QLabel* secondaryLine(const QString& text, QWidget* parent)
+QLabel* secondaryLine(const QString& text, double scale, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(font(10));
+    label->setFont(font(10, scale));
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }

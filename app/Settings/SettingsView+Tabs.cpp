@@ -2,7 +2,6 @@
 
 #include "app/Design/AppLanguage.h"
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/LoginItem.h"
 #include "app/Services/AppLock.h"
@@ -38,11 +37,11 @@ using Target = ShortcutPolicy::Target;
 // colour.
 class Badge final : public QLabel {
 public:
-    Badge(const QString& text, QWidget* parent)
+    Badge(const QString& text, double scale, QWidget* parent)
         : QLabel(text, parent)
     {
         setObjectName(QStringLiteral("syncBeta"));
-        setFont(SettingsStyle::font(9, QFont::DemiBold));
+        setFont(SettingsStyle::font(9, scale, QFont::DemiBold));
         setForegroundRole(QPalette::PlaceholderText);
         setContentsMargins(5, 1, 5, 1);
     }
@@ -89,7 +88,7 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
     QWidget* parent = form.parentWidget();
     Preferences& preferences = m_preferences;
 
-    QVBoxLayout* language = section(form, Strings::say("settingsLanguage"));
+    QVBoxLayout* language = section(form, scale(), Strings::say("settingsLanguage"));
     // Each language by its own name, so that it is found whatever the
     // language in force.
     std::vector<std::pair<QString, double>> languages{{Strings::say("followTheSystem"), double(AppLanguage::system)}};
@@ -99,23 +98,23 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
         preferences.setLanguage(static_cast<AppLanguage>(static_cast<int>(v)));
     });
     languagePicker->setObjectName(QStringLiteral("settingsShowPelkIn"));
-    language->addWidget(labelled(Strings::say("settingsShowPelkIn"), languagePicker, parent));
+    language->addWidget(labelled(Strings::say("settingsShowPelkIn"), languagePicker, scale(), parent));
     language->addWidget(note(Strings::say("settingsLanguageNote"), parent));
 
-    QVBoxLayout* shortcuts = section(form, Strings::say("settingsShortcut"));
+    QVBoxLayout* shortcuts = section(form, scale(), Strings::say("settingsShortcut"));
     const std::pair<Target, const char*> targets[] = {{Target::panel, "settingsOpenPelk"},
                                                       {Target::scratchpad, "settingsOpenScratchpad"}};
     for (const auto& [target, title] : targets) {
         auto* recorder = new ShortcutRecorder(preferences, m_services.layouts, target);
         recorder->setObjectName(target == Target::panel ? QStringLiteral("hudRecorder")
                                                         : QStringLiteral("scratchpadRecorder"));
-        shortcuts->addWidget(labelled(Strings::say(title), recorder, parent));
+        shortcuts->addWidget(labelled(Strings::say(title), recorder, scale(), parent));
         auto* notes = new ShortcutNotes(preferences, m_services.layouts, m_services.systemShortcuts, target, parent);
         notes->setObjectName(target == Target::panel ? QStringLiteral("hudNotes") : QStringLiteral("scratchpadNotes"));
         shortcuts->addWidget(notes);
     }
 
-    QVBoxLayout* topEdge = section(form, Strings::say("settingsTopEdge"));
+    QVBoxLayout* topEdge = section(form, scale(), Strings::say("settingsTopEdge"));
     QCheckBox* edge = named(SettingsForm::toggle(Strings::say("settingsTopEdgeToggle"), preferences.topEdgeEnabled(),
                                                  [&preferences](bool on) { preferences.setTopEdgeEnabled(on); }, parent),
                             "settingsTopEdgeToggle");
@@ -126,12 +125,12 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
     topEdge->addWidget(edge);
     topEdge->addWidget(note(Strings::say("settingsTopEdgeNote"), parent));
 
-    QVBoxLayout* login = section(form, Strings::say("settingsLoginItem"));
-    auto* loginRows = new LoginItemRows(m_loginItem, false, parent);
+    QVBoxLayout* login = section(form, scale(), Strings::say("settingsLoginItem"));
+    auto* loginRows = new LoginItemRows(m_loginItem, false, scale(), parent);
     loginRows->setObjectName(QStringLiteral("loginItemRows"));
     login->addWidget(loginRows);
 
-    QVBoxLayout* guide = section(form, Strings::say("onboardingGuide"));
+    QVBoxLayout* guide = section(form, scale(), Strings::say("onboardingGuide"));
     QPushButton* restart = button("onboardingRestart", parent);
     restart->setEnabled(m_onRestartOnboarding && !(m_lock && m_lock->isLocked()));
     if (m_lock)
@@ -146,17 +145,17 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
     guide->addWidget(note(Strings::say("onboardingRestartNote"), parent));
 
     if (m_services.updater.hasController()) {
-        QVBoxLayout* updates = section(form, Strings::say("updatesSection"));
-        auto* rows = new UpdateRows(m_services.updater, parent);
+        QVBoxLayout* updates = section(form, scale(), Strings::say("updatesSection"));
+        auto* rows = new UpdateRows(m_services.updater, scale(), parent);
         rows->setObjectName(QStringLiteral("updateRows"));
         updates->addWidget(rows);
     }
 
-    QVBoxLayout* about = section(form, QString());
+    QVBoxLayout* about = section(form, scale(), QString());
     auto* version = new QLabel(Strings::appVersion());
     version->setObjectName(QStringLiteral("settingsVersion"));
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    about->addWidget(labelled(Strings::say("settingsVersion"), version, parent));
+    about->addWidget(labelled(Strings::say("settingsVersion"), version, scale(), parent));
     QPushButton* report = button("reportProblemButton", parent);
     connect(report, &QPushButton::clicked, this, &SettingsView::reportProblem);
     about->addWidget(report, 0, Qt::AlignLeft);
@@ -168,7 +167,7 @@ void SettingsView::buildAppearance(QVBoxLayout& form)
     QWidget* parent = form.parentWidget();
     Preferences& preferences = m_preferences;
 
-    QVBoxLayout* theme = section(form, Strings::say("settingsTheme"));
+    QVBoxLayout* theme = section(form, scale(), Strings::say("settingsTheme"));
     const std::vector<std::pair<QString, double>> themes{{Strings::say("followTheSystem"), double(AppTheme::system)},
                                                          {Strings::say("themeLight"), double(AppTheme::light)},
                                                          {Strings::say("themeDark"), double(AppTheme::dark)}};
@@ -178,14 +177,14 @@ void SettingsView::buildAppearance(QVBoxLayout& form)
     themePicker->setObjectName(QStringLiteral("settingsDrawPelkIn"));
     connect(&preferences, &Preferences::themeChanged, themePicker,
             [themePicker](AppTheme value) { SettingsForm::show(*themePicker, double(value)); });
-    theme->addWidget(labelled(Strings::say("settingsDrawPelkIn"), themePicker, parent));
+    theme->addWidget(labelled(Strings::say("settingsDrawPelkIn"), themePicker, scale(), parent));
     theme->addWidget(note(Strings::say("settingsThemeNote"), parent));
 
-    QVBoxLayout* size = section(form, Strings::say("settingsSize"));
+    QVBoxLayout* size = section(form, scale(), Strings::say("settingsSize"));
     QComboBox* sizePicker = SettingsForm::picker(pairs(Preferences::uiScaleChoices()), preferences.uiScale(),
                                                  [&preferences](double v) { preferences.setUiScale(v); });
     sizePicker->setObjectName(QStringLiteral("settingsInterfaceSize"));
-    size->addWidget(labelled(Strings::say("settingsInterfaceSize"), sizePicker, parent));
+    size->addWidget(labelled(Strings::say("settingsInterfaceSize"), sizePicker, scale(), parent));
     size->addWidget(note(Strings::say("settingsSizeNote"), parent));
 }
 
@@ -195,7 +194,7 @@ void SettingsView::buildSecurity(QVBoxLayout& form)
     Preferences& preferences = m_preferences;
     const AuthenticationAvailability available = availability();
 
-    QVBoxLayout* lock = section(form, Strings::say("settingsLock"));
+    QVBoxLayout* lock = section(form, scale(), Strings::say("settingsLock"));
     auto* toggle = new LockToggle(preferences, m_lock, available, parent);
     toggle->setObjectName(QStringLiteral("lockToggle"));
     lock->addWidget(toggle);
@@ -206,18 +205,18 @@ void SettingsView::buildSecurity(QVBoxLayout& form)
     connect(&preferences, &Preferences::appLockEnabledChanged, after, [after](bool on) { after->setEnabled(on); });
     connect(&preferences, &Preferences::autoLockSecondsChanged, after,
             [after](double v) { SettingsForm::show(*after, v); });
-    lock->addWidget(labelled(Strings::say("settingsLockAfter"), after, parent));
+    lock->addWidget(labelled(Strings::say("settingsLockAfter"), after, scale(), parent));
     if (available != AuthenticationAvailability::available) {
         QLabel* warning = SettingsStyle::line(Strings::say(available == AuthenticationAvailability::noPassword
                                                                ? "settingsLockUnavailable"
                                                                : "lockAuthenticationUnavailable"),
-                                              SettingsStyle::red(), parent);
+                                              SettingsStyle::red(), scale(), parent);
         warning->setObjectName(QStringLiteral("lockUnavailable"));
         lock->addWidget(warning);
     }
     lock->addWidget(note(Strings::say("settingsLockNote"), parent));
 
-    QVBoxLayout* clipboard = section(form, Strings::say("settingsClipboard"));
+    QVBoxLayout* clipboard = section(form, scale(), Strings::say("settingsClipboard"));
     QCheckBox* clear = named(SettingsForm::toggle(Strings::say("settingsClipboardToggle"), preferences.clipboardAutoClear(),
                                                   [&preferences](bool on) { preferences.setClipboardAutoClear(on); },
                                                   parent),
@@ -237,7 +236,7 @@ void SettingsView::buildSecurity(QVBoxLayout& form)
         clear->setChecked(on);
         clearAfter->setEnabled(on);
     });
-    clipboard->addWidget(labelled(Strings::say("settingsAfter"), clearAfter, parent));
+    clipboard->addWidget(labelled(Strings::say("settingsAfter"), clearAfter, scale(), parent));
     clipboard->addWidget(note(Strings::say("settingsClipboardNote"), parent));
 }
 
@@ -268,7 +267,7 @@ QWidget* SettingsView::recentSources(QWidget* parent)
             auto* row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
             auto* text = new QLabel(Strings::say("recentFolderNeedsAuthorization"), line);
-            text->setFont(SettingsStyle::font(10));
+            text->setFont(SettingsStyle::font(10, scale()));
             text->setWordWrap(true);
             row->addWidget(text, 1);
             QPushButton* again = button("recentFolderReauthorize", line);
@@ -285,7 +284,7 @@ void SettingsView::buildFiles(QVBoxLayout& form)
     QWidget* parent = form.parentWidget();
     Preferences& preferences = m_preferences;
 
-    QVBoxLayout* recent = section(form, Strings::say("settingsRecentFiles"));
+    QVBoxLayout* recent = section(form, scale(), Strings::say("settingsRecentFiles"));
     QCheckBox* enabled = named(SettingsForm::toggle(Strings::say("settingsRecentFilesToggle"), preferences.recentFilesEnabled(),
                                                     [&preferences](bool on) { preferences.setRecentFilesEnabled(on); },
                                                     parent),
@@ -322,10 +321,10 @@ void SettingsView::buildFiles(QVBoxLayout& form)
         whereLayout->addWidget(fresh, 0, Qt::AlignTop);
         if (where->isVisible())
             fresh->show();
-        SettingsForm::applyControlSize(*where, UIScale::factor);
+        SettingsForm::applyControlSize(*where, scale());
     });
 
-    QVBoxLayout* backup = section(form, Strings::say("settingsBackup"));
+    QVBoxLayout* backup = section(form, scale(), Strings::say("settingsBackup"));
     auto* buttons = new QWidget(parent);
     buttons->setObjectName(QStringLiteral("exportImport"));
     auto* buttonRow = new QHBoxLayout(buttons);
@@ -345,10 +344,10 @@ void SettingsView::buildFiles(QVBoxLayout& form)
     backup->addWidget(buttons);
     backup->addWidget(note(Strings::say("settingsBackupNote"), parent));
 
-    QVBoxLayout* automatic = section(form, Strings::say("settingsAutomaticBackup"));
+    QVBoxLayout* automatic = section(form, scale(), Strings::say("settingsAutomaticBackup"));
     if (m_backup && m_backup->automatic()) {
         auto* rows = new AutomaticBackupRows(*m_backup->automatic(), *m_backup, m_services.mainQueue,
-                                             m_services.reveal, parent);
+                                             m_services.reveal, scale(), parent);
         rows->setObjectName(QStringLiteral("automaticBackupRows"));
         automatic->addWidget(rows);
     } else {
@@ -366,12 +365,12 @@ void SettingsView::buildFiles(QVBoxLayout& form)
     headerRow->setSpacing(6);
     auto* title = new QLabel(Strings::say("syncSection"), header);
     title->setObjectName(QStringLiteral("sectionHeader"));
-    title->setFont(SettingsStyle::font(13, QFont::DemiBold));
+    title->setFont(SettingsStyle::font(13, scale(), QFont::DemiBold));
     headerRow->addWidget(title, 0, Qt::AlignVCenter);
-    headerRow->addWidget(new Badge(Strings::say("syncBeta"), header), 0, Qt::AlignVCenter);
+    headerRow->addWidget(new Badge(Strings::say("syncBeta"), scale(), header), 0, Qt::AlignVCenter);
     headerRow->addStretch(1);
-    QVBoxLayout* sync = section(form, QString(), header);
-    if (QWidget* rows = m_services.syncRows ? m_services.syncRows(parent) : nullptr) {
+    QVBoxLayout* sync = section(form, scale(), QString(), header);
+    if (QWidget* rows = m_services.syncRows ? m_services.syncRows(parent, scale()) : nullptr) {
         sync->addWidget(rows);
     } else {
         QPushButton* turnOn = button("syncTurnOnButton", parent);

@@ -1,7 +1,6 @@
 #include "app/Settings/SettingsView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/ClipboardService.h"
@@ -92,11 +91,11 @@ void SettingsView::scheduleRebuild()
 
 void SettingsView::rebuild()
 {
-    const double scale = UIScale::factor;
+    const double scale = this->scale();
     auto* form = new QWidget();
     form->setObjectName(QStringLiteral("settingsForm"));
     form->setAutoFillBackground(false);
-    form->setFont(SettingsStyle::font(13));
+    form->setFont(SettingsStyle::font(13, scale));
     auto* layout = new QVBoxLayout(form);
     const int margin = static_cast<int>(std::lround(20 * scale));
     layout->setContentsMargins(margin, margin, margin, static_cast<int>(std::lround(24 * scale)));
@@ -127,9 +126,11 @@ void SettingsView::rebuild()
     }
 }
 
-QLabel* SettingsView::note(const QString& text, QWidget* parent)
+double SettingsView::scale() const { return m_preferences.uiScale(); }
+
+QLabel* SettingsView::note(const QString& text, QWidget* parent) const
 {
-    QLabel* label = SettingsStyle::secondaryLine(text, parent);
+    QLabel* label = SettingsStyle::secondaryLine(text, scale(), parent);
     label->setObjectName(QStringLiteral("note"));
     return label;
 }
@@ -218,7 +219,8 @@ QSize SettingsSidebar::sizeHint() const
     for (int i = 0; m_list && i < m_list->count(); ++i)
         widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(m_list->item(i)->text()));
     // The icon, the gaps around it and the row's own margins.
-    const int chrome = m_list ? m_list->iconSize().width() + static_cast<int>(std::lround(40 * UIScale::factor)) : 0;
+    const int chrome =
+        m_list ? m_list->iconSize().width() + static_cast<int>(std::lround(40 * m_preferences.uiScale())) : 0;
     return {widest + chrome, QWidget::sizeHint().height()};
 }
 
@@ -238,17 +240,18 @@ void SettingsSidebar::rebuild()
     }
     m_list = new QListWidget(this);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setFont(SettingsStyle::font(13));
-    const int icon = static_cast<int>(std::lround(18 * UIScale::factor));
+    const double scale = m_preferences.uiScale();
+    m_list->setFont(SettingsStyle::font(13, scale));
+    const int icon = static_cast<int>(std::lround(18 * scale));
     m_list->setIconSize(QSize(icon, icon));
-    m_list->setSpacing(static_cast<int>(std::lround(2 * UIScale::factor)));
+    m_list->setSpacing(static_cast<int>(std::lround(2 * scale)));
     const QColor colour = palette().color(QPalette::Highlight);
     for (SettingsTab tab : SettingsTabs::all) {
         auto* item = new QListWidgetItem(SettingsIcons::icon(SettingsTabs::symbol(tab), colour,
                                                              palette().color(QPalette::HighlightedText)),
                                          SettingsTabs::label(tab), m_list);
         item->setData(Qt::UserRole, SettingsTabs::rawValue(tab));
-        item->setSizeHint(QSize(0, static_cast<int>(std::lround(32 * UIScale::factor))));
+        item->setSizeHint(QSize(0, static_cast<int>(std::lround(32 * scale))));
     }
     m_list->setCurrentRow(static_cast<int>(m_tab));
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {

@@ -53,9 +53,9 @@ struct SettingsServices {
     std::function<void(const QString& message, const QString& informative)> alert = {};
     // Shows a folder selected in the file manager.
     std::function<void(const std::filesystem::path& folder)> reveal = {};
-    // The sync rows, once sync is part of the application; none shows the
-    // disabled "Turn On Sync" button.
-    std::function<QWidget*(QWidget* parent)> syncRows = {};
+    // The sync rows at the form's interface scale, once sync is part of the
+    // application; none shows the disabled "Turn On Sync" button.
+    std::function<QWidget*(QWidget* parent, double scale)> syncRows = {};
 
     // The desktop's own ways: QDesktopServices, a message box, the file
     // manager's ShowItems call (else the folder opened).
@@ -81,7 +81,7 @@ public:
     QWidget* form() const { return m_form; }
 
     // The line that closes a section: 10 × scale, muted.
-    static QLabel* note(const QString& text, QWidget* parent = nullptr);
+    QLabel* note(const QString& text, QWidget* parent = nullptr) const;
     static double formWidth(double scale) { return 460 * scale; }
 
     // The recent-file source binding: reading tells whether the source is
@@ -109,6 +109,8 @@ private:
     void buildFiles(QVBoxLayout& form);
     QWidget* recentSources(QWidget* parent);
     AuthenticationAvailability availability() const;
+    // The interface scale the form is built at: the settings' own.
+    double scale() const;
 
     Preferences& m_preferences;
     QPointer<AppLock> m_lock;

@@ -1,7 +1,6 @@
 #include "app/Settings/ShortcutRecorder.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Model/KeyName.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyCodes.h"
@@ -34,7 +33,7 @@ constexpr std::uint32_t commandOptionControl = KeyCodes::command | KeyCodes::opt
 
 Target otherTarget(Target target) { return target == Target::panel ? Target::scratchpad : Target::panel; }
 
-int px(double points) { return static_cast<int>(std::lround(points * UIScale::factor)); }
+int px(double points, double scale) { return static_cast<int>(std::lround(points * scale)); }
 
 // The Carbon bit of a modifier key, or 0 for any other key.
 std::uint32_t modifierBit(int key)
@@ -57,23 +56,24 @@ bool isModifierKey(int key) { return modifierBit(key) != 0 || key == Qt::Key_Cap
 
 // --- RecorderKeyCap
 
-RecorderKeyCap::RecorderKeyCap(QString label, bool lit, bool wide, bool small, QWidget* parent)
+RecorderKeyCap::RecorderKeyCap(QString label, bool lit, bool wide, bool small, double scale, QWidget* parent)
     : QWidget(parent)
     , m_label(std::move(label))
     , m_lit(lit)
     , m_wide(wide)
     , m_small(small)
+    , m_scale(scale)
 {
-    setFont(SettingsStyle::font(m_small ? 10 : 13, QFont::Medium));
+    setFont(SettingsStyle::font(m_small ? 10 : 13, m_scale, QFont::Medium));
 }
 
 QSize RecorderKeyCap::sizeHint() const
 {
-    const int text = fontMetrics().horizontalAdvance(m_label) + 2 * px(m_small ? 4 : 6);
+    const int text = fontMetrics().horizontalAdvance(m_label) + 2 * px(m_small ? 4 : 6, m_scale);
     if (m_small)
-        return {std::max(text, px(16)), std::max(fontMetrics().height(), px(16))};
-    const int minimumWidth = px(m_wide ? 44 : 28);
-    return {std::max(text, minimumWidth), std::max(fontMetrics().height(), px(28))};
+        return {std::max(text, px(16, m_scale)), std::max(fontMetrics().height(), px(16, m_scale))};
+    const int minimumWidth = px(m_wide ? 44 : 28, m_scale);
+    return {std::max(text, minimumWidth), std::max(fontMetrics().height(), px(28, m_scale))};
 }
 
 void RecorderKeyCap::paintEvent(QPaintEvent*)
@@ -81,7 +81,7 @@ void RecorderKeyCap::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = UIScale::factor * (m_small ? 4 : 6);
+    const double radius = m_scale * (m_small ? 4 : 6);
     const QColor primary = palette().color(QPalette::WindowText);
     QColor fill = m_lit ? palette().color(QPalette::Highlight) : primary;
     if (!m_lit)
@@ -125,17 +125,17 @@ ShortcutRecorder::ShortcutRecorder(Preferences& preferences, const KeyboardLayou
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(px(6));
+    layout->setSpacing(px(6, scale()));
     m_record = new QPushButton(this);
     m_record->setObjectName(QStringLiteral("recordButton"));
-    m_record->setMinimumWidth(px(130));
+    m_record->setMinimumWidth(px(130, scale()));
     m_record->setProperty("ownControlSize", true);
     layout->addWidget(m_record, 0, Qt::AlignVCenter);
     m_reset = new QToolButton(this);
     m_reset->setObjectName(QStringLiteral("resetButton"));
     m_reset->setAutoRaise(true);
     m_reset->setIcon(SettingsIcons::icon(QStringLiteral("arrow.counterclockwise"), palette().color(QPalette::WindowText)));
-    m_reset->setIconSize(QSize(px(13), px(13)));
+    m_reset->setIconSize(QSize(px(13, scale()), px(13, scale())));
     QSizePolicy keepPlace = m_reset->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_reset->setSizePolicy(keepPlace);
@@ -161,6 +161,8 @@ ShortcutRecorder::ShortcutRecorder(Preferences& preferences, const KeyboardLayou
 
 ShortcutRecorder::~ShortcutRecorder() { stop(); }
 
+double ShortcutRecorder::scale() const { return m_preferences.uiScale(); }
+
 void ShortcutRecorder::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
@@ -185,16 +187,16 @@ void ShortcutRecorder::refresh()
     if (stored.modifiers & KeyCodes::chordModifiers) {
         m_record->setText(
             desktopChordText(KeyName::modifierGlyphs(stored.modifiers) + KeyName::keyLabel(stored.keyCode, m_layouts)));
-        QFont mono = SettingsStyle::font(13);
+        QFont mono = SettingsStyle::font(13, scale());
         mono.setStyleHint(QFont::Monospace);
         mono.setFamily(QStringLiteral("monospace"));
         m_record->setFont(mono);
     } else {
         m_record->setText(Strings::say("settingsRecordShortcut"));
-        m_record->setFont(SettingsStyle::font(13));
+        m_record->setFont(SettingsStyle::font(13, scale()));
     }
     // Never narrower than its chord, whose modifiers are words here.
-    m_record->setMinimumWidth(std::max(px(130), m_record->sizeHint().width()));
+    m_record->setMinimumWidth(std::max(px(130, scale()), m_record->sizeHint().width()));
     m_record->setEnabled(!(m_preferences.isRecordingShortcut() && !m_isRecording));
 
     const bool onDefault = isDefault(stored, m_target);
@@ -343,15 +345,15 @@ private:
     std::function<void()> m_dismissed;
 };
 
-QWidget* footerHint(const QString& key, const QString& text, QWidget* parent)
+QWidget* footerHint(const QString& key, const QString& text, double scale, QWidget* parent)
 {
     auto* hint = new QWidget(parent);
     auto* layout = new QHBoxLayout(hint);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(px(4));
-    layout->addWidget(new RecorderKeyCap(key, false, false, true, hint), 0, Qt::AlignVCenter);
+    layout->setSpacing(px(4, scale));
+    layout->addWidget(new RecorderKeyCap(key, false, false, true, scale, hint), 0, Qt::AlignVCenter);
     auto* label = new QLabel(text, hint);
-    label->setFont(SettingsStyle::font(11));
+    label->setFont(SettingsStyle::font(11, scale));
     label->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(label, 0, Qt::AlignVCenter);
     return hint;
@@ -369,7 +371,7 @@ void ShortcutRecorder::showPopover()
     });
     m_popover = popover;
     // 260 wide, or wider when the key caps' words need it.
-    popover->setMinimumWidth(px(260));
+    popover->setMinimumWidth(px(260, scale()));
     fillPopover();
     popover->adjustSize();
     const QPoint below = m_record->mapToGlobal(QPoint(m_record->width() / 2, m_record->height()));
@@ -396,14 +398,14 @@ void ShortcutRecorder::fillPopover()
     popover->setObjectName(QStringLiteral("popoverContent"));
     frame->layout()->addWidget(popover);
     auto* layout = new QVBoxLayout(popover);
-    layout->setContentsMargins(px(14), px(14), px(14), px(14));
-    layout->setSpacing(px(10));
+    layout->setContentsMargins(px(14, scale()), px(14, scale()), px(14, scale()), px(14, scale()));
+    layout->setSpacing(px(10, scale()));
     auto* title = new QLabel(Strings::say("settingsPressAShortcut"), popover);
-    title->setFont(SettingsStyle::font(13, QFont::Medium));
+    title->setFont(SettingsStyle::font(13, scale(), QFont::Medium));
     layout->addWidget(title, 0, Qt::AlignHCenter);
 
     auto* caps = new QHBoxLayout();
-    caps->setSpacing(px(5));
+    caps->setSpacing(px(5, scale()));
     caps->addStretch(1);
     const std::uint32_t shown = m_refused ? m_refused->shortcut.modifiers : m_held;
     // In this desktop's order: Ctrl, Alt, Shift, Super.
@@ -413,31 +415,31 @@ void ShortcutRecorder::fillPopover()
         QString name = desktopKeyText(QString::fromUtf8(glyph));
         if (name.endsWith(QLatin1Char('+')))
             name.chop(1);
-        auto* cap = new RecorderKeyCap(name, (shown & bit) != 0, false, false, popover);
+        auto* cap = new RecorderKeyCap(name, (shown & bit) != 0, false, false, scale(), popover);
         cap->setObjectName(QStringLiteral("modifierCap"));
         caps->addWidget(cap, 0, Qt::AlignVCenter);
     }
     auto* key = new RecorderKeyCap(m_refused ? KeyName::keyLabel(m_refused->shortcut.keyCode, m_layouts) : QString(),
-                                   m_refused.has_value(), true, false, popover);
+                                   m_refused.has_value(), true, false, scale(), popover);
     key->setObjectName(QStringLiteral("keyCap"));
     caps->addWidget(key, 0, Qt::AlignVCenter);
     caps->addStretch(1);
     layout->addLayout(caps);
 
     if (m_refused) {
-        QLabel* reason = SettingsStyle::line(m_refused->reason, SettingsStyle::red(), popover);
+        QLabel* reason = SettingsStyle::line(m_refused->reason, SettingsStyle::red(), scale(), popover);
         reason->setObjectName(QStringLiteral("refusal"));
-        reason->setFont(SettingsStyle::font(11));
+        reason->setFont(SettingsStyle::font(11, scale()));
         reason->setAlignment(Qt::AlignHCenter);
         layout->addWidget(reason);
     }
 
     auto* hints = new QHBoxLayout();
-    hints->setSpacing(px(12));
+    hints->setSpacing(px(12, scale()));
     hints->addStretch(1);
-    hints->addWidget(footerHint(QStringLiteral("esc"), Strings::say("settingsEscToCancel"), popover));
+    hints->addWidget(footerHint(QStringLiteral("esc"), Strings::say("settingsEscToCancel"), scale(), popover));
     if (m_preferences.shortcut(m_target).modifiers & KeyCodes::chordModifiers) {
-        QWidget* clear = footerHint(QStringLiteral("⌫"), Strings::say("settingsDeleteToClear"), popover);
+        QWidget* clear = footerHint(QStringLiteral("⌫"), Strings::say("settingsDeleteToClear"), scale(), popover);
         clear->setObjectName(QStringLiteral("deleteHint"));
         hints->addWidget(clear);
     }
@@ -470,6 +472,8 @@ ShortcutNotes::ShortcutNotes(Preferences& preferences, const KeyboardLayouts& la
     connect(&m_system, &SystemShortcuts::currentChanged, this, &ShortcutNotes::refresh);
     refresh();
 }
+
+double ShortcutNotes::scale() const { return m_preferences.uiScale(); }
 
 std::optional<QString> ShortcutNotes::commandCharacter(std::uint32_t keyCode, const KeyboardLayouts& layouts)
 {
@@ -515,8 +519,8 @@ void ShortcutNotes::refresh()
     for (QLabel* old : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         delete old;
     for (const Line& line : m_shown) {
-        QLabel* label = line.red ? SettingsStyle::line(line.text, SettingsStyle::red(), this)
-                                 : SettingsStyle::secondaryLine(line.text, this);
+        QLabel* label = line.red ? SettingsStyle::line(line.text, SettingsStyle::red(), scale(), this)
+                                 : SettingsStyle::secondaryLine(line.text, scale(), this);
         label->setObjectName(line.red ? QStringLiteral("redNote") : QStringLiteral("secondaryNote"));
         layout()->addWidget(label);
     }

@@ -26,7 +26,7 @@ class SystemShortcuts;
 class RecorderKeyCap final : public QWidget {
     Q_OBJECT
 public:
-    RecorderKeyCap(QString label, bool lit, bool wide, bool small, QWidget* parent = nullptr);
+    RecorderKeyCap(QString label, bool lit, bool wide, bool small, double scale, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     const QString& label() const { return m_label; }
@@ -40,6 +40,7 @@ private:
     bool m_lit;
     bool m_wide;
     bool m_small;
+    double m_scale;
 };
 
 // Records the chord of one global hot key: the record button shows the
@@ -87,6 +88,9 @@ private:
     void showPopover();
     void fillPopover();
     void modifierChanged(std::uint32_t mask);
+
+    // The interface scale the settings hold.
+    double scale() const;
 
     Preferences& m_preferences;
     const KeyboardLayouts& m_layouts;
@@ -139,6 +143,9 @@ public:
 
 private:
     void refresh();
+
+    // The interface scale the settings hold.
+    double scale() const;
 
     Preferences& m_preferences;
     const KeyboardLayouts& m_layouts;

@@ -1,7 +1,6 @@
 #include "app/Settings/SyncRows.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Services/Backup/OffsiteBackup.h"
 #include "app/Settings/AutomaticBackupRows.h"
 #include "app/Settings/SettingsForm.h"
@@ -95,11 +94,12 @@ private:
     QPointer<SyncService> m_service;
 };
 
-QLabel* text(const QString& content, double points, QFont::Weight weight, QWidget* parent, const char* name)
+QLabel* text(const QString& content, double points, double scale, QFont::Weight weight, QWidget* parent,
+             const char* name)
 {
     auto* label = new QLabel(content, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(SettingsStyle::font(points, weight));
+    label->setFont(SettingsStyle::font(points, scale, weight));
     return label;
 }
 
@@ -123,10 +123,11 @@ std::shared_ptr<SyncRowsSource> SyncRowsSource::of(SyncService& service)
     return std::make_shared<ServiceSource>(service);
 }
 
-SyncRows::SyncRows(std::shared_ptr<SyncRowsSource> sync, MainQueue& mainQueue, QWidget* parent)
+SyncRows::SyncRows(std::shared_ptr<SyncRowsSource> sync, MainQueue& mainQueue, double scale, QWidget* parent)
     : QWidget(parent)
     , m_sync(std::move(sync))
     , m_mainQueue(mainQueue)
+    , m_scale(scale)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -136,9 +137,9 @@ SyncRows::SyncRows(std::shared_ptr<SyncRowsSource> sync, MainQueue& mainQueue, Q
 
 SyncRows::~SyncRows() { m_stuckCheck.cancel(); }
 
-SyncRows* SyncRows::over(SyncService& service, MainQueue& mainQueue, QWidget* parent)
+SyncRows* SyncRows::over(SyncService& service, MainQueue& mainQueue, double scale, QWidget* parent)
 {
-    auto* rows = new SyncRows(SyncRowsSource::of(service), mainQueue, parent);
+    auto* rows = new SyncRows(SyncRowsSource::of(service), mainQueue, scale, parent);
     rows->setObjectName(QStringLiteral("syncRows"));
     return rows;
 }
@@ -218,7 +219,7 @@ void SyncRows::rebuild()
         buildOn(*layout, *body, facts);
     else
         buildOff(*layout, *body, facts);
-    SettingsForm::applyControlSize(*body, UIScale::factor);
+    SettingsForm::applyControlSize(*body, m_scale);
     m_layout->addWidget(body);
     if (isVisible())
         body->show();
@@ -255,36 +256,41 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
     auto* heading = new QHBoxLayout();
     heading->setSpacing(0);
     // A long folder name wraps; the state keeps its line at the end.
-    QLabel* title = text(folderTitle(*facts.record), 12, QFont::Bold, &body, "syncFolderTitle");
+    QLabel* title = text(folderTitle(*facts.record), 12, m_scale, QFont::Bold, &body, "syncFolderTitle");
     title->setWordWrap(true);
     heading->addWidget(title, 1, Qt::AlignBaseline);
     heading->addSpacing(12);
-    QLabel* stateLabel = text(state(facts, now), 12, QFont::Normal, &body, "syncState");
+    QLabel* stateLabel = text(state(facts, now), 12, m_scale, QFont::Normal, &body, "syncState");
     stateLabel->setForegroundRole(QPalette::PlaceholderText);
     heading->addWidget(stateLabel, 0, Qt::AlignBaseline);
     lines->addLayout(heading);
 
     if (!facts.deviceNames.empty() || facts.pendingDownloads > 0)
         lines->addWidget(
-            named(SettingsStyle::secondaryLine(details(facts).join(QStringLiteral(" · ")), &body), "syncDetails"));
+            named(SettingsStyle::secondaryLine(details(facts).join(QStringLiteral(" · ")), m_scale, &body),
+                  "syncDetails"));
     if (facts.pendingSince) {
-        QLabel* stuck = named(SettingsStyle::line(Strings::say("syncDownloadsStuck"), SettingsStyle::orange(), &body),
-                              "syncDownloadsStuck");
+        QLabel* stuck =
+            named(SettingsStyle::line(Strings::say("syncDownloadsStuck"), SettingsStyle::orange(), m_scale, &body),
+                  "syncDownloadsStuck");
         stuck->hide();
         m_stuck = stuck;
         lines->addWidget(stuck);
     }
     if (facts.state.kind == Kind::failed)
-        lines->addWidget(named(SettingsStyle::line(facts.state.text, SettingsStyle::orange(), &body), "syncFailure"));
+        lines->addWidget(
+            named(SettingsStyle::line(facts.state.text, SettingsStyle::orange(), m_scale, &body), "syncFailure"));
     const bool newPassword = facts.passwordChangedElsewhere();
     if (newPassword)
-        lines->addWidget(named(SettingsStyle::line(Strings::say("syncNeedsNewPassword"), SettingsStyle::orange(), &body),
-                               "syncNeedsNewPassword"));
+        lines->addWidget(
+            named(SettingsStyle::line(Strings::say("syncNeedsNewPassword"), SettingsStyle::orange(), m_scale, &body),
+                  "syncNeedsNewPassword"));
     for (const QString& message : facts.messages)
-        lines->addWidget(named(SettingsStyle::line(message, SettingsStyle::orange(), &body), "syncMessage"));
+        lines->addWidget(named(SettingsStyle::line(message, SettingsStyle::orange(), m_scale, &body), "syncMessage"));
     if (facts.needsSupport)
-        lines->addWidget(named(SettingsStyle::secondaryLine(Strings::say("syncSupportHint", Strings::supportAddress()), &body),
-                               "syncSupportHint"));
+        lines->addWidget(named(
+            SettingsStyle::secondaryLine(Strings::say("syncSupportHint", Strings::supportAddress()), m_scale, &body),
+            "syncSupportHint"));
     layout.addLayout(lines);
 
     auto* buttons = new FlowRow(10);

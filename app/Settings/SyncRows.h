@@ -78,10 +78,10 @@ public:
     static constexpr double stuckAfter = 3600;
 
     // `mainQueue` is the one whose clock `pendingSince` was taken on; it
-    // outlives the rows.
-    SyncRows(std::shared_ptr<SyncRowsSource> sync, MainQueue& mainQueue, QWidget* parent = nullptr);
+    // outlives the rows. The rows are built at the interface scale `scale`.
+    SyncRows(std::shared_ptr<SyncRowsSource> sync, MainQueue& mainQueue, double scale, QWidget* parent = nullptr);
     ~SyncRows() override;
-    static SyncRows* over(SyncService& service, MainQueue& mainQueue, QWidget* parent = nullptr);
+    static SyncRows* over(SyncService& service, MainQueue& mainQueue, double scale, QWidget* parent = nullptr);
 
     // The pure texts.
     static QString state(const Facts& facts, Date now);
@@ -101,6 +101,7 @@ private:
 
     std::shared_ptr<SyncRowsSource> m_sync;
     MainQueue& m_mainQueue;
+    double m_scale;
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_body;
     QPointer<QLabel> m_stuck;

@@ -5,6 +5,8 @@
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"
 
+#include "core/Model/SecurityScopedAccess.h"
+
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/ManualPointerMonitor.h"
@@ -66,6 +68,7 @@ struct HUD {
                                                                                 .screens = screens,
                                                                                 .pointer = pointer,
                                                                                 .focus = focus,
+                                                                                .securityScopes = *securityScopes,
                                                                                 .ownWindows = {},
                                                                                 .ownPid = 0,
                                                                                 .hotKeys = nullptr,
@@ -93,6 +96,7 @@ struct HUD {
     ManualPointerMonitor pointer;
     ManualWindowFocus focus;
     RecordingHUDWindow window;
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     std::unique_ptr<HUDController> controller;
 };
 

@@ -10,6 +10,8 @@
 #include "app/Platform/QtMainQueue.h"
 #include "app/Services/AppLock.h"
 
+#include "core/Model/SecurityScopedAccess.h"
+
 #include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/app/ViewServices.h"
@@ -85,6 +87,7 @@ struct HUD {
                                        .screens = screens,
                                        .pointer = pointer,
                                        .focus = focus,
+                                       .securityScopes = *securityScopes,
                                        .ownWindows = {},
                                        .ownPid = 0,
                                        .hotKeys = nullptr,
@@ -138,6 +141,7 @@ struct HUD {
     std::unique_ptr<test::ViewServices> services;
     std::unique_ptr<HUDPanel> panel;
     std::unique_ptr<HUDPanelWindow> window;
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     std::unique_ptr<HUDController> controller;
     HUDRootView* root = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "bench/app/UnlockedDrawer.h"
 
 #include "core/Model/PendingAttachment.h"
+#include "core/Model/SecurityScopedAccess.h"
 
 #include "tests/doubles/ManualMainQueue.h"
 
@@ -25,6 +26,7 @@ struct Intakes : bench::UnlockedDrawer {
     test::ManualMainQueue mainQueue;
     std::unique_ptr<AttachmentActivityRegistry> activities = AttachmentActivityRegistry::none();
     std::unique_ptr<Store> store;
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     PendingAttachment file;
 
     Intakes()
@@ -42,7 +44,7 @@ struct Intakes : bench::UnlockedDrawer {
         store = std::make_unique<Store>(SystemClock::shared(), mainQueue, activities.get(), ThumbnailCache::none());
         check(store->load(repository, attachments()));
         test::writeFile(dir / "note.txt", "a short note to attach");
-        file = PendingAttachment::make(dir / "note.txt");
+        file = PendingAttachment::make(dir / "note.txt", nullptr, *securityScopes);
     }
     ~Intakes() { store->close(); }
 

@@ -7,6 +7,7 @@
 #include "app/Services/RecentFolderAccess.h"
 
 #include "core/Platform/SerialQueue.h"
+#include "core/Model/SecurityScopedAccess.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 
@@ -105,7 +106,8 @@ void BM_PublishFourWithIcons(benchmark::State& state)
     const auto layouts = KeyboardLayouts::compiled({});
     Preferences preferences(defaults, *layouts, {QStringLiteral("en-US")});
     preferences.setRecentFilesEnabled(true);
-    RecentFolderAccess folders(defaults, {});
+    const std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    RecentFolderAccess folders(defaults, *securityScopes, {});
     FixedIndex index;
     const char* names[] = {"report.pdf", "photo.png", "notes.txt", "letter.docx"};
     const double now = static_cast<double>(::time(nullptr));

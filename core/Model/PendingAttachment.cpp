@@ -52,12 +52,6 @@ std::string lastPathComponent(const std::filesystem::path& url)
 }
 
 PendingAttachment PendingAttachment::make(std::filesystem::path sourceURL,
-                                          std::shared_ptr<const SecurityScopedAccess> access)
-{
-    return make(std::move(sourceURL), std::move(access), *SecurityScopeRegistry::shared());
-}
-
-PendingAttachment PendingAttachment::make(std::filesystem::path sourceURL,
                                           std::shared_ptr<const SecurityScopedAccess> access,
                                           SecurityScopeRegistry& registry)
 {

@@ -29,8 +29,6 @@ struct PendingAttachment {
     // read fall back to the type of the extension (or the generic data type)
     // and size 0.
     static PendingAttachment make(std::filesystem::path sourceURL,
-                                  std::shared_ptr<const SecurityScopedAccess> access = nullptr);
-    static PendingAttachment make(std::filesystem::path sourceURL,
                                   std::shared_ptr<const SecurityScopedAccess> access,
                                   SecurityScopeRegistry& registry);
 

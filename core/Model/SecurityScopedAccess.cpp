@@ -2,11 +2,6 @@
 
 namespace pelk {
 
-std::shared_ptr<const SecurityScopedAccess> SecurityScopedAccess::start(const std::filesystem::path& url)
-{
-    return SecurityScopeRegistry::shared()->start(url);
-}
-
 SecurityScopedAccess::~SecurityScopedAccess()
 {
     if (m_registry)
@@ -24,12 +19,6 @@ bool sameAccess(const std::shared_ptr<const SecurityScopedAccess>& a,
 std::shared_ptr<SecurityScopeRegistry> SecurityScopeRegistry::make(std::shared_ptr<SecurityScope> platform)
 {
     return std::make_shared<SecurityScopeRegistry>(Passkey{}, std::move(platform));
-}
-
-const std::shared_ptr<SecurityScopeRegistry>& SecurityScopeRegistry::shared()
-{
-    static const std::shared_ptr<SecurityScopeRegistry> registry = make(systemSecurityScope());
-    return registry;
 }
 
 std::shared_ptr<const SecurityScopedAccess> SecurityScopeRegistry::start(const std::filesystem::path& url)

@@ -32,10 +32,6 @@ class SecurityScopeRegistry;
 // any thread.
 class SecurityScopedAccess {
 public:
-    // Access to `url` through the process-wide registry, or null when the
-    // platform refuses it.
-    static std::shared_ptr<const SecurityScopedAccess> start(const std::filesystem::path& url);
-
     ~SecurityScopedAccess();
     SecurityScopedAccess(const SecurityScopedAccess&) = delete;
     SecurityScopedAccess& operator=(const SecurityScopedAccess&) = delete;
@@ -68,12 +64,12 @@ bool sameAccess(const std::shared_ptr<const SecurityScopedAccess>& a,
                 const std::shared_ptr<const SecurityScopedAccess>& b);
 
 // The table of URLs under access and how many holders each has. The process
-// has one (`shared()`, over the system scope); tests make their own over a
-// fake scope. Accesses keep their registry alive.
+// has one, over the system scope, which the composition root owns and hands
+// to whoever starts an access; tests make their own. Accesses keep their
+// registry alive.
 class SecurityScopeRegistry : public std::enable_shared_from_this<SecurityScopeRegistry> {
 public:
     static std::shared_ptr<SecurityScopeRegistry> make(std::shared_ptr<SecurityScope> platform);
-    static const std::shared_ptr<SecurityScopeRegistry>& shared();
 
     // A new holder of `url`, or null when the platform refuses access. Only
     // the first holder of a URL calls the platform's start.

@@ -44,6 +44,14 @@ void DesignContext::follow(AppTheme theme, const DesktopAppearance& appearance)
     setDark(pelk::isDark(theme, appearance.prefersDark()));
 }
 
+void DesignContext::setScale(double scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    m_root->update();
+}
+
 void DesignContext::announce()
 {
     m_root->update();
@@ -64,6 +72,13 @@ const Palette& DesignContext::paletteFor(const QWidget* widget)
     if (const DesignContext* context = of(widget))
         return context->palette();
     return Palette::light();
+}
+
+double DesignContext::scaleFor(const QWidget* widget)
+{
+    if (const DesignContext* context = of(widget))
+        return context->scale();
+    return 1.0;
 }
 
 } // namespace pelk

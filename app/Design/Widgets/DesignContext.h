@@ -13,10 +13,10 @@ namespace pelk {
 class DesktopAppearance;
 
 // What a window's root hands down to every widget below it: the palette of
-// the window's appearance (the dark one under a dark scheme). Widgets find
-// it through `of` and read it when they paint; a change repaints the root
-// and everything in it. A widget with no context above it draws with the
-// light palette.
+// the window's appearance (the dark one under a dark scheme) and the
+// interface scale. Widgets find it through `of` and read it when they lay
+// out and paint; a change repaints the root and everything in it. A widget
+// with no context above it draws with the light palette at scale 1.
 class DesignContext : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +29,8 @@ public:
 
     const Palette& palette() const { return m_palette; }
     bool isDark() const { return m_dark; }
+    // The interface scale (UIScale) the root's widgets are laid out at.
+    double scale() const { return m_scale; }
 
     // Picks the light or the dark palette, and gives the root the matching
     // palette of standard controls. A change replaces any `bar` the root
@@ -42,11 +44,17 @@ public:
     // earlier call made; the link ends with `appearance` or the context.
     void follow(AppTheme theme, const DesktopAppearance& appearance);
 
+    // Set by the root's owner before it lays the root out again at the new
+    // scale; the context itself only repaints.
+    void setScale(double scale);
+
     // The context of the nearest widget up the parent chain (the widget's
     // own included), or null.
     static DesignContext* of(const QWidget* widget);
     // The palette a widget draws with.
     static const Palette& paletteFor(const QWidget* widget);
+    // The scale a widget lays itself out at: 1 with no context above it.
+    static double scaleFor(const QWidget* widget);
 
 Q_SIGNALS:
     void changed();
@@ -57,6 +65,7 @@ private:
     QWidget* m_root;
     Palette m_palette = Palette::light();
     bool m_dark = false;
+    double m_scale = 1.0;
     QMetaObject::Connection m_appearanceLink;
 };
 

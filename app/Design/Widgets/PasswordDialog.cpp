@@ -1,7 +1,6 @@
 #include "app/Design/Widgets/PasswordDialog.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
@@ -88,7 +87,7 @@ PasswordDialog::~PasswordDialog() { clearPassword(); }
 
 void PasswordDialog::restyle()
 {
-    const double f = UIScale::factor;
+    const double f = DesignContext::scaleFor(this);
     const Palette& palette = DesignContext::paletteFor(this);
 
     const int edge = int(margin * f);

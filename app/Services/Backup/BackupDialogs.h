@@ -115,13 +115,6 @@ public:
 
     // A plain alert with one "okButton".
     void report(const QString& title, const QString& message);
-
-private:
-    friend class ProgressWait;
-    // A ProgressWait runs under these dialogs' sheet. The composition root
-    // makes one set of dialogs for every flow, so this holds one wait at a
-    // time in the process.
-    bool m_waiting = false;
 };
 
 } // namespace pelk

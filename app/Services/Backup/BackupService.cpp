@@ -11,6 +11,7 @@
 #include "core/Model/BackupError.h"
 #include "core/Portable/PortableAttachmentFailure.h"
 #include "core/Sync/SyncDatabase.h"
+#include "core/Model/SecurityScopedAccess.h"
 
 #include <QFile>
 
@@ -56,6 +57,7 @@ BackupService::BackupService(Services services, AutomaticBackup* automatic)
 RestoreFlow::Context BackupService::context() const
 {
     return RestoreFlow::Context{.dialogs = *m_services.dialogs,
+                                .progressWait = *m_services.progressWait,
                                 .session = m_services.lock->session(),
                                 .stageSnapshot = m_services.stageSnapshot,
                                 .terminate = m_services.terminate};
@@ -208,8 +210,8 @@ void BackupService::chooseOffsiteInteractively()
         auto folder = selectOffsiteFolder();
         while (folder) {
             const auto chosen = *folder;
-            auto access = SecurityScopedAccess::start(chosen);
-            auto probed = ProgressWait::waiting<OffsiteBackup::Probe>(
+            auto access = m_services.securityScopes->start(chosen);
+            auto probed = m_services.progressWait->waiting<OffsiteBackup::Probe>(
                 dialogs, Strings::say("folderCheckTitle"), Strings::say("folderCheckDetail"), chosen,
                 [&session, generation] { return session.generation() != generation; },
                 [](OffsiteBackup::Probe late) { late.undo(); },

@@ -18,6 +18,8 @@
 namespace pelk {
 
 class AutomaticBackup;
+class ProgressWait;
+class SecurityScopeRegistry;
 class VaultSession;
 
 // The sync service could not begin a restore of every device.
@@ -50,6 +52,10 @@ public:
     struct Services {
         Lock* lock = nullptr;
         BackupDialogs* dialogs = nullptr;
+        // The process's one wait under the progress sheet.
+        ProgressWait* progressWait = nullptr;
+        // Where accesses to a chosen folder are held.
+        SecurityScopeRegistry* securityScopes = nullptr;
         MainQueue* mainQueue = nullptr;
         const Clock* clock = nullptr;
         // How snapshots are unsealed, and the shell's terminate hook.

@@ -143,8 +143,8 @@ QStringList RestoreFlow::rowTitles(const std::vector<Row>& rows)
 template <class T> Result<T> RestoreFlow::reading(const Context& context, std::function<Result<T>()> job)
 {
     return context.session.lookingIntoBackup<T>([&](const VaultSession::IsCancelled& locked) {
-        return ProgressWait::waiting<T>(context.dialogs, Strings::say("restoreListingTitle"),
-                                        Strings::say("backupCloudDetail"), std::nullopt, locked, {}, job);
+        return context.progressWait.waiting<T>(context.dialogs, Strings::say("restoreListingTitle"),
+                                               Strings::say("backupCloudDetail"), std::nullopt, locked, {}, job);
     });
 }
 

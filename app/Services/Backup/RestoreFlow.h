@@ -20,6 +20,8 @@
 
 namespace pelk {
 
+class ProgressWait;
+
 // A commit step the user called off; the restore ends without a message.
 struct RestoreCalledOff final : ErrorInfo {
     std::string description() const override { return "the restore was called off"; }
@@ -37,6 +39,8 @@ public:
     // What a flow runs on.
     struct Context {
         BackupDialogs& dialogs;
+        // The process's one wait under the progress sheet.
+        ProgressWait& progressWait;
         VaultSession& session;
         // Unseals a snapshot into a staged drawer (the snapshot staging over
         // the application's backup destinations).

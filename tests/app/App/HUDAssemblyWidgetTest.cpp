@@ -88,7 +88,7 @@ struct AssemblyFixture {
     LoginItem loginItem{loginService, application.mainQueue()};
     Onboarding onboarding{application.preferences(), loginItem};
     QuickLookBridge quickLook{[] { return nullptr; }};
-    RecentFolderAccess folders{application.defaults()};
+    RecentFolderAccess folders{application.defaults(), application.securityScopes()};
     RecentFolderScanIndex index{application.mainQueue(), dir.path() / "recently-used.xbel"};
     RecentFiles recentFiles{application.preferences(), folders, index, application.mainQueue(),
                             SystemClock::shared(), application.paths()};

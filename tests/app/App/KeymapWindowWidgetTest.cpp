@@ -1,7 +1,6 @@
 #include "app/App/KeymapWindow.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 
@@ -138,7 +137,7 @@ TEST(KeymapWindowWidgetTest, AScaleChangeRefitsOnTheNextTurn)
     Fixture f;
     KeymapWindow& window = f.shown();
     EXPECT_EQ(window.width(), 730);
-    UIScale::factor = 1.3;
+    f.preferences.setUiScale(1.3);
     f.controller.rescale();
     EXPECT_EQ(window.searchField()->font().pixelSize(), 17);
     f.queue.runUntilIdle();
@@ -146,7 +145,7 @@ TEST(KeymapWindowWidgetTest, AScaleChangeRefitsOnTheNextTurn)
     EXPECT_EQ(window.sidebar()->width(), 273);
     QApplication::processEvents();
     saveScreenshot(grab(window), QStringLiteral("keymap-scale-1.3"));
-    UIScale::factor = 1.0;
+    f.preferences.setUiScale(1.0);
     f.controller.rescale();
     f.queue.runUntilIdle();
     EXPECT_EQ(window.width(), 730);

@@ -23,7 +23,7 @@ struct Fixture {
     int pagesMade = 0;
     MemoryLoginItemService service;
     LoginItem loginItem{service, queue};
-    SettingsWindowController controller{queue, &loginItem,
+    SettingsWindowController controller{queue, 1.0, &loginItem,
                                         [this](SettingsTab tab) {
                                             ++pagesMade;
                                             auto page = std::make_unique<QWidget>();

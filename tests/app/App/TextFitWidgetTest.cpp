@@ -86,7 +86,7 @@ struct SettingsFixture : SettingsDesk {
         nullptr};
     RecordingSettingsBackup backup{lock, &automatic};
     std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>();
-    SettingsWindowController controller{queue, &loginItem, [this](SettingsTab tab) {
+    SettingsWindowController controller{queue, preferences.uiScale(), &loginItem, [this](SettingsTab tab) {
                                             return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
                                                                                   loginItem, true, tab, services);
                                         }};
@@ -94,7 +94,9 @@ struct SettingsFixture : SettingsDesk {
     SettingsFixture()
     {
         services.reveal = [](const std::filesystem::path&) {};
-        services.syncRows = [this](QWidget* parent) -> QWidget* { return new SyncRows(sync, queue, parent); };
+        services.syncRows = [this](QWidget* parent, double scale) -> QWidget* {
+            return new SyncRows(sync, queue, scale, parent);
+        };
         controller.setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
             return std::make_unique<SettingsSidebar>(preferences, tab, std::move(onSelect));
         });
@@ -158,7 +160,7 @@ TEST(TextFitWidgetTest, EverySettingsTabShowsItsTextsWhole)
             f.preferences.setLanguage(language);
             Strings::setLanguage(language);
             f.preferences.setUiScale(scale);
-            f.controller.rescale();
+            f.controller.rescale(scale);
             f.settle();
             for (const SettingsTab tab : {SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
                                           SettingsTab::security}) {

@@ -108,7 +108,8 @@ protected:
         const SharedCard card = addCard(title);
         const std::filesystem::path source = dir / name;
         std::ofstream(source, std::ios::binary) << bytes;
-        store.attachWithResult({PendingAttachment::make(source)}, card->id, false, [](const AttachmentIntakeResult&) {});
+        store.attachWithResult({PendingAttachment::make(source, nullptr, *securityScopes)}, card->id, false,
+                               [](const AttachmentIntakeResult&) {});
         for (int i = 0; i < 3; ++i) {
             activities.drainIntakes();
             mainQueue.runUntilIdle();

@@ -143,7 +143,7 @@ TEST_F(CardScreenStoreTest, ACardOfOneImageShowsItAndAFieldTurnsItIntoRows)
     QImage picture(400, 100, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
-    store.attachWithResult({PendingAttachment::make(path)}, c.id, false, {});
+    store.attachWithResult({PendingAttachment::make(path, nullptr, *securityScopes)}, c.id, false, {});
     activities.drainIntakes();
     mainQueue.runUntilIdle();
     ASSERT_EQ(stored(c.id).attachments.size(), 1u);

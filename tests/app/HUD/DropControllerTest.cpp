@@ -86,8 +86,8 @@ protected:
     {
         drops = std::make_unique<DropController>(
             store, *desktop.lock, state,
-            DropController::Desktop{mainQueue, clock, desktop.preferences, desktop.window, desktop.screens, nullptr,
-                                    dropPanels, [](std::string_view) {}},
+            DropController::Desktop{mainQueue, clock, desktop.preferences, desktop.window, desktop.screens,
+                                    *desktop.securityScopes, nullptr, dropPanels, [](std::string_view) {}},
             panel, panel, panel);
         drops->wire();
         mainQueue.runUntilIdle();

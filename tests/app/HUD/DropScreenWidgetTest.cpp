@@ -76,7 +76,7 @@ protected:
     {
         PendingDrop drop;
         for (const std::string& name : files)
-            drop.attachments.push_back(PendingAttachment::make(file(name, "some bytes")));
+            drop.attachments.push_back(PendingAttachment::make(file(name, "some bytes"), nullptr, *securityScopes));
         drop.text = std::move(text);
         drop.destination = to;
         state().setPendingDrop(std::move(drop));

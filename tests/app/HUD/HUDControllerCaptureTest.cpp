@@ -141,7 +141,7 @@ TEST_F(HUDControllerCaptureTest, AnIntakeFailureWhileHiddenWaitsForTheNextOpenin
 {
     const SharedCard card = store.createCard("Docs");
     const std::filesystem::path lost = file("gone.txt");
-    const PendingAttachment pending = PendingAttachment::make(lost);
+    const PendingAttachment pending = PendingAttachment::make(lost, nullptr, *securityScopes);
     std::filesystem::remove(lost);
     hud->attachWaitingFiles({pending}, card->id, false);
     settleIntakes();

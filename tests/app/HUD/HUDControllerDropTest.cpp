@@ -550,7 +550,8 @@ TEST_F(HUDControllerDropTest, PutInScratchHandsTheFilesBackFirstThenSaysWhatItDi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool released = false;
-        controller.drops().putInScratch({PendingAttachment::make(c.file)}, QStringLiteral("lease.pdf"), [&] {
+        controller.drops().putInScratch({PendingAttachment::make(c.file, nullptr, *desktop.securityScopes)},
+                                        QStringLiteral("lease.pdf"), [&] {
             // The intake is done with the copy when it is handed back.
             released = true;
         });

@@ -192,7 +192,7 @@ TEST_F(HUDControllerEditingTest, ADraftMadeFromACaptureGoesBackToItOrEmptiesItWh
 TEST_F(HUDControllerEditingTest, DeletingTheLastStoredAttachmentMovesTheFocusToTheLastValue)
 {
     const SharedCard card = addCard("Scan", {field("A", "1"), field("B", "2")});
-    hud->attachWaitingFiles({PendingAttachment::make(file("scan.pdf"))}, card->id, false);
+    hud->attachWaitingFiles({PendingAttachment::make(file("scan.pdf"), nullptr, *securityScopes)}, card->id, false);
     settleIntakes();
     ASSERT_EQ(store.card(card->id)->attachments.size(), 1u);
     const StashAttachment attachment = store.card(card->id)->attachments.front();

@@ -68,7 +68,8 @@ TEST_F(HUDControllerStashTest, ALockKeepsTheDraftCaptureWaitingFilesAndRunningIn
     state().updateDraft([](EditDraft& d) { d.fields[0].value = "9999"; });
     hud->addWaitingFiles({file("shared.txt")});
     state().setCapture(QStringLiteral("free text"));
-    state().setCapturePending({PendingAttachment::make(file("shared.txt")), PendingAttachment::make(file("own.txt"))});
+    state().setCapturePending({PendingAttachment::make(file("shared.txt"), nullptr, *securityScopes),
+                               PendingAttachment::make(file("own.txt"), nullptr, *securityScopes)});
 
     // Intakes held behind a job that waits: their names are taken.
     std::promise<void> release;
@@ -77,7 +78,7 @@ TEST_F(HUDControllerStashTest, ALockKeepsTheDraftCaptureWaitingFilesAndRunningIn
     const std::vector<std::string> running = {"delta.txt", "alpha.txt", "echo.txt", "charlie.txt", "bravo.txt"};
     std::vector<PendingAttachment> intake;
     for (const std::string& name : running)
-        intake.push_back(PendingAttachment::make(file(name)));
+        intake.push_back(PendingAttachment::make(file(name), nullptr, *securityScopes));
     hud->attachWaitingFiles(intake, card->id, false);
     ASSERT_EQ(store.intakeNames().size(), running.size());
     EXPECT_TRUE(session->hasUnsavedWork()());
@@ -158,7 +159,7 @@ TEST_F(HUDControllerStashTest, ADraftOfALiveCardGetsItsCurrentAttachments)
     hud->beginEditingOpenCard();
     state().updateDraft([](EditDraft& d) { d.fields[0].value = "2"; });
     lockAndUnlock();
-    hud->attachWaitingFiles({PendingAttachment::make(file("later.txt"))}, card->id, false);
+    hud->attachWaitingFiles({PendingAttachment::make(file("later.txt"), nullptr, *securityScopes)}, card->id, false);
     settleIntakes();
 
     openPanel();

@@ -262,7 +262,7 @@ TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHe
     RootFixture f;
     HUDContext context = f.services.context({.onboarding = &onboarding, .appearance = &f.appearance});
     // The settings' login rows go to the row, which owns them.
-    context.loginItemRows = [] {
+    context.loginItemRows = [](double) {
         auto* rows = new QWidget();
         rows->setObjectName(QStringLiteral("loginItemRows"));
         return rows;

@@ -1,4 +1,5 @@
 #include "app/HUD/ListController.h"
+#include "core/Model/SecurityScopedAccess.h"
 
 #include "app/Design/Strings.h"
 #include "app/HUD/HUDState.h"
@@ -55,7 +56,7 @@ protected:
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
         state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences));
         list = std::make_unique<ListController>(store, *state, *appLock, nullptr, mainQueue, preferences,
-                                                ListController::Services{},
+                                                ListController::Services{*securityScopes},
                                                 ListController::Roles{rest, rest, rest, rest, rest, rest});
     }
 
@@ -79,6 +80,7 @@ protected:
     Rest rest;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDState> state;
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     std::unique_ptr<ListController> list;
 };
 

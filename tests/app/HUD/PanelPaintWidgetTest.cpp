@@ -64,6 +64,7 @@ protected:
                                                .screens = screens,
                                                .pointer = pointer,
                                                .focus = focus,
+                                               .securityScopes = *securityScopes,
                                                .ownWindows = {},
                                                .ownPid = 77,
                                                .hotKeys = &registry,

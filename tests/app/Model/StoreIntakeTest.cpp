@@ -3,6 +3,7 @@
 #include "core/Attachments/AttachmentLimits.h"
 #include "core/Attachments/AttachmentStore.h"
 #include "core/Platform/FileTree.h"
+#include "core/Model/SecurityScopedAccess.h"
 
 #include <QObject>
 
@@ -96,6 +97,8 @@ private:
 
 class StoreIntakeTest : public StoreFixture {
 protected:
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+
     void SetUp() override
     {
         StoreFixture::SetUp();
@@ -112,7 +115,7 @@ protected:
         std::filesystem::create_directories(path.parent_path());
         const Bytes bytes = patternBytes(static_cast<std::size_t>(size));
         writeFile(path, asText(bytes));
-        return PendingAttachment::make(path);
+        return PendingAttachment::make(path, nullptr, *securityScopes);
     }
     // A file that need not exist, for the admission of any size.
     static PendingAttachment named(std::string name, std::int64_t size)

@@ -2,6 +2,8 @@
 // refuses, how it follows the store, every way it closes, and its looks.
 #include "app/Scratchpad/PopOutController.h"
 
+#include "app/Design/UIScale.h"
+
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignFont.h"
 #include "app/HUD/FooterView.h"

@@ -502,7 +502,7 @@ TEST(ScratchpadControllerWidgetTest, ScaleGrowsFromTheTopLeftAndLanguageRetitles
     f.queue.runUntilIdle();
     EXPECT_EQ(panel.windowTitle(), Strings::say("scratchpadTitle"));
     EXPECT_NE(panel.windowTitle(), QStringLiteral("SCRATCHPAD"));
-    EXPECT_GE(panel.width(), ScratchpadController::footerWidth(Strings::say("scratchpadFooterShort")));
+    EXPECT_GE(panel.width(), ScratchpadController::footerWidth(Strings::say("scratchpadFooterShort"), 1));
 }
 
 TEST(ScratchpadControllerWidgetTest, LandedTextLeavesInOneUndoStep)
@@ -643,7 +643,7 @@ TEST(ScratchpadControllerWidgetTest, FooterStepsDropTrailingClausesThenFallBack)
     EXPECT_EQ(ScratchpadLayout::fittingStep(steps, esc, widest, 1), steps.first());
     EXPECT_EQ(ScratchpadLayout::fittingStep(steps, esc, widest - 1, 1), steps.at(1));
     EXPECT_EQ(ScratchpadLayout::fittingStep(steps, esc, 10, 1), steps.last());
-    EXPECT_EQ(ScratchpadController::footerWidth(steps.first()), int(std::ceil(widest)));
+    EXPECT_EQ(ScratchpadController::footerWidth(steps.first(), 1), int(std::ceil(widest)));
 }
 
 TEST(ScratchpadControllerWidgetTest, TheFooterShowsAMessageWithTheShortHint)
@@ -663,7 +663,7 @@ TEST(ScratchpadControllerWidgetTest, TheFooterShowsAMessageWithTheShortHint)
     EXPECT_EQ(footer.content().leading, Strings::say("scratchpadFooter"));
     EXPECT_EQ(footer.content().trailing, QStringLiteral("esc"));
     // The minimum keeps the short hint on one line.
-    EXPECT_GE(panel.minimumWidth(), ScratchpadController::footerWidth(Strings::say("scratchpadFooterShort")));
+    EXPECT_GE(panel.minimumWidth(), ScratchpadController::footerWidth(Strings::say("scratchpadFooterShort"), 1));
     panel.setMinimumContentSize(QSizeF(100, 100));
     EXPECT_EQ(panel.minimumSize(), panel.least().toSize());
     panel.setMinimumContentSize(QSizeF(500, 100));

@@ -1,6 +1,5 @@
 #include "app/Services/Onboarding.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/LoginItem.h"
@@ -233,7 +232,7 @@ TEST(OnboardingTest, ARestoreEndsTheTourAndForgetsTheSamples)
 TEST(OnboardingTest, HeightIsZeroUnlessVisibleThenMeasuredOrEstimated)
 {
     Fixture f;
-    UIScale::factor = 1.3;
+    f.preferences.setUiScale(1.3);
     f.preferences.setOnboardingStep(Step::welcome);
     f.onboarding->setMeasuredHeight(90.0);
     EXPECT_EQ(f.onboarding->height(), 0) << "not an eligible opening";
@@ -245,5 +244,5 @@ TEST(OnboardingTest, HeightIsZeroUnlessVisibleThenMeasuredOrEstimated)
     f.service.setStatus(LoginItemStatus::requiresApproval);
     f.loginItem.forgetStatus();
     EXPECT_DOUBLE_EQ(f.onboarding->height(), 242 * 1.3);
-    UIScale::factor = 1.0;
+    f.preferences.setUiScale(1.0);
 }

@@ -93,7 +93,8 @@ protected:
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
-    RecentFolderAccess folders{defaults, {}};
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    RecentFolderAccess folders{defaults, *securityScopes, {}};
     test::ScriptedRecentFileIndex index;
     test::ManualMainQueue main;
     test::ManualClock clock{Date{now}};

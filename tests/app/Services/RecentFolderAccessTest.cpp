@@ -2,6 +2,7 @@
 
 #include "app/Design/Strings.h"
 #include "core/Platform/FolderBookmark.h"
+#include "core/Model/SecurityScopedAccess.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/TemporaryHome.h"
 
@@ -20,7 +21,8 @@ struct AccessFixture {
     std::optional<fs::path> choice;
     std::vector<std::pair<fs::path, QString>> asked;
     std::vector<QString> alerts;
-    RecentFolderAccess folders{defaults, {[this](const fs::path& start, const QString& message) {
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    RecentFolderAccess folders{defaults, *securityScopes, {[this](const fs::path& start, const QString& message) {
                                               asked.emplace_back(start, message);
                                               return choice;
                                           },

@@ -47,8 +47,8 @@ protected:
 
     AutomaticBackupRows& make()
     {
-        rows = std::make_unique<AutomaticBackupRows>(automatic, backup, mainQueue,
-                                                     [this](const std::filesystem::path& folder) { revealed.push_back(folder); });
+        rows = std::make_unique<AutomaticBackupRows>(
+            automatic, backup, mainQueue, [this](const std::filesystem::path& folder) { revealed.push_back(folder); }, 1.0);
         rows->show();
         return *rows;
     }

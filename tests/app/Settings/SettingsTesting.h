@@ -12,6 +12,8 @@
 #include "app/Settings/SettingsBackup.h"
 #include "app/Settings/SettingsView.h"
 
+#include "core/Model/SecurityScopedAccess.h"
+
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/MemoryLoginItemService.h"
@@ -54,7 +56,8 @@ struct SettingsDesk : SettingsPreferences {
     SystemShortcuts system{[] { return std::unordered_set<Shortcut>{}; }};
     std::optional<std::filesystem::path> folderChoice;
     int folderDialogs = 0;
-    RecentFolderAccess folders{defaults,
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    RecentFolderAccess folders{defaults, *securityScopes,
                                {[this](const std::filesystem::path&, const QString&) {
                                     ++folderDialogs;
                                     return folderChoice;

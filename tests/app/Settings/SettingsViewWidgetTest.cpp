@@ -295,7 +295,7 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
         SCOPED_TRACE(int(c.status));
         f.loginService.setStatus(c.status);
         f.loginItem.forgetStatus();
-        LoginItemRows rows(f.loginItem, false);
+        LoginItemRows rows(f.loginItem, false, 1.0);
         rows.show();
         EXPECT_EQ(rows.toggle()->isChecked(), c.on);
         EXPECT_EQ(named<QWidget>(rows, "settingsLoginItemApproval") != nullptr, c.approval);
@@ -305,7 +305,7 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
 
     f.loginService.setStatus(LoginItemStatus::requiresApproval);
     f.loginItem.forgetStatus();
-    LoginItemRows hinted(f.loginItem, true);
+    LoginItemRows hinted(f.loginItem, true, 1.0);
     EXPECT_EQ(hinted.findChildren<QLabel*>(QStringLiteral("onboardingShortcut")).size(), 2);
     // The keys are named as this desktop names them, never in Mac glyphs.
     QStringList keys;
@@ -315,7 +315,7 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
     EXPECT_EQ(keys, (QStringList{QStringLiteral("Ctrl+I"), QStringLiteral("Ctrl+J")}));
 
     f.loginService.failWith(GenericError("the service said no"));
-    LoginItemRows rows(f.loginItem, false);
+    LoginItemRows rows(f.loginItem, false, 1.0);
     rows.show();
     rows.toggle()->click();
     f.settle();
@@ -327,7 +327,7 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
 TEST(SettingsViewWidgetTest, UpdateRowsWithoutAFrameworkReadOff)
 {
     Fixture f;
-    UpdateRows rows(f.updater);
+    UpdateRows rows(f.updater, 1.0);
     auto* check = named<QCheckBox>(rows, "updatesCheckAutomatically");
     auto* download = named<QCheckBox>(rows, "updatesDownloadAutomatically");
     EXPECT_FALSE(check->isChecked());
@@ -367,7 +367,9 @@ TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)
         for (bool dark : {false, true}) {
             Fixture f;
             f.preferences.setUiScale(scale);
-            f.services.syncRows = [&](QWidget* parent) -> QWidget* { return new SyncRows(source, f.queue, parent); };
+            f.services.syncRows = [&](QWidget* parent, double rowsScale) -> QWidget* {
+                return new SyncRows(source, f.queue, rowsScale, parent);
+            };
             QWidget window;
             window.setPalette(qtPalette(dark ? Palette::dark() : Palette::light()));
             window.setAutoFillBackground(true);

@@ -2,7 +2,6 @@
 
 #include "app/Design/Strings.h"
 #include "app/Design/Palette.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/QtPalette.h"
 
 #include "tests/app/Services/Sync/SyncServiceFixture.h"
@@ -35,12 +34,11 @@ protected:
     {
         rows.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UIScale::factor = 1.0;
     }
 
     SyncRows& make()
     {
-        rows = std::make_unique<SyncRows>(source, mainQueue);
+        rows = std::make_unique<SyncRows>(source, mainQueue, 1.0);
         rows->resize(460, rows->sizeHint().height());
         rows->show();
         return *rows;
@@ -271,7 +269,7 @@ protected:
 
 TEST_F(SyncRowsServiceTest, FollowTheServiceFromJoiningToAFinishedRound)
 {
-    rows.reset(SyncRows::over(*a.service, mainQueue));
+    rows.reset(SyncRows::over(*a.service, mainQueue, 1.0));
     rows->show();
     EXPECT_NE(find("syncTurnOnButton"), nullptr);
 
@@ -308,7 +306,6 @@ TEST_F(SyncRowsWidgetTest, Screenshots)
     mainQueue.advance(Seconds(3600));
     for (const double scale : {1.0, 1.3}) {
         for (const bool dark : {false, true}) {
-            UIScale::factor = scale;
             QWidget window;
             window.setPalette(qtPalette(dark ? Palette::dark() : Palette::light()));
             window.setAutoFillBackground(true);
@@ -316,9 +313,9 @@ TEST_F(SyncRowsWidgetTest, Screenshots)
             layout->setContentsMargins(int(20 * scale), int(16 * scale), int(20 * scale), int(16 * scale));
             layout->setSpacing(int(24 * scale));
             source->current.record.reset();
-            layout->addWidget(new SyncRows(source, mainQueue, &window));
+            layout->addWidget(new SyncRows(source, mainQueue, scale, &window));
             source->current.record = folder();
-            layout->addWidget(new SyncRows(source, mainQueue, &window));
+            layout->addWidget(new SyncRows(source, mainQueue, scale, &window));
             layout->addStretch(1);
             window.resize(int(460 * scale), window.sizeHint().height());
             window.show();

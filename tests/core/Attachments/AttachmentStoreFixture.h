@@ -2,6 +2,7 @@
 
 #include "core/Attachments/VaultAttachmentStore.h"
 #include "core/Database/SourceConnections.h"
+#include "core/Model/SecurityScopedAccess.h"
 #include "tests/doubles/MemoryAttachmentKeyring.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -24,6 +25,7 @@ struct AttachmentStoreFixture {
     std::shared_ptr<MemoryAttachmentKeyring> keyring = std::make_shared<MemoryAttachmentKeyring>();
     std::optional<std::int64_t> freeBytes = std::numeric_limits<std::int64_t>::max() / 2;
     SourceConnections::Registry connections;
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     std::shared_ptr<VaultAttachmentStore> store;
 
     AttachmentStoreFixture()
@@ -79,7 +81,7 @@ struct AttachmentStoreFixture {
         const auto folder = temp / "sources";
         std::filesystem::create_directories(folder);
         writeFile(folder / name, contents);
-        return PendingAttachment::make(folder / name);
+        return PendingAttachment::make(folder / name, nullptr, *securityScopes);
     }
 };
 

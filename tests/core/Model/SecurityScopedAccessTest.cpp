@@ -108,8 +108,9 @@ TEST(SecurityScopedAccessTest, ConcurrentHoldersKeepCountAndAlternateStartsAndSt
 
 TEST(SecurityScopedAccessTest, LinuxGrantsEveryStart)
 {
-    auto access = SecurityScopedAccess::start("/nonexistent/anything");
+    const std::shared_ptr<SecurityScopeRegistry> registry = SecurityScopeRegistry::make(systemSecurityScope());
+    auto access = registry->start("/nonexistent/anything");
     ASSERT_TRUE(access);
     EXPECT_EQ(access->url(), "/nonexistent/anything");
-    EXPECT_EQ(SecurityScopeRegistry::shared()->holderCount("/nonexistent/anything"), 1);
+    EXPECT_EQ(registry->holderCount("/nonexistent/anything"), 1);
 }

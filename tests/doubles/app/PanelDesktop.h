@@ -2,6 +2,8 @@
 
 #include "app/HUD/HUDController.h"
 
+#include "core/Model/SecurityScopedAccess.h"
+
 #include "tests/doubles/app/ManualPointerMonitor.h"
 #include "tests/doubles/app/ManualScreens.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
@@ -34,6 +36,7 @@ struct PanelDesktop {
                                           .screens = realScreens ? *realScreens : screens,
                                           .pointer = pointer,
                                           .focus = focus,
+                                          .securityScopes = *securityScopes,
                                           .ownWindows = {},
                                           .ownPid = 77,
                                           .log = [](std::string_view) {}};
@@ -43,6 +46,7 @@ struct PanelDesktop {
     ManualPointerMonitor pointer;
     ManualWindowFocus focus;
     RecordingHUDWindow window;
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
 };
 
 } // namespace pelk::test

@@ -5,6 +5,8 @@
 
 #include "app/Design/Strings.h"
 
+#include "core/Model/SecurityScopedAccess.h"
+
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/ScriptedBackupDialogs.h"
@@ -132,6 +134,8 @@ TEST_F(BackupDialogsWidgetTest, ProgressFollowsTheRuleAndStopsAfterDismissalOrCa
 TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAbandoned)
 {
     QtBackupDialogs dialogs(mainQueue, {});
+    const std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    ProgressWait wait(*securityScopes);
     std::promise<void> release;
     auto released = release.get_future().share();
     std::promise<int> abandoned;
@@ -147,7 +151,7 @@ TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAband
             }
         }
     });
-    auto result = ProgressWait::waiting<int>(
+    auto result = wait.waiting<int>(
         dialogs, "Checking", "detail", std::nullopt, {}, [&](int value) { abandoned.set_value(value); },
         [released]() -> Result<int> {
             released.wait();
@@ -157,7 +161,7 @@ TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAband
     EXPECT_TRUE(result.error().is<BackupError>(BackupError::Code::cancelled));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_FALSE(ProgressWait::isWaiting(dialogs));
+    EXPECT_FALSE(wait.isWaiting());
     release.set_value();
     EXPECT_EQ(late.get(), 42);
 }
@@ -165,16 +169,17 @@ TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAband
 TEST_F(BackupDialogsWidgetTest, ASecondWaitFailsAtOnceWithoutASecondSheet)
 {
     test::ScriptedBackupDialogs dialogs;
+    const std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    ProgressWait wait(*securityScopes);
     std::optional<Result<int>> second;
     std::promise<void> answered;
     auto secondAnswered = answered.get_future().share();
     // An event handled during the first wait starts a second one.
     QTimer::singleShot(0, [&] {
-        second = ProgressWait::waiting<int>(dialogs, "Second", "", std::nullopt, {}, {},
-                                            []() -> Result<int> { return 2; });
+        second = wait.waiting<int>(dialogs, "Second", "", std::nullopt, {}, {}, []() -> Result<int> { return 2; });
         answered.set_value();
     });
-    auto first = ProgressWait::waiting<int>(dialogs, "First", "", std::nullopt, {}, {}, [secondAnswered]() -> Result<int> {
+    auto first = wait.waiting<int>(dialogs, "First", "", std::nullopt, {}, {}, [secondAnswered]() -> Result<int> {
         secondAnswered.wait();
         return 1;
     });

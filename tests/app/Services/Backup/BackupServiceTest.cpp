@@ -2,8 +2,10 @@
 
 #include "app/Design/Strings.h"
 #include "app/Services/Backup/AutomaticBackup.h"
+#include "app/Services/Backup/ProgressWait.h"
 
 #include "core/Vault/VaultError.h"
+#include "core/Model/SecurityScopedAccess.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
@@ -147,6 +149,8 @@ protected:
     }
 
     ScriptedBackupDialogs dialogs;
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    ProgressWait progressWait{*securityScopes};
     ScriptedLock lock{*session};
     ScriptedSession schedulerSession;
     ManualTicker ticker;
@@ -175,6 +179,8 @@ protected:
         BackupService::Services{
             .lock = &lock,
             .dialogs = &dialogs,
+            .progressWait = &progressWait,
+            .securityScopes = securityScopes.get(),
             .mainQueue = &mainQueue,
             .clock = &clock,
             .stageSnapshot = [this](Vault& vault, const fs::path&, const std::string&, const VaultSession::IsCancelled&,

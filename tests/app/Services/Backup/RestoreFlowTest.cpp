@@ -2,6 +2,7 @@
 
 #include "app/Design/Strings.h"
 #include "app/Model/RestoreError.h"
+#include "app/Services/Backup/ProgressWait.h"
 #include "app/Services/Backup/Recovery.h"
 
 #include "core/Vault/VaultSchema.h"
@@ -9,6 +10,7 @@
 #include "core/Archive/VaultArchiveError.h"
 #include "core/Backup/BackupFolder.h"
 #include "core/Vault/VaultError.h"
+#include "core/Model/SecurityScopedAccess.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
 #include "tests/app/Services/Backup/SnapshotFiles.h"
@@ -41,6 +43,7 @@ protected:
     {
         return RestoreFlow::Context{
             .dialogs = dialogs,
+            .progressWait = progressWait,
             .session = *session,
             .stageSnapshot =
                 [this](Vault&, const fs::path& snapshot, const std::string& password, const VaultSession::IsCancelled&,
@@ -86,7 +89,11 @@ protected:
         scripted.passwords = {std::string("right")};
         RestoreFlow::Context base = context();
         const RestoreFlow::Context here{
-            .dialogs = scripted, .session = *session, .stageSnapshot = base.stageSnapshot, .terminate = base.terminate};
+            .dialogs = scripted,
+            .progressWait = progressWait,
+            .session = *session,
+            .stageSnapshot = base.stageSnapshot,
+            .terminate = base.terminate};
         return RestoreFlow::run(here, false, commitWith(std::move(answers)));
     }
 
@@ -99,6 +106,8 @@ protected:
     }
 
     ScriptedBackupDialogs dialogs;
+    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    ProgressWait progressWait{*securityScopes};
     fs::path disk = dir / "Disk";
     BackupFolder a{disk, writerA};
     BackupFolder b{disk, writerB};
@@ -141,7 +150,10 @@ TEST_F(RestoreFlowTest, ASnapshotInsideABackupFolderOpensThePickerOnItAndACopyEl
     ScriptedBackupDialogs again;
     again.openAnswers = {copy};
     RestoreFlow::Context other = context();
-    RestoreFlow::Context moved{.dialogs = again, .session = *session, .stageSnapshot = other.stageSnapshot,
+    RestoreFlow::Context moved{.dialogs = again,
+                               .progressWait = progressWait,
+                               .session = *session,
+                               .stageSnapshot = other.stageSnapshot,
                                .terminate = other.terminate};
     EXPECT_FALSE(RestoreFlow::run(moved, false, commitWith({})));
     ASSERT_EQ(again.alerts.size(), 1u);
@@ -220,7 +232,10 @@ TEST_F(RestoreFlowTest, AutomaticPlacesAreInterleavedByDateAndAnUnreadablePlaceI
 
     ScriptedBackupDialogs none;
     RestoreFlow::Context c = context();
-    RestoreFlow::Context empty{.dialogs = none, .session = *session, .stageSnapshot = c.stageSnapshot,
+    RestoreFlow::Context empty{.dialogs = none,
+                               .progressWait = progressWait,
+                               .session = *session,
+                               .stageSnapshot = c.stageSnapshot,
                                .terminate = c.terminate};
     EXPECT_FALSE(RestoreFlow::run(empty, {{"Gone", dir / "missing"}}, false, commitWith({})));
     ASSERT_EQ(none.alerts.size(), 1u);
