@@ -5,6 +5,7 @@
 
 #include "app/Design/Strings.h"
 #include "app/HUD/DropChips.h"
+#include "app/HUD/HUDCallbacks.h"
 #include "app/HUD/HUDState.h"
 #include "app/HUD/PanelActions.h"
 #include "app/Model/HUDRows.h"
@@ -217,21 +218,12 @@ void DropController::putScratchpadTextInScratch(const QString& text, std::functi
 void DropController::putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
                                   std::function<void()> then)
 {
-    QPointer<DropController> self = this;
     m_store.attachWithResult(files, StashCard::scratchID(), false,
-                             [self, name, then = std::move(then)](const AttachmentIntakeResult& result) {
-        if (then)
-            then();
-        if (!self)
-            return;
-        if (result.kept < 1) {
-            self->m_panel.flash(result.message().value_or(Strings::say("couldNotPutInScratch")), false,
-                                PanelActions::flashSeconds);
-            return;
-        }
-        self->m_panel.flash(Strings::say("copiedToScratch", name), false, PanelActions::flashSeconds);
-        self->m_panel.refreshDefaultList();
-    });
+                             [panel = &m_panel, alive = QPointer<QObject>(this), name,
+                              then = std::move(then)](const AttachmentIntakeResult& result) {
+                                 HUDCallbacks::settleScratchIntake(*panel, alive, name, then, result.kept,
+                                                                   result.message());
+                             });
 }
 
 void DropController::scratchpadTextLanded(const std::vector<Uuid>& handOvers) const
