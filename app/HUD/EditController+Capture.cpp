@@ -280,7 +280,8 @@ void EditController::addWaitingFiles(const std::vector<std::filesystem::path>& u
             continue;
         // A file inside a watched recent folder is reachable through that
         // folder's access.
-        made.push_back(PendingAttachment::make(url, m_desktop.recentFiles ? m_desktop.recentFiles->access(url) : nullptr));
+        made.push_back(
+            PendingAttachment::make(url, m_desktop.recentFiles ? m_desktop.recentFiles->access(url) : nullptr));
     }
     m_state.setFileDragOverDraft(false);
     m_host.claimKeyboardFocus();

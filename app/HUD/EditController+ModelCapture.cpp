@@ -25,7 +25,8 @@ void EditController::installModelCapture()
                 return true;
             },
     };
-    m_modelCapture = std::make_unique<ModelCaptureSession>(*provider, m_desktop.clock, m_desktop.queue, std::move(hooks));
+    m_modelCapture =
+        std::make_unique<ModelCaptureSession>(*provider, m_desktop.clock, m_desktop.queue, std::move(hooks));
 }
 
 void EditController::structureCaptureWithModel()
@@ -47,7 +48,8 @@ QString EditController::modelUnavailableReason() const { return m_modelCapture->
 
 bool EditController::languageModelAvailable() const
 {
-    const LanguageModelProvider* provider = m_desktop.languageModel ? m_desktop.languageModel : m_ownLanguageModel.get();
+    const LanguageModelProvider* provider =
+        m_desktop.languageModel ? m_desktop.languageModel : m_ownLanguageModel.get();
     return provider && provider->availability() == LanguageModelProvider::Availability::available;
 }
 

@@ -196,7 +196,8 @@ TEST_F(HUDControllerStashTest, ADraftFromTheCaptureStillShownCarriesItsText)
 TEST_F(HUDControllerStashTest, WhatIsNotStashed)
 {
     // Names alone in a new draft are no typing.
-    hud->edit().beginCard(CardTemplate{.id = QStringLiteral("t"), .fields = {{QStringLiteral("User"), FieldType::text, false}}});
+    hud->edit().beginCard(
+        CardTemplate{.id = QStringLiteral("t"), .fields = {{QStringLiteral("User"), FieldType::text, false}}});
     EXPECT_FALSE(hud->edit().unsavedDraft());
     EXPECT_TRUE(stashed().empty());
 
