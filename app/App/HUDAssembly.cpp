@@ -190,8 +190,8 @@ void HUDAssembly::lockNow() { m_controller->lockNow(); }
 void HUDAssembly::openOverwritten() { m_controller->openOverwritten(); }
 void HUDAssembly::releasePlaintext() { m_controller->releasePlaintext(); }
 void HUDAssembly::releaseHeldFiles() { m_controller->list().releaseHeldFiles(); }
-bool HUDAssembly::hasUnsavedWork() const { return m_controller->hasUnsavedWork(); }
-bool HUDAssembly::unsavedDraft() const { return m_controller->unsavedDraft(); }
-bool HUDAssembly::unsavedCapture() const { return m_controller->unsavedCapture(); }
+bool HUDAssembly::hasUnsavedWork() const { return m_controller->edit().hasUnsavedWork(); }
+bool HUDAssembly::unsavedDraft() const { return m_controller->edit().unsavedDraft(); }
+bool HUDAssembly::unsavedCapture() const { return m_controller->edit().unsavedCapture(); }
 
 } // namespace pelk

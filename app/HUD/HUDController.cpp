@@ -14,7 +14,6 @@
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 #include "app/Services/ShortcutHotKey.h"
-#include "app/Services/ModelCaptureSession.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
 #include "app/Services/RecentFiles.h"
@@ -73,14 +72,19 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
         DropController::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens,
                                 m_env.securityScopes, m_env.recentFiles, m_env.dropPanels, m_env.log},
         *this, *m_watch, *this);
+    EditController::Panel& editHost = *this;
+    m_edit = std::make_unique<EditController>(
+        m_store, m_lock, m_onboarding, *m_state,
+        EditController::Desktop{m_env.queue, m_env.clock, m_env.window, m_env.securityScopes, m_env.recentFiles,
+                                m_env.session,
+                                m_env.languageModel},
+        *this, *m_watch, *m_drops, editHost);
     m_list = std::make_unique<ListController>(
         store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
         ListController::Services{m_env.securityScopes, m_env.recentFiles, m_env.activities, m_env.quickLook, m_env.clipboard,
                                  m_env.session},
-        ListController::Roles{*this, *m_watch, *this, *this, *m_drops, *this});
+        ListController::Roles{*this, *m_watch, *this, *m_edit, *m_drops, *this});
     wire();
-    installModelCapture();
-    installDraftStash();
 }
 
 HUDController::~HUDController() { m_footerReset->cancel(); }
@@ -806,7 +810,7 @@ void HUDController::warmUpPanel()
 void HUDController::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
     m_list->cancelPendingLease();
-    stopModelRead();
+    m_edit->stopModelRead();
     if (m_env.activities)
         m_env.activities->releasePrepared();
     if (!m_isShown)
@@ -987,6 +991,13 @@ bool HUDController::takesFilesIntoDraft() const
            (screen == HUDScreen::edit && m_state->draft());
 }
 
+void HUDController::stashRestored(std::optional<HUDScreen> screen)
+{
+    if (screen)
+        m_closedOn = *screen;
+    m_closedAt = m_env.clock.now();
+}
+
 // --- The hot key
 
 void HUDController::toggleFromHotKey(const QString& activationToken)
@@ -1005,7 +1016,7 @@ void HUDController::toggleFromHotKey(const QString& activationToken)
 
 void HUDController::releasePlaintext()
 {
-    stopModelRead();
+    m_edit->stopModelRead();
     m_deferredIntakeFailures.clear();
     m_draftMessages.clear();
     m_drops->releasePlaintext();
@@ -1125,11 +1136,6 @@ HUDScreen HUDController::screen() const { return m_state->screen(); }
 QString HUDController::query() const { return m_state->query(); }
 bool HUDController::isLocked() const { return m_lock.isLocked(); }
 
-bool HUDController::editFocusIsAttachment() const
-{
-    return m_state->draft() && m_state->draft()->focus.kind() == EditFocus::Kind::attachment;
-}
-QString HUDController::capture() const { return m_state->capture(); }
 HUDScreen HUDController::templatesCameFrom() const { return m_state->templatesCameFrom(); }
 
 std::optional<OnboardingStep> HUDController::onboardingStep() const

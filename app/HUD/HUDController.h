@@ -16,6 +16,7 @@
 #ifndef Q_MOC_RUN
 #include "app/HUD/DropController.h"
 #include "app/HUD/DroppedItems.h"
+#include "app/HUD/EditController.h"
 #include "app/HUD/EditDraft.h"
 #include "app/HUD/HUDWindow.h"
 #include "app/HUD/ListController.h"
@@ -44,7 +45,6 @@ class AttachmentActivities;
 class DropChoiceIndex;
 class DropPanels;
 class LanguageModelProvider;
-class ModelCaptureSession;
 class ClipboardService;
 class FooterReset;
 class HotKeyRegistry;
@@ -61,20 +61,22 @@ class VaultSession;
 // key, decides what the panel shows when it opens, slides it in and out,
 // sizes it to its screen, closes it and gives the keyboard back, shows
 // the footer's messages, and forgets everything decrypted when the drawer
-// closes. The roles it has handed to classes of their own it makes, serves
-// as their host and forwards to: the lists' rows, files and leases to
-// ListController; the drops to DropController; the top edge, the hover and
-// carry watches and the idle lock's timer to TopEdgeWatch. The key tables
-// and the root view call it through HUDActions, every other view through
-// the roles it uses. Main thread only; every delay goes through the main
-// queue, every date comes from the clock.
+// closes. The roles it has handed to classes of their own it makes and
+// serves as their host, and callers reach them through its accessors: the
+// lists' rows, files and leases are ListController's; the drops
+// DropController's; the top edge, the hover and carry watches and the idle
+// lock's timer TopEdgeWatch's; the editor, capture, templates and the draft
+// stash EditController's. The key tables and the root view call them
+// through HUDActions, every other view through the roles it uses. Main
+// thread only; every delay goes through the main queue, every date comes
+// from the clock.
 class HUDController final : public QObject,
                             public PanelActions,
                             public LockActions,
                             public KeyActions,
-                            public EditActions,
                             public OnboardingActions,
                             public DropController::Host,
+                            private EditController::Panel,
                             private ListController::Panel,
                             private TopEdgeWatch::Panel {
     Q_OBJECT
@@ -121,10 +123,11 @@ public:
     ~HUDController() override;
 
     // Every role, for the key tables and the root view.
-    HUDActions actions() { return {*this, *this, *m_watch, *this, *m_list, *m_list, *this, *m_drops, *this, *this}; }
+    HUDActions actions() { return {*this, *this, *m_watch, *this, *m_list, *m_list, *m_edit, *m_drops, *this, *this}; }
     HUDState& state() { return *m_state; }
     const HUDState& state() const { return *m_state; }
     ListController& list() { return *m_list; }
+    EditController& edit() { return *m_edit; }
     bool isShown() const override { return m_isShown; }
     bool isWarmingUp() const { return m_isWarmingUp; }
     std::optional<HUDScreen> closedOn() const { return m_closedOn; }
@@ -156,7 +159,8 @@ public:
     void updateRecentFiles(const std::optional<QString>& query);
     void open(const StashCard& card) override;
     // Texts queued for the footer by the draft stash and the file intake.
-    void queueDraftMessage(const QString& message) { m_draftMessages.push_back(message); }
+    void queueDraftMessage(const QString& message) override { m_draftMessages.push_back(message); }
+    const std::vector<QString>& draftMessages() const { return m_draftMessages; }
     void queueIntakeFailure(const QString& description) override { m_deferredIntakeFailures.push_back(description); }
 
     // --- Slide, sizing, closing
@@ -186,22 +190,13 @@ public:
 
     // --- Releasing and refreshing
     void releasePlaintext();
-    // Stops the on-device model's reading; its late results are dropped.
-    void stopModelRead();
-    void refreshAfterSync();
+    void refreshAfterSync() override;
     KeymapSection keymapSection() const;
-
-    // Unsaved work, for the quit question and the restore's warning.
-    bool unsavedDraft() const;
-    bool unsavedCapture() const;
-    bool hasUnsavedWork() const;
 
     // --- HUDActions
     HUDScreen screen() const override;
     QString query() const override;
     bool isLocked() const override;
-    bool editFocusIsAttachment() const override;
-    QString capture() const override;
     HUDScreen templatesCameFrom() const override;
     std::optional<OnboardingStep> onboardingStep() const override;
     SharedCard openCard() const override;
@@ -246,28 +241,9 @@ public:
     void showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) override;
     void leaveCard() override;
 
-    // The trash is the list's.
+    // The trash is the list's, the templates the editor's.
     void showTrash() override { m_list->showTrash(); }
-
-    void editSelectionOrNewCard() override;
-    void beginEditingOpenCard() override;
-    void addFieldToOpenCard() override;
-    void addDraftField() override;
-    void moveEditFocus(int step) override;
-    void moveDraftField(int step) override;
-    void cycleDraftFieldType(int step) override;
-    void toggleDraftSensitive() override;
-    void deleteAtEditFocus() override;
-    void cancelEdit() override;
-    void commitEdit() override;
-
-    void beginNewCard() override;
-    void commitCapture() override;
-    void commitCaptureToScratch() override;
-    void cancelCapture() override;
-    void structureCapture() override;
-    void structureCaptureWithModel() override;
-    void showTemplates() override;
+    void showTemplates() override { m_edit->showTemplates(); }
 
     bool handleOnboardingShortcut(const QString& character, std::uint32_t modifiers) override;
     bool handleOnboardingCommand(const QString& character, std::uint32_t modifiers) override;
@@ -285,7 +261,8 @@ public:
         present(true);
     }
     void holdOpenForDrag() override { m_watch->openedOnPurpose(); }
-    void editNewCard(const StashCard& card) override { editDraft(card, true, std::nullopt); }
+    void addWaitingFiles(const std::vector<std::filesystem::path>& files) override { m_edit->addWaitingFiles(files); }
+    void editNewCard(const StashCard& card) override { m_edit->editNewCard(card); }
 
     const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
 
@@ -298,40 +275,6 @@ public:
         std::function<bool(const FieldCommand&)> dropFieldCommand;
     };
     void setKeyHandlers(KeyHandlers handlers) { m_keys = std::move(handlers); }
-
-    // --- Editing (HUDController+Editing.cpp, +DraftFields.cpp)
-    void beginEditingOpenCard(const std::optional<EditFocus>& focus);
-    void beginBlankCard();
-    void beginCard(const CardTemplate& cardTemplate) override;
-    void discardEdit();
-    void deleteDraftAttachment(const Uuid& attachmentID) override;
-    void setEditFocus(const EditFocus& focus) override;
-    void toggleDraftFavorite(bool wholeCard) override;
-    void moveDraftField(int from, int to) override;
-    // A text command of an editor line; whether it was handled.
-    bool handleEditFieldCommand(FieldCommand::Selector selector) override;
-    // Cards made empty to take files whose draft decides when they go.
-    const std::unordered_set<Uuid>& emptyCardsAwaitingDraft() const { return m_emptyCardsAwaitingDraft; }
-
-    // --- Capture (HUDController+Capture.cpp, +ModelCapture.cpp)
-    void discardCapture();
-    void editScratchText();
-    void commitScratchEdit();
-    void addWaitingFiles(const std::vector<std::filesystem::path>& urls) override;
-    void attachWaitingFiles(const std::vector<PendingAttachment>& files, const Uuid& cardID,
-                            bool removeEmptyCardOnClose);
-    void removeWaitingFile(const PendingAttachment& file) override;
-    bool isModelReading() const;
-    std::uint64_t modelReadGeneration() const;
-    QString modelUnavailableReason() const;
-    bool languageModelAvailable() const override;
-
-    // --- The draft stash (HUDController+DraftStash.cpp)
-    // One JSON document per piece of unsaved work; changes nothing.
-    Result<std::vector<std::string>> stashedWork() const;
-    // Takes one stashed item back; false leaves it stored for later.
-    Result<bool> readStashedWork(std::string_view document);
-    const std::vector<QString>& draftMessages() const { return m_draftMessages; }
 
 private:
     struct PreviousApp {
@@ -395,35 +338,21 @@ private:
     void rememberWhereThisCameFrom();
     bool onboardingGate(std::uint32_t modifiers, std::uint32_t chord) const;
     void endOnboarding();
-    // --- ListController::Panel: the drop screen and the scratch card are the drops'.
+    // --- ListController::Panel: the drop screen and the scratch card are the
+    // drops', the draft the editor's.
+    void toggleDraftFavorite(bool wholeCard) override { m_edit->toggleDraftFavorite(wholeCard); }
     void keepScratchItem(PendingDrop::ScratchItem item) override;
     void putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
                       std::function<void()> then) override;
 
+    // --- EditController::Panel (its other operations are the panel's own, above)
+    void stashRestored(std::optional<HUDScreen> screen) override;
+
     // The roles, made in this order; each asks only those before it.
     std::unique_ptr<TopEdgeWatch> m_watch;
     std::unique_ptr<DropController> m_drops;
+    std::unique_ptr<EditController> m_edit;
     std::unique_ptr<ListController> m_list;
-    // Editing, capture and the draft stash.
-    void beginEditing(EditDraft draft);
-    EditDraft takingCapturedFiles(EditDraft draft) const;
-    void editDraft(const StashCard& card, bool naming, const std::optional<std::string>& capturedFrom);
-    void removeDraftField(const Uuid& fieldID);
-    void applyEditFocus();
-    // Flashes the warning of a first press, sticky, as the armed footer.
-    void arm(const QString& warning, const std::function<void()>& setArmed);
-    void commitCapturedFiles(const std::vector<PendingAttachment>& files);
-    // With a scratch edit open, saves it and answers true; else stops the
-    // model's read.
-    bool savedScratchEditInstead();
-    void leaveScratchEdit(const ScratchEdit& edit);
-    // Notes activity and marks a hover-opened panel as touched.
-    void noteEditingInteraction();
-    void installDraftStash();
-    void installModelCapture();
-    std::unordered_set<Uuid> m_emptyCardsAwaitingDraft;
-    std::unique_ptr<LanguageModelProvider> m_ownLanguageModel;
-    std::unique_ptr<ModelCaptureSession> m_modelCapture;
 };
 
 } // namespace pelk

@@ -59,11 +59,11 @@ TEST_F(EditScreensControllerTest, EditingACardsValueAndSaving)
 {
     const SharedCard card = addCard("Bank", {field("User", "ann"), field("PIN", "1234"), field("Note", "n")});
     hud->open(*card);
-    hud->beginEditingOpenCard();
+    hud->edit().beginEditingOpenCard();
     ASSERT_TRUE(draft());
     auto* view = show<EditScreenView>();
     const Uuid user = draft()->fields[0].id;
-    hud->setEditFocus(EditFocus::fieldName(user));
+    hud->edit().setEditFocus(EditFocus::fieldName(user));
     settle();
     EditorFieldRow* row = view->fieldRow(user);
     ASSERT_NE(row, nullptr);
@@ -80,7 +80,7 @@ TEST_F(EditScreensControllerTest, EditingACardsValueAndSaving)
 
     // Return in a name moves on to its value.
     const Uuid pin = draft()->fields[1].id;
-    hud->setEditFocus(EditFocus::fieldName(pin));
+    hud->edit().setEditFocus(EditFocus::fieldName(pin));
     settle();
     QTest::keyClick(view->fieldRow(pin)->nameEditor(), Qt::Key_Return);
     EXPECT_EQ(draft()->focus, EditFocus::fieldValue(pin));
@@ -95,7 +95,7 @@ TEST_F(EditScreensControllerTest, EditingACardsValueAndSaving)
     settle();
     EXPECT_EQ(draft()->fields[2].id, user);
 
-    hud->commitEdit();
+    hud->edit().commitEdit();
     settle();
     const SharedCard saved = store.card(card->id);
     ASSERT_TRUE(saved);
@@ -104,7 +104,7 @@ TEST_F(EditScreensControllerTest, EditingACardsValueAndSaving)
 
 TEST_F(EditScreensControllerTest, CapturingANote)
 {
-    hud->beginNewCard();
+    hud->edit().beginNewCard();
     ASSERT_EQ(state().screen(), HUDScreen::capture);
     auto* view = show<CaptureScreenView>();
     EXPECT_TRUE(view->textView()->hasFocus());
@@ -113,7 +113,7 @@ TEST_F(EditScreensControllerTest, CapturingANote)
     QTest::keyClicks(view->textView(), QStringLiteral("code: 4711"));
     EXPECT_EQ(state().capture(), QStringLiteral("Gym locker\ncode: 4711"));
     // A dropped file waits below the text, which keeps its least height.
-    hud->addWaitingFiles({file("scan.pdf")});
+    hud->edit().addWaitingFiles({file("scan.pdf")});
     settle();
     EXPECT_NE(view->waitingFiles(), nullptr);
     EXPECT_EQ(view->boxHeight(), UIScale::scaled(132));

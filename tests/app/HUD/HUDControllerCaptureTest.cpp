@@ -18,7 +18,7 @@ class HUDControllerCaptureTest : public EditingFixture {
 protected:
     void capture(const QString& text)
     {
-        hud->beginNewCard();
+        hud->edit().beginNewCard();
         state().setCapture(text);
     }
     bool cardTitled(const std::string& title)
@@ -42,30 +42,30 @@ protected:
 TEST_F(HUDControllerCaptureTest, EscapeArmsTypingArmsAgainASecondEscapeDiscards)
 {
     capture(QStringLiteral("note"));
-    hud->cancelCapture();
+    hud->edit().cancelCapture();
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     EXPECT_EQ(state().captureDiscardArmed(), QStringLiteral("note"));
     EXPECT_EQ(footer(), Strings::say("armDiscardCapture"));
 
     state().setCapture(QStringLiteral("notes"));
     EXPECT_FALSE(state().captureDiscardArmed());
-    hud->cancelCapture();
+    hud->edit().cancelCapture();
     EXPECT_EQ(state().screen(), HUDScreen::capture);
-    hud->cancelCapture();
+    hud->edit().cancelCapture();
     EXPECT_EQ(state().screen(), HUDScreen::search);
     EXPECT_EQ(state().capture(), QString());
 
     // Blank text and no files: saving leaves at once.
     capture(QStringLiteral("  \n "));
-    hud->commitCapture();
+    hud->edit().commitCapture();
     EXPECT_EQ(state().screen(), HUDScreen::search);
 }
 
 TEST_F(HUDControllerCaptureTest, SavingACaptureKeepsTheParsedCardAndItsFiles)
 {
     capture(QStringLiteral("Home bank\nAccount: 12345678\n"));
-    hud->addWaitingFiles({file("statement.pdf")});
-    hud->commitCapture();
+    hud->edit().addWaitingFiles({file("statement.pdf")});
+    hud->edit().commitCapture();
     EXPECT_EQ(state().capture(), QString());
     EXPECT_TRUE(state().capturePending().empty());
     EXPECT_EQ(footer(), Strings::say("kept", QStringLiteral("Home bank")));
@@ -93,7 +93,7 @@ TEST_F(HUDControllerCaptureTest, ACaptureOverTheTextLimitIsRefusedWhole)
     ASSERT_GT(VaultTextLimits::encodedSize(over), VaultTextLimits::encodedStringBytes);
 
     capture(QString::fromStdString(over));
-    hud->commitCapture();
+    hud->edit().commitCapture();
     EXPECT_EQ(footer(), Strings::say("storageTextTooLarge"));
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     EXPECT_EQ(state().capture(), QString::fromStdString(over));
@@ -104,7 +104,7 @@ TEST_F(HUDControllerCaptureTest, ACaptureOverTheTextLimitIsRefusedWhole)
     note += std::string(std::size_t(VaultTextLimits::encodedStringBytes - VaultTextLimits::encodedSize(note)), 'a');
     ASSERT_EQ(VaultTextLimits::encodedSize(note), VaultTextLimits::encodedStringBytes);
     capture(QString::fromStdString(note));
-    hud->commitCapture();
+    hud->edit().commitCapture();
     EXPECT_EQ(footer(), Strings::say("kept", QStringLiteral("Long note")));
     EXPECT_TRUE(cardTitled("Long note"));
 }
@@ -115,14 +115,14 @@ TEST_F(HUDControllerCaptureTest, AFilesOnlyCaptureWhoseFilesAllFailRemovesItsCar
         SCOPED_TRACE(editing ? "draft open" : "no draft");
         capture(QString());
         const std::filesystem::path lost = file(editing ? "b.txt" : "a.txt");
-        hud->addWaitingFiles({lost});
+        hud->edit().addWaitingFiles({lost});
         std::filesystem::remove(lost);
-        hud->commitCapture();
+        hud->edit().commitCapture();
         const SharedCard made = hud->openCard();
         ASSERT_TRUE(made);
         EXPECT_EQ(made->title, editing ? "b" : "a");
         if (editing)
-            hud->beginEditingOpenCard();
+            hud->edit().beginEditingOpenCard();
         settleIntakes();
         if (!editing) {
             EXPECT_FALSE(store.card(made->id));
@@ -130,8 +130,8 @@ TEST_F(HUDControllerCaptureTest, AFilesOnlyCaptureWhoseFilesAllFailRemovesItsCar
         }
         // The editor decides: left empty, the card goes with the draft.
         EXPECT_TRUE(store.card(made->id));
-        EXPECT_TRUE(hud->emptyCardsAwaitingDraft().contains(made->id));
-        hud->cancelEdit();
+        EXPECT_TRUE(hud->edit().emptyCardsAwaitingDraft().contains(made->id));
+        hud->edit().cancelEdit();
         EXPECT_FALSE(store.card(made->id));
         EXPECT_EQ(state().screen(), HUDScreen::search);
     }
@@ -143,7 +143,7 @@ TEST_F(HUDControllerCaptureTest, AnIntakeFailureWhileHiddenWaitsForTheNextOpenin
     const std::filesystem::path lost = file("gone.txt");
     const PendingAttachment pending = PendingAttachment::make(lost, nullptr, *securityScopes);
     std::filesystem::remove(lost);
-    hud->attachWaitingFiles({pending}, card->id, false);
+    hud->edit().attachWaitingFiles({pending}, card->id, false);
     settleIntakes();
     ASSERT_EQ(hud->deferredIntakeFailures().size(), 1u);
     EXPECT_TRUE(hud->deferredIntakeFailures()[0].startsWith(Strings::savedFiles(0, 1, QStringLiteral("Docs"))));
@@ -157,10 +157,10 @@ TEST_F(HUDControllerCaptureTest, WaitingFilesAreNotAddedTwiceAndCanBeRemoved)
 {
     capture(QStringLiteral("x"));
     const std::filesystem::path a = file("a.txt");
-    hud->addWaitingFiles({a, file("b.txt")});
-    hud->addWaitingFiles({a});
+    hud->edit().addWaitingFiles({a, file("b.txt")});
+    hud->edit().addWaitingFiles({a});
     ASSERT_EQ(state().capturePending().size(), 2u);
-    hud->removeWaitingFile(state().capturePending()[0]);
+    hud->edit().removeWaitingFile(state().capturePending()[0]);
     ASSERT_EQ(state().capturePending().size(), 1u);
     EXPECT_EQ(state().capturePending()[0].fileName, "b.txt");
     EXPECT_EQ(footer(), Strings::say("removedFile", QStringLiteral("a.txt")));
@@ -169,16 +169,16 @@ TEST_F(HUDControllerCaptureTest, WaitingFilesAreNotAddedTwiceAndCanBeRemoved)
 TEST_F(HUDControllerCaptureTest, TemplatesFromACaptureWithFilesKeepTheCapture)
 {
     capture(QStringLiteral("   "));
-    hud->addWaitingFiles({file("a.txt")});
-    hud->structureCapture();
+    hud->edit().addWaitingFiles({file("a.txt")});
+    hud->edit().structureCapture();
     EXPECT_EQ(state().screen(), HUDScreen::templates);
     EXPECT_EQ(state().templatesCameFrom(), HUDScreen::capture);
-    hud->beginNewCard();
+    hud->edit().beginNewCard();
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     EXPECT_EQ(state().capturePending().size(), 1u);
 
     hud->showTemplates();
-    hud->beginBlankCard();
+    hud->edit().beginBlankCard();
     ASSERT_TRUE(draft());
     EXPECT_EQ(draft()->pendingAttachments.size(), 1u);
     EXPECT_EQ(draft()->capturedFrom, "   ");
@@ -188,7 +188,7 @@ TEST_F(HUDControllerCaptureTest, TemplatesFromACaptureWithFilesKeepTheCapture)
 TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
 {
     capture(QStringLiteral("  loose text \n"));
-    hud->commitCaptureToScratch();
+    hud->edit().commitCaptureToScratch();
     EXPECT_EQ(state().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), Strings::say("putInScratch"));
     ASSERT_TRUE(store.scratch());
@@ -200,23 +200,23 @@ TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
     // From the scratch card's screen: unchanged, one Escape goes back.
     hud->open(*store.scratch());
     state().setSelectedIndex(static_cast<int>(*state().rows().indexOf(rowID)));
-    hud->editScratchText();
+    hud->edit().editScratchText();
     ASSERT_TRUE(state().scratchEdit());
     EXPECT_EQ(state().scratchEdit()->cameFrom, HUDScreen::card);
-    hud->cancelCapture();
+    hud->edit().cancelCapture();
     EXPECT_EQ(state().screen(), HUDScreen::card);
     EXPECT_EQ(hud->list().selectedRow()->id(), rowID);
 
     // Changed, it takes two; saving it blank is refused; saved, it returns.
-    hud->editScratchText();
+    hud->edit().editScratchText();
     state().setCapture(QStringLiteral("edited"));
-    hud->cancelCapture();
+    hud->edit().cancelCapture();
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     state().setCapture(QStringLiteral(" \n"));
-    hud->commitCapture();
+    hud->edit().commitCapture();
     EXPECT_EQ(footer(), Strings::say("scratchEditEmpty"));
     state().setCapture(QStringLiteral("edited"));
-    hud->commitCaptureToScratch();
+    hud->edit().commitCaptureToScratch();
     EXPECT_EQ(footer(), Strings::say("scratchEdited"));
     EXPECT_EQ(state().screen(), HUDScreen::card);
     EXPECT_EQ(store.scratch()->fields.front().value, "edited");
@@ -226,15 +226,15 @@ TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
 TEST_F(HUDControllerCaptureTest, EscapeDuringAModelReadStopsItAndItsAnswerNeverAppears)
 {
     capture(QStringLiteral("Wifi: hunter2"));
-    hud->structureCaptureWithModel();
+    hud->edit().structureCaptureWithModel();
     pumpUntil([&] { return model.readerWaiting(); });
     EXPECT_TRUE(state().isModelReading());
     EXPECT_EQ(footer(), Strings::say("modelReading"));
-    const std::uint64_t generation = hud->modelReadGeneration();
+    const std::uint64_t generation = hud->edit().modelReadGeneration();
 
-    hud->cancelCapture();
+    hud->edit().cancelCapture();
     EXPECT_FALSE(state().isModelReading());
-    EXPECT_GT(hud->modelReadGeneration(), generation);
+    EXPECT_GT(hud->edit().modelReadGeneration(), generation);
     EXPECT_EQ(footer(), Strings::say("modelStopped"));
     EXPECT_EQ(state().capture(), QStringLiteral("Wifi: hunter2"));
     model.finish();
@@ -242,7 +242,7 @@ TEST_F(HUDControllerCaptureTest, EscapeDuringAModelReadStopsItAndItsAnswerNeverA
     EXPECT_FALSE(draft());
 
     // A second Escape now arms.
-    hud->cancelCapture();
+    hud->edit().cancelCapture();
     EXPECT_EQ(state().captureDiscardArmed(), QStringLiteral("Wifi: hunter2"));
 }
 
@@ -251,7 +251,7 @@ TEST_F(HUDControllerCaptureTest, ClosingThePanelStopsAModelRead)
     hud->showSearch(false);
     window.finishSlide();
     capture(QStringLiteral("Wifi: hunter2"));
-    hud->structureCaptureWithModel();
+    hud->edit().structureCaptureWithModel();
     pumpUntil([&] { return model.readerWaiting(); });
     hud->dismiss(false, false);
     EXPECT_FALSE(state().isModelReading());
@@ -265,16 +265,16 @@ TEST_F(HUDControllerCaptureTest, ClosingThePanelStopsAModelRead)
 TEST_F(HUDControllerCaptureTest, AModelAnswerOpensAsADraftOfTheCapture)
 {
     capture(QStringLiteral(" Wifi: hunter2 \n"));
-    hud->addWaitingFiles({file("router.jpg")});
+    hud->edit().addWaitingFiles({file("router.jpg")});
     model.setCard(GeneratedCard{.title = "Home wifi",
                                 .keywords = {"router"},
                                 .fields = {{.name = "Password", .value = "hunter2", .isSensitive = true},
                                            {.name = "Mail", .value = "ann@example.com", .isSensitive = false}}});
-    hud->structureCaptureWithModel();
+    hud->edit().structureCaptureWithModel();
     pumpUntil([&] { return model.readerWaiting(); });
     model.feed({.fieldCount = 1, .rawContent = "{}"});
     model.finish();
-    pumpUntil([&] { return !hud->isModelReading(); });
+    pumpUntil([&] { return !hud->edit().isModelReading(); });
     ASSERT_TRUE(draft());
     EXPECT_EQ(state().screen(), HUDScreen::edit);
     EXPECT_EQ(draft()->title, "Home wifi");
@@ -285,7 +285,7 @@ TEST_F(HUDControllerCaptureTest, AModelAnswerOpensAsADraftOfTheCapture)
     EXPECT_EQ(footer(), Strings::say("modelAnswered"));
 
     // The model's fields are plain text, and saving still guesses their types.
-    hud->commitEdit();
+    hud->edit().commitEdit();
     const SharedCard saved = hud->openCard();
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->fields.size(), 2u);
@@ -297,7 +297,7 @@ TEST_F(HUDControllerCaptureTest, WithoutAModelTheRequestOnlySaysWhy)
 {
     model.setAvailability(LanguageModelProvider::Availability::modelNotReady);
     capture(QStringLiteral("Wifi: hunter2"));
-    hud->structureCaptureWithModel();
+    hud->edit().structureCaptureWithModel();
     EXPECT_FALSE(state().isModelReading());
     EXPECT_EQ(footer(), Strings::say("modelDownloading"));
     EXPECT_TRUE(model.requests().empty());

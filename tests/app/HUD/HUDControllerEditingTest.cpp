@@ -17,7 +17,7 @@ protected:
     void edit(const SharedCard& card)
     {
         hud->open(*card);
-        hud->beginEditingOpenCard();
+        hud->edit().beginEditingOpenCard();
         ASSERT_TRUE(draft());
         ASSERT_EQ(state().screen(), HUDScreen::edit);
     }
@@ -47,7 +47,7 @@ TEST_F(HUDControllerEditingTest, SavingMergesWithChangesMadeElsewhere)
     synced.fields.push_back(field("Added", "elsewhere"));
     ASSERT_TRUE(store.save(synced));
 
-    hud->commitEdit();
+    hud->edit().commitEdit();
     EXPECT_FALSE(draft());
     EXPECT_EQ(state().screen(), HUDScreen::card);
     EXPECT_EQ(footer(), Strings::say("saved", QStringLiteral("Bank")));
@@ -68,7 +68,7 @@ TEST_F(HUDControllerEditingTest, ACardDeletedElsewhereLeavesANewCardDraftThatSav
     setValue(0, "43");
     ASSERT_TRUE(store.deleteCard(card->id));
 
-    hud->commitEdit();
+    hud->edit().commitEdit();
     ASSERT_TRUE(draft());
     EXPECT_TRUE(draft()->isNew());
     EXPECT_NE(draft()->fields.front().id, oldField);
@@ -78,7 +78,7 @@ TEST_F(HUDControllerEditingTest, ACardDeletedElsewhereLeavesANewCardDraftThatSav
     mainQueue.advance(5);
     EXPECT_EQ(footer(), Strings::say("cardDeletedElsewhere"));
 
-    hud->commitEdit();
+    hud->edit().commitEdit();
     EXPECT_FALSE(draft());
     EXPECT_EQ(footer(), Strings::say("created", QStringLiteral("Gone")));
     const SharedCard opened = hud->openCard();
@@ -98,7 +98,7 @@ TEST_F(HUDControllerEditingTest, AFailedSaveWhileLockedKeepsTheDraftAsItWas)
     ASSERT_TRUE(draft());
     const EditDraft before = *draft();
 
-    hud->commitEdit();
+    hud->edit().commitEdit();
     ASSERT_TRUE(draft());
     EXPECT_EQ(draft()->cardID, card->id);
     EXPECT_EQ(draft()->fields, before.fields);
@@ -107,13 +107,13 @@ TEST_F(HUDControllerEditingTest, AFailedSaveWhileLockedKeepsTheDraftAsItWas)
 
 TEST_F(HUDControllerEditingTest, ChecksBeforeSavingKeepTheDraft)
 {
-    hud->beginBlankCard();
+    hud->edit().beginBlankCard();
     state().updateDraft([](EditDraft& d) {
         d.title = " \t ";
         d.fields[0].value = "x";
         d.focus = EditFocus::fieldValue(d.fields[0].id);
     });
-    hud->commitEdit();
+    hud->edit().commitEdit();
     EXPECT_EQ(footer(), Strings::say("cardNeedsTitle"));
     EXPECT_EQ(draft()->focus, EditFocus::title());
 
@@ -122,7 +122,7 @@ TEST_F(HUDControllerEditingTest, ChecksBeforeSavingKeepTheDraft)
         d.fields[0].value = std::string(VaultTextLimits::encodedStringBytes, 'a');
         d.focus = EditFocus::keywords();
     });
-    hud->commitEdit();
+    hud->edit().commitEdit();
     EXPECT_EQ(footer(), Strings::say("storageTextTooLarge"));
     EXPECT_EQ(draft()->focus, EditFocus::keywords());
     EXPECT_TRUE(!store.cards() || store.cards()->empty());
@@ -133,13 +133,13 @@ TEST_F(HUDControllerEditingTest, EscapeArmsAKeystrokeDisarmsASecondEscapeDiscard
     const SharedCard card = addCard("Mail", {field("User", "ann")});
     edit(card);
     // Unchanged: one Escape leaves for the card.
-    hud->cancelEdit();
+    hud->edit().cancelEdit();
     EXPECT_FALSE(draft());
     EXPECT_EQ(state().screen(), HUDScreen::card);
 
-    hud->beginEditingOpenCard();
+    hud->edit().beginEditingOpenCard();
     setValue(0, "an");
-    hud->cancelEdit();
+    hud->edit().cancelEdit();
     EXPECT_EQ(state().armedFooter(), Strings::say("armDiscardChanges"));
     EXPECT_TRUE(draft()->discardArmed);
 
@@ -147,9 +147,9 @@ TEST_F(HUDControllerEditingTest, EscapeArmsAKeystrokeDisarmsASecondEscapeDiscard
     EXPECT_FALSE(draft()->discardArmed);
     EXPECT_FALSE(state().armedFooter());
 
-    hud->cancelEdit(); // arms again for the new text
+    hud->edit().cancelEdit(); // arms again for the new text
     ASSERT_TRUE(draft());
-    hud->cancelEdit();
+    hud->edit().cancelEdit();
     EXPECT_FALSE(draft());
     EXPECT_EQ(state().screen(), HUDScreen::card);
     EXPECT_EQ(store.card(card->id)->fields.front().value, "ann");
@@ -157,12 +157,12 @@ TEST_F(HUDControllerEditingTest, EscapeArmsAKeystrokeDisarmsASecondEscapeDiscard
 
 TEST_F(HUDControllerEditingTest, ADraftMadeFromACaptureGoesBackToItOrEmptiesItWhenSaved)
 {
-    hud->beginNewCard();
+    hud->edit().beginNewCard();
     state().setCapture(QStringLiteral("Router\nWifi: hunter2\n"));
-    hud->addWaitingFiles({file("photo.jpg")});
+    hud->edit().addWaitingFiles({file("photo.jpg")});
     ASSERT_EQ(state().capturePending().size(), 1u);
 
-    hud->structureCapture();
+    hud->edit().structureCapture();
     ASSERT_TRUE(draft());
     EXPECT_TRUE(draft()->isNew());
     EXPECT_EQ(draft()->title, "Router");
@@ -171,15 +171,15 @@ TEST_F(HUDControllerEditingTest, ADraftMadeFromACaptureGoesBackToItOrEmptiesItWh
 
     // Leaving returns to the capture with its text and files.
     state().updateDraft([](EditDraft& d) { d.title = "Home router"; });
-    hud->cancelEdit();
-    hud->cancelEdit();
+    hud->edit().cancelEdit();
+    hud->edit().cancelEdit();
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     EXPECT_EQ(state().capture(), QStringLiteral("Router\nWifi: hunter2\n"));
     EXPECT_EQ(state().capturePending().size(), 1u);
 
     // Saving with the capture unchanged empties it and takes the file in.
-    hud->structureCapture();
-    hud->commitEdit();
+    hud->edit().structureCapture();
+    hud->edit().commitEdit();
     EXPECT_EQ(state().capture(), QString());
     EXPECT_TRUE(state().capturePending().empty());
     settleIntakes();
@@ -192,22 +192,23 @@ TEST_F(HUDControllerEditingTest, ADraftMadeFromACaptureGoesBackToItOrEmptiesItWh
 TEST_F(HUDControllerEditingTest, DeletingTheLastStoredAttachmentMovesTheFocusToTheLastValue)
 {
     const SharedCard card = addCard("Scan", {field("A", "1"), field("B", "2")});
-    hud->attachWaitingFiles({PendingAttachment::make(file("scan.pdf"), nullptr, *securityScopes)}, card->id, false);
+    hud->edit().attachWaitingFiles({PendingAttachment::make(file("scan.pdf"), nullptr, *securityScopes)}, card->id,
+                                   false);
     settleIntakes();
     ASSERT_EQ(store.card(card->id)->attachments.size(), 1u);
     const StashAttachment attachment = store.card(card->id)->attachments.front();
 
     hud->open(*store.card(card->id));
-    hud->beginEditingOpenCard(EditFocus::attachment(attachment.id));
+    hud->edit().beginEditingOpenCard(EditFocus::attachment(attachment.id));
     ASSERT_EQ(draft()->focus, EditFocus::attachment(attachment.id));
-    EXPECT_TRUE(hud->editFocusIsAttachment());
+    EXPECT_TRUE(hud->edit().editFocusIsAttachment());
 
-    hud->deleteAtEditFocus();
+    hud->edit().deleteAtEditFocus();
     EXPECT_EQ(state().attachmentDeleteArmed(), attachment.id);
     EXPECT_EQ(footer(), Strings::say("armDeleteFile", QString::fromStdString(attachment.fileName)));
     EXPECT_EQ(store.card(card->id)->attachments.size(), 1u);
 
-    hud->deleteAtEditFocus();
+    hud->edit().deleteAtEditFocus();
     EXPECT_TRUE(store.card(card->id)->attachments.empty());
     EXPECT_TRUE(draft()->attachments.empty());
     EXPECT_EQ(draft()->focus, EditFocus::fieldValue(draft()->fields.back().id));
@@ -219,19 +220,19 @@ TEST_F(HUDControllerEditingTest, TrashingFromTheTitleTakesTwoPresses)
     const SharedCard card = addCard("Old", {field("A", "1")});
     hud->backToSearch(std::nullopt, std::nullopt);
     edit(card);
-    hud->setEditFocus(EditFocus::title());
-    hud->deleteAtEditFocus();
+    hud->edit().setEditFocus(EditFocus::title());
+    hud->edit().deleteAtEditFocus();
     EXPECT_EQ(state().armedFooter(), Strings::say("armMoveThisCardToTrash"));
     EXPECT_TRUE(store.card(card->id));
-    hud->deleteAtEditFocus();
+    hud->edit().deleteAtEditFocus();
     EXPECT_FALSE(store.card(card->id));
     EXPECT_FALSE(draft());
     EXPECT_EQ(state().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), Strings::say("movedToTrash", QStringLiteral("Old")));
 
     // On a new card the same key is Escape.
-    hud->beginBlankCard();
-    hud->deleteAtEditFocus();
+    hud->edit().beginBlankCard();
+    hud->edit().deleteAtEditFocus();
     EXPECT_FALSE(draft());
 }
 
@@ -241,16 +242,16 @@ TEST_F(HUDControllerEditingTest, CommandEGoesToTheScratchTextOrTheTemplates)
     hud->backToSearch(std::nullopt, std::nullopt);
     const StashField note = store.scratch()->fields.front();
     selectRow(HUDRow{HUDRow::Field{StashCard::scratchID(), note}}.id());
-    hud->editSelectionOrNewCard();
+    hud->edit().editSelectionOrNewCard();
     EXPECT_FALSE(draft());
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     ASSERT_TRUE(state().scratchEdit());
     EXPECT_EQ(state().scratchEdit()->fieldID, note.id);
     EXPECT_EQ(state().capture(), QStringLiteral("loose note"));
 
-    hud->discardCapture();
+    hud->edit().discardCapture();
     state().setSelectedIndex(10'000); // no selection
-    hud->editSelectionOrNewCard();
+    hud->edit().editSelectionOrNewCard();
     EXPECT_EQ(state().screen(), HUDScreen::templates);
     EXPECT_EQ(state().rows().size(), CardTemplate::all().size());
 
@@ -258,14 +259,14 @@ TEST_F(HUDControllerEditingTest, CommandEGoesToTheScratchTextOrTheTemplates)
     const SharedCard card = addCard("Site", {field("User", "ann"), field("Pass", "pw")});
     hud->open(*card);
     selectRow(HUDRow{HUDRow::Field{card->id, card->fields[1]}}.id());
-    hud->editSelectionOrNewCard();
+    hud->edit().editSelectionOrNewCard();
     ASSERT_TRUE(draft());
     EXPECT_EQ(draft()->focus, EditFocus::fieldValue(card->fields[1].id));
 }
 
 TEST_F(HUDControllerEditingTest, TemplatesAndBlankCardsStartNewDrafts)
 {
-    hud->beginCard(CardTemplate{.id = QStringLiteral("empty")});
+    hud->edit().beginCard(CardTemplate{.id = QStringLiteral("empty")});
     ASSERT_TRUE(draft());
     EXPECT_EQ(draft()->fields.size(), 1u);
     EXPECT_EQ(draft()->title, "");
@@ -276,7 +277,7 @@ TEST_F(HUDControllerEditingTest, TemplatesAndBlankCardsStartNewDrafts)
                              .aliases = {QStringLiteral("account"), QStringLiteral("site")},
                              .fields = {{QStringLiteral("User"), FieldType::text, false},
                                         {QStringLiteral("Password"), FieldType::text, true}}};
-    hud->beginCard(login);
+    hud->edit().beginCard(login);
     EXPECT_EQ(draft()->title, "Login");
     EXPECT_EQ(draft()->keywords, "account, site");
     ASSERT_EQ(draft()->fields.size(), 2u);
@@ -287,47 +288,47 @@ TEST_F(HUDControllerEditingTest, TemplatesAndBlankCardsStartNewDrafts)
     // A card without fields opens with one blank field.
     const SharedCard bare = addCard("Bare");
     hud->open(*bare);
-    hud->beginEditingOpenCard();
+    hud->edit().beginEditingOpenCard();
     EXPECT_EQ(draft()->fields.size(), 1u);
     EXPECT_EQ(draft()->fields[0].value, "");
 }
 
 TEST_F(HUDControllerEditingTest, TypeCycleWrapsBothWaysAndSettlesTheType)
 {
-    hud->beginBlankCard();
+    hud->edit().beginBlankCard();
     const Uuid id = draft()->fields[0].id;
     state().updateDraft([&](EditDraft& d) {
         d.title = "Links";
         d.fields[0].value = "https://example.org";
         d.focus = EditFocus::fieldValue(id);
     });
-    hud->cycleDraftFieldType(-1);
+    hud->edit().cycleDraftFieldType(-1);
     EXPECT_EQ(draft()->fields[0].type, FieldType::identifier);
     EXPECT_EQ(footer(), Strings::say("fieldTypeIsNow", Strings::fieldTypeName(FieldType::identifier)));
-    hud->cycleDraftFieldType(1);
+    hud->edit().cycleDraftFieldType(1);
     EXPECT_EQ(draft()->fields[0].type, FieldType::text);
     EXPECT_TRUE(draft()->fields[0].typeIsSettled);
 
     // Cycled back to text, it stays text although it looks like a link.
-    hud->commitEdit();
+    hud->edit().commitEdit();
     EXPECT_EQ(hud->openCard()->fields[0].type, FieldType::text);
 }
 
 TEST_F(HUDControllerEditingTest, RemovingFieldsKeepsOneAndMovesTheFocus)
 {
-    hud->beginBlankCard();
+    hud->edit().beginBlankCard();
     const Uuid only = draft()->fields[0].id;
     state().updateDraft([&](EditDraft& d) { d.focus = EditFocus::fieldValue(only); });
-    hud->deleteAtEditFocus();
+    hud->edit().deleteAtEditFocus();
     ASSERT_EQ(draft()->fields.size(), 1u);
     EXPECT_NE(draft()->fields[0].id, only);
     EXPECT_EQ(draft()->focus, EditFocus::fieldName(draft()->fields[0].id));
 
-    hud->addDraftField();
-    hud->addDraftField();
+    hud->edit().addDraftField();
+    hud->edit().addDraftField();
     const Uuid second = draft()->fields[1].id;
-    hud->setEditFocus(EditFocus::fieldName(draft()->fields[2].id));
-    hud->deleteAtEditFocus();
+    hud->edit().setEditFocus(EditFocus::fieldName(draft()->fields[2].id));
+    hud->edit().deleteAtEditFocus();
     EXPECT_EQ(draft()->fields.size(), 2u);
     EXPECT_EQ(draft()->focus, EditFocus::fieldName(second));
 }
@@ -340,57 +341,57 @@ TEST_F(HUDControllerEditingTest, TabWrapsAndMovingFieldsFollowsTheRules)
     const Uuid b = card->fields[1].id;
     // Opened from its card screen, the editor stands on the selected field.
     EXPECT_EQ(draft()->focus, EditFocus::fieldValue(a));
-    hud->setEditFocus(EditFocus::title());
-    hud->moveEditFocus(-1);
+    hud->edit().setEditFocus(EditFocus::title());
+    hud->edit().moveEditFocus(-1);
     EXPECT_EQ(draft()->focus, EditFocus::fieldValue(b));
-    hud->moveEditFocus(1);
+    hud->edit().moveEditFocus(1);
     EXPECT_EQ(draft()->focus, EditFocus::title());
-    EXPECT_TRUE(hud->handleEditFieldCommand(FieldCommand::Selector::insertNewline));
+    EXPECT_TRUE(hud->edit().handleEditFieldCommand(FieldCommand::Selector::insertNewline));
     EXPECT_EQ(draft()->focus, EditFocus::keywords());
-    EXPECT_FALSE(hud->handleEditFieldCommand(FieldCommand::Selector::moveUp));
+    EXPECT_FALSE(hud->edit().handleEditFieldCommand(FieldCommand::Selector::moveUp));
 
     // Moving the first field up changes nothing; down swaps.
-    hud->setEditFocus(EditFocus::fieldValue(a));
-    hud->moveDraftField(-1);
+    hud->edit().setEditFocus(EditFocus::fieldValue(a));
+    hud->edit().moveDraftField(-1);
     EXPECT_EQ(draft()->fields[0].id, a);
-    hud->moveDraftField(1);
+    hud->edit().moveDraftField(1);
     EXPECT_EQ(draft()->fields[1].id, a);
     EXPECT_EQ(draft()->focus, EditFocus::fieldValue(a));
     // Dragging a field without the focus moves the focus to its name.
-    hud->moveDraftField(0, 1);
+    hud->edit().moveDraftField(0, 1);
     EXPECT_EQ(draft()->fields[1].id, b);
     EXPECT_EQ(draft()->focus, EditFocus::fieldName(b));
 }
 
 TEST_F(HUDControllerEditingTest, FavouriteAndSensitiveFollowTheFocus)
 {
-    hud->beginBlankCard();
-    hud->toggleDraftFavorite(false); // focus on the title: the whole card
+    hud->edit().beginBlankCard();
+    hud->edit().toggleDraftFavorite(false); // focus on the title: the whole card
     EXPECT_TRUE(draft()->isFavorite);
     EXPECT_EQ(footer(), Strings::say("favoriteOnSave"));
-    hud->toggleDraftSensitive(); // nothing on the title
+    hud->edit().toggleDraftSensitive(); // nothing on the title
     EXPECT_EQ(footer(), Strings::say("favoriteOnSave"));
 
-    hud->setEditFocus(EditFocus::fieldValue(draft()->fields[0].id));
-    hud->toggleDraftFavorite(false);
+    hud->edit().setEditFocus(EditFocus::fieldValue(draft()->fields[0].id));
+    hud->edit().toggleDraftFavorite(false);
     EXPECT_TRUE(draft()->fields[0].isFavorite);
     EXPECT_EQ(footer(), Strings::say("fieldFavoriteOnSave"));
-    hud->toggleDraftFavorite(true);
+    hud->edit().toggleDraftFavorite(true);
     EXPECT_FALSE(draft()->isFavorite);
-    hud->toggleDraftSensitive();
+    hud->edit().toggleDraftSensitive();
     EXPECT_TRUE(draft()->fields[0].isSensitive);
     EXPECT_EQ(footer(), Strings::say("hiddenByDefault"));
 }
 
 TEST_F(HUDControllerEditingTest, SettingTheSameFocusKeepsAnArmedDiscard)
 {
-    hud->beginBlankCard();
+    hud->edit().beginBlankCard();
     typeTitle("x");
-    hud->cancelEdit();
+    hud->edit().cancelEdit();
     ASSERT_TRUE(draft()->discardArmed);
-    hud->setEditFocus(EditFocus::title());
+    hud->edit().setEditFocus(EditFocus::title());
     EXPECT_TRUE(draft()->discardArmed);
-    hud->setEditFocus(EditFocus::keywords());
+    hud->edit().setEditFocus(EditFocus::keywords());
     EXPECT_FALSE(draft()->discardArmed);
     EXPECT_FALSE(state().armedFooter());
 }

@@ -42,7 +42,7 @@ protected:
     }
     std::vector<DraftStashItem> stashed()
     {
-        auto documents = hud->stashedWork();
+        auto documents = hud->edit().stashedWork();
         EXPECT_OK(documents);
         std::vector<DraftStashItem> items;
         for (const std::string& document : documents.ok() ? *documents : std::vector<std::string>{}) {
@@ -55,7 +55,7 @@ protected:
     }
     void newDraftTitled(const std::string& title)
     {
-        hud->beginBlankCard();
+        hud->edit().beginBlankCard();
         typeTitle(title);
     }
 };
@@ -64,9 +64,9 @@ TEST_F(HUDControllerStashTest, ALockKeepsTheDraftCaptureWaitingFilesAndRunningIn
 {
     const SharedCard card = addCard("Bank", {field("PIN", "1234")});
     hud->open(*card);
-    hud->beginEditingOpenCard();
+    hud->edit().beginEditingOpenCard();
     state().updateDraft([](EditDraft& d) { d.fields[0].value = "9999"; });
-    hud->addWaitingFiles({file("shared.txt")});
+    hud->edit().addWaitingFiles({file("shared.txt")});
     state().setCapture(QStringLiteral("free text"));
     state().setCapturePending({PendingAttachment::make(file("shared.txt"), nullptr, *securityScopes),
                                PendingAttachment::make(file("own.txt"), nullptr, *securityScopes)});
@@ -79,7 +79,7 @@ TEST_F(HUDControllerStashTest, ALockKeepsTheDraftCaptureWaitingFilesAndRunningIn
     std::vector<PendingAttachment> intake;
     for (const std::string& name : running)
         intake.push_back(PendingAttachment::make(file(name), nullptr, *securityScopes));
-    hud->attachWaitingFiles(intake, card->id, false);
+    hud->edit().attachWaitingFiles(intake, card->id, false);
     ASSERT_EQ(store.intakeNames().size(), running.size());
     EXPECT_TRUE(session->hasUnsavedWork()());
 
@@ -126,7 +126,7 @@ TEST_F(HUDControllerStashTest, OfTwoStoredDraftsTheOlderFillsTheEditorAndTheNewe
     closePanel();
     openPanel();
     EXPECT_EQ(draft()->title, "Older");
-    hud->discardEdit();
+    hud->edit().discardEdit();
     closePanel();
     openPanel();
     ASSERT_TRUE(draft());
@@ -138,7 +138,7 @@ TEST_F(HUDControllerStashTest, ADraftOfACardTrashedMeanwhileComesBackAsANewCard)
 {
     const SharedCard card = addCard("Trashed", {field("Code", "1")});
     hud->open(*card);
-    hud->beginEditingOpenCard();
+    hud->edit().beginEditingOpenCard();
     state().updateDraft([](EditDraft& d) { d.fields[0].value = "2"; });
     lockAndUnlock();
     ASSERT_TRUE(store.deleteCard(card->id));
@@ -156,10 +156,11 @@ TEST_F(HUDControllerStashTest, ADraftOfALiveCardGetsItsCurrentAttachments)
 {
     const SharedCard card = addCard("Kept", {field("Code", "1")});
     hud->open(*card);
-    hud->beginEditingOpenCard();
+    hud->edit().beginEditingOpenCard();
     state().updateDraft([](EditDraft& d) { d.fields[0].value = "2"; });
     lockAndUnlock();
-    hud->attachWaitingFiles({PendingAttachment::make(file("later.txt"), nullptr, *securityScopes)}, card->id, false);
+    hud->edit().attachWaitingFiles({PendingAttachment::make(file("later.txt"), nullptr, *securityScopes)}, card->id,
+                                   false);
     settleIntakes();
 
     openPanel();
@@ -179,9 +180,9 @@ TEST_F(HUDControllerStashTest, AQuitLockWritesNothing)
 
 TEST_F(HUDControllerStashTest, ADraftFromTheCaptureStillShownCarriesItsText)
 {
-    hud->beginNewCard();
+    hud->edit().beginNewCard();
     state().setCapture(QStringLiteral("Router\nWifi: pw"));
-    hud->structureCapture();
+    hud->edit().structureCapture();
     std::vector<DraftStashItem> items = stashed();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(items[0].draft);
@@ -197,21 +198,22 @@ TEST_F(HUDControllerStashTest, ADraftFromTheCaptureStillShownCarriesItsText)
 TEST_F(HUDControllerStashTest, WhatIsNotStashed)
 {
     // Names alone in a new draft are no typing.
-    hud->beginCard(CardTemplate{.id = QStringLiteral("t"), .fields = {{QStringLiteral("User"), FieldType::text, false}}});
-    EXPECT_FALSE(hud->unsavedDraft());
+    hud->edit().beginCard(
+        CardTemplate{.id = QStringLiteral("t"), .fields = {{QStringLiteral("User"), FieldType::text, false}}});
+    EXPECT_FALSE(hud->edit().unsavedDraft());
     EXPECT_TRUE(stashed().empty());
 
     // An unchanged stored card's draft: only the names of its waiting files.
     const SharedCard card = addCard("Same", {field("A", "1")});
     hud->open(*card);
-    hud->beginEditingOpenCard();
-    hud->addWaitingFiles({file("w.txt")});
-    EXPECT_TRUE(hud->unsavedDraft());
+    hud->edit().beginEditingOpenCard();
+    hud->edit().addWaitingFiles({file("w.txt")});
+    EXPECT_TRUE(hud->edit().unsavedDraft());
     std::vector<DraftStashItem> items = stashed();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_FALSE(items[0].draft);
     EXPECT_EQ(items[0].interruptedFiles, std::vector<std::string>{"w.txt"});
-    hud->discardEdit();
+    hud->edit().discardEdit();
 
     // A scratch text left as it was; changed, it goes with its edit.
     ASSERT_TRUE(store.putInScratch("scratch", false));
@@ -219,7 +221,7 @@ TEST_F(HUDControllerStashTest, WhatIsNotStashed)
     hud->open(*store.scratch());
     state().setSelectedIndex(static_cast<int>(*state().rows().indexOf(
         HUDRow{HUDRow::Field{StashCard::scratchID(), item}}.id())));
-    hud->editScratchText();
+    hud->edit().editScratchText();
     EXPECT_TRUE(stashed().empty());
     state().setCapture(QStringLiteral("scratch!"));
     items = stashed();
@@ -241,14 +243,14 @@ TEST_F(HUDControllerStashTest, AnItemNeedingAFilledPlaceIsLeftAlone)
     item.draft = DraftStashItem::Draft(EditDraft{});
     item.capture = "waiting text";
     state().setCapture(QStringLiteral("busy"));
-    auto taken = hud->readStashedWork(item.document());
+    auto taken = hud->edit().readStashedWork(item.document());
     ASSERT_OK(taken);
     EXPECT_FALSE(*taken);
     EXPECT_FALSE(draft());
     EXPECT_EQ(state().capture(), QStringLiteral("busy"));
 
     // A document that does not decode changes nothing and says so.
-    const auto unreadable = hud->readStashedWork(R"({"capture":"x"})");
+    const auto unreadable = hud->edit().readStashedWork(R"({"capture":"x"})");
     EXPECT_FALSE(unreadable.ok());
     EXPECT_EQ(state().capture(), QStringLiteral("busy"));
 }

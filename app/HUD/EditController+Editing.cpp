@@ -1,7 +1,9 @@
-#include "app/HUD/HUDController.h"
+#include "app/HUD/EditController.h"
 
 #include "app/Design/Strings.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/DropController.h"
+#include "app/HUD/WatchActions.h"
 #include "app/Model/CaptureParser.h"
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
@@ -27,23 +29,17 @@ bool sameTrimmed(std::string_view a, std::string_view b)
 
 } // namespace
 
-void HUDController::noteEditingInteraction()
+void EditController::arm(const QString& warning, const std::function<void()>& setArmed)
 {
-    m_lock.noteActivity();
-    m_watch->noteUserInteraction();
-}
-
-void HUDController::arm(const QString& warning, const std::function<void()>& setArmed)
-{
-    m_state->disarm();
+    m_state.disarm();
     setArmed();
-    m_state->setArmedFooter(warning);
-    flash(warning, true, 0);
+    m_state.setArmedFooter(warning);
+    m_panel.flash(warning, true, 0);
 }
 
 // --- Into the editor
 
-void HUDController::beginEditing(EditDraft draft)
+void EditController::beginEditing(EditDraft draft)
 {
     draft.openedAs = draft.content();
     draft.openedFieldIDs.clear();
@@ -54,15 +50,15 @@ void HUDController::beginEditing(EditDraft draft)
     if (draft.cardID)
         if (const SharedCard stored = m_store.card(*draft.cardID))
             draft.openedCard = *stored;
-    m_state->setDraft(std::move(draft));
-    m_state->setScreen(HUDScreen::edit);
-    m_state->setFooterMessage(std::nullopt);
-    noteEditingInteraction();
+    m_state.setDraft(std::move(draft));
+    m_state.setScreen(HUDScreen::edit);
+    m_state.setFooterMessage(std::nullopt);
+    m_watch.noteInteraction();
 }
 
-void HUDController::editSelectionOrNewCard()
+void EditController::editSelectionOrNewCard()
 {
-    const std::optional<HUDRow> row = m_list->selectedRow();
+    const std::optional<HUDRow> row = m_state.selectedRow();
     std::optional<Uuid> cardID;
     EditFocus focus;
     if (row) {
@@ -85,15 +81,15 @@ void HUDController::editSelectionOrNewCard()
         showTemplates();
         return;
     }
-    open(*card);
+    m_host.open(*card);
     beginEditingOpenCard(focus);
 }
 
-void HUDController::beginEditingOpenCard() { beginEditingOpenCard(std::nullopt); }
+void EditController::beginEditingOpenCard() { beginEditingOpenCard(std::nullopt); }
 
-void HUDController::beginEditingOpenCard(const std::optional<EditFocus>& focus)
+void EditController::beginEditingOpenCard(const std::optional<EditFocus>& focus)
 {
-    const SharedCard card = openCard();
+    const SharedCard card = m_panel.openCard();
     if (!card)
         return;
     if (card->isScratch()) {
@@ -105,7 +101,7 @@ void HUDController::beginEditingOpenCard(const std::optional<EditFocus>& focus)
         draft.fields.push_back(DraftField::blank());
     std::optional<EditFocus> wanted = focus;
     if (!wanted) {
-        if (const std::optional<HUDRow> row = m_list->selectedRow()) {
+        if (const std::optional<HUDRow> row = m_state.selectedRow()) {
             if (const auto* attachment = row->as<HUDRow::Attachment>())
                 wanted = EditFocus::attachment(attachment->attachment.id);
             else if (const auto* field = row->as<HUDRow::Field>())
@@ -125,14 +121,14 @@ void HUDController::beginEditingOpenCard(const std::optional<EditFocus>& focus)
     beginEditing(std::move(draft));
 }
 
-void HUDController::beginBlankCard()
+void EditController::beginBlankCard()
 {
     EditDraft draft;
     draft.fields.push_back(DraftField::blank());
     beginEditing(takingCapturedFiles(std::move(draft)));
 }
 
-void HUDController::beginCard(const CardTemplate& cardTemplate)
+void EditController::beginCard(const CardTemplate& cardTemplate)
 {
     if (cardTemplate.fields.empty() && cardTemplate.aliases.isEmpty()) {
         beginBlankCard();
@@ -157,36 +153,36 @@ void HUDController::beginCard(const CardTemplate& cardTemplate)
     beginEditing(takingCapturedFiles(std::move(draft)));
 }
 
-EditDraft HUDController::takingCapturedFiles(EditDraft draft) const
+EditDraft EditController::takingCapturedFiles(EditDraft draft) const
 {
-    if (m_state->screen() == HUDScreen::templates && m_state->templatesCameFrom() == HUDScreen::capture
-        && !m_state->capturePending().empty()) {
-        draft.capturedFrom = m_state->capture().toStdString();
-        draft.pendingAttachments = m_state->capturePending();
+    if (m_state.screen() == HUDScreen::templates && m_state.templatesCameFrom() == HUDScreen::capture
+        && !m_state.capturePending().empty()) {
+        draft.capturedFrom = m_state.capture().toStdString();
+        draft.pendingAttachments = m_state.capturePending();
     }
     return draft;
 }
 
-void HUDController::structureCapture()
+void EditController::structureCapture()
 {
-    if (m_state->scratchEdit())
+    if (m_state.scratchEdit())
         return;
     stopModelRead();
-    const std::string typed = m_state->capture().toStdString();
+    const std::string typed = m_state.capture().toStdString();
     const std::string_view text = Unicode::trimmingSpacesAndLineBreaks(typed);
     if (text.empty()) {
         showTemplates();
         return;
     }
-    editDraft(CaptureParser::card(text, m_env.clock), false, typed);
+    editDraft(CaptureParser::card(text, m_desktop.clock), false, typed);
 }
 
-void HUDController::editDraft(const StashCard& card, bool naming, const std::optional<std::string>& capturedFrom)
+void EditController::editDraft(const StashCard& card, bool naming, const std::optional<std::string>& capturedFrom)
 {
     EditDraft draft(card);
     draft.capturedFrom = capturedFrom;
     if (capturedFrom)
-        draft.pendingAttachments = m_state->capturePending();
+        draft.pendingAttachments = m_state.capturePending();
     draft.cardID.reset();
     if (draft.fields.empty()) {
         draft.fields.push_back(DraftField::blank());
@@ -200,9 +196,9 @@ void HUDController::editDraft(const StashCard& card, bool naming, const std::opt
     beginEditing(std::move(draft));
 }
 
-void HUDController::addFieldToOpenCard()
+void EditController::addFieldToOpenCard()
 {
-    const SharedCard card = openCard();
+    const SharedCard card = m_panel.openCard();
     if (!card || card->isScratch())
         return;
     EditDraft draft(*card);
@@ -213,27 +209,27 @@ void HUDController::addFieldToOpenCard()
 
 // --- Saving and leaving
 
-void HUDController::commitEdit()
+void EditController::commitEdit()
 {
-    if (!m_state->draft())
+    if (!m_state.draft())
         return;
-    const EditDraft draft = *m_state->draft();
-    const StashCard card = draft.card(m_env.clock, &CaptureParser::type);
+    const EditDraft draft = *m_state.draft();
+    const StashCard card = draft.card(m_desktop.clock, &CaptureParser::type);
     if (card.title.empty()) {
-        flash(Strings::say("cardNeedsTitle"), false, flashSeconds);
-        m_state->updateDraft([](EditDraft& d) { d.focus = EditFocus::title(); });
+        m_panel.flash(Strings::say("cardNeedsTitle"), false, flashSeconds);
+        m_state.updateDraft([](EditDraft& d) { d.focus = EditFocus::title(); });
         return;
     }
     if (!VaultTextLimits::validate(card)) {
-        flash(Strings::say("storageTextTooLarge"), false, flashSeconds);
+        m_panel.flash(Strings::say("storageTextTooLarge"), false, flashSeconds);
         return;
     }
     if (!m_store.save(card, draft.openedFieldIDs, draft.openedCard, !draft.isNew())) {
         if (!draft.isNew() && !m_store.card(*draft.cardID) && !m_lock.isLocked()) {
-            m_state->updateDraft([](EditDraft& d) { d.detachFromDeletedCard(); });
-            flash(Strings::say("cardDeletedElsewhere"), true, 0);
+            m_state.updateDraft([](EditDraft& d) { d.detachFromDeletedCard(); });
+            m_panel.flash(Strings::say("cardDeletedElsewhere"), true, 0);
         } else {
-            flash(Strings::say("couldNotSaveCard"), false, flashSeconds);
+            m_panel.flash(Strings::say("couldNotSaveCard"), false, flashSeconds);
         }
         return;
     }
@@ -242,25 +238,25 @@ void HUDController::commitEdit()
     m_emptyCardsAwaitingDraft.erase(card.id);
     if (draft.scratchFieldID)
         (void)m_store.removeField(*draft.scratchFieldID, StashCard::scratchID());
-    m_drops->scratchpadTextLanded(draft.scratchpadHandOvers);
-    m_state->setDraft(std::nullopt);
-    if (draft.capturedFrom && sameTrimmed(*draft.capturedFrom, m_state->capture().toStdString())) {
-        m_state->setCapture(QString());
-        m_state->setCapturePending({});
+    m_drops.scratchpadTextLanded(draft.scratchpadHandOvers);
+    m_state.setDraft(std::nullopt);
+    if (draft.capturedFrom && sameTrimmed(*draft.capturedFrom, m_state.capture().toStdString())) {
+        m_state.setCapture(QString());
+        m_state.setCapturePending({});
     }
     if (draft.isNew())
-        m_state->setCardCameFrom(std::nullopt);
+        m_state.setCardCameFrom(std::nullopt);
     const SharedCard saved = m_store.card(card.id);
-    open(saved ? *saved : card);
+    m_host.open(saved ? *saved : card);
     const QString title = QString::fromStdString(card.title);
-    flash(draft.isNew() ? Strings::say("created", title) : Strings::say("saved", title), false, flashSeconds);
+    m_panel.flash(draft.isNew() ? Strings::say("created", title) : Strings::say("saved", title), false, flashSeconds);
     if (!draft.pendingAttachments.empty())
         attachWaitingFiles(draft.pendingAttachments, card.id, false);
 }
 
-void HUDController::cancelEdit()
+void EditController::cancelEdit()
 {
-    const std::optional<EditDraft>& draft = m_state->draft();
+    const std::optional<EditDraft>& draft = m_state.draft();
     if (!draft) {
         discardEdit();
         return;
@@ -271,41 +267,41 @@ void HUDController::cancelEdit()
         return;
     }
     arm(Strings::say("armDiscardChanges"),
-        [&] { m_state->updateDraft([&](EditDraft& d) { d.discardArmed = content; }); });
+        [&] { m_state.updateDraft([&](EditDraft& d) { d.discardArmed = content; }); });
 }
 
-void HUDController::discardEdit()
+void EditController::discardEdit()
 {
-    m_state->disarm();
-    const std::optional<EditDraft> draft = m_state->draft();
-    m_state->setDraft(std::nullopt);
+    m_state.disarm();
+    const std::optional<EditDraft> draft = m_state.draft();
+    m_state.setDraft(std::nullopt);
     const std::optional<Uuid> cardID = draft ? draft->cardID : std::nullopt;
     if (cardID) {
         const bool awaited = m_emptyCardsAwaitingDraft.erase(*cardID) > 0;
         if (awaited && m_store.removeIfStillEmpty(*cardID)) {
-            backToSearch(std::nullopt, std::nullopt);
+            m_panel.backToSearch(std::nullopt, std::nullopt);
             return;
         }
         if (const SharedCard card = m_store.card(*cardID)) {
-            open(*card);
+            m_host.open(*card);
             return;
         }
     }
     if (draft && draft->capturedFrom) {
-        m_state->setScreen(HUDScreen::capture);
-        m_state->setFooterMessage(std::nullopt);
+        m_state.setScreen(HUDScreen::capture);
+        m_state.setFooterMessage(std::nullopt);
         return;
     }
-    backToSearch(std::nullopt, std::nullopt);
+    m_panel.backToSearch(std::nullopt, std::nullopt);
 }
 
 // --- Deleting
 
-void HUDController::deleteAtEditFocus()
+void EditController::deleteAtEditFocus()
 {
-    if (!m_state->draft())
+    if (!m_state.draft())
         return;
-    const EditDraft& draft = *m_state->draft();
+    const EditDraft& draft = *m_state.draft();
     const EditFocus focus = draft.focus;
     switch (focus.kind()) {
     case EditFocus::Kind::fieldName:
@@ -325,24 +321,24 @@ void HUDController::deleteAtEditFocus()
     }
     if (!draft.deleteArmed) {
         arm(Strings::say("armMoveThisCardToTrash"),
-            [this] { m_state->updateDraft([](EditDraft& d) { d.deleteArmed = true; }); });
+            [this] { m_state.updateDraft([](EditDraft& d) { d.deleteArmed = true; }); });
         return;
     }
     const Uuid cardID = *draft.cardID;
     const QString title = QString::fromStdString(draft.title);
     if (!m_store.deleteCard(cardID)) {
-        flash(Strings::say("couldNotDeleteCard"), false, flashSeconds);
+        m_panel.flash(Strings::say("couldNotDeleteCard"), false, flashSeconds);
         return;
     }
-    m_state->disarm();
-    m_state->setDraft(std::nullopt);
-    leaveCard();
-    flash(Strings::say("movedToTrash", title), false, flashSeconds);
+    m_state.disarm();
+    m_state.setDraft(std::nullopt);
+    m_panel.leaveCard();
+    m_panel.flash(Strings::say("movedToTrash", title), false, flashSeconds);
 }
 
-void HUDController::deleteDraftAttachment(const Uuid& attachmentID)
+void EditController::deleteDraftAttachment(const Uuid& attachmentID)
 {
-    const std::optional<EditDraft>& current = m_state->draft();
+    const std::optional<EditDraft>& current = m_state.draft();
     if (!current || current->isNew())
         return;
     const auto& attachments = current->attachments;
@@ -351,16 +347,16 @@ void HUDController::deleteDraftAttachment(const Uuid& attachmentID)
     if (found == attachments.end())
         return;
     const QString fileName = QString::fromStdString(found->fileName);
-    if (m_state->attachmentDeleteArmed() != attachmentID) {
-        arm(Strings::say("armDeleteFile", fileName), [&] { m_state->setAttachmentDeleteArmed(attachmentID); });
+    if (m_state.attachmentDeleteArmed() != attachmentID) {
+        arm(Strings::say("armDeleteFile", fileName), [&] { m_state.setAttachmentDeleteArmed(attachmentID); });
         return;
     }
-    m_state->disarm();
-    if (!m_store.detach(attachmentID, *m_state->draft()->cardID)) {
-        flash(Strings::say("couldNotDeleteFile"), false, flashSeconds);
+    m_state.disarm();
+    if (!m_store.detach(attachmentID, *m_state.draft()->cardID)) {
+        m_panel.flash(Strings::say("couldNotDeleteFile"), false, flashSeconds);
         return;
     }
-    EditDraft draft = *m_state->draft();
+    EditDraft draft = *m_state.draft();
     const auto at = static_cast<std::size_t>(
         std::find_if(draft.attachments.begin(), draft.attachments.end(),
                      [&](const StashAttachment& attachment) { return attachment.id == attachmentID; })
@@ -377,8 +373,8 @@ void HUDController::deleteDraftAttachment(const Uuid& attachmentID)
         draft.focus = EditFocus::fieldValue(draft.fields.back().id);
     else
         draft.focus = EditFocus::title();
-    m_state->setDraft(std::move(draft));
-    flash(Strings::say("deletedFile", fileName), false, flashSeconds);
+    m_state.setDraft(std::move(draft));
+    m_panel.flash(Strings::say("deletedFile", fileName), false, flashSeconds);
 }
 
 } // namespace pelk

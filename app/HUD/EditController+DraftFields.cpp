@@ -1,8 +1,10 @@
-#include "app/HUD/HUDController.h"
+#include "app/HUD/EditController.h"
 
 #include "app/Design/FieldTypeTraits.h"
 #include "app/Design/Strings.h"
 #include "app/HUD/HUDState.h"
+#include "app/HUD/HUDWindow.h"
+#include "app/HUD/WatchActions.h"
 
 #include <algorithm>
 
@@ -21,55 +23,53 @@ std::optional<std::size_t> focusedField(const EditDraft& draft)
     return std::nullopt;
 }
 
-// Changes the field the focus names and shows what `change` says; nothing
-// happens for any other focus.
-void changeFocusedField(HUDController& hud, const std::function<QString(DraftField&)>& change)
+} // namespace
+
+void EditController::changeFocusedField(const std::function<QString(DraftField&)>& change)
 {
-    if (!hud.state().draft())
+    if (!m_state.draft())
         return;
-    EditDraft draft = *hud.state().draft();
+    EditDraft draft = *m_state.draft();
     const std::optional<std::size_t> field = focusedField(draft);
     if (!field)
         return;
     const QString message = change(draft.fields[*field]);
-    hud.state().setDraft(std::move(draft));
-    hud.flash(message, false, HUDActions::flashSeconds);
+    m_state.setDraft(std::move(draft));
+    m_panel.flash(message, false, flashSeconds);
 }
 
-} // namespace
-
-void HUDController::setEditFocus(const EditFocus& focus)
+void EditController::setEditFocus(const EditFocus& focus)
 {
-    const std::optional<EditDraft>& draft = m_state->draft();
+    const std::optional<EditDraft>& draft = m_state.draft();
     if (!draft || (draft->focus == focus && !draft->deleteArmed))
         return;
-    m_state->updateDraft([&](EditDraft& d) { d.focus = focus; });
-    m_state->disarm();
+    m_state.updateDraft([&](EditDraft& d) { d.focus = focus; });
+    m_state.disarm();
     applyEditFocus();
 }
 
-void HUDController::applyEditFocus()
+void EditController::applyEditFocus()
 {
     // Text lines take the keyboard themselves when their line is focused;
     // an attachment row has no text view, so keys must reach the tables.
-    if (m_state->draft() && m_state->draft()->focus.kind() == EditFocus::Kind::attachment)
-        m_env.window.clearFocus();
+    if (m_state.draft() && m_state.draft()->focus.kind() == EditFocus::Kind::attachment)
+        m_desktop.window.clearFocus();
 }
 
-void HUDController::addDraftField()
+void EditController::addDraftField()
 {
-    m_state->updateDraft([](EditDraft& draft) {
+    m_state.updateDraft([](EditDraft& draft) {
         draft.fields.push_back(DraftField::blank());
         draft.focus = EditFocus::fieldName(draft.fields.back().id);
         draft.deleteArmed = false;
     });
 }
 
-void HUDController::removeDraftField(const Uuid& fieldID)
+void EditController::removeDraftField(const Uuid& fieldID)
 {
-    if (!m_state->draft())
+    if (!m_state.draft())
         return;
-    EditDraft draft = *m_state->draft();
+    EditDraft draft = *m_state.draft();
     const auto found = std::find_if(draft.fields.begin(), draft.fields.end(),
                                     [&](const DraftField& field) { return field.id == fieldID; });
     if (found == draft.fields.end())
@@ -79,14 +79,14 @@ void HUDController::removeDraftField(const Uuid& fieldID)
     if (draft.fields.empty())
         draft.fields.push_back(DraftField::blank());
     draft.focus = EditFocus::fieldName(draft.fields[std::min(at, draft.fields.size() - 1)].id);
-    m_state->setDraft(std::move(draft));
+    m_state.setDraft(std::move(draft));
 }
 
-void HUDController::toggleDraftFavorite(bool wholeCard)
+void EditController::toggleDraftFavorite(bool wholeCard)
 {
-    if (!m_state->draft())
+    if (!m_state.draft())
         return;
-    EditDraft draft = *m_state->draft();
+    EditDraft draft = *m_state.draft();
     const std::optional<std::size_t> field = wholeCard ? std::nullopt : focusedField(draft);
     QString message;
     if (field) {
@@ -97,40 +97,40 @@ void HUDController::toggleDraftFavorite(bool wholeCard)
         draft.isFavorite = !draft.isFavorite;
         message = Strings::say(draft.isFavorite ? "favoriteOnSave" : "notFavoriteOnSave");
     }
-    m_state->setDraft(std::move(draft));
-    flash(message, false, flashSeconds);
+    m_state.setDraft(std::move(draft));
+    m_panel.flash(message, false, flashSeconds);
 }
 
-void HUDController::toggleDraftSensitive()
+void EditController::toggleDraftSensitive()
 {
-    changeFocusedField(*this, [](DraftField& field) {
+    changeFocusedField([](DraftField& field) {
         field.isSensitive = !field.isSensitive;
         return Strings::say(field.isSensitive ? "hiddenByDefault" : "shownByDefault");
     });
 }
 
-void HUDController::cycleDraftFieldType(int step)
+void EditController::cycleDraftFieldType(int step)
 {
-    changeFocusedField(*this, [step](DraftField& field) {
+    changeFocusedField([step](DraftField& field) {
         field.type = cycledFieldType(field.type, step);
         field.typeIsSettled = true;
         return Strings::say("fieldTypeIsNow", Strings::fieldTypeName(field.type));
     });
 }
 
-void HUDController::moveDraftField(int step)
+void EditController::moveDraftField(int step)
 {
-    if (!m_state->draft())
+    if (!m_state.draft())
         return;
-    if (const std::optional<std::size_t> field = focusedField(*m_state->draft()))
+    if (const std::optional<std::size_t> field = focusedField(*m_state.draft()))
         moveDraftField(static_cast<int>(*field), static_cast<int>(*field) + step);
 }
 
-void HUDController::moveDraftField(int from, int to)
+void EditController::moveDraftField(int from, int to)
 {
-    if (!m_state->draft())
+    if (!m_state.draft())
         return;
-    EditDraft draft = *m_state->draft();
+    EditDraft draft = *m_state.draft();
     const int count = static_cast<int>(draft.fields.size());
     if (from < 0 || to < 0 || from >= count || to >= count || from == to)
         return;
@@ -139,16 +139,16 @@ void HUDController::moveDraftField(int from, int to)
     draft.fields.insert(draft.fields.begin() + to, moved);
     if (!(draft.focus.isField() && draft.focus.id() == moved.id))
         draft.focus = EditFocus::fieldName(moved.id);
-    m_state->setDraft(std::move(draft));
+    m_state.setDraft(std::move(draft));
     applyEditFocus();
 }
 
-void HUDController::moveEditFocus(int step)
+void EditController::moveEditFocus(int step)
 {
-    if (!m_state->draft())
+    if (!m_state.draft())
         return;
-    const std::vector<EditFocus> order = m_state->draft()->focusOrder();
-    const auto found = std::find(order.begin(), order.end(), m_state->draft()->focus);
+    const std::vector<EditFocus> order = m_state.draft()->focusOrder();
+    const auto found = std::find(order.begin(), order.end(), m_state.draft()->focus);
     if (found == order.end())
         return;
     const auto count = static_cast<std::ptrdiff_t>(order.size());
@@ -156,14 +156,14 @@ void HUDController::moveEditFocus(int step)
     const std::ptrdiff_t next = ((at + step) % count + count) % count;
     if (next == at)
         return;
-    m_state->updateDraft([&](EditDraft& d) { d.focus = order[static_cast<std::size_t>(next)]; });
-    m_state->disarm();
+    m_state.updateDraft([&](EditDraft& d) { d.focus = order[static_cast<std::size_t>(next)]; });
+    m_state.disarm();
     applyEditFocus();
 }
 
-bool HUDController::handleEditFieldCommand(FieldCommand::Selector selector)
+bool EditController::handleEditFieldCommand(FieldCommand::Selector selector)
 {
-    noteEditingInteraction();
+    m_watch.noteInteraction();
     switch (selector) {
     case FieldCommand::Selector::insertTab:
     case FieldCommand::Selector::insertNewline:

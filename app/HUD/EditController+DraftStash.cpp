@@ -1,23 +1,26 @@
-#include "app/HUD/HUDController.h"
+#include "app/HUD/EditController.h"
 
 #include "app/Design/Strings.h"
+#include "app/HUD/DropController.h"
 #include "app/HUD/DraftStashItem.h"
 #include "app/HUD/HUDState.h"
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace pelk {
 
-void HUDController::installDraftStash()
+void EditController::installDraftStash()
 {
-    VaultSession* session = m_env.session;
+    VaultSession* session = m_desktop.session;
     if (!session)
         return;
     // The session outlives no controller it needs: each hook answers as if
     // nothing were unsaved once the controller is gone.
-    QPointer<HUDController> self = this;
+    QPointer<EditController> self = this;
     session->setOnStash([self]() -> Result<std::vector<Bytes>> {
         std::vector<Bytes> items;
         if (!self)
@@ -35,39 +38,39 @@ void HUDController::installDraftStash()
     session->setHasUnsavedWork([self] { return self && self->hasUnsavedWork(); });
     session->setOnStashMessage([self](const QString& message) {
         if (self)
-            self->queueDraftMessage(message);
+            self->m_host.queueDraftMessage(message);
     });
 }
 
-bool HUDController::unsavedDraft() const
+bool EditController::unsavedDraft() const
 {
-    const std::optional<EditDraft>& draft = m_state->draft();
+    const std::optional<EditDraft>& draft = m_state.draft();
     return draft && (draft->hasUnsavedTyping() || !draft->pendingAttachments.empty());
 }
 
-bool HUDController::unsavedCapture() const
+bool EditController::unsavedCapture() const
 {
-    return !m_state->capture().isEmpty() || !m_state->capturePending().empty() ||
-           !m_drops->unappendedDrops().empty();
+    return !m_state.capture().isEmpty() || !m_state.capturePending().empty() ||
+           !m_drops.unappendedDrops().empty();
 }
 
-bool HUDController::hasUnsavedWork() const
+bool EditController::hasUnsavedWork() const
 {
     return unsavedDraft() || unsavedCapture() || !m_store.intakeNames().empty();
 }
 
-Result<std::vector<std::string>> HUDController::stashedWork() const
+Result<std::vector<std::string>> EditController::stashedWork() const
 {
     std::vector<DraftStashItem> items;
     std::optional<std::string> capture;
-    if (!m_state->capture().isEmpty())
-        capture = m_state->capture().toStdString();
+    if (!m_state.capture().isEmpty())
+        capture = m_state.capture().toStdString();
     // An untouched scratch text is still in the scratch card.
-    const std::optional<ScratchEdit>& scratchEdit = m_state->scratchEdit();
+    const std::optional<ScratchEdit>& scratchEdit = m_state.scratchEdit();
     if (capture && scratchEdit && *capture == scratchEdit->original)
         capture.reset();
 
-    const std::optional<EditDraft>& draft = m_state->draft();
+    const std::optional<EditDraft>& draft = m_state.draft();
     if (draft && draft->hasUnsavedTyping()) {
         DraftStashItem item;
         item.draft = DraftStashItem::Draft(*draft);
@@ -84,7 +87,7 @@ Result<std::vector<std::string>> HUDController::stashedWork() const
                                                            .cameFromScratch = scratchEdit->cameFrom == HUDScreen::card};
         items.push_back(std::move(item));
     }
-    for (const auto& [id, drop] : m_drops->unappendedDrops()) {
+    for (const auto& [id, drop] : m_drops.unappendedDrops()) {
         DraftStashItem item;
         item.capture = drop.text;
         item.destination = drop.destination;
@@ -105,7 +108,7 @@ Result<std::vector<std::string>> HUDController::stashedWork() const
     };
     if (draft)
         note(draft->pendingAttachments);
-    note(m_state->capturePending());
+    note(m_state.capturePending());
     if (!waiting.empty())
         items.push_back(DraftStashItem{.interruptedFiles = std::move(waiting)});
 
@@ -116,18 +119,18 @@ Result<std::vector<std::string>> HUDController::stashedWork() const
     return documents;
 }
 
-Result<bool> HUDController::readStashedWork(std::string_view document)
+Result<bool> EditController::readStashedWork(std::string_view document)
 {
     PELK_TRY_ASSIGN(DraftStashItem item, DraftStashItem::fromDocument(document));
     // Both places are checked before anything changes.
-    if (item.draft && m_state->draft())
+    if (item.draft && m_state.draft())
         return false;
-    if (item.capture && !m_state->capture().isEmpty())
+    if (item.capture && !m_state.capture().isEmpty())
         return false;
     if (item.draft)
-        m_state->setDraft(item.draft->restored(m_store));
+        m_state.setDraft(item.draft->restored(m_store));
     if (item.capture) {
-        m_state->setCapture(QString::fromStdString(*item.capture));
+        m_state.setCapture(QString::fromStdString(*item.capture));
         std::optional<ScratchEdit> edit;
         if (item.scratchEdit) {
             const SharedCard scratch = m_store.scratch();
@@ -137,19 +140,20 @@ Result<bool> HUDController::readStashedWork(std::string_view document)
                 edit = ScratchEdit{fieldID, item.scratchEdit->original,
                                    item.scratchEdit->cameFromScratch ? HUDScreen::card : HUDScreen::search};
         }
-        m_state->setScratchEdit(std::move(edit));
+        m_state.setScratchEdit(std::move(edit));
     }
     if (!item.interruptedFiles.empty()) {
         QStringList names;
         for (const std::string& name : item.interruptedFiles)
             names.push_back(QString::fromStdString(name));
-        m_draftMessages.push_back(Strings::interruptedIntake(names));
+        m_host.queueDraftMessage(Strings::interruptedIntake(names));
     }
+    std::optional<HUDScreen> resumeOn;
     if (item.draft || item.capture)
-        m_closedOn = m_state->draft() ? HUDScreen::edit : HUDScreen::capture;
-    m_closedAt = m_env.clock.now();
+        resumeOn = m_state.draft() ? HUDScreen::edit : HUDScreen::capture;
+    m_host.stashRestored(resumeOn);
     if (item.destination)
-        m_draftMessages.push_back(Strings::say("unappendedDrop", QString::fromStdString(*item.destination)));
+        m_host.queueDraftMessage(Strings::say("unappendedDrop", QString::fromStdString(*item.destination)));
     return true;
 }
 
