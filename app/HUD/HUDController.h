@@ -19,6 +19,7 @@
 #include "app/HUD/EditDraft.h"
 #include "app/HUD/HUDWindow.h"
 #include "app/HUD/ListController.h"
+#include "app/HUD/OnboardingController.h"
 #include "app/HUD/PendingDrop.h"
 #include "app/HUD/ScratchEdit.h"
 #include "app/HUD/TopEdgeWatch.h"
@@ -64,7 +65,8 @@ class VaultSession;
 // closes. The roles it has handed to classes of their own it makes, serves
 // as their host and forwards to: the lists' rows, files and leases to
 // ListController; the drops to DropController; the top edge, the hover and
-// carry watches and the idle lock's timer to TopEdgeWatch. The key tables
+// carry watches and the idle lock's timer to TopEdgeWatch; the lessons'
+// keys, steps and row to OnboardingController. The key tables
 // and the root view call it through HUDActions, every other view through
 // the roles it uses. Main thread only; every delay goes through the main
 // queue, every date comes from the clock.
@@ -73,10 +75,10 @@ class HUDController final : public QObject,
                             public LockActions,
                             public KeyActions,
                             public EditActions,
-                            public OnboardingActions,
                             public DropController::Host,
                             private ListController::Panel,
-                            private TopEdgeWatch::Panel {
+                            private TopEdgeWatch::Panel,
+                            private OnboardingController::Panel {
     Q_OBJECT
 
 public:
@@ -121,7 +123,10 @@ public:
     ~HUDController() override;
 
     // Every role, for the key tables and the root view.
-    HUDActions actions() { return {*this, *this, *m_watch, *this, *m_list, *m_list, *this, *m_drops, *this, *this}; }
+    HUDActions actions()
+    {
+        return {*this, *this, *m_watch, *this, *m_list, *m_list, *this, *m_drops, *m_lessons, *this};
+    }
     HUDState& state() { return *m_state; }
     const HUDState& state() const { return *m_state; }
     ListController& list() { return *m_list; }
@@ -131,13 +136,13 @@ public:
     std::optional<Date> closedAt() const { return m_closedAt; }
     const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
     TopEdgeWatch& watch() { return *m_watch; }
+    OnboardingController& lessons() { return *m_lessons; }
 
     // --- Hooks the owner sets
     void setOnOpenSettings(std::function<void()> hook) { m_onOpenSettings = std::move(hook); }
     void setOnOpenKeymap(std::function<void(KeymapSection)> hook) { m_onOpenKeymap = std::move(hook); }
     void setOnOpenBackupSettings(std::function<void()> hook) { m_onOpenBackupSettings = std::move(hook); }
     void setOnOpenScratchpad(std::function<void()> hook) { m_onOpenScratchpad = std::move(hook); }
-    void setCanEnableOnboardingLock(std::function<bool()> hook) { m_canEnableOnboardingLock = std::move(hook); }
 
     // --- Opening, resume, the lock screen
     void showSearch(bool automatic) override;
@@ -203,13 +208,9 @@ public:
     bool editFocusIsAttachment() const override;
     QString capture() const override;
     HUDScreen templatesCameFrom() const override;
-    std::optional<OnboardingStep> onboardingStep() const override;
     SharedCard openCard() const override;
     std::uint64_t dismissGeneration() const override { return m_dismissGeneration; }
     QueryFieldEditor* queryFieldEditor() override { return m_env.window.queryFieldEditor(); }
-    double onboardingHeight() const override;
-    bool onboardingArrowsWork() const override;
-    bool canEnableOnboardingLock() const override;
 
     bool isPinned() const override { return m_isPinned; }
     void setPinned(bool pinned) override { m_isPinned = pinned; }
@@ -268,12 +269,6 @@ public:
     void structureCapture() override;
     void structureCaptureWithModel() override;
     void showTemplates() override;
-
-    bool handleOnboardingShortcut(const QString& character, std::uint32_t modifiers) override;
-    bool handleOnboardingCommand(const QString& character, std::uint32_t modifiers) override;
-    bool moveOnboarding(bool forward, std::uint32_t modifiers) override;
-    void enableOnboardingLock() override;
-    void trashOnboardingSamples() override;
 
     DropController& drops() { return *m_drops; }
 
@@ -347,6 +342,8 @@ private:
     void carriedToTopEdge(const ScreenInfo& screen) override { m_drops->prepareForDrop(screen); }
     void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override;
     void carryEnded() override;
+    // --- OnboardingController::Panel
+    void lessonsRowChanged() override { updateFrame(); }
 
     double scale() const;
     std::optional<ScreenInfo> panelScreen() const override;
@@ -363,6 +360,7 @@ private:
 
     Store& m_store;
     AppLock& m_lock;
+    // The lessons' service, which the editor tells of saved cards.
     Onboarding* m_onboarding;
     Environment m_env;
     std::unique_ptr<HUDState> m_state;
@@ -373,7 +371,6 @@ private:
     std::function<void(KeymapSection)> m_onOpenKeymap;
     std::function<void()> m_onOpenBackupSettings;
     std::function<void()> m_onOpenScratchpad;
-    std::function<bool()> m_canEnableOnboardingLock;
 
     std::uint64_t m_slideGeneration = 0;
     std::uint64_t m_dismissGeneration = 0;
@@ -391,10 +388,8 @@ private:
     std::optional<PreviousApp> m_previousApp;
     bool m_isWarmingUp = false;
 
-    // Navigation and onboarding.
+    // Navigation.
     void rememberWhereThisCameFrom();
-    bool onboardingGate(std::uint32_t modifiers, std::uint32_t chord) const;
-    void endOnboarding();
     // --- ListController::Panel: the drop screen and the scratch card are the drops'.
     void keepScratchItem(PendingDrop::ScratchItem item) override;
     void putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
@@ -404,6 +399,7 @@ private:
     std::unique_ptr<TopEdgeWatch> m_watch;
     std::unique_ptr<DropController> m_drops;
     std::unique_ptr<ListController> m_list;
+    std::unique_ptr<OnboardingController> m_lessons;
     // Editing, capture and the draft stash.
     void beginEditing(EditDraft draft);
     EditDraft takingCapturedFiles(EditDraft draft) const;
