@@ -10,18 +10,15 @@
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
 #include "app/Services/AppLock.h"
-#include "app/Platform/LoginItem.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 #include "app/Services/ShortcutHotKey.h"
-#include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
 #include "app/Services/RecentFiles.h"
 
 #include "core/Platform/Log.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -56,7 +53,6 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     : QObject(parent)
     , m_store(store)
     , m_lock(lock)
-    , m_onboarding(onboarding)
     , m_env(std::move(environment))
     , m_state(std::make_unique<HUDState>(m_env.queue, HUDState::Presentation::current(m_env.preferences)))
     , m_footerReset(std::make_unique<FooterReset>(m_env.queue))
@@ -74,7 +70,7 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
         *this, *m_watch, *this);
     EditController::Panel& editHost = *this;
     m_edit = std::make_unique<EditController>(
-        m_store, m_lock, m_onboarding, *m_state,
+        m_store, m_lock, onboarding, *m_state,
         EditController::Desktop{m_env.queue, m_env.clock, m_env.window, m_env.securityScopes, m_env.recentFiles,
                                 m_env.session,
                                 m_env.languageModel},
@@ -84,6 +80,9 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
         ListController::Services{m_env.securityScopes, m_env.recentFiles, m_env.activities, m_env.quickLook, m_env.clipboard,
                                  m_env.session},
         ListController::Roles{*this, *m_watch, *this, *m_edit, *m_drops, *this});
+    OnboardingController::Panel& lessonsHost = *this;
+    m_lessons = std::make_unique<OnboardingController>(onboarding, m_store, *m_state, m_lock, m_env.queue,
+                                                       m_env.preferences, *this, lessonsHost);
     wire();
 }
 
@@ -105,28 +104,7 @@ void HUDController::wire()
 
     connect(&m_store, &Store::reloadedAfterSync, this, &HUDController::refreshAfterSync);
 
-    if (m_onboarding) {
-        connect(m_onboarding, &HUDOnboarding::changed, this,
-                [nextTurn] { nextTurn([](HUDController& hud) { hud.updateFrame(); }); });
-        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-                if (state != Qt::ApplicationActive)
-                    return;
-                m_onboarding->loginItem().recheck();
-                m_onboarding->refreshProtection();
-                updateFrame();
-            });
-        }
-        auto protection = [nextTurn] {
-            nextTurn([](HUDController& hud) {
-                hud.m_onboarding->refreshProtection();
-                hud.updateFrame();
-            });
-        };
-        connect(&preferences, &Preferences::appLockEnabledChanged, this, protection);
-        connect(&preferences, &Preferences::automaticBackupEnabledChanged, this, protection);
-        protection();
-    }
+    m_lessons->wire();
 
     m_state->setRows(HUDRowList(m_store.defaultRows(recentFiles())));
     m_state->normalizeSelection(1);
@@ -232,8 +210,8 @@ double HUDController::scale() const { return m_state->uiScale(); }
 
 void HUDController::showSearch(bool automatic)
 {
-    if ((!m_isShown || m_watch->openedByHover()) && m_onboarding)
-        m_onboarding->panelOpened(true, automatic);
+    if (!m_isShown || m_watch->openedByHover())
+        m_lessons->panelOpened(true, automatic);
     m_watch->openedOnPurpose();
     m_watch->stopHoverWatch();
     configureForOpening();
@@ -427,10 +405,7 @@ void HUDController::beginUnlock()
         [self](bool success) {
             if (!self || !success || !self->m_isShown)
                 return;
-            if (self->m_onboarding) {
-                self->m_onboarding->prepare(Onboarding::drawerOf(self->m_store));
-                self->m_onboarding->panelOpened(true, false);
-            }
+            self->m_lessons->unlocked();
             self->configureForOpening();
             self->claimKeyboardFocus();
             self->announceIntakeFailures();
@@ -690,7 +665,7 @@ void HUDController::updateFrame()
     // No notch on this desktop's screens.
     m_state->setNotchWidth(0);
     const double s = scale();
-    const double body = windowHeight() - 60 - 36 * s - 38 * s - onboardingHeight();
+    const double body = windowHeight() - 60 - 36 * s - 38 * s - m_lessons->onboardingHeight();
     // A short screen with the lessons' row would leave less than nothing.
     const double maxBody = std::max(0.0, body);
     if (m_state->maxBodyHeight() != maxBody)
@@ -815,8 +790,7 @@ void HUDController::dismiss(bool restoreFocus, bool preservePendingDrop)
         m_env.activities->releasePrepared();
     if (!m_isShown)
         return;
-    if (m_onboarding)
-        m_onboarding->panelClosed();
+    m_lessons->panelClosed();
     m_watch->panelClosing();
     m_footerReset->cancel();
     m_isShown = false;
@@ -961,8 +935,7 @@ void HUDController::closeAfterCopy(double delay) { HUDCallbacks::closeAfter(acti
 void HUDController::openAtTopEdge(const ScreenInfo& screen)
 {
     m_activeScreen = screen;
-    if (m_onboarding)
-        m_onboarding->panelOpened(false, false);
+    m_lessons->panelOpened(false, false);
     configureForOpening();
     present(true);
     if (!m_lock.isLocked())
@@ -1138,23 +1111,10 @@ bool HUDController::isLocked() const { return m_lock.isLocked(); }
 
 HUDScreen HUDController::templatesCameFrom() const { return m_state->templatesCameFrom(); }
 
-std::optional<OnboardingStep> HUDController::onboardingStep() const
-{
-    return m_onboarding ? m_onboarding->step() : std::nullopt;
-}
-
 SharedCard HUDController::openCard() const
 {
     const auto& id = m_state->openCardID();
     return id ? m_store.card(*id) : SharedCard();
-}
-
-
-bool HUDController::canEnableOnboardingLock() const
-{
-    if (m_canEnableOnboardingLock)
-        return m_canEnableOnboardingLock();
-    return m_lock.authenticationAvailability() == AuthenticationAvailability::available;
 }
 
 // --- HUDActions: writes

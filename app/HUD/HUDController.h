@@ -20,6 +20,7 @@
 #include "app/HUD/EditDraft.h"
 #include "app/HUD/HUDWindow.h"
 #include "app/HUD/ListController.h"
+#include "app/HUD/OnboardingController.h"
 #include "app/HUD/PendingDrop.h"
 #include "app/HUD/ScratchEdit.h"
 #include "app/HUD/TopEdgeWatch.h"
@@ -66,7 +67,8 @@ class VaultSession;
 // lists' rows, files and leases are ListController's; the drops
 // DropController's; the top edge, the hover and carry watches and the idle
 // lock's timer TopEdgeWatch's; the editor, capture, templates and the draft
-// stash EditController's. The key tables and the root view call them
+// stash EditController's; the lessons' keys, steps and row
+// OnboardingController's. The key tables and the root view call them
 // through HUDActions, every other view through the roles it uses. Main
 // thread only; every delay goes through the main queue, every date comes
 // from the clock.
@@ -74,11 +76,11 @@ class HUDController final : public QObject,
                             public PanelActions,
                             public LockActions,
                             public KeyActions,
-                            public OnboardingActions,
                             public DropController::Host,
                             private EditController::Panel,
                             private ListController::Panel,
-                            private TopEdgeWatch::Panel {
+                            private TopEdgeWatch::Panel,
+                            private OnboardingController::Panel {
     Q_OBJECT
 
 public:
@@ -123,7 +125,10 @@ public:
     ~HUDController() override;
 
     // Every role, for the key tables and the root view.
-    HUDActions actions() { return {*this, *this, *m_watch, *this, *m_list, *m_list, *m_edit, *m_drops, *this, *this}; }
+    HUDActions actions()
+    {
+        return {*this, *this, *m_watch, *this, *m_list, *m_list, *m_edit, *m_drops, *m_lessons, *this};
+    }
     HUDState& state() { return *m_state; }
     const HUDState& state() const { return *m_state; }
     ListController& list() { return *m_list; }
@@ -134,13 +139,13 @@ public:
     std::optional<Date> closedAt() const { return m_closedAt; }
     const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
     TopEdgeWatch& watch() { return *m_watch; }
+    OnboardingController& lessons() { return *m_lessons; }
 
     // --- Hooks the owner sets
     void setOnOpenSettings(std::function<void()> hook) { m_onOpenSettings = std::move(hook); }
     void setOnOpenKeymap(std::function<void(KeymapSection)> hook) { m_onOpenKeymap = std::move(hook); }
     void setOnOpenBackupSettings(std::function<void()> hook) { m_onOpenBackupSettings = std::move(hook); }
     void setOnOpenScratchpad(std::function<void()> hook) { m_onOpenScratchpad = std::move(hook); }
-    void setCanEnableOnboardingLock(std::function<bool()> hook) { m_canEnableOnboardingLock = std::move(hook); }
 
     // --- Opening, resume, the lock screen
     void showSearch(bool automatic) override;
@@ -198,13 +203,9 @@ public:
     QString query() const override;
     bool isLocked() const override;
     HUDScreen templatesCameFrom() const override;
-    std::optional<OnboardingStep> onboardingStep() const override;
     SharedCard openCard() const override;
     std::uint64_t dismissGeneration() const override { return m_dismissGeneration; }
     QueryFieldEditor* queryFieldEditor() override { return m_env.window.queryFieldEditor(); }
-    double onboardingHeight() const override;
-    bool onboardingArrowsWork() const override;
-    bool canEnableOnboardingLock() const override;
 
     bool isPinned() const override { return m_isPinned; }
     void setPinned(bool pinned) override { m_isPinned = pinned; }
@@ -245,12 +246,6 @@ public:
     void showTrash() override { m_list->showTrash(); }
     void showTemplates() override { m_edit->showTemplates(); }
 
-    bool handleOnboardingShortcut(const QString& character, std::uint32_t modifiers) override;
-    bool handleOnboardingCommand(const QString& character, std::uint32_t modifiers) override;
-    bool moveOnboarding(bool forward, std::uint32_t modifiers) override;
-    void enableOnboardingLock() override;
-    void trashOnboardingSamples() override;
-
     DropController& drops() { return *m_drops; }
 
     // --- DropController::Host (its other operations are the panel's own, above)
@@ -290,6 +285,8 @@ private:
     void carriedToTopEdge(const ScreenInfo& screen) override { m_drops->prepareForDrop(screen); }
     void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override;
     void carryEnded() override;
+    // --- OnboardingController::Panel
+    void lessonsRowChanged() override { updateFrame(); }
 
     double scale() const;
     std::optional<ScreenInfo> panelScreen() const override;
@@ -306,7 +303,6 @@ private:
 
     Store& m_store;
     AppLock& m_lock;
-    Onboarding* m_onboarding;
     Environment m_env;
     std::unique_ptr<HUDState> m_state;
     std::unique_ptr<ShortcutHotKey> m_hotKey;
@@ -316,7 +312,6 @@ private:
     std::function<void(KeymapSection)> m_onOpenKeymap;
     std::function<void()> m_onOpenBackupSettings;
     std::function<void()> m_onOpenScratchpad;
-    std::function<bool()> m_canEnableOnboardingLock;
 
     std::uint64_t m_slideGeneration = 0;
     std::uint64_t m_dismissGeneration = 0;
@@ -334,10 +329,8 @@ private:
     std::optional<PreviousApp> m_previousApp;
     bool m_isWarmingUp = false;
 
-    // Navigation and onboarding.
+    // Navigation.
     void rememberWhereThisCameFrom();
-    bool onboardingGate(std::uint32_t modifiers, std::uint32_t chord) const;
-    void endOnboarding();
     // --- ListController::Panel: the drop screen and the scratch card are the
     // drops', the draft the editor's.
     void toggleDraftFavorite(bool wholeCard) override { m_edit->toggleDraftFavorite(wholeCard); }
@@ -353,6 +346,7 @@ private:
     std::unique_ptr<DropController> m_drops;
     std::unique_ptr<EditController> m_edit;
     std::unique_ptr<ListController> m_list;
+    std::unique_ptr<OnboardingController> m_lessons;
 };
 
 } // namespace pelk

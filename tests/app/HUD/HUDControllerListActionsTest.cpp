@@ -358,7 +358,7 @@ protected:
         preferences.setOnboardingSensitivePrompt(prompt ? SensitivePromptState::pending : SensitivePromptState::notYet);
         make(&onboarding);
         hud->setOnOpenBackupSettings([this] { ++backupSettingsOpened; });
-        hud->setCanEnableOnboardingLock([] { return true; });
+        hud->lessons().setCanEnableOnboardingLock([] { return true; });
         openPanel();
     }
 
@@ -425,7 +425,7 @@ TEST_F(HUDOnboardingKeysTest, ChordsApplyOnlyWhereTheRowOffersThem)
             c.before();
         const QString key = QString::fromUtf8(c.key);
         const bool used =
-            hud->handleOnboardingShortcut(key, c.modifiers) || hud->handleOnboardingCommand(key, c.modifiers);
+            hud->lessons().handleOnboardingShortcut(key, c.modifiers) || hud->lessons().handleOnboardingCommand(key, c.modifiers);
         EXPECT_EQ(used, c.used);
         // The service's counts run on over the cases, in table order.
         c.check();
@@ -436,17 +436,17 @@ TEST_F(HUDOnboardingKeysTest, ArrowsStepTheLessonsUnlessTheQueryHasText)
 {
     start(OnboardingStep::cards);
     search("ba");
-    EXPECT_FALSE(hud->moveOnboarding(true, command));
+    EXPECT_FALSE(hud->lessons().moveOnboarding(true, command));
     EXPECT_EQ(preferences.onboardingStep(), OnboardingStep::cards);
     search("");
-    EXPECT_TRUE(hud->moveOnboarding(true, command));
+    EXPECT_TRUE(hud->lessons().moveOnboarding(true, command));
     EXPECT_NE(preferences.onboardingStep(), OnboardingStep::cards);
-    EXPECT_TRUE(hud->moveOnboarding(false, command));
+    EXPECT_TRUE(hud->lessons().moveOnboarding(false, command));
     EXPECT_EQ(preferences.onboardingStep(), OnboardingStep::cards);
-    EXPECT_FALSE(hud->moveOnboarding(true, commandShift));
+    EXPECT_FALSE(hud->lessons().moveOnboarding(true, commandShift));
 
     preferences.setOnboardingStep(OnboardingStep::finish);
-    EXPECT_TRUE(hud->moveOnboarding(true, command));
+    EXPECT_TRUE(hud->lessons().moveOnboarding(true, command));
     EXPECT_EQ(preferences.onboardingStep(), OnboardingStep::done);
 }
 
@@ -459,7 +459,7 @@ TEST_F(HUDOnboardingKeysTest, TrashingTheSamplesSkipsOnesAlreadyTrashed)
     start(OnboardingStep::finish);
     hud->open(*samples[0]);
 
-    EXPECT_TRUE(hud->handleOnboardingShortcut(QStringLiteral("x"), commandShift));
+    EXPECT_TRUE(hud->lessons().handleOnboardingShortcut(QStringLiteral("x"), commandShift));
     EXPECT_EQ(store.cards()->size(), 1u);
     EXPECT_EQ(store.cards()->front()->id, own->id);
     EXPECT_EQ(store.trashed()->size(), 3u);

@@ -39,7 +39,8 @@ class ViewServices : public ControllerParts {
 public:
     // The preferences made here set the interface size; the test's size,
     // read before they are made, stays.
-    explicit ViewServices(MainQueue& queue, double scale = UIScale::factor) : ControllerParts(queue), queue(queue)
+    explicit ViewServices(MainQueue& mainQueue, double scale = UIScale::factor)
+        : ControllerParts(mainQueue), queue(mainQueue)
     {
         UIScale::factor = scale;
         onboarding.visible = false;
