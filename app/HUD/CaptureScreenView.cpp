@@ -72,7 +72,7 @@ void CaptureScreenView::registerScreen(HUDScreenFactory& factory)
 double CaptureScreenView::boxHeight() const
 {
     return EditorScreenLogic::captureBoxHeight(!m_state.capturePending().empty(), m_textHeight,
-                                               m_state.maxBodyHeight());
+                                               m_state.maxBodyHeight(), m_state.uiScale());
 }
 
 QString CaptureScreenView::keys() const

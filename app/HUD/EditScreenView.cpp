@@ -366,7 +366,8 @@ void EditScreenView::dragEnded(const Uuid& fieldID, double distance)
     m_drag.reset();
     std::optional<std::pair<int, int>> move;
     if (m_state.draft()) {
-        move = EditorScreenLogic::fieldMove(m_state.draft()->fields, {fieldID, distance}, m_fieldHeights);
+        move = EditorScreenLogic::fieldMove(m_state.draft()->fields, {fieldID, distance}, m_fieldHeights,
+                                            DesignContext::scaleFor(this));
         for (const DraftField& field : m_state.draft()->fields)
             if (field.id == fieldID && fieldRow(fieldID))
                 fillFieldRow(*fieldRow(fieldID), field);
@@ -404,7 +405,8 @@ void EditScreenView::placeRows()
         EditorFieldRow* row = m_rows.at(m_order[std::size_t(i)]);
         const double height = row->heightForWidth(int(inner));
         heights[m_order[std::size_t(i)]] = height;
-        const double offset = EditorScreenLogic::fieldOffset(i, fields, m_drag, m_fieldHeights);
+        const double offset
+            = EditorScreenLogic::fieldOffset(i, fields, m_drag, m_fieldHeights, DesignContext::scaleFor(this));
         row->setGeometry(QRectF(side, y + offset, inner, height).toAlignedRect());
         y += height + spacing;
     }
