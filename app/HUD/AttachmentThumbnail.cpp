@@ -173,7 +173,7 @@ void AttachmentThumbnail::paintEvent(QPaintEvent*)
                             drawn.width(), drawn.height());
         painter.drawImage(target, m_image);
     } else {
-        StripedPlaceholder::paint(painter, frame, m_label, palette);
+        StripedPlaceholder::paint(painter, frame, m_label, palette, DesignContext::scaleFor(this));
     }
     painter.restore();
     // The border, 1 point wide inside the frame, over pictures too.

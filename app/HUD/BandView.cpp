@@ -2,7 +2,6 @@
 
 #include "app/Design/Palette.h"
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/VonuMark.h"
 #include "app/Design/Widgets/BlinkingVonuMark.h"
 #include "app/Design/Widgets/Colors.h"
@@ -74,7 +73,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const Palette& palette = DesignContext::paletteFor(this);
-        const double scale = UIScale::factor;
+        const double scale = m_band.scale();
         const QColor colour = toQColor(m_band.hoveredButton() == m_name ? palette.onBar : palette.barMeta);
         QPainter painter(this);
         if (m_name == backGlyph) {
@@ -139,9 +138,11 @@ std::vector<QWidget*> BandView::buttons() const { return {m_buttons.begin(), m_b
 
 QWidget* BandView::backButton() const { return m_back; }
 
+double BandView::scale() const { return m_state.uiScale(); }
+
 QSize BandView::sizeHint() const
 {
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     return QSize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
 }
 
@@ -217,7 +218,7 @@ void BandView::refresh()
 
 void BandView::relayout()
 {
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     const double h = 36 * scale;
     const double markWidth = 20 * scale;
     const double markHeight = 20 * scale * VonuMark::aspect();
@@ -291,7 +292,7 @@ void BandView::resizeEvent(QResizeEvent* event)
 void BandView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     QPainter painter(this);
     PanelSurface{palette.bar, palette.barOpacity}.paint(painter, QRectF(rect()), m_context.blur);
 
@@ -363,7 +364,7 @@ void BandView::paintEvent(QPaintEvent*)
 
 double BandView::metaWidth() const
 {
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     const QFontMetricsF metrics(metaFont(scale));
     double total = std::ceil(metrics.horizontalAdvance(m_model.meta.before));
     if (m_model.meta.pinned)
@@ -377,7 +378,7 @@ QString BandView::shownMeta() const
 {
     // Only a band too narrow for even its minimum left side shortens the
     // counts, and then with an ellipsis, never cut mid-letter.
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     const QFontMetricsF metrics(metaFont(scale));
     double room = m_metaArea.width();
     if (m_model.meta.pinned)

@@ -51,6 +51,8 @@ public:
     QString shownMeta() const;
 
     QSize sizeHint() const override;
+    // The panel's interface scale, which the band's controls draw at.
+    double scale() const;
 
     // The band's controls report the pointer entering and leaving them.
     void enterControl(const QString& name);

@@ -1,7 +1,6 @@
 #include "app/HUD/CaptureScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/EditActions.h"
@@ -73,7 +72,7 @@ void CaptureScreenView::registerScreen(HUDScreenFactory& factory)
 double CaptureScreenView::boxHeight() const
 {
     return EditorScreenLogic::captureBoxHeight(!m_state.capturePending().empty(), m_textHeight,
-                                               m_state.maxBodyHeight());
+                                               m_state.maxBodyHeight(), m_state.uiScale());
 }
 
 QString CaptureScreenView::keys() const
@@ -113,7 +112,7 @@ void CaptureScreenView::refresh()
     config.isFocused = m_state.screen() == HUDScreen::capture;
     config.isEditable = !m_state.isModelReading();
     // The box stops growing 150 short of the body's limit.
-    m_text->setHeightCeiling(std::max(UIScale::scaled(132), m_state.maxBodyHeight() - UIScale::scaled(150)));
+    m_text->setHeightCeiling(std::max(132 * m_state.uiScale(), m_state.maxBodyHeight() - 150 * m_state.uiScale()));
     m_text->update(config);
     m_overlay->setVisible(m_state.fileDragOverDraft());
     m_footer->setContent(keys(), QStringLiteral("esc"), m_state.footerMessage(), saveAction());
@@ -133,8 +132,8 @@ void CaptureScreenView::rebuildFiles()
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setSpacing(0);
-    const int side = int(std::round(UIScale::scaled(6)));
-    stack->setContentsMargins(side, 0, side, int(std::round(UIScale::scaled(8))));
+    const int side = int(std::round(6 * m_state.uiScale()));
+    stack->setContentsMargins(side, 0, side, int(std::round(8 * m_state.uiScale())));
     const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
     for (const PendingAttachment& file : files)
         stack->addWidget(new WaitingFileRow(
@@ -146,14 +145,14 @@ void CaptureScreenView::rebuildFiles()
 
 int CaptureScreenView::heightForWidth(int width) const
 {
-    const int box = int(std::ceil(boxHeight() + UIScale::scaled(20)));
+    const int box = int(std::ceil(boxHeight() + 20 * m_state.uiScale()));
     const int files = m_files ? m_files->sizeHint().height() : 0;
     return box + files + m_footer->heightForWidth(width);
 }
 
 QSize CaptureScreenView::sizeHint() const
 {
-    const int w = width() > 0 ? width() : int(std::round(UIScale::scaled(520)));
+    const int w = width() > 0 ? width() : int(std::round(520 * m_state.uiScale()));
     return QSize(w, heightForWidth(w));
 }
 
@@ -167,15 +166,15 @@ void CaptureScreenView::relayout()
 {
     const int w = width();
     const double box = boxHeight();
-    const double side = UIScale::scaled(14);
-    const double top = UIScale::scaled(12);
-    const double padded = top + box + UIScale::scaled(8);
+    const double side = 14 * m_state.uiScale();
+    const double top = 12 * m_state.uiScale();
+    const double padded = top + box + 8 * m_state.uiScale();
     m_text->setGeometry(QRectF(side, top, std::max(0.0, w - 2 * side), box).toAlignedRect());
     m_overlay->setGeometry(QRectF(0, 0, w, padded).toAlignedRect());
     m_overlay->raise();
     int y = int(std::ceil(padded));
     if (m_files) {
-        m_files->setMaxHeight(std::max(UIScale::scaled(48), m_state.maxBodyHeight() - UIScale::scaled(150)));
+        m_files->setMaxHeight(std::max(48 * m_state.uiScale(), m_state.maxBodyHeight() - 150 * m_state.uiScale()));
         const int h = m_files->sizeHint().height();
         m_files->setGeometry(0, y, w, h);
         y += h;

@@ -2,7 +2,6 @@
 
 #include "app/HUD/RowPainting.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/FavoriteMark.h"
@@ -147,7 +146,7 @@ void CardRowView::paintEvent(QPaintEvent*)
         RowPainting::paintSymbol(painter, m.actions[i].symbol, g.actions[i], toQColor(palette.*role));
     }
     if (m.star) {
-        const double side = FavoriteMark::side(UIScale::factor);
+        const double side = FavoriteMark::side(DesignContext::scaleFor(this));
         QRectF box(0, 0, side, side);
         box.moveCenter(g.star.center());
         FavoriteMark::paint(painter, box, toQColor(palette.*(m.star->color)));

@@ -1,7 +1,6 @@
 #include "app/HUD/EditScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/AttachmentRowView.h"
@@ -29,7 +28,8 @@ namespace pelk {
 
 namespace {
 
-double s(double points) { return UIScale::scaled(points); }
+// Base points at the interface scale of the window `widget` is in.
+double s(const QWidget* widget, double points) { return points * DesignContext::scaleFor(widget); }
 
 // A divider line: exactly 1 point high at every scale.
 class EditDivider : public QWidget {
@@ -53,7 +53,7 @@ public:
     std::function<void()> onResize;
     int contentHeight = 0;
 
-    QSize sizeHint() const override { return QSize(int(std::round(s(520))), contentHeight); }
+    QSize sizeHint() const override { return QSize(int(std::round(s(this, 520))), contentHeight); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -366,7 +366,8 @@ void EditScreenView::dragEnded(const Uuid& fieldID, double distance)
     m_drag.reset();
     std::optional<std::pair<int, int>> move;
     if (m_state.draft()) {
-        move = EditorScreenLogic::fieldMove(m_state.draft()->fields, {fieldID, distance}, m_fieldHeights);
+        move = EditorScreenLogic::fieldMove(m_state.draft()->fields, {fieldID, distance}, m_fieldHeights,
+                                            DesignContext::scaleFor(this));
         for (const DraftField& field : m_state.draft()->fields)
             if (field.id == fieldID && fieldRow(fieldID))
                 fillFieldRow(*fieldRow(fieldID), field);
@@ -381,20 +382,20 @@ void EditScreenView::placeRows()
     if (!m_stack || !m_state.draft())
         return;
     const std::vector<DraftField>& fields = m_state.draft()->fields;
-    const int width = m_stack->width() > 0 ? m_stack->width() : int(std::round(s(520)));
-    const double side = s(14);
+    const int width = m_stack->width() > 0 ? m_stack->width() : int(std::round(s(this, 520)));
+    const double side = s(this, 14);
     const double inner = std::max(0.0, width - 2 * side);
-    const double spacing = s(2);
-    double y = s(10);
+    const double spacing = s(this, 2);
+    double y = s(this, 10);
     auto place = [&](QWidget* widget, double height) {
         widget->setGeometry(QRectF(side, y, inner, height).toAlignedRect());
         y += height + spacing;
     };
     auto divider = [&](QWidget* line) {
         // 5 of space around a line of exactly 1 point.
-        y += s(5);
+        y += s(this, 5);
         line->setGeometry(QRectF(side, y, inner, 1).toRect());
-        y += 1 + s(5) + spacing;
+        y += 1 + s(this, 5) + spacing;
     };
     place(m_title, m_title->sizeHint().height());
     place(m_keywords, m_keywords->sizeHint().height());
@@ -404,7 +405,8 @@ void EditScreenView::placeRows()
         EditorFieldRow* row = m_rows.at(m_order[std::size_t(i)]);
         const double height = row->heightForWidth(int(inner));
         heights[m_order[std::size_t(i)]] = height;
-        const double offset = EditorScreenLogic::fieldOffset(i, fields, m_drag, m_fieldHeights);
+        const double offset
+            = EditorScreenLogic::fieldOffset(i, fields, m_drag, m_fieldHeights, DesignContext::scaleFor(this));
         row->setGeometry(QRectF(side, y + offset, inner, height).toAlignedRect());
         y += height + spacing;
     }
@@ -420,7 +422,7 @@ void EditScreenView::placeRows()
         for (WaitingFileRow* row : m_waitingRows)
             place(row, row->sizeHint().height());
     }
-    const int total = int(std::ceil(y - spacing + s(10)));
+    const int total = int(std::ceil(y - spacing + s(this, 10)));
     if (m_stack->contentHeight != total) {
         m_stack->contentHeight = total;
         m_stack->setMinimumHeight(total);
@@ -466,7 +468,7 @@ int EditScreenView::heightForWidth(int width) const
 
 QSize EditScreenView::sizeHint() const
 {
-    const int w = width() > 0 ? width() : int(std::round(s(520)));
+    const int w = width() > 0 ? width() : int(std::round(s(this, 520)));
     return QSize(w, heightForWidth(w));
 }
 

@@ -1,7 +1,6 @@
 #include "app/HUD/EditorFieldRow.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
@@ -23,11 +22,12 @@ namespace pelk {
 
 namespace {
 
-double s(double points) { return UIScale::scaled(points); }
+// Base points at the interface scale of the window `widget` is in.
+double s(const QWidget* widget, double points) { return points * DesignContext::scaleFor(widget); }
 
-QFont labelFont() { return Design::font(s(11.5), QFont::Normal); }
-QFont pillFont() { return Design::font(s(9.5), QFont::Normal, Design::FontDesign::monospaced); }
-QFont gripFont() { return Design::font(s(15), QFont::Normal); }
+QFont labelFont(const QWidget* widget) { return Design::font(s(widget, 11.5), QFont::Normal); }
+QFont pillFont(const QWidget* widget) { return Design::font(s(widget, 9.5), QFont::Normal, Design::FontDesign::monospaced); }
+QFont gripFont(const QWidget* widget) { return Design::font(s(widget, 15), QFont::Normal); }
 const QString gripGlyph = QStringLiteral("\u283F");
 
 void fillPlate(QPainter& painter, QRectF rect, double radius, QColor colour)
@@ -40,10 +40,10 @@ void fillPlate(QPainter& painter, QRectF rect, double radius, QColor colour)
     painter.restore();
 }
 
-QueryFieldView::Look lineLook(const Palette& palette)
+QueryFieldView::Look lineLook(const Palette& palette, const QWidget* widget)
 {
     return {toQColor(palette.value), toQColor(palette.footerHint), toQColor(palette.accent),
-            Design::font(s(13), QFont::Normal)};
+            Design::font(s(widget, 13), QFont::Normal)};
 }
 
 } // namespace
@@ -65,11 +65,11 @@ void EditorPill::setLabel(std::optional<QString> label, Rgba Palette::* role)
 QSize EditorPill::sizeHint() const
 {
     if (!m_label) {
-        const int side = int(std::ceil(FavoriteMark::side(UIScale::factor)));
+        const int side = int(std::ceil(FavoriteMark::side(DesignContext::scaleFor(this))));
         return QSize(side, side);
     }
-    const QFontMetricsF metrics(pillFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(*m_label) + s(12))), int(std::ceil(metrics.height() + s(4))));
+    const QFontMetricsF metrics(pillFont(this));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(*m_label) + s(this, 12))), int(std::ceil(metrics.height() + s(this, 4))));
 }
 
 void EditorPill::paintEvent(QPaintEvent*)
@@ -79,14 +79,14 @@ void EditorPill::paintEvent(QPaintEvent*)
     if (!m_label) {
         // The star's hover plate reaches 3 beyond it; the row leaves that room.
         if (isHovering())
-            fillPlate(painter, QRectF(rect()), s(4), toQColor(palette.controlHover));
+            fillPlate(painter, QRectF(rect()), s(this, 4), toQColor(palette.controlHover));
         FavoriteMark::paint(painter, QRectF(rect()), toQColor(palette.*m_role));
         return;
     }
-    fillPlate(painter, QRectF(rect()), s(3), toQColor(palette.hiddenPillFill));
+    fillPlate(painter, QRectF(rect()), s(this, 3), toQColor(palette.hiddenPillFill));
     if (isHovering())
-        fillPlate(painter, QRectF(rect()), s(3), toQColor(palette.controlHover));
-    painter.setFont(pillFont());
+        fillPlate(painter, QRectF(rect()), s(this, 3), toQColor(palette.controlHover));
+    painter.setFont(pillFont(this));
     painter.setPen(toQColor(palette.*m_role));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, *m_label);
 }
@@ -109,7 +109,7 @@ EditorTextRow::EditorTextRow(MainQueue& queue, QWidget* parent) : QWidget(parent
 void EditorTextRow::setRow(const QString& label, const QString& placeholder, const QString& text, bool isFocused)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    m_field->setLook(lineLook(palette));
+    m_field->setLook(lineLook(palette, this));
     m_field->setPlaceholderText(placeholder);
     m_field->setBoundText(text);
     if (m_label != label || m_focused != isFocused) {
@@ -121,14 +121,14 @@ void EditorTextRow::setRow(const QString& label, const QString& placeholder, con
 
 QSize EditorTextRow::sizeHint() const
 {
-    return QSize(int(std::round(s(492))), int(std::ceil(s(17) + s(14))));
+    return QSize(int(std::round(s(this, 492))), int(std::ceil(s(this, 17) + s(this, 14))));
 }
 
 void EditorTextRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const double x = s(8) + s(110) + s(10);
-    m_field->setGeometry(QRectF(x, (height() - s(17)) / 2, std::max(0.0, width() - x - s(8)), s(17)).toAlignedRect());
+    const double x = s(this, 8) + s(this, 110) + s(this, 10);
+    m_field->setGeometry(QRectF(x, (height() - s(this, 17)) / 2, std::max(0.0, width() - x - s(this, 8)), s(this, 17)).toAlignedRect());
 }
 
 void EditorTextRow::paintEvent(QPaintEvent*)
@@ -136,10 +136,10 @@ void EditorTextRow::paintEvent(QPaintEvent*)
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     if (m_focused)
-        fillPlate(painter, QRectF(rect()), s(6), toQColor(palette.hoverOverlay));
-    painter.setFont(labelFont());
+        fillPlate(painter, QRectF(rect()), s(this, 6), toQColor(palette.hoverOverlay));
+    painter.setFont(labelFont(this));
     painter.setPen(toQColor(palette.muted));
-    painter.drawText(QRectF(s(8), 0, s(110), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    painter.drawText(QRectF(s(this, 8), 0, s(this, 110), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }
 
 void EditorTextRow::mousePressEvent(QMouseEvent* event)
@@ -162,7 +162,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetricsF metrics(gripFont());
+        const QFontMetricsF metrics(gripFont(this));
         return QSize(int(std::ceil(metrics.horizontalAdvance(gripGlyph))), int(std::ceil(metrics.height())));
     }
 
@@ -172,7 +172,7 @@ protected:
         if (!shows)
             return;
         QPainter painter(this);
-        painter.setFont(gripFont());
+        painter.setFont(gripFont(this));
         painter.setPen(toQColor(DesignContext::paletteFor(this).muted));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, gripGlyph);
     }
@@ -191,7 +191,7 @@ protected:
         if (!m_pressed)
             return;
         const QPointF travel = event->globalPosition() - m_start;
-        if (!m_dragging && std::hypot(travel.x(), travel.y()) < s(4))
+        if (!m_dragging && std::hypot(travel.x(), travel.y()) < s(this, 4))
             return;
         m_dragging = true;
         if (m_row.m_callbacks.dragChanged)
@@ -274,10 +274,10 @@ void EditorFieldRow::setInputs(const Inputs& inputs)
 {
     m_inputs = inputs;
     const Palette& palette = DesignContext::paletteFor(this);
-    m_name->setLook(lineLook(palette));
+    m_name->setLook(lineLook(palette, this));
     m_name->setBoundText(QString::fromStdString(inputs.field.name));
     // Set only what changed: a keystroke refreshes every row of the draft.
-    const QFont valueFont = Design::font(s(13), QFont::Normal, Design::FontDesign::monospaced);
+    const QFont valueFont = Design::font(s(this, 13), QFont::Normal, Design::FontDesign::monospaced);
     if (m_value->font() != valueFont)
         m_value->setEditorFont(valueFont);
     m_value->setColours(toQColor(palette.value), toQColor(palette.accent));
@@ -316,24 +316,24 @@ double EditorFieldRow::badgesWidth() const
     double w = 0;
     for (const EditorPill* pill : {m_type, m_sensitive, m_favorite})
         if (!pill->isHidden())
-            w += pill->sizeHint().width() + s(10) + (pill == m_favorite ? s(6) : 0);
-    return w + m_grip->sizeHint().width() + s(10);
+            w += pill->sizeHint().width() + s(this, 10) + (pill == m_favorite ? s(this, 6) : 0);
+    return w + m_grip->sizeHint().width() + s(this, 10);
 }
 
 double EditorFieldRow::valueWidth(int width) const
 {
-    return std::max(s(40), width - s(16) - s(110) - s(10) - badgesWidth());
+    return std::max(s(this, 40), width - s(this, 16) - s(this, 110) - s(this, 10) - badgesWidth());
 }
 
 int EditorFieldRow::heightForWidth(int width) const
 {
-    const double value = std::max(s(17), double(m_value->heightForWidth(int(valueWidth(width)))));
-    return int(std::ceil(value + s(14)));
+    const double value = std::max(s(this, 17), double(m_value->heightForWidth(int(valueWidth(width)))));
+    return int(std::ceil(value + s(this, 14)));
 }
 
 QSize EditorFieldRow::sizeHint() const
 {
-    const int w = width() > 0 ? width() : int(std::round(s(492)));
+    const int w = width() > 0 ? width() : int(std::round(s(this, 492)));
     return QSize(w, heightForWidth(w));
 }
 
@@ -345,28 +345,28 @@ void EditorFieldRow::resizeEvent(QResizeEvent* event)
 
 void EditorFieldRow::layOut()
 {
-    const double top = s(7);
-    double x = s(8);
-    m_name->setGeometry(QRectF(x, top, s(110), s(17)).toAlignedRect());
-    x += s(110) + s(10);
+    const double top = s(this, 7);
+    double x = s(this, 8);
+    m_name->setGeometry(QRectF(x, top, s(this, 110), s(this, 17)).toAlignedRect());
+    x += s(this, 110) + s(this, 10);
     const double valueW = valueWidth(width());
-    const double valueH = std::max(s(17), double(m_value->heightForWidth(int(valueW))));
+    const double valueH = std::max(s(this, 17), double(m_value->heightForWidth(int(valueW))));
     m_value->setGeometry(QRectF(x, top, valueW, valueH).toAlignedRect());
     x += valueW;
     for (EditorPill* pill : {m_type, m_sensitive, m_favorite}) {
         if (pill->isHidden())
             continue;
         // The star keeps room for its 3-point hover plate.
-        const double outset = pill == m_favorite ? s(3) : 0;
-        x += s(10) + outset;
+        const double outset = pill == m_favorite ? s(this, 3) : 0;
+        x += s(this, 10) + outset;
         const QSize size = pill->sizeHint();
         pill->setGeometry(QRectF(x - outset, top - outset, size.width() + 2 * outset, size.height() + 2 * outset)
                               .toAlignedRect());
         x += size.width() + outset;
     }
-    x += s(10);
+    x += s(this, 10);
     const QSize grip = m_grip->sizeHint();
-    m_grip->setGeometry(QRectF(x, top - s(1), grip.width(), grip.height()).toAlignedRect());
+    m_grip->setGeometry(QRectF(x, top - s(this, 1), grip.width(), grip.height()).toAlignedRect());
 }
 
 void EditorFieldRow::paintEvent(QPaintEvent*)
@@ -376,7 +376,7 @@ void EditorFieldRow::paintEvent(QPaintEvent*)
     if (m_inputs.lifted)
         RowPainting::paintLiftedBacking(painter, QRectF(rect()), palette);
     if (m_inputs.isFocused())
-        fillPlate(painter, QRectF(rect()), s(6), toQColor(palette.hoverOverlay));
+        fillPlate(painter, QRectF(rect()), s(this, 6), toQColor(palette.hoverOverlay));
 }
 
 void EditorFieldRow::enterEvent(QEnterEvent* event)
@@ -403,8 +403,8 @@ AddFieldRow::AddFieldRow(HUDTooltip* tooltip, QWidget* parent) : HoverRow(parent
 
 QSize AddFieldRow::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
-    return QSize(int(std::round(s(492))), int(std::ceil(metrics.height() + s(14))));
+    const QFontMetricsF metrics(labelFont(this));
+    return QSize(int(std::round(s(this, 492))), int(std::ceil(metrics.height() + s(this, 14))));
 }
 
 void AddFieldRow::paintEvent(QPaintEvent*)
@@ -412,10 +412,10 @@ void AddFieldRow::paintEvent(QPaintEvent*)
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     if (isHovering())
-        fillPlate(painter, QRectF(rect()), s(6), toQColor(palette.hoverOverlay));
-    painter.setFont(labelFont());
+        fillPlate(painter, QRectF(rect()), s(this, 6), toQColor(palette.hoverOverlay));
+    painter.setFont(labelFont(this));
     painter.setPen(toQColor(isHovering() ? palette.value : palette.muted));
-    painter.drawText(QRectF(rect()).adjusted(s(8), 0, -s(8), 0), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(rect()).adjusted(s(this, 8), 0, -s(this, 8), 0), Qt::AlignLeft | Qt::AlignVCenter,
                      Strings::say("addFieldRow"));
 }
 

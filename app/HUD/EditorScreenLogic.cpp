@@ -1,7 +1,6 @@
 #include "app/HUD/EditorScreenLogic.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,15 +40,15 @@ std::optional<int> indexOf(const std::vector<DraftField>& fields, const Uuid& id
     return int(found - fields.begin());
 }
 
-ReorderWalk::Heights pitches(const std::vector<DraftField>& fields, const FieldHeights& heights)
+ReorderWalk::Heights pitches(const std::vector<DraftField>& fields, const FieldHeights& heights, double scale)
 {
-    return [&fields, &heights](int index) -> std::optional<double> {
+    return [&fields, &heights, scale](int index) -> std::optional<double> {
         if (index < 0 || index >= int(fields.size()))
             return std::nullopt;
         const auto found = heights.find(fields[std::size_t(index)].id);
         if (found == heights.end() || !(found->second > 0))
             return std::nullopt;
-        return found->second + fieldPitchSpacing();
+        return found->second + fieldPitchSpacing(scale);
     };
 }
 
@@ -68,21 +67,21 @@ PanelBodyLogic::Request editScrollRequest(const EditDraft& draft)
     return request;
 }
 
-double fieldPitchSpacing() { return UIScale::scaled(2); }
+double fieldPitchSpacing(double scale) { return 2 * scale; }
 
 std::optional<std::pair<int, int>> fieldMove(const std::vector<DraftField>& fields, const FieldDrag& drag,
-                                             const FieldHeights& heights)
+                                             const FieldHeights& heights, double scale)
 {
     const std::optional<int> from = indexOf(fields, drag.id);
     if (!from)
         return std::nullopt;
     const int to =
-        ReorderWalk::target(*from, drag.distance, {0, int(fields.size())}, pitches(fields, heights));
+        ReorderWalk::target(*from, drag.distance, {0, int(fields.size())}, pitches(fields, heights, scale));
     return std::pair{*from, to};
 }
 
 double fieldOffset(int index, const std::vector<DraftField>& fields, const std::optional<FieldDrag>& drag,
-                   const FieldHeights& heights)
+                   const FieldHeights& heights, double scale)
 {
     if (!drag)
         return 0;
@@ -90,15 +89,15 @@ double fieldOffset(int index, const std::vector<DraftField>& fields, const std::
     if (!from)
         return 0;
     return ReorderWalk::offset(index, ReorderWalk::Drag{*from, drag->distance}, {0, int(fields.size())},
-                               pitches(fields, heights));
+                               pitches(fields, heights, scale));
 }
 
-double captureBoxHeight(bool hasWaitingFiles, double textHeight, double maxBodyHeight)
+double captureBoxHeight(bool hasWaitingFiles, double textHeight, double maxBodyHeight, double scale)
 {
-    const double least = UIScale::scaled(132);
+    const double least = 132 * scale;
     if (hasWaitingFiles)
         return least;
-    return std::min(std::max(least, textHeight), std::max(least, maxBodyHeight - UIScale::scaled(150)));
+    return std::min(std::max(least, textHeight), std::max(least, maxBodyHeight - 150 * scale));
 }
 
 namespace {

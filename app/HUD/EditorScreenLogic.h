@@ -28,23 +28,25 @@ PanelBodyLogic::Request editScrollRequest(const EditDraft& draft);
 PanelBodyLogic::Target scrollTarget(const EditFocus& rowFocus);
 
 // Field reordering: the measured heights by field id; a row's pitch is its
-// height plus the 2-point spacing of the fields stack.
+// height plus the 2-point spacing of the fields stack at interface scale
+// `scale`.
 using FieldHeights = std::unordered_map<Uuid, double>;
 struct FieldDrag {
     Uuid id;
     double distance = 0;
 };
-double fieldPitchSpacing();
+double fieldPitchSpacing(double scale);
 // Where the dragged field lands; none when it is no longer in `fields`.
 std::optional<std::pair<int, int>> fieldMove(const std::vector<DraftField>& fields, const FieldDrag& drag,
-                                             const FieldHeights& heights);
+                                             const FieldHeights& heights, double scale);
 // The live offset of the row at `index`.
 double fieldOffset(int index, const std::vector<DraftField>& fields, const std::optional<FieldDrag>& drag,
-                   const FieldHeights& heights);
+                   const FieldHeights& heights, double scale);
 
 // The capture text box's height: 132 with waiting files, else grown with the
-// text and kept 150 short of the body's limit, never below 132.
-double captureBoxHeight(bool hasWaitingFiles, double textHeight, double maxBodyHeight);
+// text and kept 150 short of the body's limit, never below 132 (lengths
+// before the interface scale `scale`).
+double captureBoxHeight(bool hasWaitingFiles, double textHeight, double maxBodyHeight, double scale);
 // The capture screen's leading footer hints.
 QString captureFooter(const QString& capture, bool isScratchEdit, bool modelAvailable);
 // The capture screen offers its save button.

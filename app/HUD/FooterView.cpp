@@ -2,7 +2,6 @@
 
 #include "app/Design/Palette.h"
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/HUDHelp.h"
@@ -56,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const Palette& palette = DesignContext::paletteFor(this);
-        const double scale = UIScale::factor;
+        const double scale = DesignContext::scaleFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -212,18 +211,18 @@ QWidget* FooterView::actionButton() const { return m_button; }
 
 QSize FooterView::sizeHint() const
 {
-    const double scale = UIScale::factor;
+    const double scale = DesignContext::scaleFor(this);
     return QSize(int(std::ceil(520 * scale)), heightForWidth(int(std::ceil(520 * scale))));
 }
 
 int FooterView::heightForWidth(int width) const
 {
-    return int(std::ceil(layout(m_content, width, UIScale::factor, bool(m_perform)).height));
+    return int(std::ceil(layout(m_content, width, DesignContext::scaleFor(this), bool(m_perform)).height));
 }
 
 void FooterView::relayout()
 {
-    m_layout = layout(m_content, width(), UIScale::factor, bool(m_perform));
+    m_layout = layout(m_content, width(), DesignContext::scaleFor(this), bool(m_perform));
     m_hovered.reset();
     m_hoveredLeading.reset();
     m_button->setVisible(m_layout.actionRect.has_value());
@@ -245,7 +244,7 @@ void FooterView::resizeEvent(QResizeEvent* event)
 void FooterView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    const double scale = UIScale::factor;
+    const double scale = DesignContext::scaleFor(this);
     QPainter painter(this);
     painter.fillRect(QRectF(0, 0, width(), 1), toQColor(palette.divider));
     if (m_layout.message) {

@@ -1,6 +1,5 @@
 #include "app/HUD/HUDRootView.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/BandView.h"
@@ -208,6 +207,8 @@ void HUDRootView::rebuildIfNeeded()
 void HUDRootView::build()
 {
     m_identity = identity(m_state.uiScale(), m_state.language());
+    // Before the tree is made, so every widget in it lays out at the new scale.
+    DesignContext::attach(this)->setScale(m_state.uiScale());
     ++m_generation;
     retire(m_tree);
     m_band = nullptr;
@@ -267,7 +268,7 @@ void HUDRootView::relayout()
 {
     if (!m_tree)
         return;
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     const double bodyWidth = 520 * scale;
     const double x = std::round((width() - bodyWidth) / 2);
     m_tree->setGeometry(rect());
@@ -310,7 +311,7 @@ void HUDRootView::relayout()
 
 QSize HUDRootView::sizeHint() const
 {
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     return QSize(int(std::ceil(572 * scale)), int(std::ceil(m_reported + shadowReach(currentPalette()))));
 }
 
@@ -333,11 +334,11 @@ const QImage& HUDRootView::shadowImage(QSizeF body)
     const Palette& palette = currentPalette();
     if (m_shadowFor == body && m_shadowPalette.shadow == palette.shadow &&
         m_shadowPalette.shadowRadius == palette.shadowRadius && m_shadowPalette.shadowY == palette.shadowY &&
-        m_shadowScale == UIScale::factor && !m_shadow.isNull())
+        m_shadowScale == m_state.uiScale() && !m_shadow.isNull())
         return m_shadow;
     m_shadowFor = body;
     m_shadowPalette = palette;
-    m_shadowScale = UIScale::factor;
+    m_shadowScale = m_state.uiScale();
     const double p = shadowReach(palette);
     const QSize size(int(std::ceil(body.width() + 2 * p)), int(std::ceil(body.height() + p)));
     m_shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -347,7 +348,7 @@ const QImage& HUDRootView::shadowImage(QSizeF body)
     // The outline's shadow, moved down, blurred; then the outline itself
     // cleared, so that only the shadow outside the body remains and a
     // translucent body is not darkened by its own shadow.
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     QPainter painter(&m_shadow);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(bodyOutline(QRectF(p, palette.shadowY, body.width(), body.height()), scale),
@@ -364,7 +365,7 @@ const QImage& HUDRootView::shadowImage(QSizeF body)
 void HUDRootView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = currentPalette();
-    const double scale = UIScale::factor;
+    const double scale = m_state.uiScale();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 

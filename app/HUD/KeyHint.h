@@ -77,7 +77,7 @@ struct Part {
 QStringList clauses(const QString& hint);
 std::vector<Part> parts(const QString& clause);
 // Every character with its font and kerning; `size` is before the scale
-// `scale` (UIScale::factor), which it applies itself.
+// `scale` (the interface scale), which it applies itself.
 std::vector<TypesetRun> typesetRuns(const QString& hint, double size, bool compactWords, double scale);
 TypesetText typeset(const QString& hint, double size, bool compactWords, double scale);
 // The chord a click on the clause performs: its first part when that is a

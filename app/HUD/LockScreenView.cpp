@@ -2,7 +2,6 @@
 
 #include "app/Design/Palette.h"
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
@@ -58,11 +57,11 @@ void LockScreenView::setPerformShortcut(PerformShortcut perform) { m_footer->set
 
 void LockScreenView::setTooltip(HUDTooltip* tooltip) { m_footer->setTooltip(tooltip); }
 
-QFont LockScreenView::sentenceFont() const { return Design::font(11.5 * UIScale::factor, QFont::Normal); }
+QFont LockScreenView::sentenceFont() const { return Design::font(11.5 * DesignContext::scaleFor(this), QFont::Normal); }
 
 int LockScreenView::sentenceHeight(int width) const
 {
-    const double scale = UIScale::factor;
+    const double scale = DesignContext::scaleFor(this);
     const QFontMetricsF metrics(sentenceFont());
     const double textWidth = std::max(1.0, width - 36 * scale);
     const QRectF box = metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), textFlags, m_model.sentence);
@@ -78,7 +77,7 @@ int LockScreenView::heightForWidth(int width) const
 
 QSize LockScreenView::sizeHint() const
 {
-    const int w = int(std::ceil(520 * UIScale::factor));
+    const int w = int(std::ceil(520 * DesignContext::scaleFor(this)));
     return QSize(w, heightForWidth(w));
 }
 
@@ -92,7 +91,7 @@ void LockScreenView::resizeEvent(QResizeEvent* event)
 void LockScreenView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    const double scale = UIScale::factor;
+    const double scale = DesignContext::scaleFor(this);
     QPainter painter(this);
     painter.setFont(sentenceFont());
     painter.setPen(toQColor(m_model.isFailure ? palette.accent : palette.muted));

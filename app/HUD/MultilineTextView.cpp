@@ -1,6 +1,6 @@
 #include "app/HUD/MultilineTextView.h"
 
-#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
 #include "app/HUD/ValueEditorView.h"
 #include "app/Platform/KeyEvent.h"
@@ -18,7 +18,7 @@ namespace pelk {
 
 MultilineTextView::MultilineTextView(MainQueue& queue, QWidget* parent) : PlaceholderTextView(parent), m_queue(queue)
 {
-    setTopInset(UIScale::scaled(topInset));
+    setTopInset(topInset * DesignContext::scaleFor(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (m_settingText)
@@ -38,7 +38,7 @@ void MultilineTextView::update(const Config& config)
         setPlainText(config.text);
         m_settingText = false;
     }
-    const QFont font = Design::font(UIScale::scaled(13), QFont::Normal);
+    const QFont font = Design::font(13 * DesignContext::scaleFor(this), QFont::Normal);
     if (this->font() != font) {
         setFont(font);
         document()->setDefaultFont(font);
@@ -68,7 +68,7 @@ double MultilineTextView::contentHeight() const
 {
     // The layout height counts the empty line after a final line break.
     const double margin = document()->documentMargin();
-    const double insets = 2 * margin + 2 * UIScale::scaled(topInset);
+    const double insets = 2 * margin + 2 * (topInset * DesignContext::scaleFor(this));
     const double width = std::max(1.0, double(viewport()->width()) - 2 * margin);
     double text = 0;
     for (QTextBlock block = document()->begin(); block.isValid() && text + insets <= m_ceiling;

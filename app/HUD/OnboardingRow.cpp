@@ -2,7 +2,6 @@
 
 #include "app/Design/Palette.h"
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
@@ -82,14 +81,14 @@ void OnboardingShortcut::paint(QPainter& painter, const QString& keys, QPointF t
 
 QSize OnboardingShortcut::sizeHint() const
 {
-    const TypesetText text = typeset(m_keys, UIScale::factor);
+    const TypesetText text = typeset(m_keys, DesignContext::scaleFor(this));
     return QSize(int(std::ceil(text.width())), int(std::ceil(text.height())));
 }
 
 void OnboardingShortcut::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, m_keys, QPointF(0, 0), palette().color(QPalette::WindowText), UIScale::factor);
+    paint(painter, m_keys, QPointF(0, 0), palette().color(QPalette::WindowText), DesignContext::scaleFor(this));
 }
 
 // --- OnboardingTourButton
@@ -105,7 +104,7 @@ OnboardingTourButton::OnboardingTourButton(const Button& button, QWidget* parent
 
 QFont OnboardingTourButton::titleFont() const
 {
-    const double scale = UIScale::factor;
+    const double scale = DesignContext::scaleFor(this);
     if (m_button.style == Button::Style::quiet)
         return Design::font(m_button.fontSize * scale, QFont::Normal);
     const PanelPlateMetrics metrics = panelPlateMetrics(PanelButtonStyle{}, scale);
@@ -114,7 +113,7 @@ QFont OnboardingTourButton::titleFont() const
 
 QSize OnboardingTourButton::sizeHint() const
 {
-    const double scale = UIScale::factor;
+    const double scale = DesignContext::scaleFor(this);
     const QFontMetricsF metrics(titleFont());
     QSizeF label(metrics.horizontalAdvance(m_button.title), metrics.height());
     if (!m_button.key.isEmpty()) {
@@ -131,7 +130,7 @@ QSize OnboardingTourButton::sizeHint() const
 void OnboardingTourButton::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    const double scale = UIScale::factor;
+    const double scale = DesignContext::scaleFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor text;
@@ -276,7 +275,7 @@ void OnboardingRow::refresh()
 
 OnboardingRow::Layout OnboardingRow::layout(double width) const
 {
-    const double s = UIScale::factor;
+    const double s = DesignContext::scaleFor(this);
     Layout out;
     if (!m_model.shown)
         return out;
@@ -382,7 +381,7 @@ int OnboardingRow::heightForWidth(int width) const { return int(layout(width).he
 
 QSize OnboardingRow::sizeHint() const
 {
-    const int w = int(std::round(520 * UIScale::factor));
+    const int w = int(std::round(520 * DesignContext::scaleFor(this)));
     return QSize(w, heightForWidth(w));
 }
 
@@ -414,7 +413,7 @@ void OnboardingRow::paintEvent(QPaintEvent*)
     if (!m_model.shown)
         return;
     const Palette& palette = DesignContext::paletteFor(this);
-    const double s = UIScale::factor;
+    const double s = DesignContext::scaleFor(this);
     const Layout out = layout(width());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,6 @@
 #include "app/HUD/ValueEditorView.h"
 
-#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/Platform/KeyEvent.h"
 
 #include <QKeyEvent>
@@ -102,7 +102,7 @@ int ValueEditorView::heightForWidth(int width) const
 
 QSize ValueEditorView::sizeHint() const
 {
-    const int w = width() > 0 ? width() : int(std::ceil(520 * UIScale::factor));
+    const int w = width() > 0 ? width() : int(std::ceil(520 * DesignContext::scaleFor(this)));
     return QSize(w, heightForWidth(w));
 }
 

@@ -1,6 +1,6 @@
 #include "app/Design/Widgets/FavoriteMark.h"
 
-#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,7 +23,7 @@ void FavoriteMark::setColour(QColor colour)
 
 QSize FavoriteMark::sizeHint() const
 {
-    const int s = int(std::ceil(side(UIScale::factor)));
+    const int s = int(std::ceil(side(DesignContext::scaleFor(this))));
     return QSize(s, s);
 }
 

@@ -1,6 +1,5 @@
 #include "app/Design/Widgets/PanelButton.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
@@ -50,7 +49,7 @@ bool PanelButton::isHovering() const
 
 QSizeF PanelButton::plateSize() const
 {
-    const PanelPlateMetrics metrics = panelPlateMetrics(m_style, UIScale::factor);
+    const PanelPlateMetrics metrics = panelPlateMetrics(m_style, DesignContext::scaleFor(this));
     const QFontMetricsF fonts(plateFont(metrics));
     return metrics.plateSize({fonts.horizontalAdvance(text()), fonts.height()});
 }
@@ -68,7 +67,7 @@ QSize PanelButton::sizeHint() const
 
 bool PanelButton::onPlate(QPointF position) const
 {
-    const double radius = panelPlateMetrics(m_style, UIScale::factor).radius;
+    const double radius = panelPlateMetrics(m_style, DesignContext::scaleFor(this)).radius;
     QPainterPath plate;
     plate.addRoundedRect(plateRect(), radius, radius);
     return plate.contains(position);
@@ -81,7 +80,7 @@ bool PanelButton::hitButton(const QPoint& position) const
 
 void PanelButton::paintEvent(QPaintEvent*)
 {
-    const PanelPlateMetrics metrics = panelPlateMetrics(m_style, UIScale::factor);
+    const PanelPlateMetrics metrics = panelPlateMetrics(m_style, DesignContext::scaleFor(this));
     const PanelPlateLook look
         = panelPlateLook(m_style, DesignContext::paletteFor(this), isHovering(), isEnabled(), isDown());
     const QRectF plate = plateRect();

@@ -10,8 +10,8 @@ class HoverTracker;
 
 // A text button drawn as a filled, rounded plate with small semibold text
 // (the panel's own style, not the desktop's). Its colours come from the
-// window's palette and its sizes from UIScale::factor, read each time it is
-// laid out or painted. Only the plate takes clicks and the pointer.
+// window's palette and its sizes from the window's interface scale, both read
+// from its DesignContext each time it is laid out or painted. Only the plate takes clicks and the pointer.
 class PanelButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -23,9 +23,10 @@ public:
     void setLabel(const std::optional<QString>& label);
 
     // Where the stripes of a w × h area start along the bottom edge: from
-    // −h by the scaled spacing while below w.
-    static std::vector<double> stripeStarts(double width, double height);
-    static void paint(QPainter& painter, QRectF rect, const std::optional<QString>& label, const Palette& palette);
+    // −h by the spacing at interface scale `scale` while below w.
+    static std::vector<double> stripeStarts(double width, double height, double scale);
+    static void paint(QPainter& painter, QRectF rect, const std::optional<QString>& label, const Palette& palette,
+                      double scale);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

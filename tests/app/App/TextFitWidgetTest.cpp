@@ -209,7 +209,6 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
     for (const AppLanguage language : languages) {
         for (const double scale : scales) {
             SCOPED_TRACE(nameOf(language, scale).toStdString());
-            ScopedUIScale scoped(scale);
             Strings::setLanguage(language);
             ManualMainQueue queue;
             HUDState state(queue, HUDState::Presentation{QStringLiteral("Ctrl+Alt+Space"), scale, language});
@@ -219,7 +218,7 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
             const HUDContext context = services.context();
             QWidget window;
             window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
-            DesignContext::attach(&window);
+            DesignContext::attach(&window)->setScale(scale);
             auto* band = new BandView(state, actions, actions, actions, actions, context, &window);
             band->setGeometry(window.rect());
             state.setScreen(HUDScreen::search);

@@ -1,6 +1,5 @@
 #include "app/Design/Widgets/PanelButton.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
@@ -30,7 +29,7 @@ QColor colour(Rgba c, double opacity = 1.0)
 QPoint fillPoint(const PanelButton& button)
 {
     const QRectF plate = button.plateRect();
-    const double inset = panelPlateMetrics(button.buttonStyle(), UIScale::factor).horizontalInset;
+    const double inset = panelPlateMetrics(button.buttonStyle(), DesignContext::scaleFor(&button)).horizontalInset;
     return QPoint(int(plate.left() + inset / 2), int(plate.center().y()));
 }
 
@@ -71,11 +70,11 @@ TEST(PanelButtonWidgetTest, LengthsFollowTheInterfaceSize)
 
 TEST(PanelButtonWidgetTest, ThePlateWrapsTheLabelInItsInsetsWithRoundedCorners)
 {
-    const ScopedUIScale scale(1.3);
     for (const bool small : {false, true}) {
         SCOPED_TRACE(small ? "small" : "normal");
         const PanelButtonStyle style{.primary = true, .small = small};
         PanelButton button(QStringLiteral("Copy"), style);
+        DesignContext::attach(&button)->setScale(1.3);
         button.resize(button.sizeHint());
         const QImage image = grab(button);
         saveScreenshot(image, small ? QStringLiteral("panel-button-primary-small-1.3")

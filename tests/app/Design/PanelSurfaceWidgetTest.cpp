@@ -1,8 +1,8 @@
 #include "app/Design/Widgets/BehindWindowBlur.h"
 #include "app/Design/Widgets/FavoriteMark.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/DesignTesting.h"
 
@@ -56,8 +56,8 @@ TEST(PanelSurfaceWidgetTest, TheBlurLiesUnderTheColourOnlyBelowFullOpacity)
 TEST(PanelSurfaceWidgetTest, TheFavoriteMarkIsAStarInItsColour)
 {
     for (const double scale : {1.0, 1.3}) {
-        ScopedUIScale scoped(scale);
         FavoriteMark mark(QColor(0xE5, 0x48, 0x4D));
+        DesignContext::attach(&mark)->setScale(scale);
         EXPECT_EQ(mark.sizeHint(), QSize(int(std::ceil(11 * scale)), int(std::ceil(11 * scale))));
         mark.resize(mark.sizeHint());
         const QImage image = grab(mark);

@@ -106,7 +106,7 @@ TEST_F(AttachmentThumbnailTest, WithoutACacheThePlaceholderStays)
 
 TEST(StripedPlaceholderTest, StripesStartBelowTheLeftEdgeEightPointsApart)
 {
-    const auto starts = StripedPlaceholder::stripeStarts(100, 40);
+    const auto starts = StripedPlaceholder::stripeStarts(100, 40, 1.0);
     ASSERT_FALSE(starts.empty());
     EXPECT_EQ(starts.front(), -40);
     EXPECT_LT(starts.back(), 100);

@@ -1,7 +1,6 @@
 #include "app/HUD/BandView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDState.h"
@@ -28,12 +27,13 @@ using namespace pelk::test;
 namespace {
 
 struct BandFixture {
-    explicit BandFixture(bool dark = false)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+    explicit BandFixture(bool dark = false, double scale = 1.0)
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
     {
         state.setScreen(HUDScreen::search);
-        window.resize(int(std::ceil(520 * UIScale::factor)), int(std::ceil(36 * UIScale::factor)));
+        window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
         DesignContext* design = DesignContext::attach(&window);
+        design->setScale(scale);
         design->setDark(dark);
         band = new BandView(state, actions, actions, actions, actions, context, &window);
         band->setGeometry(window.rect());
@@ -54,8 +54,7 @@ TEST(BandViewWidgetTest, EveryScreenDrawsInBothPalettesAndScales)
 {
     for (const double scale : {1.0, 1.3}) {
         for (const bool dark : {false, true}) {
-            ScopedUIScale scoped(scale);
-            BandFixture f(dark);
+            BandFixture f(dark, scale);
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);
             saveScreenshot(grab(f.window), QStringLiteral("BandView-search-") + suffix);
             EXPECT_EQ(f.band->buttons().size(), 3U);

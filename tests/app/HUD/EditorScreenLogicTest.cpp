@@ -73,16 +73,16 @@ TEST(EditorScreenLogicTest, FieldDragWalksByHalfPitches)
                                            {500, 2, -32, -32}, {-40, 0, 0, 0}}) {
         SCOPED_TRACE(c.distance);
         const FieldDrag drag{fields[0].id, c.distance};
-        EXPECT_EQ(fieldMove(fields, drag, heights), (std::pair{0, c.target}));
-        EXPECT_EQ(fieldOffset(0, fields, drag, heights), c.distance);
-        EXPECT_EQ(fieldOffset(1, fields, drag, heights), c.second);
-        EXPECT_EQ(fieldOffset(2, fields, drag, heights), c.third);
+        EXPECT_EQ(fieldMove(fields, drag, heights, 1.0), (std::pair{0, c.target}));
+        EXPECT_EQ(fieldOffset(0, fields, drag, heights, 1.0), c.distance);
+        EXPECT_EQ(fieldOffset(1, fields, drag, heights, 1.0), c.second);
+        EXPECT_EQ(fieldOffset(2, fields, drag, heights, 1.0), c.third);
     }
     // Upwards from the last: the rows passed move down by its pitch (52).
     const FieldDrag up{fields[2].id, -21};
-    EXPECT_EQ(fieldMove(fields, up, heights), (std::pair{2, 1}));
-    EXPECT_EQ(fieldOffset(1, fields, up, heights), 52);
-    EXPECT_EQ(fieldOffset(0, fields, up, heights), 0);
+    EXPECT_EQ(fieldMove(fields, up, heights, 1.0), (std::pair{2, 1}));
+    EXPECT_EQ(fieldOffset(1, fields, up, heights, 1.0), 52);
+    EXPECT_EQ(fieldOffset(0, fields, up, heights, 1.0), 0);
 }
 
 TEST(EditorScreenLogicTest, UnmeasuredRowsAndGoneFields)
@@ -91,20 +91,20 @@ TEST(EditorScreenLogicTest, UnmeasuredRowsAndGoneFields)
     // The dragged row unmeasured: nothing moves aside, the target still walks.
     const FieldHeights noDragged = {{fields[1].id, 40}, {fields[2].id, 50}};
     const FieldDrag drag{fields[0].id, 68};
-    EXPECT_EQ(fieldMove(fields, drag, noDragged), (std::pair{0, 2}));
-    EXPECT_EQ(fieldOffset(1, fields, drag, noDragged), 0);
-    EXPECT_EQ(fieldOffset(2, fields, drag, noDragged), 0);
+    EXPECT_EQ(fieldMove(fields, drag, noDragged, 1.0), (std::pair{0, 2}));
+    EXPECT_EQ(fieldOffset(1, fields, drag, noDragged, 1.0), 0);
+    EXPECT_EQ(fieldOffset(2, fields, drag, noDragged, 1.0), 0);
     // An unmeasured neighbour stops the walk before it.
     const FieldHeights noSecond = {{fields[0].id, 30}, {fields[2].id, 50}};
-    EXPECT_EQ(fieldMove(fields, drag, noSecond), (std::pair{0, 0}));
-    EXPECT_EQ(fieldOffset(2, fields, drag, noSecond), 0);
+    EXPECT_EQ(fieldMove(fields, drag, noSecond, 1.0), (std::pair{0, 0}));
+    EXPECT_EQ(fieldOffset(2, fields, drag, noSecond, 1.0), 0);
     // Released where it began: a move of equal indices all the same.
-    EXPECT_EQ(fieldMove(fields, {fields[1].id, 0}, noDragged), (std::pair{1, 1}));
+    EXPECT_EQ(fieldMove(fields, {fields[1].id, 0}, noDragged, 1.0), (std::pair{1, 1}));
     // A field gone from the list moves nothing and offsets nothing.
     const FieldDrag gone{Uuid::random(), 68};
-    EXPECT_EQ(fieldMove(fields, gone, noDragged), std::nullopt);
-    EXPECT_EQ(fieldOffset(1, fields, gone, noDragged), 0);
-    EXPECT_EQ(fieldOffset(1, fields, std::nullopt, noDragged), 0);
+    EXPECT_EQ(fieldMove(fields, gone, noDragged, 1.0), std::nullopt);
+    EXPECT_EQ(fieldOffset(1, fields, gone, noDragged, 1.0), 0);
+    EXPECT_EQ(fieldOffset(1, fields, std::nullopt, noDragged, 1.0), 0);
 }
 
 TEST(EditorScreenLogicTest, CaptureBoxHeight)
@@ -124,7 +124,7 @@ TEST(EditorScreenLogicTest, CaptureBoxHeight)
              {"a waiting file keeps 132", true, 2000, 600, 132},
          }) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(captureBoxHeight(c.waiting, c.text, c.maxBody), c.height);
+        EXPECT_EQ(captureBoxHeight(c.waiting, c.text, c.maxBody, 1.0), c.height);
     }
 }
 

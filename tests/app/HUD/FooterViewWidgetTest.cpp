@@ -1,7 +1,6 @@
 #include "app/HUD/FooterView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/DesignTesting.h"
@@ -17,11 +16,12 @@ namespace {
 
 const QString threeClauses = QStringLiteral("↩ copy · ⌘K open · ⌘D favourite");
 
-// A footer in a window of its own, with a palette, at `width`.
+// A footer in a window of its own, with a palette, at `width` and the
+// interface scale `scale`.
 struct FooterFixture {
-    explicit FooterFixture(int width = 520)
+    explicit FooterFixture(int width = 520, double scale = 1.0)
     {
-        DesignContext::attach(&footer);
+        DesignContext::attach(&footer)->setScale(scale);
         footer.setPerformShortcut([this](const ShortcutChord& chord) { performed.push_back(chord); });
         footer.resize(width, 40);
     }
@@ -108,7 +108,7 @@ TEST(FooterViewWidgetTest, ClickingAClauseThatStartsWithAChordPerformsIt)
     f.footer.setContent(QStringLiteral("↩ copy · press ⌘K · ↑↓ move"), QStringLiteral("esc"));
     ASSERT_TRUE(showForPointer(f.footer));
     const FooterLayout layout =
-        FooterView::layout(f.footer.content(), f.footer.width(), UIScale::factor, true);
+        FooterView::layout(f.footer.content(), f.footer.width(), DesignContext::scaleFor(&f.footer), true);
     ASSERT_EQ(layout.leadingLine.clauses.size(), 3U);
     auto centreOf = [&](std::size_t i) {
         return (layout.leadingLine.clauses[i].rect.center() + layout.leadingOrigin).toPoint();
@@ -145,7 +145,7 @@ TEST(FooterViewWidgetTest, TheActionButtonPerformsOnce)
     ASSERT_TRUE(button->isVisible() || button->isVisibleTo(&f.footer));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_EQ(performed, 1);
-    const FooterLayout layout = FooterView::layout(f.footer.content(), f.footer.width(), UIScale::factor, true);
+    const FooterLayout layout = FooterView::layout(f.footer.content(), f.footer.width(), DesignContext::scaleFor(&f.footer), true);
     QTest::mouseClick(&f.footer, Qt::LeftButton, {}, layout.bar->center().toPoint());
     EXPECT_EQ(performed, 1);
     saveScreenshot(grab(f.footer), QStringLiteral("FooterView-action"));
@@ -154,9 +154,8 @@ TEST(FooterViewWidgetTest, TheActionButtonPerformsOnce)
 TEST(FooterViewWidgetTest, Screenshots)
 {
     for (const double scale : {1.0, 1.3}) {
-        ScopedUIScale scoped(scale);
         for (const bool dark : {false, true}) {
-            FooterFixture f(int(520 * scale));
+            FooterFixture f(int(520 * scale), scale);
             DesignContext::attach(&f.footer)->setDark(dark);
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);
             f.footer.setContent(threeClauses, QStringLiteral("esc"));

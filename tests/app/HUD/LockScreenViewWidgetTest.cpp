@@ -1,7 +1,6 @@
 #include "app/HUD/LockScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/FooterView.h"
 #include "tests/app/support/WidgetTesting.h"
@@ -82,9 +81,9 @@ TEST(LockScreenViewWidgetTest, Screenshots)
 {
     for (const double scale : {1.0, 1.3}) {
         for (const bool dark : {false, true}) {
-            ScopedUIScale scoped(scale);
             RecordingLockActions actions;
             LockScreenView view(actions);
+            DesignContext::attach(&view)->setScale(scale);
             DesignContext::attach(&view)->setDark(dark);
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);
             const int width = int(520 * scale);
