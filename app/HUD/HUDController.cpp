@@ -1148,8 +1148,10 @@ bool HUDController::handleDropFieldCommand(const FieldCommand& command)
 
 void HUDController::beginTypingInQueryField(const std::optional<KeyPress>& key)
 {
-    backToSearch(std::nullopt, std::nullopt);
-    // The key that began the typing was taken here; it goes into the query.
+    m_state->setScreen(HUDScreen::search);
+    m_state->setOpenCardID(std::nullopt);
+    // The search's rows with the selection at the top, then the field and
+    // the key that began the typing, which was taken here.
     QueryReplay::begin(actions(), m_env.queue, key);
 }
 
