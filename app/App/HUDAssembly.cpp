@@ -164,6 +164,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     });
 
     HUDController* controller = m_controller.get();
+    connect(m_panel.get(), &HUDPanel::becameKey, controller, &HUDController::keyboardGained);
     connect(m_panel.get(), &HUDPanel::resignedKey, controller, [controller] { controller->focusLost(false); });
     connect(qApp, &QGuiApplication::applicationStateChanged, controller, [controller](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)

@@ -334,6 +334,7 @@ void HUDController::present(bool takeFocus)
         if (!m_activeScreen)
             m_activeScreen = screenUnderPointer();
         m_isShown = true;
+        m_hadKeyboard = false;
     }
     ++m_dismissGeneration;
     updateFrame();
@@ -879,11 +880,17 @@ bool HUDController::canAutoDismiss() const
            screen != HUDScreen::edit && screen != HUDScreen::capture && !m_lock.isAuthenticating();
 }
 
+void HUDController::keyboardGained()
+{
+    if (m_isShown)
+        m_hadKeyboard = true;
+}
+
 void HUDController::focusLost(bool whateverTheKey)
 {
     QPointer<HUDController> self = this;
     m_env.queue.post([self, whateverTheKey] {
-        if (!self || !self->canAutoDismiss())
+        if (!self || !self->canAutoDismiss() || !(whateverTheKey || self->m_hadKeyboard))
             return;
         if (whateverTheKey || !self->m_env.window.isKey())
             self->dismiss(false, false);

@@ -180,6 +180,9 @@ public:
     void screensChanged();
     void warmUpPanel();
     void finishDismiss(std::uint64_t generation, bool restoreFocus, bool keepDrop);
+    // The panel got the keyboard.
+    void keyboardGained();
+    // The panel or the application lost the keyboard.
     void focusLost(bool whateverTheKey);
     bool canAutoDismiss() const;
     // A click that may close the panel: a left release, or a right or other
@@ -318,6 +321,10 @@ private:
     double m_panelContentHeight = 0;
     std::unique_ptr<FooterReset> m_footerReset;
     bool m_isShown = false;
+    // Whether the panel has held the keyboard since it was shown: a loss
+    // reported before then is an old one (the last closing's, delivered late
+    // on a loaded machine) or another window's, and closes nothing.
+    bool m_hadKeyboard = false;
     std::optional<ScreenInfo> m_activeScreen;
     std::optional<HUDScreen> m_closedOn;
     std::optional<Date> m_closedAt;

@@ -47,17 +47,19 @@ echo "ok: the tray menu names no chord ($(grep -m1 -i "open pelk" <<<"$menu"))"
 
 hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
+# Mutter hands a newly shown window the keyboard in its own time.
+focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+hud_has_keyboard() { local hud; hud=$(e2e_window "pelk HUD") && focus_on "$hud"; }
+no_keyboard() { e2e_fail "the panel did not get the keyboard (the focus is $(xdotool getwindowfocus 2>&1))"; }
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the panel"
-sleep 0.5
+e2e_wait 50 hud_has_keyboard || no_keyboard
+sleep 0.3
 xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel"
 "$pelk" 2>>"$e2e_err"
 e2e_wait 50 hud_shown || e2e_fail "a second launch did not open the panel"
 echo "ok: a second launch opens the panel"
-# Mutter hands a newly shown window the keyboard in its own time.
-hud=$(e2e_window "pelk HUD")
-focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
-e2e_wait 50 focus_on "$hud" || e2e_fail "the panel did not get the keyboard (the focus is $(xdotool getwindowfocus 2>&1))"
+e2e_wait 50 hud_has_keyboard || no_keyboard
 sleep 0.3
 xdotool type --delay 40 "Passport No"
 # The list follows the query on the next turns of pelk's event loop, which

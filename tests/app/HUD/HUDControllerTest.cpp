@@ -433,6 +433,34 @@ TEST_F(HUDControllerTest, WhenThePanelMayCloseByItself)
     }
 }
 
+TEST_F(HUDControllerTest, ALossOfTheKeyboardClosesThePanelOnlyOnceItHadTheKeyboard)
+{
+    // A desktop that hands the keyboard over in its own time: the panel
+    // shows without it, and the last closing's loss arrives late.
+    window.keyWorks = false;
+    HUDController& controller = make();
+    openAndSettle();
+    ASSERT_FALSE(window.key);
+    controller.focusLost(false);
+    mainQueue.runUntilIdle();
+    EXPECT_TRUE(controller.isShown());
+
+    // Once it had the keyboard, losing it closes the panel.
+    window.key = true;
+    controller.keyboardGained();
+    window.key = false;
+    controller.focusLost(false);
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(controller.isShown());
+
+    // A new showing starts over.
+    window.finishSlide();
+    openAndSettle();
+    controller.focusLost(false);
+    mainQueue.runUntilIdle();
+    EXPECT_TRUE(controller.isShown());
+}
+
 TEST_F(HUDControllerTest, AClickElsewhereClosesOutsideAnEightPointMargin)
 {
     HUDController& controller = make();
