@@ -28,16 +28,18 @@ using namespace pelk::test;
 namespace {
 
 struct RowFixture {
-    explicit RowFixture(std::optional<OnboardingStep> step)
+    // The preferences set the interface scale to their stored one; the
+    // services put back the one the row is drawn at.
+    explicit RowFixture(std::optional<OnboardingStep> step, double scale = 1.0)
         : layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
-          onboarding(preferences), state(queue, HUDState::Presentation{})
+          onboarding(preferences), state(queue, HUDState::Presentation{}), services(queue, scale)
     {
         preferences.setOnboardingStep(step);
         actions.arrowsWork = true;
         actions.lockCanBeEnabled = true;
         state.setScreen(HUDScreen::search);
         row = std::make_unique<OnboardingRow>(onboarding, state, actions, actions, actions, context);
-        DesignContext::attach(row.get());
+        DesignContext::attach(row.get())->setScale(scale);
         const int width = int(std::round(520 * UIScale::factor));
         row->resize(width, row->heightForWidth(width));
     }
@@ -57,7 +59,7 @@ struct RowFixture {
     ManualMainQueue queue;
     HUDState state;
     RecordingActions<RecordingOnboardingActions, RecordingLockActions, RecordingPanelActions> actions;
-    ViewServices services{queue};
+    ViewServices services;
     HUDContext context = services.context();
     std::unique_ptr<OnboardingRow> row;
 };
@@ -108,7 +110,7 @@ TEST(OnboardingRowWidgetTest, Screenshots)
         for (const bool dark : {false, true}) {
             ScopedUIScale scoped(scale);
             for (OnboardingStep step : {OnboardingStep::showPanel, OnboardingStep::backup, OnboardingStep::finish}) {
-                RowFixture f(step);
+                RowFixture f(step, scale);
                 DesignContext::attach(f.row.get())->setDark(dark);
                 saveScreenshot(grab(*f.row), QStringLiteral("OnboardingRow-%1-%2-%3")
                                                  .arg(int(step))
