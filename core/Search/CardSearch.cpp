@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <mutex>
 #include <limits>
 #include <unordered_map>
 #include <cstring>
@@ -282,9 +283,130 @@ void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, LargeVector<st
     place(p, range, out);
 }
 
+// The first `head` ranks (below `n`) of hits counted by key in `counts`,
+// parts of `range` keys each: exactly what `place` would write there. The
+// counts say which key the head ends in; one walk over the hits in their
+// order then writes those of lower keys by key, and the first of that key,
+// which keeps equal scores in order.
+template <class Key>
+LargeVector<std::uint32_t> rankedHead(const Scored<Key>* v, std::size_t n, const std::uint32_t* counts,
+                                      std::uint64_t range, std::size_t head)
+{
+    thread_local std::vector<std::uint32_t> places;
+    places.clear();
+    std::size_t below = 0;
+    std::uint64_t last = 0;
+    for (;; ++last) {
+        std::size_t c = 0;
+        for (std::size_t q = 0; q < ways; ++q)
+            c += counts[q * range + last];
+        if (below + c >= head)
+            break;
+        places.push_back(static_cast<std::uint32_t>(below));
+        below += c;
+    }
+    LargeVector<std::uint32_t> out(head);
+    std::uint32_t* o = out.data();
+    std::uint32_t* place = places.data();
+    std::size_t atLast = below, written = 0;
+    const auto end = static_cast<Key>(last);
+    for (std::size_t i = 0; i < n && written < head; ++i) {
+        const Key key = v[i].key;
+        if (key > end)
+            continue;
+        if (key < end) {
+            o[place[key]++] = v[i].item;
+            ++written;
+        } else if (atLast < head) {
+            o[atLast++] = v[i].item;
+            ++written;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
+class DeferredRanking {
+public:
+    virtual ~DeferredRanking() = default;
+
+    // The item at rank `i` of the whole list; the first call ranks it.
+    std::uint32_t item(std::size_t i) const
+    {
+        std::call_once(m_once, [this] { m_ranked = rankAll(); });
+        return m_ranked[i];
+    }
+
+private:
+    virtual LargeVector<std::uint32_t> rankAll() const = 0;
+
+    mutable std::once_flag m_once;
+    mutable LargeVector<std::uint32_t> m_ranked;
+};
+
 namespace {
+
+// Arrays of hits that lists handed back when they were dropped, for the next
+// searches to score into: a search per keystroke then writes to memory that
+// is in place, where a fresh array of a large drawer's hits faults in page
+// by page. A few are enough, since only lists still held keep theirs.
+template <class Key> struct SpareHits {
+    static constexpr std::size_t most = 4;
+    std::mutex lock;
+    std::vector<std::vector<Scored<Key>>> arrays;
+};
+
+template <class Key> SpareHits<Key>& spareHits()
+{
+    static auto* spare = new SpareHits<Key>; // never destroyed: lists may outlive static destruction
+    return *spare;
+}
+
+// An empty array of hits, a spare one when there is one.
+template <class Key> std::vector<Scored<Key>> spareArray()
+{
+    SpareHits<Key>& spare = spareHits<Key>();
+    std::lock_guard guard(spare.lock);
+    if (spare.arrays.empty())
+        return {};
+    std::vector<Scored<Key>> array = std::move(spare.arrays.back());
+    spare.arrays.pop_back();
+    return array;
+}
+
+// Hits as scoring left them, kept by the list they were found for until its
+// tail is read. Ranking them all costs as much again as finding them, and
+// the panel mostly reads a screenful.
+template <class Key> class DeferredKeys final : public DeferredRanking {
+public:
+    DeferredKeys(std::vector<Scored<Key>> hits, std::size_t count, std::uint64_t top)
+        : m_hits(std::move(hits)), m_count(count), m_top(top)
+    {
+    }
+    ~DeferredKeys() override
+    {
+        SpareHits<Key>& spare = spareHits<Key>();
+        std::lock_guard guard(spare.lock);
+        if (spare.arrays.size() < SpareHits<Key>::most)
+            spare.arrays.push_back(std::move(m_hits));
+    }
+
+private:
+    LargeVector<std::uint32_t> rankAll() const override
+    {
+        // Its own working memory: any thread may read the list, and one
+        // may be in the middle of a search.
+        Scratch own;
+        LargeVector<std::uint32_t> out;
+        rank(m_hits.data(), m_count, m_top, out, own);
+        return out;
+    }
+
+    std::vector<Scored<Key>> m_hits;
+    std::size_t m_count;
+    std::uint64_t m_top;
+};
 
 std::uint64_t nextSerial()
 {
@@ -643,7 +765,7 @@ CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<Card
 
 template <class Hit> Hit HitList<Hit>::operator[](std::size_t i) const
 {
-    return hitAt(*m_index, m_items[i], std::type_identity<Hit>{});
+    return hitAt(*m_index, i < m_items.size() ? m_items[i] : m_rest->item(i), std::type_identity<Hit>{});
 }
 
 template class HitList<FieldHit>;
@@ -909,6 +1031,8 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
         zeroed(s.attachmentAcc, attachmentCount);
     }
     Found<Key>& found = s.found<Key>();
+    if (found.fields.empty()) // handed to the last search's results
+        found.fields = spareArray<Key>();
     atLeast(found.fields, fieldCount);
     atLeast(found.attachments, attachmentCount);
     atLeast(found.cards, entryCount);
@@ -1106,6 +1230,10 @@ template <class F> void rankAll(Scratch& s, F&& take)
         with(s.narrow);
 }
 
+// Ranks this many field hits of a one-token query before handing them out,
+// the rest when read: more than a panel shows on the largest screen.
+constexpr std::size_t rankedAtOnce = 256;
+
 } // namespace
 
 Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
@@ -1113,6 +1241,23 @@ Results results(std::string_view query, const Index& index, const UsageMap& usag
     Scratch& s = scratch();
     if (!scoreHits(query, *index.data(), usage, clock, s))
         return {};
+    if (s.fieldsCounted && s.fieldCount > rankedAtOnce) {
+        auto with = [&](auto& found) {
+            using Key = typename std::remove_reference_t<decltype(found)>::KeyType;
+            LargeVector<std::uint32_t> head = rankedHead(found.fields.data(), s.fieldCount, s.fieldCounts.data(),
+                                                         keyRange(s.top), rankedAtOnce);
+            LargeVector<std::uint32_t> attachments, cards;
+            rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
+            rank(found.cards.data(), s.cardCount, s.top, cards, s);
+            // The hits go with the list; the next search scores into a spare array.
+            auto rest = std::make_shared<const DeferredKeys<Key>>(std::move(found.fields), s.fieldCount, s.top);
+            found.fields = {};
+            return Results{HitList<FieldHit>(index.data(), std::move(head), std::move(rest), s.fieldCount),
+                           HitList<AttachmentHit>(index.data(), std::move(attachments)),
+                           HitList<CardRef>(index.data(), std::move(cards))};
+        };
+        return s.wideKeys ? with(s.wide) : with(s.narrow);
+    }
     Results r;
     rankAll(s, [&](auto&, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
                    LargeVector<std::uint32_t> cards) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <thread>
 
 using namespace pelk;
 using CardSearch::Index;
@@ -269,4 +271,79 @@ TEST(CardSearchReferenceTest, UsageChangesBetweenSearchesOfOneIndexCount)
     }
     usage.clear();
     expectSame("a", cards, index, usage);
+}
+
+// A long list may rank its tail only when it is first read. Whatever is read
+// first (the head alone, the last hit, a hit in the middle) and from however
+// many threads, every rank reads as the plain rules say, and copies of the
+// list read the same.
+TEST(CardSearchReferenceTest, LongListsReadTheSameInAnyOrder)
+{
+    std::mt19937 rng(13);
+    const std::vector<StashCard> cards = drawer(rng, 2000);
+    const Index index(cards);
+    UsageMap usage;
+    for (const StashCard& c : cards)
+        for (const StashField& f : c.fields)
+            if (rng() % 3 == 0)
+                usage[f.id] = FieldUsage{static_cast<std::int64_t>(rng() % 30),
+                                         now.addingSeconds(-static_cast<double>(rng() % (3 * 86400)))};
+    enum class Order { headThenAll, lastFirst, middleFirst, backwards, copyReadsFirst, manyThreads };
+    for (const char* q : {"a", "n", "x", "b"}) {
+        const Reference want = reference(q, cards, usage);
+        // Enough hits that a panel's worth leaves most of them to rank later.
+        ASSERT_GT(want.fields.size(), 1000u) << q;
+        for (Order order : {Order::headThenAll, Order::lastFirst, Order::middleFirst, Order::backwards,
+                            Order::copyReadsFirst, Order::manyThreads}) {
+            SCOPED_TRACE(std::string("query \"") + q + "\", order " + std::to_string(static_cast<int>(order)));
+            const auto got = CardSearch::results(q, index, usage, testClock);
+            ASSERT_EQ(got.fields.size(), want.fields.size());
+            auto expectAt = [&](const CardSearch::HitList<FieldHit>& list, std::size_t i) {
+                ASSERT_EQ(list[i], want.fields[i].hit) << "field " << i;
+            };
+            const std::size_t n = want.fields.size();
+            switch (order) {
+            case Order::headThenAll:
+                for (std::size_t i = 0; i < 20; ++i)
+                    expectAt(got.fields, i);
+                break;
+            case Order::lastFirst:
+                expectAt(got.fields, n - 1);
+                break;
+            case Order::middleFirst:
+                expectAt(got.fields, n / 2);
+                break;
+            case Order::backwards:
+                for (std::size_t i = n; i-- > 0;)
+                    expectAt(got.fields, i);
+                break;
+            case Order::copyReadsFirst: {
+                const auto copy = got.fields;
+                for (std::size_t i = n; i-- > n - 50;)
+                    expectAt(copy, i);
+                break;
+            }
+            case Order::manyThreads: {
+                std::vector<std::thread> readers;
+                std::vector<std::vector<FieldHit>> read(4);
+                for (std::size_t t = 0; t < read.size(); ++t)
+                    readers.emplace_back([&, t] { read[t] = got.fields.toVector(); });
+                for (auto& r : readers)
+                    r.join();
+                for (const auto& r : read) {
+                    ASSERT_EQ(r.size(), n);
+                    for (std::size_t i = 0; i < n; ++i)
+                        ASSERT_EQ(r[i], want.fields[i].hit) << "field " << i;
+                }
+                break;
+            }
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                expectAt(got.fields, i);
+            // A later search on this thread leaves the list as it was.
+            const auto other = CardSearch::results("e", index, usage, testClock);
+            expectAt(got.fields, n - 1);
+            expectAt(got.fields, 0);
+        }
+    }
 }
