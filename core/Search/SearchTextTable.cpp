@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string.h> // memmem
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pelk {
 
 namespace {
@@ -152,6 +156,41 @@ std::uint8_t scanShort(const char* t, std::size_t len, std::string_view token, c
             return p == t ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
     return 0;
 }
+
+#if defined(__SSE2__)
+// Texts up to this long are matched by `scanSmall`.
+constexpr std::size_t smallText = 32;
+
+// What `scanShort` answers, for a text of at most `smallText` bytes with
+// `smallText + 1` bytes readable from its start. Most candidates of a short
+// token are short texts that hold it, somewhere: the token's first two bytes
+// are compared at every start at once, so the text costs a few loads and no
+// branch on where the token lies.
+std::uint8_t scanSmall(const char* t, std::size_t len, std::string_view token)
+{
+    const std::size_t tl = token.size();
+    if (len < tl)
+        return 0;
+    const __m128i k0 = _mm_set1_epi8(token[0]), k1 = _mm_set1_epi8(token[1]);
+    auto pairsAt = [&](const char* p) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, k0), _mm_cmpeq_epi8(b, k1))));
+    };
+    std::uint64_t m = pairsAt(t);
+    if (len - tl + 1 > 16)
+        m |= std::uint64_t{pairsAt(t + 16)} << 16;
+    m &= (std::uint64_t{1} << (len - tl + 1)) - 1; // starts that leave room for the token
+    if (tl == 2)
+        return m == 0 ? 0 : (m & 1) ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
+    for (; m; m &= m - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(m));
+        if (std::memcmp(t + at + 2, token.data() + 2, tl - 2) == 0)
+            return at == 0 ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
+    }
+    return 0;
+}
+#endif
 
 } // namespace
 
@@ -380,6 +419,10 @@ std::uint8_t SearchTextTable::matchPlain(std::size_t i, std::string_view token) 
     if (len < tl)
         return 0;
     const char* t = m_bytes.data() + start;
+#if defined(__SSE2__)
+    if (tl >= 2 && len <= smallText && start + smallText + 1 <= m_bytes.size())
+        return scanSmall(t, len, token);
+#endif
     if (tl >= 2 && len <= 256)
         return scanShort(t, len, token, m_bytes.data() + m_bytes.size());
     if (t[0] == token[0] && std::memcmp(t, token.data(), tl) == 0)
