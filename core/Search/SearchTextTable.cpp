@@ -158,18 +158,18 @@ std::uint8_t scanShort(const char* t, std::size_t len, std::string_view token, c
 }
 
 #if defined(__SSE2__)
-// Texts up to this long are matched by `scanSmall`.
+// Texts up to this long are matched by `scanPair`.
 constexpr std::size_t smallText = 32;
 
-// What `scanShort` answers, for a text of at most `smallText` bytes with
-// `smallText + 1` bytes readable from its start. Most candidates of a short
-// token are short texts that hold it, somewhere: the token's first two bytes
-// are compared at every start at once, so the text costs a few loads and no
-// branch on where the token lies.
-std::uint8_t scanSmall(const char* t, std::size_t len, std::string_view token)
+// What `scanShort` answers for a token of two bytes, in a text of at most
+// `smallText` bytes with `smallText + 1` bytes readable from its start. Most
+// candidates of such a token are short texts that hold it somewhere: the
+// pair is compared at every start at once, so the text costs a few loads
+// and no branch on where the token lies. (Longer tokens gain nothing: their
+// candidates are few and the scan's first pair mostly settles them.)
+std::uint8_t scanPair(const char* t, std::size_t len, std::string_view token)
 {
-    const std::size_t tl = token.size();
-    if (len < tl)
+    if (len < 2)
         return 0;
     const __m128i k0 = _mm_set1_epi8(token[0]), k1 = _mm_set1_epi8(token[1]);
     auto pairsAt = [&](const char* p) {
@@ -178,17 +178,10 @@ std::uint8_t scanSmall(const char* t, std::size_t len, std::string_view token)
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, k0), _mm_cmpeq_epi8(b, k1))));
     };
     std::uint64_t m = pairsAt(t);
-    if (len - tl + 1 > 16)
+    if (len > 17)
         m |= std::uint64_t{pairsAt(t + 16)} << 16;
-    m &= (std::uint64_t{1} << (len - tl + 1)) - 1; // starts that leave room for the token
-    if (tl == 2)
-        return m == 0 ? 0 : (m & 1) ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
-    for (; m; m &= m - 1) {
-        const auto at = static_cast<std::size_t>(std::countr_zero(m));
-        if (std::memcmp(t + at + 2, token.data() + 2, tl - 2) == 0)
-            return at == 0 ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
-    }
-    return 0;
+    m &= (std::uint64_t{1} << (len - 1)) - 1; // starts that leave room for the pair
+    return m == 0 ? 0 : (m & 1) ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
 }
 #endif
 
@@ -420,8 +413,8 @@ std::uint8_t SearchTextTable::matchPlain(std::size_t i, std::string_view token) 
         return 0;
     const char* t = m_bytes.data() + start;
 #if defined(__SSE2__)
-    if (tl >= 2 && len <= smallText && start + smallText + 1 <= m_bytes.size())
-        return scanSmall(t, len, token);
+    if (tl == 2 && len <= smallText && start + smallText + 1 <= m_bytes.size())
+        return scanPair(t, len, token);
 #endif
     if (tl >= 2 && len <= 256)
         return scanShort(t, len, token, m_bytes.data() + m_bytes.size());
