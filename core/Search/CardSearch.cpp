@@ -985,10 +985,17 @@ std::size_t oneTokenFields(const Index::Data& d, const std::uint64_t* held, cons
     const std::uint64_t* names = d.fieldNames.data();
     const std::uint32_t* before = d.fieldsBefore.data();
     const std::uint32_t* entries = d.fieldEntries.data();
+    // Each line's key before the entry's bonus and the field's extras.
+    std::array<Key, 4> lineKeys;
+    for (std::size_t line = 0; line < 4; ++line)
+        lineKeys[line] = static_cast<Key>(top - fieldLines[line]);
+    // Everything the loop reads stays in registers: it runs once per hit,
+    // and a store through `out` could otherwise be taken to change it.
+    Scored<Key>* __restrict o = out;
     std::size_t n = 0;
     for (std::size_t q = 0; q < ways; ++q) {
         parts[q] = n;
-        std::uint32_t* count = counts[q];
+        std::uint32_t* __restrict count = counts[q];
         for (std::size_t w = words * q / ways; w < words * (q + 1) / ways; ++w) {
             // Bit j of `values` is the text after text j, the value of a name.
             const std::uint64_t h = held[w], values = (h >> 1) | (held[w + 1] << 63);
@@ -1001,13 +1008,13 @@ std::size_t oneTokenFields(const Index::Data& d, const std::uint64_t* held, cons
             const std::uint64_t b = beginning[w], valueStarts = (b >> 1) | (beginning[w + 1] << 63);
             const std::uint64_t high = h, odd = b | (valueStarts & ~h);
             const std::uint8_t* rank = d.nameRanks.data() + 64 * w;
+            const std::uint32_t first = before[w];
             for (; m; m &= m - 1) {
                 const auto j = static_cast<unsigned>(std::countr_zero(m));
-                const std::uint32_t g = before[w] + rank[j];
+                const std::uint32_t g = first + rank[j];
                 const auto line = static_cast<unsigned>(((odd >> j) & 1) | (((high >> j) & 1) << 1));
-                const std::int64_t score = fieldLines[line] + bonuses[entries[g]] + fieldExtras[g];
-                const auto key = static_cast<Key>(top - score);
-                out[n++] = {key, g};
+                const auto key = static_cast<Key>(lineKeys[line] - bonuses[entries[g]] - fieldExtras[g]);
+                o[n++] = {key, g};
                 ++count[key];
             }
         }
