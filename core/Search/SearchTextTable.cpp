@@ -438,6 +438,19 @@ void SearchTextTable::matchLetter(std::string_view token, const std::uint64_t* h
         // cost of the match.
         std::uint64_t first = 0;
         if (plain != 0) {
+#if defined(__SSE2__)
+            if (base + 64 <= n) {
+                // Sixteen first bytes per comparison, their matches gathered
+                // into bits by the comparison's mask.
+                const __m128i letter = _mm_set1_epi8(t0);
+                for (std::size_t b = 0; b < 4; ++b) {
+                    const __m128i firsts
+                        = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_firsts.data() + base + 16 * b));
+                    const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(firsts, letter)));
+                    first |= std::uint64_t{same} << (16 * b);
+                }
+            } else
+#endif
             if (std::endian::native == std::endian::little && base + 64 <= n) {
                 for (std::size_t b = 0; b < 8; ++b) {
                     // 0x01 in each byte whose first byte is the letter, then
