@@ -158,6 +158,8 @@ struct Scratch {
     // join with the index: comparing it costs one walk in step with a plain
     // array, where the join costs several cache misses per entry.
     std::uint64_t usageIndex = 0;
+    // The number its owner gave with that map (see `newUsageVersion`), or 0.
+    std::uint64_t usageVersion = 0;
     std::vector<std::pair<Uuid, FieldUsage>> usageSeen;
     // Where each of those entries sat in memory: only a hint for fetching
     // ahead along the map's chain, never read through.
@@ -861,10 +863,12 @@ void joinUsage(const UsageMap& usage, const Index::Data& d, Scratch& s)
 
 // Makes the scratch's usage join fit this index and map, and works out
 // each used field's extra at this search's moment.
-void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, Scratch& s)
+void prepareUsage(const UsageMap& usage, std::uint64_t version, const Index::Data& d, Date recentFrom, Scratch& s)
 {
-    if (!usageStillSeen(usage, d, s))
+    const bool unchanged = version != 0 && version == s.usageVersion && s.usageIndex == d.serial;
+    if (!unchanged && !usageStillSeen(usage, d, s))
         joinUsage(usage, d, s);
+    s.usageVersion = version;
     // The same entries count as recent for any moment up to the next use
     // that leaves the recent day and after the last that left it.
     const double from = recentFrom.secondsSince1970;
@@ -1192,14 +1196,15 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
 
 // Scores every item for the query and leaves the hits, unranked, in the
 // scratch lists; false when the query has no tokens.
-bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
+bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, std::uint64_t usageVersion,
+               const Clock& clock, Scratch& s)
 {
     const std::string folded = SearchText::normalized(query);
     const std::vector<std::string_view> tokens = SearchText::tokens(folded);
     if (tokens.empty())
         return false;
     const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
-    prepareUsage(usage, d, recentFrom, s);
+    prepareUsage(usage, usageVersion, d, recentFrom, s);
     s.top = tokens.size() * static_cast<std::uint64_t>(mostPerToken) + mostBesides;
     s.wideKeys = s.top > std::numeric_limits<std::uint32_t>::max();
     if (s.wideKeys)
@@ -1243,10 +1248,17 @@ constexpr std::size_t rankedAtOnce = 256;
 
 } // namespace
 
-Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
+std::uint64_t newUsageVersion()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock,
+                std::uint64_t usageVersion)
 {
     Scratch& s = scratch();
-    if (!scoreHits(query, *index.data(), usage, clock, s))
+    if (!scoreHits(query, *index.data(), usage, usageVersion, clock, s))
         return {};
     if (s.fieldsCounted && s.fieldCount > rankedAtOnce) {
         auto with = [&](auto& found) {
@@ -1280,11 +1292,12 @@ Results results(std::string_view query, std::vector<StashCard> cards, const Usag
     return results(query, Index(std::move(cards)), usage, clock);
 }
 
-ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
+ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock,
+                            std::uint64_t usageVersion)
 {
     Scratch& s = scratch();
     ScoredResults out;
-    if (!scoreHits(query, *index.data(), usage, clock, s))
+    if (!scoreHits(query, *index.data(), usage, usageVersion, clock, s))
         return out;
     rankAll(s, [&](auto& found, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
                    LargeVector<std::uint32_t> cards) {

@@ -196,11 +196,19 @@ struct Results {
     bool isEmpty() const { return fields.empty() && attachments.empty() && cards.empty(); }
 };
 
+// A number no call returned before, for the owner of a usage map to take at
+// every change of its map (any number of changes between two searches may
+// share one). Searches of one index given the map with the same number skip
+// comparing it with the map they saw last, a walk over all its entries.
+std::uint64_t newUsageVersion();
+
 // The three lists for one query, each best first, nothing cut. The query is
 // taken as typed; `usage` maps a field id to how it has been copied (a field
 // without an entry counts as never used); "now" is read once from `clock`.
+// `usageVersion` is the map's number from `newUsageVersion`, taken after its
+// last change, or 0 for a map that keeps none.
 Results results(std::string_view query, const Index& index, const UsageMap& usage,
-                const Clock& clock);
+                const Clock& clock, std::uint64_t usageVersion = 0);
 // The same for a one-off search without a cached index.
 Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage,
                 const Clock& clock);
@@ -213,7 +221,7 @@ struct ScoredResults {
     std::vector<std::pair<std::int64_t, CardRef>> cards;
 };
 ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage,
-                            const Clock& clock);
+                            const Clock& clock, std::uint64_t usageVersion = 0);
 
 // One entry of the home list: a field (with its card's id) or a whole card.
 class Pinned {
