@@ -16,6 +16,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pelk {
 
 FieldHit::FieldHit(Uuid cardID, StashField field)
@@ -312,18 +316,38 @@ LargeVector<std::uint32_t> rankedHead(const Scored<Key>* v, std::size_t n, const
     std::uint32_t* place = places.data();
     std::size_t atLast = below, written = 0;
     const auto end = static_cast<Key>(last);
-    for (std::size_t i = 0; i < n && written < head; ++i) {
-        const Key key = v[i].key;
-        if (key > end)
-            continue;
-        if (key < end) {
-            o[place[key]++] = v[i].item;
+    auto take = [&](const Scored<Key>& hit) {
+        if (hit.key < end) {
+            o[place[hit.key]++] = hit.item;
             ++written;
-        } else if (atLast < head) {
-            o[atLast++] = v[i].item;
+        } else if (hit.key == end && atLast < head) {
+            o[atLast++] = hit.item;
             ++written;
         }
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Key, std::uint32_t>) {
+        // The head is a small share of the hits: eight at a time are passed
+        // over when none of their keys is `end` or less.
+        static_assert(sizeof(Scored<Key>) == 8);
+        const __m128i flip = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min()); // unsigned order
+        const __m128i bound = _mm_xor_si128(_mm_set1_epi32(static_cast<std::int32_t>(end)), flip);
+        auto above = [&](const Scored<Key>* p) { // a bit per byte; keys are bytes 0-3 and 8-11
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return _mm_movemask_epi8(_mm_cmpgt_epi32(_mm_xor_si128(x, flip), bound));
+        };
+        for (; i + 8 <= n && written < head; i += 8) {
+            const int keysAbove = above(v + i) & above(v + i + 2) & above(v + i + 4) & above(v + i + 6);
+            if ((keysAbove & 0x0F0F) == 0x0F0F)
+                continue;
+            for (std::size_t k = i; k < i + 8; ++k)
+                take(v[k]);
+        }
     }
+#endif
+    for (; i < n && written < head; ++i)
+        take(v[i]);
     return out;
 }
 
