@@ -122,9 +122,10 @@ void BM_Query(benchmark::State& state)
     const Drawer& d = drawer(static_cast<std::size_t>(state.range(0)));
     const CardSearch::Index index(d.cards);
     const auto& qs = queries(static_cast<std::size_t>(state.range(1)));
+    const std::uint64_t usageVersion = CardSearch::newUsageVersion();
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {
-        const auto r = CardSearch::results(qs[i++ % qs.size()], index, d.usage, SystemClock::shared());
+        const auto r = CardSearch::results(qs[i++ % qs.size()], index, d.usage, SystemClock::shared(), usageVersion);
         hits += r.fields.size() + r.attachments.size() + r.cards.size();
         benchmark::DoNotOptimize(r);
     }
@@ -220,22 +221,29 @@ template <class F> double medianOf(int runs, F&& body)
 // The targets in one run, on processor time: the median query at 10,000
 // cards for 1, 2 and 4 characters against 0.25 ms, and the build as the
 // application pays for it at 100,000 cards against 10 times the build at
-// 10,000 (`*_vs_target` below 1 meets the target).
+// 10,000 (`*_vs_target` below 1 meets the target). Queries are made as the
+// store makes them, with the usage map's version; `*_unversioned_us` is the
+// same query without it, which compares the whole map each time.
 void BM_SearchTargets(benchmark::State& state)
 {
     const Drawer& d = drawer(10'000);
     const CardSearch::Index index(d.cards);
+    const std::uint64_t usageVersion = CardSearch::newUsageVersion();
     for (auto _ : state) {
         for (std::size_t length : {1, 2, 4}) {
             const auto& qs = queries(length);
-            const double median = medianOf(401, [&](int i) {
-                auto r = CardSearch::results(qs[static_cast<std::size_t>(i) % qs.size()], index, d.usage,
-                                             SystemClock::shared());
-                benchmark::DoNotOptimize(r);
-            });
+            auto medianWith = [&](std::uint64_t version) {
+                return medianOf(401, [&](int i) {
+                    auto r = CardSearch::results(qs[static_cast<std::size_t>(i) % qs.size()], index, d.usage,
+                                                 SystemClock::shared(), version);
+                    benchmark::DoNotOptimize(r);
+                });
+            };
+            const double median = medianWith(usageVersion);
             const std::string name = "query" + std::to_string(length) + "_";
             state.counters[name + "us"] = median * 1e6;
             state.counters[name + "vs_target"] = median / 250e-6;
+            state.counters[name + "unversioned_us"] = medianWith(0) * 1e6;
         }
         std::map<std::size_t, double> build;
         for (std::size_t count : {10'000, 100'000}) {

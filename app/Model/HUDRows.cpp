@@ -240,7 +240,8 @@ HUDRowList rowsFor(const QString& query, const RowSources& sources)
         return HUDRowList(defaultRows(sources, {}));
     const QByteArray text = trimmed.toUtf8();
     CardSearch::Results results = CardSearch::results(std::string_view(text.constData(), std::size_t(text.size())),
-                                                      sources.searchIndex(), sources.usage, sources.clock);
+                                                      sources.searchIndex(), sources.usage, sources.clock,
+                                                      sources.usageVersion);
     return HUDRowList::searchSections(
         std::move(results),
         {Strings::say("sectionFields"), Strings::say("sectionFiles"), Strings::say("sectionCards")});

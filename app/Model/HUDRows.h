@@ -51,6 +51,9 @@ struct RowSources {
     // The default entries of these sources as their owner keeps them; none:
     // made afresh for each default list.
     std::function<const DefaultEntries&()> defaultEntries = {};
+    // `usage`'s version from `CardSearch::newUsageVersion`, taken after its
+    // last change; 0: none, the search compares the map with the last one.
+    std::uint64_t usageVersion = 0;
 };
 
 // The query with spaces and tabs cut from both ends; a line break is kept,

@@ -17,6 +17,7 @@ RowSources Store::rowSources() const
         [this]() -> const CardSearch::Index& { return searchIndex(); },
         [this] { return scratchRows(); },
         [this]() -> const DefaultEntries& { return defaultEntries(); },
+        m_usageVersion,
     };
 }
 

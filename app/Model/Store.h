@@ -353,8 +353,14 @@ private:
     // The default list's entries, made again only after what they follow
     // from changed.
     const DefaultEntries& defaultEntries() const;
-    // Usage, openings or favourite order changed.
-    void rankingChanged() { ++m_rankingChanges; }
+    // Usage, openings or favourite order changed. Every change of the usage
+    // map comes with one, after it or with no search in between, so the map
+    // takes a new version here too.
+    void rankingChanged()
+    {
+        ++m_rankingChanges;
+        m_usageVersion = CardSearch::newUsageVersion();
+    }
 
     const Clock& m_clock;
     // Declared before the activities: a default registry's intake thread
@@ -389,6 +395,7 @@ private:
     std::shared_ptr<ThumbnailCache> m_thumbnails;
     std::shared_ptr<CardRepository> m_repository;
     CardSearch::UsageMap m_usage;
+    std::uint64_t m_usageVersion = CardSearch::newUsageVersion(); // see `rankingChanged`
     std::unordered_map<Uuid, Date> m_opened;
     std::unordered_map<Uuid, std::int64_t> m_favoriteOrder;
     OverwrittenMap m_overwritten;

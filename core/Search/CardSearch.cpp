@@ -9,11 +9,16 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <mutex>
 #include <limits>
 #include <unordered_map>
 #include <cstring>
 #include <string>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pelk {
 
@@ -157,6 +162,8 @@ struct Scratch {
     // join with the index: comparing it costs one walk in step with a plain
     // array, where the join costs several cache misses per entry.
     std::uint64_t usageIndex = 0;
+    // The number its owner gave with that map (see `newUsageVersion`), or 0.
+    std::uint64_t usageVersion = 0;
     std::vector<std::pair<Uuid, FieldUsage>> usageSeen;
     // Where each of those entries sat in memory: only a hint for fetching
     // ahead along the map's chain, never read through.
@@ -282,9 +289,150 @@ void rank(const Scored<Key>* v, std::size_t n, std::uint64_t top, LargeVector<st
     place(p, range, out);
 }
 
+// The first `head` ranks (below `n`) of hits counted by key in `counts`,
+// parts of `range` keys each: exactly what `place` would write there. The
+// counts say which key the head ends in; one walk over the hits in their
+// order then writes those of lower keys by key, and the first of that key,
+// which keeps equal scores in order.
+template <class Key>
+LargeVector<std::uint32_t> rankedHead(const Scored<Key>* v, std::size_t n, const std::uint32_t* counts,
+                                      std::uint64_t range, std::size_t head)
+{
+    thread_local std::vector<std::uint32_t> places;
+    places.clear();
+    std::size_t below = 0;
+    std::uint64_t last = 0;
+    for (;; ++last) {
+        std::size_t c = 0;
+        for (std::size_t q = 0; q < ways; ++q)
+            c += counts[q * range + last];
+        if (below + c >= head)
+            break;
+        places.push_back(static_cast<std::uint32_t>(below));
+        below += c;
+    }
+    LargeVector<std::uint32_t> out(head);
+    std::uint32_t* o = out.data();
+    std::uint32_t* place = places.data();
+    std::size_t atLast = below, written = 0;
+    const auto end = static_cast<Key>(last);
+    auto take = [&](const Scored<Key>& hit) {
+        if (hit.key < end) {
+            o[place[hit.key]++] = hit.item;
+            ++written;
+        } else if (hit.key == end && atLast < head) {
+            o[atLast++] = hit.item;
+            ++written;
+        }
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Key, std::uint32_t>) {
+        // The head is a small share of the hits: eight at a time are passed
+        // over when none of their keys is `end` or less.
+        static_assert(sizeof(Scored<Key>) == 8);
+        const __m128i flip = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min()); // unsigned order
+        const __m128i bound = _mm_xor_si128(_mm_set1_epi32(static_cast<std::int32_t>(end)), flip);
+        auto above = [&](const Scored<Key>* p) { // a bit per byte; keys are bytes 0-3 and 8-11
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return _mm_movemask_epi8(_mm_cmpgt_epi32(_mm_xor_si128(x, flip), bound));
+        };
+        for (; i + 8 <= n && written < head; i += 8) {
+            const int keysAbove = above(v + i) & above(v + i + 2) & above(v + i + 4) & above(v + i + 6);
+            if ((keysAbove & 0x0F0F) == 0x0F0F)
+                continue;
+            for (std::size_t k = i; k < i + 8; ++k)
+                take(v[k]);
+        }
+    }
+#endif
+    for (; i < n && written < head; ++i)
+        take(v[i]);
+    return out;
+}
+
 } // namespace
 
+class DeferredRanking {
+public:
+    virtual ~DeferredRanking() = default;
+
+    // The item at rank `i` of the whole list; the first call ranks it.
+    std::uint32_t item(std::size_t i) const
+    {
+        std::call_once(m_once, [this] { m_ranked = rankAll(); });
+        return m_ranked[i];
+    }
+
+private:
+    virtual LargeVector<std::uint32_t> rankAll() const = 0;
+
+    mutable std::once_flag m_once;
+    mutable LargeVector<std::uint32_t> m_ranked;
+};
+
 namespace {
+
+// Arrays of hits that lists handed back when they were dropped, for the next
+// searches to score into: a search per keystroke then writes to memory that
+// is in place, where a fresh array of a large drawer's hits faults in page
+// by page. A few are enough, since only lists still held keep theirs.
+template <class Key> struct SpareHits {
+    static constexpr std::size_t most = 4;
+    std::mutex lock;
+    std::vector<std::vector<Scored<Key>>> arrays;
+};
+
+template <class Key> SpareHits<Key>& spareHits()
+{
+    static auto* spare = new SpareHits<Key>; // never destroyed: lists may outlive static destruction
+    return *spare;
+}
+
+// An empty array of hits, a spare one when there is one.
+template <class Key> std::vector<Scored<Key>> spareArray()
+{
+    SpareHits<Key>& spare = spareHits<Key>();
+    std::lock_guard guard(spare.lock);
+    if (spare.arrays.empty())
+        return {};
+    std::vector<Scored<Key>> array = std::move(spare.arrays.back());
+    spare.arrays.pop_back();
+    return array;
+}
+
+// Hits as scoring left them, kept by the list they were found for until its
+// tail is read. Ranking them all costs as much again as finding them, and
+// the panel mostly reads a screenful.
+template <class Key> class DeferredKeys final : public DeferredRanking {
+public:
+    DeferredKeys(std::vector<Scored<Key>> hits, std::size_t count, std::uint64_t top)
+        : m_hits(std::move(hits)), m_count(count), m_top(top)
+    {
+    }
+    ~DeferredKeys() override
+    {
+        SpareHits<Key>& spare = spareHits<Key>();
+        std::lock_guard guard(spare.lock);
+        if (spare.arrays.size() < SpareHits<Key>::most)
+            spare.arrays.push_back(std::move(m_hits));
+    }
+
+private:
+    LargeVector<std::uint32_t> rankAll() const override
+    {
+        // Its own working memory: any thread may read the list, and one
+        // may be in the middle of a search.
+        Scratch own;
+        LargeVector<std::uint32_t> out;
+        rank(m_hits.data(), m_count, m_top, out, own);
+        return out;
+    }
+
+    std::vector<Scored<Key>> m_hits;
+    std::size_t m_count;
+    std::uint64_t m_top;
+};
 
 std::uint64_t nextSerial()
 {
@@ -643,7 +791,7 @@ CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<Card
 
 template <class Hit> Hit HitList<Hit>::operator[](std::size_t i) const
 {
-    return hitAt(*m_index, m_items[i], std::type_identity<Hit>{});
+    return hitAt(*m_index, i < m_items.size() ? m_items[i] : m_rest->item(i), std::type_identity<Hit>{});
 }
 
 template class HitList<FieldHit>;
@@ -739,10 +887,12 @@ void joinUsage(const UsageMap& usage, const Index::Data& d, Scratch& s)
 
 // Makes the scratch's usage join fit this index and map, and works out
 // each used field's extra at this search's moment.
-void prepareUsage(const UsageMap& usage, const Index::Data& d, Date recentFrom, Scratch& s)
+void prepareUsage(const UsageMap& usage, std::uint64_t version, const Index::Data& d, Date recentFrom, Scratch& s)
 {
-    if (!usageStillSeen(usage, d, s))
+    const bool unchanged = version != 0 && version == s.usageVersion && s.usageIndex == d.serial;
+    if (!unchanged && !usageStillSeen(usage, d, s))
         joinUsage(usage, d, s);
+    s.usageVersion = version;
     // The same entries count as recent for any moment up to the next use
     // that leaves the recent day and after the last that left it.
     const double from = recentFrom.secondsSince1970;
@@ -863,10 +1013,17 @@ std::size_t oneTokenFields(const Index::Data& d, const std::uint64_t* held, cons
     const std::uint64_t* names = d.fieldNames.data();
     const std::uint32_t* before = d.fieldsBefore.data();
     const std::uint32_t* entries = d.fieldEntries.data();
+    // Each line's key before the entry's bonus and the field's extras.
+    std::array<Key, 4> lineKeys;
+    for (std::size_t line = 0; line < 4; ++line)
+        lineKeys[line] = static_cast<Key>(top - fieldLines[line]);
+    // Everything the loop reads stays in registers: it runs once per hit,
+    // and a store through `out` could otherwise be taken to change it.
+    Scored<Key>* __restrict o = out;
     std::size_t n = 0;
     for (std::size_t q = 0; q < ways; ++q) {
         parts[q] = n;
-        std::uint32_t* count = counts[q];
+        std::uint32_t* __restrict count = counts[q];
         for (std::size_t w = words * q / ways; w < words * (q + 1) / ways; ++w) {
             // Bit j of `values` is the text after text j, the value of a name.
             const std::uint64_t h = held[w], values = (h >> 1) | (held[w + 1] << 63);
@@ -879,13 +1036,13 @@ std::size_t oneTokenFields(const Index::Data& d, const std::uint64_t* held, cons
             const std::uint64_t b = beginning[w], valueStarts = (b >> 1) | (beginning[w + 1] << 63);
             const std::uint64_t high = h, odd = b | (valueStarts & ~h);
             const std::uint8_t* rank = d.nameRanks.data() + 64 * w;
+            const std::uint32_t first = before[w];
             for (; m; m &= m - 1) {
                 const auto j = static_cast<unsigned>(std::countr_zero(m));
-                const std::uint32_t g = before[w] + rank[j];
+                const std::uint32_t g = first + rank[j];
                 const auto line = static_cast<unsigned>(((odd >> j) & 1) | (((high >> j) & 1) << 1));
-                const std::int64_t score = fieldLines[line] + bonuses[entries[g]] + fieldExtras[g];
-                const auto key = static_cast<Key>(top - score);
-                out[n++] = {key, g};
+                const auto key = static_cast<Key>(lineKeys[line] - bonuses[entries[g]] - fieldExtras[g]);
+                o[n++] = {key, g};
                 ++count[key];
             }
         }
@@ -909,6 +1066,8 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
         zeroed(s.attachmentAcc, attachmentCount);
     }
     Found<Key>& found = s.found<Key>();
+    if (found.fields.empty()) // handed to the last search's results
+        found.fields = spareArray<Key>();
     atLeast(found.fields, fieldCount);
     atLeast(found.attachments, attachmentCount);
     atLeast(found.cards, entryCount);
@@ -1061,14 +1220,15 @@ template <class Key> void scoreTokens(const std::vector<std::string_view>& token
 
 // Scores every item for the query and leaves the hits, unranked, in the
 // scratch lists; false when the query has no tokens.
-bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, const Clock& clock, Scratch& s)
+bool scoreHits(std::string_view query, const Index::Data& d, const UsageMap& usage, std::uint64_t usageVersion,
+               const Clock& clock, Scratch& s)
 {
     const std::string folded = SearchText::normalized(query);
     const std::vector<std::string_view> tokens = SearchText::tokens(folded);
     if (tokens.empty())
         return false;
     const Date recentFrom = clock.now().addingSeconds(-recentUseSeconds);
-    prepareUsage(usage, d, recentFrom, s);
+    prepareUsage(usage, usageVersion, d, recentFrom, s);
     s.top = tokens.size() * static_cast<std::uint64_t>(mostPerToken) + mostBesides;
     s.wideKeys = s.top > std::numeric_limits<std::uint32_t>::max();
     if (s.wideKeys)
@@ -1106,13 +1266,41 @@ template <class F> void rankAll(Scratch& s, F&& take)
         with(s.narrow);
 }
 
+// Ranks this many field hits of a one-token query before handing them out,
+// the rest when read: more than a panel shows on the largest screen.
+constexpr std::size_t rankedAtOnce = 256;
+
 } // namespace
 
-Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
+std::uint64_t newUsageVersion()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock,
+                std::uint64_t usageVersion)
 {
     Scratch& s = scratch();
-    if (!scoreHits(query, *index.data(), usage, clock, s))
+    if (!scoreHits(query, *index.data(), usage, usageVersion, clock, s))
         return {};
+    if (s.fieldsCounted && s.fieldCount > rankedAtOnce) {
+        auto with = [&](auto& found) {
+            using Key = typename std::remove_reference_t<decltype(found)>::KeyType;
+            LargeVector<std::uint32_t> head = rankedHead(found.fields.data(), s.fieldCount, s.fieldCounts.data(),
+                                                         keyRange(s.top), rankedAtOnce);
+            LargeVector<std::uint32_t> attachments, cards;
+            rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
+            rank(found.cards.data(), s.cardCount, s.top, cards, s);
+            // The hits go with the list; the next search scores into a spare array.
+            auto rest = std::make_shared<const DeferredKeys<Key>>(std::move(found.fields), s.fieldCount, s.top);
+            found.fields = {};
+            return Results{HitList<FieldHit>(index.data(), std::move(head), std::move(rest), s.fieldCount),
+                           HitList<AttachmentHit>(index.data(), std::move(attachments)),
+                           HitList<CardRef>(index.data(), std::move(cards))};
+        };
+        return s.wideKeys ? with(s.wide) : with(s.narrow);
+    }
     Results r;
     rankAll(s, [&](auto&, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
                    LargeVector<std::uint32_t> cards) {
@@ -1128,11 +1316,12 @@ Results results(std::string_view query, std::vector<StashCard> cards, const Usag
     return results(query, Index(std::move(cards)), usage, clock);
 }
 
-ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock)
+ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock,
+                            std::uint64_t usageVersion)
 {
     Scratch& s = scratch();
     ScoredResults out;
-    if (!scoreHits(query, *index.data(), usage, clock, s))
+    if (!scoreHits(query, *index.data(), usage, usageVersion, clock, s))
         return out;
     rankAll(s, [&](auto& found, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
                    LargeVector<std::uint32_t> cards) {

@@ -105,10 +105,17 @@ private:
     std::shared_ptr<const Data> m_data;
 };
 
+// The tail of a hit list, put in rank order only when a hit past the list's
+// ranked head is first read; defined with the search itself.
+class DeferredRanking;
+
 // Hits in rank order, best first. A one-letter query can hit most of a
 // drawer while the HUD shows a screenful, so the list keeps only positions
 // into the index it came from (keeping that index alive) and makes each hit
-// when it is read. `Hit` is `FieldHit`, `AttachmentHit` or `CardRef`.
+// when it is read. For the same reason a long list may come with only its
+// head ranked: the rest is ranked, in full and once, when first read (from
+// any thread, copies sharing the work), and reads the same as if it had
+// been ranked at once. `Hit` is `FieldHit`, `AttachmentHit` or `CardRef`.
 template <class Hit> class HitList {
 public:
     using value_type = Hit;
@@ -153,16 +160,22 @@ public:
 
     HitList() = default;
     HitList(std::shared_ptr<const Index::Data> index, Items items)
-        : m_index(std::move(index)), m_items(std::move(items))
+        : m_index(std::move(index)), m_items(std::move(items)), m_size(m_items.size())
+    {
+    }
+    // `size` hits whose first `head.size()` are `head`; `rest` ranks them all.
+    HitList(std::shared_ptr<const Index::Data> index, Items head, std::shared_ptr<const DeferredRanking> rest,
+            std::size_t size)
+        : m_index(std::move(index)), m_items(std::move(head)), m_rest(std::move(rest)), m_size(size)
     {
     }
 
-    std::size_t size() const { return m_items.size(); }
-    bool empty() const { return m_items.empty(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
     // The hit at a rank; `i` is below `size()`.
     Hit operator[](std::size_t i) const;
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_items.size()}; }
+    const_iterator end() const { return {this, m_size}; }
     std::vector<Hit> toVector() const { return std::vector<Hit>(begin(), end()); }
 
     // Equal when they hold equal hits in the same order (cards by value).
@@ -170,7 +183,9 @@ public:
 
 private:
     std::shared_ptr<const Index::Data> m_index;
-    Items m_items;
+    Items m_items; // the ranked head: every hit when there is no `m_rest`
+    std::shared_ptr<const DeferredRanking> m_rest;
+    std::size_t m_size = 0;
 };
 
 struct Results {
@@ -181,11 +196,19 @@ struct Results {
     bool isEmpty() const { return fields.empty() && attachments.empty() && cards.empty(); }
 };
 
+// A number no call returned before, for the owner of a usage map to take at
+// every change of its map (any number of changes between two searches may
+// share one). Searches of one index given the map with the same number skip
+// comparing it with the map they saw last, a walk over all its entries.
+std::uint64_t newUsageVersion();
+
 // The three lists for one query, each best first, nothing cut. The query is
 // taken as typed; `usage` maps a field id to how it has been copied (a field
 // without an entry counts as never used); "now" is read once from `clock`.
+// `usageVersion` is the map's number from `newUsageVersion`, taken after its
+// last change, or 0 for a map that keeps none.
 Results results(std::string_view query, const Index& index, const UsageMap& usage,
-                const Clock& clock);
+                const Clock& clock, std::uint64_t usageVersion = 0);
 // The same for a one-off search without a cached index.
 Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage,
                 const Clock& clock);
@@ -198,7 +221,7 @@ struct ScoredResults {
     std::vector<std::pair<std::int64_t, CardRef>> cards;
 };
 ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage,
-                            const Clock& clock);
+                            const Clock& clock, std::uint64_t usageVersion = 0);
 
 // One entry of the home list: a field (with its card's id) or a whole card.
 class Pinned {

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string.h> // memmem
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pelk {
 
 namespace {
@@ -152,6 +156,34 @@ std::uint8_t scanShort(const char* t, std::size_t len, std::string_view token, c
             return p == t ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
     return 0;
 }
+
+#if defined(__SSE2__)
+// Texts up to this long are matched by `scanPair`.
+constexpr std::size_t smallText = 32;
+
+// What `scanShort` answers for a token of two bytes, in a text of at most
+// `smallText` bytes with `smallText + 1` bytes readable from its start. Most
+// candidates of such a token are short texts that hold it somewhere: the
+// pair is compared at every start at once, so the text costs a few loads
+// and no branch on where the token lies. (Longer tokens gain nothing: their
+// candidates are few and the scan's first pair mostly settles them.)
+std::uint8_t scanPair(const char* t, std::size_t len, std::string_view token)
+{
+    if (len < 2)
+        return 0;
+    const __m128i k0 = _mm_set1_epi8(token[0]), k1 = _mm_set1_epi8(token[1]);
+    auto pairsAt = [&](const char* p) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, k0), _mm_cmpeq_epi8(b, k1))));
+    };
+    std::uint64_t m = pairsAt(t);
+    if (len > 17)
+        m |= std::uint64_t{pairsAt(t + 16)} << 16;
+    m &= (std::uint64_t{1} << (len - 1)) - 1; // starts that leave room for the pair
+    return m == 0 ? 0 : (m & 1) ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
+}
+#endif
 
 } // namespace
 
@@ -380,6 +412,10 @@ std::uint8_t SearchTextTable::matchPlain(std::size_t i, std::string_view token) 
     if (len < tl)
         return 0;
     const char* t = m_bytes.data() + start;
+#if defined(__SSE2__)
+    if (tl == 2 && len <= smallText && start + smallText + 1 <= m_bytes.size())
+        return scanPair(t, len, token);
+#endif
     if (tl >= 2 && len <= 256)
         return scanShort(t, len, token, m_bytes.data() + m_bytes.size());
     if (t[0] == token[0] && std::memcmp(t, token.data(), tl) == 0)
@@ -402,6 +438,19 @@ void SearchTextTable::matchLetter(std::string_view token, const std::uint64_t* h
         // cost of the match.
         std::uint64_t first = 0;
         if (plain != 0) {
+#if defined(__SSE2__)
+            if (base + 64 <= n) {
+                // Sixteen first bytes per comparison, their matches gathered
+                // into bits by the comparison's mask.
+                const __m128i letter = _mm_set1_epi8(t0);
+                for (std::size_t b = 0; b < 4; ++b) {
+                    const __m128i firsts
+                        = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_firsts.data() + base + 16 * b));
+                    const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(firsts, letter)));
+                    first |= std::uint64_t{same} << (16 * b);
+                }
+            } else
+#endif
             if (std::endian::native == std::endian::little && base + 64 <= n) {
                 for (std::size_t b = 0; b < 8; ++b) {
                     // 0x01 in each byte whose first byte is the letter, then

@@ -169,3 +169,58 @@ TEST_F(StoreRowsTest, KeptDefaultListEqualsAFreshOneAfterEachChange)
         EXPECT_EQ(store.rows(QString()).toVector(), fresh());
     }
 }
+
+// The store gives its usage map's version with each search, and a search
+// then trusts the map to be as it last saw it: after every kind of change
+// of the usage, the search's rows must equal those of a search that compares
+// the map afresh. Each step searches just before it, so a change that keeps
+// the old version leaves the old ranking behind.
+TEST_F(StoreRowsTest, SearchRanksByUsageAsItStandsAfterEachChange)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    std::vector<StashCard> made;
+    for (int i = 0; i < 9; ++i) {
+        clock.advance(60);
+        // Fields of equal score, so that any use reorders them.
+        made.push_back(card("Card " + std::to_string(i), {field("User", "u" + std::to_string(i)),
+                                                           field("Code", "u" + std::to_string(i))}));
+        ASSERT_NO_FATAL_FAILURE(insert(made.back()));
+    }
+    store.reloadAfterSync();
+    const QString query = QStringLiteral("u");
+
+    auto comparedAfresh = [&] {
+        const RowSources sources{.live = store.liveCards(),
+                                 .trashed = store.trashed(),
+                                 .usage = store.usage(),
+                                 .opened = store.opened(),
+                                 .favoriteOrder = store.favoriteOrder(),
+                                 .clock = clock,
+                                 .searchIndex = [&]() -> const CardSearch::Index& { return store.searchIndex(); },
+                                 .scratchRows = [&] { return store.scratchRows(); }};
+        return rowsFor(query, sources).toVector();
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"a field copied", [&] { store.recordUse(made[7].fields[1].id); }},
+        {"the same field copied again", [&] { store.recordUse(made[7].fields[1].id); }},
+        {"another field copied", [&] { store.recordUse(made[2].fields[0].id); }},
+        {"uses counted elsewhere, the drawer reopened", [&] {
+             for (int i = 0; i < 5; ++i)
+                 store.recordUse(made[4].fields[0].id);
+             ASSERT_NO_FATAL_FAILURE(reopen());
+         }},
+        {"the drawer closed", [&] { store.close(); }},
+        {"the drawer opened again", [&] { ASSERT_NO_FATAL_FAILURE(reopen()); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        (void)store.rows(query);
+        clock.advance(5);
+        ASSERT_NO_FATAL_FAILURE(step.apply());
+        const HUDRows searched = store.rows(query).toVector();
+        EXPECT_EQ(searched, comparedAfresh());
+    }
+}

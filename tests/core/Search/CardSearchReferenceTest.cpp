@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
+#include <thread>
 
 using namespace pelk;
 using CardSearch::Index;
@@ -161,11 +164,11 @@ std::vector<StashCard> drawer(std::mt19937& rng, std::size_t count, bool someLon
 }
 
 void expectSame(std::string_view query, const std::vector<StashCard>& cards, const Index& index, const UsageMap& usage,
-                const test::ManualClock& clock = testClock)
+                const test::ManualClock& clock = testClock, std::uint64_t usageVersion = 0)
 {
     SCOPED_TRACE(std::string("query \"") + std::string(query) + "\"");
     const Reference want = reference(query, cards, usage, clock.now());
-    const auto got = CardSearch::scoredResults(query, index, usage, clock);
+    const auto got = CardSearch::scoredResults(query, index, usage, clock, usageVersion);
     ASSERT_EQ(got.fields.size(), want.fields.size());
     for (std::size_t i = 0; i < want.fields.size(); ++i) {
         ASSERT_EQ(got.fields[i].first, want.fields[i].score) << "field " << i;
@@ -182,7 +185,7 @@ void expectSame(std::string_view query, const std::vector<StashCard>& cards, con
         ASSERT_EQ(*got.cards[i].second, want.cards[i].hit) << "card " << i;
     }
     // The plain results are the same lists without their scores.
-    const auto plain = CardSearch::results(query, index, usage, clock);
+    const auto plain = CardSearch::results(query, index, usage, clock, usageVersion);
     ASSERT_EQ(plain.fields.size(), want.fields.size());
     for (std::size_t i = 0; i < want.fields.size(); ++i)
         ASSERT_EQ(plain.fields[i], want.fields[i].hit) << "field " << i;
@@ -269,4 +272,141 @@ TEST(CardSearchReferenceTest, UsageChangesBetweenSearchesOfOneIndexCount)
     }
     usage.clear();
     expectSame("a", cards, index, usage);
+}
+
+// A map given with a new version after each change counts as it stands;
+// one version stands for one map only while the index is the same, and a
+// map without a version (0) is compared every time.
+TEST(CardSearchReferenceTest, UsageVersionsFollowEveryChange)
+{
+    std::mt19937 rng(8);
+    const std::vector<StashCard> cards = drawer(rng, 300);
+    // The same cards the other way round: every field at another place.
+    const std::vector<StashCard> reversed(cards.rbegin(), cards.rend());
+    const Index index(cards), other(reversed);
+    std::vector<Uuid> ids;
+    for (const StashCard& c : cards)
+        for (const StashField& f : c.fields)
+            ids.push_back(f.id);
+    ASSERT_GT(ids.size(), 100u);
+
+    UsageMap usage, second;
+    for (std::size_t i = 0; i < ids.size(); i += 2)
+        usage[ids[i]] = FieldUsage{1, now.addingSeconds(-100)};
+    second[ids[1]] = FieldUsage{20, now};
+    std::uint64_t version = CardSearch::newUsageVersion();
+    const std::uint64_t secondVersion = CardSearch::newUsageVersion();
+    ASSERT_NE(version, 0u);
+    ASSERT_NE(version, secondVersion);
+    test::ManualClock later(now);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool newVersion;
+        const Index* searched;
+        const UsageMap* map;
+    };
+    const Step steps[] = {
+        {"first search", [] {}, false, &index, &usage},
+        {"again, unchanged", [] {}, false, &index, &usage},
+        {"a count raised", [&] { usage[ids[4]].count = 20; }, true, &index, &usage},
+        {"a use added", [&] { usage[ids[1]] = FieldUsage{7, now}; }, true, &index, &usage},
+        {"a use removed", [&] { usage.erase(ids[0]); }, true, &index, &usage},
+        {"another index, same version", [] {}, false, &other, &usage},
+        {"a use changed after it", [&] { usage[ids[3]] = FieldUsage{2, now}; }, true, &other, &usage},
+        {"back to the first index", [] {}, false, &index, &usage},
+        {"another map with its own version", [] {}, false, &index, &second},
+        {"the first map again", [] {}, false, &index, &usage},
+        {"a use leaves the recent day", [&] { later.set(now.addingSeconds(86400 - 50)); }, false, &index, &usage},
+        {"all uses gone", [&] { usage.clear(); }, true, &index, &usage},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        if (step.newVersion)
+            version = CardSearch::newUsageVersion();
+        const std::uint64_t given = step.map == &usage ? version : secondVersion;
+        const std::vector<StashCard>& searched = step.searched == &other ? reversed : cards;
+        expectSame("a", searched, *step.searched, *step.map, later, given);
+        expectSame("ba", searched, *step.searched, *step.map, later, given);
+    }
+    // Without a version, a change in place is seen all the same.
+    usage[ids[6]] = FieldUsage{9, now};
+    expectSame("a", cards, index, usage, later, 0);
+}
+
+// A long list may rank its tail only when it is first read. Whatever is read
+// first (the head alone, the last hit, a hit in the middle) and from however
+// many threads, every rank reads as the plain rules say, and copies of the
+// list read the same.
+TEST(CardSearchReferenceTest, LongListsReadTheSameInAnyOrder)
+{
+    std::mt19937 rng(13);
+    const std::vector<StashCard> cards = drawer(rng, 2000);
+    const Index index(cards);
+    UsageMap usage;
+    for (const StashCard& c : cards)
+        for (const StashField& f : c.fields)
+            if (rng() % 3 == 0)
+                usage[f.id] = FieldUsage{static_cast<std::int64_t>(rng() % 30),
+                                         now.addingSeconds(-static_cast<double>(rng() % (3 * 86400)))};
+    enum class Order { headThenAll, lastFirst, middleFirst, backwards, copyReadsFirst, manyThreads };
+    for (const char* q : {"a", "n", "x", "b"}) {
+        const Reference want = reference(q, cards, usage);
+        // Enough hits that a panel's worth leaves most of them to rank later.
+        ASSERT_GT(want.fields.size(), 1000u) << q;
+        for (Order order : {Order::headThenAll, Order::lastFirst, Order::middleFirst, Order::backwards,
+                            Order::copyReadsFirst, Order::manyThreads}) {
+            SCOPED_TRACE(std::string("query \"") + q + "\", order " + std::to_string(static_cast<int>(order)));
+            const auto got = CardSearch::results(q, index, usage, testClock);
+            ASSERT_EQ(got.fields.size(), want.fields.size());
+            auto expectAt = [&](const CardSearch::HitList<FieldHit>& list, std::size_t i) {
+                ASSERT_EQ(list[i], want.fields[i].hit) << "field " << i;
+            };
+            const std::size_t n = want.fields.size();
+            switch (order) {
+            case Order::headThenAll:
+                for (std::size_t i = 0; i < 20; ++i)
+                    expectAt(got.fields, i);
+                break;
+            case Order::lastFirst:
+                expectAt(got.fields, n - 1);
+                break;
+            case Order::middleFirst:
+                expectAt(got.fields, n / 2);
+                break;
+            case Order::backwards:
+                for (std::size_t i = n; i-- > 0;)
+                    expectAt(got.fields, i);
+                break;
+            case Order::copyReadsFirst: {
+                const auto copy = got.fields;
+                for (std::size_t i = n; i-- > n - 50;)
+                    expectAt(copy, i);
+                break;
+            }
+            case Order::manyThreads: {
+                std::vector<std::thread> readers;
+                std::vector<std::vector<FieldHit>> read(4);
+                for (std::size_t t = 0; t < read.size(); ++t)
+                    readers.emplace_back([&, t] { read[t] = got.fields.toVector(); });
+                for (auto& r : readers)
+                    r.join();
+                for (const auto& r : read) {
+                    ASSERT_EQ(r.size(), n);
+                    for (std::size_t i = 0; i < n; ++i)
+                        ASSERT_EQ(r[i], want.fields[i].hit) << "field " << i;
+                }
+                break;
+            }
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                expectAt(got.fields, i);
+            // A later search on this thread leaves the list as it was.
+            const auto other = CardSearch::results("e", index, usage, testClock);
+            expectAt(got.fields, n - 1);
+            expectAt(got.fields, 0);
+        }
+    }
 }

@@ -207,3 +207,45 @@ TEST(SearchTextTest, TableAgreesWithThePlainPredicates)
         }
     }
 }
+
+// A two-byte token is found in a short text at every start, and only within
+// the text: not across its end into the next text, nor at a start that
+// leaves no room for its second byte. Lengths run past the sizes the table
+// compares at once, and the last texts lie at the end of its buffer.
+TEST(SearchTextTest, TwoByteTokensAreFoundAtEveryPlaceOfATextAndNowhereElse)
+{
+    SearchTextTable table;
+    std::vector<std::string> texts;
+    auto add = [&](std::string text) {
+        table.add(text);
+        texts.push_back(std::move(text));
+    };
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at + 2 <= length; ++at) {
+            std::string text(length, 'x');
+            text.replace(at, 2, "ab");
+            add(text);
+        }
+        // The token's first byte ends the text and its second begins the
+        // next one; then the second byte alone, and the pair reversed.
+        add(std::string(length - 1, 'x') + "a");
+        add("b" + std::string(length - 1, 'x'));
+        add(std::string(length - 1, 'x') + "b");
+        add(std::string(length / 2, 'b') + std::string(length - length / 2, 'a'));
+    }
+    for (std::size_t length = 1; length <= 20; ++length)
+        add(std::string(length, 'x') + "ab");
+
+    std::vector<std::uint64_t> held((table.size() + 63) / 64);
+    std::vector<std::uint64_t> begins(held.size());
+    for (const std::string token : {"ab", "xa", "bx", "xx", "ba"}) {
+        std::fill(held.begin(), held.end(), 0);
+        std::fill(begins.begin(), begins.end(), 0);
+        table.match(token, held.data(), begins.data());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE("token \"" + token + "\" in \"" + texts[i] + "\"");
+            ASSERT_EQ((held[i / 64] >> (i % 64)) & 1, SearchText::holds(texts[i], token) ? 1u : 0u);
+            ASSERT_EQ((begins[i / 64] >> (i % 64)) & 1, SearchText::beginsWith(texts[i], token) ? 1u : 0u);
+        }
+    }
+}
