@@ -7,11 +7,14 @@
 #include "core/Model/StashAttachment.h"
 #include "core/Model/StashField.h"
 
-#include <QImage>
 #include <QString>
 
 #include <cstddef>
 #include <optional>
+
+// Declared only: the interface stays QtCore, and the views and the role that
+// hand icons over include QtGui themselves.
+class QImage;
 
 namespace pelk {
 

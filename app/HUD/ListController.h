@@ -11,6 +11,7 @@
 #include "core/Platform/Error.h"
 #include "core/Platform/MainQueue.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 

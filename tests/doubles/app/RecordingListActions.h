@@ -3,6 +3,8 @@
 #include "app/HUD/ListActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
+#include <QImage>
+
 #include <functional>
 
 namespace pelk::test {
