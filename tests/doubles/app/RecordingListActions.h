@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/ListActions.h"
+#include "app/HUD/State/ListActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 #include <QImage>
