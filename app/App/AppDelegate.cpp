@@ -1,7 +1,7 @@
 #include "app/App/HUDAssembly.h"
-#include "app/HUD/DropController.h"
-#include "app/HUD/HUDController.h"
 #include "app/HUD/HUDPanel.h"
+#include "app/HUD/Roles/DropController.h"
+#include "app/HUD/Roles/HUDController.h"
 #include "app/App/AppDelegate.h"
 #include "app/App/ScratchpadAssembly.h"
 

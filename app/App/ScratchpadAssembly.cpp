@@ -2,8 +2,8 @@
 
 #include "app/App/Application.h"
 #include "app/App/HUDAssembly.h"
-#include "app/HUD/HUDController.h"
-#include "app/HUD/ListController.h"
+#include "app/HUD/Roles/HUDController.h"
+#include "app/HUD/Roles/ListController.h"
 #include "app/Model/VaultSession.h"
 #include "app/Platform/WindowFocus.h"
 #include "app/Scratchpad/PopOutController.h"

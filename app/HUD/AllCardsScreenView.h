@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/HUD/ListScreen.h"
-#include "app/HUD/ReorderWalk.h"
+#include "app/HUD/State/ReorderWalk.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/ThumbnailSource.h"
+#include "app/HUD/State/ThumbnailSource.h"
 
 #include "core/Platform/Uuid.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/HUD/BandModel.h"
 #include "app/HUD/HUDContext.h"
+#include "app/HUD/State/BandModel.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "app/HUD/CardRowModel.h"
 #include "app/HUD/HoverRow.h"
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/ShortcutChord.h"
 #include "app/Model/CardList.h"
 
 #include <functional>

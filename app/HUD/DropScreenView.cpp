@@ -2,13 +2,13 @@
 
 #include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
-#include "app/HUD/DropActions.h"
 #include "app/HUD/DropZoneView.h"
 #include "app/HUD/FooterView.h"
 #include "app/HUD/HUDScreenFactory.h"
-#include "app/HUD/HUDState.h"
 #include "app/HUD/RowPainting.h"
 #include "app/HUD/SectionHeaderView.h"
+#include "app/HUD/State/DropActions.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Model/Store.h"
 #include "app/Services/AttachmentActivities.h"
 

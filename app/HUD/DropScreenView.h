@@ -4,7 +4,7 @@
 #include "app/HUD/HoverRow.h"
 
 #ifndef Q_MOC_RUN
-#include "app/HUD/DropScreenLogic.h"
+#include "app/HUD/State/DropScreenLogic.h"
 #endif
 
 #include <QScrollArea>

@@ -4,8 +4,8 @@
 #include "app/HUD/HUDContext.h"
 
 #ifndef Q_MOC_RUN
-#include "app/HUD/DropScreenLogic.h"
 #include "app/HUD/RowLook.h"
+#include "app/HUD/State/DropScreenLogic.h"
 #endif
 
 #include <QWidget>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #ifndef Q_MOC_RUN
-#include "app/HUD/EditorScreenLogic.h"
-#include "app/HUD/PanelBodyLogic.h"
+#include "app/HUD/State/EditorScreenLogic.h"
+#include "app/HUD/State/PanelBodyLogic.h"
 #endif
 
 namespace pelk {

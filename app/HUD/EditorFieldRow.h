@@ -12,8 +12,8 @@
 
 #ifndef Q_MOC_RUN
 #include "app/Design/Palette.h"
-#include "app/HUD/DraftField.h"
-#include "app/HUD/FieldCommand.h"
+#include "app/HUD/State/DraftField.h"
+#include "app/HUD/State/FieldCommand.h"
 #endif
 
 namespace pelk {

@@ -2,7 +2,7 @@
 
 #include "app/HUD/FieldRowModel.h"
 #include "app/HUD/HoverRow.h"
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/ShortcutChord.h"
 
 #include <functional>
 

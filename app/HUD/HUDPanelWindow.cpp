@@ -1,10 +1,10 @@
 #include "app/HUD/HUDPanelWindow.h"
 
-#include "app/HUD/HUDKeyTables.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/PlaceholderTextView.h"
 #include "app/HUD/QueryFieldView.h"
+#include "app/HUD/State/HUDKeyTables.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/KeyEvent.h"
 #include "app/Platform/WindowActivation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/HUDWindow.h"
+#include "app/HUD/State/HUDWindow.h"
 
 #include <QPointer>
 

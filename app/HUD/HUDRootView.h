@@ -3,9 +3,9 @@
 #include "app/Design/AppLanguage.h"
 #include "app/Design/AppTheme.h"
 #include "app/Design/Palette.h"
-#include "app/HUD/HUDActions.h"
 #include "app/HUD/HUDContext.h"
-#include "app/HUD/HUDScreen.h"
+#include "app/HUD/State/HUDActions.h"
+#include "app/HUD/State/HUDScreen.h"
 
 #include <QPainterPath>
 #include <QWidget>

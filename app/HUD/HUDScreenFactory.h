@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/HUD/HUDActions.h"
-#include "app/HUD/HUDScreen.h"
+#include "app/HUD/State/HUDActions.h"
+#include "app/HUD/State/HUDScreen.h"
 
 #include <functional>
 #include <map>

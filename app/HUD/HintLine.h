@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/HUD/KeyHint.h"
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/ShortcutChord.h"
 
 #include <QRectF>
 

@@ -1,10 +1,10 @@
 #include "app/HUD/ListScreen.h"
 
 #include "app/HUD/FooterView.h"
-#include "app/HUD/HUDState.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/RowLook.h"
-#include "app/HUD/RowOffsets.h"
+#include "app/HUD/State/HUDState.h"
+#include "app/HUD/State/RowOffsets.h"
 
 #include <QScrollBar>
 #include <unordered_map>

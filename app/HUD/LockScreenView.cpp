@@ -6,7 +6,7 @@
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
 #include "app/HUD/FooterView.h"
-#include "app/HUD/LockActions.h"
+#include "app/HUD/State/LockActions.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -11,7 +11,7 @@
 #include <optional>
 
 #ifndef Q_MOC_RUN
-#include "app/HUD/FieldCommand.h"
+#include "app/HUD/State/FieldCommand.h"
 #endif
 
 namespace pelk {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/HUD/HUDContext.h"
-#include "app/HUD/OnboardingModel.h"
+#include "app/HUD/State/OnboardingModel.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/PanelBodyLogic.h"
+#include "app/HUD/State/PanelBodyLogic.h"
 
 #include "core/Platform/MainQueue.h"
 

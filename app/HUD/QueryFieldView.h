@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/HUD/DeferredFocus.h"
-#include "app/HUD/FieldCommand.h"
-#include "app/HUD/QueryFieldEditor.h"
+#include "app/HUD/State/FieldCommand.h"
+#include "app/HUD/State/QueryFieldEditor.h"
 
 #include "core/Platform/MainQueue.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/HUD/HUDContext.h"
-#include "app/HUD/ReorderWalk.h"
 #include "app/HUD/SearchListLogic.h"
+#include "app/HUD/State/ReorderWalk.h"
 
 #include <QWidget>
 

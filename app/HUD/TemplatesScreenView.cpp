@@ -1,10 +1,10 @@
 #include "app/HUD/TemplatesScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/EditActions.h"
 #include "app/HUD/HUDScreenFactory.h"
-#include "app/HUD/HUDState.h"
-#include "app/HUD/ListActions.h"
+#include "app/HUD/State/EditActions.h"
+#include "app/HUD/State/HUDState.h"
+#include "app/HUD/State/ListActions.h"
 
 namespace pelk {
 

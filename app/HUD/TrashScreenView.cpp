@@ -2,8 +2,8 @@
 
 #include "app/Design/Strings.h"
 #include "app/HUD/HUDScreenFactory.h"
-#include "app/HUD/HUDState.h"
-#include "app/HUD/ListActions.h"
+#include "app/HUD/State/HUDState.h"
+#include "app/HUD/State/ListActions.h"
 #include "app/Model/Store.h"
 
 namespace pelk {

@@ -2,7 +2,7 @@
 
 #include "app/HUD/ListScreen.h"
 #include "app/HUD/ListTextRow.h"
-#include "app/HUD/RelativeDate.h"
+#include "app/HUD/State/RelativeDate.h"
 
 #include "core/Model/TrashedCard.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/HUD/DeferredFocus.h"
-#include "app/HUD/FieldCommand.h"
 #include "app/HUD/PlaceholderTextView.h"
+#include "app/HUD/State/FieldCommand.h"
 
 #include "core/Platform/MainQueue.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/ShortcutChord.h"
 #include "app/Platform/KeyPress.h"
 
 #ifndef Q_MOC_RUN

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/ShortcutChord.h"
 #include "app/Platform/KeyPress.h"
 #include "app/Scratchpad/HandOverLedger.h"
 #include "app/Scratchpad/ScratchpadFile.h"

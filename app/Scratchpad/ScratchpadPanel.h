@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Design/AppTheme.h"
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/ShortcutChord.h"
 #include "app/Platform/KeyPress.h"
 
 #include <QSizeF>

@@ -5,7 +5,7 @@
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/AllCardsScreenView.h"
 #include "app/HUD/CardScreenView.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/HUD/TrashScreenView.h"
 #include "bench/app/FrameTiming.h"
 #include "bench/app/GeneratedDrawer.h"

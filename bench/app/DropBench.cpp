@@ -1,8 +1,8 @@
 #include "app/Design/Widgets/DesignContext.h"
-#include "app/HUD/DropChips.h"
 #include "app/HUD/DropScreenView.h"
-#include "app/HUD/HUDController.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/Roles/HUDController.h"
+#include "app/HUD/State/DropChips.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Model/Store.h"
 #include "app/Platform/QtMainQueue.h"
 

@@ -1,5 +1,5 @@
-#include "app/HUD/HUDController.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/Roles/HUDController.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Platform/KeyboardLayouts.h"

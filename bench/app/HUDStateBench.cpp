@@ -1,4 +1,4 @@
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 
 #include "tests/doubles/ManualMainQueue.h"
 

@@ -4,9 +4,9 @@
 // share (update, layout, paint) at most 4 ms. A long result scrolled three
 // rows a frame must lay out and paint within 4 ms at the 95th percentile.
 #include "app/Design/Widgets/DesignContext.h"
-#include "app/HUD/HUDState.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/SearchListView.h"
+#include "app/HUD/State/HUDState.h"
 #include "bench/app/FrameTiming.h"
 #include "bench/app/GeneratedDrawer.h"
 #include "tests/doubles/app/ViewServices.h"

@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets with the application's own
 // writers: pelk_fuzz_seeds <tests/data/fuzz>. Run again when a document's
 // form changes; the files are kept in the tree.
-#include "app/HUD/DraftStashItem.h"
+#include "app/HUD/State/DraftStashItem.h"
 #include "app/Model/IniDefaultsStore.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"

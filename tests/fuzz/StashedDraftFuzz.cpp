@@ -1,4 +1,4 @@
-#include "app/HUD/DraftStashItem.h"
+#include "app/HUD/State/DraftStashItem.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace pelk;

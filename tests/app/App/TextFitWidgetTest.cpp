@@ -11,7 +11,7 @@
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/BandView.h"
 #include "app/Model/HUDRowList.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Platform/KeyCodes.h"
 #include "app/Platform/LoginItem.h"
 #include "app/Platform/SystemShortcuts.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Design/Strings.h"
-#include "app/HUD/HUDController.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/Roles/HUDController.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"

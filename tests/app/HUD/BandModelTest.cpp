@@ -1,7 +1,7 @@
-#include "app/HUD/BandModel.h"
+#include "app/HUD/State/BandModel.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/EditDraft.h"
+#include "app/HUD/State/EditDraft.h"
 #include "app/Model/HUDRowList.h"
 
 #include <gtest/gtest.h>

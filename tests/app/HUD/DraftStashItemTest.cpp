@@ -1,4 +1,4 @@
-#include "app/HUD/DraftStashItem.h"
+#include "app/HUD/State/DraftStashItem.h"
 
 #include "core/Platform/DecodingError.h"
 #include "core/Platform/Json.h"

@@ -1,4 +1,4 @@
-#include "app/HUD/DropChips.h"
+#include "app/HUD/State/DropChips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/HUD/DropController.h"
+#include "app/HUD/Roles/DropController.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ControllerDesktop.h"

@@ -1,4 +1,4 @@
-#include "app/HUD/DropScreenLogic.h"
+#include "app/HUD/State/DropScreenLogic.h"
 
 #include "app/Design/Strings.h"
 

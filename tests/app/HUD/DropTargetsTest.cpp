@@ -1,5 +1,5 @@
-#include "app/HUD/DropCatcher.h"
-#include "app/HUD/TopEdgeTrigger.h"
+#include "app/HUD/Roles/DropCatcher.h"
+#include "app/HUD/Roles/TopEdgeTrigger.h"
 
 #include "tests/doubles/app/ManualScreens.h"
 #include "tests/doubles/app/RecordingDropPanels.h"

@@ -1,4 +1,4 @@
-#include "app/HUD/DroppedItems.h"
+#include "app/HUD/Roles/DroppedItems.h"
 
 #include "app/Services/DragOutMimeData.h"
 

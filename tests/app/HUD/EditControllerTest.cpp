@@ -1,9 +1,9 @@
-#include "app/HUD/EditController.h"
+#include "app/HUD/Roles/EditController.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/DraftStashItem.h"
-#include "app/HUD/DropController.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/Roles/DropController.h"
+#include "app/HUD/State/DraftStashItem.h"
+#include "app/HUD/State/HUDState.h"
 
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ControllerDesktop.h"

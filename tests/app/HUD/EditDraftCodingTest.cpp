@@ -1,5 +1,5 @@
-#include "app/HUD/DraftField.h"
-#include "app/HUD/EditDraft.h"
+#include "app/HUD/State/DraftField.h"
+#include "app/HUD/State/EditDraft.h"
 
 #include "core/Platform/DecodingError.h"
 

@@ -1,4 +1,4 @@
-#include "app/HUD/EditDraft.h"
+#include "app/HUD/State/EditDraft.h"
 
 #include "tests/doubles/ManualClock.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/HUDController.h"
+#include "app/HUD/Roles/HUDController.h"
 #include "app/HUD/CaptureScreenView.h"
 #include "app/HUD/EditScreenView.h"
 #include "tests/doubles/ManualMainQueue.h"

@@ -9,7 +9,7 @@
 #include "app/HUD/RowTrashButton.h"
 #include "app/HUD/FooterView.h"
 #include "app/HUD/HUDContext.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/HUD/IntakeProgress.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/MultilineTextView.h"

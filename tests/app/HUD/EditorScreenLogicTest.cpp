@@ -1,4 +1,4 @@
-#include "app/HUD/EditorScreenLogic.h"
+#include "app/HUD/State/EditorScreenLogic.h"
 
 #include "app/Design/Strings.h"
 

@@ -1,4 +1,4 @@
-#include "app/HUD/FieldCommand.h"
+#include "app/HUD/State/FieldCommand.h"
 
 #include "app/Platform/KeyCodes.h"
 

@@ -1,4 +1,4 @@
-#include "app/HUD/FooterReset.h"
+#include "app/HUD/Roles/FooterReset.h"
 
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"

@@ -1,4 +1,4 @@
-#include "app/HUD/FooterTexts.h"
+#include "app/HUD/State/FooterTexts.h"
 
 #include "app/Design/Strings.h"
 

@@ -1,4 +1,4 @@
-#include "app/HUD/HUDActions.h"
+#include "app/HUD/State/HUDActions.h"
 
 #include "app/Platform/KeyCodes.h"
 

@@ -1,4 +1,4 @@
-#include "app/HUD/HUDCallbacks.h"
+#include "app/HUD/Roles/HUDCallbacks.h"
 
 #include "app/Design/Strings.h"
 

@@ -1,6 +1,6 @@
 #include "tests/app/HUD/ActionsFixture.h"
 
-#include "app/HUD/ListController.h"
+#include "app/HUD/Roles/ListController.h"
 
 #include "app/Services/ClipboardService.h"
 

@@ -1,9 +1,9 @@
-#include "app/HUD/HUDController.h"
+#include "app/HUD/Roles/HUDController.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/DropCatcher.h"
-#include "app/HUD/HUDState.h"
-#include "app/HUD/TopEdgeTrigger.h"
+#include "app/HUD/Roles/DropCatcher.h"
+#include "app/HUD/Roles/TopEdgeTrigger.h"
+#include "app/HUD/State/HUDState.h"
 
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ControllerDesktop.h"

@@ -2,11 +2,11 @@
 // a clause names, typed, does what its words say.
 #include "tests/app/HUD/ActionsFixture.h"
 
-#include "app/HUD/CardScreenLogic.h"
-#include "app/HUD/HUDKeyTables.h"
 #include "app/HUD/KeyHint.h"
-#include "app/HUD/SearchFooter.h"
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/CardScreenLogic.h"
+#include "app/HUD/State/HUDKeyTables.h"
+#include "app/HUD/State/SearchFooter.h"
+#include "app/HUD/State/ShortcutChord.h"
 #include "app/Platform/KeyCodes.h"
 
 #include <gtest/gtest.h>

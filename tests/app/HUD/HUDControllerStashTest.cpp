@@ -1,6 +1,6 @@
 #include "tests/app/HUD/EditingFixture.h"
 
-#include "app/HUD/DraftStashItem.h"
+#include "app/HUD/State/DraftStashItem.h"
 
 #include "core/Vault/VaultDrafts.h"
 

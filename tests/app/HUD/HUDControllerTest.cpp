@@ -1,9 +1,9 @@
-#include "app/HUD/HUDController.h"
+#include "app/HUD/Roles/HUDController.h"
 
 #include "app/Design/Strings.h"
 
-#include "app/HUD/HUDState.h"
-#include "app/HUD/ListController.h"
+#include "app/HUD/Roles/ListController.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"

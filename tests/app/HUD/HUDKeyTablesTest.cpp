@@ -1,4 +1,4 @@
-#include "app/HUD/HUDKeyTables.h"
+#include "app/HUD/State/HUDKeyTables.h"
 
 #include "app/Design/Strings.h"
 #include "app/Model/Preferences.h"

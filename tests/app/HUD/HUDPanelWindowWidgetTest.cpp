@@ -1,11 +1,11 @@
 #include "app/HUD/HUDPanelWindow.h"
 
-#include "app/HUD/HUDKeyTables.h"
+#include "app/HUD/State/HUDKeyTables.h"
 #include "app/HUD/DropTargetView.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/HUD/QueryFieldView.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"

@@ -1,6 +1,6 @@
 #include "app/HUD/KeyHint.h"
 
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/ShortcutChord.h"
 
 #include <gtest/gtest.h>
 

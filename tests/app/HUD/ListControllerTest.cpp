@@ -1,8 +1,8 @@
-#include "app/HUD/ListController.h"
+#include "app/HUD/Roles/ListController.h"
 #include "core/Model/SecurityScopedAccess.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Services/AppLock.h"
 
 #include "tests/app/Model/StoreFixture.h"

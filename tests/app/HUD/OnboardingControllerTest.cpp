@@ -1,6 +1,6 @@
-#include "app/HUD/OnboardingController.h"
+#include "app/HUD/Roles/OnboardingController.h"
 
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Platform/KeyCodes.h"
 #include "app/Platform/LoginItem.h"
 #include "app/Services/AppLock.h"

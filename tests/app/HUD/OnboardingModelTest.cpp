@@ -1,4 +1,4 @@
-#include "app/HUD/OnboardingModel.h"
+#include "app/HUD/State/OnboardingModel.h"
 
 #include "app/Design/Strings.h"
 

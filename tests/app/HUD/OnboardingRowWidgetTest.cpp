@@ -2,7 +2,7 @@
 
 #include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "tests/doubles/app/ViewServices.h"

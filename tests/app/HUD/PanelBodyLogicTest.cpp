@@ -1,4 +1,4 @@
-#include "app/HUD/PanelBodyLogic.h"
+#include "app/HUD/State/PanelBodyLogic.h"
 
 #include <gtest/gtest.h>
 

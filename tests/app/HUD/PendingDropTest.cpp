@@ -1,4 +1,4 @@
-#include "app/HUD/PendingDrop.h"
+#include "app/HUD/State/PendingDrop.h"
 
 #include "app/Design/Strings.h"
 #include "tests/app/Design/LanguageFixture.h"

@@ -1,6 +1,6 @@
-#include "app/HUD/QueryReplay.h"
+#include "app/HUD/Roles/QueryReplay.h"
 
-#include "app/HUD/QueryFieldEditor.h"
+#include "app/HUD/State/QueryFieldEditor.h"
 
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/RecordingHUDActions.h"

@@ -1,4 +1,4 @@
-#include "app/HUD/RelativeDate.h"
+#include "app/HUD/State/RelativeDate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/HUD/ReorderWalk.h"
+#include "app/HUD/State/ReorderWalk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/HUD/RowOffsets.h"
+#include "app/HUD/State/RowOffsets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/HUD/SearchFooter.h"
+#include "app/HUD/State/SearchFooter.h"
 
 #include "app/Design/Strings.h"
 #include "app/Platform/Shortcut.h"

@@ -1,6 +1,6 @@
 #include "app/HUD/FieldRowView.h"
-#include "app/HUD/HUDState.h"
 #include "app/HUD/SearchListView.h"
+#include "app/HUD/State/HUDState.h"
 #include "app/Platform/Linux/QtPasteboard.h"
 #include "app/Services/ClipboardService.h"
 

@@ -1,4 +1,4 @@
-#include "app/HUD/ShortcutChord.h"
+#include "app/HUD/State/ShortcutChord.h"
 
 #include "app/Platform/KeyCodes.h"
 

@@ -1,6 +1,6 @@
-#include "app/HUD/TopEdgeWatch.h"
+#include "app/HUD/Roles/TopEdgeWatch.h"
 
-#include "app/HUD/TopEdgeTrigger.h"
+#include "app/HUD/Roles/TopEdgeTrigger.h"
 #include "app/Services/AppLock.h"
 
 #include "tests/doubles/ManualClock.h"

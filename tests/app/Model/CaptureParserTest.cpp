@@ -1,7 +1,7 @@
 #include "app/Model/CaptureParser.h"
 
 #include "app/Design/Strings.h"
-#include "app/HUD/EditDraft.h"
+#include "app/HUD/State/EditDraft.h"
 
 #include "tests/doubles/ManualClock.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
-#include "app/HUD/HUDState.h"
+#include "app/HUD/State/HUDState.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/RecordingHUDActions.h"

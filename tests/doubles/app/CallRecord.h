@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/HUDScreen.h"
+#include "app/HUD/State/HUDScreen.h"
 
 #include <QString>
 

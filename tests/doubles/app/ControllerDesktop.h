@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/HUDController.h"
+#include "app/HUD/Roles/HUDController.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/HUDController.h"
+#include "app/HUD/Roles/HUDController.h"
 
 #include "core/Model/SecurityScopedAccess.h"
 

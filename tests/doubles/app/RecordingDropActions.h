@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/DropActions.h"
+#include "app/HUD/State/DropActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 namespace pelk::test {

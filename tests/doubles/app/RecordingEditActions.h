@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/EditActions.h"
+#include "app/HUD/State/EditActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 namespace pelk::test {

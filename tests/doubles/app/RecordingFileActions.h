@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/FileActions.h"
+#include "app/HUD/State/FileActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 #include <functional>

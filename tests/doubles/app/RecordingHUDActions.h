@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/HUD/HUDActions.h"
-#include "app/HUD/QueryFieldEditor.h"
+#include "app/HUD/State/HUDActions.h"
+#include "app/HUD/State/QueryFieldEditor.h"
 #include "tests/doubles/app/RecordingDropActions.h"
 #include "tests/doubles/app/RecordingEditActions.h"
 #include "tests/doubles/app/RecordingFileActions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/KeyActions.h"
+#include "app/HUD/State/KeyActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 namespace pelk::test {

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "app/HUD/ListActions.h"
+#include "app/HUD/State/ListActions.h"
 #include "tests/doubles/app/CallRecord.h"
+
+#include <QImage>
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/LockActions.h"
+#include "app/HUD/State/LockActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 namespace pelk::test {

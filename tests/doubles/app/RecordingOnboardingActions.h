@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/OnboardingActions.h"
+#include "app/HUD/State/OnboardingActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 namespace pelk::test {

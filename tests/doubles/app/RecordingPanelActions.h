@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/PanelActions.h"
+#include "app/HUD/State/PanelActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 namespace pelk::test {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HUD/WatchActions.h"
+#include "app/HUD/State/WatchActions.h"
 #include "tests/doubles/app/CallRecord.h"
 
 namespace pelk::test {

@@ -1,0 +1,34 @@
+#include "app/HUD/Roles/HUDCallbacks.h"
+
+#include "app/Design/Strings.h"
+#include "app/HUD/State/HUDActions.h"
+
+namespace pelk::HUDCallbacks {
+
+MainQueue::Pending closeAfter(const HUDActions& actions, MainQueue& queue, double delay)
+{
+    return queue.postAfter(MainQueue::Seconds(delay),
+                           [panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime),
+                            generation = actions.panel.dismissGeneration()] {
+                               if (alive && panel->dismissGeneration() == generation)
+                                   panel->dismiss(true, false);
+                           });
+}
+
+void settleScratchIntake(PanelActions& panel, const QPointer<QObject>& alive, const QString& displayName,
+                         const std::function<void()>& followUp, std::int64_t kept,
+                         const std::optional<QString>& message)
+{
+    if (followUp)
+        followUp();
+    if (!alive)
+        return;
+    if (kept < 1) {
+        panel.flash(message.value_or(Strings::say("couldNotPutInScratch")), false, PanelActions::flashSeconds);
+        return;
+    }
+    panel.flash(Strings::say("copiedToScratch", displayName), false, PanelActions::flashSeconds);
+    panel.refreshDefaultList();
+}
+
+} // namespace pelk::HUDCallbacks

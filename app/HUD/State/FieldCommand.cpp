@@ -1,0 +1,32 @@
+#include "app/HUD/State/FieldCommand.h"
+
+#include "app/Platform/KeyCodes.h"
+
+namespace pelk {
+
+std::optional<FieldCommand::Selector> FieldCommand::selectorFor(const KeyPress& key)
+{
+    const std::uint32_t chord = key.modifiers & KeyCodes::chordModifiers;
+    switch (key.keyCode) {
+    case KeyCodes::upArrow:
+        return chord == 0 ? std::optional(Selector::moveUp) : std::nullopt;
+    case KeyCodes::downArrow:
+        return chord == 0 ? std::optional(Selector::moveDown) : std::nullopt;
+    case KeyCodes::rightArrow:
+        return chord == 0 ? std::optional(Selector::moveRight) : std::nullopt;
+    case KeyCodes::tab:
+        if (chord == 0)
+            return Selector::insertTab;
+        return chord == KeyCodes::shift ? std::optional(Selector::insertBacktab) : std::nullopt;
+    case KeyCodes::returnKey:
+        if (chord == 0)
+            return Selector::insertNewline;
+        return chord == KeyCodes::option ? std::optional(Selector::insertNewlineIgnoringFieldEditor) : std::nullopt;
+    case KeyCodes::escape:
+        return chord == 0 ? std::optional(Selector::cancelOperation) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace pelk

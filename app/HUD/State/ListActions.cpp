@@ -1,0 +1,27 @@
+#include "app/HUD/State/ListActions.h"
+
+#include "app/Design/Strings.h"
+#include "app/HUD/State/PanelActions.h"
+#include "app/Model/HUDOnboarding.h"
+
+namespace pelk {
+
+bool ListActions::selectionCanQuickLook() const
+{
+    const std::optional<HUDRow> row = selectedRow();
+    return (row && row->is<HUDRow::ExternalFile>()) || selectedAttachment().has_value();
+}
+
+void copySelectedText(ListActions& list, PanelActions& panel, const QString& text, const StashField* valueOf,
+                      HUDOnboarding* onboarding)
+{
+    list.copyText(text, valueOf && valueOf->isSensitive);
+    if (valueOf) {
+        if (onboarding)
+            onboarding->copiedField();
+        list.recordUse(valueOf->id);
+    }
+    panel.flash(Strings::say("copied"), false, PanelActions::flashSeconds);
+}
+
+} // namespace pelk
