@@ -171,10 +171,10 @@ static void BM_ReadPagesColdCache(benchmark::State& state)
 {
     Drawer& drawer = drawerOf(static_cast<int>(state.range(0)));
     static const char* const statements[] = {
-        "SELECT cardId, alias FROM cardAlias ORDER BY cardId, position",
-        "SELECT * FROM field ORDER BY cardId, position",
-        "SELECT * FROM attachment ORDER BY cardId, position",
-        "SELECT * FROM card ORDER BY position",
+        "SELECT cardId AS ownerId, alias, position FROM cardAlias",
+        "SELECT * FROM field",
+        "SELECT * FROM attachment",
+        "SELECT * FROM card",
     };
     double cpu = 0;
     for (auto _ : state) {
