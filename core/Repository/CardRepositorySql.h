@@ -10,9 +10,13 @@ namespace pelk::CardRepositorySql {
 // load reads each table in its own order and orders the rows in memory; the
 // ordered statements are for drawers whose positions the engine would order
 // by rules of its own (values not stored as integers).
-inline constexpr const char* selectCardsInTableOrder = "SELECT * FROM card";
-inline constexpr const char* selectFieldsInTableOrder = "SELECT * FROM field";
-inline constexpr const char* selectAttachmentsInTableOrder = "SELECT * FROM attachment";
+inline constexpr const char* selectCardsInTableOrder
+    = "SELECT id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position FROM card";
+inline constexpr const char* selectFieldsInTableOrder
+    = "SELECT cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position\n"
+      "FROM field";
+inline constexpr const char* selectAttachmentsInTableOrder
+    = "SELECT cardId, id, title, fileName, contentType, byteSize, position FROM attachment";
 inline constexpr const char* selectAliasesInTableOrder = "SELECT cardId AS ownerId, alias, position FROM cardAlias";
 inline constexpr const char* selectCards = "SELECT * FROM card ORDER BY position";
 inline constexpr const char* selectFields = "SELECT * FROM field ORDER BY cardId, position";
