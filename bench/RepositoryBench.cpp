@@ -171,10 +171,11 @@ static void BM_ReadPagesColdCache(benchmark::State& state)
 {
     Drawer& drawer = drawerOf(static_cast<int>(state.range(0)));
     static const char* const statements[] = {
-        "SELECT cardId, alias FROM cardAlias ORDER BY cardId, position",
-        "SELECT * FROM field ORDER BY cardId, position",
-        "SELECT * FROM attachment ORDER BY cardId, position",
-        "SELECT * FROM card ORDER BY position",
+        "SELECT cardId AS ownerId, alias, position FROM cardAlias",
+        "SELECT cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position\n"
+        "FROM field",
+        "SELECT cardId, id, title, fileName, contentType, byteSize, position FROM attachment",
+        "SELECT id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position FROM card",
     };
     double cpu = 0;
     for (auto _ : state) {

@@ -312,6 +312,14 @@ double Row::real(int index) const
     return i < 0 ? 0 : sqlite3_column_double(m_handle->stmt, i);
 }
 
+std::optional<std::int64_t> Row::storedInteger(int index) const
+{
+    const int i = checkedIndex(index);
+    if (i < 0 || sqlite3_column_type(m_handle->stmt, i) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(m_handle->stmt, i);
+}
+
 std::string Row::text(int index) const { return std::string(textView(index)); }
 
 std::string_view Row::textView(int index) const

@@ -70,6 +70,9 @@ public:
     std::optional<double> optionalReal(int index) const;
     std::optional<std::string> optionalText(int index) const;
     std::optional<Bytes> optionalBlob(int index) const;
+    // The value when the column holds an integer as stored, without the
+    // conversions `int64` applies: none for NULL, a real, a text or a blob.
+    std::optional<std::int64_t> storedInteger(int index) const;
     // The text without a copy: valid until the statement steps, is reset or
     // the same column is read in another type. For building the final
     // string once, or parsing in place.

@@ -22,23 +22,11 @@ namespace Sql = CardRepositorySql;
 
 namespace {
 
-    using AliasRows = OwnedRows<std::string>;
-
-    // Runs an SQL that yields `ownerId` and `alias`; `table` only names the
-    // table in errors.
-    Result<AliasRows> aliases(Database& db, const char* table, const char* sql, const Arguments& arguments)
-    {
-        AliasRows map(table, "ownerId");
-        ColumnIndexes<2> columns(sql, {"ownerId", "alias"});
-        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
-            PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list, map.listFor(row.textView(columns[0])));
-            list->emplace_back(row.textView(columns[1]));
-            return success();
-        }); !read)
-            return std::move(read).error();
-        return map;
-    }
+    // Aliases that tie on position keep the order of the alias texts, as the
+    // ordered statement reads them through the (cardId, alias) key.
+    using AliasRows = OwnedRows<std::string, true>;
+    using FieldRows = OwnedRows<StashField>;
+    using AttachmentRows = OwnedRows<StashAttachment>;
 
     // The favourite positions met on the card and field rows of a full
     // read, kept per table so the cards' go in before the fields' as the
@@ -70,6 +58,48 @@ namespace {
         }
     };
 
+    // The four statements of a read. Those in table order walk each table's
+    // own pages once and leave the order to memory; the ordered ones read the
+    // owned tables through their card index and sort in the engine, which
+    // costs a page lookup per row and the index's pages besides.
+    struct CardStatements {
+        const char* aliases;
+        const char* fields;
+        const char* attachments;
+        const char* cards;
+        bool tableOrder;
+    };
+
+    constexpr CardStatements inTableOrder{Sql::selectAliasesInTableOrder, Sql::selectFieldsInTableOrder,
+                                          Sql::selectAttachmentsInTableOrder, Sql::selectCardsInTableOrder, true};
+    constexpr CardStatements ordered{Sql::selectAliases, Sql::selectFields, Sql::selectAttachments, Sql::selectCards,
+                                     false};
+    constexpr CardStatements ofOneCard{Sql::selectAliasRowsOfCard, Sql::selectFieldsOfCard,
+                                       Sql::selectAttachmentsOfCard, Sql::selectCardRow, false};
+
+    // A card read whole, waiting for its place in card order.
+    struct ReadCard {
+        StashCard card;
+        std::optional<Date> deletedAt;
+        std::int64_t position;
+    };
+
+    // The row's list among `rows`: in table order placed by its position,
+    // which must be stored as an integer (null otherwise: the engine orders
+    // other values by rules of its own, so such a drawer is read through
+    // the ordered statements).
+    template <class T, bool TieByValue>
+    Result<std::vector<T>*> listOf(OwnedRows<T, TieByValue>& rows, const Row& row, int owner, int position,
+                                   bool tableOrder)
+    {
+        if (!tableOrder)
+            return rows.listFor(row.textView(owner));
+        const auto at = row.storedInteger(position);
+        if (!at)
+            return static_cast<std::vector<T>*>(nullptr);
+        return rows.listFor(row.textView(owner), *at);
+    }
+
 } // namespace
 
 // Every card row in card order with its aliases, fields and attachments,
@@ -77,28 +107,49 @@ namespace {
 // rows grouped by owner in memory and attached in one pass. Texts are read in
 // place and copied once, into the value that keeps them. Before the first
 // card, `expect` learns a lower bound of the number of cards (every owner of
-// a row is a card), so a caller can size its list once.
-// With `onlyCard`, the stored id text of one card, the same for that card
-// alone. With `favorites`, the favourite positions of every card and field
-// row are gathered on the way.
+// a row is a card), so a caller can size its list once. With `favorites`,
+// the favourite positions of every card and field row are gathered on the
+// way.
+//
+// False, with nothing emitted, when a read in table order met a position
+// not stored as an integer.
 using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
-static Status readCards(Database& db, const std::function<void(std::size_t)>& expect, const CardSink& emit,
-                        const std::optional<std::string>& onlyCard = std::nullopt, FavoritesMet* favorites = nullptr)
+static Result<bool> readCardsWith(Database& db, const CardStatements& sql, const Arguments& arguments,
+                                  const std::function<void(std::size_t)>& expect, const CardSink& emit,
+                                  FavoritesMet* favorites)
 {
-    const Arguments arguments = onlyCard ? detail::makeArguments(*onlyCard) : detail::makeArguments();
-    const auto pick = [&](const char* all, const char* one) { return onlyCard ? one : all; };
-    PELK_TRY_ASSIGN(AliasRows aliasRows,
-                    aliases(db, "cardAlias", pick(Sql::selectAliases, Sql::selectAliasRowsOfCard), arguments));
+    const bool tableOrder = sql.tableOrder;
+    bool unordered = false;
 
-    OwnedRows<StashField> fieldRows("field", "cardId");
+    AliasRows aliasRows("cardAlias", "ownerId");
     {
-        enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition };
-        const char* sql = pick(Sql::selectFields, Sql::selectFieldsOfCard);
-        ColumnIndexes<9> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
-                                       "sourceAttachmentId", "favoritePosition"});
-        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+        enum { ownerId, alias, position };
+        ColumnIndexes<3> columns(sql.aliases, {"ownerId", "alias", "position"});
+        if (Status read = keptQueryWith(db, sql.aliases, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list, fieldRows.listFor(row.textView(columns[cardId])));
+            PELK_TRY_ASSIGN(auto* list, listOf(aliasRows, row, columns[ownerId], columns[position], tableOrder));
+            if (!list) {
+                unordered = true;
+                return success();
+            }
+            list->emplace_back(row.textView(columns[alias]));
+            return success();
+        }); !read)
+            return std::move(read).error();
+    }
+
+    FieldRows fieldRows("field", "cardId");
+    {
+        enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position };
+        ColumnIndexes<10> columns(sql.fields, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
+                                               "sourceAttachmentId", "favoritePosition", "position"});
+        if (Status read = keptQueryWith(db, sql.fields, arguments, [&](Row& row) -> Status {
+            PELK_TRY(columns.resolve(row));
+            PELK_TRY_ASSIGN(auto* list, listOf(fieldRows, row, columns[cardId], columns[position], tableOrder));
+            if (!list) {
+                unordered = true;
+                return success();
+            }
             const std::string_view idText = row.textView(columns[id]);
             PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(idText, "field", "id"));
             if (favorites)
@@ -125,14 +176,18 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
             return std::move(read).error();
     }
 
-    OwnedRows<StashAttachment> attachmentRows("attachment", "cardId");
+    AttachmentRows attachmentRows("attachment", "cardId");
     {
-        enum { cardId, id, title, fileName, contentType, byteSize };
-        const char* sql = pick(Sql::selectAttachments, Sql::selectAttachmentsOfCard);
-        ColumnIndexes<6> columns(sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize"});
-        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+        enum { cardId, id, title, fileName, contentType, byteSize, position };
+        ColumnIndexes<7> columns(sql.attachments,
+                                 {"cardId", "id", "title", "fileName", "contentType", "byteSize", "position"});
+        if (Status read = keptQueryWith(db, sql.attachments, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list, attachmentRows.listFor(row.textView(columns[cardId])));
+            PELK_TRY_ASSIGN(auto* list, listOf(attachmentRows, row, columns[cardId], columns[position], tableOrder));
+            if (!list) {
+                unordered = true;
+                return success();
+            }
             PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
             list->push_back(StashAttachment{
                 .id = attachmentID,
@@ -146,15 +201,34 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
         }); !read)
             return std::move(read).error();
     }
+    if (unordered)
+        return false;
+    aliasRows.sort();
+    fieldRows.sort();
+    attachmentRows.sort();
 
-    expect(std::max({aliasRows.ownerCount(), fieldRows.ownerCount(), attachmentRows.ownerCount()}));
+    const std::size_t owners = std::max({aliasRows.ownerCount(), fieldRows.ownerCount(), attachmentRows.ownerCount()});
+    expect(owners);
+    std::vector<ReadCard> cards;
+    cards.reserve(owners);
+    bool inPositionOrder = true;
     {
-        enum { id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition };
-        const char* sql = pick(Sql::selectCards, Sql::selectCardRow);
-        ColumnIndexes<7> columns(sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt",
-                                       "favoritePosition"});
-        if (Status read = keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+        enum { id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position };
+        ColumnIndexes<8> columns(sql.cards, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt",
+                                             "favoritePosition", "position"});
+        if (Status read = keptQueryWith(db, sql.cards, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
+            std::int64_t at = 0;
+            if (tableOrder) {
+                const auto stored = row.storedInteger(columns[position]);
+                if (!stored) {
+                    unordered = true;
+                    return success();
+                }
+                at = *stored;
+                if (!cards.empty() && at < cards.back().position)
+                    inPositionOrder = false;
+            }
             const std::string_view idText = row.textView(columns[id]);
             PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(idText, "card", "id"));
             if (favorites)
@@ -165,21 +239,61 @@ static Status readCards(Database& db, const std::function<void(std::size_t)>& ex
             std::optional<std::string> subtitleText;
             if (const auto text = row.optionalTextView(columns[subtitle]))
                 subtitleText.emplace(*text);
-            emit(StashCard{
-                     .id = cardID,
-                     .title = std::string(row.textView(columns[title])),
-                     .subtitle = std::move(subtitleText),
-                     .isFavorite = row.boolean(columns[isFavorite]),
-                     .aliases = aliasRows.take(cardID),
-                     .fields = fieldRows.take(cardID),
-                     .attachments = attachmentRows.take(cardID),
-                     .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
-                 },
-                 deleted);
+            cards.push_back(ReadCard{
+                .card = StashCard{
+                    .id = cardID,
+                    .title = std::string(row.textView(columns[title])),
+                    .subtitle = std::move(subtitleText),
+                    .isFavorite = row.boolean(columns[isFavorite]),
+                    .aliases = aliasRows.take(cardID),
+                    .fields = fieldRows.take(cardID),
+                    .attachments = attachmentRows.take(cardID),
+                    .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
+                },
+                .deletedAt = deleted,
+                .position = at,
+            });
             return success();
         }); !read)
             return std::move(read).error();
     }
+    if (unordered)
+        return false;
+    if (!inPositionOrder) {
+        // Stable: cards of one position keep their row order, as the engine's
+        // sort of the ordered statement keeps it.
+        std::vector<std::uint32_t> places(cards.size());
+        for (std::uint32_t i = 0; i < places.size(); ++i)
+            places[i] = i;
+        std::stable_sort(places.begin(), places.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return cards[a].position < cards[b].position; });
+        for (const std::uint32_t i : places)
+            emit(std::move(cards[i].card), cards[i].deletedAt);
+    } else {
+        for (ReadCard& read : cards)
+            emit(std::move(read.card), read.deletedAt);
+    }
+    return true;
+}
+
+// Every card row in card order with its aliases, fields and attachments (see
+// `readCardsWith`): in table order, or through the ordered statements for a
+// drawer whose positions are not all integers. With `onlyCard`, the stored id
+// text of one card, the same for that card alone.
+static Status readCards(Database& db, const std::function<void(std::size_t)>& expect, const CardSink& emit,
+                        const std::optional<std::string>& onlyCard = std::nullopt, FavoritesMet* favorites = nullptr)
+{
+    if (onlyCard) {
+        PELK_TRY(readCardsWith(db, ofOneCard, detail::makeArguments(*onlyCard), expect, emit, favorites));
+        return success();
+    }
+    const Arguments none = detail::makeArguments();
+    PELK_TRY_ASSIGN(const bool read, readCardsWith(db, inTableOrder, none, expect, emit, favorites));
+    if (read)
+        return success();
+    if (favorites)
+        *favorites = {};
+    PELK_TRY(readCardsWith(db, ordered, none, expect, emit, favorites));
     return success();
 }
 

@@ -9,7 +9,9 @@
 #include "core/Platform/Uuid.h"
 #include "core/Repository/VaultDataError.h"
 
+#include <algorithm>
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -163,32 +165,104 @@ private:
     std::size_t m_count = 0;
 };
 
-// Rows owned by a card, gathered per owner as they stream in. The rows come
-// ordered by the owner's text, so a run of rows of one owner costs one text
-// comparison each and one parse and index lookup in all. Two texts of one
-// UUID (upper and lower case) are two runs that end in the same list.
-template <class T> class OwnedRows {
+// Where a row stands among its owner's rows as the ordered statements
+// ("ORDER BY cardId, position") put them: first by the spelling of the
+// owner's id (two spellings of one UUID are two texts, and the upper-case
+// letters sort first), then by position.
+struct RowOrder {
+    std::uint32_t spelling = 0;
+    std::int64_t position = 0;
+
+    friend auto operator<=>(const RowOrder&, const RowOrder&) = default;
+};
+
+// The spelling of a stored id text that parsed as a UUID (36 characters):
+// one bit per hex digit, set for a lower-case letter, the first digit
+// highest, so two spellings of one UUID compare as their texts do.
+inline std::uint32_t spellingOf(std::string_view idText)
+{
+    std::uint32_t bits = 0;
+    for (const char c : idText) {
+        if (c == '-')
+            continue;
+        bits = (bits << 1) | static_cast<std::uint32_t>(c >= 'a' && c <= 'f');
+    }
+    return bits;
+}
+
+// Rows owned by a card, gathered per owner as they stream in. A run of rows
+// of one owner costs one text comparison each and one parse and index
+// lookup in all. Two texts of one UUID (upper and lower case) end in the
+// same list.
+//
+// Rows that come in table order carry their `RowOrder`; a list whose rows
+// came in that order already (the rule: rows are inserted in position
+// order) is left as it is, and `sort` puts the others in order, keeping
+// rows of equal order as they came, or, with `TieByValue`, ordered by
+// their values (as an index over the value column would have yielded
+// them).
+template <class T, bool TieByValue = false> class OwnedRows {
 public:
     OwnedRows(const char* table, const char* column) : m_table(table), m_column(column) {}
 
     // The list of the owner named by `ownerText`, parsed as a UUID; valid
-    // until the next call.
+    // until the next call. For rows in the statement's order.
     Result<std::vector<T>*> listFor(std::string_view ownerText)
     {
-        if (m_current != OwnerIndex::none && ownerText == m_ownerText)
-            return &m_lists[m_current];
-        PELK_TRY_ASSIGN(const Uuid owner, parseStoredID(ownerText, m_table, m_column));
-        const std::size_t lastRun = m_current != OwnerIndex::none ? m_lists[m_current].size() : 0;
-        m_current = m_index.find(owner);
-        if (m_current == OwnerIndex::none) {
-            m_current = static_cast<std::uint32_t>(m_lists.size());
-            m_index.insert(owner, m_current);
-            // Cards tend to look alike: the last owner's count is a fair
-            // guess that saves the doublings of a growing list.
-            m_lists.emplace_back().reserve(lastRun);
-        }
-        m_ownerText.assign(ownerText);
+        PELK_TRY(select(ownerText));
         return &m_lists[m_current];
+    }
+
+    // The same for a row in table order, which stands at `position` among
+    // its owner's rows.
+    Result<std::vector<T>*> listFor(std::string_view ownerText, std::int64_t position)
+    {
+        PELK_TRY(select(ownerText));
+        const RowOrder order{.spelling = m_spelling, .position = position};
+        Slot& slot = m_slots[m_current];
+        if (!m_lists[m_current].empty() && (order < slot.last || (TieByValue && order == slot.last))) {
+            slot.outOfOrder = true;
+            m_outOfOrder = true;
+        }
+        slot.last = order;
+        m_arrivals.push_back(Arrival{.slot = m_current, .order = order});
+        return &m_lists[m_current];
+    }
+
+    // Puts every list that did not come in order in order.
+    void sort()
+    {
+        if (!m_outOfOrder)
+            return;
+        // The orders of the rows of each such list, in the order they came.
+        std::vector<std::vector<RowOrder>> orders(m_lists.size());
+        for (const Arrival& arrival : m_arrivals) {
+            if (m_slots[arrival.slot].outOfOrder)
+                orders[arrival.slot].push_back(arrival.order);
+        }
+        std::vector<std::uint32_t> places;
+        for (std::size_t slot = 0; slot < m_lists.size(); ++slot) {
+            if (!m_slots[slot].outOfOrder)
+                continue;
+            std::vector<T>& list = m_lists[slot];
+            const std::vector<RowOrder>& order = orders[slot];
+            places.resize(list.size());
+            for (std::uint32_t i = 0; i < places.size(); ++i)
+                places[i] = i;
+            std::stable_sort(places.begin(), places.end(), [&](std::uint32_t a, std::uint32_t b) {
+                if (order[a] != order[b])
+                    return order[a] < order[b];
+                if constexpr (TieByValue)
+                    return list[a] < list[b];
+                return false;
+            });
+            std::vector<T> sorted;
+            sorted.reserve(list.size());
+            for (const std::uint32_t i : places)
+                sorted.push_back(std::move(list[i]));
+            list = std::move(sorted);
+        }
+        m_outOfOrder = false;
     }
 
     std::vector<T> take(const Uuid& owner)
@@ -199,11 +273,44 @@ public:
     std::size_t ownerCount() const { return m_lists.size(); }
 
 private:
+    struct Slot {
+        RowOrder last;
+        bool outOfOrder = false;
+    };
+    struct Arrival {
+        std::uint32_t slot;
+        RowOrder order;
+    };
+
+    Status select(std::string_view ownerText)
+    {
+        if (m_current != OwnerIndex::none && ownerText == m_ownerText)
+            return success();
+        PELK_TRY_ASSIGN(const Uuid owner, parseStoredID(ownerText, m_table, m_column));
+        const std::size_t lastRun = m_current != OwnerIndex::none ? m_lists[m_current].size() : 0;
+        m_current = m_index.find(owner);
+        if (m_current == OwnerIndex::none) {
+            m_current = static_cast<std::uint32_t>(m_lists.size());
+            m_index.insert(owner, m_current);
+            // Cards tend to look alike: the last owner's count is a fair
+            // guess that saves the doublings of a growing list.
+            m_lists.emplace_back().reserve(lastRun);
+            m_slots.emplace_back();
+        }
+        m_ownerText.assign(ownerText);
+        m_spelling = spellingOf(ownerText);
+        return success();
+    }
+
     const char* m_table;
     const char* m_column;
     OwnerIndex m_index;
     std::vector<std::vector<T>> m_lists;
+    std::vector<Slot> m_slots;
+    std::vector<Arrival> m_arrivals;
+    bool m_outOfOrder = false;
     std::uint32_t m_current = OwnerIndex::none;
+    std::uint32_t m_spelling = 0;
     std::string m_ownerText;
 };
 

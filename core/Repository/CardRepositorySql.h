@@ -6,18 +6,30 @@
 
 namespace pelk::CardRepositorySql {
 
-// Reading whole cards: four statements however many cards there are.
+// Reading whole cards: four statements however many cards there are. The
+// load reads each table in its own order and orders the rows in memory; the
+// ordered statements are for drawers whose positions the engine would order
+// by rules of its own (values not stored as integers).
+inline constexpr const char* selectCardsInTableOrder
+    = "SELECT id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position FROM card";
+inline constexpr const char* selectFieldsInTableOrder
+    = "SELECT cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position\n"
+      "FROM field";
+inline constexpr const char* selectAttachmentsInTableOrder
+    = "SELECT cardId, id, title, fileName, contentType, byteSize, position FROM attachment";
+inline constexpr const char* selectAliasesInTableOrder = "SELECT cardId AS ownerId, alias, position FROM cardAlias";
 inline constexpr const char* selectCards = "SELECT * FROM card ORDER BY position";
 inline constexpr const char* selectFields = "SELECT * FROM field ORDER BY cardId, position";
 inline constexpr const char* selectAttachments = "SELECT * FROM attachment ORDER BY cardId, position";
-inline constexpr const char* selectAliases = "SELECT cardId AS ownerId, alias FROM cardAlias ORDER BY cardId, position";
+inline constexpr const char* selectAliases
+    = "SELECT cardId AS ownerId, alias, position FROM cardAlias ORDER BY cardId, position";
 // One card's rows, bound by the card's stored id text (the owned rows name
 // it exactly as the card row does).
 inline constexpr const char* selectCardRow = "SELECT * FROM card WHERE id = ?";
 inline constexpr const char* selectFieldsOfCard = "SELECT * FROM field WHERE cardId = ? ORDER BY position";
 inline constexpr const char* selectAttachmentsOfCard = "SELECT * FROM attachment WHERE cardId = ? ORDER BY position";
 inline constexpr const char* selectAliasRowsOfCard
-    = "SELECT cardId AS ownerId, alias FROM cardAlias WHERE cardId = ? ORDER BY position";
+    = "SELECT cardId AS ownerId, alias, position FROM cardAlias WHERE cardId = ? ORDER BY position";
 // A card's stored id text, whatever its letter case; the first, through the
 // primary key, for the canonical text.
 inline constexpr const char* selectCardIDTextExactly = "SELECT id FROM card WHERE id = ?";

@@ -207,6 +207,39 @@ TEST(DatabaseTest, RealReadAsIntegerConvertsAsTheEngineDoes)
     }
 }
 
+// Only a value stored as an integer reads as one; every other storage class,
+// including those `int64` would convert, reads as none.
+TEST(DatabaseTest, StoredIntegerOnlyForIntegerValues)
+{
+    TempDir dir;
+    auto db = Database::open(dir / "t.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(db);
+    struct Case {
+        const char* literal;
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {"7", 7},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"0", 0},
+        {"7.0", std::nullopt},
+        {"2.5", std::nullopt},
+        {"'7'", std::nullopt},
+        {"x'07'", std::nullopt},
+        {"NULL", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        std::optional<std::int64_t> read = -1;
+        ASSERT_OK(db.value()->query(std::string("SELECT ") + c.literal, [&](Row& row) { read = row.storedInteger(0); }));
+        EXPECT_EQ(read, c.expected);
+    }
+    // A column that is not there reads as none and fails the query as any
+    // other missing column does.
+    Status missing = db.value()->query("SELECT 1", [&](Row& row) { EXPECT_EQ(row.storedInteger(3), std::nullopt); });
+    EXPECT_FALSE(missing.ok());
+}
+
 TEST(DatabaseTest, MistakesBecomeTypedErrors)
 {
     TempDir dir;

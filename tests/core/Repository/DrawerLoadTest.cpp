@@ -11,13 +11,24 @@ namespace {
 
 class DrawerLoadTest : public RepositoryFixture {
 public:
+    // Another empty drawer in the fixture's folder, with the repository over it.
+    void freshDrawer(const std::string& name)
+    {
+        auto queue = DatabaseQueue::open(dir / name, DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
+        ASSERT_OK(queue);
+        m_queue = *queue;
+        auto repository = pelk::test::makeRepository(m_queue, clock);
+        ASSERT_OK(repository);
+        repo = *repository;
+    }
+
     // Raw SQL outside a transaction with the foreign keys off, for ids
     // respelled behind the rows that name them.
-    void respell(const std::string& sql, const std::string& id)
+    template <class... A> void respell(const std::string& sql, const A&... args)
     {
         ASSERT_OK(m_queue->inDatabase([&](Database& db) -> Status {
             PELK_TRY(db.execute("PRAGMA foreign_keys = OFF"));
-            Status done = db.execute(sql, id);
+            Status done = db.execute(sql, args...);
             PELK_TRY(db.execute("PRAGMA foreign_keys = ON"));
             return done;
         }));
@@ -131,9 +142,145 @@ public:
         EXPECT_OK(read);
         return read.ok() ? std::move(*read) : CardRepository::DrawerLoad{};
     }
+
+    // The cards as the engine orders them: the statements that sort by card
+    // and position, every owned row appended to its card's list in the order
+    // they yield it (a card's rows under two spellings of its id are two
+    // runs, upper case first).
+    CardRepository::CardSet orderedByEngine()
+    {
+        auto read = m_queue->read([&](Database& db) -> Result<CardRepository::CardSet> {
+            std::map<Uuid, std::vector<std::string>> aliases;
+            std::map<Uuid, std::vector<StashField>> fields;
+            std::map<Uuid, std::vector<StashAttachment>> attachments;
+            PELK_TRY(db.query("SELECT cardId, alias FROM cardAlias ORDER BY cardId, position",
+                              [&](Row& row) { aliases[*Uuid::parse(row.text(0))].push_back(row.text(1)); }));
+            PELK_TRY(db.query("SELECT * FROM field ORDER BY cardId, position", [&](Row& row) {
+                const auto source = row.optionalText("sourceAttachmentId");
+                fields[*Uuid::parse(row.text("cardId"))].push_back(StashField{
+                    .id = *Uuid::parse(row.text("id")),
+                    .name = row.text("name"),
+                    .value = row.text("value"),
+                    .type = *parseFieldType(row.text("type")),
+                    .isSensitive = row.boolean("isSensitive"),
+                    .isFavorite = row.boolean("isFavorite"),
+                    .sourceAttachmentID = source ? Uuid::parse(*source) : std::nullopt,
+                });
+            }));
+            PELK_TRY(db.query("SELECT * FROM attachment ORDER BY cardId, position", [&](Row& row) {
+                attachments[*Uuid::parse(row.text("cardId"))].push_back(StashAttachment{
+                    .id = *Uuid::parse(row.text("id")),
+                    .title = row.text("title"),
+                    .fileName = row.text("fileName"),
+                    .contentType = ContentType::fromIdentifier(row.text("contentType")),
+                    .byteSize = row.int64("byteSize"),
+                });
+            }));
+            CardRepository::CardSet set;
+            PELK_TRY(db.query("SELECT * FROM card ORDER BY position", [&](Row& row) {
+                const Uuid id = *Uuid::parse(row.text("id"));
+                StashCard c{.id = id,
+                            .title = row.text("title"),
+                            .subtitle = row.optionalText("subtitle"),
+                            .isFavorite = row.boolean("isFavorite"),
+                            .aliases = aliases[id],
+                            .fields = fields[id],
+                            .attachments = attachments[id],
+                            .createdAt = Date::fromMillis(row.int64("createdAt"))};
+                if (const auto deletedAt = row.optionalInt64("deletedAt"))
+                    set.trashed.push_back(TrashedCard{.card = std::move(c), .deletedAt = Date::fromMillis(*deletedAt)});
+                else
+                    set.live.push_back(std::move(c));
+            }));
+            std::stable_sort(set.trashed.begin(), set.trashed.end(),
+                             [](const TrashedCard& a, const TrashedCard& b) { return a.deletedAt > b.deletedAt; });
+            return set;
+        });
+        EXPECT_OK(read);
+        return read.ok() ? std::move(*read) : CardRepository::CardSet{};
+    }
+
+    // Rows whose order only the engine's rules settle: positions shared by
+    // several rows of a card and by several cards, rows of one card stored
+    // apart and out of position order, and one card's fields and aliases
+    // under two spellings of its id.
+    void tangle(int count)
+    {
+        generate(count);
+        exec("UPDATE field SET position = position / 3");
+        exec("UPDATE cardAlias SET position = 0 WHERE rowid % 2 = 0");
+        exec("UPDATE cardAlias SET alias = '0' || alias WHERE rowid % 4 = 0");
+        // Cards of two aliases: both at one position, the later row's text
+        // first.
+        exec("UPDATE cardAlias SET position = 7, alias = char(58 - rowid % 10) || alias\n"
+             "WHERE cardId IN (SELECT cardId FROM cardAlias GROUP BY cardId HAVING count(*) = 2)");
+        exec("UPDATE attachment SET position = 5");
+        exec("UPDATE card SET position = (position * 7) % 23");
+        // Every third field row of a card taken out and stored again, after
+        // every other row.
+        exec("CREATE TEMP TABLE moved AS SELECT * FROM field WHERE rowid % 3 = 0");
+        exec("DELETE FROM field WHERE rowid % 3 = 0");
+        respell("INSERT INTO field SELECT * FROM temp.moved");
+        exec("DROP TABLE temp.moved");
+        auto live = repo->loadCards();
+        ASSERT_OK(live);
+        for (const auto& c : *live) {
+            if (c.fields.size() >= 4 && c.aliases.size() >= 2) {
+                respell("UPDATE field SET cardId = lower(cardId) WHERE cardId = ? AND rowid % 2 = 1", c.id.upper());
+                respell("UPDATE cardAlias SET cardId = lower(cardId) WHERE cardId = ? AND position = 0", c.id.upper());
+                break;
+            }
+        }
+    }
 };
 
 } // namespace
+
+TEST_F(DrawerLoadTest, LoadOrdersRowsAsTheEngineOrdersThem)
+{
+    tangle(300);
+    const CardRepository::CardSet expected = orderedByEngine();
+    ASSERT_GT(expected.live.size(), 250U);
+
+    auto load = repo->loadCardsTrashAndFavorites();
+    ASSERT_OK(load);
+    EXPECT_EQ(load->cards.live, expected.live);
+    EXPECT_EQ(load->cards.trashed, expected.trashed);
+    auto all = repo->loadCardsAndTrash();
+    ASSERT_OK(all);
+    EXPECT_EQ(all->live, expected.live);
+    EXPECT_EQ(all->trashed, expected.trashed);
+}
+
+// Positions the engine orders by rules of its own (reals, texts, blobs): the
+// load takes the engine's order for them too, and gathers the favourites
+// of the same rows once.
+TEST_F(DrawerLoadTest, PositionsNotStoredAsIntegersLoadInTheEnginesOrder)
+{
+    const char* const changes[] = {
+        "UPDATE field SET position = position + 0.5 WHERE rowid % 4 = 0",
+        "UPDATE field SET position = 'p' || position WHERE rowid % 5 = 0",
+        "UPDATE cardAlias SET position = x'00' WHERE rowid % 3 = 0",
+        "UPDATE attachment SET position = position - 0.25",
+        "UPDATE card SET position = 'c' || position WHERE rowid % 6 = 0",
+        "UPDATE card SET position = 1.5 WHERE rowid % 7 = 0",
+    };
+    int drawer = 0;
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        freshDrawer("drawer" + std::to_string(++drawer) + ".sqlite");
+        tangle(80);
+        exec(change);
+        const CardRepository::CardSet expected = orderedByEngine();
+        const auto favorites = repo->loadFavoriteOrder();
+        ASSERT_OK(favorites);
+        auto load = repo->loadCardsTrashAndFavorites();
+        ASSERT_OK(load);
+        EXPECT_EQ(load->cards.live, expected.live);
+        EXPECT_EQ(load->cards.trashed, expected.trashed);
+        EXPECT_EQ(load->favoriteOrder, *favorites);
+    }
+}
 
 TEST_F(DrawerLoadTest, OneReadGivesWhatThePlainReadsAndTheSeparateLoadsGive)
 {
