@@ -8,7 +8,24 @@ using namespace pelk::test;
 
 namespace {
 
-class StoreRowsTest : public StoreFixture {};
+class StoreRowsTest : public StoreFixture {
+protected:
+    // Opens the store with nine cards a minute apart, each with a "User"
+    // field "u<i>" and a "Code" field "<codePrefix><i>", and reloads it.
+    std::vector<StashCard> nineCards(const std::string& codePrefix)
+    {
+        std::vector<StashCard> made;
+        open();
+        for (int i = 0; i < 9 && !HasFatalFailure(); ++i) {
+            clock.advance(60);
+            made.push_back(card("Card " + std::to_string(i), {field("User", "u" + std::to_string(i)),
+                                                               field("Code", codePrefix + std::to_string(i))}));
+            insert(made.back());
+        }
+        store.reloadAfterSync();
+        return made;
+    }
+};
 
 std::vector<QString> idsOf(const HUDRows& rows)
 {
@@ -108,15 +125,8 @@ TEST_F(StoreRowsTest, SearchFollowsEditsTrashAndMoves)
 // leaves that list behind.
 TEST_F(StoreRowsTest, KeptDefaultListEqualsAFreshOneAfterEachChange)
 {
-    ASSERT_NO_FATAL_FAILURE(open());
     std::vector<StashCard> made;
-    for (int i = 0; i < 9; ++i) {
-        clock.advance(60);
-        made.push_back(card("Card " + std::to_string(i), {field("User", "u" + std::to_string(i)),
-                                                           field("Code", "c" + std::to_string(i))}));
-        ASSERT_NO_FATAL_FAILURE(insert(made.back()));
-    }
-    store.reloadAfterSync();
+    ASSERT_NO_FATAL_FAILURE(made = nineCards("c"));
     const Uuid first = made[0].id, second = made[1].id, third = made[2].id;
     const Uuid firstField = made[0].fields[0].id, secondField = made[1].fields[1].id;
 
@@ -177,16 +187,9 @@ TEST_F(StoreRowsTest, KeptDefaultListEqualsAFreshOneAfterEachChange)
 // the old version leaves the old ranking behind.
 TEST_F(StoreRowsTest, SearchRanksByUsageAsItStandsAfterEachChange)
 {
-    ASSERT_NO_FATAL_FAILURE(open());
     std::vector<StashCard> made;
-    for (int i = 0; i < 9; ++i) {
-        clock.advance(60);
-        // Fields of equal score, so that any use reorders them.
-        made.push_back(card("Card " + std::to_string(i), {field("User", "u" + std::to_string(i)),
-                                                           field("Code", "u" + std::to_string(i))}));
-        ASSERT_NO_FATAL_FAILURE(insert(made.back()));
-    }
-    store.reloadAfterSync();
+    // Fields of equal score, so that any use reorders them.
+    ASSERT_NO_FATAL_FAILURE(made = nineCards("u"));
     const QString query = QStringLiteral("u");
 
     auto comparedAfresh = [&] {

@@ -9,6 +9,32 @@ using namespace pelk::test;
 
 namespace {
 
+// A field or attachment row as the reference reads below make it.
+StashField fieldOf(Row& row)
+{
+    const auto source = row.optionalText("sourceAttachmentId");
+    return StashField{
+        .id = *Uuid::parse(row.text("id")),
+        .name = row.text("name"),
+        .value = row.text("value"),
+        .type = *parseFieldType(row.text("type")),
+        .isSensitive = row.boolean("isSensitive"),
+        .isFavorite = row.boolean("isFavorite"),
+        .sourceAttachmentID = source ? Uuid::parse(*source) : std::nullopt,
+    };
+}
+
+StashAttachment attachmentOf(Row& row)
+{
+    return StashAttachment{
+        .id = *Uuid::parse(row.text("id")),
+        .title = row.text("title"),
+        .fileName = row.text("fileName"),
+        .contentType = ContentType::fromIdentifier(row.text("contentType")),
+        .byteSize = row.int64("byteSize"),
+    };
+}
+
 class DrawerLoadTest : public RepositoryFixture {
 public:
     // Another empty drawer in the fixture's folder, with the repository over it.
@@ -104,27 +130,9 @@ public:
                 PELK_TRY(db.query("SELECT alias FROM cardAlias WHERE cardId = ? ORDER BY position", text,
                                   [&](Row& row) { c.aliases.push_back(row.text(0)); }));
                 PELK_TRY(db.query("SELECT * FROM field WHERE upper(cardId) = upper(?) ORDER BY position", text,
-                                  [&](Row& row) {
-                                      const auto source = row.optionalText("sourceAttachmentId");
-                                      c.fields.push_back(StashField{
-                                          .id = *Uuid::parse(row.text("id")),
-                                          .name = row.text("name"),
-                                          .value = row.text("value"),
-                                          .type = *parseFieldType(row.text("type")),
-                                          .isSensitive = row.boolean("isSensitive"),
-                                          .isFavorite = row.boolean("isFavorite"),
-                                          .sourceAttachmentID = source ? Uuid::parse(*source) : std::nullopt,
-                                      });
-                                  }));
-                PELK_TRY(db.query("SELECT * FROM attachment WHERE cardId = ? ORDER BY position", text, [&](Row& row) {
-                    c.attachments.push_back(StashAttachment{
-                        .id = *Uuid::parse(row.text("id")),
-                        .title = row.text("title"),
-                        .fileName = row.text("fileName"),
-                        .contentType = ContentType::fromIdentifier(row.text("contentType")),
-                        .byteSize = row.int64("byteSize"),
-                    });
-                }));
+                                  [&](Row& row) { c.fields.push_back(fieldOf(row)); }));
+                PELK_TRY(db.query("SELECT * FROM attachment WHERE cardId = ? ORDER BY position", text,
+                                  [&](Row& row) { c.attachments.push_back(attachmentOf(row)); }));
                 if (deletedAt)
                     load.cards.trashed.push_back(TrashedCard{.card = std::move(c), .deletedAt = Date::fromMillis(*deletedAt)});
                 else
@@ -156,25 +164,10 @@ public:
             PELK_TRY(db.query("SELECT cardId, alias FROM cardAlias ORDER BY cardId, position",
                               [&](Row& row) { aliases[*Uuid::parse(row.text(0))].push_back(row.text(1)); }));
             PELK_TRY(db.query("SELECT * FROM field ORDER BY cardId, position", [&](Row& row) {
-                const auto source = row.optionalText("sourceAttachmentId");
-                fields[*Uuid::parse(row.text("cardId"))].push_back(StashField{
-                    .id = *Uuid::parse(row.text("id")),
-                    .name = row.text("name"),
-                    .value = row.text("value"),
-                    .type = *parseFieldType(row.text("type")),
-                    .isSensitive = row.boolean("isSensitive"),
-                    .isFavorite = row.boolean("isFavorite"),
-                    .sourceAttachmentID = source ? Uuid::parse(*source) : std::nullopt,
-                });
+                fields[*Uuid::parse(row.text("cardId"))].push_back(fieldOf(row));
             }));
             PELK_TRY(db.query("SELECT * FROM attachment ORDER BY cardId, position", [&](Row& row) {
-                attachments[*Uuid::parse(row.text("cardId"))].push_back(StashAttachment{
-                    .id = *Uuid::parse(row.text("id")),
-                    .title = row.text("title"),
-                    .fileName = row.text("fileName"),
-                    .contentType = ContentType::fromIdentifier(row.text("contentType")),
-                    .byteSize = row.int64("byteSize"),
-                });
+                attachments[*Uuid::parse(row.text("cardId"))].push_back(attachmentOf(row));
             }));
             CardRepository::CardSet set;
             PELK_TRY(db.query("SELECT * FROM card ORDER BY position", [&](Row& row) {
