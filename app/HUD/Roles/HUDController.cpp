@@ -322,6 +322,10 @@ void HUDController::configureForSearch()
 
 void HUDController::present(bool takeFocus)
 {
+    // Shown for the warm-up, the panel may hold the keyboard already (a
+    // desktop may focus a window it maps); hidden, it cannot, whatever a
+    // notice not yet delivered says.
+    const bool mapped = m_isWarmingUp;
     if (m_isWarmingUp) {
         m_isWarmingUp = false;
         slide(false, 0, HUDWindow::Timing::linear, nullptr);
@@ -334,7 +338,7 @@ void HUDController::present(bool takeFocus)
         if (!m_activeScreen)
             m_activeScreen = screenUnderPointer();
         m_isShown = true;
-        m_hadKeyboard = false;
+        m_hadKeyboard = mapped && m_env.window.isKey();
     }
     ++m_dismissGeneration;
     updateFrame();

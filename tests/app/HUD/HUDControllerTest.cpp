@@ -461,6 +461,22 @@ TEST_F(HUDControllerTest, ALossOfTheKeyboardClosesThePanelOnlyOnceItHadTheKeyboa
     EXPECT_TRUE(controller.isShown());
 }
 
+TEST_F(HUDControllerTest, APanelOpenedDuringTheWarmUpHoldingTheKeyboardClosesWhenItLosesIt)
+{
+    HUDController& controller = make();
+    // The desktop focused the window the warm-up mapped.
+    controller.warmUpPanel();
+    window.key = true;
+    controller.showSearch(false);
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    ASSERT_TRUE(controller.isShown());
+    window.key = false;
+    controller.focusLost(false);
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(controller.isShown());
+}
+
 TEST_F(HUDControllerTest, AClickElsewhereClosesOutsideAnEightPointMargin)
 {
     HUDController& controller = make();
