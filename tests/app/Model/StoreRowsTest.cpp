@@ -25,6 +25,20 @@ protected:
         store.reloadAfterSync();
         return made;
     }
+
+    // The store's sources with no default list or usage version kept: what
+    // its rows must equal when made afresh.
+    RowSources afresh()
+    {
+        return RowSources{.live = store.liveCards(),
+                          .trashed = store.trashed(),
+                          .usage = store.usage(),
+                          .opened = store.opened(),
+                          .favoriteOrder = store.favoriteOrder(),
+                          .clock = clock,
+                          .searchIndex = [this]() -> const CardSearch::Index& { return store.searchIndex(); },
+                          .scratchRows = [this] { return store.scratchRows(); }};
+    }
 };
 
 std::vector<QString> idsOf(const HUDRows& rows)
@@ -131,14 +145,7 @@ TEST_F(StoreRowsTest, KeptDefaultListEqualsAFreshOneAfterEachChange)
     const Uuid firstField = made[0].fields[0].id, secondField = made[1].fields[1].id;
 
     auto fresh = [&] {
-        const RowSources sources{.live = store.liveCards(),
-                                 .trashed = store.trashed(),
-                                 .usage = store.usage(),
-                                 .opened = store.opened(),
-                                 .favoriteOrder = store.favoriteOrder(),
-                                 .clock = clock,
-                                 .searchIndex = [&]() -> const CardSearch::Index& { return store.searchIndex(); },
-                                 .scratchRows = [&] { return store.scratchRows(); }};
+        const RowSources sources = afresh();
         return pelk::defaultRows(sources, {});
     };
     const struct {
@@ -193,14 +200,7 @@ TEST_F(StoreRowsTest, SearchRanksByUsageAsItStandsAfterEachChange)
     const QString query = QStringLiteral("u");
 
     auto comparedAfresh = [&] {
-        const RowSources sources{.live = store.liveCards(),
-                                 .trashed = store.trashed(),
-                                 .usage = store.usage(),
-                                 .opened = store.opened(),
-                                 .favoriteOrder = store.favoriteOrder(),
-                                 .clock = clock,
-                                 .searchIndex = [&]() -> const CardSearch::Index& { return store.searchIndex(); },
-                                 .scratchRows = [&] { return store.scratchRows(); }};
+        const RowSources sources = afresh();
         return rowsFor(query, sources).toVector();
     };
     const struct {
