@@ -156,7 +156,7 @@ HUDRowList::HUDRowList(HUDRows rows)
 HUDRowList HUDRowList::searchSections(CardSearch::Results results, SectionTitles titles)
 {
     Search search{std::move(results), std::move(titles), std::nullopt};
-    search.scratchAt = firstHit(search.results.cards, [](const CardSearch::CardRef& card) { return card->isScratch(); });
+    search.scratchAt = search.results.cards.scratchRank();
     HUDRowList list;
     list.m_rows = std::move(search);
     return list;

@@ -485,6 +485,11 @@ struct Index::Data {
     LargeVector<std::uint8_t> nameRanks;
     // Texts that are neither a field's name nor its value, a bit each.
     LargeVector<std::uint64_t> cardTexts;
+    // The scratch card's entry, if the list holds it: the panel lists it
+    // apart, and finding it among a long hit list by its card would touch
+    // every card hit.
+    static constexpr std::uint32_t noEntry = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t scratchEntry = noEntry;
     // Tells indexes apart for working memory kept across searches; never 0
     // and never reused, unlike an address.
     std::uint64_t serial = nextSerial();
@@ -583,6 +588,8 @@ void addCards(Index::Data& d, const CardRef* cards, std::size_t count)
             fetchTexts(*cards[ci + 1]);
         const StashCard& card = *cards[ci];
         const auto entry = static_cast<std::uint32_t>(d.shapes.size() - 1);
+        if (card.isScratch())
+            d.scratchEntry = entry;
         Index::Data::Shape& shape = d.shapes.back(); // opened by the previous entry
         shape.title = static_cast<std::uint32_t>(d.texts.add(card.title));
         for (const auto& alias : card.aliases)
@@ -623,6 +630,8 @@ void copyEntries(Index::Data& d, const Index::Data& other, std::size_t from, std
     const std::uint32_t fields = static_cast<std::uint32_t>(d.fieldIds.size() - first.firstField);
     const std::uint32_t attachments = static_cast<std::uint32_t>(d.attachmentEntries.size() - first.firstAttachment);
     d.texts.appendFrom(other.texts, first.title, end.title - first.title);
+    if (other.scratchEntry >= from && other.scratchEntry < to)
+        d.scratchEntry = other.scratchEntry + entries;
     d.shapes.reserve(d.shapes.size() + (to - from));
     for (std::size_t e = from; e < to; ++e) {
         d.shapes.back().bits = other.shapes[e].bits;
@@ -792,6 +801,22 @@ CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<Card
 template <class Hit> Hit HitList<Hit>::operator[](std::size_t i) const
 {
     return hitAt(*m_index, i < m_items.size() ? m_items[i] : m_rest->item(i), std::type_identity<Hit>{});
+}
+
+template <class Hit>
+std::optional<std::size_t> HitList<Hit>::scratchRank() const
+    requires std::same_as<Hit, CardRef>
+{
+    if (!m_index || m_index->scratchEntry == Index::Data::noEntry)
+        return std::nullopt;
+    const std::uint32_t entry = m_index->scratchEntry;
+    const auto found = std::find(m_items.begin(), m_items.end(), entry);
+    if (found != m_items.end())
+        return static_cast<std::size_t>(found - m_items.begin());
+    for (std::size_t i = m_items.size(); i < m_size; ++i)
+        if (m_rest->item(i) == entry)
+            return i;
+    return std::nullopt;
 }
 
 template class HitList<FieldHit>;

@@ -8,12 +8,14 @@
 #include "core/Platform/Uuid.h"
 #include "core/Search/LargeArray.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <type_traits>
@@ -177,6 +179,10 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_size}; }
     std::vector<Hit> toVector() const { return std::vector<Hit>(begin(), end()); }
+    // Where the scratch card ranks among these cards, if it is one of them;
+    // reads no card.
+    std::optional<std::size_t> scratchRank() const
+        requires std::same_as<Hit, CardRef>;
 
     // Equal when they hold equal hits in the same order (cards by value).
     template <class H> friend bool operator==(const HitList<H>& a, const HitList<H>& b);

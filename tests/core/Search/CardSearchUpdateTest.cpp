@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 
 using namespace pelk;
@@ -38,6 +40,24 @@ CardRef randomCard(std::mt19937& rng, int serial)
     return std::make_shared<const StashCard>(std::move(c));
 }
 
+CardRef scratchCard()
+{
+    StashCard c;
+    c.id = StashCard::scratchID();
+    c.title = "scratch bank";
+    c.fields.push_back(StashField{.name = "mail", .value = "visa 1"});
+    return std::make_shared<const StashCard>(std::move(c));
+}
+
+// Where the scratch card ranks, found by reading every card hit.
+std::optional<std::size_t> scratchByReading(const CardSearch::HitList<CardRef>& cards)
+{
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        if (cards[i]->isScratch())
+            return i;
+    return std::nullopt;
+}
+
 } // namespace
 
 TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
@@ -47,6 +67,7 @@ TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
     std::vector<CardRef> cards;
     for (int i = 0; i < 400; ++i)
         cards.push_back(randomCard(rng, serial++));
+    cards.insert(cards.begin() + 150, scratchCard());
     CardSearch::UsageMap usage;
     auto list = std::make_shared<const std::vector<CardRef>>(cards);
     Index index(list);
@@ -80,6 +101,9 @@ TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
         }
         if (!cards.empty() && !cards.front()->fields.empty())
             usage[cards.front()->fields.front().id] = FieldUsage{3, now};
+        // The scratch card comes back now and then after a change replaced it.
+        if (round % 7 == 3 && std::none_of(cards.begin(), cards.end(), [](const CardRef& c) { return c->isScratch(); }))
+            cards.insert(cards.begin() + static_cast<std::ptrdiff_t>(rng() % (cards.size() + 1)), scratchCard());
         list = std::make_shared<const std::vector<CardRef>>(cards);
         index = index.updatedTo(list);
         const Index fresh(list);
@@ -91,6 +115,10 @@ TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
             EXPECT_EQ(updated.fields, expected.fields);
             EXPECT_EQ(updated.attachments, expected.attachments);
             EXPECT_EQ(updated.cards, expected.cards);
+            const auto listed = CardSearch::results(query, index, usage, testClock);
+            EXPECT_EQ(listed.cards.scratchRank(), scratchByReading(listed.cards));
+            EXPECT_EQ(CardSearch::results(query, fresh, usage, testClock).cards.scratchRank(),
+                      scratchByReading(listed.cards));
         }
     }
 }
