@@ -26,6 +26,9 @@ struct Drawer {
     FavoriteOrder favoriteOrder;
     CardSearch::Index index;
     HUDRows scratch;
+    // The usage map's version, as the store keeps one: searches skip
+    // checking a map whose version they have seen.
+    std::uint64_t usageVersion = CardSearch::newUsageVersion();
 };
 
 // A word of the list, picked by a number.
@@ -125,7 +128,8 @@ inline RowSources sourcesOf(const Drawer& d)
                       .favoriteOrder = d.favoriteOrder,
                       .clock = SystemClock::shared(),
                       .searchIndex = [&d]() -> const CardSearch::Index& { return d.index; },
-                      .scratchRows = [&d] { return d.scratch; }};
+                      .scratchRows = [&d] { return d.scratch; },
+                      .usageVersion = d.usageVersion};
 }
 
 } // namespace pelk::bench

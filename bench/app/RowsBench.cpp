@@ -27,7 +27,7 @@ void BM_SearchAlone(benchmark::State& state)
     for (auto _ : state) {
         const QByteArray q = queries[i++ % std::size(queries)].toUtf8();
         auto results = CardSearch::results(std::string_view(q.constData(), std::size_t(q.size())), d.index, d.usage,
-                                           SystemClock::shared());
+                                           SystemClock::shared(), d.usageVersion);
         benchmark::DoNotOptimize(results);
     }
 }
