@@ -26,6 +26,19 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// A column's text through its value: one call that takes the connection's
+// lock instead of one for the text and one for its length, which a load of
+// every card makes hundreds of thousands of times. The value is the row's
+// own, read on the thread that steps the statement, as the column calls
+// read it.
+std::string_view textOf(sqlite3_value* value)
+{
+    // Text first, then its length: the order in which the pointer stays valid.
+    const unsigned char* p = sqlite3_value_text(value);
+    const int n = sqlite3_value_bytes(value);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+}
+
 Error rangeError(const StatementHandle& h, std::string message)
 {
     return DatabaseError(DatabaseError::Code::range, SQLITE_RANGE, std::move(message), h.sql);
@@ -164,6 +177,7 @@ Status StatementHandle::bind(const DatabaseValue* values, int count)
 Result<bool> StatementHandle::step()
 {
     const int rc = sqlite3_step(stmt);
+    columns = sqlite3_column_count(stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE) {
@@ -237,7 +251,7 @@ Status Statement::queryWith(const Arguments& arguments, const RowHandler& body)
 
 // MARK: Row
 
-int Row::columnCount() const { return sqlite3_column_count(m_handle->stmt); }
+int Row::columnCount() const { return m_handle->columns; }
 
 std::string Row::columnName(int index) const
 {
@@ -315,9 +329,12 @@ double Row::real(int index) const
 std::optional<std::int64_t> Row::storedInteger(int index) const
 {
     const int i = checkedIndex(index);
-    if (i < 0 || sqlite3_column_type(m_handle->stmt, i) != SQLITE_INTEGER)
+    if (i < 0)
         return std::nullopt;
-    return sqlite3_column_int64(m_handle->stmt, i);
+    sqlite3_value* value = sqlite3_column_value(m_handle->stmt, i);
+    if (sqlite3_value_type(value) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_value_int64(value);
 }
 
 std::string Row::text(int index) const { return std::string(textView(index)); }
@@ -327,15 +344,18 @@ std::string_view Row::textView(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return {};
-    // Text first, then its length: the order in which the pointer stays valid.
-    const unsigned char* p = sqlite3_column_text(m_handle->stmt, i);
-    const int n = sqlite3_column_bytes(m_handle->stmt, i);
-    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+    return textOf(sqlite3_column_value(m_handle->stmt, i));
 }
 
 std::optional<std::string_view> Row::optionalTextView(int index) const
 {
-    return isNull(index) ? std::nullopt : std::optional<std::string_view>(textView(index));
+    const int i = checkedIndex(index);
+    if (i < 0)
+        return std::nullopt;
+    sqlite3_value* value = sqlite3_column_value(m_handle->stmt, i);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return std::nullopt;
+    return textOf(value);
 }
 
 Bytes Row::blob(int index) const

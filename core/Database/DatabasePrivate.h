@@ -43,9 +43,13 @@ struct StatementHandle {
     std::string sql;
     // A column a row handler asked for that the result does not have.
     std::optional<std::string> missingColumn;
+    // The result's column count, asked again after each step (which may
+    // prepare the statement anew after a schema change) rather than on every
+    // column read.
+    int columns = 0;
 
     StatementHandle(sqlite3_stmt* s, Database::Private* o, std::string text)
-        : stmt(s), owner(o), sql(std::move(text))
+        : stmt(s), owner(o), sql(std::move(text)), columns(sqlite3_column_count(s))
     {
     }
     ~StatementHandle()
