@@ -26,11 +26,11 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// A column's text through its value: one call that takes the connection's
-// lock instead of one for the text and one for its length, which a load of
-// every card makes hundreds of thousands of times. The value is the row's
-// own, read on the thread that steps the statement, as the column calls
-// read it.
+// Rows are read through the column's value (`pelk_sqlite3_row_value`): a
+// load of every card reads hundreds of thousands of columns, and each column
+// call takes and leaves the connection's lock, a text's length a second time.
+sqlite3_value* valueAt(const StatementHandle& h, int index) { return pelk_sqlite3_row_value(h.stmt, index); }
+
 std::string_view textOf(sqlite3_value* value)
 {
     // Text first, then its length: the order in which the pointer stays valid.
@@ -272,7 +272,7 @@ std::optional<int> Row::columnIndex(std::string_view name) const
 
 int Row::checkedIndex(int index) const
 {
-    if (index >= 0 && index < columnCount())
+    if (index >= 0 && index < m_handle->columns) [[likely]]
         return index;
     if (!m_handle->missingColumn)
         m_handle->missingColumn = "#" + std::to_string(index);
@@ -293,12 +293,12 @@ DatabaseValue Row::value(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return {};
-    sqlite3_stmt* s = m_handle->stmt;
-    switch (sqlite3_column_type(s, i)) {
+    sqlite3_value* v = valueAt(*m_handle, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, i);
+        return sqlite3_value_int64(v);
     case SQLITE_FLOAT:
-        return sqlite3_column_double(s, i);
+        return sqlite3_value_double(v);
     case SQLITE_TEXT:
         return text(i);
     case SQLITE_BLOB:
@@ -311,19 +311,19 @@ DatabaseValue Row::value(int index) const
 bool Row::isNull(int index) const
 {
     const int i = checkedIndex(index);
-    return i < 0 || sqlite3_column_type(m_handle->stmt, i) == SQLITE_NULL;
+    return i < 0 || sqlite3_value_type(valueAt(*m_handle, i)) == SQLITE_NULL;
 }
 
 std::int64_t Row::int64(int index) const
 {
     const int i = checkedIndex(index);
-    return i < 0 ? 0 : sqlite3_column_int64(m_handle->stmt, i);
+    return i < 0 ? 0 : sqlite3_value_int64(valueAt(*m_handle, i));
 }
 
 double Row::real(int index) const
 {
     const int i = checkedIndex(index);
-    return i < 0 ? 0 : sqlite3_column_double(m_handle->stmt, i);
+    return i < 0 ? 0 : sqlite3_value_double(valueAt(*m_handle, i));
 }
 
 std::optional<std::int64_t> Row::storedInteger(int index) const
@@ -331,7 +331,7 @@ std::optional<std::int64_t> Row::storedInteger(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return std::nullopt;
-    sqlite3_value* value = sqlite3_column_value(m_handle->stmt, i);
+    sqlite3_value* value = valueAt(*m_handle, i);
     if (sqlite3_value_type(value) != SQLITE_INTEGER)
         return std::nullopt;
     return sqlite3_value_int64(value);
@@ -344,7 +344,7 @@ std::string_view Row::textView(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return {};
-    return textOf(sqlite3_column_value(m_handle->stmt, i));
+    return textOf(valueAt(*m_handle, i));
 }
 
 std::optional<std::string_view> Row::optionalTextView(int index) const
@@ -352,7 +352,7 @@ std::optional<std::string_view> Row::optionalTextView(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return std::nullopt;
-    sqlite3_value* value = sqlite3_column_value(m_handle->stmt, i);
+    sqlite3_value* value = valueAt(*m_handle, i);
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return std::nullopt;
     return textOf(value);
@@ -363,8 +363,11 @@ Bytes Row::blob(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return {};
-    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_handle->stmt, i));
-    const int n = sqlite3_column_bytes(m_handle->stmt, i);
+    sqlite3_value* value = valueAt(*m_handle, i);
+    // The blob first, then its length: the order in which the pointer stays
+    // valid.
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(value));
+    const int n = sqlite3_value_bytes(value);
     return p ? Bytes(p, p + n) : Bytes();
 }
 

@@ -15,6 +15,12 @@
 #include <utility>
 #include <vector>
 
+// The current row's value of a column as sqlite3_column_value gives it,
+// without the connection lock each column call takes: for reading a row on
+// the thread that stepped its statement, the index checked first
+// (third_party/sqlcipher/SqlCipher.c).
+extern "C" sqlite3_value* pelk_sqlite3_row_value(sqlite3_stmt* statement, int column);
+
 namespace pelk {
 
 // A database error from a result code and the connection's message.

@@ -63,3 +63,22 @@ int pelk_sqlcipher_install_provider(const char *unused) {
   p->ctx_free = pelk_sqlcipher_ctx_free;
   return sqlcipher_register_provider(p);
 }
+
+/* A column of the current row as sqlite3_column_value gives it, without the
+   connection lock that each column call takes and leaves: for the access
+   layer (core/Database), which reads a row on the thread that stepped the
+   statement and checks the index against the column count first. A load of
+   every card reads hundreds of thousands of columns. Out of range or with no
+   row, a NULL value. A failed allocation while converting the value still
+   fails the statement's next step. */
+sqlite3_value *pelk_sqlite3_row_value(sqlite3_stmt *pStmt, int i) {
+  Vdbe *p = (Vdbe *)pStmt;
+  Mem *pOut;
+  if(p == 0 || p->pResultRow == 0 || i < 0 || i >= p->nResColumn) return (sqlite3_value *)columnNullValue();
+  pOut = &p->pResultRow[i];
+  if(pOut->flags & MEM_Static) {
+    pOut->flags &= ~MEM_Static;
+    pOut->flags |= MEM_Ephem;
+  }
+  return (sqlite3_value *)pOut;
+}
