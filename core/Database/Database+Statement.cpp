@@ -39,6 +39,14 @@ std::string_view textOf(sqlite3_value* value)
     return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
 }
 
+// Apart from the check every column read makes, which then stays small
+// enough to be inlined into each read.
+[[gnu::noinline, gnu::cold]] void recordMissing(StatementHandle& h, int index)
+{
+    if (!h.missingColumn)
+        h.missingColumn = "#" + std::to_string(index);
+}
+
 Error rangeError(const StatementHandle& h, std::string message)
 {
     return DatabaseError(DatabaseError::Code::range, SQLITE_RANGE, std::move(message), h.sql);
@@ -274,8 +282,7 @@ int Row::checkedIndex(int index) const
 {
     if (index >= 0 && index < m_handle->columns) [[likely]]
         return index;
-    if (!m_handle->missingColumn)
-        m_handle->missingColumn = "#" + std::to_string(index);
+    recordMissing(*m_handle, index);
     return -1;
 }
 
