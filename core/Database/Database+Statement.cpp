@@ -26,6 +26,27 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// Rows are read through the column's value (`pelk_sqlite3_row_value`): a
+// load of every card reads hundreds of thousands of columns, and each column
+// call takes and leaves the connection's lock, a text's length a second time.
+sqlite3_value* valueAt(const StatementHandle& h, int index) { return pelk_sqlite3_row_value(h.stmt, index); }
+
+std::string_view textOf(sqlite3_value* value)
+{
+    // Text first, then its length: the order in which the pointer stays valid.
+    const unsigned char* p = sqlite3_value_text(value);
+    const int n = sqlite3_value_bytes(value);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+}
+
+// Apart from the check every column read makes, which then stays small
+// enough to be inlined into each read.
+[[gnu::noinline, gnu::cold]] void recordMissing(StatementHandle& h, int index)
+{
+    if (!h.missingColumn)
+        h.missingColumn = "#" + std::to_string(index);
+}
+
 Error rangeError(const StatementHandle& h, std::string message)
 {
     return DatabaseError(DatabaseError::Code::range, SQLITE_RANGE, std::move(message), h.sql);
@@ -164,6 +185,7 @@ Status StatementHandle::bind(const DatabaseValue* values, int count)
 Result<bool> StatementHandle::step()
 {
     const int rc = sqlite3_step(stmt);
+    columns = sqlite3_column_count(stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE) {
@@ -237,7 +259,7 @@ Status Statement::queryWith(const Arguments& arguments, const RowHandler& body)
 
 // MARK: Row
 
-int Row::columnCount() const { return sqlite3_column_count(m_handle->stmt); }
+int Row::columnCount() const { return m_handle->columns; }
 
 std::string Row::columnName(int index) const
 {
@@ -258,10 +280,9 @@ std::optional<int> Row::columnIndex(std::string_view name) const
 
 int Row::checkedIndex(int index) const
 {
-    if (index >= 0 && index < columnCount())
+    if (index >= 0 && index < m_handle->columns) [[likely]]
         return index;
-    if (!m_handle->missingColumn)
-        m_handle->missingColumn = "#" + std::to_string(index);
+    recordMissing(*m_handle, index);
     return -1;
 }
 
@@ -279,12 +300,12 @@ DatabaseValue Row::value(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return {};
-    sqlite3_stmt* s = m_handle->stmt;
-    switch (sqlite3_column_type(s, i)) {
+    sqlite3_value* v = valueAt(*m_handle, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, i);
+        return sqlite3_value_int64(v);
     case SQLITE_FLOAT:
-        return sqlite3_column_double(s, i);
+        return sqlite3_value_double(v);
     case SQLITE_TEXT:
         return text(i);
     case SQLITE_BLOB:
@@ -297,27 +318,30 @@ DatabaseValue Row::value(int index) const
 bool Row::isNull(int index) const
 {
     const int i = checkedIndex(index);
-    return i < 0 || sqlite3_column_type(m_handle->stmt, i) == SQLITE_NULL;
+    return i < 0 || sqlite3_value_type(valueAt(*m_handle, i)) == SQLITE_NULL;
 }
 
 std::int64_t Row::int64(int index) const
 {
     const int i = checkedIndex(index);
-    return i < 0 ? 0 : sqlite3_column_int64(m_handle->stmt, i);
+    return i < 0 ? 0 : sqlite3_value_int64(valueAt(*m_handle, i));
 }
 
 double Row::real(int index) const
 {
     const int i = checkedIndex(index);
-    return i < 0 ? 0 : sqlite3_column_double(m_handle->stmt, i);
+    return i < 0 ? 0 : sqlite3_value_double(valueAt(*m_handle, i));
 }
 
 std::optional<std::int64_t> Row::storedInteger(int index) const
 {
     const int i = checkedIndex(index);
-    if (i < 0 || sqlite3_column_type(m_handle->stmt, i) != SQLITE_INTEGER)
+    if (i < 0)
         return std::nullopt;
-    return sqlite3_column_int64(m_handle->stmt, i);
+    sqlite3_value* value = valueAt(*m_handle, i);
+    if (sqlite3_value_type(value) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_value_int64(value);
 }
 
 std::string Row::text(int index) const { return std::string(textView(index)); }
@@ -327,15 +351,18 @@ std::string_view Row::textView(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return {};
-    // Text first, then its length: the order in which the pointer stays valid.
-    const unsigned char* p = sqlite3_column_text(m_handle->stmt, i);
-    const int n = sqlite3_column_bytes(m_handle->stmt, i);
-    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+    return textOf(valueAt(*m_handle, i));
 }
 
 std::optional<std::string_view> Row::optionalTextView(int index) const
 {
-    return isNull(index) ? std::nullopt : std::optional<std::string_view>(textView(index));
+    const int i = checkedIndex(index);
+    if (i < 0)
+        return std::nullopt;
+    sqlite3_value* value = valueAt(*m_handle, i);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return std::nullopt;
+    return textOf(value);
 }
 
 Bytes Row::blob(int index) const
@@ -343,8 +370,11 @@ Bytes Row::blob(int index) const
     const int i = checkedIndex(index);
     if (i < 0)
         return {};
-    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_handle->stmt, i));
-    const int n = sqlite3_column_bytes(m_handle->stmt, i);
+    sqlite3_value* value = valueAt(*m_handle, i);
+    // The blob first, then its length: the order in which the pointer stays
+    // valid.
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(value));
+    const int n = sqlite3_value_bytes(value);
     return p ? Bytes(p, p + n) : Bytes();
 }
 

@@ -15,6 +15,12 @@
 #include <utility>
 #include <vector>
 
+// The current row's value of a column as sqlite3_column_value gives it,
+// without the connection lock each column call takes: for reading a row on
+// the thread that stepped its statement, the index checked first
+// (third_party/sqlcipher/SqlCipher.c).
+extern "C" sqlite3_value* pelk_sqlite3_row_value(sqlite3_stmt* statement, int column);
+
 namespace pelk {
 
 // A database error from a result code and the connection's message.
@@ -43,9 +49,13 @@ struct StatementHandle {
     std::string sql;
     // A column a row handler asked for that the result does not have.
     std::optional<std::string> missingColumn;
+    // The result's column count, asked again after each step (which may
+    // prepare the statement anew after a schema change) rather than on every
+    // column read.
+    int columns = 0;
 
     StatementHandle(sqlite3_stmt* s, Database::Private* o, std::string text)
-        : stmt(s), owner(o), sql(std::move(text))
+        : stmt(s), owner(o), sql(std::move(text)), columns(sqlite3_column_count(s))
     {
     }
     ~StatementHandle()

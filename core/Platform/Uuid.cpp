@@ -7,7 +7,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pelk {
 
@@ -79,6 +84,7 @@ std::vector<Uuid> Uuid::random(std::size_t count)
     return out;
 }
 
+#if !defined(__SSE2__)
 namespace {
 
 // Hex digit values by byte, 0xff for anything else: one load per digit, the
@@ -100,12 +106,41 @@ constexpr std::array<std::uint8_t, 256> hexTable = [] {
 constexpr std::array<std::uint8_t, 16> byteOffsets{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
 } // namespace
+#endif
 
 std::optional<Uuid> Uuid::parse(std::string_view text)
 {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return std::nullopt;
     std::array<std::uint8_t, 16> b{};
+#if defined(__SSE2__)
+    // Sixteen digits at a time: a load of every card parses the id of each
+    // of its rows.
+    alignas(16) char digits[32];
+    std::memcpy(digits, text.data(), 8);
+    std::memcpy(digits + 8, text.data() + 9, 4);
+    std::memcpy(digits + 12, text.data() + 14, 4);
+    std::memcpy(digits + 16, text.data() + 19, 4);
+    std::memcpy(digits + 20, text.data() + 24, 12);
+    __m128i packed[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(digits + 16 * half));
+        // A digit is at most 9 above '0', a letter (either case) at most 5
+        // above 'a'; everything else wraps past both, unsigned.
+        const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+        const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+        if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xffff)
+            return std::nullopt;
+        const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                           _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+        // Each pair of digits, low byte first in its 16-bit lane, to one byte.
+        packed[half] = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00ff)), 4),
+                                    _mm_srli_epi16(value, 8));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b.data()), _mm_packus_epi16(packed[0], packed[1]));
+#else
     unsigned invalid = 0;
     for (std::size_t i = 0; i < 16; ++i) {
         const std::uint8_t hi = hexTable[static_cast<unsigned char>(text[byteOffsets[i]])];
@@ -115,6 +150,7 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
     }
     if (invalid & 0xf0u)
         return std::nullopt;
+#endif
     return Uuid(b);
 }
 

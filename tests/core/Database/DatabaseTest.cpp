@@ -190,6 +190,31 @@ TEST(DatabaseTest, KeptStatementsAreReusedButNeverTwiceAtOnce)
     EXPECT_FALSE(d.kept(sql).ok());
 }
 
+// The engine prepares a kept "SELECT *" anew when the table gains a column:
+// its rows then have the new column, by index and by name.
+TEST(DatabaseTest, KeptStatementSeesColumnsAddedSinceItWasPrepared)
+{
+    TempDir dir;
+    auto db = Database::open(dir / "t.sqlite", DatabaseConfiguration::drawer(passphrase()));
+    ASSERT_OK(db);
+    Database& d = **db;
+    ASSERT_OK(d.execute("CREATE TABLE t (k INTEGER, s TEXT); INSERT INTO t VALUES (1, 'one');"));
+    auto statement = d.kept("SELECT * FROM t");
+    ASSERT_OK(statement);
+    ASSERT_OK((*statement)->query([&](Row& row) { EXPECT_EQ(row.columnCount(), 2); }));
+
+    ASSERT_OK(d.execute("ALTER TABLE t ADD COLUMN extra TEXT DEFAULT 'added'"));
+    int rows = 0;
+    ASSERT_OK((*statement)->query([&](Row& row) {
+        ++rows;
+        EXPECT_EQ(row.columnCount(), 3);
+        EXPECT_EQ(row.textView(2), "added");
+        EXPECT_EQ(row.optionalTextView(2), std::optional<std::string_view>("added"));
+        EXPECT_EQ(row.text("extra"), "added");
+    }));
+    EXPECT_EQ(rows, 1);
+}
+
 // A REAL read as an integer converts as the engine's own CAST does, also
 // where the value lies outside the 64-bit range (a file's content decides).
 TEST(DatabaseTest, RealReadAsIntegerConvertsAsTheEngineDoes)

@@ -33,15 +33,18 @@ TEST(UuidTest, ParsesEitherCaseAndRejectsMalformedText)
     EXPECT_NE(r, Uuid::random());
 }
 
-// Every byte value in a digit position: only the 22 hex digits parse, and
-// each to its own value; a dash position takes nothing but a dash.
+// Every byte value in every digit position (the digits are decoded sixteen
+// at a time): only the 22 hex digits parse, and each to its own value; a
+// dash position takes nothing but a dash.
 TEST(UuidTest, ParsingAcceptsExactlyTheHexDigits)
 {
     const std::string base = "00000000-0000-4000-8000-000000000000";
     for (int c = 0; c < 256; ++c) {
         const char ch = static_cast<char>(c);
         const bool isHex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        for (const std::size_t at : {std::size_t{0}, std::size_t{19}, std::size_t{35}}) {
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            if (base[at] == '-')
+                continue;
             std::string text = base;
             text[at] = ch;
             SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
