@@ -163,16 +163,16 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
         .dropFieldCommand = [tables](const FieldCommand& command) { return tables->handleDropFieldCommand(command); },
     });
 
-    HUDController* controller = m_controller.get();
-    connect(m_panel.get(), &HUDPanel::becameKey, controller, &HUDController::keyboardGained);
-    connect(m_panel.get(), &HUDPanel::resignedKey, controller, [controller] { controller->focusLost(false); });
-    connect(qApp, &QGuiApplication::applicationStateChanged, controller, [controller](Qt::ApplicationState state) {
+    PanelPresenter* presenter = &m_controller->presenter();
+    connect(m_panel.get(), &HUDPanel::becameKey, presenter, &PanelPresenter::keyboardGained);
+    connect(m_panel.get(), &HUDPanel::resignedKey, presenter, [presenter] { presenter->focusLost(false); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, presenter, [presenter](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
-            controller->focusLost(false);
+            presenter->focusLost(false);
     });
-    connect(&services.sessionEvents, &SessionEvents::woke, controller, &HUDController::warmUpPanel);
-    connect(&services.sessionEvents, &SessionEvents::screensWoke, controller, &HUDController::warmUpPanel);
-    connect(&services.sessionEvents, &SessionEvents::screenUnlocked, controller, &HUDController::warmUpPanel);
+    connect(&services.sessionEvents, &SessionEvents::woke, presenter, &PanelPresenter::warmUpPanel);
+    connect(&services.sessionEvents, &SessionEvents::screensWoke, presenter, &PanelPresenter::warmUpPanel);
+    connect(&services.sessionEvents, &SessionEvents::screenUnlocked, presenter, &PanelPresenter::warmUpPanel);
 }
 
 HUDAssembly::~HUDAssembly()
@@ -184,11 +184,11 @@ HUDAssembly::~HUDAssembly()
 void HUDAssembly::showSearch(bool automatic) { m_controller->showSearch(automatic); }
 void HUDAssembly::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
-    m_controller->dismiss(restoreFocus, preservePendingDrop);
+    m_controller->presenter().dismiss(restoreFocus, preservePendingDrop);
 }
 bool HUDAssembly::isShown() const { return m_controller->isShown(); }
-void HUDAssembly::lockNow() { m_controller->lockNow(); }
-void HUDAssembly::openOverwritten() { m_controller->openOverwritten(); }
+void HUDAssembly::lockNow() { m_controller->lockScreen().lockNow(); }
+void HUDAssembly::openOverwritten() { m_controller->presenter().openOverwritten(); }
 void HUDAssembly::releasePlaintext() { m_controller->releasePlaintext(); }
 void HUDAssembly::releaseHeldFiles() { m_controller->list().releaseHeldFiles(); }
 bool HUDAssembly::hasUnsavedWork() const { return m_controller->edit().hasUnsavedWork(); }

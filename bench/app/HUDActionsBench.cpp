@@ -129,7 +129,7 @@ void BM_TrashAt10000Rows(benchmark::State& state)
 {
     HUD hud(false);
     HUDController& hudController = *hud.controller;
-    hudController.showAllCards(std::nullopt, std::nullopt);
+    hudController.presenter().showAllCards(std::nullopt, std::nullopt);
     hudController.list().select(rowCount / 2);
     std::vector<double> times;
     for (auto _ : state) {
@@ -151,7 +151,7 @@ void BM_FavoriteAt10000Rows(benchmark::State& state)
 {
     HUD hud(false);
     HUDController& hudController = *hud.controller;
-    hudController.showAllCards(std::nullopt, std::nullopt);
+    hudController.presenter().showAllCards(std::nullopt, std::nullopt);
     hudController.list().select(rowCount / 2);
     measure(state, hud, [&] { hudController.list().toggleFavoriteSelection(true); });
 }
@@ -162,7 +162,7 @@ void BM_RestoreAt10000Rows(benchmark::State& state)
 {
     HUD hud(true);
     HUDController& hudController = *hud.controller;
-    hudController.showTrash();
+    hudController.presenter().showTrash();
     hudController.list().select(rowCount / 2);
     measure(state, hud, [&] { hudController.list().restoreSelection(); });
 }

@@ -112,7 +112,7 @@ struct HUD {
 
     void closeAtOnce()
     {
-        controller->dismiss(false, false);
+        controller->presenter().dismiss(false, false);
         settle();
         // The slide-out's end and the fallback.
         QElapsedTimer waited;
@@ -167,14 +167,14 @@ void reportAgainst(benchmark::State& state, const std::vector<double>& milliseco
 void timeOpenings(benchmark::State& state, const std::function<void(HUD&)>& paint)
 {
     HUD hud(static_cast<int>(state.range(0)));
-    hud.controller->toggleFromHotKey();
+    hud.controller->presenter().toggleFromHotKey();
     paint(hud);
     hud.closeAtOnce();
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        hud.controller->toggleFromHotKey();
+        hud.controller->presenter().toggleFromHotKey();
         paint(hud);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
@@ -220,8 +220,8 @@ void timeKeystrokes(benchmark::State& state, const std::function<void(HUD&, std:
     hud.controller->showSearch(false);
     hud.settle();
     // The first query builds the search's index once.
-    hud.controller->setQuery(QStringLiteral("warm"));
-    hud.controller->setQuery(QString());
+    hud.controller->presenter().setQuery(QStringLiteral("warm"));
+    hud.controller->presenter().setQuery(QString());
     settleAfter(hud);
     std::vector<double> times;
     std::size_t next = 0;
@@ -232,12 +232,12 @@ void timeKeystrokes(benchmark::State& state, const std::function<void(HUD&, std:
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        hud.controller->setQuery(typed[next++ % std::size(typed)]);
+        hud.controller->presenter().setQuery(typed[next++ % std::size(typed)]);
         hud.panel->repaint();
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
-        hud.controller->setQuery(QString());
+        hud.controller->presenter().setQuery(QString());
         settleAfter(hud);
     }
     reportAgainst(state, times, 8.3);

@@ -122,7 +122,7 @@ protected:
     // Shows the rows of a card on the card screen, the selection on `rowID`.
     void showCard(const StashCard& card, const std::optional<QString>& rowID = std::nullopt)
     {
-        hud->open(card);
+        hud->presenter().open(card);
         if (rowID)
             hud->list().select(static_cast<int>(*state().rows().indexOf(*rowID)));
     }

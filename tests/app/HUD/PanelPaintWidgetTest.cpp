@@ -149,7 +149,7 @@ TEST_F(PanelPaintTest, ACardWithAFileOpenedForTheFirstTimeIsPaintedAndLaidOutAsW
     settle();
     ASSERT_TRUE(unpainted().isEmpty());
 
-    hud->open(*store.card(company.id));
+    hud->presenter().open(*store.card(company.id));
     settle();
     ASSERT_EQ(hud->state().screen(), HUDScreen::card);
     auto* screen = root->findChild<CardScreenView*>();
@@ -162,11 +162,11 @@ TEST_F(PanelPaintTest, ACardWithAFileOpenedForTheFirstTimeIsPaintedAndLaidOutAsW
     EXPECT_TRUE(bare.isEmpty()) << "black at " << bare.x() << "," << bare.y() << ", " << bare.width() << " × "
                                 << bare.height();
 
-    hud->dismiss(false, false);
+    hud->presenter().dismiss(false, false);
     settle();
     hud->showSearch(false);
     settle();
-    hud->open(*store.card(company.id));
+    hud->presenter().open(*store.card(company.id));
     settle();
     screen = root->findChild<CardScreenView*>();
     ASSERT_TRUE(screen && screen->row(4));
