@@ -30,6 +30,7 @@
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/Linux/QtDropPanels.h"
 #include "app/Platform/Linux/QtScreens.h"
+#include "app/Platform/Linux/UnavailableLanguageModel.h"
 #include "app/Platform/HotKeyBackend.h"
 #include "app/Platform/Linux/X11PointerMonitor.h"
 #include "app/Platform/Linux/X11WindowFocus.h"
@@ -88,6 +89,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                                       return toQColor(dark ? Palette::dark().dropZoneFill
                                                                            : Palette::light().dropZoneFill);
                                                   }))
+    , m_languageModel(std::make_unique<UnavailableLanguageModel>())
     , m_factory(std::make_unique<HUDScreenFactory>())
     , m_selectionGroup(std::make_unique<SelectableTextGroup>())
     , m_panel(std::make_unique<HUDPanel>(
@@ -109,16 +111,17 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .pointer = *m_pointer,
                                            .focus = *m_focus,
                                            .securityScopes = application.securityScopes(),
+                                           .hotKeys = *m_hotKeyRegistry,
+                                           .activities = services.activities,
+                                           .quickLook = services.quickLook,
+                                           .clipboard = application.clipboard(),
+                                           .dropPanels = *m_dropPanels,
+                                           .languageModel = *m_languageModel,
                                            .ownWindows = [panel] { return ownWindows(*panel); },
                                            .ownPid = static_cast<std::uint32_t>(::getpid()),
-                                           .hotKeys = m_hotKeyRegistry.get(),
                                            .recentFiles = services.recentFiles,
-                                           .activities = &services.activities,
-                                           .quickLook = &services.quickLook,
-                                           .clipboard = &application.clipboard(),
                                            .session = &services.session,
-                                           .log = {},
-                                           .dropPanels = m_dropPanels.get()};
+                                           .log = {}};
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =
         std::make_unique<HUDController>(services.store, services.lock, &services.onboarding, std::move(environment));

@@ -12,6 +12,7 @@
 #include "tests/doubles/app/ManualPointerMonitor.h"
 #include "tests/doubles/app/ManualScreens.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/PanelServices.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingHUDWindow.h"
 #include "tests/doubles/app/RecordingLockSession.h"
@@ -69,13 +70,15 @@ struct HUD {
                                                                                 .pointer = pointer,
                                                                                 .focus = focus,
                                                                                 .securityScopes = *securityScopes,
+                                                                                .hotKeys = desktop.hotKeys,
+                                                                                .activities = desktop.activities,
+                                                                                .quickLook = desktop.quickLook,
+                                                                                .clipboard = desktop.clipboard,
+                                                                                .dropPanels = desktop.dropPanels,
+                                                                                .languageModel = desktop.languageModel,
                                                                                 .ownWindows = {},
                                                                                 .ownPid = 0,
-                                                                                .hotKeys = nullptr,
                                                                                 .recentFiles = nullptr,
-                                                                                .activities = nullptr,
-                                                                                .quickLook = nullptr,
-                                                                                .clipboard = nullptr,
                                                                                 .session = nullptr,
                                                                                 .log = [](std::string_view) {}});
         queue.runUntilIdle();
@@ -97,6 +100,7 @@ struct HUD {
     ManualWindowFocus focus;
     RecordingHUDWindow window;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    test::PanelServices desktop{queue, SystemClock::shared()};
     std::unique_ptr<HUDController> controller;
 };
 

@@ -19,6 +19,7 @@
 #include "tests/doubles/app/ManualPointerMonitor.h"
 #include "tests/doubles/app/ManualScreens.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/PanelServices.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
@@ -88,12 +89,15 @@ struct HUD {
                                        .pointer = pointer,
                                        .focus = focus,
                                        .securityScopes = *securityScopes,
+                                       .hotKeys = desktop.hotKeys,
+                                       .activities = desktop.activities,
+                                       .quickLook = desktop.quickLook,
+                                       .clipboard = desktop.clipboard,
+                                       .dropPanels = desktop.dropPanels,
+                                       .languageModel = desktop.languageModel,
                                        .ownWindows = {},
                                        .ownPid = 0,
-                                       .hotKeys = nullptr,
                                        .recentFiles = nullptr,
-                                       .activities = nullptr,
-                                       .quickLook = nullptr,
                                        .session = nullptr,
                                        .log = [](std::string_view) {}});
         services = std::make_unique<test::ViewServices>(queue);
@@ -142,6 +146,7 @@ struct HUD {
     std::unique_ptr<HUDPanel> panel;
     std::unique_ptr<HUDPanelWindow> window;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    test::PanelServices desktop{queue, SystemClock::shared()};
     std::unique_ptr<HUDController> controller;
     HUDRootView* root = nullptr;
 };

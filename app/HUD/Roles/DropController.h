@@ -91,8 +91,8 @@ public:
     };
 
     // What the drops run on. References outlive the controller; without
-    // recent files a dropped file is taken without its access, without drop
-    // panels drags reach only the panel itself.
+    // recent files a dropped file is taken without its access; where the
+    // drop panels can make no window, drags reach only the panel itself.
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
@@ -101,8 +101,8 @@ public:
         Screens& screens;
         // Grants to dropped files that came from a folder the user opened.
         SecurityScopeRegistry& securityScopes;
+        DropPanels& dropPanels;
         RecentFiles* recentFiles = nullptr;
-        DropPanels* dropPanels = nullptr;
         std::function<void(std::string_view)> log;
     };
 

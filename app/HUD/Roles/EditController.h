@@ -69,17 +69,18 @@ public:
 
     // What writing runs on. References outlive the controller; without
     // recent files a dropped file is taken without its access, without a
-    // session nothing is stashed, without a model capture is never structured
-    // by one.
+    // session nothing is stashed.
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
         HUDWindow& window;
         // Grants to files taken in from a folder the user opened.
         SecurityScopeRegistry& securityScopes;
+        // The on-device model; where the desktop has none, the one that
+        // says so.
+        LanguageModelProvider& languageModel;
         RecentFiles* recentFiles = nullptr;
         VaultSession* session = nullptr;
-        LanguageModelProvider* languageModel = nullptr;
     };
 
     static constexpr double flashSeconds = PanelActions::flashSeconds;
@@ -184,7 +185,6 @@ private:
     Panel& m_host;
 
     std::unordered_set<Uuid> m_emptyCardsAwaitingDraft;
-    std::unique_ptr<LanguageModelProvider> m_ownLanguageModel;
     std::unique_ptr<ModelCaptureSession> m_modelCapture;
 };
 

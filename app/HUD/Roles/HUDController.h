@@ -80,8 +80,10 @@ class HUDController final : public QObject,
     Q_OBJECT
 
 public:
-    // What the controller runs on. References outlive it; pointers may be
-    // null, and what needs a missing one does nothing.
+    // What the controller runs on. References outlive it; the two pointers
+    // may be null, and what needs a missing one does nothing. A service a
+    // desktop lacks comes as the implementation that says so: drop panels
+    // that cannot place windows (Wayland), the unavailable language model.
     struct Environment {
         MainQueue& queue;
         const Clock& clock;
@@ -92,23 +94,24 @@ public:
         WindowFocus& focus;
         // Where accesses to the files taken in are held.
         SecurityScopeRegistry& securityScopes;
+        HotKeyRegistry& hotKeys;
+        AttachmentActivities& activities;
+        QuickLookBridge& quickLook;
+        ClipboardService& clipboard;
+        // Makes the windows that catch drags over the panel and at the top
+        // edge of each screen; where it can make none, drags reach only the
+        // panel itself.
+        DropPanels& dropPanels;
+        // The on-device model.
+        LanguageModelProvider& languageModel;
         // pelk's own top-level windows, for the keyboard's return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.
         std::uint32_t ownPid = 0;
-        HotKeyRegistry* hotKeys = nullptr;
         RecentFiles* recentFiles = nullptr;
-        AttachmentActivities* activities = nullptr;
-        QuickLookBridge* quickLook = nullptr;
-        ClipboardService* clipboard = nullptr;
         VaultSession* session = nullptr;
         // Diagnostics; the default writes the log, keys named as this desktop names them.
         std::function<void(std::string_view)> log;
-        // Makes the windows that catch drags over the panel and at the top
-        // edge of each screen; none: drags reach only the panel itself.
-        DropPanels* dropPanels = nullptr;
-        // The on-device model; none stands for a model this desktop lacks.
-        LanguageModelProvider* languageModel = nullptr;
     };
 
     HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,

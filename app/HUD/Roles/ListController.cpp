@@ -70,8 +70,7 @@ void ListController::attachmentContextChanged()
         return;
     m_attachmentContext = std::move(context);
     cancelPendingLease();
-    if (m_env.activities)
-        m_env.activities->releasePrepared();
+    m_env.activities.releasePrepared();
 }
 
 const std::vector<RecentFile>& ListController::recentFiles() const
@@ -122,14 +121,13 @@ QImage ListController::externalFileIcon(const RecentFile& file) const
     return m_env.recentFiles ? m_env.recentFiles->icon(file) : QImage();
 }
 
-bool ListController::previewIsVisible() const { return m_env.quickLook && !m_env.quickLook->items().empty(); }
+bool ListController::previewIsVisible() const { return !m_env.quickLook.items().empty(); }
 
 // --- Writes
 
 void ListController::copyText(const QString& text, bool sensitive)
 {
-    if (m_env.clipboard)
-        m_env.clipboard->copy(text, sensitive);
+    m_env.clipboard.copy(text, sensitive);
 }
 
 void ListController::recordUse(const Uuid& fieldID) { m_store.recordUse(fieldID); }
@@ -138,20 +136,17 @@ void ListController::dismissOverwritten(const Store::Overwritten& entry) { m_sto
 
 void ListController::presentPreview(const std::filesystem::path& file)
 {
-    if (m_env.quickLook)
-        m_env.quickLook->present(file);
+    m_env.quickLook.present(file);
 }
 
 void ListController::presentPreview(std::shared_ptr<AttachmentLease> lease)
 {
-    if (m_env.quickLook)
-        m_env.quickLook->present(std::move(lease));
+    m_env.quickLook.present(std::move(lease));
 }
 
 void ListController::dismissPreview()
 {
-    if (m_env.quickLook)
-        m_env.quickLook->dismiss();
+    m_env.quickLook.dismiss();
 }
 
 } // namespace pelk

@@ -80,14 +80,14 @@ public:
         Panel& host;
     };
 
-    // Desktop services; any may be null, and what needs a missing one does
-    // nothing.
+    // Desktop services. References outlive the controller; the pointers may
+    // be null, and what needs a missing one does nothing.
     struct Services {
         SecurityScopeRegistry& securityScopes;
+        AttachmentActivities& activities;
+        QuickLookBridge& quickLook;
+        ClipboardService& clipboard;
         RecentFiles* recentFiles = nullptr;
-        AttachmentActivities* activities = nullptr;
-        QuickLookBridge* quickLook = nullptr;
-        ClipboardService* clipboard = nullptr;
         VaultSession* session = nullptr;
     };
 

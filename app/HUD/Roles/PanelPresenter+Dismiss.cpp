@@ -19,8 +19,7 @@ namespace pelk {
 void PanelPresenter::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
     m_host.stopReading();
-    if (m_desktop.activities)
-        m_desktop.activities->releasePrepared();
+    m_desktop.activities.releasePrepared();
     if (!m_isShown)
         return;
     m_host.panelClosing();
@@ -41,8 +40,7 @@ void PanelPresenter::dismiss(bool restoreFocus, bool preservePendingDrop)
         m_host.forgetDropResumePoint();
     m_closedAt = m_desktop.clock.now();
 
-    if (m_desktop.quickLook)
-        m_desktop.quickLook->dismiss();
+    m_desktop.quickLook.dismiss();
     m_state.disarm();
     m_state.concealAll();
     const std::uint64_t generation = ++m_dismissGeneration;

@@ -110,13 +110,13 @@ public:
         HUDWindow& window;
         Screens& screens;
         WindowFocus& focus;
+        AttachmentActivities& activities;
+        QuickLookBridge& quickLook;
         // pelk's own top-level windows, for the keyboard's return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.
         std::uint32_t ownPid = 0;
         RecentFiles* recentFiles = nullptr;
-        AttachmentActivities* activities = nullptr;
-        QuickLookBridge* quickLook = nullptr;
         VaultSession* session = nullptr;
     };
 

@@ -46,8 +46,8 @@ protected:
         const QRect geometry(0, 0, 1600, 1000);
         screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), geometry, geometry}});
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
-        environment.hotKeys = &registry;
+        HUDController::Environment environment =
+            PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         mainQueue.runUntilIdle();
         context.emplace(services.context({.store = &store}));

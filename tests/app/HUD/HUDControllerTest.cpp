@@ -73,8 +73,8 @@ protected:
     {
         session.unlocked = unlocked;
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
-        environment.hotKeys = &registry;
+        HUDController::Environment environment =
+            PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         // The warm-up's two turns.

@@ -19,6 +19,7 @@
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/ControllerParts.h"
 #include "tests/doubles/app/PanelDesktop.h"
+#include "tests/doubles/app/PanelServices.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
@@ -65,9 +66,14 @@ protected:
                                                .pointer = pointer,
                                                .focus = focus,
                                                .securityScopes = *securityScopes,
+                                               .hotKeys = registry,
+                                               .activities = panelServices.activities,
+                                               .quickLook = panelServices.quickLook,
+                                               .clipboard = panelServices.clipboard,
+                                               .dropPanels = panelServices.dropPanels,
+                                               .languageModel = panelServices.languageModel,
                                                .ownWindows = {},
                                                .ownPid = 77,
-                                               .hotKeys = &registry,
                                                .log = [](std::string_view) {}};
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         mainQueue.runUntilIdle();
@@ -127,6 +133,7 @@ protected:
 
     StashCard company;
     std::unique_ptr<AppLock> appLock;
+    test::PanelServices panelServices{mainQueue, clock};
     std::unique_ptr<HUDController> hud;
     HUDScreenFactory factory;
     FixedAppearance appearance{false, true};
