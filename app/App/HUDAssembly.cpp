@@ -27,6 +27,7 @@
 #include "app/HUD/TrashScreenView.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
+#include "app/Model/VaultSession.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/Linux/QtDropPanels.h"
 #include "app/Platform/Linux/QtScreens.h"
@@ -117,10 +118,10 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .clipboard = application.clipboard(),
                                            .dropPanels = *m_dropPanels,
                                            .languageModel = *m_languageModel,
+                                           .session = services.session,
                                            .ownWindows = [panel] { return ownWindows(*panel); },
                                            .ownPid = static_cast<std::uint32_t>(::getpid()),
                                            .recentFiles = services.recentFiles,
-                                           .session = &services.session,
                                            .log = {}};
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =

@@ -76,10 +76,10 @@ struct HUD {
                                                                                 .clipboard = desktop.clipboard,
                                                                                 .dropPanels = desktop.dropPanels,
                                                                                 .languageModel = desktop.languageModel,
+                                                                                .session = desktop.session,
                                                                                 .ownWindows = {},
                                                                                 .ownPid = 0,
                                                                                 .recentFiles = nullptr,
-                                                                                .session = nullptr,
                                                                                 .log = [](std::string_view) {}});
         queue.runUntilIdle();
         controller->showSearch(false);

@@ -95,10 +95,10 @@ struct HUD {
                                        .clipboard = desktop.clipboard,
                                        .dropPanels = desktop.dropPanels,
                                        .languageModel = desktop.languageModel,
+                                       .session = desktop.session,
                                        .ownWindows = {},
                                        .ownPid = 0,
                                        .recentFiles = nullptr,
-                                       .session = nullptr,
                                        .log = [](std::string_view) {}});
         services = std::make_unique<test::ViewServices>(queue);
         root = new HUDRootView(controller->state(), controller->actions(), factory,

@@ -36,7 +36,7 @@ class Onboarding;
 class RecentFiles;
 class SecurityScopeRegistry;
 class Store;
-class VaultSession;
+class PanelSession;
 class WatchActions;
 struct StashCard;
 
@@ -68,8 +68,7 @@ public:
     };
 
     // What writing runs on. References outlive the controller; without
-    // recent files a dropped file is taken without its access, without a
-    // session nothing is stashed.
+    // recent files a dropped file is taken without its access.
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
@@ -79,8 +78,9 @@ public:
         // The on-device model; where the desktop has none, the one that
         // says so.
         LanguageModelProvider& languageModel;
+        // Keeps the unsaved work over a lock.
+        PanelSession& session;
         RecentFiles* recentFiles = nullptr;
-        VaultSession* session = nullptr;
     };
 
     static constexpr double flashSeconds = PanelActions::flashSeconds;

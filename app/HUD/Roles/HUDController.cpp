@@ -29,8 +29,8 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     m_presenter = std::make_unique<PanelPresenter>(
         m_store, m_lock, *m_state,
         PanelPresenter::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens, m_env.focus,
-                                m_env.activities, m_env.quickLook, m_env.ownWindows, m_env.ownPid,
-                                m_env.recentFiles, m_env.session},
+                                m_env.activities, m_env.quickLook, m_env.session, m_env.ownWindows, m_env.ownPid,
+                                m_env.recentFiles},
         presenterHost);
     PanelPresenter& panel = *m_presenter;
     TopEdgeWatch::Panel& watchHost = *this;
@@ -44,7 +44,7 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     m_edit = std::make_unique<EditController>(
         m_store, m_lock, onboarding, *m_state,
         EditController::Desktop{m_env.queue, m_env.clock, m_env.window, m_env.securityScopes, m_env.languageModel,
-                                m_env.recentFiles, m_env.session},
+                                m_env.session, m_env.recentFiles},
         panel, *m_watch, *m_drops, panel);
     m_lessons = std::make_unique<OnboardingController>(onboarding, m_store, *m_state, m_lock, m_env.queue,
                                                        m_env.preferences, panel, panel);
@@ -54,7 +54,7 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     m_list = std::make_unique<ListController>(
         store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
         ListController::Services{m_env.securityScopes, m_env.activities, m_env.quickLook, m_env.clipboard,
-                                 m_env.recentFiles, m_env.session},
+                                 m_env.session, m_env.recentFiles},
         ListController::Roles{panel, *m_watch, *m_lockScreen, *m_edit, *m_drops, listHost});
     m_keys = std::make_unique<KeyRelay>(*m_state, panel, m_env.queue);
     wire();

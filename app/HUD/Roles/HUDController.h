@@ -57,7 +57,7 @@ class Preferences;
 class QuickLookBridge;
 class RecentFiles;
 class Store;
-class VaultSession;
+class PanelSession;
 
 // The panel's composer: it owns the panel's state, its hot key and its
 // roles, makes the roles in dependency order, serves as the host each asks
@@ -80,8 +80,8 @@ class HUDController final : public QObject,
     Q_OBJECT
 
 public:
-    // What the controller runs on. References outlive it; the two pointers
-    // may be null, and what needs a missing one does nothing. A service a
+    // What the controller runs on. References outlive it; without recent
+    // files the default list shows none. A service a
     // desktop lacks comes as the implementation that says so: drop panels
     // that cannot place windows (Wayland), the unavailable language model.
     struct Environment {
@@ -104,12 +104,14 @@ public:
         DropPanels& dropPanels;
         // The on-device model.
         LanguageModelProvider& languageModel;
+        // The drawer's session: the generation the panel's work runs in and
+        // the stash of its unsaved work.
+        PanelSession& session;
         // pelk's own top-level windows, for the keyboard's return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.
         std::uint32_t ownPid = 0;
         RecentFiles* recentFiles = nullptr;
-        VaultSession* session = nullptr;
         // Diagnostics; the default writes the log, keys named as this desktop names them.
         std::function<void(std::string_view)> log;
     };

@@ -3,7 +3,8 @@
 #include "app/Design/Strings.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Store.h"
-#include "app/Model/VaultSession.h"
+#include "app/Model/PanelSession.h"
+#include "app/Model/SessionCancellation.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 
@@ -76,8 +77,8 @@ void ListController::requestLease(const StashAttachment& attachment, AttachmentP
 
     const std::optional<HUDRow> row = selectedRow();
     LeaseRequest request{.id = Uuid::random(),
-                         .generation = m_env.session ? m_env.session->generation() : 0,
-                         .cancellation = m_env.session ? m_env.session->cancellation() : nullptr,
+                         .generation = m_env.session.generation(),
+                         .cancellation = m_env.session.cancellation(),
                          .rowID = row ? std::optional(row->id()) : std::nullopt,
                          .changeCount = m_env.clipboard.changeCount(),
                          .showsProgress = attachment.byteSize > AttachmentLimits::progressBytes};
@@ -150,7 +151,7 @@ bool ListController::leaseIsFresh(const LeaseRequest& request, AttachmentPurpose
 {
     if (request.cancellation && request.cancellation->isCancelled())
         return false;
-    if (m_env.session && m_env.session->generation() != request.generation)
+    if (m_env.session.generation() != request.generation)
         return false;
     switch (purpose) {
     case AttachmentPurpose::preview: {

@@ -41,7 +41,7 @@ class RecentFiles;
 class SessionCancellation;
 class SecurityScopeRegistry;
 class Store;
-class VaultSession;
+class PanelSession;
 class WatchActions;
 
 // The rows of the list screens and the files behind them: what the
@@ -87,8 +87,9 @@ public:
         AttachmentActivities& activities;
         QuickLookBridge& quickLook;
         ClipboardService& clipboard;
+        // The generation a lease is made for.
+        PanelSession& session;
         RecentFiles* recentFiles = nullptr;
-        VaultSession* session = nullptr;
     };
 
     // How a pop-out was refused; none when it opened.

@@ -3,7 +3,7 @@
 #include "app/Design/Strings.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Store.h"
-#include "app/Model/VaultSession.h"
+#include "app/Model/PanelSession.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/RecentFiles.h"
 
@@ -42,8 +42,8 @@ void PanelPresenter::configureForOpening()
         showLocked();
         return;
     }
-    if (resumePoint() != HUDScreen::drop && m_desktop.session)
-        m_desktop.session->restoreStashedWork();
+    if (resumePoint() != HUDScreen::drop)
+        m_desktop.session.restoreStashedWork();
     bool resumed = false;
     if (const auto point = resumePoint())
         resumed = resume(*point);

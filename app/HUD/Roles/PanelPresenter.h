@@ -38,7 +38,7 @@ class Preferences;
 class QuickLookBridge;
 class RecentFiles;
 class Store;
-class VaultSession;
+class PanelSession;
 class WindowFocus;
 struct RecentFile;
 
@@ -101,8 +101,8 @@ public:
         virtual void showTemplates() = 0;
     };
 
-    // What the presenter runs on. References outlive it; pointers may be
-    // null, and what needs a missing one does nothing.
+    // What the presenter runs on. References outlive it; without recent
+    // files there are none to start, stop or show.
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
@@ -112,12 +112,13 @@ public:
         WindowFocus& focus;
         AttachmentActivities& activities;
         QuickLookBridge& quickLook;
+        // Hands back the work stashed at the last lock as the panel opens.
+        PanelSession& session;
         // pelk's own top-level windows, for the keyboard's return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.
         std::uint32_t ownPid = 0;
         RecentFiles* recentFiles = nullptr;
-        VaultSession* session = nullptr;
     };
 
     // The windows it opens beside the panel; each may be unset.

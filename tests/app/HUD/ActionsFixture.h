@@ -58,9 +58,9 @@ protected:
 
     HUDController& make(Onboarding* onboarding = nullptr)
     {
-        HUDController::Environment environment = PanelDesktop::environment(
-            mainQueue, clock, preferences, nullptr, {.activities = &hudActivities, .clipboard = &clipboardService});
-        environment.session = session.get();
+        HUDController::Environment environment =
+            PanelDesktop::environment(mainQueue, clock, preferences, nullptr,
+                                      {.activities = &hudActivities, .clipboard = &clipboardService, .session = session.get()});
         hud = std::make_unique<HUDController>(store, *appLock, onboarding, std::move(environment));
         hud->list().setOpenURL([this](const QUrl& url) {
             opened.push_back(url);

@@ -73,7 +73,8 @@ protected:
             panel, panel, panel);
         edit = std::make_unique<EditController>(store, *desktop.lock, nullptr, state,
                                                 EditController::Desktop{mainQueue, clock, desktop.window,
-                                                                        *desktop.securityScopes, services.languageModel},
+                                                                        *desktop.securityScopes, services.languageModel,
+                                                                        services.session},
                                                 panel, panel, *drops, panel);
     }
     void TearDown() override

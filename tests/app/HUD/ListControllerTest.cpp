@@ -58,7 +58,8 @@ protected:
         state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences));
         list = std::make_unique<ListController>(store, *state, *appLock, nullptr, mainQueue, preferences,
                                                 ListController::Services{*securityScopes, standIns.activities,
-                                                                         standIns.quickLook, standIns.clipboard},
+                                                                         standIns.quickLook, standIns.clipboard,
+                                                                         standIns.session},
                                                 ListController::Roles{rest, rest, rest, rest, rest, rest});
     }
 

@@ -72,6 +72,7 @@ protected:
                                                .clipboard = panelServices.clipboard,
                                                .dropPanels = panelServices.dropPanels,
                                                .languageModel = panelServices.languageModel,
+                                               .session = panelServices.session,
                                                .ownWindows = {},
                                                .ownPid = 77,
                                                .log = [](std::string_view) {}};

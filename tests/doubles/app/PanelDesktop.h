@@ -24,6 +24,7 @@ struct PanelDesktopOwn {
     ClipboardService* clipboard = nullptr;
     DropPanels* dropPanels = nullptr;
     LanguageModelProvider* languageModel = nullptr;
+    PanelSession* session = nullptr;
 };
 
 // The desktop a HUD controller drives, as doubles: one 1600 × 1000 screen
@@ -40,8 +41,8 @@ struct PanelDesktop {
     }
 
     // The controller's environment over these doubles (`realScreens` in
-    // place of the manual ones, when given), without recent files or a
-    // session and silent; callers set those they use.
+    // place of the manual ones, when given), without recent files and
+    // silent.
     HUDController::Environment environment(MainQueue& queue, const Clock& clock, Preferences& preferences,
                                            Screens* realScreens = nullptr, Own own = {})
     {
@@ -61,6 +62,7 @@ struct PanelDesktop {
             .clipboard = own.clipboard ? *own.clipboard : standIns->clipboard,
             .dropPanels = own.dropPanels ? *own.dropPanels : standIns->dropPanels,
             .languageModel = own.languageModel ? *own.languageModel : standIns->languageModel,
+            .session = own.session ? *own.session : standIns->session,
             .ownWindows = {},
             .ownPid = 77,
             .log = [](std::string_view) {}};

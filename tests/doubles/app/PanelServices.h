@@ -9,6 +9,7 @@
 
 #include "tests/doubles/app/ManualHotKeyBackend.h"
 #include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/QuietPanelSession.h"
 #include "tests/doubles/app/RecordingDropPanels.h"
 
 #include <memory>
@@ -18,8 +19,9 @@ namespace pelk::test {
 // The desktop services the panel's controller and its roles take, as quiet
 // stand-ins on the test's queue and clock: hot keys over a manual backend,
 // the real attachment activities, a preview that makes no window, the real
-// clipboard service over a clipboard in memory, drop panels that record, and
-// the model a Linux desktop has (none, saying so).
+// clipboard service over a clipboard in memory, drop panels that record, a
+// session that stashes nothing, and the model a Linux desktop has (none,
+// saying so).
 struct PanelServices {
     PanelServices(MainQueue& queue, const Clock& clock)
         : hotKeys(hotKeyBackend, queue)
@@ -40,6 +42,7 @@ struct PanelServices {
     // the panel itself.
     RecordingDropPanels windowless;
     UnavailableLanguageModel languageModel;
+    QuietPanelSession session;
 };
 
 } // namespace pelk::test
