@@ -28,6 +28,7 @@
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
+#include "app/Services/RecentFiles.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/Linux/QtDropPanels.h"
 #include "app/Platform/Linux/QtScreens.h"
@@ -119,9 +120,9 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .dropPanels = *m_dropPanels,
                                            .languageModel = *m_languageModel,
                                            .session = services.session,
+                                           .recentFiles = services.recentFiles,
                                            .ownWindows = [panel] { return ownWindows(*panel); },
                                            .ownPid = static_cast<std::uint32_t>(::getpid()),
-                                           .recentFiles = services.recentFiles,
                                            .log = {}};
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =

@@ -52,8 +52,8 @@ public:
         QuickLookBridge& quickLook;
         AttachmentActivities& activities;
         DragOutContext& dragOut;
-        // The default list's recently touched files; none without it.
-        RecentFiles* recentFiles = nullptr;
+        // The default list's recently touched files.
+        RecentFiles& recentFiles;
         LoginItem* loginItem = nullptr;
         // Whether sync is set up for the drawer: a file still arriving
         // then shows as arriving, not missing.

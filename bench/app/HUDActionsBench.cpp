@@ -77,9 +77,9 @@ struct HUD {
                                                                                 .dropPanels = desktop.dropPanels,
                                                                                 .languageModel = desktop.languageModel,
                                                                                 .session = desktop.session,
+                                                                                .recentFiles = desktop.recentFiles,
                                                                                 .ownWindows = {},
                                                                                 .ownPid = 0,
-                                                                                .recentFiles = nullptr,
                                                                                 .log = [](std::string_view) {}});
         queue.runUntilIdle();
         controller->showSearch(false);

@@ -96,9 +96,9 @@ struct HUD {
                                        .dropPanels = desktop.dropPanels,
                                        .languageModel = desktop.languageModel,
                                        .session = desktop.session,
+                                       .recentFiles = desktop.recentFiles,
                                        .ownWindows = {},
                                        .ownPid = 0,
-                                       .recentFiles = nullptr,
                                        .log = [](std::string_view) {}});
         services = std::make_unique<test::ViewServices>(queue);
         root = new HUDRootView(controller->state(), controller->actions(), factory,

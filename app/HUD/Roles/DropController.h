@@ -39,7 +39,7 @@ class HUDState;
 class HUDWindow;
 class PanelActions;
 class Preferences;
-class RecentFiles;
+class RecentFileList;
 class SecurityScopeRegistry;
 class Store;
 class TopEdgeTrigger;
@@ -90,8 +90,7 @@ public:
         virtual void editNewCard(const StashCard& card) = 0;
     };
 
-    // What the drops run on. References outlive the controller; without
-    // recent files a dropped file is taken without its access; where the
+    // What the drops run on. References outlive the controller; where the
     // drop panels can make no window, drags reach only the panel itself.
     struct Desktop {
         MainQueue& queue;
@@ -102,7 +101,8 @@ public:
         // Grants to dropped files that came from a folder the user opened.
         SecurityScopeRegistry& securityScopes;
         DropPanels& dropPanels;
-        RecentFiles* recentFiles = nullptr;
+        // The folder accesses under which recent files are taken.
+        RecentFileList& recentFiles;
         std::function<void(std::string_view)> log;
     };
 

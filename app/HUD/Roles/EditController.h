@@ -33,7 +33,7 @@ class HUDWindow;
 class LanguageModelProvider;
 class ModelCaptureSession;
 class Onboarding;
-class RecentFiles;
+class RecentFileList;
 class SecurityScopeRegistry;
 class Store;
 class PanelSession;
@@ -67,8 +67,7 @@ public:
         virtual void stashRestored(std::optional<HUDScreen> screen) = 0;
     };
 
-    // What writing runs on. References outlive the controller; without
-    // recent files a dropped file is taken without its access.
+    // What writing runs on. References outlive the controller.
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
@@ -80,7 +79,8 @@ public:
         LanguageModelProvider& languageModel;
         // Keeps the unsaved work over a lock.
         PanelSession& session;
-        RecentFiles* recentFiles = nullptr;
+        // The folder accesses under which recent files are taken.
+        RecentFileList& recentFiles;
     };
 
     static constexpr double flashSeconds = PanelActions::flashSeconds;

@@ -8,7 +8,7 @@
 #include "app/Services/AppLock.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ShortcutHotKey.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include "core/Platform/Log.h"
 
@@ -29,8 +29,8 @@ HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding
     m_presenter = std::make_unique<PanelPresenter>(
         m_store, m_lock, *m_state,
         PanelPresenter::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens, m_env.focus,
-                                m_env.activities, m_env.quickLook, m_env.session, m_env.ownWindows, m_env.ownPid,
-                                m_env.recentFiles},
+                                m_env.activities, m_env.quickLook, m_env.session, m_env.recentFiles,
+                                m_env.ownWindows, m_env.ownPid},
         presenterHost);
     PanelPresenter& panel = *m_presenter;
     TopEdgeWatch::Panel& watchHost = *this;
@@ -103,13 +103,11 @@ void HUDController::wire()
 
     connect(&m_env.screens, &Screens::changed, this, [&panel] { panel.screensChanged(); });
 
-    if (m_env.recentFiles) {
-        connect(m_env.recentFiles, &RecentFiles::settingsChanged, this, [&panel] {
-            panel.updateRecentFiles(std::nullopt);
-            panel.refreshDefaultList();
-        });
-        connect(m_env.recentFiles, &RecentFiles::filesChanged, this, [&panel] { panel.refreshDefaultList(); });
-    }
+    connect(&m_env.recentFiles, &RecentFileList::settingsChanged, this, [&panel] {
+        panel.updateRecentFiles(std::nullopt);
+        panel.refreshDefaultList();
+    });
+    connect(&m_env.recentFiles, &RecentFileList::filesChanged, this, [&panel] { panel.refreshDefaultList(); });
 
     connect(&m_lock, &AppLock::isLockedChanged, this, [nextTurn](bool locked) {
         nextTurn([locked](HUDController& hud) {

@@ -55,7 +55,7 @@ class HUDState;
 class Onboarding;
 class Preferences;
 class QuickLookBridge;
-class RecentFiles;
+class RecentFileList;
 class Store;
 class PanelSession;
 
@@ -80,8 +80,7 @@ class HUDController final : public QObject,
     Q_OBJECT
 
 public:
-    // What the controller runs on. References outlive it; without recent
-    // files the default list shows none. A service a
+    // What the controller runs on. References outlive it. A service a
     // desktop lacks comes as the implementation that says so: drop panels
     // that cannot place windows (Wayland), the unavailable language model.
     struct Environment {
@@ -107,11 +106,12 @@ public:
         // The drawer's session: the generation the panel's work runs in and
         // the stash of its unsaved work.
         PanelSession& session;
+        // The default list's recently touched files.
+        RecentFileList& recentFiles;
         // pelk's own top-level windows, for the keyboard's return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.
         std::uint32_t ownPid = 0;
-        RecentFiles* recentFiles = nullptr;
         // Diagnostics; the default writes the log, keys named as this desktop names them.
         std::function<void(std::string_view)> log;
     };

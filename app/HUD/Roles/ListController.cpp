@@ -7,21 +7,11 @@
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 #include "app/Services/QuickLookBridge.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include <algorithm>
 
 namespace pelk {
-
-namespace {
-
-const std::vector<RecentFile>& noFiles()
-{
-    static const std::vector<RecentFile> none;
-    return none;
-}
-
-} // namespace
 
 ListController::ListController(Store& store, HUDState& state, AppLock& lock, Onboarding* onboarding, MainQueue& queue,
                                Preferences& preferences, Services services, Roles roles)
@@ -75,7 +65,7 @@ void ListController::attachmentContextChanged()
 
 const std::vector<RecentFile>& ListController::recentFiles() const
 {
-    return m_env.recentFiles ? m_env.recentFiles->files() : noFiles();
+    return m_env.recentFiles.files();
 }
 
 void ListController::releaseHeldFiles()
@@ -83,8 +73,7 @@ void ListController::releaseHeldFiles()
     for (const auto& lease : m_heldLeases)
         lease->release();
     m_heldLeases.clear();
-    if (m_env.recentFiles)
-        m_env.recentFiles->stop();
+    m_env.recentFiles.stop();
 }
 
 void ListController::popOutSelection()
@@ -114,11 +103,11 @@ ListActions::ClipboardClearing ListController::clipboardClearing() const
     return {m_preferences.clipboardAutoClear(), m_preferences.clipboardAutoClearSeconds()};
 }
 
-// Without the recent files' service no file has a cached icon, and rows
-// draw their type's.
+// A file published without an icon has a null one, and its row draws its
+// type's.
 QImage ListController::externalFileIcon(const RecentFile& file) const
 {
-    return m_env.recentFiles ? m_env.recentFiles->icon(file) : QImage();
+    return m_env.recentFiles.icon(file);
 }
 
 bool ListController::previewIsVisible() const { return !m_env.quickLook.items().empty(); }

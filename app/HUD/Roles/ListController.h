@@ -37,7 +37,7 @@ class Onboarding;
 class PanelActions;
 class Preferences;
 class QuickLookBridge;
-class RecentFiles;
+class RecentFileList;
 class SessionCancellation;
 class SecurityScopeRegistry;
 class Store;
@@ -80,8 +80,7 @@ public:
         Panel& host;
     };
 
-    // Desktop services. References outlive the controller; the pointers may
-    // be null, and what needs a missing one does nothing.
+    // Desktop services; they outlive the controller.
     struct Services {
         SecurityScopeRegistry& securityScopes;
         AttachmentActivities& activities;
@@ -89,7 +88,7 @@ public:
         ClipboardService& clipboard;
         // The generation a lease is made for.
         PanelSession& session;
-        RecentFiles* recentFiles = nullptr;
+        RecentFileList& recentFiles;
     };
 
     // How a pop-out was refused; none when it opened.

@@ -5,13 +5,13 @@
 #include "app/HUD/State/HUDState.h"
 #include "app/HUD/State/PanelActions.h"
 #include "app/Services/AppLock.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include <QPointer>
 
 namespace pelk {
 
-LockScreenController::LockScreenController(AppLock& lock, HUDState& state, RecentFiles* recentFiles,
+LockScreenController::LockScreenController(AppLock& lock, HUDState& state, RecentFileList& recentFiles,
                                            PanelActions& panel, Panel& host, OnboardingController& lessons,
                                            QObject* parent)
     : QObject(parent)
@@ -31,8 +31,7 @@ void LockScreenController::lockChanged(bool locked)
             m_host.configureForOpening();
         return;
     }
-    if (m_recentFiles)
-        m_recentFiles->stop();
+    m_recentFiles.stop();
     if (m_host.isShown())
         m_host.showLocked();
     else

@@ -10,7 +10,7 @@ class AppLock;
 class HUDState;
 class OnboardingController;
 class PanelActions;
-class RecentFiles;
+class RecentFileList;
 
 // The lock screen as the panel runs it: locking by hand (or saying why it
 // cannot), the unlock begun from the panel and what the panel shows after
@@ -34,8 +34,8 @@ public:
         virtual void announceIntakeFailures() = 0;
     };
 
-    // `recentFiles` may be null; everything else outlives the controller.
-    LockScreenController(AppLock& lock, HUDState& state, RecentFiles* recentFiles, PanelActions& panel, Panel& host,
+    // Everything outlives the controller.
+    LockScreenController(AppLock& lock, HUDState& state, RecentFileList& recentFiles, PanelActions& panel, Panel& host,
                          OnboardingController& lessons, QObject* parent = nullptr);
 
     // The app lock locked or unlocked: the panel follows.
@@ -50,7 +50,7 @@ public:
 private:
     AppLock& m_lock;
     HUDState& m_state;
-    RecentFiles* m_recentFiles;
+    RecentFileList& m_recentFiles;
     PanelActions& m_panel;
     Panel& m_host;
     OnboardingController& m_lessons;

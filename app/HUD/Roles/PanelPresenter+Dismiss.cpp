@@ -6,7 +6,7 @@
 #include "app/Services/AppLock.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/QuickLookBridge.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include <QPointer>
 
@@ -65,8 +65,7 @@ void PanelPresenter::finishDismiss(std::uint64_t generation, bool restoreFocus, 
 {
     if (generation != m_dismissGeneration || m_isShown)
         return;
-    if (m_desktop.recentFiles)
-        m_desktop.recentFiles->stop();
+    m_desktop.recentFiles.stop();
     if (!keepDrop)
         m_state.setPendingDrop(std::nullopt);
     m_state.setScreen(HUDScreen::idle);

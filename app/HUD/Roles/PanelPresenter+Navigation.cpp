@@ -4,7 +4,7 @@
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include <QApplication>
 
@@ -26,19 +26,13 @@ QString trimmedOfSpacesAndTabs(const QString& text)
 
 template <class List> bool isEmpty(const List& list) { return !list || list->empty(); }
 
-const std::vector<RecentFile>& noFiles()
-{
-    static const std::vector<RecentFile> none;
-    return none;
-}
-
 } // namespace
 
 // --- The lists and the moves between them
 
 const std::vector<RecentFile>& PanelPresenter::recentFiles() const
 {
-    return m_desktop.recentFiles ? m_desktop.recentFiles->files() : noFiles();
+    return m_desktop.recentFiles.files();
 }
 
 double PanelPresenter::scale() const { return m_state.uiScale(); }
@@ -69,13 +63,11 @@ HUDRowList PanelPresenter::searchRows() const
 
 void PanelPresenter::updateRecentFiles(const std::optional<QString>& query)
 {
-    if (!m_desktop.recentFiles)
-        return;
     const QString text = trimmedOfSpacesAndTabs(query.value_or(m_state.query()));
     if (!m_lock.isLocked() && m_isShown && m_state.screen() == HUDScreen::search && text.isEmpty())
-        m_desktop.recentFiles->start();
+        m_desktop.recentFiles.start();
     else
-        m_desktop.recentFiles->stop();
+        m_desktop.recentFiles.stop();
 }
 
 void PanelPresenter::refreshDefaultList()

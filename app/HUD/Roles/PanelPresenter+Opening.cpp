@@ -5,7 +5,7 @@
 #include "app/Model/Store.h"
 #include "app/Model/PanelSession.h"
 #include "app/Services/AppLock.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include <QPointer>
 
@@ -289,8 +289,7 @@ void PanelPresenter::warmUpPanel()
         if (!self || !self->m_isWarmingUp)
             return;
         self->m_desktop.window.layoutAndDraw();
-        if (self->m_desktop.recentFiles)
-            self->m_desktop.recentFiles->warmUp();
+        self->m_desktop.recentFiles.warmUp();
         self->m_desktop.queue.post([self] {
             if (!self || !self->m_isWarmingUp)
                 return;

@@ -36,7 +36,7 @@ class FooterReset;
 class HUDState;
 class Preferences;
 class QuickLookBridge;
-class RecentFiles;
+class RecentFileList;
 class Store;
 class PanelSession;
 class WindowFocus;
@@ -101,8 +101,7 @@ public:
         virtual void showTemplates() = 0;
     };
 
-    // What the presenter runs on. References outlive it; without recent
-    // files there are none to start, stop or show.
+    // What the presenter runs on. References outlive it.
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
@@ -114,11 +113,12 @@ public:
         QuickLookBridge& quickLook;
         // Hands back the work stashed at the last lock as the panel opens.
         PanelSession& session;
+        // Started while the default list shows, stopped otherwise.
+        RecentFileList& recentFiles;
         // pelk's own top-level windows, for the keyboard's return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.
         std::uint32_t ownPid = 0;
-        RecentFiles* recentFiles = nullptr;
     };
 
     // The windows it opens beside the panel; each may be unset.

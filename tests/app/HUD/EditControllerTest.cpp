@@ -69,12 +69,13 @@ protected:
         drops = std::make_unique<DropController>(
             store, *desktop.lock, state,
             DropController::Desktop{mainQueue, clock, desktop.preferences, desktop.window, desktop.screens,
-                                    *desktop.securityScopes, services.windowless, nullptr, [](std::string_view) {}},
+                                    *desktop.securityScopes, services.windowless, services.recentFiles,
+                                    [](std::string_view) {}},
             panel, panel, panel);
         edit = std::make_unique<EditController>(store, *desktop.lock, nullptr, state,
                                                 EditController::Desktop{mainQueue, clock, desktop.window,
                                                                         *desktop.securityScopes, services.languageModel,
-                                                                        services.session},
+                                                                        services.session, services.recentFiles},
                                                 panel, panel, *drops, panel);
     }
     void TearDown() override

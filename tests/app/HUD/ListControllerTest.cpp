@@ -59,7 +59,7 @@ protected:
         list = std::make_unique<ListController>(store, *state, *appLock, nullptr, mainQueue, preferences,
                                                 ListController::Services{*securityScopes, standIns.activities,
                                                                          standIns.quickLook, standIns.clipboard,
-                                                                         standIns.session},
+                                                                         standIns.session, standIns.recentFiles},
                                                 ListController::Roles{rest, rest, rest, rest, rest, rest});
     }
 

@@ -73,6 +73,7 @@ protected:
                                                .dropPanels = panelServices.dropPanels,
                                                .languageModel = panelServices.languageModel,
                                                .session = panelServices.session,
+                                               .recentFiles = panelServices.recentFiles,
                                                .ownWindows = {},
                                                .ownPid = 77,
                                                .log = [](std::string_view) {}};

@@ -25,6 +25,7 @@ struct PanelDesktopOwn {
     DropPanels* dropPanels = nullptr;
     LanguageModelProvider* languageModel = nullptr;
     PanelSession* session = nullptr;
+    RecentFileList* recentFiles = nullptr;
 };
 
 // The desktop a HUD controller drives, as doubles: one 1600 × 1000 screen
@@ -41,8 +42,7 @@ struct PanelDesktop {
     }
 
     // The controller's environment over these doubles (`realScreens` in
-    // place of the manual ones, when given), without recent files and
-    // silent.
+    // place of the manual ones, when given), silent.
     HUDController::Environment environment(MainQueue& queue, const Clock& clock, Preferences& preferences,
                                            Screens* realScreens = nullptr, Own own = {})
     {
@@ -63,6 +63,7 @@ struct PanelDesktop {
             .dropPanels = own.dropPanels ? *own.dropPanels : standIns->dropPanels,
             .languageModel = own.languageModel ? *own.languageModel : standIns->languageModel,
             .session = own.session ? *own.session : standIns->session,
+            .recentFiles = own.recentFiles ? *own.recentFiles : standIns->recentFiles,
             .ownWindows = {},
             .ownPid = 77,
             .log = [](std::string_view) {}};

@@ -9,6 +9,7 @@
 
 #include "tests/doubles/app/ManualHotKeyBackend.h"
 #include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/NoRecentFiles.h"
 #include "tests/doubles/app/QuietPanelSession.h"
 #include "tests/doubles/app/RecordingDropPanels.h"
 
@@ -20,8 +21,8 @@ namespace pelk::test {
 // stand-ins on the test's queue and clock: hot keys over a manual backend,
 // the real attachment activities, a preview that makes no window, the real
 // clipboard service over a clipboard in memory, drop panels that record, a
-// session that stashes nothing, and the model a Linux desktop has (none,
-// saying so).
+// session that stashes nothing, no recent files, and the model a Linux
+// desktop has (none, saying so).
 struct PanelServices {
     PanelServices(MainQueue& queue, const Clock& clock)
         : hotKeys(hotKeyBackend, queue)
@@ -43,6 +44,7 @@ struct PanelServices {
     RecordingDropPanels windowless;
     UnavailableLanguageModel languageModel;
     QuietPanelSession session;
+    NoRecentFiles recentFiles;
 };
 
 } // namespace pelk::test
