@@ -395,7 +395,7 @@ void AppDelegate::launch()
 
     auto hud = std::make_unique<HUDAssembly>(
         m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, *m_onboarding,
-                                     *m_quickLook, *m_activities, *m_dragOut, m_recentFiles.get(),
+                                     *m_quickLook, *m_activities, *m_dragOut, *m_recentFiles,
                                      m_loginItem.get(),
                                      [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
     HUDController& controller = hud->controller();

@@ -27,9 +27,12 @@
 #include "app/HUD/TrashScreenView.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
+#include "app/Model/VaultSession.h"
+#include "app/Services/RecentFiles.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/Linux/QtDropPanels.h"
 #include "app/Platform/Linux/QtScreens.h"
+#include "app/Platform/Linux/UnavailableLanguageModel.h"
 #include "app/Platform/HotKeyBackend.h"
 #include "app/Platform/Linux/X11PointerMonitor.h"
 #include "app/Platform/Linux/X11WindowFocus.h"
@@ -88,6 +91,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                                       return toQColor(dark ? Palette::dark().dropZoneFill
                                                                            : Palette::light().dropZoneFill);
                                                   }))
+    , m_languageModel(std::make_unique<UnavailableLanguageModel>())
     , m_factory(std::make_unique<HUDScreenFactory>())
     , m_selectionGroup(std::make_unique<SelectableTextGroup>())
     , m_panel(std::make_unique<HUDPanel>(
@@ -109,16 +113,17 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .pointer = *m_pointer,
                                            .focus = *m_focus,
                                            .securityScopes = application.securityScopes(),
+                                           .hotKeys = *m_hotKeyRegistry,
+                                           .activities = services.activities,
+                                           .quickLook = services.quickLook,
+                                           .clipboard = application.clipboard(),
+                                           .dropPanels = *m_dropPanels,
+                                           .languageModel = *m_languageModel,
+                                           .session = services.session,
+                                           .recentFiles = services.recentFiles,
                                            .ownWindows = [panel] { return ownWindows(*panel); },
                                            .ownPid = static_cast<std::uint32_t>(::getpid()),
-                                           .hotKeys = m_hotKeyRegistry.get(),
-                                           .recentFiles = services.recentFiles,
-                                           .activities = &services.activities,
-                                           .quickLook = &services.quickLook,
-                                           .clipboard = &application.clipboard(),
-                                           .session = &services.session,
-                                           .log = {},
-                                           .dropPanels = m_dropPanels.get()};
+                                           .log = {}};
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =
         std::make_unique<HUDController>(services.store, services.lock, &services.onboarding, std::move(environment));
@@ -163,16 +168,16 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
         .dropFieldCommand = [tables](const FieldCommand& command) { return tables->handleDropFieldCommand(command); },
     });
 
-    HUDController* controller = m_controller.get();
-    connect(m_panel.get(), &HUDPanel::becameKey, controller, &HUDController::keyboardGained);
-    connect(m_panel.get(), &HUDPanel::resignedKey, controller, [controller] { controller->focusLost(false); });
-    connect(qApp, &QGuiApplication::applicationStateChanged, controller, [controller](Qt::ApplicationState state) {
+    PanelPresenter* presenter = &m_controller->presenter();
+    connect(m_panel.get(), &HUDPanel::becameKey, presenter, &PanelPresenter::keyboardGained);
+    connect(m_panel.get(), &HUDPanel::resignedKey, presenter, [presenter] { presenter->focusLost(false); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, presenter, [presenter](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
-            controller->focusLost(false);
+            presenter->focusLost(false);
     });
-    connect(&services.sessionEvents, &SessionEvents::woke, controller, &HUDController::warmUpPanel);
-    connect(&services.sessionEvents, &SessionEvents::screensWoke, controller, &HUDController::warmUpPanel);
-    connect(&services.sessionEvents, &SessionEvents::screenUnlocked, controller, &HUDController::warmUpPanel);
+    connect(&services.sessionEvents, &SessionEvents::woke, presenter, &PanelPresenter::warmUpPanel);
+    connect(&services.sessionEvents, &SessionEvents::screensWoke, presenter, &PanelPresenter::warmUpPanel);
+    connect(&services.sessionEvents, &SessionEvents::screenUnlocked, presenter, &PanelPresenter::warmUpPanel);
 }
 
 HUDAssembly::~HUDAssembly()
@@ -184,11 +189,11 @@ HUDAssembly::~HUDAssembly()
 void HUDAssembly::showSearch(bool automatic) { m_controller->showSearch(automatic); }
 void HUDAssembly::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
-    m_controller->dismiss(restoreFocus, preservePendingDrop);
+    m_controller->presenter().dismiss(restoreFocus, preservePendingDrop);
 }
 bool HUDAssembly::isShown() const { return m_controller->isShown(); }
-void HUDAssembly::lockNow() { m_controller->lockNow(); }
-void HUDAssembly::openOverwritten() { m_controller->openOverwritten(); }
+void HUDAssembly::lockNow() { m_controller->lockScreen().lockNow(); }
+void HUDAssembly::openOverwritten() { m_controller->presenter().openOverwritten(); }
 void HUDAssembly::releasePlaintext() { m_controller->releasePlaintext(); }
 void HUDAssembly::releaseHeldFiles() { m_controller->list().releaseHeldFiles(); }
 bool HUDAssembly::hasUnsavedWork() const { return m_controller->edit().hasUnsavedWork(); }

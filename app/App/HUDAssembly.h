@@ -16,6 +16,7 @@ class DragOutContext;
 class HotKeyBackend;
 class DropPanels;
 class HotKeyRegistry;
+class LanguageModelProvider;
 class HUDController;
 class HUDKeyTables;
 class HUDPanel;
@@ -51,8 +52,8 @@ public:
         QuickLookBridge& quickLook;
         AttachmentActivities& activities;
         DragOutContext& dragOut;
-        // The default list's recently touched files; none without it.
-        RecentFiles* recentFiles = nullptr;
+        // The default list's recently touched files.
+        RecentFiles& recentFiles;
         LoginItem* loginItem = nullptr;
         // Whether sync is set up for the drawer: a file still arriving
         // then shows as arriving, not missing.
@@ -89,6 +90,8 @@ private:
     std::unique_ptr<HotKeyBackend> m_hotKeyBackend;
     std::unique_ptr<HotKeyRegistry> m_hotKeyRegistry;
     std::unique_ptr<DropPanels> m_dropPanels;
+    // This desktop's on-device model: on Linux, the one that says there is none.
+    std::unique_ptr<LanguageModelProvider> m_languageModel;
     std::unique_ptr<HUDScreenFactory> m_factory;
     // The rows' one text selection.
     std::unique_ptr<SelectableTextGroup> m_selectionGroup;

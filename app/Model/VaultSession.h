@@ -20,6 +20,7 @@
 #include "app/Model/ConnectionUse.h"
 #include "app/Model/DelayedProgress.h"
 #include "app/Model/LockSession.h"
+#include "app/Model/PanelSession.h"
 #include "app/Model/OffMain.h"
 #include "app/Model/PortableExportJob.h"
 #include "app/Model/SessionCancellation.h"
@@ -62,7 +63,7 @@ class Store;
 //
 // Main thread only, apart from the gate, the keyring and the cancellation
 // flags it lends out.
-class VaultSession final : public QObject, public LockSession {
+class VaultSession final : public QObject, public LockSession, public PanelSession {
     Q_OBJECT
 
 public:
@@ -102,8 +103,8 @@ public:
 
     // --- State
 
-    std::int64_t generation() const { return m_generation; }
-    const std::shared_ptr<SessionCancellation>& cancellation() const { return m_cancellation; }
+    std::int64_t generation() const override { return m_generation; }
+    const std::shared_ptr<SessionCancellation>& cancellation() const override { return m_cancellation; }
     // The gate of the current generation (the last one's until the next
     // unlock replaces it).
     const std::shared_ptr<ConnectionUse>& connectionUse() const { return m_connectionUse; }
@@ -131,20 +132,18 @@ public:
 
     // --- Unsaved work kept across a lock (VaultSession+Stash.cpp)
 
-    // The panel's unsaved work as opaque items, one per piece of work.
-    using StashItems = std::function<Result<std::vector<Bytes>>()>;
-    // Takes one item back: true when taken, false to leave it for later. A
-    // `DecodingError` sets the item aside as unreadable.
-    using ReadStash = std::function<Result<bool>(const Bytes&)>;
+    // --- PanelSession: the panel's unsaved work as opaque items
+    using StashItems = PanelSession::StashItems;
+    using ReadStash = PanelSession::ReadStash;
 
-    void setOnStash(StashItems handler) { m_onStash = std::move(handler); }
-    void setOnReadStash(ReadStash handler) { m_onReadStash = std::move(handler); }
+    void setOnStash(StashItems handler) override { m_onStash = std::move(handler); }
+    void setOnReadStash(ReadStash handler) override { m_onReadStash = std::move(handler); }
     // Kept for the restore flow, which asks it before replacing the drawer.
-    void setHasUnsavedWork(std::function<bool()> handler) { m_hasUnsavedWork = std::move(handler); }
+    void setHasUnsavedWork(std::function<bool()> handler) override { m_hasUnsavedWork = std::move(handler); }
     const std::function<bool()>& hasUnsavedWork() const { return m_hasUnsavedWork; }
     // Shows one message about the stash; messages sent while none was set
     // are shown now, in the order they were sent.
-    void setOnStashMessage(std::function<void(const QString&)> handler);
+    void setOnStashMessage(std::function<void(const QString&)> handler) override;
     const QStringList& pendingStashMessages() const { return m_pendingStashMessages; }
 
     // Writes the unsaved work into the drawer's drafts. Every item is
@@ -156,7 +155,7 @@ public:
     // Deletes the copies written for a power-off that did not happen.
     void cancelPowerOffStash();
     // Hands the stashed work back through the read hook, oldest first.
-    void restoreStashedWork();
+    void restoreStashedWork() override;
     const std::vector<std::filesystem::path>& powerOffFiles() const { return m_powerOffFiles; }
     // Leaves the power-off copies in the drawer: the quit that follows a
     // power-off keeps them for the next run instead of withdrawing them.

@@ -107,7 +107,7 @@ RecentFiles::IconName RecentFiles::iconNameFor(const fs::path& file)
 RecentFiles::RecentFiles(Preferences& preferences, RecentFolderAccess& folders, RecentFileIndex& index,
                          MainQueue& main, const Clock& clock, const AppPaths& paths, IconMaker iconMaker,
                          QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_folders(folders), m_index(index), m_main(main),
+    : RecentFileList(parent), m_preferences(preferences), m_folders(folders), m_index(index), m_main(main),
       m_clock(clock), m_own(paths), m_iconMaker(std::move(iconMaker))
 {
     connect(&m_preferences, &Preferences::recentFilesEnabledChanged, this, &RecentFiles::settingsWereChanged);

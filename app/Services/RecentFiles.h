@@ -5,6 +5,7 @@
 // whole.
 #ifndef Q_MOC_RUN
 #include "app/Model/RecentFile.h"
+#include "app/Services/RecentFileList.h"
 #include "app/Platform/AppPaths.h"
 #include "core/Model/ContentType.h"
 #include "core/Platform/MainQueue.h"
@@ -44,7 +45,7 @@ struct RecentFileItem;
 // queue; `start`, `stop`, the published list, icons and accesses belong to
 // the main thread. A stop drops everything a running collection would still
 // publish.
-class RecentFiles final : public QObject {
+class RecentFiles final : public RecentFileList {
     Q_OBJECT
 
 public:
@@ -87,33 +88,27 @@ public:
 
     // Starts the search when recent files are on, none runs and a folder is
     // available.
-    void start();
+    void start() override;
     // Stops the search, drops what it would still publish, gives up the
     // folders' access and empties the list.
-    void stop();
+    void stop() override;
     // Nothing to prepare: the index keeps no state between searches.
-    void warmUp() {}
+    void warmUp() override {}
 
     // At most 4, newest first.
-    const std::vector<RecentFile>& files() const { return m_files; }
+    const std::vector<RecentFile>& files() const override { return m_files; }
     // The icon made for the file when it was published; a null image when
     // none.
-    QImage icon(const RecentFile& file) const;
+    QImage icon(const RecentFile& file) const override;
     // The folder access held for the Desktop or Documents folder that holds
     // `url`; none for anything else.
-    std::shared_ptr<const SecurityScopedAccess> access(const std::filesystem::path& url) const;
+    std::shared_ptr<const SecurityScopedAccess> access(const std::filesystem::path& url) const override;
 
     // Whether a file of this type at this place is worth offering.
     static bool accepts(const std::filesystem::path& url, const ContentType& type, const OwnFolders& own);
     // The record for an item of the index; none when it has no path, no
     // usable type or no date, or the filter refuses it.
     static std::optional<RecentFile> file(const RecentFileItem& item, const OwnFolders& own);
-
-Q_SIGNALS:
-    void filesChanged(const std::vector<pelk::RecentFile>& files);
-    // After a change of the settings stopped the service; the owner decides
-    // whether to start again.
-    void settingsChanged();
 
 private:
     struct Run;

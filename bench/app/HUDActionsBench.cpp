@@ -12,6 +12,7 @@
 #include "tests/doubles/app/ManualPointerMonitor.h"
 #include "tests/doubles/app/ManualScreens.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/PanelServices.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingHUDWindow.h"
 #include "tests/doubles/app/RecordingLockSession.h"
@@ -69,14 +70,16 @@ struct HUD {
                                                                                 .pointer = pointer,
                                                                                 .focus = focus,
                                                                                 .securityScopes = *securityScopes,
+                                                                                .hotKeys = desktop.hotKeys,
+                                                                                .activities = desktop.activities,
+                                                                                .quickLook = desktop.quickLook,
+                                                                                .clipboard = desktop.clipboard,
+                                                                                .dropPanels = desktop.dropPanels,
+                                                                                .languageModel = desktop.languageModel,
+                                                                                .session = desktop.session,
+                                                                                .recentFiles = desktop.recentFiles,
                                                                                 .ownWindows = {},
                                                                                 .ownPid = 0,
-                                                                                .hotKeys = nullptr,
-                                                                                .recentFiles = nullptr,
-                                                                                .activities = nullptr,
-                                                                                .quickLook = nullptr,
-                                                                                .clipboard = nullptr,
-                                                                                .session = nullptr,
                                                                                 .log = [](std::string_view) {}});
         queue.runUntilIdle();
         controller->showSearch(false);
@@ -97,6 +100,7 @@ struct HUD {
     ManualWindowFocus focus;
     RecordingHUDWindow window;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    test::PanelServices desktop{queue, SystemClock::shared()};
     std::unique_ptr<HUDController> controller;
 };
 
@@ -129,7 +133,7 @@ void BM_TrashAt10000Rows(benchmark::State& state)
 {
     HUD hud(false);
     HUDController& hudController = *hud.controller;
-    hudController.showAllCards(std::nullopt, std::nullopt);
+    hudController.presenter().showAllCards(std::nullopt, std::nullopt);
     hudController.list().select(rowCount / 2);
     std::vector<double> times;
     for (auto _ : state) {
@@ -151,7 +155,7 @@ void BM_FavoriteAt10000Rows(benchmark::State& state)
 {
     HUD hud(false);
     HUDController& hudController = *hud.controller;
-    hudController.showAllCards(std::nullopt, std::nullopt);
+    hudController.presenter().showAllCards(std::nullopt, std::nullopt);
     hudController.list().select(rowCount / 2);
     measure(state, hud, [&] { hudController.list().toggleFavoriteSelection(true); });
 }
@@ -162,7 +166,7 @@ void BM_RestoreAt10000Rows(benchmark::State& state)
 {
     HUD hud(true);
     HUDController& hudController = *hud.controller;
-    hudController.showTrash();
+    hudController.presenter().showTrash();
     hudController.list().select(rowCount / 2);
     measure(state, hud, [&] { hudController.list().restoreSelection(); });
 }

@@ -19,6 +19,7 @@
 #include "tests/doubles/app/ManualPointerMonitor.h"
 #include "tests/doubles/app/ManualScreens.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/PanelServices.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
@@ -88,13 +89,16 @@ struct HUD {
                                        .pointer = pointer,
                                        .focus = focus,
                                        .securityScopes = *securityScopes,
+                                       .hotKeys = desktop.hotKeys,
+                                       .activities = desktop.activities,
+                                       .quickLook = desktop.quickLook,
+                                       .clipboard = desktop.clipboard,
+                                       .dropPanels = desktop.dropPanels,
+                                       .languageModel = desktop.languageModel,
+                                       .session = desktop.session,
+                                       .recentFiles = desktop.recentFiles,
                                        .ownWindows = {},
                                        .ownPid = 0,
-                                       .hotKeys = nullptr,
-                                       .recentFiles = nullptr,
-                                       .activities = nullptr,
-                                       .quickLook = nullptr,
-                                       .session = nullptr,
                                        .log = [](std::string_view) {}});
         services = std::make_unique<test::ViewServices>(queue);
         root = new HUDRootView(controller->state(), controller->actions(), factory,
@@ -112,7 +116,7 @@ struct HUD {
 
     void closeAtOnce()
     {
-        controller->dismiss(false, false);
+        controller->presenter().dismiss(false, false);
         settle();
         // The slide-out's end and the fallback.
         QElapsedTimer waited;
@@ -142,6 +146,7 @@ struct HUD {
     std::unique_ptr<HUDPanel> panel;
     std::unique_ptr<HUDPanelWindow> window;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    test::PanelServices desktop{queue, SystemClock::shared()};
     std::unique_ptr<HUDController> controller;
     HUDRootView* root = nullptr;
 };
@@ -167,14 +172,14 @@ void reportAgainst(benchmark::State& state, const std::vector<double>& milliseco
 void timeOpenings(benchmark::State& state, const std::function<void(HUD&)>& paint)
 {
     HUD hud(static_cast<int>(state.range(0)));
-    hud.controller->toggleFromHotKey();
+    hud.controller->presenter().toggleFromHotKey();
     paint(hud);
     hud.closeAtOnce();
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        hud.controller->toggleFromHotKey();
+        hud.controller->presenter().toggleFromHotKey();
         paint(hud);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
@@ -220,8 +225,8 @@ void timeKeystrokes(benchmark::State& state, const std::function<void(HUD&, std:
     hud.controller->showSearch(false);
     hud.settle();
     // The first query builds the search's index once.
-    hud.controller->setQuery(QStringLiteral("warm"));
-    hud.controller->setQuery(QString());
+    hud.controller->presenter().setQuery(QStringLiteral("warm"));
+    hud.controller->presenter().setQuery(QString());
     settleAfter(hud);
     std::vector<double> times;
     std::size_t next = 0;
@@ -232,12 +237,12 @@ void timeKeystrokes(benchmark::State& state, const std::function<void(HUD&, std:
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        hud.controller->setQuery(typed[next++ % std::size(typed)]);
+        hud.controller->presenter().setQuery(typed[next++ % std::size(typed)]);
         hud.panel->repaint();
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
-        hud.controller->setQuery(QString());
+        hud.controller->presenter().setQuery(QString());
         settleAfter(hud);
     }
     reportAgainst(state, times, 8.3);

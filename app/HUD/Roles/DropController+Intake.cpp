@@ -13,7 +13,7 @@
 #include "app/Model/HUDRows.h"
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include "core/Platform/Unicode.h"
 
@@ -142,7 +142,7 @@ void DropController::receiveDrop(const std::vector<std::filesystem::path>& files
     for (const auto& file : files) {
         if (!already.contains(file.string()))
             drop->attachments.push_back(
-                PendingAttachment::make(file, m_desktop.recentFiles ? m_desktop.recentFiles->access(file) : nullptr,
+                PendingAttachment::make(file, m_desktop.recentFiles.access(file),
                                         m_desktop.securityScopes));
     }
     keepWaiting(std::move(*drop));

@@ -30,10 +30,8 @@ DropController::~DropController() = default;
 
 void DropController::wire()
 {
-    if (!m_desktop.dropPanels)
-        return;
     QPointer<DropController> self = this;
-    m_dropCatcher = std::make_unique<DropCatcher>(*m_desktop.dropPanels);
+    m_dropCatcher = std::make_unique<DropCatcher>(m_desktop.dropPanels);
     m_dropCatcher->onDrop = [self](const DroppedItems& items) {
         if (self)
             self->receiveDrop(items);

@@ -39,7 +39,7 @@ class HUDState;
 class HUDWindow;
 class PanelActions;
 class Preferences;
-class RecentFiles;
+class RecentFileList;
 class SecurityScopeRegistry;
 class Store;
 class TopEdgeTrigger;
@@ -90,9 +90,8 @@ public:
         virtual void editNewCard(const StashCard& card) = 0;
     };
 
-    // What the drops run on. References outlive the controller; without
-    // recent files a dropped file is taken without its access, without drop
-    // panels drags reach only the panel itself.
+    // What the drops run on. References outlive the controller; where the
+    // drop panels can make no window, drags reach only the panel itself.
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
@@ -101,8 +100,9 @@ public:
         Screens& screens;
         // Grants to dropped files that came from a folder the user opened.
         SecurityScopeRegistry& securityScopes;
-        RecentFiles* recentFiles = nullptr;
-        DropPanels* dropPanels = nullptr;
+        DropPanels& dropPanels;
+        // The folder accesses under which recent files are taken.
+        RecentFileList& recentFiles;
         std::function<void(std::string_view)> log;
     };
 

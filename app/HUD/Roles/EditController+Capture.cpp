@@ -8,7 +8,7 @@
 #include "app/Model/CardTemplate.h"
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include "core/Model/VaultTextLimits.h"
 #include "core/Platform/Unicode.h"
@@ -281,7 +281,7 @@ void EditController::addWaitingFiles(const std::vector<std::filesystem::path>& u
         // A file inside a watched recent folder is reachable through that
         // folder's access.
         made.push_back(
-            PendingAttachment::make(url, m_desktop.recentFiles ? m_desktop.recentFiles->access(url) : nullptr,
+            PendingAttachment::make(url, m_desktop.recentFiles.access(url),
                                     m_desktop.securityScopes));
     }
     m_state.setFileDragOverDraft(false);

@@ -5,7 +5,7 @@
 #include "app/HUD/State/DraftStashItem.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Store.h"
-#include "app/Model/VaultSession.h"
+#include "app/Model/PanelSession.h"
 
 #include <QPointer>
 
@@ -15,13 +15,11 @@ namespace pelk {
 
 void EditController::installDraftStash()
 {
-    VaultSession* session = m_desktop.session;
-    if (!session)
-        return;
+    PanelSession& session = m_desktop.session;
     // The session outlives no controller it needs: each hook answers as if
     // nothing were unsaved once the controller is gone.
     QPointer<EditController> self = this;
-    session->setOnStash([self]() -> Result<std::vector<Bytes>> {
+    session.setOnStash([self]() -> Result<std::vector<Bytes>> {
         std::vector<Bytes> items;
         if (!self)
             return items;
@@ -30,13 +28,13 @@ void EditController::installDraftStash()
             items.emplace_back(document.begin(), document.end());
         return items;
     });
-    session->setOnReadStash([self](const Bytes& item) -> Result<bool> {
+    session.setOnReadStash([self](const Bytes& item) -> Result<bool> {
         if (!self)
             return false;
         return self->readStashedWork(std::string_view(reinterpret_cast<const char*>(item.data()), item.size()));
     });
-    session->setHasUnsavedWork([self] { return self && self->hasUnsavedWork(); });
-    session->setOnStashMessage([self](const QString& message) {
+    session.setHasUnsavedWork([self] { return self && self->hasUnsavedWork(); });
+    session.setOnStashMessage([self](const QString& message) {
         if (self)
             self->m_host.queueDraftMessage(message);
     });

@@ -1,18 +1,12 @@
 #include "app/HUD/Roles/EditController.h"
 
 #include "app/HUD/State/HUDState.h"
-#include "app/Platform/Linux/UnavailableLanguageModel.h"
 #include "app/Services/ModelCaptureSession.h"
 
 namespace pelk {
 
 void EditController::installModelCapture()
 {
-    LanguageModelProvider* provider = m_desktop.languageModel;
-    if (!provider) {
-        m_ownLanguageModel = std::make_unique<UnavailableLanguageModel>();
-        provider = m_ownLanguageModel.get();
-    }
     ModelCaptureSession::Hooks hooks{
         .flash = [this](const QString& text, bool sticky) { m_panel.flash(text, sticky, flashSeconds); },
         .readingChanged = [this](bool reading) { m_state.setModelReading(reading); },
@@ -26,7 +20,7 @@ void EditController::installModelCapture()
             },
     };
     m_modelCapture =
-        std::make_unique<ModelCaptureSession>(*provider, m_desktop.clock, m_desktop.queue, std::move(hooks));
+        std::make_unique<ModelCaptureSession>(m_desktop.languageModel, m_desktop.clock, m_desktop.queue, std::move(hooks));
 }
 
 void EditController::structureCaptureWithModel()
@@ -48,9 +42,7 @@ QString EditController::modelUnavailableReason() const { return m_modelCapture->
 
 bool EditController::languageModelAvailable() const
 {
-    const LanguageModelProvider* provider =
-        m_desktop.languageModel ? m_desktop.languageModel : m_ownLanguageModel.get();
-    return provider && provider->availability() == LanguageModelProvider::Availability::available;
+    return m_desktop.languageModel.availability() == LanguageModelProvider::Availability::available;
 }
 
 } // namespace pelk

@@ -33,10 +33,10 @@ class HUDWindow;
 class LanguageModelProvider;
 class ModelCaptureSession;
 class Onboarding;
-class RecentFiles;
+class RecentFileList;
 class SecurityScopeRegistry;
 class Store;
-class VaultSession;
+class PanelSession;
 class WatchActions;
 struct StashCard;
 
@@ -67,19 +67,20 @@ public:
         virtual void stashRestored(std::optional<HUDScreen> screen) = 0;
     };
 
-    // What writing runs on. References outlive the controller; without
-    // recent files a dropped file is taken without its access, without a
-    // session nothing is stashed, without a model capture is never structured
-    // by one.
+    // What writing runs on. References outlive the controller.
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
         HUDWindow& window;
         // Grants to files taken in from a folder the user opened.
         SecurityScopeRegistry& securityScopes;
-        RecentFiles* recentFiles = nullptr;
-        VaultSession* session = nullptr;
-        LanguageModelProvider* languageModel = nullptr;
+        // The on-device model; where the desktop has none, the one that
+        // says so.
+        LanguageModelProvider& languageModel;
+        // Keeps the unsaved work over a lock.
+        PanelSession& session;
+        // The folder accesses under which recent files are taken.
+        RecentFileList& recentFiles;
     };
 
     static constexpr double flashSeconds = PanelActions::flashSeconds;
@@ -184,7 +185,6 @@ private:
     Panel& m_host;
 
     std::unordered_set<Uuid> m_emptyCardsAwaitingDraft;
-    std::unique_ptr<LanguageModelProvider> m_ownLanguageModel;
     std::unique_ptr<ModelCaptureSession> m_modelCapture;
 };
 

@@ -15,8 +15,13 @@ FooterReset::~FooterReset()
 
 void FooterReset::start(const HUDActions& actions, double seconds)
 {
+    start(actions.panel, actions.lifetime, seconds);
+}
+
+void FooterReset::start(PanelActions& panel, QObject& lifetime, double seconds)
+{
     cancel();
-    m_pending = m_queue.postAfter(MainQueue::Seconds(seconds), [panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime)] {
+    m_pending = m_queue.postAfter(MainQueue::Seconds(seconds), [panel = &panel, alive = QPointer<QObject>(&lifetime)] {
         if (alive)
             panel->clearFooterMessage();
     });

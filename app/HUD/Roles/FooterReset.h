@@ -2,9 +2,12 @@
 
 #include "core/Platform/MainQueue.h"
 
+class QObject;
+
 namespace pelk {
 
 struct HUDActions;
+class PanelActions;
 
 // The one-shot timer that takes a flashed footer message away. A newer
 // flash cancels the older timer first and a sticky one starts none, so the
@@ -20,6 +23,8 @@ public:
     // Cancels the running reset, then clears the footer message of
     // `actions` after `seconds`, unless the controller is gone by then.
     void start(const HUDActions& actions, double seconds);
+    // The same for the footer of `panel`, unless `lifetime` is gone by then.
+    void start(PanelActions& panel, QObject& lifetime, double seconds);
     void cancel();
 
 private:

@@ -7,9 +7,14 @@ namespace pelk::HUDCallbacks {
 
 MainQueue::Pending closeAfter(const HUDActions& actions, MainQueue& queue, double delay)
 {
+    return closeAfter(actions.panel, actions.lifetime, queue, delay);
+}
+
+MainQueue::Pending closeAfter(PanelActions& panel, QObject& lifetime, MainQueue& queue, double delay)
+{
     return queue.postAfter(MainQueue::Seconds(delay),
-                           [panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime),
-                            generation = actions.panel.dismissGeneration()] {
+                           [panel = &panel, alive = QPointer<QObject>(&lifetime),
+                            generation = panel.dismissGeneration()] {
                                if (alive && panel->dismissGeneration() == generation)
                                    panel->dismiss(true, false);
                            });

@@ -22,6 +22,8 @@ namespace HUDCallbacks {
 // keeping a pending drop, unless the panel was closed or opened in between
 // (the controller's dismiss generation moved on) or the controller is gone.
 MainQueue::Pending closeAfter(const HUDActions& actions, MainQueue& queue, double delay);
+// The same for `panel`, held weakly through `lifetime`.
+MainQueue::Pending closeAfter(PanelActions& panel, QObject& lifetime, MainQueue& queue, double delay);
 
 // Settles putting a file into the scratch card under `displayName`: runs
 // `followUp` first, whatever the result and even when the controller is

@@ -3,7 +3,8 @@
 #include "app/Design/Strings.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Store.h"
-#include "app/Model/VaultSession.h"
+#include "app/Model/PanelSession.h"
+#include "app/Model/SessionCancellation.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 
@@ -68,9 +69,7 @@ void ListController::requestLease(const StashAttachment& attachment, AttachmentP
     Result<std::shared_ptr<AttachmentWork>> admitted =
         store ? store->beginWork(AttachmentWork::Kind::plaintext)
               : Result<std::shared_ptr<AttachmentWork>>(Error(AttachmentStoreError(AttachmentStoreError::Code::closed)));
-    if (!admitted || !m_env.activities) {
-        if (admitted)
-            (*admitted)->finish();
+    if (!admitted) {
         m_panel.flash(Strings::say("couldNotReadFile"), false, flashSeconds);
         return;
     }
@@ -78,14 +77,14 @@ void ListController::requestLease(const StashAttachment& attachment, AttachmentP
 
     const std::optional<HUDRow> row = selectedRow();
     LeaseRequest request{.id = Uuid::random(),
-                         .generation = m_env.session ? m_env.session->generation() : 0,
-                         .cancellation = m_env.session ? m_env.session->cancellation() : nullptr,
+                         .generation = m_env.session.generation(),
+                         .cancellation = m_env.session.cancellation(),
                          .rowID = row ? std::optional(row->id()) : std::nullopt,
-                         .changeCount = m_env.clipboard ? m_env.clipboard->changeCount() : 0,
+                         .changeCount = m_env.clipboard.changeCount(),
                          .showsProgress = attachment.byteSize > AttachmentLimits::progressBytes};
     m_pendingLease = PendingLease{request.id, attachment.id, work, purpose};
 
-    AttachmentActivities& activities = *m_env.activities;
+    AttachmentActivities& activities = m_env.activities;
     QPointer<ListController> self = this;
     activities.setOnDragAction([self](const Uuid& attachmentID) {
         if (self)
@@ -133,8 +132,8 @@ void ListController::deliverLease(const LeaseRequest& request, const std::shared
     }
     const AttachmentPurpose purpose = m_pendingLease->purpose;
     m_pendingLease.reset();
-    if (request.showsProgress && m_env.activities)
-        m_env.activities->finish(request.id);
+    if (request.showsProgress)
+        m_env.activities.finish(request.id);
     const bool fresh = !work->isCancelled() && leaseIsFresh(request, purpose);
     if (!fresh) {
         if (made)
@@ -152,7 +151,7 @@ bool ListController::leaseIsFresh(const LeaseRequest& request, AttachmentPurpose
 {
     if (request.cancellation && request.cancellation->isCancelled())
         return false;
-    if (m_env.session && m_env.session->generation() != request.generation)
+    if (m_env.session.generation() != request.generation)
         return false;
     switch (purpose) {
     case AttachmentPurpose::preview: {
@@ -160,7 +159,7 @@ bool ListController::leaseIsFresh(const LeaseRequest& request, AttachmentPurpose
         return (row ? std::optional(row->id()) : std::nullopt) == request.rowID;
     }
     case AttachmentPurpose::clipboard:
-        return !m_env.clipboard || m_env.clipboard->changeCount() == request.changeCount;
+        return m_env.clipboard.changeCount() == request.changeCount;
     case AttachmentPurpose::openInApp:
     case AttachmentPurpose::dragOut:
         return true;
@@ -175,15 +174,13 @@ void ListController::cancelPendingLease()
     const std::shared_ptr<AttachmentWork> work = m_pendingLease->work;
     m_pendingLease.reset();
     work->cancel();
-    if (!m_env.activities)
-        return;
     std::vector<Uuid> shown;
-    for (const auto& [id, activity] : m_env.activities->items()) {
+    for (const auto& [id, activity] : m_env.activities.items()) {
         if (activity.work == work)
             shown.push_back(id);
     }
     for (const Uuid& id : shown)
-        m_env.activities->finish(id);
+        m_env.activities.finish(id);
 }
 
 void ListController::dragActionStarted(const Uuid& attachmentID)
@@ -233,10 +230,7 @@ void ListController::dragOutSelection()
 
 void ListController::copyAttachment(std::shared_ptr<AttachmentLease> lease, bool drag)
 {
-    if (m_env.clipboard)
-        m_env.clipboard->copyFile(std::move(lease));
-    else
-        lease->release();
+    m_env.clipboard.copyFile(std::move(lease));
     m_panel.flash(Strings::say(drag ? "fileOnClipboard" : "copiedFile"), false, flashSeconds);
     m_panel.closeAfterCopy(drag ? dragCloseSeconds : copyCloseSeconds);
 }

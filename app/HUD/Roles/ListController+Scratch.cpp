@@ -6,7 +6,7 @@
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/HUDRows.h"
 #include "app/Model/Store.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include <filesystem>
 
@@ -138,7 +138,7 @@ void ListController::putSelectionInScratch()
             return;
         const std::filesystem::path& url = external->file.url;
         const PendingAttachment pending =
-            PendingAttachment::make(url, m_env.recentFiles ? m_env.recentFiles->access(url) : nullptr,
+            PendingAttachment::make(url, m_env.recentFiles.access(url),
                                     m_env.securityScopes);
         if (!m_store.ensureScratch()) {
             m_panel.flash(Strings::say("couldNotPutInScratch"), false, flashSeconds);

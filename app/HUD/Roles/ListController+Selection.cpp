@@ -183,8 +183,7 @@ void ListController::copyExternalFile(const RecentFile& file)
 {
     if (!stillThere(file))
         return;
-    if (m_env.clipboard)
-        m_env.clipboard->copyFileURL(file.url);
+    m_env.clipboard.copyFileURL(file.url);
     m_panel.flash(Strings::say("copiedFile"), false, flashSeconds);
     m_panel.closeAfterCopy(copyCloseSeconds);
 }

@@ -7,21 +7,11 @@
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
 #include "app/Services/QuickLookBridge.h"
-#include "app/Services/RecentFiles.h"
+#include "app/Services/RecentFileList.h"
 
 #include <algorithm>
 
 namespace pelk {
-
-namespace {
-
-const std::vector<RecentFile>& noFiles()
-{
-    static const std::vector<RecentFile> none;
-    return none;
-}
-
-} // namespace
 
 ListController::ListController(Store& store, HUDState& state, AppLock& lock, Onboarding* onboarding, MainQueue& queue,
                                Preferences& preferences, Services services, Roles roles)
@@ -70,13 +60,12 @@ void ListController::attachmentContextChanged()
         return;
     m_attachmentContext = std::move(context);
     cancelPendingLease();
-    if (m_env.activities)
-        m_env.activities->releasePrepared();
+    m_env.activities.releasePrepared();
 }
 
 const std::vector<RecentFile>& ListController::recentFiles() const
 {
-    return m_env.recentFiles ? m_env.recentFiles->files() : noFiles();
+    return m_env.recentFiles.files();
 }
 
 void ListController::releaseHeldFiles()
@@ -84,8 +73,7 @@ void ListController::releaseHeldFiles()
     for (const auto& lease : m_heldLeases)
         lease->release();
     m_heldLeases.clear();
-    if (m_env.recentFiles)
-        m_env.recentFiles->stop();
+    m_env.recentFiles.stop();
 }
 
 void ListController::popOutSelection()
@@ -115,21 +103,20 @@ ListActions::ClipboardClearing ListController::clipboardClearing() const
     return {m_preferences.clipboardAutoClear(), m_preferences.clipboardAutoClearSeconds()};
 }
 
-// Without the recent files' service no file has a cached icon, and rows
-// draw their type's.
+// A file published without an icon has a null one, and its row draws its
+// type's.
 QImage ListController::externalFileIcon(const RecentFile& file) const
 {
-    return m_env.recentFiles ? m_env.recentFiles->icon(file) : QImage();
+    return m_env.recentFiles.icon(file);
 }
 
-bool ListController::previewIsVisible() const { return m_env.quickLook && !m_env.quickLook->items().empty(); }
+bool ListController::previewIsVisible() const { return !m_env.quickLook.items().empty(); }
 
 // --- Writes
 
 void ListController::copyText(const QString& text, bool sensitive)
 {
-    if (m_env.clipboard)
-        m_env.clipboard->copy(text, sensitive);
+    m_env.clipboard.copy(text, sensitive);
 }
 
 void ListController::recordUse(const Uuid& fieldID) { m_store.recordUse(fieldID); }
@@ -138,20 +125,17 @@ void ListController::dismissOverwritten(const Store::Overwritten& entry) { m_sto
 
 void ListController::presentPreview(const std::filesystem::path& file)
 {
-    if (m_env.quickLook)
-        m_env.quickLook->present(file);
+    m_env.quickLook.present(file);
 }
 
 void ListController::presentPreview(std::shared_ptr<AttachmentLease> lease)
 {
-    if (m_env.quickLook)
-        m_env.quickLook->present(std::move(lease));
+    m_env.quickLook.present(std::move(lease));
 }
 
 void ListController::dismissPreview()
 {
-    if (m_env.quickLook)
-        m_env.quickLook->dismiss();
+    m_env.quickLook.dismiss();
 }
 
 } // namespace pelk

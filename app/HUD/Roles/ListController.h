@@ -37,11 +37,11 @@ class Onboarding;
 class PanelActions;
 class Preferences;
 class QuickLookBridge;
-class RecentFiles;
+class RecentFileList;
 class SessionCancellation;
 class SecurityScopeRegistry;
 class Store;
-class VaultSession;
+class PanelSession;
 class WatchActions;
 
 // The rows of the list screens and the files behind them: what the
@@ -80,15 +80,15 @@ public:
         Panel& host;
     };
 
-    // Desktop services; any may be null, and what needs a missing one does
-    // nothing.
+    // Desktop services; they outlive the controller.
     struct Services {
         SecurityScopeRegistry& securityScopes;
-        RecentFiles* recentFiles = nullptr;
-        AttachmentActivities* activities = nullptr;
-        QuickLookBridge* quickLook = nullptr;
-        ClipboardService* clipboard = nullptr;
-        VaultSession* session = nullptr;
+        AttachmentActivities& activities;
+        QuickLookBridge& quickLook;
+        ClipboardService& clipboard;
+        // The generation a lease is made for.
+        PanelSession& session;
+        RecentFileList& recentFiles;
     };
 
     // How a pop-out was refused; none when it opened.

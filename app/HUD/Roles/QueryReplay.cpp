@@ -33,8 +33,13 @@ void replay(PanelActions& panel, const std::optional<KeyPress>& key)
 
 void begin(const HUDActions& actions, MainQueue& queue, const std::optional<KeyPress>& key)
 {
-    actions.panel.resetSearchRows();
-    queue.post([panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime), key] {
+    begin(actions.panel, actions.lifetime, queue, key);
+}
+
+void begin(PanelActions& panel, QObject& lifetime, MainQueue& queue, const std::optional<KeyPress>& key)
+{
+    panel.resetSearchRows();
+    queue.post([panel = &panel, alive = QPointer<QObject>(&lifetime), key] {
         if (alive)
             replay(*panel, key);
     });

@@ -4,10 +4,13 @@
 
 #include <optional>
 
+class QObject;
+
 namespace pelk {
 
 struct HUDActions;
 class MainQueue;
+class PanelActions;
 
 // Moves typing that began on another screen into the query field without
 // losing the key that began it.
@@ -21,6 +24,8 @@ namespace QueryReplay {
 // typed at the caret. Without a field, or one that does not edit, the key's
 // text goes straight into the query. So the first key is never lost.
 void begin(const HUDActions& actions, MainQueue& queue, const std::optional<KeyPress>& key);
+// The same for the query field of `panel`, held weakly through `lifetime`.
+void begin(PanelActions& panel, QObject& lifetime, MainQueue& queue, const std::optional<KeyPress>& key);
 
 } // namespace QueryReplay
 

@@ -20,7 +20,7 @@ namespace pelk {
 
 TopEdgeWatch::TopEdgeWatch(Panel& panel, PanelActions& actions, AppLock& lock, MainQueue& queue, const Clock& clock,
                            Preferences& preferences, Screens& screens, PointerMonitor& pointer, WindowFocus& focus,
-                           DropPanels* dropPanels, std::function<void(std::string_view)> log)
+                           DropPanels& dropPanels, std::function<void(std::string_view)> log)
     : m_panel(panel)
     , m_actions(actions)
     , m_lock(lock)
@@ -72,10 +72,8 @@ void TopEdgeWatch::wire()
 
 void TopEdgeWatch::makeTrigger()
 {
-    if (!m_dropPanels)
-        return;
     QPointer<TopEdgeWatch> self = this;
-    m_topEdgeTrigger = std::make_unique<TopEdgeTrigger>(*m_dropPanels, m_screens, m_log);
+    m_topEdgeTrigger = std::make_unique<TopEdgeTrigger>(m_dropPanels, m_screens, m_log);
     m_topEdgeTrigger->onDragEntered = [self](const ScreenInfo& screen) {
         if (self)
             self->m_panel.carriedToTopEdge(screen);

@@ -66,10 +66,10 @@ public:
     static constexpr double preciseScrollToOpen = 24;
     static constexpr double pressPollSeconds = 0.05;
 
-    // `dropPanels` may be null: then no strip catches drags at the top.
+    // Where `dropPanels` can make no window, no strip catches drags at the top.
     TopEdgeWatch(Panel& panel, PanelActions& actions, AppLock& lock, MainQueue& queue, const Clock& clock,
                  Preferences& preferences, Screens& screens, PointerMonitor& pointer, WindowFocus& focus,
-                 DropPanels* dropPanels, std::function<void(std::string_view)> log);
+                 DropPanels& dropPanels, std::function<void(std::string_view)> log);
     ~TopEdgeWatch() override;
 
     // Builds the strips and follows the pointer, the screens and the
@@ -142,7 +142,7 @@ private:
     Screens& m_screens;
     PointerMonitor& m_pointer;
     WindowFocus& m_focus;
-    DropPanels* m_dropPanels;
+    DropPanels& m_dropPanels;
     std::function<void(std::string_view)> m_log;
 
     bool m_openedByHover = false;

@@ -58,10 +58,9 @@ protected:
 
     HUDController& make(Onboarding* onboarding = nullptr)
     {
-        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
-        environment.activities = &hudActivities;
-        environment.clipboard = &clipboardService;
-        environment.session = session.get();
+        HUDController::Environment environment =
+            PanelDesktop::environment(mainQueue, clock, preferences, nullptr,
+                                      {.activities = &hudActivities, .clipboard = &clipboardService, .session = session.get()});
         hud = std::make_unique<HUDController>(store, *appLock, onboarding, std::move(environment));
         hud->list().setOpenURL([this](const QUrl& url) {
             opened.push_back(url);
@@ -122,7 +121,7 @@ protected:
     // Shows the rows of a card on the card screen, the selection on `rowID`.
     void showCard(const StashCard& card, const std::optional<QString>& rowID = std::nullopt)
     {
-        hud->open(card);
+        hud->presenter().open(card);
         if (rowID)
             hud->list().select(static_cast<int>(*state().rows().indexOf(*rowID)));
     }

@@ -46,8 +46,8 @@ protected:
         const QRect geometry(0, 0, 1600, 1000);
         screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), geometry, geometry}});
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
-        environment.hotKeys = &registry;
+        HUDController::Environment environment =
+            PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         mainQueue.runUntilIdle();
         context.emplace(services.context({.store = &store}));
@@ -64,8 +64,8 @@ protected:
 
     CardScreenView* show(const Uuid& cardID)
     {
-        hud->open(*store.card(cardID));
-        view = new CardScreenView(hud->state(), hud->list(), *hud, *context, &root);
+        hud->presenter().open(*store.card(cardID));
+        view = new CardScreenView(hud->state(), hud->list(), hud->presenter(), *context, &root);
         root.resize(520, 700);
         view->setGeometry(0, 0, 520, view->heightForWidth(520));
         root.show();
@@ -158,7 +158,7 @@ TEST_F(CardScreenStoreTest, ACardOfOneImageShowsItAndAFieldTurnsItIntoRows)
     StashCard grown = stored(c.id);
     grown.fields.push_back(field("Place", "Lisbon"));
     ASSERT_TRUE(store.save(grown));
-    hud->open(*store.card(c.id));
+    hud->presenter().open(*store.card(c.id));
     EXPECT_EQ(screen->soleImage(), nullptr);
     EXPECT_TRUE(qobject_cast<FieldRowView*>(screen->row(0)));
 }

@@ -87,7 +87,9 @@ protected:
         drops = std::make_unique<DropController>(
             store, *desktop.lock, state,
             DropController::Desktop{mainQueue, clock, desktop.preferences, desktop.window, desktop.screens,
-                                    *desktop.securityScopes, nullptr, dropPanels, [](std::string_view) {}},
+                                    *desktop.securityScopes,
+                                    dropPanels ? *dropPanels : desktop.services(mainQueue, clock).windowless,
+                                    desktop.services(mainQueue, clock).recentFiles, [](std::string_view) {}},
             panel, panel, panel);
         drops->wire();
         mainQueue.runUntilIdle();

@@ -196,8 +196,8 @@ TEST_P(DropPanelsX11Test, TextCarriedToASecondMonitorOpensThePanelThere)
     carry({100, 360}, {{110, 350}, {300, 200}, {480, 60}, {480, 30}, {482, 30}});
     ASSERT_TRUE(waitForDrop()) << output().toStdString();
     EXPECT_EQ(drop()->text, std::optional<std::string>("door code 4471"));
-    ASSERT_TRUE(controller.activeScreen());
-    EXPECT_EQ(controller.activeScreen()->name, monitors[1]);
+    ASSERT_TRUE(controller.presenter().activeScreen());
+    EXPECT_EQ(controller.presenter().activeScreen()->name, monitors[1]);
     EXPECT_EQ(client.focusedWindow(), window);
 }
 
@@ -207,8 +207,8 @@ TEST_P(DropPanelsX11Test, TextDroppedOverTheOpenPanelJoinsTheDrop)
         GTEST_SKIP() << "without a compositor the panel's own drop target takes these drags";
     HUDController& controller = make();
     controller.showSearch(false);
-    controller.setPanelContentHeight(300);
-    controller.updateFrame();
+    controller.presenter().setPanelContentHeight(300);
+    controller.presenter().updateFrame();
     QTest::qWait(300);
     ASSERT_TRUE(controller.drops().dropCatcher()->panel()->isVisible());
 

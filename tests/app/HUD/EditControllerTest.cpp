@@ -65,14 +65,17 @@ protected:
     {
         StoreFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
+        PanelServices& services = desktop.services(mainQueue, clock);
         drops = std::make_unique<DropController>(
             store, *desktop.lock, state,
             DropController::Desktop{mainQueue, clock, desktop.preferences, desktop.window, desktop.screens,
-                                    *desktop.securityScopes, nullptr, nullptr, [](std::string_view) {}},
+                                    *desktop.securityScopes, services.windowless, services.recentFiles,
+                                    [](std::string_view) {}},
             panel, panel, panel);
         edit = std::make_unique<EditController>(store, *desktop.lock, nullptr, state,
                                                 EditController::Desktop{mainQueue, clock, desktop.window,
-                                                                        *desktop.securityScopes},
+                                                                        *desktop.securityScopes, services.languageModel,
+                                                                        services.session, services.recentFiles},
                                                 panel, panel, *drops, panel);
     }
     void TearDown() override

@@ -58,7 +58,7 @@ protected:
 TEST_F(EditScreensControllerTest, EditingACardsValueAndSaving)
 {
     const SharedCard card = addCard("Bank", {field("User", "ann"), field("PIN", "1234"), field("Note", "n")});
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->edit().beginEditingOpenCard();
     ASSERT_TRUE(draft());
     auto* view = show<EditScreenView>();

@@ -37,9 +37,8 @@ protected:
         ASSERT_OK(session->unlock(true));
         preferences.setTopEdgeEnabled(false);
         appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
-        environment.session = session.get();
-        environment.languageModel = &model;
+        HUDController::Environment environment = PanelDesktop::environment(
+            mainQueue, clock, preferences, nullptr, {.languageModel = &model, .session = session.get()});
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         // As the application does: the lock empties the panel before the store closes.
         session->setOnClose([this] { hud->releasePlaintext(); });

@@ -130,7 +130,7 @@ TEST_F(HUDControllerActionsTest, AClosingOrReopeningBeforeTheDelayedCloseCancels
     hud->list().activateSelection();
     // Escape within the delay closes once: the deferred close finds the
     // panel closed by someone else and does nothing.
-    hud->dismiss(true, false);
+    hud->presenter().dismiss(true, false);
     window.finishSlide();
     EXPECT_EQ(focus.activated.size(), 1u);
     mainQueue.advance(1);
@@ -141,7 +141,7 @@ TEST_F(HUDControllerActionsTest, AClosingOrReopeningBeforeTheDelayedCloseCancels
     search("IBAN");
     hud->list().select(indexOf(fieldRow(*card, 0)));
     hud->list().activateSelection();
-    hud->dismiss(true, false);
+    hud->presenter().dismiss(true, false);
     openPanel();
     mainQueue.advance(1);
     EXPECT_TRUE(hud->isShown());
@@ -155,7 +155,7 @@ TEST_F(HUDControllerActionsTest, CopyingAllFieldsOfTheOpenCard)
     make();
     openPanel();
 
-    hud->open(*bank);
+    hud->presenter().open(*bank);
     hud->list().copyAllFields();
     EXPECT_EQ(pasteboard.text(), "IBAN\tDE00\nPIN\t1234\nNote\tblue door");
     EXPECT_TRUE(pasteboard.formats().contains(ClipboardService::concealedType));
@@ -166,7 +166,7 @@ TEST_F(HUDControllerActionsTest, CopyingAllFieldsOfTheOpenCard)
     EXPECT_FALSE(hud->isShown());
 
     openPanel();
-    hud->open(*empty);
+    hud->presenter().open(*empty);
     pasteboard.copyElsewhere("before");
     hud->list().copyAllFields();
     EXPECT_EQ(footer(), "Nothing to copy");
@@ -182,7 +182,7 @@ TEST_F(HUDControllerActionsTest, TheScratchCardCopiesItsItemsWithBlankLinesBetwe
     ASSERT_TRUE(store.putInScratch("second", false));
     make();
     openPanel();
-    hud->open(*store.scratch());
+    hud->presenter().open(*store.scratch());
     hud->list().copyAllFields();
     EXPECT_EQ(pasteboard.text(), "second\n\nfirst");
     EXPECT_FALSE(pasteboard.formats().contains(ClipboardService::concealedType));
@@ -193,13 +193,13 @@ TEST_F(HUDControllerActionsTest, AllCardsWithOnlyTheScratchCardSaysNothingIsKept
     ASSERT_TRUE(store.putInScratch("loose", false));
     make();
     openPanel();
-    hud->showAllCards(std::nullopt, std::nullopt);
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    hud->presenter().showAllCards(std::nullopt, std::nullopt);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Nothing kept yet.");
 
     addCard("Bank");
-    hud->showAllCards(std::nullopt, std::nullopt);
-    EXPECT_EQ(hud->screen(), HUDScreen::allCards);
+    hud->presenter().showAllCards(std::nullopt, std::nullopt);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::allCards);
     EXPECT_FALSE(footer());
 }
 
@@ -213,12 +213,12 @@ TEST_F(HUDControllerActionsTest, ReturnOnTheIdleTrashAndLockScreens)
 
     hud->list().activateSelection();
     EXPECT_TRUE(hud->isShown());
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
 
-    hud->showTrash();
+    hud->presenter().showTrash();
     hud->list().activateSelection();
     EXPECT_EQ(store.card(bank->id)->title, "Bank");
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Restored “Bank”");
 }
 
@@ -329,7 +329,7 @@ TEST_F(HUDControllerActionsTest, RevealShowsOnlySensitiveFieldsForTenSeconds)
     const SharedCard card = addCard("Bank", {field("IBAN", "DE00"), field("PIN", "1234", true)});
     make();
     openPanel();
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->list().select(indexOf(fieldRow(*card, 0)));
     hud->list().revealSelectedField();
     EXPECT_TRUE(state().revealedFieldIDs().empty());
@@ -349,12 +349,12 @@ TEST_F(HUDControllerActionsTest, OpeningFromAFieldRowAndComingBackToIt)
     const HUDRow row = fieldRow(*card, 0);
     hud->list().select(indexOf(row));
     hud->list().openSelectedCard();
-    EXPECT_EQ(hud->screen(), HUDScreen::card);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::card);
     EXPECT_EQ(state().openCardID(), card->id);
     // Opening the card again from its own screen keeps where it came from.
-    hud->open(*card);
-    hud->leaveCard();
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    hud->presenter().open(*card);
+    hud->presenter().leaveCard();
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_EQ(hud->list().selectedRow()->id(), row.id());
 }
 
@@ -425,8 +425,8 @@ TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
     const Case cases[] = {
         {"moving on from a preview", AttachmentPurpose::preview, [&] { hud->list().moveSelection(1); }},
         {"another clipboard write", AttachmentPurpose::clipboard, [&] { pasteboard.copyElsewhere("elsewhere"); }},
-        {"closing the panel", AttachmentPurpose::openInApp, [&] { hud->dismiss(false, false); }},
-        {"a new query", AttachmentPurpose::dragOut, [&] { hud->setQuery(QStringLiteral("oth")); }},
+        {"closing the panel", AttachmentPurpose::openInApp, [&] { hud->presenter().dismiss(false, false); }},
+        {"a new query", AttachmentPurpose::dragOut, [&] { hud->presenter().setQuery(QStringLiteral("oth")); }},
         // Last: the file is gone afterwards.
         {"its attachment removed", AttachmentPurpose::openInApp, [&, &file = file, &card = card] { ASSERT_TRUE(store.detach(file.id, card->id)); }},
     };
@@ -449,7 +449,7 @@ TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
         if (c.purpose == AttachmentPurpose::clipboard) {
             EXPECT_EQ(pasteboard.text(), "elsewhere");
         }
-        hud->dismiss(false, false);
+        hud->presenter().dismiss(false, false);
         window.finishSlide();
     }
 }
@@ -495,7 +495,7 @@ TEST_F(HUDControllerActionsTest, DraggingTheSameAttachmentKeepsTheRequest_Anothe
     const auto [other, otherFile] = addCardWithFile("Other", "other.txt", "other");
     make();
     openPanel();
-    hud->open(*card);
+    hud->presenter().open(*card);
 
     struct Case {
         const char* name;
@@ -527,7 +527,7 @@ TEST_F(HUDControllerActionsTest, OptionReturnPutsTheFileOutForDraggingAndClosesA
     const auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     make();
     openPanel();
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->list().dragOutSelection();
     settleLeases();
     EXPECT_EQ(footer(), "File on the clipboard: paste or drop it");
@@ -549,7 +549,7 @@ TEST_F(HUDControllerActionsTest, OpeningAnAttachmentHoldsItsCopyOrSaysItCouldNot
     havePreviousApplication();
     make();
     openPanel();
-    hud->open(*card);
+    hud->presenter().open(*card);
 
     opens = false;
     hud->list().openSelectionInDefaultApp();
@@ -575,7 +575,7 @@ TEST_F(HUDControllerActionsTest, ALeaseWithoutAnOpenDrawerCannotBeRead)
     const auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     make();
     openPanel();
-    hud->open(*card);
+    hud->presenter().open(*card);
     store.attachments()->close();
     hud->list().activateSelection();
     EXPECT_EQ(footer(), "Couldn't read the file");

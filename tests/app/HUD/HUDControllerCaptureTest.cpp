@@ -70,7 +70,7 @@ TEST_F(HUDControllerCaptureTest, SavingACaptureKeepsTheParsedCardAndItsFiles)
     EXPECT_TRUE(state().capturePending().empty());
     EXPECT_EQ(footer(), Strings::say("kept", QStringLiteral("Home bank")));
     settleIntakes();
-    const SharedCard card = hud->openCard();
+    const SharedCard card = hud->presenter().openCard();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->title, "Home bank");
     ASSERT_EQ(card->fields.size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(HUDControllerCaptureTest, AFilesOnlyCaptureWhoseFilesAllFailRemovesItsCar
         hud->edit().addWaitingFiles({lost});
         std::filesystem::remove(lost);
         hud->edit().commitCapture();
-        const SharedCard made = hud->openCard();
+        const SharedCard made = hud->presenter().openCard();
         ASSERT_TRUE(made);
         EXPECT_EQ(made->title, editing ? "b" : "a");
         if (editing)
@@ -145,11 +145,11 @@ TEST_F(HUDControllerCaptureTest, AnIntakeFailureWhileHiddenWaitsForTheNextOpenin
     std::filesystem::remove(lost);
     hud->edit().attachWaitingFiles({pending}, card->id, false);
     settleIntakes();
-    ASSERT_EQ(hud->deferredIntakeFailures().size(), 1u);
-    EXPECT_TRUE(hud->deferredIntakeFailures()[0].startsWith(Strings::savedFiles(0, 1, QStringLiteral("Docs"))));
+    ASSERT_EQ(hud->presenter().deferredIntakeFailures().size(), 1u);
+    EXPECT_TRUE(hud->presenter().deferredIntakeFailures()[0].startsWith(Strings::savedFiles(0, 1, QStringLiteral("Docs"))));
 
     hud->showSearch(false);
-    EXPECT_TRUE(hud->deferredIntakeFailures().empty());
+    EXPECT_TRUE(hud->presenter().deferredIntakeFailures().empty());
     EXPECT_TRUE(footer() && footer()->contains(Strings::savedFiles(0, 1, QStringLiteral("Docs"))));
 }
 
@@ -177,7 +177,7 @@ TEST_F(HUDControllerCaptureTest, TemplatesFromACaptureWithFilesKeepTheCapture)
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     EXPECT_EQ(state().capturePending().size(), 1u);
 
-    hud->showTemplates();
+    hud->presenter().showTemplates();
     hud->edit().beginBlankCard();
     ASSERT_TRUE(draft());
     EXPECT_EQ(draft()->pendingAttachments.size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
     EXPECT_EQ(hud->list().selectedRow()->id(), rowID);
 
     // From the scratch card's screen: unchanged, one Escape goes back.
-    hud->open(*store.scratch());
+    hud->presenter().open(*store.scratch());
     state().setSelectedIndex(static_cast<int>(*state().rows().indexOf(rowID)));
     hud->edit().editScratchText();
     ASSERT_TRUE(state().scratchEdit());
@@ -253,7 +253,7 @@ TEST_F(HUDControllerCaptureTest, ClosingThePanelStopsAModelRead)
     capture(QStringLiteral("Wifi: hunter2"));
     hud->edit().structureCaptureWithModel();
     pumpUntil([&] { return model.readerWaiting(); });
-    hud->dismiss(false, false);
+    hud->presenter().dismiss(false, false);
     EXPECT_FALSE(state().isModelReading());
     EXPECT_TRUE(model.cancelled());
     model.finish();
@@ -286,7 +286,7 @@ TEST_F(HUDControllerCaptureTest, AModelAnswerOpensAsADraftOfTheCapture)
 
     // The model's fields are plain text, and saving still guesses their types.
     hud->edit().commitEdit();
-    const SharedCard saved = hud->openCard();
+    const SharedCard saved = hud->presenter().openCard();
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->fields.size(), 2u);
     EXPECT_EQ(saved->fields[0].type, FieldType::text);

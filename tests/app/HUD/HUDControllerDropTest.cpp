@@ -166,18 +166,18 @@ TEST_F(HUDControllerDropTest, ANewDropIsAimedAtTheOpenCardElseTheFirstElseANewCa
     HUDController& controller = make();
     controller.drops().receiveDrop(QStringLiteral("one"));
     EXPECT_EQ(drop()->destination, Destination::newCard());
-    controller.dismiss(false, false);
+    controller.presenter().dismiss(false, false);
     window.finishSlide();
 
     const SharedCard first = addCard("First");
     const SharedCard second = addCard("Second");
     controller.drops().receiveDrop(QStringLiteral("two"));
     EXPECT_EQ(drop()->destination, Destination::card(first->id));
-    controller.dismiss(false, false);
+    controller.presenter().dismiss(false, false);
     window.finishSlide();
 
     openAndSettle();
-    controller.open(*second);
+    controller.presenter().open(*second);
     controller.drops().prepareForDrop(mainScreen);
     controller.drops().receiveDrop(QStringLiteral("three"));
     EXPECT_EQ(drop()->destination, Destination::card(second->id));
@@ -188,7 +188,7 @@ TEST_F(HUDControllerDropTest, RefusedDropsSayWhyOrNothing)
     HUDController& controller = make();
     openAndSettle();
     controller.state().setDraft(EditDraft());
-    controller.setScreen(HUDScreen::edit);
+    controller.presenter().setScreen(HUDScreen::edit);
     controller.drops().receiveDrop(QStringLiteral("text"));
     EXPECT_EQ(footer(), say("finishWritingFirst"));
     EXPECT_FALSE(drop());
@@ -198,9 +198,9 @@ TEST_F(HUDControllerDropTest, RefusedDropsSayWhyOrNothing)
     EXPECT_EQ(controller.state().screen(), HUDScreen::edit);
 
     controller.state().setDraft(std::nullopt);
-    controller.setScreen(HUDScreen::search);
+    controller.presenter().setScreen(HUDScreen::search);
     controller.list().setDraggingOut(true);
-    controller.clearFooterMessage();
+    controller.presenter().clearFooterMessage();
     controller.drops().receiveDrop(QStringLiteral("text"));
     EXPECT_FALSE(drop());
     EXPECT_EQ(footer(), QString());
@@ -398,12 +398,12 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
     // The same after the panel closed: the notice waits for the next opening.
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("b.pdf")});
     controller.drops().saveDrop();
-    controller.dismiss(false, false);
+    controller.presenter().dismiss(false, false);
     window.finishSlide();
     settle();
     EXPECT_EQ(attachmentCount(bank->id), 2u);
-    ASSERT_FALSE(controller.deferredIntakeFailures().empty());
-    EXPECT_EQ(controller.deferredIntakeFailures().back(), say("couldNotSave"));
+    ASSERT_FALSE(controller.presenter().deferredIntakeFailures().empty());
+    EXPECT_EQ(controller.presenter().deferredIntakeFailures().back(), say("couldNotSave"));
 }
 
 TEST_F(HUDControllerDropTest, ASaveFinishingAfterTheCloseQueuesItsFailures)
@@ -412,10 +412,10 @@ TEST_F(HUDControllerDropTest, ASaveFinishingAfterTheCloseQueuesItsFailures)
     addCard("Bank");
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{dir / "gone" / "missing.pdf"});
     controller.drops().saveDrop();
-    controller.dismiss(false, false);
+    controller.presenter().dismiss(false, false);
     window.finishSlide();
     settle();
-    EXPECT_FALSE(controller.deferredIntakeFailures().empty());
+    EXPECT_FALSE(controller.presenter().deferredIntakeFailures().empty());
     EXPECT_EQ(footer(), QString());
 }
 
@@ -434,7 +434,7 @@ TEST_F(HUDControllerDropTest, ChipOrderFromOutsideAndFromTheScratchSection)
     // A stale chip names a new card.
     controller.drops().selectDropDestination(17);
     EXPECT_EQ(drop()->destination, Destination::newCard());
-    controller.dismiss(false, false);
+    controller.presenter().dismiss(false, false);
     window.finishSlide();
 
     // ⌘S on a scratch row: that item goes to a card; no scratch chip.
@@ -497,7 +497,7 @@ TEST_F(HUDControllerDropTest, ScratchItemsMoveOnlyWhereTheSectionShows)
     EXPECT_EQ(controller.list().selectedIndex(), static_cast<int>(section->lower) + 1);
     EXPECT_EQ(controller.list().selectedRow()->id(), top);
 
-    controller.setQuery(QStringLiteral("one"));
+    controller.presenter().setQuery(QStringLiteral("one"));
     mainQueue.runUntilIdle();
     EXPECT_FALSE(controller.list().scratchSectionRows());
     EXPECT_FALSE(controller.list().canMoveSelectedScratchItem());
@@ -516,7 +516,7 @@ TEST_F(HUDControllerDropTest, ScratchpadHandOversReplaceALoneTextAndAppendOtherw
     EXPECT_EQ(drop()->text, std::optional<std::string>("second"));
     EXPECT_EQ(drop()->scratchpadHandOvers, std::vector<Uuid>{second});
 
-    controller.dismiss(false, false);
+    controller.presenter().dismiss(false, false);
     window.finishSlide();
     controller.drops().keepScratchpadText(QStringLiteral("first"), first, [&] { ++refusals; });
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
@@ -593,8 +593,8 @@ TEST_F(HUDControllerDropTest, TopEdgeAndCatcherFeedTheDropScreen)
     EXPECT_EQ(drop()->text, std::optional<std::string>("from the edge"));
 
     // Laid out while shown: the catcher covers the panel up to the screen's top.
-    controller.setPanelContentHeight(300);
-    controller.updateFrame();
+    controller.presenter().setPanelContentHeight(300);
+    controller.presenter().updateFrame();
     DropCatcher* catcher = controller.drops().dropCatcher();
     ASSERT_TRUE(catcher && catcher->panel());
     EXPECT_TRUE(catcher->panel()->isVisible());
@@ -606,7 +606,7 @@ TEST_F(HUDControllerDropTest, TopEdgeAndCatcherFeedTheDropScreen)
     EXPECT_TRUE(catcherPanel->drop(files));
     EXPECT_EQ(drop()->attachments.size(), 1u);
 
-    controller.dismiss(false, false);
+    controller.presenter().dismiss(false, false);
     window.finishSlide();
     mainQueue.runUntilIdle();
     EXPECT_FALSE(catcher->panel()->isVisible());
@@ -623,8 +623,8 @@ TEST_F(HUDControllerDropTest, LeavingTheCatcherForThePanelIsNoExit)
 {
     HUDController& controller = make();
     openAndSettle();
-    controller.setPanelContentHeight(300);
-    controller.updateFrame();
+    controller.presenter().setPanelContentHeight(300);
+    controller.presenter().updateFrame();
     auto* catcherPanel = panels.live(DropPanels::Role::catcher).front();
     const DropPanel::Handlers panelTarget = controller.drops().panelDropHandlers();
     QMimeData text;

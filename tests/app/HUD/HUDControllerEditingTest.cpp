@@ -16,7 +16,7 @@ protected:
     // Opens the card on the card screen and starts editing it.
     void edit(const SharedCard& card)
     {
-        hud->open(*card);
+        hud->presenter().open(*card);
         hud->edit().beginEditingOpenCard();
         ASSERT_TRUE(draft());
         ASSERT_EQ(state().screen(), HUDScreen::edit);
@@ -81,7 +81,7 @@ TEST_F(HUDControllerEditingTest, ACardDeletedElsewhereLeavesANewCardDraftThatSav
     hud->edit().commitEdit();
     EXPECT_FALSE(draft());
     EXPECT_EQ(footer(), Strings::say("created", QStringLiteral("Gone")));
-    const SharedCard opened = hud->openCard();
+    const SharedCard opened = hud->presenter().openCard();
     ASSERT_TRUE(opened);
     EXPECT_NE(opened->id, card->id);
     EXPECT_EQ(opened->fields.front().value, "43");
@@ -183,7 +183,7 @@ TEST_F(HUDControllerEditingTest, ADraftMadeFromACaptureGoesBackToItOrEmptiesItWh
     EXPECT_EQ(state().capture(), QString());
     EXPECT_TRUE(state().capturePending().empty());
     settleIntakes();
-    const SharedCard saved = hud->openCard();
+    const SharedCard saved = hud->presenter().openCard();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->title, "Router");
     EXPECT_EQ(saved->attachments.size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(HUDControllerEditingTest, DeletingTheLastStoredAttachmentMovesTheFocusToT
     ASSERT_EQ(store.card(card->id)->attachments.size(), 1u);
     const StashAttachment attachment = store.card(card->id)->attachments.front();
 
-    hud->open(*store.card(card->id));
+    hud->presenter().open(*store.card(card->id));
     hud->edit().beginEditingOpenCard(EditFocus::attachment(attachment.id));
     ASSERT_EQ(draft()->focus, EditFocus::attachment(attachment.id));
     EXPECT_TRUE(hud->edit().editFocusIsAttachment());
@@ -218,7 +218,7 @@ TEST_F(HUDControllerEditingTest, DeletingTheLastStoredAttachmentMovesTheFocusToT
 TEST_F(HUDControllerEditingTest, TrashingFromTheTitleTakesTwoPresses)
 {
     const SharedCard card = addCard("Old", {field("A", "1")});
-    hud->backToSearch(std::nullopt, std::nullopt);
+    hud->presenter().backToSearch(std::nullopt, std::nullopt);
     edit(card);
     hud->edit().setEditFocus(EditFocus::title());
     hud->edit().deleteAtEditFocus();
@@ -239,7 +239,7 @@ TEST_F(HUDControllerEditingTest, TrashingFromTheTitleTakesTwoPresses)
 TEST_F(HUDControllerEditingTest, CommandEGoesToTheScratchTextOrTheTemplates)
 {
     ASSERT_TRUE(store.putInScratch("loose note", false));
-    hud->backToSearch(std::nullopt, std::nullopt);
+    hud->presenter().backToSearch(std::nullopt, std::nullopt);
     const StashField note = store.scratch()->fields.front();
     selectRow(HUDRow{HUDRow::Field{StashCard::scratchID(), note}}.id());
     hud->edit().editSelectionOrNewCard();
@@ -257,7 +257,7 @@ TEST_F(HUDControllerEditingTest, CommandEGoesToTheScratchTextOrTheTemplates)
 
     // A field row of a card opens its editor on that value.
     const SharedCard card = addCard("Site", {field("User", "ann"), field("Pass", "pw")});
-    hud->open(*card);
+    hud->presenter().open(*card);
     selectRow(HUDRow{HUDRow::Field{card->id, card->fields[1]}}.id());
     hud->edit().editSelectionOrNewCard();
     ASSERT_TRUE(draft());
@@ -287,7 +287,7 @@ TEST_F(HUDControllerEditingTest, TemplatesAndBlankCardsStartNewDrafts)
 
     // A card without fields opens with one blank field.
     const SharedCard bare = addCard("Bare");
-    hud->open(*bare);
+    hud->presenter().open(*bare);
     hud->edit().beginEditingOpenCard();
     EXPECT_EQ(draft()->fields.size(), 1u);
     EXPECT_EQ(draft()->fields[0].value, "");
@@ -311,7 +311,7 @@ TEST_F(HUDControllerEditingTest, TypeCycleWrapsBothWaysAndSettlesTheType)
 
     // Cycled back to text, it stays text although it looks like a link.
     hud->edit().commitEdit();
-    EXPECT_EQ(hud->openCard()->fields[0].type, FieldType::text);
+    EXPECT_EQ(hud->presenter().openCard()->fields[0].type, FieldType::text);
 }
 
 TEST_F(HUDControllerEditingTest, RemovingFieldsKeepsOneAndMovesTheFocus)

@@ -64,7 +64,7 @@ TEST_F(HUDListActionsTest, TheFirstPressArmsAndAnyMoveDisarms_TheSecondTrashes)
     addCards({"Alpha", "Bank", "Visa"});
     make();
     openPanel();
-    hud->showAllCards(std::nullopt, std::nullopt);
+    hud->presenter().showAllCards(std::nullopt, std::nullopt);
     hud->list().select(1);
 
     hud->list().deleteSelectedCard();
@@ -92,7 +92,7 @@ TEST_F(HUDListActionsTest, TrashingKeepsThePlaceOrLeavesTheScreen)
     addCards({"Alpha", "Bank", "Visa"});
     make();
     openPanel();
-    hud->showAllCards(std::nullopt, std::nullopt);
+    hud->presenter().showAllCards(std::nullopt, std::nullopt);
     const auto trashSelected = [&] {
         hud->list().deleteSelectedCard();
         hud->list().deleteSelectedCard();
@@ -109,7 +109,7 @@ TEST_F(HUDListActionsTest, TrashingKeepsThePlaceOrLeavesTheScreen)
     EXPECT_EQ(selectedTitle(), "Alpha");
     // The only card: the screen is left.
     trashSelected();
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Moved “Alpha” to the trash");
 }
 
@@ -118,13 +118,13 @@ TEST_F(HUDListActionsTest, TrashingTheOpenCardReturnsToItsList)
     const auto cards = addCards({"Alpha", "Bank"});
     make();
     openPanel();
-    hud->showAllCards(std::nullopt, std::nullopt);
+    hud->presenter().showAllCards(std::nullopt, std::nullopt);
     hud->list().select(1);
     hud->list().openSelectedCard();
-    ASSERT_EQ(hud->screen(), HUDScreen::card);
+    ASSERT_EQ(hud->presenter().screen(), HUDScreen::card);
     hud->list().deleteSelectedCard();
     hud->list().deleteSelectedCard();
-    EXPECT_EQ(hud->screen(), HUDScreen::allCards);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::allCards);
     EXPECT_EQ(rowTitles(), std::vector<std::string>{"Alpha"});
     EXPECT_EQ(footer(), "Moved “Bank” to the trash");
 }
@@ -135,7 +135,7 @@ TEST_F(HUDListActionsTest, RemovingFieldsAndFilesTakesTwoPresses)
     const SharedCard card = addCard("Bank", {field("IBAN", "DE00"), unnamed});
     make();
     openPanel();
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->list().select(1);
     hud->list().deleteSelectedField();
     EXPECT_EQ(footer(), "Press again to delete this field");
@@ -156,11 +156,11 @@ TEST_F(HUDListActionsTest, DiscardingTheLastScratchItemLeavesItsCard)
     ASSERT_TRUE(store.putInScratch("loose words", false));
     make();
     openPanel();
-    hud->open(*store.scratch());
+    hud->presenter().open(*store.scratch());
     hud->list().deleteSelectedCard();
     EXPECT_EQ(footer(), "Press again to discard “loose words”");
     hud->list().deleteSelectedCard();
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Discarded “loose words”");
 }
 
@@ -172,13 +172,13 @@ TEST_F(HUDListActionsTest, TheScratchCardAndOthersFilesRefuse)
     make();
     openPanel();
 
-    hud->open(*store.scratch());
+    hud->presenter().open(*store.scratch());
     hud->list().toggleFavoriteSelection(false);
     EXPECT_EQ(footer(), "Scratch items can't be favorites");
     hud->list().toggleFavoriteSelection(true);
     EXPECT_EQ(footer(), "Scratch items can't be favorites");
 
-    hud->backToSearch(std::nullopt, std::nullopt);
+    hud->presenter().backToSearch(std::nullopt, std::nullopt);
     state().setRows(HUDRowList(HUDRows{HUDRow{HUDRow::ExternalFile{RecentFile{.url = path, .name = "report.pdf"}}}}));
     state().setSelectedIndex(0);
     hud->list().deleteSelectedCard();
@@ -193,7 +193,7 @@ TEST_F(HUDListActionsTest, CardsMoveWithinTheirEnds)
     addCards({"Alpha", "Bank", "Visa"});
     make();
     openPanel();
-    hud->showAllCards(std::nullopt, std::nullopt);
+    hud->presenter().showAllCards(std::nullopt, std::nullopt);
     hud->list().select(0);
     hud->list().moveSelectedCard(-1);
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alpha", "Bank", "Visa"}));
@@ -239,7 +239,7 @@ TEST_F(HUDListActionsTest, MarkingAFieldOrItsWholeCard)
     const SharedCard card = addCard("Bank", {field("PIN", "1234", true)});
     make();
     openPanel();
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->list().toggleFavoriteSelection(false);
     EXPECT_TRUE(store.card(card->id)->fields[0].isFavorite);
     EXPECT_FALSE(store.card(card->id)->isFavorite);
@@ -261,8 +261,8 @@ TEST_F(HUDListActionsTest, AnEmptyTrashOnlySaysSo)
     addCard("Bank");
     make();
     openPanel();
-    hud->showTrash();
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    hud->presenter().showTrash();
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "The trash is empty");
 }
 
@@ -272,8 +272,8 @@ TEST_F(HUDListActionsTest, RestoringKeepsThePlaceAndAnEmptiedTrashGoesBack)
     trashAll(cards);
     make();
     openPanel();
-    hud->showTrash();
-    ASSERT_EQ(hud->screen(), HUDScreen::trash);
+    hud->presenter().showTrash();
+    ASSERT_EQ(hud->presenter().screen(), HUDScreen::trash);
     const std::vector<std::string> order = rowTitles();
     ASSERT_EQ(order.size(), 3u);
 
@@ -287,7 +287,7 @@ TEST_F(HUDListActionsTest, RestoringKeepsThePlaceAndAnEmptiedTrashGoesBack)
     EXPECT_EQ(selectedTitle(), order[0]);
     // The only one: back to search, which shows the message.
     hud->list().restoreSelection();
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Restored “" + QString::fromStdString(order[0]) + "”");
     EXPECT_EQ(store.cards()->size(), 3u);
 }
@@ -298,7 +298,7 @@ TEST_F(HUDListActionsTest, PurgingTakesTwoPressesOnTheSameRow)
     trashAll(cards);
     make();
     openPanel();
-    hud->showTrash();
+    hud->presenter().showTrash();
     const std::vector<std::string> order = rowTitles();
 
     hud->list().purgeSelection();
@@ -319,7 +319,7 @@ TEST_F(HUDListActionsTest, EmptyingCountsWhatItWarnedOfEvenAfterASync)
     trashAll({cards[0], cards[1]});
     make();
     openPanel();
-    hud->showTrash();
+    hud->presenter().showTrash();
     hud->list().emptyTrash();
     EXPECT_EQ(footer(), "Press again to delete 2 cards for good");
 
@@ -335,7 +335,7 @@ TEST_F(HUDListActionsTest, EmptyingCountsWhatItWarnedOfEvenAfterASync)
     EXPECT_EQ(footer(), "Press again to delete 3 cards for good");
     hud->list().emptyTrash();
     EXPECT_TRUE(store.trashed()->empty());
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_EQ(footer(), "Emptied the trash");
 }
 
@@ -347,7 +347,7 @@ protected:
     void start(std::optional<OnboardingStep> step, bool prompt = false)
     {
         if (hud) {
-            hud->dismiss(false, false);
+            hud->presenter().dismiss(false, false);
             hud.reset();
         }
         loginService.setStatus(LoginItemStatus::notRegistered);
@@ -457,13 +457,13 @@ TEST_F(HUDOnboardingKeysTest, TrashingTheSamplesSkipsOnesAlreadyTrashed)
     preferences.setOnboardingSampleCardIDs({samples[0]->id, samples[1]->id, samples[2]->id});
     ASSERT_TRUE(store.deleteCard(samples[1]->id));
     start(OnboardingStep::finish);
-    hud->open(*samples[0]);
+    hud->presenter().open(*samples[0]);
 
     EXPECT_TRUE(hud->lessons().handleOnboardingShortcut(QStringLiteral("x"), commandShift));
     EXPECT_EQ(store.cards()->size(), 1u);
     EXPECT_EQ(store.cards()->front()->id, own->id);
     EXPECT_EQ(store.trashed()->size(), 3u);
-    EXPECT_EQ(hud->screen(), HUDScreen::search);
+    EXPECT_EQ(hud->presenter().screen(), HUDScreen::search);
     EXPECT_FALSE(footer());
 }
 

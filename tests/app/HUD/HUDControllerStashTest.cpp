@@ -30,7 +30,7 @@ protected:
     }
     void closePanel()
     {
-        hud->dismiss(false, false);
+        hud->presenter().dismiss(false, false);
         window.finishSlide();
         mainQueue.runUntilIdle();
     }
@@ -63,7 +63,7 @@ protected:
 TEST_F(HUDControllerStashTest, ALockKeepsTheDraftCaptureWaitingFilesAndRunningIntakes)
 {
     const SharedCard card = addCard("Bank", {field("PIN", "1234")});
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->edit().beginEditingOpenCard();
     state().updateDraft([](EditDraft& d) { d.fields[0].value = "9999"; });
     hud->edit().addWaitingFiles({file("shared.txt")});
@@ -137,7 +137,7 @@ TEST_F(HUDControllerStashTest, OfTwoStoredDraftsTheOlderFillsTheEditorAndTheNewe
 TEST_F(HUDControllerStashTest, ADraftOfACardTrashedMeanwhileComesBackAsANewCard)
 {
     const SharedCard card = addCard("Trashed", {field("Code", "1")});
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->edit().beginEditingOpenCard();
     state().updateDraft([](EditDraft& d) { d.fields[0].value = "2"; });
     lockAndUnlock();
@@ -155,7 +155,7 @@ TEST_F(HUDControllerStashTest, ADraftOfACardTrashedMeanwhileComesBackAsANewCard)
 TEST_F(HUDControllerStashTest, ADraftOfALiveCardGetsItsCurrentAttachments)
 {
     const SharedCard card = addCard("Kept", {field("Code", "1")});
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->edit().beginEditingOpenCard();
     state().updateDraft([](EditDraft& d) { d.fields[0].value = "2"; });
     lockAndUnlock();
@@ -205,7 +205,7 @@ TEST_F(HUDControllerStashTest, WhatIsNotStashed)
 
     // An unchanged stored card's draft: only the names of its waiting files.
     const SharedCard card = addCard("Same", {field("A", "1")});
-    hud->open(*card);
+    hud->presenter().open(*card);
     hud->edit().beginEditingOpenCard();
     hud->edit().addWaitingFiles({file("w.txt")});
     EXPECT_TRUE(hud->edit().unsavedDraft());
@@ -218,7 +218,7 @@ TEST_F(HUDControllerStashTest, WhatIsNotStashed)
     // A scratch text left as it was; changed, it goes with its edit.
     ASSERT_TRUE(store.putInScratch("scratch", false));
     const StashField item = store.scratch()->fields.front();
-    hud->open(*store.scratch());
+    hud->presenter().open(*store.scratch());
     state().setSelectedIndex(static_cast<int>(*state().rows().indexOf(
         HUDRow{HUDRow::Field{StashCard::scratchID(), item}}.id())));
     hud->edit().editScratchText();

@@ -73,8 +73,8 @@ protected:
     {
         session.unlocked = unlocked;
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        HUDController::Environment environment = PanelDesktop::environment(mainQueue, clock, preferences);
-        environment.hotKeys = &registry;
+        HUDController::Environment environment =
+            PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         // The warm-up's two turns.
@@ -110,7 +110,7 @@ protected:
     // Closes and lets the slide end.
     void close(bool restoreFocus = true)
     {
-        hud->dismiss(restoreFocus, false);
+        hud->presenter().dismiss(restoreFocus, false);
         window.finishSlide();
     }
 
@@ -139,7 +139,7 @@ TEST_F(HUDControllerTest, CreationWiresTheDefaultsAndWarmsUpOutOfSight)
     EXPECT_FALSE(window.visible);
     EXPECT_EQ(window.opacity, 1);
     EXPECT_FALSE(controller.state().isPanelRevealed());
-    EXPECT_FALSE(controller.isWarmingUp());
+    EXPECT_FALSE(controller.presenter().isWarmingUp());
     // The top edge is off: no pointer watch.
     EXPECT_FALSE(pointer.isStarted());
     pressHotKey(Shortcut{space, option});
@@ -172,7 +172,7 @@ TEST_F(HUDControllerTest, ResumeAfterAClose)
     for (const double after : {89.0, 90.0}) {
         SCOPED_TRACE(after);
         openAndSettle();
-        controller.open(*card);
+        controller.presenter().open(*card);
         clock.set(Date{2'000'000.0 + after * 10});
         close();
         advance(after);
@@ -212,8 +212,8 @@ TEST_F(HUDControllerTest, InputScreensResumeOnlyWithSomethingInThem)
         SCOPED_TRACE(c.name);
         openAndSettle();
         c.fill(controller.state());
-        controller.setScreen(c.screen);
-        hud->dismiss(true, true);
+        controller.presenter().setScreen(c.screen);
+        hud->presenter().dismiss(true, true);
         window.finishSlide();
         advance(c.after);
         openAndSettle();
@@ -221,7 +221,7 @@ TEST_F(HUDControllerTest, InputScreensResumeOnlyWithSomethingInThem)
         controller.state().setDraft(std::nullopt);
         controller.state().setCapture(QString());
         controller.state().setPendingDrop(std::nullopt);
-        controller.setScreen(HUDScreen::search);
+        controller.presenter().setScreen(HUDScreen::search);
         close();
     }
 }
@@ -274,7 +274,7 @@ TEST_F(HUDControllerTest, ReopeningWithinTheSlideOutKeepsThePanelOpen)
 {
     HUDController& controller = make();
     openAndSettle();
-    controller.dismiss(true, false);
+    controller.presenter().dismiss(true, false);
     EXPECT_FALSE(controller.isShown());
     controller.showSearch(false);
     // The slide-out was replaced: its completion ran against a newer generation.
@@ -289,14 +289,14 @@ TEST_F(HUDControllerTest, TheFallbackFinishesACloseWhoseSlideNeverEnds)
 {
     HUDController& controller = make();
     openAndSettle();
-    controller.dismiss(false, false);
+    controller.presenter().dismiss(false, false);
     window.loseSlide();
     advance(0.6);
     EXPECT_TRUE(window.visible);
     advance(0.05);
     EXPECT_FALSE(window.visible);
     EXPECT_EQ(controller.state().screen(), HUDScreen::idle);
-    EXPECT_FALSE(controller.activeScreen());
+    EXPECT_FALSE(controller.presenter().activeScreen());
 }
 
 TEST_F(HUDControllerTest, ClosedOnRecordsWhereTheNextOpeningResumes)
@@ -318,14 +318,14 @@ TEST_F(HUDControllerTest, ClosedOnRecordsWhereTheNextOpeningResumes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openAndSettle();
-        controller.setScreen(c.screen);
+        controller.presenter().setScreen(c.screen);
         controller.state().setTemplatesCameFrom(HUDScreen::capture);
         controller.state().setPendingDrop(c.pendingDrop ? std::optional(PendingDrop()) : std::nullopt);
         std::vector<PendingAttachment> files(c.filesWaiting ? 1 : 0);
         controller.state().setCapturePending(files);
-        controller.dismiss(false, true);
-        EXPECT_EQ(controller.closedOn(), c.expected);
-        EXPECT_TRUE(controller.closedAt());
+        controller.presenter().dismiss(false, true);
+        EXPECT_EQ(controller.presenter().closedOn(), c.expected);
+        EXPECT_TRUE(controller.presenter().closedAt());
         window.finishSlide();
         controller.state().setCapturePending({});
         controller.state().setPendingDrop(std::nullopt);
@@ -338,22 +338,22 @@ TEST_F(HUDControllerTest, FlashesAndTheArmedText)
     HUDState& state = controller.state();
     state.setEmptyTrashArmed(true);
     state.setArmedFooter(QStringLiteral("Empty the trash?"));
-    controller.flash(QStringLiteral("Empty the trash?"), true, 0);
+    controller.presenter().flash(QStringLiteral("Empty the trash?"), true, 0);
     EXPECT_TRUE(state.emptyTrashArmed());
-    controller.flash(QStringLiteral("copied"), false, 1.4);
+    controller.presenter().flash(QStringLiteral("copied"), false, 1.4);
     EXPECT_FALSE(state.emptyTrashArmed());
 
     // An older timer never clears a newer message.
     advance(1.0);
-    controller.flash(QStringLiteral("saved"), false, 3);
+    controller.presenter().flash(QStringLiteral("saved"), false, 3);
     advance(0.5);
     EXPECT_EQ(state.footerMessage(), QStringLiteral("saved"));
     advance(2.6);
     EXPECT_FALSE(state.footerMessage());
 
     // A sticky one stays; even a pending timer of an earlier one spares it.
-    controller.flash(QStringLiteral("a"), false, 1);
-    controller.flash(QStringLiteral("sticky"), true, 0);
+    controller.presenter().flash(QStringLiteral("a"), false, 1);
+    controller.presenter().flash(QStringLiteral("sticky"), true, 0);
     advance(5);
     EXPECT_EQ(state.footerMessage(), QStringLiteral("sticky"));
 }
@@ -378,8 +378,8 @@ TEST_F(HUDControllerTest, WindowAndBodyHeights)
         screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, c.screenHeight), {}}});
         preferences.setUiScale(c.scale);
         mainQueue.runUntilIdle();
-        controller.updateFrame();
-        EXPECT_DOUBLE_EQ(controller.windowHeight(), c.windowHeight);
+        controller.presenter().updateFrame();
+        EXPECT_DOUBLE_EQ(controller.presenter().windowHeight(), c.windowHeight);
         EXPECT_NEAR(controller.state().maxBodyHeight(), c.maxBody, 1e-9);
         EXPECT_EQ(window.frameValue, QRect(0, 0, 1600, static_cast<int>(c.windowHeight)));
     }
@@ -393,17 +393,17 @@ TEST_F(HUDControllerTest, TheActiveScreenIsFoundAgainByName)
     screens.setPointer({2000, 500});
     HUDController& controller = make();
     openAndSettle();
-    ASSERT_TRUE(controller.activeScreen());
-    EXPECT_EQ(controller.activeScreen()->name, QStringLiteral("HDMI-1"));
+    ASSERT_TRUE(controller.presenter().activeScreen());
+    EXPECT_EQ(controller.presenter().activeScreen()->name, QStringLiteral("HDMI-1"));
     // Reordered and moved: still HDMI-1, wherever the pointer is.
     screens.setPointer({10, 10});
     const ScreenInfo moved{QStringLiteral("HDMI-1"), QRect(-1920, 0, 1920, 1080), {}};
     screens.setScreens({moved, left});
-    EXPECT_EQ(controller.activeScreen(), moved);
+    EXPECT_EQ(controller.presenter().activeScreen(), moved);
     EXPECT_EQ(window.frameValue.left(), -1920);
     // Gone: the screen under the pointer.
     screens.setScreens({left});
-    EXPECT_EQ(controller.activeScreen(), left);
+    EXPECT_EQ(controller.presenter().activeScreen(), left);
 }
 
 TEST_F(HUDControllerTest, WhenThePanelMayCloseByItself)
@@ -415,20 +415,20 @@ TEST_F(HUDControllerTest, WhenThePanelMayCloseByItself)
         bool may;
     } cases[] = {
         {"search", [] {}, true},
-        {"pinned", [&] { controller.setPinned(true); }, false},
-        {"editing", [&] { controller.setScreen(HUDScreen::edit); }, false},
-        {"capturing", [&] { controller.setScreen(HUDScreen::capture); }, false},
-        {"drop screen before a drop", [&] { controller.setScreen(HUDScreen::drop); }, false},
+        {"pinned", [&] { controller.presenter().setPinned(true); }, false},
+        {"editing", [&] { controller.presenter().setScreen(HUDScreen::edit); }, false},
+        {"capturing", [&] { controller.presenter().setScreen(HUDScreen::capture); }, false},
+        {"drop screen before a drop", [&] { controller.presenter().setScreen(HUDScreen::drop); }, false},
         {"left button held", [&] { screens.setPressedButtons(Qt::LeftButton); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openAndSettle();
         c.arrange();
-        EXPECT_EQ(controller.canAutoDismiss(), c.may);
-        controller.setPinned(false);
+        EXPECT_EQ(controller.presenter().canAutoDismiss(), c.may);
+        controller.presenter().setPinned(false);
         screens.setPressedButtons(Qt::NoButton);
-        controller.setScreen(HUDScreen::search);
+        controller.presenter().setScreen(HUDScreen::search);
         close();
     }
 }
@@ -441,22 +441,22 @@ TEST_F(HUDControllerTest, ALossOfTheKeyboardClosesThePanelOnlyOnceItHadTheKeyboa
     HUDController& controller = make();
     openAndSettle();
     ASSERT_FALSE(window.key);
-    controller.focusLost(false);
+    controller.presenter().focusLost(false);
     mainQueue.runUntilIdle();
     EXPECT_TRUE(controller.isShown());
 
     // Once it had the keyboard, losing it closes the panel.
     window.key = true;
-    controller.keyboardGained();
+    controller.presenter().keyboardGained();
     window.key = false;
-    controller.focusLost(false);
+    controller.presenter().focusLost(false);
     mainQueue.runUntilIdle();
     EXPECT_FALSE(controller.isShown());
 
     // A new showing starts over.
     window.finishSlide();
     openAndSettle();
-    controller.focusLost(false);
+    controller.presenter().focusLost(false);
     mainQueue.runUntilIdle();
     EXPECT_TRUE(controller.isShown());
 }
@@ -465,14 +465,14 @@ TEST_F(HUDControllerTest, APanelOpenedDuringTheWarmUpHoldingTheKeyboardClosesWhe
 {
     HUDController& controller = make();
     // The desktop focused the window the warm-up mapped.
-    controller.warmUpPanel();
+    controller.presenter().warmUpPanel();
     window.key = true;
     controller.showSearch(false);
     window.finishSlide();
     mainQueue.runUntilIdle();
     ASSERT_TRUE(controller.isShown());
     window.key = false;
-    controller.focusLost(false);
+    controller.presenter().focusLost(false);
     mainQueue.runUntilIdle();
     EXPECT_FALSE(controller.isShown());
 }
@@ -481,7 +481,7 @@ TEST_F(HUDControllerTest, AClickElsewhereClosesOutsideAnEightPointMargin)
 {
     HUDController& controller = make();
     openAndSettle();
-    controller.setPanelContentHeight(200);
+    controller.presenter().setPanelContentHeight(200);
     const QRectF block = controller.visiblePanelRect();
     EXPECT_EQ(block, QRectF(800 - 286, 0, 572, 200));
     pointer.release(PointerButton::left, QPoint(800, 208));
@@ -604,8 +604,8 @@ TEST_F(HUDTopEdgeTest, AHoverOpenedPanelCollapsesAfterSevenTenthsAway)
         bool stays;
     } cases[] = {
         {"left alone", [](HUDController&) {}, false},
-        {"pinned", [](HUDController& c) { c.setPinned(true); }, true},
-        {"typed in", [](HUDController& c) { c.setQuery(QStringLiteral("b")); }, true},
+        {"pinned", [](HUDController& c) { c.presenter().setPinned(true); }, true},
+        {"typed in", [](HUDController& c) { c.presenter().setQuery(QStringLiteral("b")); }, true},
     };
     HUDController& controller = make();
     for (const auto& c : cases) {
@@ -623,8 +623,8 @@ TEST_F(HUDTopEdgeTest, AHoverOpenedPanelCollapsesAfterSevenTenthsAway)
         EXPECT_TRUE(controller.isShown());
         advance(0.2);
         EXPECT_EQ(controller.isShown(), c.stays);
-        controller.setPinned(false);
-        controller.setQuery(QString());
+        controller.presenter().setPinned(false);
+        controller.presenter().setQuery(QString());
         if (controller.isShown())
             close();
         window.finishSlide();
@@ -792,9 +792,9 @@ TEST_F(HUDControllerTest, AShownPanelAlreadyIdleCountsAsClosed)
 {
     HUDController& controller = make();
     openAndSettle();
-    controller.dismiss(true, false);
-    controller.setScreen(HUDScreen::idle);
-    controller.toggleFromHotKey();
+    controller.presenter().dismiss(true, false);
+    controller.presenter().setScreen(HUDScreen::idle);
+    controller.presenter().toggleFromHotKey();
     EXPECT_TRUE(controller.isShown());
 }
 
@@ -826,16 +826,16 @@ TEST_F(HUDControllerTest, TheKeymapOpensOnTheSectionShown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.screen));
-        controller.setScreen(c.screen);
+        controller.presenter().setScreen(c.screen);
         controller.state().setOpenCardID(c.card);
         controller.state().setScratchEdit(c.scratchEdit ? std::optional(ScratchEdit{}) : std::nullopt);
-        controller.openKeymap();
+        controller.presenter().openKeymap();
         EXPECT_EQ(opened, c.expected);
     }
     // Locked, any screen.
     appLock->lock(AppLock::ShutCause::byHand);
-    controller.setScreen(HUDScreen::search);
-    EXPECT_EQ(controller.keymapSection(), KeymapSection::lock);
+    controller.presenter().setScreen(HUDScreen::search);
+    EXPECT_EQ(controller.presenter().keymapSection(), KeymapSection::lock);
 }
 
 TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
@@ -850,7 +850,7 @@ TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
         return answer;
     });
     openAndSettle();
-    controller.open(*card);
+    controller.presenter().open(*card);
     const auto fieldRow = [&](const std::string& name) {
         for (std::size_t i = 0; i < controller.state().rows().size(); ++i) {
             const HUDRow row = controller.state().rows().at(i);
@@ -881,7 +881,7 @@ TEST_F(HUDControllerTest, ASyncRefreshDisarmsWhatItRebuilt)
     HUDController& controller = make();
     HUDState& state = controller.state();
     openAndSettle();
-    controller.showAllCards(std::nullopt, std::nullopt);
+    controller.presenter().showAllCards(std::nullopt, std::nullopt);
     state.setEmptyTrashArmed(true);
     state.setArmedFooter(QStringLiteral("Empty 1 card from the trash?"));
     state.setFooterMessage(QStringLiteral("Empty 1 card from the trash?"));
@@ -891,7 +891,7 @@ TEST_F(HUDControllerTest, ASyncRefreshDisarmsWhatItRebuilt)
     EXPECT_FALSE(state.footerMessage());
 
     // A card deleted elsewhere sends its card screen back to search.
-    controller.open(*gone);
+    controller.presenter().open(*gone);
     ASSERT_TRUE(store.deleteCard(gone->id));
     store.reloadAfterSync();
     EXPECT_EQ(state.screen(), HUDScreen::search);
@@ -908,7 +908,7 @@ TEST_F(HUDControllerTest, ReleasingPlaintextEmptiesTheHUD)
     state.setDraft(EditDraft());
     state.setCapture(QStringLiteral("note"));
     state.setPendingDrop(PendingDrop());
-    controller.flash(QStringLiteral("copied"), true, 0);
+    controller.presenter().flash(QStringLiteral("copied"), true, 0);
     close();
     controller.releasePlaintext();
     EXPECT_TRUE(state.rows().empty());
@@ -918,7 +918,7 @@ TEST_F(HUDControllerTest, ReleasingPlaintextEmptiesTheHUD)
     EXPECT_FALSE(state.pendingDrop());
     EXPECT_FALSE(state.footerMessage());
     EXPECT_EQ(state.screen(), HUDScreen::idle);
-    EXPECT_FALSE(controller.closedOn());
+    EXPECT_FALSE(controller.presenter().closedOn());
 }
 
 TEST_F(HUDControllerTest, TypingRebuildsTheRowsAndBlankQueriesShowTheDefaultList)
@@ -928,11 +928,11 @@ TEST_F(HUDControllerTest, TypingRebuildsTheRowsAndBlankQueriesShowTheDefaultList
     HUDController& controller = make();
     openAndSettle();
     const std::size_t defaultRows = controller.state().rows().size();
-    controller.setQuery(QStringLiteral("Bank"));
+    controller.presenter().setQuery(QStringLiteral("Bank"));
     EXPECT_NE(controller.state().rows().size(), defaultRows);
-    controller.setQuery(QStringLiteral("   "));
+    controller.presenter().setQuery(QStringLiteral("   "));
     EXPECT_EQ(controller.state().rows().size(), defaultRows);
-    controller.setQuery(QStringLiteral("zzzzqqq"));
+    controller.presenter().setQuery(QStringLiteral("zzzzqqq"));
     EXPECT_TRUE(controller.state().rows().empty());
 }
 
@@ -943,7 +943,7 @@ TEST_F(HUDControllerTest, SelectingSkipsHeadersAndTheTrashOpensOnlyWithCardsInIt
     HUDController& controller = make();
     HUDState& state = controller.state();
     openAndSettle();
-    controller.setQuery(QStringLiteral("a"));
+    controller.presenter().setQuery(QStringLiteral("a"));
     std::vector<int> rows, headers;
     for (std::size_t i = 0; i < state.rows().size(); ++i)
         (state.rows().kindAt(i) == HUDRowList::kindOf<HUDRow::SectionHeader>() ? headers : rows)
@@ -963,12 +963,12 @@ TEST_F(HUDControllerTest, SelectingSkipsHeadersAndTheTrashOpensOnlyWithCardsInIt
     EXPECT_EQ(state.selectedIndex(), rows[0]);
     EXPECT_FALSE(state.emptyTrashArmed());
 
-    controller.showTrash();
+    controller.presenter().showTrash();
     EXPECT_EQ(state.screen(), HUDScreen::search);
     EXPECT_EQ(state.footerMessage(), Strings::say("trashIsEmpty"));
 
     ASSERT_TRUE(store.deleteCard(bank->id));
-    controller.showTrash();
+    controller.presenter().showTrash();
     EXPECT_EQ(state.screen(), HUDScreen::trash);
     EXPECT_EQ(state.rows().size(), store.trashRows().size());
     EXPECT_FALSE(state.footerMessage());

@@ -7,6 +7,7 @@
 
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ControllerParts.h"
+#include "tests/doubles/app/PanelServices.h"
 #include "tests/doubles/app/RecordingActions.h"
 #include "tests/doubles/app/RecordingDropActions.h"
 #include "tests/doubles/app/RecordingEditActions.h"
@@ -56,7 +57,9 @@ protected:
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
         state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences));
         list = std::make_unique<ListController>(store, *state, *appLock, nullptr, mainQueue, preferences,
-                                                ListController::Services{*securityScopes},
+                                                ListController::Services{*securityScopes, standIns.activities,
+                                                                         standIns.quickLook, standIns.clipboard,
+                                                                         standIns.session, standIns.recentFiles},
                                                 ListController::Roles{rest, rest, rest, rest, rest, rest});
     }
 
@@ -78,6 +81,7 @@ protected:
     }
 
     Rest rest;
+    PanelServices standIns{mainQueue, clock};
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDState> state;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());

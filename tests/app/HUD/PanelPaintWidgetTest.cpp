@@ -19,6 +19,7 @@
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/ControllerParts.h"
 #include "tests/doubles/app/PanelDesktop.h"
+#include "tests/doubles/app/PanelServices.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
@@ -65,9 +66,16 @@ protected:
                                                .pointer = pointer,
                                                .focus = focus,
                                                .securityScopes = *securityScopes,
+                                               .hotKeys = registry,
+                                               .activities = panelServices.activities,
+                                               .quickLook = panelServices.quickLook,
+                                               .clipboard = panelServices.clipboard,
+                                               .dropPanels = panelServices.dropPanels,
+                                               .languageModel = panelServices.languageModel,
+                                               .session = panelServices.session,
+                                               .recentFiles = panelServices.recentFiles,
                                                .ownWindows = {},
                                                .ownPid = 77,
-                                               .hotKeys = &registry,
                                                .log = [](std::string_view) {}};
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
         mainQueue.runUntilIdle();
@@ -127,6 +135,7 @@ protected:
 
     StashCard company;
     std::unique_ptr<AppLock> appLock;
+    test::PanelServices panelServices{mainQueue, clock};
     std::unique_ptr<HUDController> hud;
     HUDScreenFactory factory;
     FixedAppearance appearance{false, true};
@@ -149,7 +158,7 @@ TEST_F(PanelPaintTest, ACardWithAFileOpenedForTheFirstTimeIsPaintedAndLaidOutAsW
     settle();
     ASSERT_TRUE(unpainted().isEmpty());
 
-    hud->open(*store.card(company.id));
+    hud->presenter().open(*store.card(company.id));
     settle();
     ASSERT_EQ(hud->state().screen(), HUDScreen::card);
     auto* screen = root->findChild<CardScreenView*>();
@@ -162,11 +171,11 @@ TEST_F(PanelPaintTest, ACardWithAFileOpenedForTheFirstTimeIsPaintedAndLaidOutAsW
     EXPECT_TRUE(bare.isEmpty()) << "black at " << bare.x() << "," << bare.y() << ", " << bare.width() << " × "
                                 << bare.height();
 
-    hud->dismiss(false, false);
+    hud->presenter().dismiss(false, false);
     settle();
     hud->showSearch(false);
     settle();
-    hud->open(*store.card(company.id));
+    hud->presenter().open(*store.card(company.id));
     settle();
     screen = root->findChild<CardScreenView*>();
     ASSERT_TRUE(screen && screen->row(4));

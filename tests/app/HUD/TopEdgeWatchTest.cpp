@@ -87,7 +87,7 @@ protected:
     RecordingDropPanels dropPanels;
     RecordingPanel panel;
     AppLock lock{session, preferences, authenticator, queue};
-    TopEdgeWatch watch{panel, panel, lock, queue, clock, preferences, screens, pointer, focus, &dropPanels,
+    TopEdgeWatch watch{panel, panel, lock, queue, clock, preferences, screens, pointer, focus, dropPanels,
                        [](std::string_view) {}};
 };
 

@@ -28,9 +28,7 @@ struct ControllerDesktop : PanelDesktop {
     HUDController::Environment environment(MainQueue& queue, const Clock& clock, DropPanels* dropPanels = nullptr,
                                            Screens* realScreens = nullptr)
     {
-        HUDController::Environment made = PanelDesktop::environment(queue, clock, preferences, realScreens);
-        made.dropPanels = dropPanels;
-        return made;
+        return PanelDesktop::environment(queue, clock, preferences, realScreens, {.dropPanels = dropPanels});
     }
 
     MemoryDefaults defaults;

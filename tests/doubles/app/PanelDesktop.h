@@ -7,16 +7,34 @@
 #include "tests/doubles/app/ManualPointerMonitor.h"
 #include "tests/doubles/app/ManualScreens.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
+#include "tests/doubles/app/PanelServices.h"
 #include "tests/doubles/app/RecordingHUDWindow.h"
 
+#include <memory>
 #include <string_view>
 
 namespace pelk::test {
 
+// The services a test brings itself to a PanelDesktop; the rest are its
+// stand-ins. (Outside the class: a default argument cannot use a nested
+// struct's member initializers.)
+struct PanelDesktopOwn {
+    HotKeyRegistry* hotKeys = nullptr;
+    AttachmentActivities* activities = nullptr;
+    ClipboardService* clipboard = nullptr;
+    DropPanels* dropPanels = nullptr;
+    LanguageModelProvider* languageModel = nullptr;
+    PanelSession* session = nullptr;
+    RecentFileList* recentFiles = nullptr;
+};
+
 // The desktop a HUD controller drives, as doubles: one 1600 × 1000 screen
 // under a 30-point bar with the pointer in its middle, the pointer watch,
-// the window focus and the panel window.
+// the window focus and the panel window, and the desktop's services as
+// quiet stand-ins (PanelServices).
 struct PanelDesktop {
+    using Own = PanelDesktopOwn;
+
     PanelDesktop()
     {
         screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 30, 1600, 970)}});
@@ -24,22 +42,39 @@ struct PanelDesktop {
     }
 
     // The controller's environment over these doubles (`realScreens` in
-    // place of the manual ones, when given), without services and silent;
-    // callers set the services they use.
+    // place of the manual ones, when given), silent.
     HUDController::Environment environment(MainQueue& queue, const Clock& clock, Preferences& preferences,
-                                           Screens* realScreens = nullptr)
+                                           Screens* realScreens = nullptr, Own own = {})
     {
-        return HUDController::Environment{.queue = queue,
-                                          .clock = clock,
-                                          .preferences = preferences,
-                                          .window = window,
-                                          .screens = realScreens ? *realScreens : screens,
-                                          .pointer = pointer,
-                                          .focus = focus,
-                                          .securityScopes = *securityScopes,
-                                          .ownWindows = {},
-                                          .ownPid = 77,
-                                          .log = [](std::string_view) {}};
+        services(queue, clock);
+        return HUDController::Environment{
+            .queue = queue,
+            .clock = clock,
+            .preferences = preferences,
+            .window = window,
+            .screens = realScreens ? *realScreens : screens,
+            .pointer = pointer,
+            .focus = focus,
+            .securityScopes = *securityScopes,
+            .hotKeys = own.hotKeys ? *own.hotKeys : standIns->hotKeys,
+            .activities = own.activities ? *own.activities : standIns->activities,
+            .quickLook = standIns->quickLook,
+            .clipboard = own.clipboard ? *own.clipboard : standIns->clipboard,
+            .dropPanels = own.dropPanels ? *own.dropPanels : standIns->dropPanels,
+            .languageModel = own.languageModel ? *own.languageModel : standIns->languageModel,
+            .session = own.session ? *own.session : standIns->session,
+            .recentFiles = own.recentFiles ? *own.recentFiles : standIns->recentFiles,
+            .ownWindows = {},
+            .ownPid = 77,
+            .log = [](std::string_view) {}};
+    }
+
+    // The stand-ins, made on first use on `queue` and `clock`.
+    PanelServices& services(MainQueue& queue, const Clock& clock)
+    {
+        if (!standIns)
+            standIns = std::make_unique<PanelServices>(queue, clock);
+        return *standIns;
     }
 
     ManualScreens screens;
@@ -47,6 +82,7 @@ struct PanelDesktop {
     ManualWindowFocus focus;
     RecordingHUDWindow window;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
+    std::unique_ptr<PanelServices> standIns;
 };
 
 } // namespace pelk::test

@@ -1,0 +1,81 @@
+#include "app/HUD/Roles/LockScreenController.h"
+
+#include "app/Design/Strings.h"
+#include "app/HUD/Roles/OnboardingController.h"
+#include "app/HUD/State/HUDState.h"
+#include "app/HUD/State/PanelActions.h"
+#include "app/Services/AppLock.h"
+#include "app/Services/RecentFileList.h"
+
+#include <QPointer>
+
+namespace pelk {
+
+LockScreenController::LockScreenController(AppLock& lock, HUDState& state, RecentFileList& recentFiles,
+                                           PanelActions& panel, Panel& host, OnboardingController& lessons,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_lock(lock)
+    , m_state(state)
+    , m_recentFiles(recentFiles)
+    , m_panel(panel)
+    , m_host(host)
+    , m_lessons(lessons)
+{
+}
+
+void LockScreenController::lockChanged(bool locked)
+{
+    if (!locked) {
+        if (m_host.isShown() && m_state.screen() == HUDScreen::locked)
+            m_host.configureForOpening();
+        return;
+    }
+    m_recentFiles.stop();
+    if (m_host.isShown())
+        m_host.showLocked();
+    else
+        m_state.setScreen(HUDScreen::idle);
+}
+
+bool LockScreenController::isLocked() const { return m_lock.isLocked(); }
+
+void LockScreenController::beginUnlock()
+{
+    if (!m_lock.isLocked() || m_lock.isAuthenticating())
+        return;
+    QPointer<LockScreenController> self = this;
+    m_lock.unlock(
+        [self] {
+            if (self && self->m_host.isShown() && !self->m_lock.failure())
+                self->m_panel.dismiss(true, false);
+        },
+        [self](bool success) {
+            if (!self || !success || !self->m_host.isShown())
+                return;
+            self->m_lessons.unlocked();
+            self->m_host.configureForOpening();
+            self->m_host.claimKeyboardFocus();
+            self->m_host.announceIntakeFailures();
+        });
+}
+
+void LockScreenController::recoverFromLockScreen()
+{
+    // The restore flow plugs in here; until then the lock screen stays.
+}
+
+void LockScreenController::lockNow()
+{
+    if (m_lock.authenticationAvailability() == AuthenticationAvailability::noPassword) {
+        m_lock.announce(AppLock::ShutCause::byHand);
+        if (!m_host.isShown())
+            m_host.showSearch(false);
+        m_panel.flash(Strings::say("lockUnavailable"), false, 4);
+        return;
+    }
+    m_panel.dismiss(true, false);
+    m_lock.lock(AppLock::ShutCause::byHand);
+}
+
+} // namespace pelk

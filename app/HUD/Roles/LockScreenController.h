@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/HUD/State/LockActions.h"
+
+#include <QObject>
+
+namespace pelk {
+
+class AppLock;
+class HUDState;
+class OnboardingController;
+class PanelActions;
+class RecentFileList;
+
+// The lock screen as the panel runs it: locking by hand (or saying why it
+// cannot), the unlock begun from the panel and what the panel shows after
+// it, and the panel following the app lock when it locks or unlocks on its
+// own. The panel is asked through PanelActions and Panel; the lessons hear
+// of an unlock on an open panel. Main thread only.
+class LockScreenController final : public QObject, public LockActions {
+public:
+    // What the lock screen asks of the panel beyond PanelActions.
+    class Panel {
+    public:
+        virtual ~Panel() = default;
+        virtual bool isShown() const = 0;
+        virtual void showSearch(bool automatic) = 0;
+        // What the panel shows when it opens: the lock screen while locked,
+        // else where it was closed a moment ago, else the search.
+        virtual void configureForOpening() = 0;
+        virtual void showLocked() = 0;
+        virtual void claimKeyboardFocus() = 0;
+        // Flashes the texts queued for the footer while the panel was shut.
+        virtual void announceIntakeFailures() = 0;
+    };
+
+    // Everything outlives the controller.
+    LockScreenController(AppLock& lock, HUDState& state, RecentFileList& recentFiles, PanelActions& panel, Panel& host,
+                         OnboardingController& lessons, QObject* parent = nullptr);
+
+    // The app lock locked or unlocked: the panel follows.
+    void lockChanged(bool locked);
+
+    // --- LockActions
+    bool isLocked() const override;
+    void lockNow() override;
+    void beginUnlock() override;
+    void recoverFromLockScreen() override;
+
+private:
+    AppLock& m_lock;
+    HUDState& m_state;
+    RecentFileList& m_recentFiles;
+    PanelActions& m_panel;
+    Panel& m_host;
+    OnboardingController& m_lessons;
+};
+
+} // namespace pelk

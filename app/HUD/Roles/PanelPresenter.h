@@ -1,0 +1,293 @@
+#pragma once
+
+#include "app/HUD/State/PanelActions.h"
+#include "app/Platform/Screens.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#ifndef Q_MOC_RUN
+#include "app/HUD/Roles/EditController.h"
+#include "app/HUD/Roles/LockScreenController.h"
+#include "app/HUD/Roles/OnboardingController.h"
+#include "app/HUD/State/HUDWindow.h"
+#include "app/Model/HUDRowList.h"
+#include "app/Platform/PointerMonitor.h"
+#include "app/Platform/ScreenQueries.h"
+#include "app/Services/Keymap.h"
+
+#include "core/Platform/MainQueue.h"
+#include "core/Platform/Time.h"
+#endif
+
+namespace pelk {
+
+class AppLock;
+class AttachmentActivities;
+class FooterReset;
+class HUDState;
+class Preferences;
+class QuickLookBridge;
+class RecentFileList;
+class Store;
+class PanelSession;
+class WindowFocus;
+struct RecentFile;
+
+// The panel as the user sees it come and go: what it shows when it opens
+// (the search, the lock screen, or where it was closed less than a while
+// ago), the slide in and out, its size on its screen, its closing and the
+// keyboard given back to the window that had it, the footer's messages,
+// and the moves between the list screens. It keeps whether the panel is
+// shown, where it was closed and when, the generations a delayed close or
+// slide checks, and the window that had the keyboard before it. The roles
+// made after it are asked through Host. Main thread only.
+class PanelPresenter final : public QObject,
+                             public PanelActions,
+                             public EditController::Panel,
+                             public LockScreenController::Panel,
+                             public OnboardingController::Panel {
+public:
+    // What the presenter asks of the roles the composer makes after it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+
+        // --- The watches
+        virtual bool openedByHover() const = 0;
+        // Opened, or reopened, by the user's own act: no hover watch closes it.
+        virtual void openedOnPurpose() = 0;
+        virtual void stopHoverWatch() = 0;
+        // Typing, which keeps a hover-opened panel open.
+        virtual void noteTyping() = 0;
+        // A deliberate move between screens.
+        virtual void noteInteraction() = 0;
+        virtual void updatePointerWatch() = 0;
+
+        // --- Opening and closing
+        // Tells the lessons of an opening.
+        virtual void panelOpened(bool deliberate, bool automatic) = 0;
+        // The panel begins to close: the lessons and the hover watch end.
+        virtual void panelClosing() = 0;
+        // The panel is out of sight: the drops and the watch follow.
+        virtual void panelClosed() = 0;
+        // Stops what an open screen may still be reading: the pending
+        // lease, the model's reading.
+        virtual void stopReading() = 0;
+        // The lock screen's unlock, begun as a locked panel opens.
+        virtual void beginUnlock() = 0;
+        // The room the lessons' row takes.
+        virtual double lessonsHeight() const = 0;
+
+        // --- The drops
+        virtual std::optional<HUDScreen> dropResumePoint() const = 0;
+        virtual void forgetDropResumePoint() = 0;
+        virtual void placeDropCatcher() = 0;
+
+        // --- The lists
+        virtual bool previewIsVisible() const = 0;
+        virtual bool isDraggingOut() const = 0;
+        virtual std::optional<HUDRow> selectedRow() const = 0;
+        virtual void replaceRowsKeepingIndex(HUDRowList rows) = 0;
+        virtual void showTrash() = 0;
+        virtual void showTemplates() = 0;
+    };
+
+    // What the presenter runs on. References outlive it.
+    struct Desktop {
+        MainQueue& queue;
+        const Clock& clock;
+        Preferences& preferences;
+        HUDWindow& window;
+        Screens& screens;
+        WindowFocus& focus;
+        AttachmentActivities& activities;
+        QuickLookBridge& quickLook;
+        // Hands back the work stashed at the last lock as the panel opens.
+        PanelSession& session;
+        // Started while the default list shows, stopped otherwise.
+        RecentFileList& recentFiles;
+        // pelk's own top-level windows, for the keyboard's return on close.
+        std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
+        // This process, whose windows never get the keyboard back.
+        std::uint32_t ownPid = 0;
+    };
+
+    // The windows it opens beside the panel; each may be unset.
+    struct Windows {
+        std::function<void()> settings;
+        std::function<void(KeymapSection)> keymap;
+        std::function<void()> backupSettings;
+        std::function<void()> scratchpad;
+    };
+
+    static constexpr double slideInSeconds = 0.18;
+    static constexpr double slideOutSeconds = 0.14;
+    static constexpr double closeFallbackSeconds = 0.64;
+    static constexpr double resumeSeconds = 90;
+
+    PanelPresenter(Store& store, AppLock& lock, HUDState& state, Desktop desktop, Host& host,
+                   QObject* parent = nullptr);
+    ~PanelPresenter() override;
+
+    Windows& windows() { return m_windows; }
+
+    bool isShown() const override { return m_isShown; }
+    bool isWarmingUp() const { return m_isWarmingUp; }
+    std::optional<HUDScreen> closedOn() const { return m_closedOn; }
+    std::optional<Date> closedAt() const { return m_closedAt; }
+    const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
+
+    // --- Opening and resume (PanelPresenter+Opening.cpp)
+    void showSearch(bool automatic) override;
+    void configureForOpening() override;
+    std::optional<HUDScreen> resumePoint() const;
+    bool resume(HUDScreen screen);
+    void configureForSearch();
+    void present(bool takeFocus);
+    // Opens on `screen`, taking the keyboard.
+    void presentOn(const ScreenInfo& screen);
+    // Opens on `screen` where it left off, as the top edge does.
+    void openAtTopEdge(const ScreenInfo& screen);
+    void claimKeyboardFocus() override;
+    void focusQueryFieldIfNeeded();
+    void showLocked() override;
+    void warmUpPanel();
+    void toggleFromHotKey(const QString& activationToken = QString());
+    // Reopens on the editor or the card whose save was overwritten.
+    void openOverwritten();
+    void announceIntakeFailures() override;
+    // Texts queued for the footer by the draft stash and the file intake.
+    void queueDraftMessage(const QString& message) override { m_draftMessages.push_back(message); }
+    const std::vector<QString>& draftMessages() const { return m_draftMessages; }
+    void queueIntakeFailure(const QString& description) override { m_deferredIntakeFailures.push_back(description); }
+    const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
+    void stashRestored(std::optional<HUDScreen> screen) override;
+
+    // --- Slide and size (PanelPresenter+Frame.cpp)
+    double windowHeight() const;
+    QRectF visiblePanelRect() const;
+    // The content's offset while slid out.
+    double hiddenOffset() const;
+    // The screen the panel is on, else the one under the pointer.
+    std::optional<ScreenInfo> panelScreen() const;
+    // Over the visible panel (with a small margin) or its screen's trigger strip.
+    bool pointerNearPanel(QPoint pointer) const;
+    void updateFrame();
+    void updateDrawnBlock();
+    void slide(bool revealed, double seconds, HUDWindow::Timing timing, std::function<void()> completion);
+    void applyInterfaceSize();
+    void screensChanged();
+    void lessonsRowChanged() override { updateFrame(); }
+
+    // --- Closing and the keyboard's return (PanelPresenter+Dismiss.cpp)
+    void finishDismiss(std::uint64_t generation, bool restoreFocus, bool keepDrop);
+    // The panel got the keyboard.
+    void keyboardGained();
+    // The panel or the application lost the keyboard.
+    void focusLost(bool whateverTheKey);
+    bool canAutoDismiss() const;
+    // A click that may close the panel: a left release, or a right or other
+    // press, on another program's window.
+    void outsideClick(QPoint position);
+    bool clickMayClose(const PointerPress& press) const;
+
+    // --- The lists (PanelPresenter+Navigation.cpp)
+    void queryChanged(const QString& query);
+    HUDRowList searchRows() const;
+    void updateRecentFiles(const std::optional<QString>& query);
+    const std::vector<RecentFile>& recentFiles() const;
+    void open(const StashCard& card) override;
+    // The rows again after the store changed under the panel.
+    void refreshAfterSync() override;
+    KeymapSection keymapSection() const;
+
+    // --- Releasing: the footer's queued texts, then the rest of what the
+    // panel shows and where it was closed.
+    void forgetQueuedMessages();
+    void releasePlaintext();
+
+    // --- PanelActions
+    HUDScreen screen() const override;
+    QString query() const override;
+    HUDScreen templatesCameFrom() const override;
+    SharedCard openCard() const override;
+    std::uint64_t dismissGeneration() const override { return m_dismissGeneration; }
+    QueryFieldEditor* queryFieldEditor() override { return m_desktop.window.queryFieldEditor(); }
+
+    bool isPinned() const override { return m_isPinned; }
+    void setPinned(bool pinned) override { m_isPinned = pinned; }
+
+    void setScreen(HUDScreen screen) override;
+    void setQuery(const QString& query) override;
+    void clearFooterMessage() override;
+    void clearOpenCard() override;
+    void resetSearchRows() override;
+
+    void backToSearch(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) override;
+    void showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn) override;
+    void leaveCard() override;
+    // The trash is the list's, the templates the editor's.
+    void showTrash() override { m_host.showTrash(); }
+    void showTemplates() override { m_host.showTemplates(); }
+
+    void beep() override;
+    void openSettings() override;
+    void openBackupSettings() override;
+    void openScratchpad() override;
+    void openKeymap() override;
+    void setPanelContentHeight(double height) override;
+    void dismiss(bool restoreFocus, bool preservePendingDrop) override;
+    void closeAfterCopy(double delay) override;
+    void flash(const QString& text, bool sticky, double seconds) override;
+    void refreshDefaultList() override;
+
+private:
+    struct PreviousApp {
+        std::uint64_t window = 0;
+        std::optional<std::uint32_t> pid;
+    };
+
+    double scale() const;
+    std::optional<ScreenInfo> screenUnderPointer() const;
+    void returnKeyboard();
+    void rememberWhereThisCameFrom();
+    void setSelectionAfterRebuild(const std::optional<QString>& rowID);
+    // Selects the row with the first id, else the second's, else the first
+    // selectable row; disarms.
+    void standOn(const std::optional<QString>& first, const std::optional<QString>& second);
+
+    Store& m_store;
+    AppLock& m_lock;
+    HUDState& m_state;
+    Desktop m_desktop;
+    Host& m_host;
+    Windows m_windows;
+
+    std::uint64_t m_dismissGeneration = 0;
+    double m_panelContentHeight = 0;
+    std::unique_ptr<FooterReset> m_footerReset;
+    bool m_isShown = false;
+    // Whether the panel has held the keyboard since it was shown: a loss
+    // reported before then is an old one (the last closing's, delivered late
+    // on a loaded machine) or another window's, and closes nothing.
+    bool m_hadKeyboard = false;
+    std::optional<ScreenInfo> m_activeScreen;
+    std::optional<HUDScreen> m_closedOn;
+    std::optional<Date> m_closedAt;
+    std::vector<QString> m_draftMessages;
+    std::vector<QString> m_deferredIntakeFailures;
+    bool m_isPinned = false;
+    std::optional<PreviousApp> m_previousApp;
+    bool m_isWarmingUp = false;
+};
+
+} // namespace pelk
