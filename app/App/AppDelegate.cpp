@@ -403,6 +403,7 @@ void AppDelegate::launch()
     controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
     controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });
     controller.setOnOpenKeymap([this](KeymapSection section) { openKeymap(section); });
+    controller.setOnRecoverDrawer([this] { return m_backupService && m_backupService->recoverDrawer(); });
     controller.setOnOpenScratchpad([this] {
         if (m_scratchpad)
             m_scratchpad->show();

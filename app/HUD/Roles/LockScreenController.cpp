@@ -5,6 +5,7 @@
 #include "app/HUD/State/HUDState.h"
 #include "app/HUD/State/PanelActions.h"
 #include "app/Services/AppLock.h"
+#include "app/Services/LockFailure.h"
 #include "app/Services/RecentFileList.h"
 
 #include <QPointer>
@@ -62,7 +63,16 @@ void LockScreenController::beginUnlock()
 
 void LockScreenController::recoverFromLockScreen()
 {
-    // The restore flow plugs in here; until then the lock screen stays.
+    const std::optional<LockFailure>& failure = m_lock.failure();
+    if (!m_lock.isLocked() || !failure || failure->kind() != LockFailure::Kind::vault || !failure->isRecoverable()
+        || !m_recover)
+        return;
+    // The flow's dialogs take the screen; the panel comes back once a
+    // backup has replaced the drawer.
+    m_panel.dismiss(false, false);
+    QPointer<LockScreenController> self = this;
+    if (m_recover() && self)
+        m_host.showSearch(false);
 }
 
 void LockScreenController::lockNow()

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace pelk {
 
 class AppLock;
@@ -41,6 +43,10 @@ public:
     // The app lock locked or unlocked: the panel follows.
     void lockChanged(bool locked);
 
+    // Restores a backup over a drawer that would not open: true when the
+    // drawer was replaced. Unset, the lock screen offers recovery in vain.
+    void setRecovery(std::function<bool()> recover) { m_recover = std::move(recover); }
+
     // --- LockActions
     bool isLocked() const override;
     void lockNow() override;
@@ -54,6 +60,7 @@ private:
     PanelActions& m_panel;
     Panel& m_host;
     OnboardingController& m_lessons;
+    std::function<bool()> m_recover;
 };
 
 } // namespace pelk

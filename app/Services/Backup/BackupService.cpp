@@ -328,6 +328,15 @@ void BackupService::restoreFromAutomaticInteractively()
     });
 }
 
+bool BackupService::recoverDrawer()
+{
+    Lock& lock = *m_services.lock;
+    return RestoreFlow::run(context(), false,
+                            [&lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                                return lock.restore(staged, {});
+                            });
+}
+
 void BackupService::restoreInteractively(RunRestore run)
 {
     const bool everyMac = sync && sync->isEnabled();

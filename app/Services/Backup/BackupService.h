@@ -90,6 +90,10 @@ public:
     void exportInteractively();
     void importInteractively();
     void restoreFromAutomaticInteractively();
+    // For a drawer that would not open (the lock screen's recovery): a
+    // backup the user chooses, restored on this computer only, the drawer
+    // being closed; true when it replaced the drawer.
+    bool recoverDrawer();
     using RunRestore = std::function<bool(const RestoreFlow::Context&, bool everyMac, const RestoreFlow::Commit&)>;
     void restoreInteractively(RunRestore run);
 

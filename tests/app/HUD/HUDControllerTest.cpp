@@ -8,6 +8,9 @@
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/HotKeyRegistry.h"
+#include "app/Services/LockFailure.h"
+
+#include "core/Vault/VaultError.h"
 
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
@@ -69,10 +72,10 @@ protected:
         StoreFixture::TearDown();
     }
 
-    HUDController& make(bool unlocked = true)
+    HUDController& make(bool unlocked = true, AppLock::RecoveryRules recovery = {})
     {
         session.unlocked = unlocked;
-        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue, std::move(recovery));
         HUDController::Environment environment =
             PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
@@ -240,6 +243,55 @@ TEST_F(HUDControllerTest, OpeningLockedAsksAtOnce_CancelClosesFailureStays)
         mainQueue.runUntilIdle();
         EXPECT_EQ(controller.isShown(), !cancel);
         EXPECT_EQ(controller.state().screen(), cancel ? HUDScreen::idle : HUDScreen::locked);
+        hud.reset();
+        authenticator.requests.clear();
+    }
+}
+
+// A drawer that would not open: the lock screen's recovery closes the panel
+// for the restore flow and opens the search again once a backup replaced the
+// drawer; any other failure, or none, runs no flow.
+TEST_F(HUDControllerTest, RecoveryFromTheLockScreenRunsTheRestoreFlowOnlyForARecoverableFailure)
+{
+    session.unlockOutcome = VaultError::notOpen();
+    const struct {
+        const char* name;
+        bool recoverable;
+        bool restored;
+        int flows;
+        bool shownAfter;
+    } cases[] = {
+        {"recoverable, restored", true, true, 1, true},
+        {"recoverable, the user gave up", true, false, 1, false},
+        {"not recoverable", false, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HUDController& controller = make(false, [&c](const Error&) {
+            return AppLock::Recovery{QStringLiteral("Restore a backup."), c.recoverable};
+        });
+        int flows = 0;
+        bool shownDuringFlow = true;
+        controller.setOnRecoverDrawer([&] {
+            ++flows;
+            window.finishSlide();
+            shownDuringFlow = controller.isShown();
+            return c.restored;
+        });
+        openAndSettle();
+        authenticator.reply(success());
+        mainQueue.runUntilIdle();
+        ASSERT_EQ(appLock->failure(), LockFailure::vault(QStringLiteral("Restore a backup."), c.recoverable));
+        ASSERT_EQ(controller.state().screen(), HUDScreen::locked);
+
+        controller.lockScreen().recoverFromLockScreen();
+        window.finishSlide();
+        mainQueue.runUntilIdle();
+        EXPECT_EQ(flows, c.flows);
+        if (c.flows > 0) {
+            EXPECT_FALSE(shownDuringFlow);
+        }
+        EXPECT_EQ(controller.isShown(), c.shownAfter);
         hud.reset();
         authenticator.requests.clear();
     }
