@@ -100,18 +100,21 @@ AttachmentRowInputs AttachmentRowView::inputs() const
     return in;
 }
 
-AttachmentRowModel AttachmentRowView::model() const { return AttachmentRowModel::make(m_attachment, inputs()); }
+AttachmentRowModel AttachmentRowView::model() const
+{
+    return AttachmentRowModel::make(RowLook::of(this), m_attachment, inputs());
+}
 
 QRectF AttachmentRowView::boxRect() const
 {
-    const double outer = RowLook::scaled(4);
+    const double outer = RowLook::of(this).scaled(4);
     return QRectF(rect()).adjusted(outer, outer, -outer, 0);
 }
 
 QSize AttachmentRowView::sizeHint() const
 {
     const AttachmentRowModel m = model();
-    const double s = RowLook::scaled(1);
+    const double s = RowLook::of(this).scaled(1);
     double text = RowPainting::lineHeight(m.fileName.style);
     if (m.cardLine)
         text += 2 * s + RowPainting::lineHeight(m.cardLine->style);
@@ -155,7 +158,7 @@ void AttachmentRowView::refresh()
 
 void AttachmentRowView::layOut(const AttachmentRowModel& m)
 {
-    const double s = RowLook::scaled(1);
+    const double s = RowLook::of(this).scaled(1);
     const QRectF box = boxRect();
     if (m_dragOut)
         m_dragOut->setGeometry(box.toRect());
@@ -194,14 +197,15 @@ void AttachmentRowView::resizeEvent(QResizeEvent*) { layOut(model()); }
 void AttachmentRowView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    const AttachmentRowModel m = model();
+    const RowLook look = RowLook::of(this);
+    const AttachmentRowModel m = AttachmentRowModel::make(look, m_attachment, inputs());
     QPainter painter(this);
     const QRectF box = boxRect();
     if (m.plate)
-        RowPainting::paintPlate(painter, box, *m.plate, palette);
+        RowPainting::paintPlate(painter, look, box, *m.plate, palette);
     if (m.showsDivider)
         painter.fillRect(QRectF(box.left(), box.top(), box.width(), 1), toQColor(palette.divider));
-    const double s = RowLook::scaled(1);
+    const double s = look.scaled(1);
     const double nameLine = RowPainting::lineHeight(m.fileName.style);
     const double cardLine = m.cardLine ? 2 * s + RowPainting::lineHeight(m.cardLine->style) : 0;
     const double top = m_textColumn.center().y() - (nameLine + cardLine) / 2;

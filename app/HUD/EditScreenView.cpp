@@ -323,7 +323,7 @@ void EditScreenView::syncAttachments()
         const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
         for (const PendingAttachment& file : draft->pendingAttachments) {
             auto* row = new WaitingFileRow(
-                file, [this, file] { m_edit.removeWaitingFile(file); }, &m_context.queue,
+                RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); }, &m_context.queue,
                 &m_context.thumbnailPool, thumbnails, m_stack);
             row->show();
             m_waitingRows.push_back(row);

@@ -374,7 +374,7 @@ void EditorFieldRow::paintEvent(QPaintEvent*)
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     if (m_inputs.lifted)
-        RowPainting::paintLiftedBacking(painter, QRectF(rect()), palette);
+        RowPainting::paintLiftedBacking(painter, RowLook::of(this), QRectF(rect()), palette);
     if (m_inputs.isFocused())
         fillPlate(painter, QRectF(rect()), s(this, 6), toQColor(palette.hoverOverlay));
 }

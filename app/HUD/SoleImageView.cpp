@@ -18,12 +18,6 @@
 
 namespace pelk {
 
-namespace {
-
-double scaled(double points) { return RowLook::scaled(points); }
-
-} // namespace
-
 // The selection ring, over the picture: 2 wide inside the frame's edge.
 class SoleImageRing : public QWidget {
 public:
@@ -32,11 +26,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const RowLook look = RowLook::of(this);
         const Palette& palette = DesignContext::paletteFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double ring = scaled(2);
-        const double radius = scaled(6);
+        const double ring = look.scaled(2);
+        const double radius = look.scaled(6);
         painter.setPen(QPen(toQColor(palette.selectionOverImage), ring));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2), radius - ring / 2,
@@ -64,14 +59,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const RowLook look = RowLook::of(this);
         const Palette& palette = DesignContext::paletteFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6));
+        const QRectF circle = QRectF(rect()).adjusted(look.scaled(6), look.scaled(6), -look.scaled(6), -look.scaled(6));
         painter.setPen(Qt::NoPen);
         painter.setBrush(toQColor(palette.selectionOverImage));
         painter.drawEllipse(circle);
-        RowPainting::paintSymbol(painter, QStringLiteral("trash"), circle,
+        RowPainting::paintSymbol(painter, look, QStringLiteral("trash"), circle,
                                  toQColor(m_armed ? palette.accent : palette.onSelection));
     }
 
@@ -119,13 +115,14 @@ SoleImageView::SoleImageView(Environment environment, HUDTooltip* tooltip, QWidg
 
 void SoleImageView::setContent(const Inputs& inputs, Callbacks callbacks)
 {
+    const RowLook look = RowLook::of(this);
     const bool sameImage = m_inputs.image == inputs.image;
     m_inputs = inputs;
     m_callbacks = std::move(callbacks);
     if (m_thumbnail) {
         const QRectF frame = frameRect();
         m_thumbnail->setThumbnailSize(frame.size());
-        m_thumbnail->setCornerRadius(scaled(6));
+        m_thumbnail->setCornerRadius(look.scaled(6));
         m_thumbnail->setPlaceholderLabel(QString::fromStdString(inputs.image.fileName));
         m_thumbnail->setMissing(inputs.isMissing);
         if (!sameImage || !m_sourced)
@@ -137,14 +134,16 @@ void SoleImageView::setContent(const Inputs& inputs, Callbacks callbacks)
 
 QRectF SoleImageView::frameRect() const
 {
-    const double pad = scaled(14);
-    return QRectF(pad, pad, scaled(520) - 2 * scaled(14), scaled(240));
+    const RowLook look = RowLook::of(this);
+    const double pad = look.scaled(14);
+    return QRectF(pad, pad, look.scaled(520) - 2 * look.scaled(14), look.scaled(240));
 }
 
 QRectF SoleImageView::trashRect() const
 {
+    const RowLook look = RowLook::of(this);
     const QRectF frame = frameRect();
-    const double side = scaled(22) + 2 * scaled(6);
+    const double side = look.scaled(22) + 2 * look.scaled(6);
     return QRectF(frame.right() - side, frame.top(), side, side);
 }
 
@@ -174,7 +173,8 @@ bool SoleImageView::takesPointer() const
 
 double SoleImageView::missingHeight() const
 {
-    return m_inputs.isMissing ? RowPainting::lineHeight(RowLook::style(10, TextWeight::regular, true)) : 0;
+    const RowLook look = RowLook::of(this);
+    return m_inputs.isMissing ? RowPainting::lineHeight(look.style(10, TextWeight::regular, true)) : 0;
 }
 
 double SoleImageView::statusHeight() const
@@ -184,17 +184,22 @@ double SoleImageView::statusHeight() const
 
 int SoleImageView::heightForWidth(int) const
 {
-    double height = scaled(14) + scaled(240);
+    const RowLook look = RowLook::of(this);
+    double height = look.scaled(14) + look.scaled(240);
     for (double part : {missingHeight(), statusHeight()})
         if (part > 0)
-            height += scaled(8) + part;
-    return int(std::ceil(height + scaled(14)));
+            height += look.scaled(8) + part;
+    return int(std::ceil(height + look.scaled(14)));
 }
 
-QSize SoleImageView::sizeHint() const { return QSize(int(std::round(scaled(520))), heightForWidth(0)); }
+QSize SoleImageView::sizeHint() const
+{
+    return QSize(int(std::round(RowLook::of(this).scaled(520))), heightForWidth(0));
+}
 
 void SoleImageView::refresh()
 {
+    const RowLook look = RowLook::of(this);
     std::optional<AttachmentActivityRegistry::Activity> activity;
     std::optional<QString> failure;
     if (m_environment.activities) {
@@ -205,7 +210,7 @@ void SoleImageView::refresh()
     }
     auto* activities = m_environment.activities;
     const std::optional<Uuid> running = activity ? std::optional<Uuid>(activity->id) : std::nullopt;
-    m_status->setStatus(AttachmentOperationStatusModel::make(activity, failure, &Palette::footerHint),
+    m_status->setStatus(AttachmentOperationStatusModel::make(look, activity, failure, &Palette::footerHint),
                         [activities, running] {
                             if (activities && running)
                                 activities->cancel(*running);
@@ -234,6 +239,7 @@ void SoleImageView::refresh()
 
 void SoleImageView::place()
 {
+    const RowLook look = RowLook::of(this);
     const QRect frame = frameRect().toAlignedRect();
     if (m_thumbnail)
         m_thumbnail->setGeometry(frame);
@@ -246,7 +252,7 @@ void SoleImageView::place()
     }
     m_trash->setGeometry(trashRect().toAlignedRect());
     m_trash->raise();
-    double y = frameRect().bottom() + scaled(8) + (m_inputs.isMissing ? missingHeight() + scaled(8) : 0);
+    double y = frameRect().bottom() + look.scaled(8) + (m_inputs.isMissing ? missingHeight() + look.scaled(8) : 0);
     m_status->setGeometry(int(frameRect().left()), int(std::round(y)), int(frameRect().width()),
                           int(std::ceil(statusHeight())));
 }
@@ -255,14 +261,15 @@ void SoleImageView::resizeEvent(QResizeEvent*) { place(); }
 
 void SoleImageView::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = frameRect();
     if (m_inputs.isMissing) {
-        RowText line = RowLook::text(missingLine(), RowLook::style(10, TextWeight::regular, true), &Palette::footerHint);
+        RowText line = RowLook::text(missingLine(), look.style(10, TextWeight::regular, true), &Palette::footerHint);
         RowPainting::paintText(painter, line,
-                               QRectF(frame.left(), frame.bottom() + scaled(8), frame.width(), missingHeight()),
+                               QRectF(frame.left(), frame.bottom() + look.scaled(8), frame.width(), missingHeight()),
                                palette);
     }
 }

@@ -20,11 +20,12 @@ QString TemplateRowView::detail(const CardTemplate& cardTemplate)
 
 void TemplateRowView::setTemplate(const CardTemplate& cardTemplate, bool isSelected)
 {
+    const RowLook look = RowLook::of(this);
     const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
     Texts texts;
-    texts.title = RowLook::text(cardTemplate.title, RowLook::style(11.5), muted, 0, TextElide::none);
-    texts.detail = RowLook::text(detail(cardTemplate), RowLook::style(12), muted);
-    texts.trailing = RowLook::text(QStringLiteral("\u203A"), RowLook::style(16, TextWeight::regular, true),
+    texts.title = RowLook::text(cardTemplate.title, look.style(11.5), muted, 0, TextElide::none);
+    texts.detail = RowLook::text(detail(cardTemplate), look.style(12), muted);
+    texts.trailing = RowLook::text(QStringLiteral("\u203A"), look.style(16, TextWeight::regular, true),
                                    isSelected ? &Palette::hintOnSelection : &Palette::copyGlyph);
     setTexts(std::move(texts), isSelected);
 }

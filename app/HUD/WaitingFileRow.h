@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HUD/RowLook.h"
+
 #include "core/Model/PendingAttachment.h"
 
 #include <QWidget>
@@ -16,11 +18,12 @@ class MainQueue;
 
 // A file waiting to be saved with the card being edited or captured: its
 // thumbnail, its name on one line, what it is, and a ✕ that removes it.
-// Without a queue and a pool it shows no thumbnail.
+// Without a queue and a pool it shows no thumbnail. It is often made before
+// it has a parent, so it is told its look rather than finding it.
 class WaitingFileRow : public QWidget {
     Q_OBJECT
 public:
-    WaitingFileRow(const PendingAttachment& pending, std::function<void()> onRemove, MainQueue* queue,
+    WaitingFileRow(RowLook look, const PendingAttachment& pending, std::function<void()> onRemove, MainQueue* queue,
                    QThreadPool* pool, std::shared_ptr<AttachmentThumbnails> thumbnails, QWidget* parent = nullptr);
 
     // The ✕ with its 6-point padding: where a click removes the file.
@@ -37,6 +40,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    RowLook m_look;
     PendingAttachment m_pending;
     std::function<void()> m_onRemove;
     AttachmentThumbnail* m_thumbnail = nullptr;
