@@ -30,8 +30,7 @@ QWidget* AllCardsScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Card>())
         return nullptr;
-    auto* view = new CardRowView(parent);
-    view->setSelectionGroup(&m_context.selectionGroup);
+    auto* view = new CardRowView(m_context.selectionGroup, parent);
     const int i = int(index);
     RowDragFilter::Callbacks drag;
     drag.changed = [this, i](double distance) { dragChanged(i, distance); };

@@ -19,7 +19,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -28,10 +27,7 @@ namespace pelk {
 AttachmentRowView::AttachmentRowView(Environment environment, QWidget* parent)
     : HoverRow(parent),
       m_environment(std::move(environment)),
-      // Without a pool of its own the row loads on Qt's shared one.
-      m_thumbnail(new AttachmentThumbnail(*m_environment.mainQueue,
-                                          m_environment.pool ? *m_environment.pool : *QThreadPool::globalInstance(),
-                                          this)),
+      m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this)),
       m_status(new AttachmentOperationStatus(this)),
       m_trash(new RowTrashButton([this] {
           if (m_callbacks.onDiscard)
@@ -43,16 +39,14 @@ AttachmentRowView::AttachmentRowView(Environment environment, QWidget* parent)
     m_thumbnail->setThumbnails(m_environment.thumbnails);
     m_trash->hide();
     m_status->hide();
-    if (m_environment.dragOut) {
+    if (m_environment.dragging == Dragging::out) {
         // Over the thumbnail and texts, under the status and the trash
         // button, which keep their own clicks.
-        m_dragOut = new DragOutOverlay(*m_environment.dragOut, this);
+        m_dragOut = new DragOutOverlay(m_environment.dragOut, this);
         m_dragOut->stackUnder(m_status);
     }
-    if (m_environment.activities) {
-        connect(m_environment.activities, &AttachmentActivities::itemsChanged, this, &AttachmentRowView::refresh);
-        connect(m_environment.activities, &AttachmentActivities::failuresChanged, this, &AttachmentRowView::refresh);
-    }
+    connect(&m_environment.activities, &AttachmentActivities::itemsChanged, this, &AttachmentRowView::refresh);
+    connect(&m_environment.activities, &AttachmentActivities::failuresChanged, this, &AttachmentRowView::refresh);
 }
 
 void AttachmentRowView::setAttachment(const StashAttachment& attachment, const AttachmentRowInputs& inputs)
@@ -65,15 +59,14 @@ void AttachmentRowView::setAttachment(const StashAttachment& attachment, const A
 
 AttachmentRowView::Environment AttachmentRowView::environmentOf(const HUDContext& context)
 {
-    Environment environment;
-    environment.mainQueue = &context.queue;
-    environment.pool = &context.thumbnailPool;
-    environment.activities = &context.activities;
-    environment.dragOut = &context.dragOut;
-    environment.syncIsOn = context.syncIsOn;
-    environment.store = context.store.attachments();
-    environment.thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(context.store.thumbnails());
-    return environment;
+    return Environment{.mainQueue = context.queue,
+                       .pool = context.thumbnailPool,
+                       .activities = context.activities,
+                       .dragOut = context.dragOut,
+                       .dragging = Dragging::out,
+                       .store = context.store.attachments(),
+                       .thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(context.store.thumbnails()),
+                       .syncIsOn = context.syncIsOn};
 }
 
 void AttachmentRowView::setCallbacks(Callbacks callbacks)
@@ -88,12 +81,12 @@ AttachmentRowInputs AttachmentRowView::inputs() const
     in.hasDiscard = bool(m_callbacks.onDiscard);
     in.isHovering = isHovering();
     in.voiceOver = in.voiceOver || RowPainting::screenReaderActive();
-    if (m_environment.activities) {
-        in.activity = m_environment.activities->activity(m_attachment.id);
-        const auto& failures = m_environment.activities->failures();
-        if (const auto found = failures.find(m_attachment.id); found != failures.end())
-            in.failure = found->second;
-    }
+    // What the inputs name stands; else the running operations tell.
+    if (!in.activity)
+        in.activity = m_environment.activities.activity(m_attachment.id);
+    const auto& failures = m_environment.activities.failures();
+    if (const auto found = failures.find(m_attachment.id); !in.failure && found != failures.end())
+        in.failure = found->second;
     if (m_environment.store)
         in.isMissing = m_environment.store->isMissing(m_attachment.id);
     in.syncIsOn = m_environment.syncIsOn && m_environment.syncIsOn();
@@ -128,12 +121,12 @@ void AttachmentRowView::refresh()
     m_thumbnail->setThumbnailSize(m.thumbnail);
     m_thumbnail->setCornerRadius(m.thumbnailRadius);
     m_thumbnail->setMissing(m_inputs.isMissing.value_or(false) || m.missing.has_value());
-    auto* activities = m_environment.activities;
+    AttachmentActivities& activities = m_environment.activities;
     const auto activity = inputs().activity;
     const std::optional<Uuid> running = activity ? std::optional<Uuid>(activity->id) : std::nullopt;
-    m_status->setStatus(m.status, [activities, running] {
-        if (activities && running)
-            activities->cancel(*running);
+    m_status->setStatus(m.status, [&activities, running] {
+        if (running)
+            activities.cancel(*running);
     });
     m_trash->setVisible(m.trash.has_value());
     m_trash->setState(m_inputs.isSelected, m_inputs.isDiscardArmed);

@@ -16,8 +16,8 @@
 
 namespace pelk {
 
-CardRowView::CardRowView(QWidget* parent)
-    : HoverRow(parent), m_card(std::make_shared<const StashCard>()), m_titleText(addSelectableText())
+CardRowView::CardRowView(SelectableTextGroup& selectionGroup, QWidget* parent)
+    : HoverRow(parent), m_card(std::make_shared<const StashCard>()), m_titleText(addSelectableText(selectionGroup))
 {
 }
 

@@ -275,13 +275,12 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
         const std::size_t at = m_shown.soleRow >= 0 ? std::size_t(m_shown.soleRow) : m_state.rows().size();
         if (index != at)
             return nullptr;
-        return new SoleImageView(AttachmentRowView::environmentOf(m_context), &m_context.tooltip, parent);
+        return new SoleImageView(AttachmentRowView::environmentOf(m_context), m_context.tooltip, parent);
     }
     const std::size_t kind = m_state.rows().kindAt(index);
     const int i = int(index);
     if (kind == HUDRowList::kindOf<HUDRow::Field>()) {
-        auto* field = new FieldRowView();
-        field->setSelectionGroup(&m_context.selectionGroup);
+        auto* field = new FieldRowView(m_context.selectionGroup);
         auto* entry = new CardEntry(field, parent);
         if (m_shown.isScratch) {
             field->setReorderable(true);
@@ -295,9 +294,7 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
         return entry;
     }
     if (kind == HUDRowList::kindOf<HUDRow::Attachment>()) {
-        auto* attachment = new AttachmentRowView(AttachmentRowView::environmentOf(m_context));
-        attachment->setSelectionGroup(&m_context.selectionGroup);
-        return new CardEntry(attachment, parent);
+        return new CardEntry(new AttachmentRowView(AttachmentRowView::environmentOf(m_context)), parent);
     }
     return nullptr;
 }

@@ -65,12 +65,12 @@ void wrap(RowLook look, WrappedText& out, const QString& text, double width)
 
 // --- The remove control
 
-DropRemoveControl::DropRemoveControl(const QString& keys, std::function<void()> action, HUDTooltip* tooltip,
+DropRemoveControl::DropRemoveControl(const QString& keys, std::function<void()> action, HUDTooltip& tooltip,
                                      QWidget* parent)
     : IconButton(Strings::say("accessibilityRemove"), std::move(action), parent), m_keys(keys)
 {
-    if (tooltip && !keys.isEmpty())
-        HUDHelp::attach(this, keys, *tooltip);
+    if (!keys.isEmpty())
+        HUDHelp::attach(this, keys, tooltip);
     resize(sizeHint());
 }
 
@@ -271,7 +271,7 @@ DropZoneLine* DropZoneView::fileLine(const DropScreenLogic::FileLine& line)
                                                  [remove = m_actions.removeFile, file = line.file] {
         if (remove)
             remove(file);
-    }, &m_context.tooltip, view));
+    }, m_context.tooltip, view));
     return view;
 }
 
@@ -332,7 +332,7 @@ void DropZoneView::build(const Content& content)
                 lines.text->namesRemoveKey ? DropScreenLogic::removeKeys : QString(), [remove = m_actions.removeText] {
                     if (remove)
                         remove();
-                }, &m_context.tooltip, view));
+                }, m_context.tooltip, view));
             m_lines.push_back(view);
         }
     }

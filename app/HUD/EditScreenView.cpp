@@ -156,7 +156,7 @@ void EditScreenView::ensureBody()
     m_title = makeTextRow(false);
     m_keywords = makeTextRow(true);
     m_divider = new EditDivider(m_stack);
-    m_addField = new AddFieldRow(&m_context.tooltip, m_stack);
+    m_addField = new AddFieldRow(m_context.tooltip, m_stack);
     m_addField->setOnClick([this] { m_edit.addDraftField(); });
     m_attachmentsDivider = new EditDivider(m_stack);
     m_body->setContent(m_stack, [this](PanelBodyLogic::Target target) { return locate(target); });
@@ -227,7 +227,7 @@ void EditScreenView::syncRows()
             continue;
         EditorFieldRow* row = fieldRow(field.id);
         if (!row) {
-            row = new EditorFieldRow(m_context.queue, &m_context.tooltip, m_stack);
+            row = new EditorFieldRow(m_context.queue, m_context.tooltip, m_stack);
             const Uuid id = field.id;
             auto stillFocused = [this](EditFocus focus) {
                 return [this, focus] { return m_state.draft() && m_state.draft()->focus == focus; };

@@ -13,8 +13,8 @@
 
 namespace pelk {
 
-FieldRowView::FieldRowView(QWidget* parent)
-    : HoverRow(parent), m_nameText(addSelectableText()), m_valueText(addSelectableText())
+FieldRowView::FieldRowView(SelectableTextGroup& selectionGroup, QWidget* parent)
+    : HoverRow(parent), m_nameText(addSelectableText(selectionGroup)), m_valueText(addSelectableText(selectionGroup))
 {
 }
 

@@ -99,8 +99,6 @@ public:
                 view->setParent(parent);
         } else {
             view = make(kind, parent);
-            if (auto* hover = qobject_cast<HoverRow*>(view))
-                hover->setSelectionGroup(&m_context.selectionGroup);
             addReorderGesture(kind, *view);
             ++m_made;
         }
@@ -262,9 +260,9 @@ private:
         case ViewKind::header:
             return new SectionHeaderView(parent);
         case ViewKind::field:
-            return new FieldRowView(parent);
+            return new FieldRowView(m_context.selectionGroup, parent);
         case ViewKind::card:
-            return new CardRowView(parent);
+            return new CardRowView(m_context.selectionGroup, parent);
         case ViewKind::attachment:
             return new AttachmentRowView(AttachmentRowView::environmentOf(m_context), parent);
         case ViewKind::externalFile:

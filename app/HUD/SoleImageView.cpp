@@ -86,31 +86,26 @@ private:
     bool m_armed = false;
 };
 
-SoleImageView::SoleImageView(Environment environment, HUDTooltip* tooltip, QWidget* parent)
-    : QWidget(parent), m_environment(std::move(environment))
+SoleImageView::SoleImageView(Environment environment, HUDTooltip& tooltip, QWidget* parent)
+    : QWidget(parent), m_environment(std::move(environment)),
+      m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this))
 {
     setMouseTracking(true);
-    if (m_environment.mainQueue && m_environment.pool) {
-        m_thumbnail = new AttachmentThumbnail(*m_environment.mainQueue, *m_environment.pool, this);
-        m_thumbnail->setThumbnails(m_environment.thumbnails);
-        m_thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fit);
-        m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    m_thumbnail->setThumbnails(m_environment.thumbnails);
+    m_thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fit);
+    m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_ring = new SoleImageRing(this);
-    if (m_environment.dragOut)
-        m_dragOut = new DragOutOverlay(*m_environment.dragOut, this);
+    if (m_environment.dragging == AttachmentRowView::Dragging::out)
+        m_dragOut = new DragOutOverlay(m_environment.dragOut, this);
     m_status = new AttachmentOperationStatus(this);
     auto* trash = new SoleImageTrash([this] {
         if (const auto discard = m_callbacks.onDiscard)
             discard();
     }, this);
     m_trash = trash;
-    if (tooltip)
-        HUDHelp::attach(m_trash, QStringLiteral("⌘⌫"), *tooltip);
-    if (m_environment.activities) {
-        connect(m_environment.activities, &AttachmentActivities::itemsChanged, this, &SoleImageView::refresh);
-        connect(m_environment.activities, &AttachmentActivities::failuresChanged, this, &SoleImageView::refresh);
-    }
+    HUDHelp::attach(m_trash, QStringLiteral("⌘⌫"), tooltip);
+    connect(&m_environment.activities, &AttachmentActivities::itemsChanged, this, &SoleImageView::refresh);
+    connect(&m_environment.activities, &AttachmentActivities::failuresChanged, this, &SoleImageView::refresh);
 }
 
 void SoleImageView::setContent(const Inputs& inputs, Callbacks callbacks)
@@ -119,16 +114,13 @@ void SoleImageView::setContent(const Inputs& inputs, Callbacks callbacks)
     const bool sameImage = m_inputs.image == inputs.image;
     m_inputs = inputs;
     m_callbacks = std::move(callbacks);
-    if (m_thumbnail) {
-        const QRectF frame = frameRect();
-        m_thumbnail->setThumbnailSize(frame.size());
-        m_thumbnail->setCornerRadius(look.scaled(6));
-        m_thumbnail->setPlaceholderLabel(QString::fromStdString(inputs.image.fileName));
-        m_thumbnail->setMissing(inputs.isMissing);
-        if (!sameImage || !m_sourced)
-            m_thumbnail->setSource(ThumbnailSource{inputs.image});
-        m_sourced = true;
-    }
+    m_thumbnail->setThumbnailSize(frameRect().size());
+    m_thumbnail->setCornerRadius(look.scaled(6));
+    m_thumbnail->setPlaceholderLabel(QString::fromStdString(inputs.image.fileName));
+    m_thumbnail->setMissing(inputs.isMissing);
+    if (!sameImage || !m_sourced)
+        m_thumbnail->setSource(ThumbnailSource{inputs.image});
+    m_sourced = true;
     refresh();
 }
 
@@ -165,9 +157,7 @@ bool SoleImageView::takesPointer() const
 {
     if (m_inputs.isMissing)
         return false;
-    if (!m_environment.activities)
-        return true;
-    const auto activity = m_environment.activities->activity(m_inputs.image.id);
+    const auto activity = m_environment.activities.activity(m_inputs.image.id);
     return !activity || activity->ready;
 }
 
@@ -200,20 +190,18 @@ QSize SoleImageView::sizeHint() const
 void SoleImageView::refresh()
 {
     const RowLook look = RowLook::of(this);
-    std::optional<AttachmentActivityRegistry::Activity> activity;
+    const std::optional<AttachmentActivityRegistry::Activity> activity =
+        m_environment.activities.activity(m_inputs.image.id);
     std::optional<QString> failure;
-    if (m_environment.activities) {
-        activity = m_environment.activities->activity(m_inputs.image.id);
-        const auto& failures = m_environment.activities->failures();
-        if (const auto found = failures.find(m_inputs.image.id); found != failures.end())
-            failure = found->second;
-    }
-    auto* activities = m_environment.activities;
+    const auto& failures = m_environment.activities.failures();
+    if (const auto found = failures.find(m_inputs.image.id); found != failures.end())
+        failure = found->second;
+    AttachmentActivities& activities = m_environment.activities;
     const std::optional<Uuid> running = activity ? std::optional<Uuid>(activity->id) : std::nullopt;
     m_status->setStatus(AttachmentOperationStatusModel::make(look, activity, failure, &Palette::footerHint),
-                        [activities, running] {
-                            if (activities && running)
-                                activities->cancel(*running);
+                        [&activities, running] {
+                            if (running)
+                                activities.cancel(*running);
                         });
     if (m_dragOut) {
         DragOutOverlay::Config config;
@@ -241,8 +229,7 @@ void SoleImageView::place()
 {
     const RowLook look = RowLook::of(this);
     const QRect frame = frameRect().toAlignedRect();
-    if (m_thumbnail)
-        m_thumbnail->setGeometry(frame);
+    m_thumbnail->setGeometry(frame);
     m_ring->setGeometry(frame);
     m_ring->setVisible(m_inputs.isSelected);
     m_ring->raise();

@@ -49,9 +49,7 @@ QWidget* TemplatesScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Template>())
         return nullptr;
-    auto* view = new TemplateRowView(parent);
-    view->setSelectionGroup(&m_context.selectionGroup);
-    return view;
+    return new TemplateRowView(parent);
 }
 
 void TemplatesScreenView::fillRow(QWidget& view, std::size_t index)

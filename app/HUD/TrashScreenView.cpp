@@ -67,9 +67,7 @@ QWidget* TrashScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Trashed>())
         return nullptr;
-    auto* view = new TrashRowView(parent);
-    view->setSelectionGroup(&m_context.selectionGroup);
-    return view;
+    return new TrashRowView(parent);
 }
 
 void TrashScreenView::fillRow(QWidget& view, std::size_t index)
