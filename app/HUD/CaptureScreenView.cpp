@@ -44,9 +44,8 @@ CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchAc
         },
     });
     m_overlay = new DraftDropOverlay(this);
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(context.tooltip, this);
     m_footer->setPerformShortcut(context.performShortcut);
-    m_footer->setTooltip(&context.tooltip);
 
     for (auto signal : {&HUDState::captureChanged, &HUDState::scratchEditChanged, &HUDState::isModelReadingChanged,
                         &HUDState::maxBodyHeightChanged, &HUDState::fileDragOverDraftChanged,

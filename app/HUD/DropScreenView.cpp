@@ -238,9 +238,8 @@ DropScreenView::DropScreenView(HUDState& state, DropActions& actions, const HUDC
     m_zone = new DropZoneView(m_context, std::move(zoneActions), this);
     m_header = new SectionHeaderView(this);
     m_list = new DropDestinationList([this](int chip) { m_actions.selectDropDestination(chip); }, this);
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::pendingDropChanged, this, &DropScreenView::refresh);
     connect(&state, &HUDState::footerMessageChanged, this, &DropScreenView::refreshFooter);

@@ -68,9 +68,8 @@ EditScreenView::EditScreenView(HUDState& state, EditActions& edit, ListActions& 
                                const HUDContext& context, QWidget* parent)
     : QWidget(parent), m_state(state), m_edit(edit), m_list(list), m_watch(watch), m_context(context)
 {
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(context.tooltip, this);
     m_footer->setPerformShortcut(context.performShortcut);
-    m_footer->setTooltip(&context.tooltip);
     m_overlay = new DraftDropOverlay(this);
     m_overlay->hide();
     connect(&state, &HUDState::draftChanged, this, &EditScreenView::draftChanged);

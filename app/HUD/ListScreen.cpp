@@ -229,9 +229,8 @@ ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& 
     };
     m_body->setContent(m_rows, [this](PanelBodyLogic::Target target) { return m_rows->rowRect(target); });
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::rowsChanged, this, &ListScreen::rebuild);
     connect(&state, &HUDState::selectedIndexChanged, this, &ListScreen::selectionChanged);

@@ -668,9 +668,8 @@ SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActio
     m_body->setContent(m_rows, [this](PanelBodyLogic::Target target) { return m_rows->rowRect(target); });
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
     m_pinned = new SearchListPinned(state, *m_maker, this);
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::rowsChanged, this, &SearchListView::rowsChanged);
     for (auto signal : {&HUDState::selectedIndexChanged, &HUDState::revealedFieldIDsChanged,
