@@ -136,8 +136,8 @@ void CaptureScreenView::rebuildFiles()
     const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
     for (const PendingAttachment& file : files)
         stack->addWidget(new WaitingFileRow(
-            RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); }, &m_context.queue,
-            &m_context.thumbnailPool, thumbnails, content));
+            RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); },
+            WaitingFileRow::Thumbnails{m_context.queue, m_context.thumbnailPool, thumbnails}, content));
     m_files->setContent(content, [](PanelBodyLogic::Target) { return std::optional<QRectF>(); });
     m_files->show();
 }

@@ -322,8 +322,8 @@ void EditScreenView::syncAttachments()
         const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
         for (const PendingAttachment& file : draft->pendingAttachments) {
             auto* row = new WaitingFileRow(
-                RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); }, &m_context.queue,
-                &m_context.thumbnailPool, thumbnails, m_stack);
+                RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); },
+                WaitingFileRow::Thumbnails{m_context.queue, m_context.thumbnailPool, thumbnails}, m_stack);
             row->show();
             m_waitingRows.push_back(row);
         }

@@ -26,15 +26,14 @@ RowText removeText(RowLook look) { return RowPainting::removeGlyph(look); }
 } // namespace
 
 WaitingFileRow::WaitingFileRow(RowLook look, const PendingAttachment& pending, std::function<void()> onRemove,
-                               MainQueue* queue, QThreadPool* pool, std::shared_ptr<AttachmentThumbnails> thumbnails,
-                               QWidget* parent)
+                               std::optional<Thumbnails> thumbnails, QWidget* parent)
     : QWidget(parent), m_look(look), m_pending(pending), m_onRemove(std::move(onRemove))
 {
     setMouseTracking(true);
     setAccessibleName(QString::fromStdString(pending.fileName));
-    if (queue && pool) {
-        m_thumbnail = new AttachmentThumbnail(*queue, *pool, this);
-        m_thumbnail->setThumbnails(std::move(thumbnails));
+    if (thumbnails) {
+        m_thumbnail = new AttachmentThumbnail(thumbnails->queue, thumbnails->pool, this);
+        m_thumbnail->setThumbnails(std::move(thumbnails->cache));
         m_thumbnail->setThumbnailSize(QSizeF(m_look.scaled(26), m_look.scaled(32)));
         m_thumbnail->setCornerRadius(m_look.scaled(4));
         m_thumbnail->setPlaceholderLabel(std::nullopt);

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QThreadPool;
 
@@ -18,13 +20,21 @@ class MainQueue;
 
 // A file waiting to be saved with the card being edited or captured: its
 // thumbnail, its name on one line, what it is, and a ✕ that removes it.
-// Without a queue and a pool it shows no thumbnail. It is often made before
-// it has a parent, so it is told its look rather than finding it.
+// It is often made before it has a parent, so it is told its look rather
+// than finding it.
 class WaitingFileRow : public QWidget {
     Q_OBJECT
 public:
-    WaitingFileRow(RowLook look, const PendingAttachment& pending, std::function<void()> onRemove, MainQueue* queue,
-                   QThreadPool* pool, std::shared_ptr<AttachmentThumbnails> thumbnails, QWidget* parent = nullptr);
+    // Where its thumbnail loads: on `pool`, reporting on `queue`.
+    struct Thumbnails {
+        MainQueue& queue;
+        QThreadPool& pool;
+        std::shared_ptr<AttachmentThumbnails> cache = {}; // none while locked
+    };
+
+    // `thumbnails` none: the row shows no thumbnail.
+    WaitingFileRow(RowLook look, const PendingAttachment& pending, std::function<void()> onRemove,
+                   std::optional<Thumbnails> thumbnails, QWidget* parent = nullptr);
 
     // The ✕ with its 6-point padding: where a click removes the file.
     QRectF removeRect() const;

@@ -191,10 +191,8 @@ TEST(IntakeProgressWidgetTest, AWaitingFileShowsItsLongNameOnOneLineAndItsCrossR
     PendingAttachment second = first;
     second.fileName = "b.png";
     const RowLook look = RowLook::of(&root);
-    auto* one = new WaitingFileRow(look, first, [&] { removed.push_back("first"); }, nullptr, nullptr, nullptr,
-                                   &root);
-    auto* two = new WaitingFileRow(look, second, [&] { removed.push_back("second"); }, nullptr, nullptr, nullptr,
-                                   &root);
+    auto* one = new WaitingFileRow(look, first, [&] { removed.push_back("first"); }, std::nullopt, &root);
+    auto* two = new WaitingFileRow(look, second, [&] { removed.push_back("second"); }, std::nullopt, &root);
     one->setGeometry(0, 0, 492, one->sizeHint().height());
     two->setGeometry(0, one->height(), 492, two->sizeHint().height());
     root.resize(492, 120);
