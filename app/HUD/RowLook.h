@@ -113,10 +113,10 @@ public:
 
     // Appends an action of a row's own kinds (a RowActionModel with a `kind`).
     template <class Action, class Kind>
-    static void appendAction(std::vector<Action>& actions, Kind kind, RowActionModel look)
+    static void appendAction(std::vector<Action>& actions, Kind kind, RowActionModel action)
     {
         Action entry;
-        static_cast<RowActionModel&>(entry) = std::move(look);
+        static_cast<RowActionModel&>(entry) = std::move(action);
         entry.kind = kind;
         actions.push_back(std::move(entry));
     }
@@ -132,8 +132,6 @@ public:
 
     // Trims spaces and tabs, not line breaks, at both ends.
     static QString trimSpaces(const QString& text);
-
-    friend bool operator==(RowLook, RowLook) = default;
 
 private:
     double m_scale;
