@@ -11,7 +11,7 @@ namespace pelk {
 
 // The HUD's tooltip window: its measures and where it goes. Lengths are
 // logical pixels and follow the desktop's tooltips, so none is multiplied by
-// UIScale.
+// the interface scale.
 struct TooltipMetrics {
     // The text wraps at this width.
     static constexpr double maxTextWidth = 320;

@@ -30,14 +30,13 @@ QWidget* AllCardsScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Card>())
         return nullptr;
-    auto* view = new CardRowView(parent);
-    view->setSelectionGroup(&m_context.selectionGroup);
+    auto* view = new CardRowView(m_context.selectionGroup, parent);
     const int i = int(index);
     RowDragFilter::Callbacks drag;
     drag.changed = [this, i](double distance) { dragChanged(i, distance); };
     drag.ended = [this, i](double distance) { dragEnded(i, distance); };
     drag.cancelled = [this] { setDrag(std::nullopt); };
-    new RowDragFilter(*view, *rowSpace(), RowLook::scaled(4), std::move(drag));
+    new RowDragFilter(*view, *rowSpace(), RowLook::of(this).scaled(4), std::move(drag));
     return view;
 }
 
@@ -49,7 +48,7 @@ void AllCardsScreenView::fillRow(QWidget& view, std::size_t index)
         return;
     const int i = int(index);
     CardRowInputs in;
-    in.labelWidth = RowLook::scaled(RowLook::labelWidth);
+    in.labelWidth = RowLook::of(&view).scaled(RowLook::labelWidth);
     in.isSelected = i == m_state.selectedIndex();
     in.isArmed = m_state.purgeArmed() == card->card->id;
     in.isDraggable = true;

@@ -36,7 +36,8 @@ struct AttachmentOperationStatusModel {
     std::optional<RowText> cancel;
     std::optional<RowText> failure;
 
-    static AttachmentOperationStatusModel make(const std::optional<AttachmentActivityRegistry::Activity>& activity,
+    static AttachmentOperationStatusModel make(RowLook look,
+                                               const std::optional<AttachmentActivityRegistry::Activity>& activity,
                                                const std::optional<QString>& failure, PaletteRole color);
     bool isEmpty() const { return !progress && !failure; }
 };
@@ -58,7 +59,7 @@ struct AttachmentRowModel {
     // Drag-out and clicks are off while an operation runs.
     bool takesPointer = true;
 
-    static AttachmentRowModel make(const StashAttachment& attachment, const AttachmentRowInputs& inputs);
+    static AttachmentRowModel make(RowLook look, const StashAttachment& attachment, const AttachmentRowInputs& inputs);
 };
 
 } // namespace pelk

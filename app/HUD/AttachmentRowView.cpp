@@ -19,7 +19,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -28,10 +27,7 @@ namespace pelk {
 AttachmentRowView::AttachmentRowView(Environment environment, QWidget* parent)
     : HoverRow(parent),
       m_environment(std::move(environment)),
-      // Without a pool of its own the row loads on Qt's shared one.
-      m_thumbnail(new AttachmentThumbnail(*m_environment.mainQueue,
-                                          m_environment.pool ? *m_environment.pool : *QThreadPool::globalInstance(),
-                                          this)),
+      m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this)),
       m_status(new AttachmentOperationStatus(this)),
       m_trash(new RowTrashButton([this] {
           if (m_callbacks.onDiscard)
@@ -43,16 +39,14 @@ AttachmentRowView::AttachmentRowView(Environment environment, QWidget* parent)
     m_thumbnail->setThumbnails(m_environment.thumbnails);
     m_trash->hide();
     m_status->hide();
-    if (m_environment.dragOut) {
+    if (m_environment.dragging == Dragging::out) {
         // Over the thumbnail and texts, under the status and the trash
         // button, which keep their own clicks.
-        m_dragOut = new DragOutOverlay(*m_environment.dragOut, this);
+        m_dragOut = new DragOutOverlay(m_environment.dragOut, this);
         m_dragOut->stackUnder(m_status);
     }
-    if (m_environment.activities) {
-        connect(m_environment.activities, &AttachmentActivities::itemsChanged, this, &AttachmentRowView::refresh);
-        connect(m_environment.activities, &AttachmentActivities::failuresChanged, this, &AttachmentRowView::refresh);
-    }
+    connect(&m_environment.activities, &AttachmentActivities::itemsChanged, this, &AttachmentRowView::refresh);
+    connect(&m_environment.activities, &AttachmentActivities::failuresChanged, this, &AttachmentRowView::refresh);
 }
 
 void AttachmentRowView::setAttachment(const StashAttachment& attachment, const AttachmentRowInputs& inputs)
@@ -65,15 +59,14 @@ void AttachmentRowView::setAttachment(const StashAttachment& attachment, const A
 
 AttachmentRowView::Environment AttachmentRowView::environmentOf(const HUDContext& context)
 {
-    Environment environment;
-    environment.mainQueue = &context.queue;
-    environment.pool = &context.thumbnailPool;
-    environment.activities = &context.activities;
-    environment.dragOut = &context.dragOut;
-    environment.syncIsOn = context.syncIsOn;
-    environment.store = context.store.attachments();
-    environment.thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(context.store.thumbnails());
-    return environment;
+    return Environment{.mainQueue = context.queue,
+                       .pool = context.thumbnailPool,
+                       .activities = context.activities,
+                       .dragOut = context.dragOut,
+                       .dragging = Dragging::out,
+                       .store = context.store.attachments(),
+                       .thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(context.store.thumbnails()),
+                       .syncIsOn = context.syncIsOn};
 }
 
 void AttachmentRowView::setCallbacks(Callbacks callbacks)
@@ -88,30 +81,33 @@ AttachmentRowInputs AttachmentRowView::inputs() const
     in.hasDiscard = bool(m_callbacks.onDiscard);
     in.isHovering = isHovering();
     in.voiceOver = in.voiceOver || RowPainting::screenReaderActive();
-    if (m_environment.activities) {
-        in.activity = m_environment.activities->activity(m_attachment.id);
-        const auto& failures = m_environment.activities->failures();
-        if (const auto found = failures.find(m_attachment.id); found != failures.end())
-            in.failure = found->second;
-    }
+    // What the inputs name stands; else the running operations tell.
+    if (!in.activity)
+        in.activity = m_environment.activities.activity(m_attachment.id);
+    const auto& failures = m_environment.activities.failures();
+    if (const auto found = failures.find(m_attachment.id); !in.failure && found != failures.end())
+        in.failure = found->second;
     if (m_environment.store)
         in.isMissing = m_environment.store->isMissing(m_attachment.id);
     in.syncIsOn = m_environment.syncIsOn && m_environment.syncIsOn();
     return in;
 }
 
-AttachmentRowModel AttachmentRowView::model() const { return AttachmentRowModel::make(m_attachment, inputs()); }
+AttachmentRowModel AttachmentRowView::model() const
+{
+    return AttachmentRowModel::make(RowLook::of(this), m_attachment, inputs());
+}
 
 QRectF AttachmentRowView::boxRect() const
 {
-    const double outer = RowLook::scaled(4);
+    const double outer = RowLook::of(this).scaled(4);
     return QRectF(rect()).adjusted(outer, outer, -outer, 0);
 }
 
 QSize AttachmentRowView::sizeHint() const
 {
     const AttachmentRowModel m = model();
-    const double s = RowLook::scaled(1);
+    const double s = RowLook::of(this).scaled(1);
     double text = RowPainting::lineHeight(m.fileName.style);
     if (m.cardLine)
         text += 2 * s + RowPainting::lineHeight(m.cardLine->style);
@@ -125,12 +121,12 @@ void AttachmentRowView::refresh()
     m_thumbnail->setThumbnailSize(m.thumbnail);
     m_thumbnail->setCornerRadius(m.thumbnailRadius);
     m_thumbnail->setMissing(m_inputs.isMissing.value_or(false) || m.missing.has_value());
-    auto* activities = m_environment.activities;
+    AttachmentActivities& activities = m_environment.activities;
     const auto activity = inputs().activity;
     const std::optional<Uuid> running = activity ? std::optional<Uuid>(activity->id) : std::nullopt;
-    m_status->setStatus(m.status, [activities, running] {
-        if (activities && running)
-            activities->cancel(*running);
+    m_status->setStatus(m.status, [&activities, running] {
+        if (running)
+            activities.cancel(*running);
     });
     m_trash->setVisible(m.trash.has_value());
     m_trash->setState(m_inputs.isSelected, m_inputs.isDiscardArmed);
@@ -155,7 +151,7 @@ void AttachmentRowView::refresh()
 
 void AttachmentRowView::layOut(const AttachmentRowModel& m)
 {
-    const double s = RowLook::scaled(1);
+    const double s = RowLook::of(this).scaled(1);
     const QRectF box = boxRect();
     if (m_dragOut)
         m_dragOut->setGeometry(box.toRect());
@@ -194,14 +190,15 @@ void AttachmentRowView::resizeEvent(QResizeEvent*) { layOut(model()); }
 void AttachmentRowView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    const AttachmentRowModel m = model();
+    const RowLook look = RowLook::of(this);
+    const AttachmentRowModel m = AttachmentRowModel::make(look, m_attachment, inputs());
     QPainter painter(this);
     const QRectF box = boxRect();
     if (m.plate)
-        RowPainting::paintPlate(painter, box, *m.plate, palette);
+        RowPainting::paintPlate(painter, look, box, *m.plate, palette);
     if (m.showsDivider)
         painter.fillRect(QRectF(box.left(), box.top(), box.width(), 1), toQColor(palette.divider));
-    const double s = RowLook::scaled(1);
+    const double s = look.scaled(1);
     const double nameLine = RowPainting::lineHeight(m.fileName.style);
     const double cardLine = m.cardLine ? 2 * s + RowPainting::lineHeight(m.cardLine->style) : 0;
     const double top = m_textColumn.center().y() - (nameLine + cardLine) / 2;

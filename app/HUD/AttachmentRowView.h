@@ -30,14 +30,19 @@ class RowTrashButton;
 class AttachmentRowView : public HoverRow {
     Q_OBJECT
 public:
+    // Whether a drag takes the attachment out of the panel to another
+    // program; a row that cannot be dragged out selects on a click alone.
+    enum class Dragging { out, none };
     struct Environment {
-        MainQueue* mainQueue = nullptr;
-        QThreadPool* pool = nullptr;
-        AttachmentActivities* activities = nullptr;
-        DragOutContext* dragOut = nullptr; // none: the row cannot be dragged out
-        std::shared_ptr<AttachmentStore> store;          // none while locked
-        std::shared_ptr<AttachmentThumbnails> thumbnails; // none while locked
-        std::function<bool()> syncIsOn;
+        MainQueue& mainQueue;
+        // The thumbnails load on it.
+        QThreadPool& pool;
+        AttachmentActivities& activities;
+        DragOutContext& dragOut;
+        Dragging dragging = Dragging::out;
+        std::shared_ptr<AttachmentStore> store = {};           // none while locked
+        std::shared_ptr<AttachmentThumbnails> thumbnails = {}; // none while locked
+        std::function<bool()> syncIsOn = {};
     };
     struct Callbacks {
         std::function<void()> onSelect;
@@ -61,7 +66,7 @@ public:
     AttachmentThumbnail* thumbnail() const { return m_thumbnail; }
     RowTrashButton* trashButton() const { return m_trash; }
     AttachmentOperationStatus* status() const { return m_status; }
-    // None without a drag-out context.
+    // None when the row cannot be dragged out.
     DragOutOverlay* dragOutOverlay() const { return m_dragOut; }
 
     QSize sizeHint() const override;

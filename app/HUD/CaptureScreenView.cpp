@@ -44,9 +44,8 @@ CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchAc
         },
     });
     m_overlay = new DraftDropOverlay(this);
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(context.tooltip, this);
     m_footer->setPerformShortcut(context.performShortcut);
-    m_footer->setTooltip(&context.tooltip);
 
     for (auto signal : {&HUDState::captureChanged, &HUDState::scratchEditChanged, &HUDState::isModelReadingChanged,
                         &HUDState::maxBodyHeightChanged, &HUDState::fileDragOverDraftChanged,
@@ -137,8 +136,8 @@ void CaptureScreenView::rebuildFiles()
     const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
     for (const PendingAttachment& file : files)
         stack->addWidget(new WaitingFileRow(
-            file, [this, file] { m_edit.removeWaitingFile(file); }, &m_context.queue, &m_context.thumbnailPool,
-            thumbnails, content));
+            RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); },
+            WaitingFileRow::Thumbnails{m_context.queue, m_context.thumbnailPool, thumbnails}, content));
     m_files->setContent(content, [](PanelBodyLogic::Target) { return std::optional<QRectF>(); });
     m_files->show();
 }

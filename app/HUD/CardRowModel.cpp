@@ -8,21 +8,21 @@
 
 namespace pelk {
 
-CardRowModel CardRowModel::make(const StashCard& card, const CardRowInputs& in)
+CardRowModel CardRowModel::make(RowLook look, const StashCard& card, const CardRowInputs& in)
 {
-    using RowLook::style;
-    using RowLook::text;
     CardRowModel m;
+    m.look = look;
     const bool selected = in.isSelected;
     m.labelWidth = in.labelWidth;
     m.plate = RowLook::plate(selected, in.isHovering);
     m.isLifted = in.isLifted;
-    m.title = text(QString::fromStdString(card.title), style(11.5), RowLook::muted(selected), 2);
+    m.title = RowLook::text(QString::fromStdString(card.title), look.style(11.5), RowLook::muted(selected), 2);
     m.title.selectable = in.hasCopySelection;
     if (in.isArmed)
-        m.detail = text(Strings::say("armedToTrash"), style(10, TextWeight::regular, true), &Palette::accent);
+        m.detail =
+            RowLook::text(Strings::say("armedToTrash"), look.style(10, TextWeight::regular, true), &Palette::accent);
     else
-        m.detail = text(countsText(card), style(12), RowLook::muted(selected));
+        m.detail = RowLook::text(countsText(card), look.style(12), RowLook::muted(selected));
 
     m.actionsShowing = (in.isHovering || in.isArmed || in.voiceOver) && in.canPerformShortcut;
     if (m.actionsShowing) {
@@ -30,10 +30,11 @@ CardRowModel CardRowModel::make(const StashCard& card, const CardRowInputs& in)
         RowLook::appendAction(m.actions, Action::trash, RowLook::trashAction(in.isArmed));
         RowLook::appendAction(m.actions, Action::favorite, RowLook::favoriteAction(card.isFavorite, selected));
     } else if (card.isFavorite) {
-        m.star = text(QStringLiteral("★"), style(11), selected ? &Palette::accentOnSelection : &Palette::accent, 1,
-                      TextElide::none);
+        m.star = RowLook::text(QStringLiteral("★"), look.style(11),
+                               selected ? &Palette::accentOnSelection : &Palette::accent, 1, TextElide::none);
     }
-    const RowText handle = text(QStringLiteral("⠿"), style(15), RowLook::muted(selected), 1, TextElide::none);
+    const RowText handle =
+        RowLook::text(QStringLiteral("⠿"), look.style(15), RowLook::muted(selected), 1, TextElide::none);
     if (in.isDraggable) {
         m.dragHandle = handle;
         m.dragHandle->opacity = (in.isHovering || in.isLifted) ? 1 : 0;
@@ -42,19 +43,19 @@ CardRowModel CardRowModel::make(const StashCard& card, const CardRowInputs& in)
         m.reorderHandle = handle;
         m.reorderHandle->opacity = in.isHovering ? 1 : 0;
     }
-    m.chevron = text(QStringLiteral("›"), style(16, TextWeight::regular, true),
-                     selected ? &Palette::hintOnSelection : &Palette::copyGlyph, 1, TextElide::none);
+    m.chevron = RowLook::text(QStringLiteral("›"), look.style(16, TextWeight::regular, true),
+                              selected ? &Palette::hintOnSelection : &Palette::copyGlyph, 1, TextElide::none);
     return m;
 }
 
 double CardRowModel::height(double titleHeight, double detailHeight) const
 {
-    return std::max({titleHeight, detailHeight, RowLook::scaled(16)}) + RowLook::scaled(16);
+    return std::max({titleHeight, detailHeight, look.scaled(16)}) + look.scaled(16);
 }
 
 CardRowModel::Geometry CardRowModel::layout(QSizeF size, double titleHeight, double detailHeight) const
 {
-    const double s = RowLook::scaled(1);
+    const double s = look.scaled(1);
     const double slot = RowLook::trailingSlotWidth * s;
     const double spacing = 12 * s;
     const double middle = size.height() / 2;

@@ -54,7 +54,10 @@ struct CardRowModel {
     // The lifted row: a `body` plate behind it and a shadow below it.
     bool isLifted = false;
 
-    static CardRowModel make(const StashCard& card, const CardRowInputs& inputs);
+    // The look it was made with, which also lays it out.
+    RowLook look{1};
+
+    static CardRowModel make(RowLook look, const StashCard& card, const CardRowInputs& inputs);
 
     double height(double titleHeight, double detailHeight) const;
     Geometry layout(QSizeF size, double titleHeight, double detailHeight) const;

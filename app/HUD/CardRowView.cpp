@@ -16,8 +16,8 @@
 
 namespace pelk {
 
-CardRowView::CardRowView(QWidget* parent)
-    : HoverRow(parent), m_card(std::make_shared<const StashCard>()), m_titleText(addSelectableText())
+CardRowView::CardRowView(SelectableTextGroup& selectionGroup, QWidget* parent)
+    : HoverRow(parent), m_card(std::make_shared<const StashCard>()), m_titleText(addSelectableText(selectionGroup))
 {
 }
 
@@ -101,7 +101,7 @@ CardRowInputs CardRowView::inputs() const
     return in;
 }
 
-CardRowModel CardRowView::model() const { return CardRowModel::make(*m_card, inputs()); }
+CardRowModel CardRowView::model() const { return CardRowModel::make(RowLook::of(this), *m_card, inputs()); }
 
 double CardRowView::titleHeight(const CardRowModel& m) const
 {
@@ -135,15 +135,15 @@ void CardRowView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF whole(rect());
     if (m.isLifted)
-        RowPainting::paintLiftedBacking(painter, whole, palette);
+        RowPainting::paintLiftedBacking(painter, m.look, whole, palette);
     if (m.plate)
-        RowPainting::paintPlate(painter, whole, *m.plate, palette);
+        RowPainting::paintPlate(painter, m.look, whole, *m.plate, palette);
     if (m_titleText->isHidden())
         RowPainting::paintText(painter, m.title, g.title, palette);
     RowPainting::paintText(painter, m.detail, g.detail, palette);
     for (std::size_t i = 0; i < g.actions.size(); ++i) {
         const PaletteRole role = m.actions[i].tint.value_or(RowLook::muted(m_inputs.isSelected));
-        RowPainting::paintSymbol(painter, m.actions[i].symbol, g.actions[i], toQColor(palette.*role));
+        RowPainting::paintSymbol(painter, m.look, m.actions[i].symbol, g.actions[i], toQColor(palette.*role));
     }
     if (m.star) {
         const double side = FavoriteMark::side(DesignContext::scaleFor(this));

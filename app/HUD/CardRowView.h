@@ -23,7 +23,8 @@ public:
         std::function<void(const ShortcutChord&)> performShortcut;
     };
 
-    explicit CardRowView(QWidget* parent = nullptr);
+    // Its title is selectable in `selectionGroup`.
+    explicit CardRowView(SelectableTextGroup& selectionGroup, QWidget* parent = nullptr);
 
     void setCard(SharedCard card);
     void setInputs(const CardRowInputs& inputs);

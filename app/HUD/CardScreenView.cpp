@@ -30,8 +30,6 @@ namespace pelk {
 
 namespace {
 
-double scaled(double points) { return RowLook::scaled(points); }
-
 int heightOf(const QWidget& widget, int width)
 {
     return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
@@ -46,9 +44,10 @@ public:
                     QWidget* parent)
         : QWidget(parent), m_text(text)
     {
+        const RowLook look = RowLook::of(this);
         m_restore = new PanelButton(Strings::say("syncOverwrittenRestore"), PanelButtonStyle{false, true}, this);
         m_dismiss = new QuietButton(Strings::say("syncOverwrittenDismiss"), this);
-        m_dismiss->setFont(RowPainting::font(RowLook::style(10, TextWeight::medium)));
+        m_dismiss->setFont(RowPainting::font(look.style(10, TextWeight::medium)));
         // Copies: the action may rebuild the screen, and this note with it.
         connect(m_restore, &QAbstractButton::clicked, this, [restore = std::move(restore)] { restore(); });
         connect(m_dismiss, &QAbstractButton::clicked, this, [dismiss = std::move(dismiss)] { dismiss(); });
@@ -61,21 +60,23 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
+        const RowLook look = RowLook::of(this);
         const double textHeight = textRect(width).height();
         const double buttons = std::max(m_restore->sizeHint().height(), m_dismiss->sizeHint().height());
-        return int(std::ceil(std::max(textHeight, buttons) + 2 * scaled(4)));
+        return int(std::ceil(std::max(textHeight, buttons) + 2 * look.scaled(4)));
     }
     QSize sizeHint() const override { return QSize(480, heightForWidth(480)); }
 
 protected:
     void resizeEvent(QResizeEvent*) override
     {
+        const RowLook look = RowLook::of(this);
         const QSize dismiss = m_dismiss->sizeHint();
         const QSize restore = m_restore->sizeHint();
-        const int right = width() - int(std::round(scaled(12)));
+        const int right = width() - int(std::round(look.scaled(12)));
         m_dismiss->setGeometry(right - dismiss.width(), (height() - dismiss.height()) / 2, dismiss.width(),
                                dismiss.height());
-        m_restore->setGeometry(m_dismiss->x() - int(std::round(scaled(8))) - restore.width(),
+        m_restore->setGeometry(m_dismiss->x() - int(std::round(look.scaled(8))) - restore.width(),
                                (height() - restore.height()) / 2, restore.width(), restore.height());
     }
 
@@ -93,17 +94,18 @@ protected:
 private:
     RowText style() const
     {
-        return RowLook::text(m_text, RowLook::style(10, TextWeight::regular, true), &Palette::accent, 0,
-                             TextElide::none);
+        const RowLook look = RowLook::of(this);
+        return RowLook::text(m_text, look.style(10, TextWeight::regular, true), &Palette::accent, 0, TextElide::none);
     }
 
     QRectF textRect(int width) const
     {
-        const double buttons = m_restore->sizeHint().width() + m_dismiss->sizeHint().width() + 2 * scaled(8);
-        const double w = std::max(1.0, width - 2 * scaled(12) - buttons);
+        const RowLook look = RowLook::of(this);
+        const double buttons = m_restore->sizeHint().width() + m_dismiss->sizeHint().width() + 2 * look.scaled(8);
+        const double w = std::max(1.0, width - 2 * look.scaled(12) - buttons);
         const QFontMetricsF metrics(RowPainting::font(style().style));
         const QRectF bounds = metrics.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, m_text);
-        return QRectF(scaled(12), 0, w, std::max(bounds.height(), metrics.height()));
+        return QRectF(look.scaled(12), 0, w, std::max(bounds.height(), metrics.height()));
     }
 
     QString m_text;
@@ -159,7 +161,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        RowPainting::paintLiftedBacking(painter, QRectF(rect()), DesignContext::paletteFor(this));
+        RowPainting::paintLiftedBacking(painter, RowLook::of(this), QRectF(rect()), DesignContext::paletteFor(this));
     }
 
 private:
@@ -220,7 +222,8 @@ void CardScreenView::updateIntake()
 
 double CardScreenView::bodyMaxHeight() const
 {
-    return std::max(0.0, m_state.maxBodyHeight() - (m_hasIntake ? scaled(26) : 0));
+    const RowLook look = RowLook::of(this);
+    return std::max(0.0, m_state.maxBodyHeight() - (m_hasIntake ? look.scaled(26) : 0));
 }
 
 CardScreenView::Shown CardScreenView::shown() const
@@ -272,13 +275,12 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
         const std::size_t at = m_shown.soleRow >= 0 ? std::size_t(m_shown.soleRow) : m_state.rows().size();
         if (index != at)
             return nullptr;
-        return new SoleImageView(AttachmentRowView::environmentOf(m_context), &m_context.tooltip, parent);
+        return new SoleImageView(AttachmentRowView::environmentOf(m_context), m_context.tooltip, parent);
     }
     const std::size_t kind = m_state.rows().kindAt(index);
     const int i = int(index);
     if (kind == HUDRowList::kindOf<HUDRow::Field>()) {
-        auto* field = new FieldRowView();
-        field->setSelectionGroup(&m_context.selectionGroup);
+        auto* field = new FieldRowView(m_context.selectionGroup);
         auto* entry = new CardEntry(field, parent);
         if (m_shown.isScratch) {
             field->setReorderable(true);
@@ -286,15 +288,13 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
             drag.changed = [this, i](double distance) { lift(i, distance); };
             drag.ended = [this, i](double distance) { drop(i, distance); };
             drag.cancelled = [this] { setDrag(std::nullopt); };
-            auto* filter = new RowDragFilter(*field, *rowSpace(), scaled(4), std::move(drag));
+            auto* filter = new RowDragFilter(*field, *rowSpace(), RowLook::of(this).scaled(4), std::move(drag));
             filter->setPressArea([field](QPointF point) { return field->geometryNow().handle.contains(point); });
         }
         return entry;
     }
     if (kind == HUDRowList::kindOf<HUDRow::Attachment>()) {
-        auto* attachment = new AttachmentRowView(AttachmentRowView::environmentOf(m_context));
-        attachment->setSelectionGroup(&m_context.selectionGroup);
-        return new CardEntry(attachment, parent);
+        return new CardEntry(new AttachmentRowView(AttachmentRowView::environmentOf(m_context)), parent);
     }
     return nullptr;
 }
@@ -343,7 +343,7 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
     if (const auto* field = std::get_if<HUDRow::Field>(&value.value)) {
         FieldRowInputs in;
         in.field = field->field;
-        in.labelWidth = scaled(RowLook::labelWidth);
+        in.labelWidth = RowLook::of(&view).scaled(RowLook::labelWidth);
         in.isSelected = selected;
         in.isRevealed = !field->field.isSensitive || m_state.isRevealed(field->field.id);
         in.singleLine = false;

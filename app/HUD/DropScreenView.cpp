@@ -27,8 +27,6 @@ namespace pelk {
 
 namespace {
 
-double scaled(double points) { return RowLook::scaled(points); }
-
 const std::vector<SharedCard>& cardsOf(const Store& store)
 {
     static const std::vector<SharedCard> none;
@@ -106,28 +104,29 @@ void DropDestinationRow::setRow(const DropScreenLogic::RowTexts& texts, bool isS
 
 void DropDestinationRow::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF row(0, 0, width(), height());
     if (const auto plate = RowLook::plate(m_selected, isHovering()))
-        RowPainting::paintPlate(painter, row, *plate, palette);
-    const QRectF inner = row.adjusted(scaled(12), 0, -scaled(12), 0);
+        RowPainting::paintPlate(painter, look, row, *plate, palette);
+    const QRectF inner = row.adjusted(look.scaled(12), 0, -look.scaled(12), 0);
     const PaletteRole muted = RowLook::muted(m_selected);
     double right = inner.right();
     if (m_selected) {
-        const KeyHintModel hint = RowLook::keyHint(Strings::say("saveHint"), &Palette::hintOnSelection);
+        const KeyHintModel hint = look.keyHint(Strings::say("saveHint"), &Palette::hintOnSelection);
         const double w = RowPainting::keyHintWidth(hint);
-        RowPainting::paintKeyHint(painter, hint, QRectF(right - w, inner.center().y() - scaled(8), w, scaled(16)),
-                                  palette);
-        right -= w + scaled(12);
+        RowPainting::paintKeyHint(painter, hint,
+                                  QRectF(right - w, inner.center().y() - look.scaled(8), w, look.scaled(16)), palette);
+        right -= w + look.scaled(12);
     }
-    const double label = scaled(RowLook::labelWidth);
-    RowPainting::paintText(painter, RowLook::text(m_texts.title, RowLook::style(11.5), muted),
+    const double label = look.scaled(RowLook::labelWidth);
+    RowPainting::paintText(painter, RowLook::text(m_texts.title, look.style(11.5), muted),
                            QRectF(inner.left(), inner.top(), label, inner.height()), palette);
-    const double detailLeft = inner.left() + label + scaled(12);
-    RowPainting::paintText(painter, RowLook::text(m_texts.detail, RowLook::style(12), muted),
+    const double detailLeft = inner.left() + label + look.scaled(12);
+    RowPainting::paintText(painter, RowLook::text(m_texts.detail, look.style(12), muted),
                            QRectF(detailLeft, inner.top(), std::max(0.0, right - detailLeft), inner.height()), palette);
 }
 
@@ -161,6 +160,7 @@ DropDestinationRow* DropDestinationList::row(int chip) const
 
 void DropDestinationList::setChoices(std::vector<int> choices, std::optional<int> chosen, Texts texts)
 {
+    const RowLook look = RowLook::of(this);
     const bool choicesChanged = choices != m_choices;
     const bool chosenChanged = chosen != m_chosen;
     const bool first = !m_shown;
@@ -168,7 +168,7 @@ void DropDestinationList::setChoices(std::vector<int> choices, std::optional<int
     m_choices = std::move(choices);
     m_chosen = chosen;
     m_texts = std::move(texts);
-    const double row = scaled(DropScreenLogic::rowHeight);
+    const double row = look.scaled(DropScreenLogic::rowHeight);
     m_content->resize(viewport()->width(), int(std::round(row * double(m_choices.size()))));
     if (!first && chosen && (chosenChanged || choicesChanged)) {
         const auto at = std::find(m_choices.begin(), m_choices.end(), *chosen);
@@ -184,7 +184,8 @@ void DropDestinationList::setChoices(std::vector<int> choices, std::optional<int
 
 void DropDestinationList::build()
 {
-    const double row = scaled(DropScreenLogic::rowHeight);
+    const RowLook look = RowLook::of(this);
+    const double row = look.scaled(DropScreenLogic::rowHeight);
     const int w = viewport()->width();
     if (m_content->width() != w)
         m_content->resize(w, m_content->height());
@@ -237,9 +238,8 @@ DropScreenView::DropScreenView(HUDState& state, DropActions& actions, const HUDC
     m_zone = new DropZoneView(m_context, std::move(zoneActions), this);
     m_header = new SectionHeaderView(this);
     m_list = new DropDestinationList([this](int chip) { m_actions.selectDropDestination(chip); }, this);
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::pendingDropChanged, this, &DropScreenView::refresh);
     connect(&state, &HUDState::footerMessageChanged, this, &DropScreenView::refreshFooter);
@@ -314,13 +314,15 @@ void DropScreenView::refreshFooter()
 
 int DropScreenView::heightForWidth(int width) const
 {
+    const RowLook look = RowLook::of(this);
     return m_zone->heightForWidth(width) + m_header->sizeHint().height() +
-           int(std::round(scaled(m_listHeight) + scaled(8))) + m_footer->heightForWidth(width);
+           int(std::round(look.scaled(m_listHeight) + look.scaled(8))) + m_footer->heightForWidth(width);
 }
 
 QSize DropScreenView::sizeHint() const
 {
-    const int w = int(std::round(scaled(520)));
+    const RowLook look = RowLook::of(this);
+    const int w = int(std::round(look.scaled(520)));
     return QSize(w, heightForWidth(w));
 }
 
@@ -340,8 +342,9 @@ void DropScreenView::resizeEvent(QResizeEvent* event)
 
 void DropScreenView::relayout()
 {
+    const RowLook look = RowLook::of(this);
     const int w = width();
-    const int side = int(std::round(scaled(6)));
+    const int side = int(std::round(look.scaled(6)));
     int y = 0;
     const int zone = m_zone->heightForWidth(w);
     m_zone->setGeometry(0, y, w, zone);
@@ -349,9 +352,9 @@ void DropScreenView::relayout()
     const int header = m_header->sizeHint().height();
     m_header->setGeometry(side, y, std::max(0, w - 2 * side), header);
     y += header;
-    const int list = int(std::round(scaled(m_listHeight)));
+    const int list = int(std::round(look.scaled(m_listHeight)));
     m_list->setGeometry(side, y, std::max(0, w - 2 * side), list);
-    y += list + int(std::round(scaled(8)));
+    y += list + int(std::round(look.scaled(8)));
     const int footer = m_footer->heightForWidth(w);
     m_footer->setGeometry(0, y, w, footer);
     if (height() != y + footer)

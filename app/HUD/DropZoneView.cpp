@@ -21,11 +21,9 @@ namespace pelk {
 
 namespace {
 
-double scaled(double points) { return RowLook::scaled(points); }
-
-TextStyle metaStyle() { return RowLook::style(10, TextWeight::regular, true); }
-TextStyle titleStyle() { return RowLook::style(13); }
-RowText glyphText() { return RowPainting::removeGlyph(); }
+TextStyle metaStyle(RowLook look) { return look.style(10, TextWeight::regular, true); }
+TextStyle titleStyle(RowLook look) { return look.style(13); }
+RowText glyphText(RowLook look) { return RowPainting::removeGlyph(look); }
 
 constexpr int textLineLimit = 5;
 
@@ -37,12 +35,12 @@ struct WrappedText {
     int lines = 0;
 };
 
-void wrap(WrappedText& out, const QString& text, double width)
+void wrap(RowLook look, WrappedText& out, const QString& text, double width)
 {
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     out.layout.setText(shown);
-    out.layout.setFont(RowPainting::font(titleStyle()));
+    out.layout.setFont(RowPainting::font(titleStyle(look)));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     out.layout.setTextOption(option);
@@ -59,7 +57,7 @@ void wrap(WrappedText& out, const QString& text, double width)
         ++lines;
     }
     out.layout.endLayout();
-    out.height = std::max(y, RowPainting::lineHeight(titleStyle()));
+    out.height = std::max(y, RowPainting::lineHeight(titleStyle(look)));
     out.lines = lines;
 }
 
@@ -67,30 +65,33 @@ void wrap(WrappedText& out, const QString& text, double width)
 
 // --- The remove control
 
-DropRemoveControl::DropRemoveControl(const QString& keys, std::function<void()> action, HUDTooltip* tooltip,
+DropRemoveControl::DropRemoveControl(const QString& keys, std::function<void()> action, HUDTooltip& tooltip,
                                      QWidget* parent)
     : IconButton(Strings::say("accessibilityRemove"), std::move(action), parent), m_keys(keys)
 {
-    if (tooltip && !keys.isEmpty())
-        HUDHelp::attach(this, keys, *tooltip);
+    if (!keys.isEmpty())
+        HUDHelp::attach(this, keys, tooltip);
     resize(sizeHint());
 }
 
 QSize DropRemoveControl::sizeHint() const
 {
-    const RowText glyph = glyphText();
-    return QSize(int(std::ceil(RowPainting::textWidth(glyph) + 2 * scaled(6))),
-                 int(std::ceil(RowPainting::lineHeight(glyph.style) + 2 * scaled(6))));
+    const RowLook look = RowLook::of(this);
+    const RowText glyph = glyphText(look);
+    return QSize(int(std::ceil(RowPainting::textWidth(glyph) + 2 * look.scaled(6))),
+                 int(std::ceil(RowPainting::lineHeight(glyph.style) + 2 * look.scaled(6))));
 }
 
 void DropRemoveControl::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    RowPainting::paintRemoveGlyph(painter, QRectF(rect()).adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6)),
-                                  m_hovering, palette);
+    RowPainting::paintRemoveGlyph(
+        painter, look, QRectF(rect()).adjusted(look.scaled(6), look.scaled(6), -look.scaled(6), -look.scaled(6)),
+        m_hovering, palette);
 }
 
 void DropRemoveControl::enterEvent(QEnterEvent* event)
@@ -139,47 +140,53 @@ void DropZoneLine::setRemoveControl(DropRemoveControl* control)
 
 double DropZoneLine::textLeft() const
 {
-    return m_thumbnailBox.isEmpty() ? 0 : m_thumbnailBox.width() + scaled(14);
+    const RowLook look = RowLook::of(this);
+    return m_thumbnailBox.isEmpty() ? 0 : m_thumbnailBox.width() + look.scaled(14);
 }
 
 double DropZoneLine::textRight(double width) const
 {
-    return m_remove ? width - m_remove->sizeHint().width() - scaled(14) : width;
+    const RowLook look = RowLook::of(this);
+    return m_remove ? width - m_remove->sizeHint().width() - look.scaled(14) : width;
 }
 
 double DropZoneLine::titleHeight(double width) const
 {
+    const RowLook look = RowLook::of(this);
     if (m_kind != Kind::text)
-        return RowPainting::lineHeight(titleStyle());
+        return RowPainting::lineHeight(titleStyle(look));
     WrappedText wrapped;
-    wrap(wrapped, m_title, textRight(width) - textLeft());
+    wrap(look, wrapped, m_title, textRight(width) - textLeft());
     return wrapped.height;
 }
 
 int DropZoneLine::shownTextLines(int width) const
 {
+    const RowLook look = RowLook::of(this);
     if (m_kind != Kind::text)
         return 1;
     WrappedText wrapped;
-    wrap(wrapped, m_title, textRight(width) - textLeft());
+    wrap(look, wrapped, m_title, textRight(width) - textLeft());
     return wrapped.lines;
 }
 
 int DropZoneLine::heightForWidth(int width) const
 {
+    const RowLook look = RowLook::of(this);
     if (m_kind == Kind::note) {
         const QFontMetricsF metrics(RowPainting::font(m_note.style));
         const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1, width), 1e6), Qt::TextWordWrap, m_note.text);
         return int(std::ceil(std::max(bounds.height(), RowPainting::lineHeight(m_note.style))));
     }
-    const double texts = titleHeight(width) + scaled(3) + RowPainting::lineHeight(metaStyle());
+    const double texts = titleHeight(width) + look.scaled(3) + RowPainting::lineHeight(metaStyle(look));
     const double remove = m_remove ? m_remove->sizeHint().height() : 0;
     return int(std::ceil(std::max({texts, m_thumbnailBox.height(), remove})));
 }
 
 QSize DropZoneLine::sizeHint() const
 {
-    const int w = int(std::round(scaled(460)));
+    const RowLook look = RowLook::of(this);
+    const int w = int(std::round(look.scaled(460)));
     return QSize(w, heightForWidth(w));
 }
 
@@ -201,6 +208,7 @@ void DropZoneLine::resizeEvent(QResizeEvent*)
 
 void DropZoneLine::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -210,24 +218,24 @@ void DropZoneLine::paintEvent(QPaintEvent*)
     }
     const double left = textLeft();
     const double right = std::max(left, textRight(width()));
-    const RowText meta = RowLook::text(m_meta, metaStyle(), &Palette::muted);
+    const RowText meta = RowLook::text(m_meta, metaStyle(look), &Palette::muted);
     const double metaH = RowPainting::lineHeight(meta.style);
     if (m_kind == Kind::file) {
-        const RowText name = RowLook::text(m_title, titleStyle(), &Palette::value);
+        const RowText name = RowLook::text(m_title, titleStyle(look), &Palette::value);
         const double nameH = RowPainting::lineHeight(name.style);
-        const double top = (height() - nameH - scaled(3) - metaH) / 2;
+        const double top = (height() - nameH - look.scaled(3) - metaH) / 2;
         RowPainting::paintText(painter, name, QRectF(left, top, right - left, nameH), palette);
-        RowPainting::paintText(painter, meta, QRectF(left, top + nameH + scaled(3), right - left, metaH), palette);
+        RowPainting::paintText(painter, meta, QRectF(left, top + nameH + look.scaled(3), right - left, metaH), palette);
         return;
     }
     WrappedText wrapped;
-    wrap(wrapped, m_title, right - left);
+    wrap(look, wrapped, m_title, right - left);
     painter.save();
     painter.setPen(toQColor(palette.value));
     painter.setClipRect(QRectF(left, 0, right - left, wrapped.height));
     wrapped.layout.draw(&painter, QPointF(left, 0));
     painter.restore();
-    RowPainting::paintText(painter, meta, QRectF(left, wrapped.height + scaled(3), right - left, metaH), palette);
+    RowPainting::paintText(painter, meta, QRectF(left, wrapped.height + look.scaled(3), right - left, metaH), palette);
 }
 
 // --- The zone
@@ -240,8 +248,9 @@ DropZoneView::DropZoneView(const HUDContext& context, Actions actions, QWidget* 
 
 QRectF DropZoneView::boxRect() const
 {
-    return QRectF(scaled(14), scaled(12), std::max(0.0, width() - 2 * scaled(14)),
-                  std::max(0.0, height() - 2 * scaled(12)));
+    const RowLook look = RowLook::of(this);
+    return QRectF(look.scaled(14), look.scaled(12), std::max(0.0, width() - 2 * look.scaled(14)),
+                  std::max(0.0, height() - 2 * look.scaled(12)));
 }
 
 void DropZoneView::setContent(const Content& content)
@@ -254,23 +263,25 @@ void DropZoneView::setContent(const Content& content)
 
 DropZoneLine* DropZoneView::fileLine(const DropScreenLogic::FileLine& line)
 {
+    const RowLook look = RowLook::of(this);
     auto* view = new DropZoneLine(DropZoneLine::Kind::file, QString::fromStdString(line.file.fileName), line.meta, this);
     const auto size = DropScreenLogic::thumbnailSize(line.isOnly);
-    addThumbnail(*view, QSizeF(scaled(size.width), scaled(size.height)), ThumbnailSource{line.file});
+    addThumbnail(*view, QSizeF(look.scaled(size.width), look.scaled(size.height)), ThumbnailSource{line.file});
     view->setRemoveControl(new DropRemoveControl(line.namesRemoveKey ? DropScreenLogic::removeKeys : QString(),
                                                  [remove = m_actions.removeFile, file = line.file] {
         if (remove)
             remove(file);
-    }, &m_context.tooltip, view));
+    }, m_context.tooltip, view));
     return view;
 }
 
 void DropZoneView::addThumbnail(DropZoneLine& line, QSizeF box, const ThumbnailSource& source)
 {
+    const RowLook look = RowLook::of(this);
     auto* thumbnail = new AttachmentThumbnail(m_context.queue, m_context.thumbnailPool, &line);
     thumbnail->setThumbnails(std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails()));
     thumbnail->setThumbnailSize(box);
-    thumbnail->setCornerRadius(scaled(4));
+    thumbnail->setCornerRadius(look.scaled(4));
     thumbnail->setPlaceholderLabel(std::nullopt);
     thumbnail->setMissing(false);
     thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fill);
@@ -280,6 +291,7 @@ void DropZoneView::addThumbnail(DropZoneLine& line, QSizeF box, const ThumbnailS
 
 void DropZoneView::build(const Content& content)
 {
+    const RowLook look = RowLook::of(this);
     ++m_builds;
     for (DropZoneLine* line : m_lines) {
         // The old lines may hold the control whose click led here.
@@ -287,9 +299,9 @@ void DropZoneView::build(const Content& content)
         line->deleteLater();
     }
     m_lines.clear();
-    const auto note = [this](QString text, double size, bool mono, PaletteRole colour) {
+    const auto note = [this, look](QString text, double size, bool mono, PaletteRole colour) {
         m_lines.push_back(new DropZoneLine(
-            RowLook::text(std::move(text), RowLook::style(size, TextWeight::regular, mono), colour), this));
+            RowLook::text(std::move(text), look.style(size, TextWeight::regular, mono), colour), this));
     };
     if (content.capacityRemaining)
         note(Strings::attachmentCapacityWarning(*content.capacityRemaining), 10, true, &Palette::warning);
@@ -303,7 +315,8 @@ void DropZoneView::build(const Content& content)
             auto* view = new DropZoneLine(DropZoneLine::Kind::file, QString::fromStdString(lines.scratchFile->fileName),
                                           Strings::say("scratchTitle"), this);
             const auto size = DropScreenLogic::thumbnailSize(true);
-            addThumbnail(*view, QSizeF(scaled(size.width), scaled(size.height)), ThumbnailSource{*lines.scratchFile});
+            addThumbnail(*view, QSizeF(look.scaled(size.width), look.scaled(size.height)),
+                         ThumbnailSource{*lines.scratchFile});
             m_lines.push_back(view);
         }
         for (const DropScreenLogic::FileLine& line : lines.files)
@@ -319,7 +332,7 @@ void DropZoneView::build(const Content& content)
                 lines.text->namesRemoveKey ? DropScreenLogic::removeKeys : QString(), [remove = m_actions.removeText] {
                     if (remove)
                         remove();
-                }, &m_context.tooltip, view));
+                }, m_context.tooltip, view));
             m_lines.push_back(view);
         }
     }
@@ -343,28 +356,31 @@ std::vector<QWidget*> DropZoneView::stack() const
 
 int DropZoneView::heightForWidth(int width) const
 {
-    const int inner = std::max(0, int(std::round(width - 2 * scaled(14) - 2 * scaled(16))));
+    const RowLook look = RowLook::of(this);
+    const int inner = std::max(0, int(std::round(width - 2 * look.scaled(14) - 2 * look.scaled(16))));
     double h = 0;
     const std::vector<QWidget*> views = stack();
     for (QWidget* view : views)
         h += view->heightForWidth(inner);
     if (views.size() > 1)
-        h += scaled(9) * double(views.size() - 1);
-    return int(std::ceil(h + 2 * scaled(16) + 2 * scaled(12)));
+        h += look.scaled(9) * double(views.size() - 1);
+    return int(std::ceil(h + 2 * look.scaled(16) + 2 * look.scaled(12)));
 }
 
 QSize DropZoneView::sizeHint() const
 {
-    const int w = int(std::round(scaled(520)));
+    const RowLook look = RowLook::of(this);
+    const int w = int(std::round(look.scaled(520)));
     return QSize(w, heightForWidth(w));
 }
 
 void DropZoneView::place()
 {
+    const RowLook look = RowLook::of(this);
     const QRectF box = boxRect();
-    const int x = int(std::round(box.left() + scaled(16)));
-    const int inner = std::max(0, int(std::round(box.width() - 2 * scaled(16))));
-    double y = box.top() + scaled(16);
+    const int x = int(std::round(box.left() + look.scaled(16)));
+    const int inner = std::max(0, int(std::round(box.width() - 2 * look.scaled(16))));
+    double y = box.top() + look.scaled(16);
     // The intakes stay shown at no height while none runs, so that the
     // first one asks for a layout.
     if (m_intakes && m_intakes->rowCount() == 0)
@@ -372,7 +388,7 @@ void DropZoneView::place()
     for (QWidget* view : stack()) {
         const int h = view->heightForWidth(inner);
         view->setGeometry(x, int(std::round(y)), inner, h);
-        y += h + scaled(9);
+        y += h + look.scaled(9);
     }
 }
 
@@ -390,16 +406,18 @@ bool DropZoneView::event(QEvent* event)
 
 void DropZoneView::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = boxRect();
-    const double radius = scaled(10);
+    const double radius = look.scaled(10);
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
     painter.fillPath(shape, toQColor(palette.dropZoneFill));
     // The border stays 1 wide at every scale while its dashes scale.
-    RowPainting::paintDashedBorder(painter, box, radius, 1, scaled(4), scaled(4), toQColor(palette.dropZoneBorder));
+    RowPainting::paintDashedBorder(painter, box, radius, 1, look.scaled(4), look.scaled(4),
+                                   toQColor(palette.dropZoneBorder));
 }
 
 } // namespace pelk

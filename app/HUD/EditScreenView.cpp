@@ -68,9 +68,8 @@ EditScreenView::EditScreenView(HUDState& state, EditActions& edit, ListActions& 
                                const HUDContext& context, QWidget* parent)
     : QWidget(parent), m_state(state), m_edit(edit), m_list(list), m_watch(watch), m_context(context)
 {
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(context.tooltip, this);
     m_footer->setPerformShortcut(context.performShortcut);
-    m_footer->setTooltip(&context.tooltip);
     m_overlay = new DraftDropOverlay(this);
     m_overlay->hide();
     connect(&state, &HUDState::draftChanged, this, &EditScreenView::draftChanged);
@@ -156,7 +155,7 @@ void EditScreenView::ensureBody()
     m_title = makeTextRow(false);
     m_keywords = makeTextRow(true);
     m_divider = new EditDivider(m_stack);
-    m_addField = new AddFieldRow(&m_context.tooltip, m_stack);
+    m_addField = new AddFieldRow(m_context.tooltip, m_stack);
     m_addField->setOnClick([this] { m_edit.addDraftField(); });
     m_attachmentsDivider = new EditDivider(m_stack);
     m_body->setContent(m_stack, [this](PanelBodyLogic::Target target) { return locate(target); });
@@ -227,7 +226,7 @@ void EditScreenView::syncRows()
             continue;
         EditorFieldRow* row = fieldRow(field.id);
         if (!row) {
-            row = new EditorFieldRow(m_context.queue, &m_context.tooltip, m_stack);
+            row = new EditorFieldRow(m_context.queue, m_context.tooltip, m_stack);
             const Uuid id = field.id;
             auto stillFocused = [this](EditFocus focus) {
                 return [this, focus] { return m_state.draft() && m_state.draft()->focus == focus; };
@@ -323,8 +322,8 @@ void EditScreenView::syncAttachments()
         const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
         for (const PendingAttachment& file : draft->pendingAttachments) {
             auto* row = new WaitingFileRow(
-                file, [this, file] { m_edit.removeWaitingFile(file); }, &m_context.queue,
-                &m_context.thumbnailPool, thumbnails, m_stack);
+                RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); },
+                WaitingFileRow::Thumbnails{m_context.queue, m_context.thumbnailPool, thumbnails}, m_stack);
             row->show();
             m_waitingRows.push_back(row);
         }

@@ -213,7 +213,7 @@ private:
     bool m_dragging = false;
 };
 
-EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip* tooltip, QWidget* parent)
+EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, QWidget* parent)
     : QWidget(parent)
     , m_name(new QueryFieldView(queue, this))
     , m_value(new ValueEditorView(queue, this))
@@ -263,11 +263,9 @@ EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip* tooltip, QWidget* p
         if (m_callbacks.badgeClicked)
             m_callbacks.badgeClicked(Badge::favorite);
     });
-    if (tooltip) {
-        HUDHelp::attach(m_type, QStringLiteral("\u2325\u2318T"), *tooltip);
-        HUDHelp::attach(m_sensitive, QStringLiteral("\u21E7\u2318M"), *tooltip);
-        HUDHelp::attach(m_favorite, QStringLiteral("\u2318D"), *tooltip);
-    }
+    HUDHelp::attach(m_type, QStringLiteral("\u2325\u2318T"), tooltip);
+    HUDHelp::attach(m_sensitive, QStringLiteral("\u21E7\u2318M"), tooltip);
+    HUDHelp::attach(m_favorite, QStringLiteral("\u2318D"), tooltip);
 }
 
 void EditorFieldRow::setInputs(const Inputs& inputs)
@@ -374,7 +372,7 @@ void EditorFieldRow::paintEvent(QPaintEvent*)
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     if (m_inputs.lifted)
-        RowPainting::paintLiftedBacking(painter, QRectF(rect()), palette);
+        RowPainting::paintLiftedBacking(painter, RowLook::of(this), QRectF(rect()), palette);
     if (m_inputs.isFocused())
         fillPlate(painter, QRectF(rect()), s(this, 6), toQColor(palette.hoverOverlay));
 }
@@ -395,10 +393,9 @@ void EditorFieldRow::leaveEvent(QEvent* event)
 
 // --- AddFieldRow
 
-AddFieldRow::AddFieldRow(HUDTooltip* tooltip, QWidget* parent) : HoverRow(parent)
+AddFieldRow::AddFieldRow(HUDTooltip& tooltip, QWidget* parent) : HoverRow(parent)
 {
-    if (tooltip)
-        HUDHelp::attach(this, QStringLiteral("\u2318N"), *tooltip);
+    HUDHelp::attach(this, QStringLiteral("\u2318N"), tooltip);
 }
 
 QSize AddFieldRow::sizeHint() const

@@ -104,7 +104,7 @@ public:
         std::function<bool()> valueStillFocused;
     };
 
-    EditorFieldRow(MainQueue& queue, HUDTooltip* tooltip, QWidget* parent = nullptr);
+    EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, QWidget* parent = nullptr);
 
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
     void setInputs(const Inputs& inputs);
@@ -151,7 +151,7 @@ private:
 class AddFieldRow : public HoverRow {
     Q_OBJECT
 public:
-    explicit AddFieldRow(HUDTooltip* tooltip, QWidget* parent = nullptr);
+    explicit AddFieldRow(HUDTooltip& tooltip, QWidget* parent = nullptr);
 
     void setOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }
 

@@ -5,27 +5,25 @@
 
 namespace pelk {
 
-ExternalFileRowModel ExternalFileRowModel::make(const RecentFile& file, bool isSelected, bool isHovering)
+ExternalFileRowModel ExternalFileRowModel::make(RowLook look, const RecentFile& file, bool isSelected, bool isHovering)
 {
-    using RowLook::scaled;
-    using RowLook::style;
     ExternalFileRowModel m;
-    m.name = RowLook::text(file.name, style(12.5), isSelected ? &Palette::onSelection : &Palette::value, 1,
+    m.name = RowLook::text(file.name, look.style(12.5), isSelected ? &Palette::onSelection : &Palette::value, 1,
                            TextElide::middle);
     const QString folder = QString::fromStdString(file.url.parent_path().filename().string());
-    m.folder = RowLook::text(folder, style(10, TextWeight::regular, true),
+    m.folder = RowLook::text(folder, look.style(10, TextWeight::regular, true),
                              isSelected ? &Palette::onSelectionMuted : &Palette::rowSubtitle, 1, TextElide::none);
     if (isSelected) {
-        m.openHint = RowLook::keyHint(Strings::say("openHint"), &Palette::hintOnSelection);
+        m.openHint = look.keyHint(Strings::say("openHint"), &Palette::hintOnSelection);
     } else {
-        m.openGlyph = RowLook::text(QStringLiteral("↗"), style(16, TextWeight::regular, true), &Palette::copyGlyph, 1,
-                                    TextElide::none);
-        m.openGlyphDrop = scaled(1.5);
+        m.openGlyph = RowLook::text(QStringLiteral("↗"), look.style(16, TextWeight::regular, true), &Palette::copyGlyph,
+                                    1, TextElide::none);
+        m.openGlyphDrop = look.scaled(1.5);
     }
-    m.iconSize = scaled(18);
-    m.spacing = scaled(10);
-    m.paddingSide = scaled(12);
-    m.paddingVertical = scaled(6);
+    m.iconSize = look.scaled(18);
+    m.spacing = look.scaled(10);
+    m.paddingSide = look.scaled(12);
+    m.paddingVertical = look.scaled(6);
     m.plate = RowLook::plate(isSelected, isHovering);
     return m;
 }

@@ -23,7 +23,7 @@ struct ExternalFileRowModel {
     double paddingVertical = 0;
     std::optional<PaletteRole> plate;
 
-    static ExternalFileRowModel make(const RecentFile& file, bool isSelected, bool isHovering);
+    static ExternalFileRowModel make(RowLook look, const RecentFile& file, bool isSelected, bool isHovering);
 };
 
 // The trash icon at the end of a row: accent when armed (and no plate),

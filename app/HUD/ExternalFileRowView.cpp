@@ -23,7 +23,7 @@ void ExternalFileRowView::setFile(const RecentFile& file, const QImage& icon, bo
     m_icon = icon;
     // No icon cached for the file: the drawn icon of its type stands in.
     if (m_icon.isNull()) {
-        const int pixels = int(std::ceil(2 * RowLook::scaled(18)));
+        const int pixels = int(std::ceil(2 * RowLook::of(this).scaled(18)));
         const std::string type = file.contentType.empty() ? std::string("public.data") : file.contentType;
         m_icon = TypeIcon::image(ContentType::fromIdentifier(type), QSize(pixels, pixels));
     }
@@ -40,24 +40,26 @@ void ExternalFileRowView::setActions(std::function<void()> onSelect, std::functi
 
 ExternalFileRowModel ExternalFileRowView::model() const
 {
-    return ExternalFileRowModel::make(m_file, m_selected, isHovering());
+    return ExternalFileRowModel::make(RowLook::of(this), m_file, m_selected, isHovering());
 }
 
 QSize ExternalFileRowView::sizeHint() const
 {
-    const ExternalFileRowModel m = model();
-    const double content = std::max({m.iconSize, RowPainting::lineHeight(m.name.style), RowLook::scaled(16)});
+    const RowLook look = RowLook::of(this);
+    const ExternalFileRowModel m = ExternalFileRowModel::make(look, m_file, m_selected, isHovering());
+    const double content = std::max({m.iconSize, RowPainting::lineHeight(m.name.style), look.scaled(16)});
     return QSize(480, int(std::ceil(content + 2 * m.paddingVertical)));
 }
 
 void ExternalFileRowView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
-    const ExternalFileRowModel m = model();
+    const RowLook look = RowLook::of(this);
+    const ExternalFileRowModel m = ExternalFileRowModel::make(look, m_file, m_selected, isHovering());
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m.plate)
-        RowPainting::paintPlate(painter, QRectF(rect()), *m.plate, palette);
+        RowPainting::paintPlate(painter, look, QRectF(rect()), *m.plate, palette);
     const double middle = height() / 2.0;
     double x = m.paddingSide;
     double right = width() - m.paddingSide;

@@ -65,11 +65,10 @@ QString FieldRowModel::source(qsizetype location, qsizetype length, const QStrin
     return repaired(raw.mid(start, end - start));
 }
 
-FieldRowModel FieldRowModel::make(const FieldRowInputs& in)
+FieldRowModel FieldRowModel::make(RowLook look, const FieldRowInputs& in)
 {
-    using RowLook::style;
-    using RowLook::text;
     FieldRowModel m;
+    m.look = look;
     const StashField& field = in.field;
     const bool selected = in.isSelected;
     const bool multiline = field.isMultiline();
@@ -82,16 +81,17 @@ FieldRowModel FieldRowModel::make(const FieldRowInputs& in)
     const QString name = QString::fromStdString(field.name);
     const int nameLines = in.singleLine ? 1 : 0;
     if (name.trimmed().isEmpty()) {
-        m.name = text(Strings::say("fieldNameEmpty"), style(11.5), RowLook::muted(selected), 1);
+        m.name = RowLook::text(Strings::say("fieldNameEmpty"), look.style(11.5), RowLook::muted(selected), 1);
     } else {
-        m.name = text(name, style(11.5), RowLook::muted(selected), nameLines);
+        m.name = RowLook::text(name, look.style(11.5), RowLook::muted(selected), nameLines);
         m.name.selectable = in.hasCopySelection;
     }
 
     if (masked) {
-        m.pill = text(Strings::say("hidden"), style(9.5, TextWeight::regular, true),
-                      selected ? &Palette::hiddenPillTextOnSelection : &Palette::hiddenPillText, 1, TextElide::none);
-                m.pillHelp = in.hasReveal ? QStringLiteral("⌘R") : QString();
+        m.pill = RowLook::text(Strings::say("hidden"), look.style(9.5, TextWeight::regular, true),
+                               selected ? &Palette::hiddenPillTextOnSelection : &Palette::hiddenPillText, 1,
+                               TextElide::none);
+        m.pillHelp = in.hasReveal ? QStringLiteral("⌘R") : QString();
     }
 
     // The drawn value: one line in the search list, the raw value otherwise.
@@ -106,22 +106,22 @@ FieldRowModel FieldRowModel::make(const FieldRowInputs& in)
         m.drawn.text = shown;
     }
     const int valueLines = (multiline && !in.singleLine) ? 0 : 1;
-    m.value = text(m.drawn.text, style(13, TextWeight::regular, true),
-                   selected ? &Palette::onSelection : &Palette::value, valueLines);
+    m.value = RowLook::text(m.drawn.text, look.style(13, TextWeight::regular, true),
+                            selected ? &Palette::onSelection : &Palette::value, valueLines);
     m.value.selectable = in.hasCopySelection && !masked;
     if (masked)
-        m.value.style.tracking = RowLook::scaled(0.78);
+        m.value.style.tracking = look.scaled(0.78);
 
     if (selected)
-        m.copyHint = RowLook::keyHint(Strings::say("copyHint"), &Palette::hintOnSelection);
+        m.copyHint = look.keyHint(Strings::say("copyHint"), &Palette::hintOnSelection);
     else {
-        m.copyGlyph = text(QStringLiteral("⧉"), style(16, TextWeight::regular, true), &Palette::copyGlyph, 1,
-                           TextElide::none);
+        m.copyGlyph = RowLook::text(QStringLiteral("⧉"), look.style(16, TextWeight::regular, true), &Palette::copyGlyph,
+                                    1, TextElide::none);
     }
 
     if (in.cardTitle) {
-        m.cardLine = text(*in.cardTitle, style(10, TextWeight::regular, true),
-                          selected ? &Palette::onSelectionMuted : &Palette::rowSubtitle);
+        m.cardLine = RowLook::text(*in.cardTitle, look.style(10, TextWeight::regular, true),
+                                   selected ? &Palette::onSelectionMuted : &Palette::rowSubtitle);
         m.cardLineUnderRow = multiline && !in.singleLine;
     }
 
@@ -141,12 +141,12 @@ FieldRowModel FieldRowModel::make(const FieldRowInputs& in)
     m.hasTrailingSlot = in.hasToggleFavorite || in.hasDiscard || field.isFavorite;
     m.actionsShowing =
         m.actionCount >= 1 && m.hasTrailingSlot && (in.isHovering || in.voiceOver || in.isDiscardArmed);
-    m.clearTail = m.actionsShowing ? RowLook::valueClearTail(m.actionCount) : 0;
+    m.clearTail = m.actionsShowing ? look.valueClearTail(m.actionCount) : 0;
     m.starOpacity = (field.isFavorite && !m.actionsShowing) ? 1 : 0;
     m.starColor = selected ? &Palette::accentOnSelection : &Palette::accent;
 
     if (in.hasReorder) {
-        m.handle = text(QStringLiteral("⠿"), style(15), RowLook::muted(selected), 1, TextElide::none);
+        m.handle = RowLook::text(QStringLiteral("⠿"), look.style(15), RowLook::muted(selected), 1, TextElide::none);
         m.handle->opacity = in.isHovering ? 1 : 0;
     }
     return m;
@@ -154,7 +154,7 @@ FieldRowModel FieldRowModel::make(const FieldRowInputs& in)
 
 double FieldRowModel::height(const FieldRowMetrics& metrics) const
 {
-    const double s = RowLook::scaled(1);
+    const double s = look.scaled(1);
     const bool cardUnderName = cardLine && !cardLineUnderRow;
     const double nameColumn = metrics.nameHeight + (cardUnderName ? 2 * s + metrics.cardLineHeight : 0);
     double line = std::max({nameColumn, metrics.valueHeight, 16 * s});
@@ -167,7 +167,7 @@ double FieldRowModel::height(const FieldRowMetrics& metrics) const
 
 FieldRowModel::Geometry FieldRowModel::layout(QSizeF size, const FieldRowMetrics& metrics) const
 {
-    const double s = RowLook::scaled(1);
+    const double s = look.scaled(1);
     const double slot = RowLook::trailingSlotWidth * s;
     Geometry g;
     const double top = 8 * s;

@@ -97,7 +97,10 @@ struct FieldRowModel {
     double clearTail = 0;
     bool trashArmed = false;
 
-    static FieldRowModel make(const FieldRowInputs& inputs);
+    // The look it was made with, which also lays it out.
+    RowLook look{1};
+
+    static FieldRowModel make(RowLook look, const FieldRowInputs& inputs);
 
     // The height of the row for the measured sizes.
     double height(const FieldRowMetrics& metrics) const;

@@ -13,8 +13,8 @@
 
 namespace pelk {
 
-FieldRowView::FieldRowView(QWidget* parent)
-    : HoverRow(parent), m_nameText(addSelectableText()), m_valueText(addSelectableText())
+FieldRowView::FieldRowView(SelectableTextGroup& selectionGroup, QWidget* parent)
+    : HoverRow(parent), m_nameText(addSelectableText(selectionGroup)), m_valueText(addSelectableText(selectionGroup))
 {
 }
 
@@ -121,11 +121,11 @@ FieldRowInputs FieldRowView::inputs() const
     return in;
 }
 
-FieldRowModel FieldRowView::model() const { return FieldRowModel::make(inputs()); }
+FieldRowModel FieldRowView::model() const { return FieldRowModel::make(RowLook::of(this), inputs()); }
 
 FieldRowMetrics FieldRowView::metrics(const FieldRowModel& m, int width) const
 {
-    const double s = RowLook::scaled(1);
+    const double s = m.look.scaled(1);
     FieldRowMetrics metrics;
     metrics.nameHeight = RowPainting::lineHeight(m.name.style);
     if (m.cardLine)
@@ -170,11 +170,11 @@ void FieldRowView::paintEvent(QPaintEvent*)
     const FieldRowModel m = model();
     const FieldRowMetrics measured = metrics(m);
     const auto g = m.layout(QSizeF(size()), measured);
-    const double s = RowLook::scaled(1);
+    const double s = m.look.scaled(1);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (m.plate)
-        RowPainting::paintPlate(painter, QRectF(rect()), *m.plate, palette);
+        RowPainting::paintPlate(painter, m.look, QRectF(rect()), *m.plate, palette);
 
     if (m_nameText->isHidden())
         RowPainting::paintText(painter, m.name, g.name, palette);
@@ -224,14 +224,15 @@ void FieldRowView::paintEvent(QPaintEvent*)
     if (m.copyHint)
         RowPainting::paintKeyHint(painter, *m.copyHint, g.copy, palette);
     else if (m.copyGlyph)
-        RowPainting::paintSymbol(painter, QStringLiteral("copy"), g.copy, toQColor(palette.*(m.copyGlyph->color)));
+        RowPainting::paintSymbol(painter, m.look, QStringLiteral("copy"), g.copy,
+                                 toQColor(palette.*(m.copyGlyph->color)));
     if (m.handle)
         RowPainting::paintText(painter, *m.handle, g.handle, palette);
 
     for (std::size_t i = 0; i < g.actions.size(); ++i) {
         const auto& action = m.actions[i];
         const PaletteRole role = action.tint.value_or(RowLook::muted(m_inputs.isSelected));
-        RowPainting::paintSymbol(painter, action.symbol, g.actions[i], toQColor(palette.*role));
+        RowPainting::paintSymbol(painter, m.look, action.symbol, g.actions[i], toQColor(palette.*role));
     }
 }
 

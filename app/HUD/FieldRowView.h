@@ -27,7 +27,8 @@ public:
         std::function<void(const ShortcutChord&)> performShortcut;
     };
 
-    explicit FieldRowView(QWidget* parent = nullptr);
+    // Its name and value are selectable in `selectionGroup`.
+    explicit FieldRowView(SelectableTextGroup& selectionGroup, QWidget* parent = nullptr);
 
     // The field and the list's flags; which callbacks exist and the hover
     // and screen-reader flags come from the view itself.

@@ -97,6 +97,8 @@ private:
     HUDHelp* m_help = nullptr;
 };
 
+FooterView::FooterView(HUDTooltip& tooltip, QWidget* parent) : FooterView(parent) { m_tooltip = &tooltip; }
+
 FooterView::FooterView(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
@@ -204,8 +206,6 @@ void FooterView::setPerformShortcut(PerformShortcut perform)
     m_perform = std::move(perform);
     relayout();
 }
-
-void FooterView::setTooltip(HUDTooltip* tooltip) { m_tooltip = tooltip; }
 
 QWidget* FooterView::actionButton() const { return m_button; }
 

@@ -54,6 +54,11 @@ class FooterView : public QWidget {
     Q_OBJECT
 
 public:
+    // A footer whose action and message show their help in `tooltip`, as
+    // the panel's do.
+    explicit FooterView(HUDTooltip& tooltip, QWidget* parent = nullptr);
+    // A footer without help tooltips, for a window with no tooltip of the
+    // panel's kind (the scratchpad's).
     explicit FooterView(QWidget* parent = nullptr);
 
     // The candidate lines of the left area, longest first: the first n
@@ -67,7 +72,6 @@ public:
     void setContent(const QString& leading, const QString& trailing, const std::optional<QString>& message = {},
                     std::optional<FooterAction> action = {});
     void setPerformShortcut(PerformShortcut perform);
-    void setTooltip(HUDTooltip* tooltip);
 
     const FooterContent& content() const { return m_content; }
     std::optional<std::size_t> hoveredLeadingClause() const { return m_hoveredLeading; }
@@ -95,7 +99,7 @@ private:
     FooterContent m_content;
     std::optional<FooterAction> m_action;
     PerformShortcut m_perform;
-    HUDTooltip* m_tooltip = nullptr;
+    HUDTooltip* m_tooltip = nullptr; // none: no help tooltips
     FooterLayout m_layout;
     std::optional<std::pair<int, std::size_t>> m_hovered;
     std::optional<std::size_t> m_hoveredLeading;

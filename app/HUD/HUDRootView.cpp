@@ -242,9 +242,8 @@ void HUDRootView::showScreen()
     retire(m_body);
     m_bodyScreen = screen;
     if (screen == HUDScreen::locked) {
-        auto* lock = new LockScreenView(m_actions.lock, m_tree);
+        auto* lock = new LockScreenView(m_actions.lock, m_context.tooltip, m_tree);
         lock->setPerformShortcut(m_context.performShortcut);
-        lock->setTooltip(&m_context.tooltip);
         m_body = lock;
         followLock();
     } else {

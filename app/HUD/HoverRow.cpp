@@ -27,24 +27,16 @@ void HoverRow::setHovering(bool hovering)
     update();
 }
 
-void HoverRow::setSelectionGroup(SelectableTextGroup* group)
-{
-    m_group = group ? group : &m_ownGroup;
-    for (SelectableText* text : m_texts)
-        text->setGroup(*m_group);
-}
-
 // Moving onto a child (a selectable text) leaves the row hovered: Qt
 // sends no leave to the parent then.
 void HoverRow::enterEvent(QEnterEvent*) { setHovering(true); }
 
 void HoverRow::leaveEvent(QEvent*) { setHovering(false); }
 
-SelectableText* HoverRow::addSelectableText()
+SelectableText* HoverRow::addSelectableText(SelectableTextGroup& group)
 {
-    auto* text = new SelectableText(*m_group, this);
+    auto* text = new SelectableText(group, this);
     text->hide();
-    m_texts.push_back(text);
     return text;
 }
 

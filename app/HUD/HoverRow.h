@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <vector>
-
 namespace pelk {
 
 struct RowText;
@@ -13,8 +11,8 @@ struct Palette;
 
 // A painted list row that follows the pointer: entering and leaving set
 // its hover flag and redraw it. Its selectable texts are SelectableText
-// children laid over the places of the painted ones, so that one selection
-// holds in the whole application.
+// children laid over the places of the painted ones, in the group the row
+// is made with, so that one selection holds in the whole application.
 class HoverRow : public QWidget {
     Q_OBJECT
 public:
@@ -23,18 +21,14 @@ public:
     bool isHovering() const { return m_hovering; }
     void setHovering(bool hovering);
 
-    // The group that keeps one text selection among all selectable texts;
-    // until one is given the row keeps a group of its own.
-    void setSelectionGroup(SelectableTextGroup* group);
-
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     // After the hover flag changed.
     virtual void hoverChanged() {}
 
-    // A selectable text child in the row's group, hidden until shown.
-    SelectableText* addSelectableText();
+    // A selectable text child in `group`, hidden until shown.
+    SelectableText* addSelectableText(SelectableTextGroup& group);
     // Shows `view` over `rect` with the text, font and colour of `text`
     // (one line centred as painted), keeping the callbacks of `content`.
     static void showSelectable(SelectableText& view, const RowText& text, QRectF rect, const Palette& palette,
@@ -42,9 +36,6 @@ protected:
 
 private:
     bool m_hovering = false;
-    SelectableTextGroup m_ownGroup;
-    SelectableTextGroup* m_group = &m_ownGroup;
-    std::vector<SelectableText*> m_texts;
 };
 
 } // namespace pelk

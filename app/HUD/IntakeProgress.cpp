@@ -18,14 +18,12 @@ namespace pelk {
 
 namespace {
 
-double scaled(double points) { return RowLook::scaled(points); }
-
-TextStyle smallMono() { return RowLook::style(10, TextWeight::regular, true); }
+TextStyle smallMono(RowLook look) { return look.style(10, TextWeight::regular, true); }
 
 QuietButton* makeCancelButton(QWidget* parent)
 {
     auto* button = new QuietButton(Strings::say("cancelAttachment"), parent);
-    button->setFont(RowPainting::font(smallMono()));
+    button->setFont(RowPainting::font(smallMono(RowLook::of(parent))));
     return button;
 }
 
@@ -37,9 +35,10 @@ std::u32string scalars(const QString& text)
     return std::u32string(points.begin(), points.end());
 }
 
-void paintLine(QPainter& painter, const QString& text, QRectF rect, const Palette& palette, PaletteRole color)
+void paintLine(QPainter& painter, RowLook look, const QString& text, QRectF rect, const Palette& palette,
+               PaletteRole color)
 {
-    RowText line = RowLook::text(text, smallMono(), color);
+    RowText line = RowLook::text(text, smallMono(look), color);
     RowPainting::paintText(painter, line, rect, palette);
 }
 
@@ -112,7 +111,11 @@ void IntakeProgressLine::refresh()
     update();
 }
 
-QSize IntakeProgressLine::sizeHint() const { return QSize(int(std::round(scaled(492))), int(std::round(scaled(26)))); }
+QSize IntakeProgressLine::sizeHint() const
+{
+    const RowLook look = RowLook::of(this);
+    return QSize(int(std::round(look.scaled(492))), int(std::round(look.scaled(26))));
+}
 
 void IntakeProgressLine::resizeEvent(QResizeEvent*)
 {
@@ -123,15 +126,16 @@ void IntakeProgressLine::resizeEvent(QResizeEvent*)
 
 void IntakeProgressLine::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const double gap = scaled(8);
-    const double progressWidth = RowPainting::textWidth(RowLook::text(m_progress, smallMono(), &Palette::muted));
+    const double gap = look.scaled(8);
+    const double progressWidth = RowPainting::textWidth(RowLook::text(m_progress, smallMono(look), &Palette::muted));
     const double right = m_cancel->x() - gap;
-    paintLine(painter, m_progress, QRectF(right - progressWidth, 0, progressWidth, height()), palette,
+    paintLine(painter, look, m_progress, QRectF(right - progressWidth, 0, progressWidth, height()), palette,
               &Palette::muted);
-    paintLine(painter, m_label, QRectF(0, 0, std::max(0.0, right - progressWidth - gap), height()), palette,
+    paintLine(painter, look, m_label, QRectF(0, 0, std::max(0.0, right - progressWidth - gap), height()), palette,
               &Palette::muted);
 }
 
@@ -166,13 +170,17 @@ void IntakeProgressList::refresh()
 
 double IntakeProgressList::rowHeight() const
 {
+    const RowLook look = RowLook::of(this);
     const double button = m_rows.empty() ? 0 : m_rows.front().cancel->sizeHint().height();
-    return std::max(RowPainting::lineHeight(smallMono()), button);
+    return std::max(RowPainting::lineHeight(smallMono(look)), button);
 }
 
 int IntakeProgressList::heightForWidth(int) const { return int(std::ceil(rowHeight() * double(m_rows.size()))); }
 
-QSize IntakeProgressList::sizeHint() const { return QSize(int(std::round(scaled(492))), heightForWidth(0)); }
+QSize IntakeProgressList::sizeHint() const
+{
+    return QSize(int(std::round(RowLook::of(this).scaled(492))), heightForWidth(0));
+}
 
 void IntakeProgressList::resizeEvent(QResizeEvent*) { place(); }
 
@@ -188,19 +196,21 @@ void IntakeProgressList::place()
 
 void IntakeProgressList::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const double h = rowHeight();
-    const double gap = scaled(8);
+    const double gap = look.scaled(8);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
         const double top = h * double(i);
-        const double progressWidth = RowPainting::textWidth(RowLook::text(row.progress, smallMono(), &Palette::muted));
+        const double progressWidth =
+            RowPainting::textWidth(RowLook::text(row.progress, smallMono(look), &Palette::muted));
         const double right = row.cancel->x() - gap;
-        paintLine(painter, row.progress, QRectF(right - progressWidth, top, progressWidth, h), palette,
+        paintLine(painter, look, row.progress, QRectF(right - progressWidth, top, progressWidth, h), palette,
                   &Palette::muted);
-        paintLine(painter, row.name, QRectF(0, top, std::max(0.0, right - progressWidth - gap), h), palette,
+        paintLine(painter, look, row.name, QRectF(0, top, std::max(0.0, right - progressWidth - gap), h), palette,
                   &Palette::muted);
     }
 }
@@ -212,18 +222,20 @@ DraftDropOverlay::DraftDropOverlay(QWidget* parent) : QWidget(parent)
 
 QRectF DraftDropOverlay::panelRect() const
 {
-    const double inset = scaled(10);
+    const RowLook look = RowLook::of(this);
+    const double inset = look.scaled(10);
     return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
 }
 
 void DraftDropOverlay::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF panel = panelRect();
-    const double radius = scaled(10);
+    const double radius = look.scaled(10);
     QPainterPath shape;
     shape.addRoundedRect(panel, radius, radius);
     QColor body = toQColor(palette.body);
@@ -231,10 +243,10 @@ void DraftDropOverlay::paintEvent(QPaintEvent*)
     painter.fillPath(shape, body);
     painter.fillPath(shape, toQColor(palette.dropZoneFill));
     // The border's width stays 2 at every scale; its dashes scale.
-    RowPainting::paintDashedBorder(painter, panel, radius, 2, scaled(5), scaled(4), toQColor(palette.dropZoneBorder));
-    RowText text = RowLook::text(Strings::say("dropOntoDraft"), RowLook::style(13), &Palette::accent, 0,
-                                 TextElide::none);
-    const QRectF inner = panel.adjusted(scaled(16), scaled(16), -scaled(16), -scaled(16));
+    RowPainting::paintDashedBorder(painter, panel, radius, 2, look.scaled(5), look.scaled(4),
+                                   toQColor(palette.dropZoneBorder));
+    RowText text = RowLook::text(Strings::say("dropOntoDraft"), look.style(13), &Palette::accent, 0, TextElide::none);
+    const QRectF inner = panel.adjusted(look.scaled(16), look.scaled(16), -look.scaled(16), -look.scaled(16));
     painter.setFont(RowPainting::font(text.style));
     painter.setPen(toQColor(palette.accent));
     painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, text.text);

@@ -4,34 +4,33 @@
 
 namespace pelk {
 
-LinkRowModel LinkRowModel::make(const QString& symbol, const QString& title, const QString& detail, bool isSelected,
-                                bool isFirst, bool isHovering)
+LinkRowModel LinkRowModel::make(RowLook look, const QString& symbol, const QString& title, const QString& detail,
+                                bool isSelected, bool isFirst, bool isHovering)
 {
-    using RowLook::style;
-    using RowLook::text;
     LinkRowModel m;
+    m.look = look;
     const PaletteRole color = RowLook::muted(isSelected);
     m.symbol = symbol;
     m.iconColor = color;
-    m.title = text(title, style(11.5), color, 1, TextElide::none);
-    m.separator = text(QStringLiteral("·"), style(12), color, 1, TextElide::none);
-    m.detail = text(detail, style(12), color);
-    m.chevron = text(QStringLiteral("›"), style(16, TextWeight::regular, true),
-                     isSelected ? &Palette::hintOnSelection : &Palette::copyGlyph, 1, TextElide::none);
+    m.title = RowLook::text(title, look.style(11.5), color, 1, TextElide::none);
+    m.separator = RowLook::text(QStringLiteral("·"), look.style(12), color, 1, TextElide::none);
+    m.detail = RowLook::text(detail, look.style(12), color);
+    m.chevron = RowLook::text(QStringLiteral("›"), look.style(16, TextWeight::regular, true),
+                              isSelected ? &Palette::hintOnSelection : &Palette::copyGlyph, 1, TextElide::none);
     m.plate = RowLook::plate(isSelected, isHovering);
-    m.spacerAbove = isFirst ? RowLook::scaled(17) + 1 : 0;
+    m.spacerAbove = isFirst ? look.scaled(17) + 1 : 0;
     return m;
 }
 
 double LinkRowModel::height(double lineHeight) const
 {
-    return spacerAbove + std::max(lineHeight, RowLook::scaled(16)) + RowLook::scaled(16);
+    return spacerAbove + std::max(lineHeight, look.scaled(16)) + look.scaled(16);
 }
 
 LinkRowModel::Geometry LinkRowModel::layout(QSizeF size, double lineHeight, double titleWidth,
                                             double separatorWidth) const
 {
-    const double s = RowLook::scaled(1);
+    const double s = look.scaled(1);
     Geometry g;
     g.row = QRectF(0, spacerAbove, size.width(), size.height() - spacerAbove);
     const double middle = g.row.center().y();

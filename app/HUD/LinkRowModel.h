@@ -31,8 +31,11 @@ struct LinkRowModel {
     std::optional<PaletteRole> plate;
     double spacerAbove = 0;
 
-    static LinkRowModel make(const QString& symbol, const QString& title, const QString& detail, bool isSelected,
-                             bool isFirst, bool isHovering);
+    // The look it was made with, which also lays it out.
+    RowLook look{1};
+
+    static LinkRowModel make(RowLook look, const QString& symbol, const QString& title, const QString& detail,
+                             bool isSelected, bool isFirst, bool isHovering);
 
     // The row's height for the measured line height.
     double height(double lineHeight) const;

@@ -38,7 +38,7 @@ void LinkRowView::setActions(std::function<void()> onSelect, std::function<void(
 
 LinkRowModel LinkRowView::model() const
 {
-    return LinkRowModel::make(m_symbol, m_title, m_detail, m_selected, m_first, isHovering());
+    return LinkRowModel::make(RowLook::of(this), m_symbol, m_title, m_detail, m_selected, m_first, isHovering());
 }
 
 QSize LinkRowView::sizeHint() const
@@ -56,8 +56,8 @@ void LinkRowView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (m.plate)
-        RowPainting::paintPlate(painter, g.row, *m.plate, palette);
-    RowPainting::paintSymbol(painter, m.symbol, g.icon, toQColor(palette.*(m.iconColor)));
+        RowPainting::paintPlate(painter, m.look, g.row, *m.plate, palette);
+    RowPainting::paintSymbol(painter, m.look, m.symbol, g.icon, toQColor(palette.*(m.iconColor)));
     RowPainting::paintText(painter, m.title, g.title.adjusted(0, 0, 1, 0), palette);
     RowPainting::paintText(painter, m.separator, g.separator.adjusted(0, 0, 1, 0), palette);
     RowPainting::paintText(painter, m.detail, g.detail, palette);

@@ -20,8 +20,6 @@ namespace pelk {
 
 namespace {
 
-double scaled(double points) { return RowLook::scaled(points); }
-
 int heightOf(const QWidget& row, int width)
 {
     return row.hasHeightForWidth() ? row.heightForWidth(width) : row.sizeHint().height();
@@ -45,17 +43,19 @@ public:
     std::function<int()> viewportHeight;
     std::function<void()> onHeightChanged;
 
-    double top() const { return scaled(6); }
+    double top() const { return RowLook::of(this).scaled(6); }
 
     int rowWidth() const
     {
-        const int w = width() > 0 ? width() : int(std::round(scaled(520)));
-        return std::max(0, w - int(std::round(2 * scaled(6))));
+        const RowLook look = RowLook::of(this);
+        const int w = width() > 0 ? width() : int(std::round(look.scaled(520)));
+        return std::max(0, w - int(std::round(2 * look.scaled(6))));
     }
 
     // A new list of `count` entries: every view made before goes.
     void reset(std::size_t count)
     {
+        const RowLook look = RowLook::of(this);
         for (auto& [index, view] : m_built)
             if (view) {
                 // The old views may be the ones whose event led here.
@@ -63,7 +63,7 @@ public:
                 view->deleteLater();
             }
         m_built.clear();
-        m_offsets.reset(count, m_estimate > 0 ? m_estimate : scaled(36));
+        m_offsets.reset(count, m_estimate > 0 ? m_estimate : look.scaled(36));
         build();
     }
 
@@ -103,12 +103,13 @@ public:
     // reach, measures and places the rows made.
     void build()
     {
+        const RowLook look = RowLook::of(this);
         const std::size_t count = m_offsets.count();
         std::size_t lower = 0;
         std::size_t upper = count;
         if (m_lazy) {
             const int viewport = viewportHeight ? viewportHeight() : 0;
-            const double visible = viewport > 1 ? double(viewport) : scaled(600);
+            const double visible = viewport > 1 ? double(viewport) : look.scaled(600);
             const double from = (scrollBar ? scrollBar()->value() : 0) - top();
             lower = m_offsets.indexAt(from - visible / 2);
             upper = std::min(count, m_offsets.indexAt(from + 1.5 * visible) + 1);
@@ -158,7 +159,7 @@ public:
     bool isMeasured(std::size_t index) const { return index < m_offsets.count() && m_offsets.isMeasured(index); }
     double height(std::size_t index) const { return index < m_offsets.count() ? m_offsets.height(index) : 0; }
 
-    double contentHeight() const { return top() + m_offsets.total() + scaled(8); }
+    double contentHeight() const { return top() + m_offsets.total() + RowLook::of(this).scaled(8); }
 
     std::optional<QRectF> rowRect(std::int64_t index) const
     {
@@ -170,7 +171,8 @@ public:
 
     void place()
     {
-        const int x = int(std::round(scaled(6)));
+        const RowLook look = RowLook::of(this);
+        const int x = int(std::round(look.scaled(6)));
         const int w = rowWidth();
         for (const auto& [index, view] : m_built)
             if (view)
@@ -182,7 +184,10 @@ public:
                     view->raise();
     }
 
-    QSize sizeHint() const override { return QSize(int(std::round(scaled(520))), int(std::ceil(contentHeight()))); }
+    QSize sizeHint() const override
+    {
+        return QSize(int(std::round(RowLook::of(this).scaled(520))), int(std::ceil(contentHeight())));
+    }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int) const override { return int(std::ceil(contentHeight())); }
 
@@ -224,9 +229,8 @@ ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& 
     };
     m_body->setContent(m_rows, [this](PanelBodyLogic::Target target) { return m_rows->rowRect(target); });
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::rowsChanged, this, &ListScreen::rebuild);
     connect(&state, &HUDState::selectedIndexChanged, this, &ListScreen::selectionChanged);
@@ -323,7 +327,8 @@ int ListScreen::heightForWidth(int width) const
 
 QSize ListScreen::sizeHint() const
 {
-    const int w = int(std::round(scaled(520)));
+    const RowLook look = RowLook::of(this);
+    const int w = int(std::round(look.scaled(520)));
     return QSize(w, heightForWidth(w));
 }
 
@@ -335,6 +340,7 @@ void ListScreen::resizeEvent(QResizeEvent* event)
 
 void ListScreen::relayout()
 {
+    const RowLook look = RowLook::of(this);
     m_body->setMaxHeight(bodyMaxHeight());
     const int w = width();
     const int bodyHeight = m_body->sizeHint().height();
@@ -343,7 +349,7 @@ void ListScreen::relayout()
     m_body->setGeometry(0, 0, w, bodyHeight);
     if (m_belowBody && below > 0) {
         // Padded 14 at the sides.
-        const int side = int(std::round(scaled(14)));
+        const int side = int(std::round(look.scaled(14)));
         m_belowBody->setGeometry(side, bodyHeight, std::max(0, w - 2 * side), below);
     }
     m_footer->setGeometry(0, bodyHeight + below, w, footer);

@@ -12,12 +12,6 @@
 
 namespace pelk {
 
-namespace {
-
-double scaled(double points) { return RowLook::scaled(points); }
-
-} // namespace
-
 ListTextRow::ListTextRow(QWidget* parent) : HoverRow(parent) {}
 
 void ListTextRow::setTexts(Texts texts, bool isSelected)
@@ -39,33 +33,36 @@ void ListTextRow::setActions(std::function<void()> onClick, std::function<void()
 
 double ListTextRow::titleHeight() const
 {
+    const RowLook look = RowLook::of(this);
     const QFontMetricsF metrics(RowPainting::font(m_texts.title.style));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, scaled(RowLook::labelWidth), 1e6),
-                                               Qt::TextWordWrap, m_texts.title.text);
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, look.scaled(RowLook::labelWidth), 1e6), Qt::TextWordWrap, m_texts.title.text);
     return std::max(bounds.height(), RowPainting::lineHeight(m_texts.title.style));
 }
 
 int ListTextRow::heightForWidth(int) const
 {
+    const RowLook look = RowLook::of(this);
     const double line = std::max({titleHeight(), RowPainting::lineHeight(m_texts.detail.style),
                                   RowPainting::lineHeight(m_texts.trailing.style)});
-    return int(std::ceil(line + 2 * scaled(8)));
+    return int(std::ceil(line + 2 * look.scaled(8)));
 }
 
-QSize ListTextRow::sizeHint() const { return QSize(int(std::round(scaled(508))), heightForWidth(0)); }
+QSize ListTextRow::sizeHint() const { return QSize(int(std::round(RowLook::of(this).scaled(508))), heightForWidth(0)); }
 
 void ListTextRow::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF row(0, 0, width(), height());
     if (const auto plate = RowLook::plate(m_selected, isHovering()))
-        RowPainting::paintPlate(painter, row, *plate, palette);
-    const QRectF inner = row.adjusted(scaled(12), scaled(8), -scaled(12), -scaled(8));
-    const double spacing = scaled(12);
-    const double label = scaled(RowLook::labelWidth);
+        RowPainting::paintPlate(painter, look, row, *plate, palette);
+    const QRectF inner = row.adjusted(look.scaled(12), look.scaled(8), -look.scaled(12), -look.scaled(8));
+    const double spacing = look.scaled(12);
+    const double label = look.scaled(RowLook::labelWidth);
     const double trailing = RowPainting::textWidth(m_texts.trailing);
     const double titleH = titleHeight();
     RowPainting::paintText(painter, m_texts.title,

@@ -38,8 +38,8 @@ LockScreenView::Model LockScreenView::model(const std::optional<LockFailure>& fa
     return result;
 }
 
-LockScreenView::LockScreenView(LockActions& actions, QWidget* parent)
-    : QWidget(parent), m_actions(actions), m_footer(new FooterView(this))
+LockScreenView::LockScreenView(LockActions& actions, HUDTooltip& tooltip, QWidget* parent)
+    : QWidget(parent), m_actions(actions), m_footer(new FooterView(tooltip, this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setLock(std::nullopt, false);
@@ -54,8 +54,6 @@ void LockScreenView::setLock(const std::optional<LockFailure>& failure, bool isA
 }
 
 void LockScreenView::setPerformShortcut(PerformShortcut perform) { m_footer->setPerformShortcut(std::move(perform)); }
-
-void LockScreenView::setTooltip(HUDTooltip* tooltip) { m_footer->setTooltip(tooltip); }
 
 QFont LockScreenView::sentenceFont() const { return Design::font(11.5 * DesignContext::scaleFor(this), QFont::Normal); }
 

@@ -31,11 +31,11 @@ public:
     };
     static Model model(const std::optional<LockFailure>& failure, bool isAuthenticating);
 
-    explicit LockScreenView(LockActions& actions, QWidget* parent = nullptr);
+    // Its footer shows its help in `tooltip`.
+    LockScreenView(LockActions& actions, HUDTooltip& tooltip, QWidget* parent = nullptr);
 
     void setLock(const std::optional<LockFailure>& failure, bool isAuthenticating);
     void setPerformShortcut(PerformShortcut perform);
-    void setTooltip(HUDTooltip* tooltip);
     const Model& current() const { return m_model; }
     // The sentence's padded rectangle, which takes the clicks.
     QRect sentenceRect() const;

@@ -3,14 +3,16 @@
 #include "app/HUD/KeyHint.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/Platform/Shortcut.h"
 
 #include <algorithm>
 
-namespace pelk::RowLook {
+namespace pelk {
 
-RowText text(QString content, TextStyle style, PaletteRole color, int lineLimit, TextElide elide)
+RowLook RowLook::of(const QWidget* widget) { return RowLook(DesignContext::scaleFor(widget)); }
+
+RowText RowLook::text(QString content, TextStyle style, PaletteRole color, int lineLimit, TextElide elide)
 {
     RowText result;
     result.text = std::move(content);
@@ -21,16 +23,14 @@ RowText text(QString content, TextStyle style, PaletteRole color, int lineLimit,
     return result;
 }
 
-PaletteRole muted(bool selected) { return selected ? &Palette::onSelectionMuted : &Palette::muted; }
+PaletteRole RowLook::muted(bool selected) { return selected ? &Palette::onSelectionMuted : &Palette::muted; }
 
-double scaled(double base) { return UIScale::scaled(base); }
-
-TextStyle style(double baseSize, TextWeight weight, bool monospaced)
+TextStyle RowLook::style(double baseSize, TextWeight weight, bool monospaced) const
 {
     return TextStyle{scaled(baseSize), weight, monospaced, 0};
 }
 
-std::optional<PaletteRole> plate(bool selected, bool hovering)
+std::optional<PaletteRole> RowLook::plate(bool selected, bool hovering)
 {
     if (selected)
         return &Palette::selection;
@@ -39,24 +39,24 @@ std::optional<PaletteRole> plate(bool selected, bool hovering)
     return std::nullopt;
 }
 
-double valueClearTail(int actionCount)
+double RowLook::valueClearTail(int actionCount) const
 {
     return std::max(0.0, scaled(4 + (actionWidth + actionSpacing) * (actionCount - 1) - fadeWidth));
 }
 
-RowActionModel editAction()
+RowActionModel RowLook::editAction()
 {
     return {QStringLiteral("pencil"), QStringLiteral("⌘E"), Strings::say("editCardTooltip"), std::nullopt, true};
 }
 
-RowActionModel trashAction(bool armed)
+RowActionModel RowLook::trashAction(bool armed)
 {
     // An armed button is tinted and shows no plate: the next press deletes.
     return {QStringLiteral("trash"), QStringLiteral("⌘⌫"), Strings::say("accessibilityDelete"),
             armed ? std::optional<PaletteRole>(&Palette::accent) : std::nullopt, !armed};
 }
 
-RowActionModel favoriteAction(bool isFavorite, bool selected)
+RowActionModel RowLook::favoriteAction(bool isFavorite, bool selected)
 {
     if (!isFavorite)
         return {QStringLiteral("star"), QStringLiteral("⌘D"), Strings::say("accessibilityFavorite"), std::nullopt, true};
@@ -64,7 +64,7 @@ RowActionModel favoriteAction(bool isFavorite, bool selected)
             selected ? &Palette::accentOnSelection : &Palette::accent, true};
 }
 
-QString trimSpaces(const QString& text)
+QString RowLook::trimSpaces(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -76,9 +76,10 @@ QString trimSpaces(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-KeyHintModel keyHint(const QString& hint, PaletteRole color)
+KeyHintModel RowLook::keyHint(const QString& hint, PaletteRole color) const
 {
     KeyHintModel result;
+    result.glyphGap = scaled(5);
     const TextStyle small = style(10, TextWeight::medium, true);
     if (hint.startsWith(QChar(0x21A9))) {
         result.glyph = text(QString(QChar(0x21A9)), style(16, TextWeight::regular, true), color, 1, TextElide::none);
@@ -89,10 +90,12 @@ KeyHintModel keyHint(const QString& hint, PaletteRole color)
     return result;
 }
 
-RowKeyHintModel rowKeyHint(const QString& hint, PaletteRole color)
+RowKeyHintModel RowLook::rowKeyHint(const QString& hint, PaletteRole color) const
 {
     RowKeyHintModel result;
     result.height = scaled(16);
+    result.partGap = scaled(4);
+    result.separatorGap = scaled(5);
     const TextStyle small = style(10, TextWeight::medium, true);
     bool first = true;
     for (const QString& clause : hintClauses(hint)) {
@@ -112,4 +115,4 @@ RowKeyHintModel rowKeyHint(const QString& hint, PaletteRole color)
     return result;
 }
 
-} // namespace pelk::RowLook
+} // namespace pelk

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace pelk {
 
 // A colour of the palette, named by its member, so a row model can say
@@ -54,6 +56,7 @@ struct RowActionModel {
 struct KeyHintModel {
     std::optional<RowText> glyph;
     RowText rest;
+    double glyphGap = 0; // between the glyph and the rest (scaled)
 };
 
 // A longer hint of clauses: chords and words set apart, "·" between the
@@ -69,56 +72,69 @@ struct RowKeyHintModel {
     };
     std::vector<Clause> clauses;
     double height = 0;
+    double partGap = 0;      // between the parts of a clause (scaled)
+    double separatorGap = 0; // on either side of a separator (scaled)
 };
 
-// The look every list row shares, at the current interface scale.
-namespace RowLook {
+// The look every list row shares, at one interface scale. A view makes it
+// from the scale of its design context (`of`) and hands it to the row models
+// it builds, which keep it for their layout; lengths and text sizes are base
+// points times the scale.
+class RowLook {
+public:
+    explicit constexpr RowLook(double scale) : m_scale(scale) {}
+    // At the scale `widget` lays itself out at.
+    static RowLook of(const QWidget* widget);
 
-// Base lengths in points; callers scale them.
-inline constexpr double plateRadius = 6;
-inline constexpr double trailingSlotWidth = 15;
-inline constexpr double labelWidth = 110;
-inline constexpr double actionWidth = 15;
-inline constexpr double actionSpacing = 10;
-inline constexpr double fadeWidth = 12;
+    double scale() const { return m_scale; }
+    double scaled(double base) const { return base * m_scale; }
+    TextStyle style(double baseSize, TextWeight weight = TextWeight::regular, bool monospaced = false) const;
 
-double scaled(double base);
-TextStyle style(double baseSize, TextWeight weight = TextWeight::regular, bool monospaced = false);
+    // Base lengths in points; callers scale them.
+    static constexpr double plateRadius = 6;
+    static constexpr double trailingSlotWidth = 15;
+    static constexpr double labelWidth = 110;
+    static constexpr double actionWidth = 15;
+    static constexpr double actionSpacing = 10;
+    static constexpr double fadeWidth = 12;
 
-RowText text(QString content, TextStyle style, PaletteRole color, int lineLimit = 1,
-             TextElide elide = TextElide::end);
-// The muted colour of a row's secondary texts.
-PaletteRole muted(bool selected);
+    static RowText text(QString content, TextStyle style, PaletteRole color, int lineLimit = 1,
+                        TextElide elide = TextElide::end);
+    // The muted colour of a row's secondary texts.
+    static PaletteRole muted(bool selected);
 
-// The plate behind a row: `selection` when selected, else `hoverOverlay`
-// under the pointer, else none.
-std::optional<PaletteRole> plate(bool selected, bool hovering);
+    // The plate behind a row: `selection` when selected, else `hoverOverlay`
+    // under the pointer, else none.
+    static std::optional<PaletteRole> plate(bool selected, bool hovering);
 
-// The width past the value's fade that an action strip of `actionCount`
-// actions covers (scaled): 4 + 25 × (actions − 1) − 12, never negative.
-double valueClearTail(int actionCount);
+    // The width past the value's fade that an action strip of `actionCount`
+    // actions covers (scaled): 4 + 25 × (actions − 1) − 12, never negative.
+    double valueClearTail(int actionCount) const;
 
-// The caller chooses the colour the hint is drawn in.
-// Appends an action of a row's own kinds (a RowActionModel with a `kind`).
-template <class Action, class Kind> void appendAction(std::vector<Action>& actions, Kind kind, RowActionModel look)
-{
-    Action entry;
-    static_cast<RowActionModel&>(entry) = std::move(look);
-    entry.kind = kind;
-    actions.push_back(std::move(entry));
-}
+    // Appends an action of a row's own kinds (a RowActionModel with a `kind`).
+    template <class Action, class Kind>
+    static void appendAction(std::vector<Action>& actions, Kind kind, RowActionModel action)
+    {
+        Action entry;
+        static_cast<RowActionModel&>(entry) = std::move(action);
+        entry.kind = kind;
+        actions.push_back(std::move(entry));
+    }
 
-// The edit, trash and favourite actions the field and card rows share.
-RowActionModel editAction();
-RowActionModel trashAction(bool armed);
-RowActionModel favoriteAction(bool isFavorite, bool selected);
+    // The edit, trash and favourite actions the field and card rows share.
+    static RowActionModel editAction();
+    static RowActionModel trashAction(bool armed);
+    static RowActionModel favoriteAction(bool isFavorite, bool selected);
 
-KeyHintModel keyHint(const QString& text, PaletteRole color);
-RowKeyHintModel rowKeyHint(const QString& text, PaletteRole color);
+    // The caller chooses the colour the hint is drawn in.
+    KeyHintModel keyHint(const QString& text, PaletteRole color) const;
+    RowKeyHintModel rowKeyHint(const QString& text, PaletteRole color) const;
 
-// Trims spaces and tabs, not line breaks, at both ends.
-QString trimSpaces(const QString& text);
+    // Trims spaces and tabs, not line breaks, at both ends.
+    static QString trimSpaces(const QString& text);
 
-} // namespace RowLook
+private:
+    double m_scale;
+};
 
 } // namespace pelk

@@ -95,20 +95,20 @@ void paintText(QPainter& painter, const RowText& text, QRectF rect, const Palett
     painter.restore();
 }
 
-void paintPlate(QPainter& painter, QRectF rect, PaletteRole role, const Palette& palette)
+void paintPlate(QPainter& painter, RowLook look, QRectF rect, PaletteRole role, const Palette& palette)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(palette.*role));
-    const double radius = RowLook::scaled(RowLook::plateRadius);
+    const double radius = look.scaled(RowLook::plateRadius);
     painter.drawRoundedRect(rect, radius, radius);
     painter.restore();
 }
 
-void paintSymbol(QPainter& painter, const QString& symbol, QRectF rect, QColor color)
+void paintSymbol(QPainter& painter, RowLook look, const QString& symbol, QRectF rect, QColor color)
 {
-    const double s = RowLook::scaled(1);
+    const double s = look.scaled(1);
     const double side = 11 * s;
     const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     painter.save();
@@ -166,7 +166,7 @@ double keyHintWidth(const KeyHintModel& hint)
 {
     double width = textWidth(hint.rest);
     if (hint.glyph)
-        width += textWidth(*hint.glyph) + (hint.rest.text.isEmpty() ? 0 : RowLook::scaled(5));
+        width += textWidth(*hint.glyph) + (hint.rest.text.isEmpty() ? 0 : hint.glyphGap);
     return width;
 }
 
@@ -176,7 +176,7 @@ double paintKeyHint(QPainter& painter, const KeyHintModel& hint, QRectF rect, co
     if (hint.glyph) {
         const double w = textWidth(*hint.glyph);
         paintText(painter, *hint.glyph, QRectF(x, rect.top(), w, rect.height()), palette);
-        x += w + RowLook::scaled(5);
+        x += w + hint.glyphGap;
     }
     const double w = textWidth(hint.rest);
     paintText(painter, hint.rest, QRectF(x, rect.top(), w + 1, rect.height()), palette);
@@ -185,20 +185,18 @@ double paintKeyHint(QPainter& painter, const KeyHintModel& hint, QRectF rect, co
 
 double rowKeyHintWidth(const RowKeyHintModel& hint)
 {
-    const double s = RowLook::scaled(1);
     double width = 0;
     for (const auto& clause : hint.clauses) {
         if (clause.separator)
-            width += textWidth(*clause.separator) + 10 * s;
+            width += textWidth(*clause.separator) + 2 * hint.separatorGap;
         for (std::size_t i = 0; i < clause.parts.size(); ++i)
-            width += textWidth(clause.parts[i].text) + (i > 0 ? 4 * s : 0);
+            width += textWidth(clause.parts[i].text) + (i > 0 ? hint.partGap : 0);
     }
     return width;
 }
 
 double paintRowKeyHint(QPainter& painter, const RowKeyHintModel& hint, QRectF rect, const Palette& palette)
 {
-    const double s = RowLook::scaled(1);
     const QRectF line(rect.left(), rect.center().y() - hint.height / 2, rect.width(), hint.height);
     double x = line.left();
     const auto draw = [&](const RowText& text) {
@@ -208,22 +206,22 @@ double paintRowKeyHint(QPainter& painter, const RowKeyHintModel& hint, QRectF re
     };
     for (const auto& clause : hint.clauses) {
         if (clause.separator) {
-            x += 5 * s;
+            x += hint.separatorGap;
             draw(*clause.separator);
-            x += 5 * s;
+            x += hint.separatorGap;
         }
         for (std::size_t i = 0; i < clause.parts.size(); ++i) {
             if (i > 0)
-                x += 4 * s;
+                x += hint.partGap;
             draw(clause.parts[i].text);
         }
     }
     return x - line.left();
 }
 
-void paintLiftedBacking(QPainter& painter, QRectF rect, const Palette& palette)
+void paintLiftedBacking(QPainter& painter, RowLook look, QRectF rect, const Palette& palette)
 {
-    const double radius = RowLook::scaled(RowLook::plateRadius);
+    const double radius = look.scaled(RowLook::plateRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -245,26 +243,27 @@ void setLiftShadow(QWidget& row, bool lifted, const Palette& palette)
         row.setGraphicsEffect(shadow);
     }
     // The shadow falls outside the row, which a row cannot paint itself.
-    shadow->setBlurRadius(2 * RowLook::scaled(8));
-    shadow->setOffset(0, RowLook::scaled(3));
+    const RowLook look = RowLook::of(&row);
+    shadow->setBlurRadius(2 * look.scaled(8));
+    shadow->setOffset(0, look.scaled(3));
     shadow->setColor(toQColor(palette.shadow));
 }
 
 bool screenReaderActive() { return QAccessible::isActive(); }
 
-RowText removeGlyph()
+RowText removeGlyph(RowLook look)
 {
-    return RowLook::text(QStringLiteral("✕"), RowLook::style(16, TextWeight::regular, true), &Palette::copyGlyph);
+    return RowLook::text(QStringLiteral("✕"), look.style(16, TextWeight::regular, true), &Palette::copyGlyph);
 }
 
-void paintRemoveGlyph(QPainter& painter, QRectF glyphRect, bool hovering, const Palette& palette)
+void paintRemoveGlyph(QPainter& painter, RowLook look, QRectF glyphRect, bool hovering, const Palette& palette)
 {
     HoverPlate plate;
-    plate.outset = RowLook::scaled(3);
-    plate.radius = RowLook::scaled(4);
+    plate.outset = look.scaled(3);
+    plate.radius = look.scaled(4);
     plate.isActive = true;
     paintHoverPlate(painter, glyphRect, plate, hovering, palette);
-    paintText(painter, removeGlyph(), glyphRect, palette);
+    paintText(painter, removeGlyph(look), glyphRect, palette);
 }
 
 void paintDashedBorder(QPainter& painter, QRectF rect, double radius, double lineWidth, double dash, double gap,

@@ -31,7 +31,7 @@ void RowTrashButton::setState(bool isSelected, bool isArmed)
 QSize RowTrashButton::sizeHint() const
 {
     // The slot and the plate's outset on each side.
-    const int side = int(std::ceil(RowLook::scaled(RowLook::trailingSlotWidth + 6)));
+    const int side = int(std::ceil(RowLook::of(this).scaled(RowLook::trailingSlotWidth + 6)));
     return QSize(side, side);
 }
 
@@ -39,12 +39,13 @@ void RowTrashButton::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
     const RowTrashButtonModel m = model();
+    const RowLook look = RowLook::of(this);
     QPainter painter(this);
-    const double outset = RowLook::scaled(3);
+    const double outset = look.scaled(3);
     const QRectF control = QRectF(rect()).adjusted(outset, outset, -outset, -outset);
-    paintHoverPlate(painter, control, HoverPlate{outset, RowLook::scaled(4), Qt::transparent, m.plate}, isHovering(),
+    paintHoverPlate(painter, control, HoverPlate{outset, look.scaled(4), Qt::transparent, m.plate}, isHovering(),
                     palette);
-    RowPainting::paintSymbol(painter, QStringLiteral("trash"), control, toQColor(palette.*(m.color)));
+    RowPainting::paintSymbol(painter, look, QStringLiteral("trash"), control, toQColor(palette.*(m.color)));
 }
 
 void RowTrashButton::mouseReleaseEvent(QMouseEvent* event)

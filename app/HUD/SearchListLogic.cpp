@@ -30,7 +30,7 @@ bool isFirstLink(const HUDRowList& rows, std::size_t index)
     return index == 0 || !isLink(rows, index - 1);
 }
 
-Shape shape(const HUDRowList& rows, const std::vector<Range>& movableSections, int selectedIndex,
+Shape shape(RowLook look, const HUDRowList& rows, const std::vector<Range>& movableSections, int selectedIndex,
             double maxBodyHeight, double pinnedHeight)
 {
     Shape result;
@@ -44,8 +44,8 @@ Shape shape(const HUDRowList& rows, const std::vector<Range>& movableSections, i
         result.scrollTarget = std::size_t(selectedIndex);
     result.bodyMaxHeight = std::max(0.0, maxBodyHeight - pinnedHeight);
     const bool pinned = result.scrollEnd < rows.size();
-    result.contentBottomInset = pinned ? 0 : RowLook::scaled(8);
-    result.pinnedBottomInset = pinned ? RowLook::scaled(8) : 0;
+    result.contentBottomInset = pinned ? 0 : look.scaled(8);
+    result.pinnedBottomInset = pinned ? look.scaled(8) : 0;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HUD/RowLook.h"
 #include "app/Model/HUDRowList.h"
 
 #include <QString>
@@ -39,7 +40,8 @@ std::size_t scrollEnd(const HUDRowList& rows);
 // The first of a run of link rows.
 bool isFirstLink(const HUDRowList& rows, std::size_t index);
 
-Shape shape(const HUDRowList& rows, const std::vector<Range>& movableSections, int selectedIndex,
+// The bottom insets are 8 points at `look`'s scale.
+Shape shape(RowLook look, const HUDRowList& rows, const std::vector<Range>& movableSections, int selectedIndex,
             double maxBodyHeight, double pinnedHeight);
 
 // The key of the text an empty list shows.

@@ -37,8 +37,6 @@ namespace pelk {
 
 namespace {
 
-double scaled(double points) { return RowLook::scaled(points); }
-
 int heightOf(const QWidget& row, int width)
 {
     return row.hasHeightForWidth() ? row.heightForWidth(width) : row.sizeHint().height();
@@ -101,8 +99,6 @@ public:
                 view->setParent(parent);
         } else {
             view = make(kind, parent);
-            if (auto* hover = qobject_cast<HoverRow*>(view))
-                hover->setSelectionGroup(&m_context.selectionGroup);
             addReorderGesture(kind, *view);
             ++m_made;
         }
@@ -146,7 +142,7 @@ public:
             const bool scratch = field->cardID == StashCard::scratchID();
             FieldRowInputs in;
             in.field = field->field;
-            in.labelWidth = scaled(RowLook::labelWidth);
+            in.labelWidth = RowLook::of(&view).scaled(RowLook::labelWidth);
             in.isSelected = selected;
             in.isRevealed = !field->field.isSensitive || m_state.isRevealed(field->field.id);
             in.singleLine = true;
@@ -175,7 +171,7 @@ public:
         } else if (const auto* card = std::get_if<HUDRow::Card>(&row.value)) {
             auto& cardView = static_cast<CardRowView&>(view);
             CardRowInputs in;
-            in.labelWidth = scaled(RowLook::labelWidth);
+            in.labelWidth = RowLook::of(&view).scaled(RowLook::labelWidth);
             in.isSelected = selected;
             in.hasReorder = inSection(index);
             in.isLifted = m_lifted == std::optional(index);
@@ -248,7 +244,7 @@ private:
         callbacks.changed = [this, row](double distance) { m_reorder.changed(m_indices[row], distance); };
         callbacks.ended = [this, row](double distance) { m_reorder.ended(m_indices[row], distance); };
         callbacks.cancelled = [this] { m_reorder.cancelled(); };
-        auto* filter = new RowDragFilter(view, *m_reorder.space, scaled(4), std::move(callbacks));
+        auto* filter = new RowDragFilter(view, *m_reorder.space, RowLook::of(&view).scaled(4), std::move(callbacks));
         filter->setPressArea([this, row, kind](QPointF point) {
             if (!inSection(m_indices[row]))
                 return false;
@@ -264,9 +260,9 @@ private:
         case ViewKind::header:
             return new SectionHeaderView(parent);
         case ViewKind::field:
-            return new FieldRowView(parent);
+            return new FieldRowView(m_context.selectionGroup, parent);
         case ViewKind::card:
-            return new CardRowView(parent);
+            return new CardRowView(m_context.selectionGroup, parent);
         case ViewKind::attachment:
             return new AttachmentRowView(AttachmentRowView::environmentOf(m_context), parent);
         case ViewKind::externalFile:
@@ -313,7 +309,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        RowPainting::paintLiftedBacking(painter, QRectF(rect()), DesignContext::paletteFor(this));
+        RowPainting::paintLiftedBacking(painter, RowLook::of(this), QRectF(rect()), DesignContext::paletteFor(this));
     }
 };
 
@@ -353,11 +349,12 @@ public:
     // A new list: every row view goes back to its pool.
     void reset(const SearchListLogic::Shape& shape)
     {
+        const RowLook look = RowLook::of(this);
         m_shape = shape;
         for (auto& [index, view] : m_built)
             m_maker.give(view);
         m_built.clear();
-        m_offsets.reset(shape.scrollEnd, m_estimate > 0 ? m_estimate : scaled(46));
+        m_offsets.reset(shape.scrollEnd, m_estimate > 0 ? m_estimate : look.scaled(46));
         m_empty = m_state.rows().empty();
         update();
         build();
@@ -374,7 +371,7 @@ public:
         build();
     }
 
-    double top() const { return scaled(6); }
+    double top() const { return RowLook::of(this).scaled(6); }
     double bottomInset() const { return m_shape.contentBottomInset; }
 
     std::optional<QRectF> rowRect(std::int64_t index) const
@@ -480,6 +477,7 @@ protected:
 
     void paintEvent(QPaintEvent*) override
     {
+        const RowLook look = RowLook::of(this);
         if (!m_empty)
             return;
         const Palette& palette = DesignContext::paletteFor(this);
@@ -487,26 +485,27 @@ protected:
         painter.setRenderHint(QPainter::TextAntialiasing);
         RowText text;
         text.text = emptyText();
-        text.style.size = scaled(11.5);
+        text.style.size = look.scaled(11.5);
         text.color = &Palette::muted;
-        const double side = scaled(6) + scaled(12);
-        RowPainting::paintText(painter, text,
-                               QRectF(side, top() + scaled(14), width() - 2 * side,
-                                      RowPainting::lineHeight(text.style)),
-                               palette);
+        const double side = look.scaled(6) + look.scaled(12);
+        RowPainting::paintText(
+            painter, text,
+            QRectF(side, top() + look.scaled(14), width() - 2 * side, RowPainting::lineHeight(text.style)), palette);
     }
 
 private:
     int rowWidth() const
     {
-        const int w = width() > 0 ? width() : int(std::round(scaled(520)));
-        return std::max(0, w - int(std::round(2 * scaled(6))));
+        const RowLook look = RowLook::of(this);
+        const int w = width() > 0 ? width() : int(std::round(look.scaled(520)));
+        return std::max(0, w - int(std::round(2 * look.scaled(6))));
     }
 
     void place()
     {
+        const RowLook look = RowLook::of(this);
         const int w = rowWidth();
-        const int x = int(std::round(scaled(6)));
+        const int x = int(std::round(look.scaled(6)));
         for (const auto& [index, row] : m_built) {
             const double shift = dragOffset ? dragOffset(index) : 0;
             row->setGeometry(x, int(std::round(top() + m_offsets.offset(index) + shift)), w,
@@ -536,9 +535,10 @@ private:
 
     double emptyHeight() const
     {
+        const RowLook look = RowLook::of(this);
         TextStyle style;
-        style.size = scaled(11.5);
-        return 2 * scaled(14) + RowPainting::lineHeight(style);
+        style.size = look.scaled(11.5);
+        return 2 * look.scaled(14) + RowPainting::lineHeight(style);
     }
 
     HUDState& m_state;
@@ -591,9 +591,10 @@ public:
 
     int blockHeight(int width) const
     {
+        const RowLook look = RowLook::of(this);
         if (m_views.empty())
             return 0;
-        const int w = std::max(0, width - int(std::round(2 * scaled(6))));
+        const int w = std::max(0, width - int(std::round(2 * look.scaled(6))));
         double height = m_shape.pinnedBottomInset;
         for (QWidget* view : m_views)
             height += heightOf(*view, w);
@@ -613,11 +614,12 @@ protected:
 
     void paintEvent(QPaintEvent*) override
     {
+        const RowLook look = RowLook::of(this);
         if (m_views.empty())
             return;
         const Palette& palette = DesignContext::paletteFor(this);
         QPainter painter(this);
-        const QRectF band(0, scaled(9), width(), height() - scaled(9));
+        const QRectF band(0, look.scaled(9), width(), height() - look.scaled(9));
         painter.fillRect(band, toQColor(palette.linkBand));
         painter.fillRect(QRectF(0, band.top(), width(), 1), toQColor(palette.divider));
     }
@@ -625,7 +627,8 @@ protected:
 private:
     void place()
     {
-        const int x = int(std::round(scaled(6)));
+        const RowLook look = RowLook::of(this);
+        const int x = int(std::round(look.scaled(6)));
         const int w = std::max(0, width() - 2 * x);
         int y = 0;
         for (QWidget* view : m_views) {
@@ -665,9 +668,8 @@ SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActio
     m_body->setContent(m_rows, [this](PanelBodyLogic::Target target) { return m_rows->rowRect(target); });
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
     m_pinned = new SearchListPinned(state, *m_maker, this);
-    m_footer = new FooterView(this);
+    m_footer = new FooterView(m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
-    m_footer->setTooltip(&m_context.tooltip);
 
     connect(&state, &HUDState::rowsChanged, this, &SearchListView::rowsChanged);
     for (auto signal : {&HUDState::selectedIndexChanged, &HUDState::revealedFieldIDsChanged,
@@ -708,15 +710,15 @@ std::vector<SearchListLogic::Range> SearchListView::movableSections() const
 
 SearchListLogic::Shape SearchListView::currentShape() const
 {
-    return SearchListLogic::shape(m_state.rows(), movableSections(), m_state.selectedIndex(),
+    return SearchListLogic::shape(RowLook::of(this), m_state.rows(), movableSections(), m_state.selectedIndex(),
                                   m_state.maxBodyHeight(), m_pinned->heightForWidth(width() > 0 ? width() : 520));
 }
 
 void SearchListView::rowsChanged()
 {
     // The pinned block first: the body's limit is what it leaves.
-    SearchListLogic::Shape first = SearchListLogic::shape(m_state.rows(), movableSections(), m_state.selectedIndex(),
-                                                          m_state.maxBodyHeight(), 0);
+    SearchListLogic::Shape first = SearchListLogic::shape(RowLook::of(this), m_state.rows(), movableSections(),
+                                                          m_state.selectedIndex(), m_state.maxBodyHeight(), 0);
     m_pinned->reset(first);
     m_shape = currentShape();
     m_body->setLazy(m_shape.isLazy);
@@ -873,7 +875,8 @@ int SearchListView::heightForWidth(int width) const
 
 QSize SearchListView::sizeHint() const
 {
-    const int w = int(std::round(scaled(520)));
+    const RowLook look = RowLook::of(this);
+    const int w = int(std::round(look.scaled(520)));
     return QSize(w, heightForWidth(w));
 }
 

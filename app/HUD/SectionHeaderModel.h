@@ -22,8 +22,8 @@ struct SectionHeaderModel {
     // Hidden from a screen reader when invisible.
     bool trailingAccessible = false;
 
-    static SectionHeaderModel make(const QString& title, bool isFirst, const std::optional<QString>& trailing,
-                                   double trailingOpacity);
+    static SectionHeaderModel make(RowLook look, const QString& title, bool isFirst,
+                                   const std::optional<QString>& trailing, double trailingOpacity);
 };
 
 } // namespace pelk

@@ -12,7 +12,7 @@
 namespace pelk {
 
 SectionHeaderView::SectionHeaderView(QWidget* parent)
-    : QWidget(parent), m_model(SectionHeaderModel::make(QString(), false, std::nullopt, 1))
+    : QWidget(parent), m_model(SectionHeaderModel::make(RowLook::of(this), QString(), false, std::nullopt, 1))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -21,7 +21,7 @@ SectionHeaderView::SectionHeaderView(QWidget* parent)
 void SectionHeaderView::setHeader(const QString& title, bool isFirst, const std::optional<QString>& trailing,
                                   double trailingOpacity)
 {
-    m_model = SectionHeaderModel::make(title, isFirst, trailing, trailingOpacity);
+    m_model = SectionHeaderModel::make(RowLook::of(this), title, isFirst, trailing, trailingOpacity);
     setAccessibleName(title);
     updateGeometry();
     update();

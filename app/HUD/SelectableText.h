@@ -65,9 +65,6 @@ public:
     SelectableText(SelectableTextGroup& group, QWidget* parent = nullptr);
     ~SelectableText() override;
 
-    // Moves the text into another group (a row reused in another list).
-    void setGroup(SelectableTextGroup& group) { m_group = &group; }
-
     struct Content {
         QString text;
         QFont font;

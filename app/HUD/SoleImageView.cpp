@@ -18,12 +18,6 @@
 
 namespace pelk {
 
-namespace {
-
-double scaled(double points) { return RowLook::scaled(points); }
-
-} // namespace
-
 // The selection ring, over the picture: 2 wide inside the frame's edge.
 class SoleImageRing : public QWidget {
 public:
@@ -32,11 +26,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const RowLook look = RowLook::of(this);
         const Palette& palette = DesignContext::paletteFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double ring = scaled(2);
-        const double radius = scaled(6);
+        const double ring = look.scaled(2);
+        const double radius = look.scaled(6);
         painter.setPen(QPen(toQColor(palette.selectionOverImage), ring));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2), radius - ring / 2,
@@ -64,14 +59,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const RowLook look = RowLook::of(this);
         const Palette& palette = DesignContext::paletteFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6));
+        const QRectF circle = QRectF(rect()).adjusted(look.scaled(6), look.scaled(6), -look.scaled(6), -look.scaled(6));
         painter.setPen(Qt::NoPen);
         painter.setBrush(toQColor(palette.selectionOverImage));
         painter.drawEllipse(circle);
-        RowPainting::paintSymbol(painter, QStringLiteral("trash"), circle,
+        RowPainting::paintSymbol(painter, look, QStringLiteral("trash"), circle,
                                  toQColor(m_armed ? palette.accent : palette.onSelection));
     }
 
@@ -90,61 +86,56 @@ private:
     bool m_armed = false;
 };
 
-SoleImageView::SoleImageView(Environment environment, HUDTooltip* tooltip, QWidget* parent)
-    : QWidget(parent), m_environment(std::move(environment))
+SoleImageView::SoleImageView(Environment environment, HUDTooltip& tooltip, QWidget* parent)
+    : QWidget(parent), m_environment(std::move(environment)),
+      m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this))
 {
     setMouseTracking(true);
-    if (m_environment.mainQueue && m_environment.pool) {
-        m_thumbnail = new AttachmentThumbnail(*m_environment.mainQueue, *m_environment.pool, this);
-        m_thumbnail->setThumbnails(m_environment.thumbnails);
-        m_thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fit);
-        m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    m_thumbnail->setThumbnails(m_environment.thumbnails);
+    m_thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fit);
+    m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_ring = new SoleImageRing(this);
-    if (m_environment.dragOut)
-        m_dragOut = new DragOutOverlay(*m_environment.dragOut, this);
+    if (m_environment.dragging == AttachmentRowView::Dragging::out)
+        m_dragOut = new DragOutOverlay(m_environment.dragOut, this);
     m_status = new AttachmentOperationStatus(this);
     auto* trash = new SoleImageTrash([this] {
         if (const auto discard = m_callbacks.onDiscard)
             discard();
     }, this);
     m_trash = trash;
-    if (tooltip)
-        HUDHelp::attach(m_trash, QStringLiteral("⌘⌫"), *tooltip);
-    if (m_environment.activities) {
-        connect(m_environment.activities, &AttachmentActivities::itemsChanged, this, &SoleImageView::refresh);
-        connect(m_environment.activities, &AttachmentActivities::failuresChanged, this, &SoleImageView::refresh);
-    }
+    HUDHelp::attach(m_trash, QStringLiteral("⌘⌫"), tooltip);
+    connect(&m_environment.activities, &AttachmentActivities::itemsChanged, this, &SoleImageView::refresh);
+    connect(&m_environment.activities, &AttachmentActivities::failuresChanged, this, &SoleImageView::refresh);
 }
 
 void SoleImageView::setContent(const Inputs& inputs, Callbacks callbacks)
 {
+    const RowLook look = RowLook::of(this);
     const bool sameImage = m_inputs.image == inputs.image;
     m_inputs = inputs;
     m_callbacks = std::move(callbacks);
-    if (m_thumbnail) {
-        const QRectF frame = frameRect();
-        m_thumbnail->setThumbnailSize(frame.size());
-        m_thumbnail->setCornerRadius(scaled(6));
-        m_thumbnail->setPlaceholderLabel(QString::fromStdString(inputs.image.fileName));
-        m_thumbnail->setMissing(inputs.isMissing);
-        if (!sameImage || !m_sourced)
-            m_thumbnail->setSource(ThumbnailSource{inputs.image});
-        m_sourced = true;
-    }
+    m_thumbnail->setThumbnailSize(frameRect().size());
+    m_thumbnail->setCornerRadius(look.scaled(6));
+    m_thumbnail->setPlaceholderLabel(QString::fromStdString(inputs.image.fileName));
+    m_thumbnail->setMissing(inputs.isMissing);
+    if (!sameImage || !m_sourced)
+        m_thumbnail->setSource(ThumbnailSource{inputs.image});
+    m_sourced = true;
     refresh();
 }
 
 QRectF SoleImageView::frameRect() const
 {
-    const double pad = scaled(14);
-    return QRectF(pad, pad, scaled(520) - 2 * scaled(14), scaled(240));
+    const RowLook look = RowLook::of(this);
+    const double pad = look.scaled(14);
+    return QRectF(pad, pad, look.scaled(520) - 2 * look.scaled(14), look.scaled(240));
 }
 
 QRectF SoleImageView::trashRect() const
 {
+    const RowLook look = RowLook::of(this);
     const QRectF frame = frameRect();
-    const double side = scaled(22) + 2 * scaled(6);
+    const double side = look.scaled(22) + 2 * look.scaled(6);
     return QRectF(frame.right() - side, frame.top(), side, side);
 }
 
@@ -166,15 +157,14 @@ bool SoleImageView::takesPointer() const
 {
     if (m_inputs.isMissing)
         return false;
-    if (!m_environment.activities)
-        return true;
-    const auto activity = m_environment.activities->activity(m_inputs.image.id);
+    const auto activity = m_environment.activities.activity(m_inputs.image.id);
     return !activity || activity->ready;
 }
 
 double SoleImageView::missingHeight() const
 {
-    return m_inputs.isMissing ? RowPainting::lineHeight(RowLook::style(10, TextWeight::regular, true)) : 0;
+    const RowLook look = RowLook::of(this);
+    return m_inputs.isMissing ? RowPainting::lineHeight(look.style(10, TextWeight::regular, true)) : 0;
 }
 
 double SoleImageView::statusHeight() const
@@ -184,31 +174,34 @@ double SoleImageView::statusHeight() const
 
 int SoleImageView::heightForWidth(int) const
 {
-    double height = scaled(14) + scaled(240);
+    const RowLook look = RowLook::of(this);
+    double height = look.scaled(14) + look.scaled(240);
     for (double part : {missingHeight(), statusHeight()})
         if (part > 0)
-            height += scaled(8) + part;
-    return int(std::ceil(height + scaled(14)));
+            height += look.scaled(8) + part;
+    return int(std::ceil(height + look.scaled(14)));
 }
 
-QSize SoleImageView::sizeHint() const { return QSize(int(std::round(scaled(520))), heightForWidth(0)); }
+QSize SoleImageView::sizeHint() const
+{
+    return QSize(int(std::round(RowLook::of(this).scaled(520))), heightForWidth(0));
+}
 
 void SoleImageView::refresh()
 {
-    std::optional<AttachmentActivityRegistry::Activity> activity;
+    const RowLook look = RowLook::of(this);
+    const std::optional<AttachmentActivityRegistry::Activity> activity =
+        m_environment.activities.activity(m_inputs.image.id);
     std::optional<QString> failure;
-    if (m_environment.activities) {
-        activity = m_environment.activities->activity(m_inputs.image.id);
-        const auto& failures = m_environment.activities->failures();
-        if (const auto found = failures.find(m_inputs.image.id); found != failures.end())
-            failure = found->second;
-    }
-    auto* activities = m_environment.activities;
+    const auto& failures = m_environment.activities.failures();
+    if (const auto found = failures.find(m_inputs.image.id); found != failures.end())
+        failure = found->second;
+    AttachmentActivities& activities = m_environment.activities;
     const std::optional<Uuid> running = activity ? std::optional<Uuid>(activity->id) : std::nullopt;
-    m_status->setStatus(AttachmentOperationStatusModel::make(activity, failure, &Palette::footerHint),
-                        [activities, running] {
-                            if (activities && running)
-                                activities->cancel(*running);
+    m_status->setStatus(AttachmentOperationStatusModel::make(look, activity, failure, &Palette::footerHint),
+                        [&activities, running] {
+                            if (running)
+                                activities.cancel(*running);
                         });
     if (m_dragOut) {
         DragOutOverlay::Config config;
@@ -234,9 +227,9 @@ void SoleImageView::refresh()
 
 void SoleImageView::place()
 {
+    const RowLook look = RowLook::of(this);
     const QRect frame = frameRect().toAlignedRect();
-    if (m_thumbnail)
-        m_thumbnail->setGeometry(frame);
+    m_thumbnail->setGeometry(frame);
     m_ring->setGeometry(frame);
     m_ring->setVisible(m_inputs.isSelected);
     m_ring->raise();
@@ -246,7 +239,7 @@ void SoleImageView::place()
     }
     m_trash->setGeometry(trashRect().toAlignedRect());
     m_trash->raise();
-    double y = frameRect().bottom() + scaled(8) + (m_inputs.isMissing ? missingHeight() + scaled(8) : 0);
+    double y = frameRect().bottom() + look.scaled(8) + (m_inputs.isMissing ? missingHeight() + look.scaled(8) : 0);
     m_status->setGeometry(int(frameRect().left()), int(std::round(y)), int(frameRect().width()),
                           int(std::ceil(statusHeight())));
 }
@@ -255,14 +248,15 @@ void SoleImageView::resizeEvent(QResizeEvent*) { place(); }
 
 void SoleImageView::paintEvent(QPaintEvent*)
 {
+    const RowLook look = RowLook::of(this);
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = frameRect();
     if (m_inputs.isMissing) {
-        RowText line = RowLook::text(missingLine(), RowLook::style(10, TextWeight::regular, true), &Palette::footerHint);
+        RowText line = RowLook::text(missingLine(), look.style(10, TextWeight::regular, true), &Palette::footerHint);
         RowPainting::paintText(painter, line,
-                               QRectF(frame.left(), frame.bottom() + scaled(8), frame.width(), missingHeight()),
+                               QRectF(frame.left(), frame.bottom() + look.scaled(8), frame.width(), missingHeight()),
                                palette);
     }
 }

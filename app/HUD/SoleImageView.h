@@ -46,8 +46,8 @@ public:
         std::function<void()> onDiscard;
     };
 
-    // The trash button's tooltip shows through `tooltip` when there is one.
-    SoleImageView(Environment environment, HUDTooltip* tooltip, QWidget* parent = nullptr);
+    // The trash button's tooltip shows through `tooltip`.
+    SoleImageView(Environment environment, HUDTooltip& tooltip, QWidget* parent = nullptr);
 
     void setContent(const Inputs& inputs, Callbacks callbacks);
     const Inputs& inputs() const { return m_inputs; }
@@ -85,7 +85,7 @@ private:
     Environment m_environment;
     Inputs m_inputs;
     Callbacks m_callbacks;
-    AttachmentThumbnail* m_thumbnail = nullptr;
+    AttachmentThumbnail* m_thumbnail;
     DragOutOverlay* m_dragOut = nullptr;
     AttachmentOperationStatus* m_status = nullptr;
     QWidget* m_trash = nullptr;

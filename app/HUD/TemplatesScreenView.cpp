@@ -20,11 +20,12 @@ QString TemplateRowView::detail(const CardTemplate& cardTemplate)
 
 void TemplateRowView::setTemplate(const CardTemplate& cardTemplate, bool isSelected)
 {
+    const RowLook look = RowLook::of(this);
     const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
     Texts texts;
-    texts.title = RowLook::text(cardTemplate.title, RowLook::style(11.5), muted, 0, TextElide::none);
-    texts.detail = RowLook::text(detail(cardTemplate), RowLook::style(12), muted);
-    texts.trailing = RowLook::text(QStringLiteral("\u203A"), RowLook::style(16, TextWeight::regular, true),
+    texts.title = RowLook::text(cardTemplate.title, look.style(11.5), muted, 0, TextElide::none);
+    texts.detail = RowLook::text(detail(cardTemplate), look.style(12), muted);
+    texts.trailing = RowLook::text(QStringLiteral("\u203A"), look.style(16, TextWeight::regular, true),
                                    isSelected ? &Palette::hintOnSelection : &Palette::copyGlyph);
     setTexts(std::move(texts), isSelected);
 }
@@ -48,9 +49,7 @@ QWidget* TemplatesScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Template>())
         return nullptr;
-    auto* view = new TemplateRowView(parent);
-    view->setSelectionGroup(&m_context.selectionGroup);
-    return view;
+    return new TemplateRowView(parent);
 }
 
 void TemplatesScreenView::fillRow(QWidget& view, std::size_t index)

@@ -15,17 +15,17 @@ QString TrashRowView::status(bool isArmed, const QString& phrase)
 
 void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, std::function<QString()> phrase)
 {
+    const RowLook look = RowLook::of(this);
     m_armed = isArmed;
     m_phrase = std::move(phrase);
     const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
     Texts texts;
-    texts.title = RowLook::text(QString::fromStdString(entry.card.title), RowLook::style(11.5), muted, 0,
-                                TextElide::none);
-    texts.detail = RowLook::text(countsText(entry.card), RowLook::style(12), muted);
+    texts.title = RowLook::text(QString::fromStdString(entry.card.title), look.style(11.5), muted, 0, TextElide::none);
+    texts.detail = RowLook::text(countsText(entry.card), look.style(12), muted);
     const PaletteRole statusColor = isArmed      ? &Palette::accent
                                     : isSelected ? &Palette::onSelectionMuted
                                                  : &Palette::footerHint;
-    texts.trailing = RowLook::text(QString(), RowLook::style(10, TextWeight::regular, true), statusColor);
+    texts.trailing = RowLook::text(QString(), look.style(10, TextWeight::regular, true), statusColor);
     setTexts(std::move(texts), isSelected);
     setStatus();
     update();
@@ -67,9 +67,7 @@ QWidget* TrashScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Trashed>())
         return nullptr;
-    auto* view = new TrashRowView(parent);
-    view->setSelectionGroup(&m_context.selectionGroup);
-    return view;
+    return new TrashRowView(parent);
 }
 
 void TrashScreenView::fillRow(QWidget& view, std::size_t index)

@@ -16,28 +16,26 @@ namespace pelk {
 
 namespace {
 
-double scaled(double points) { return RowLook::scaled(points); }
-
-RowText nameText(const PendingAttachment& pending)
+RowText nameText(RowLook look, const PendingAttachment& pending)
 {
-    return RowLook::text(QString::fromStdString(pending.fileName), RowLook::style(13), &Palette::value);
+    return RowLook::text(QString::fromStdString(pending.fileName), look.style(13), &Palette::value);
 }
 
-RowText removeText() { return RowPainting::removeGlyph(); }
+RowText removeText(RowLook look) { return RowPainting::removeGlyph(look); }
 
 } // namespace
 
-WaitingFileRow::WaitingFileRow(const PendingAttachment& pending, std::function<void()> onRemove, MainQueue* queue,
-                               QThreadPool* pool, std::shared_ptr<AttachmentThumbnails> thumbnails, QWidget* parent)
-    : QWidget(parent), m_pending(pending), m_onRemove(std::move(onRemove))
+WaitingFileRow::WaitingFileRow(RowLook look, const PendingAttachment& pending, std::function<void()> onRemove,
+                               std::optional<Thumbnails> thumbnails, QWidget* parent)
+    : QWidget(parent), m_look(look), m_pending(pending), m_onRemove(std::move(onRemove))
 {
     setMouseTracking(true);
     setAccessibleName(QString::fromStdString(pending.fileName));
-    if (queue && pool) {
-        m_thumbnail = new AttachmentThumbnail(*queue, *pool, this);
-        m_thumbnail->setThumbnails(std::move(thumbnails));
-        m_thumbnail->setThumbnailSize(QSizeF(scaled(26), scaled(32)));
-        m_thumbnail->setCornerRadius(scaled(4));
+    if (thumbnails) {
+        m_thumbnail = new AttachmentThumbnail(thumbnails->queue, thumbnails->pool, this);
+        m_thumbnail->setThumbnails(std::move(thumbnails->cache));
+        m_thumbnail->setThumbnailSize(QSizeF(m_look.scaled(26), m_look.scaled(32)));
+        m_thumbnail->setCornerRadius(m_look.scaled(4));
         m_thumbnail->setPlaceholderLabel(std::nullopt);
         m_thumbnail->setMissing(false);
         m_thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fill);
@@ -52,26 +50,26 @@ QString WaitingFileRow::detail() const
 
 QSize WaitingFileRow::sizeHint() const
 {
-    const double texts = RowPainting::lineHeight(RowLook::style(13)) + scaled(3) +
-                         RowPainting::lineHeight(RowLook::style(10, TextWeight::regular, true));
-    const double remove = RowPainting::lineHeight(removeText().style) + 2 * scaled(6);
-    const double content = std::max({scaled(32), texts, remove});
-    return QSize(int(std::round(scaled(492))), int(std::ceil(content + 2 * scaled(4))));
+    const double texts = RowPainting::lineHeight(m_look.style(13)) + m_look.scaled(3) +
+                         RowPainting::lineHeight(m_look.style(10, TextWeight::regular, true));
+    const double remove = RowPainting::lineHeight(removeText(m_look).style) + 2 * m_look.scaled(6);
+    const double content = std::max({m_look.scaled(32), texts, remove});
+    return QSize(int(std::round(m_look.scaled(492))), int(std::ceil(content + 2 * m_look.scaled(4))));
 }
 
 QRectF WaitingFileRow::removeRect() const
 {
-    const RowText text = removeText();
-    const double w = RowPainting::textWidth(text) + 2 * scaled(6);
-    const double h = RowPainting::lineHeight(text.style) + 2 * scaled(6);
-    return QRectF(width() - scaled(8) - w, (height() - h) / 2, w, h);
+    const RowText text = removeText(m_look);
+    const double w = RowPainting::textWidth(text) + 2 * m_look.scaled(6);
+    const double h = RowPainting::lineHeight(text.style) + 2 * m_look.scaled(6);
+    return QRectF(width() - m_look.scaled(8) - w, (height() - h) / 2, w, h);
 }
 
 void WaitingFileRow::resizeEvent(QResizeEvent*)
 {
     if (m_thumbnail)
-        m_thumbnail->setGeometry(int(std::round(scaled(8))), int(std::round((height() - scaled(32)) / 2)),
-                                 int(std::round(scaled(26))), int(std::round(scaled(32))));
+        m_thumbnail->setGeometry(int(std::round(m_look.scaled(8))), int(std::round((height() - m_look.scaled(32)) / 2)),
+                                 int(std::round(m_look.scaled(26))), int(std::round(m_look.scaled(32))));
 }
 
 void WaitingFileRow::paintEvent(QPaintEvent*)
@@ -81,18 +79,19 @@ void WaitingFileRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF remove = removeRect();
-    const double left = scaled(8) + scaled(26) + scaled(14);
-    const double right = remove.left() - scaled(14);
-    const RowText name = nameText(m_pending);
-    const RowText meta = RowLook::text(detail(), RowLook::style(10, TextWeight::regular, true), &Palette::muted);
+    const double left = m_look.scaled(8) + m_look.scaled(26) + m_look.scaled(14);
+    const double right = remove.left() - m_look.scaled(14);
+    const RowText name = nameText(m_look, m_pending);
+    const RowText meta = RowLook::text(detail(), m_look.style(10, TextWeight::regular, true), &Palette::muted);
     const double nameH = RowPainting::lineHeight(name.style);
     const double metaH = RowPainting::lineHeight(meta.style);
-    const double top = (height() - nameH - scaled(3) - metaH) / 2;
+    const double top = (height() - nameH - m_look.scaled(3) - metaH) / 2;
     RowPainting::paintText(painter, name, QRectF(left, top, std::max(0.0, right - left), nameH), palette);
-    RowPainting::paintText(painter, meta, QRectF(left, top + nameH + scaled(3), std::max(0.0, right - left), metaH),
-                           palette);
-    RowPainting::paintRemoveGlyph(painter, remove.adjusted(scaled(6), scaled(6), -scaled(6), -scaled(6)),
-                                  m_removeHovered, palette);
+    RowPainting::paintText(painter, meta,
+                           QRectF(left, top + nameH + m_look.scaled(3), std::max(0.0, right - left), metaH), palette);
+    RowPainting::paintRemoveGlyph(
+        painter, m_look, remove.adjusted(m_look.scaled(6), m_look.scaled(6), -m_look.scaled(6), -m_look.scaled(6)),
+        m_removeHovered, palette);
 }
 
 void WaitingFileRow::mouseMoveEvent(QMouseEvent* event)

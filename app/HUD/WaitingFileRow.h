@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/HUD/RowLook.h"
+
 #include "core/Model/PendingAttachment.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QThreadPool;
 
@@ -16,12 +20,21 @@ class MainQueue;
 
 // A file waiting to be saved with the card being edited or captured: its
 // thumbnail, its name on one line, what it is, and a ✕ that removes it.
-// Without a queue and a pool it shows no thumbnail.
+// It is often made before it has a parent, so it is told its look rather
+// than finding it.
 class WaitingFileRow : public QWidget {
     Q_OBJECT
 public:
-    WaitingFileRow(const PendingAttachment& pending, std::function<void()> onRemove, MainQueue* queue,
-                   QThreadPool* pool, std::shared_ptr<AttachmentThumbnails> thumbnails, QWidget* parent = nullptr);
+    // Where its thumbnail loads: on `pool`, reporting on `queue`.
+    struct Thumbnails {
+        MainQueue& queue;
+        QThreadPool& pool;
+        std::shared_ptr<AttachmentThumbnails> cache = {}; // none while locked
+    };
+
+    // `thumbnails` none: the row shows no thumbnail.
+    WaitingFileRow(RowLook look, const PendingAttachment& pending, std::function<void()> onRemove,
+                   std::optional<Thumbnails> thumbnails, QWidget* parent = nullptr);
 
     // The ✕ with its 6-point padding: where a click removes the file.
     QRectF removeRect() const;
@@ -37,6 +50,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    RowLook m_look;
     PendingAttachment m_pending;
     std::function<void()> m_onRemove;
     AttachmentThumbnail* m_thumbnail = nullptr;

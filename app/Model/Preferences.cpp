@@ -1,7 +1,6 @@
 #include "app/Model/Preferences.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Model/DefaultsStore.h"
 #include "app/Model/KeyName.h"
 #include "app/Platform/KeyCodes.h"
@@ -145,7 +144,6 @@ Preferences::Preferences(DefaultsStore& defaults, const KeyboardLayouts& layouts
 
     load();
 
-    UIScale::factor = m_uiScale;
     pushLanguage();
 }
 
@@ -256,12 +254,7 @@ void Preferences::setClipboardAutoClearSeconds(double seconds)
 void Preferences::setUiScale(double scale)
 {
     assign(
-        this, m_uiScale, scale,
-        [&] {
-            m_defaults.setReal(uiScaleKey, scale);
-            UIScale::factor = scale;
-        },
-        &Preferences::uiScaleChanged);
+        this, m_uiScale, scale, [&] { m_defaults.setReal(uiScaleKey, scale); }, &Preferences::uiScaleChanged);
 }
 
 void Preferences::setTheme(AppTheme theme)

@@ -24,9 +24,10 @@ class KeyboardLayouts;
 
 // The user's settings: each a property with a signal, loaded from the
 // defaults store when the object is made and written back on every
-// assignment. The interface scale and the language are pushed into
-// UIScale::factor and Strings' language, at start and on each change; the
-// clipboard service follows the auto-clear pair through the signals.
+// assignment. The language is pushed into Strings' language, at start and on
+// each change; the interface scale is read from here by whoever owns a
+// window's root (which hands it down in its DesignContext), and the
+// clipboard service follows the auto-clear pair, through the signals.
 //
 // An assignment stores the value, runs its side effects (the write, the
 // pushes), then signals when the value changed, so that an observer finds

@@ -1,6 +1,5 @@
 // Every keystroke repaints the band, the footer and the frame: their costs at
 // the largest interface size.
-#include "app/Design/UIScale.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/KeyHint.h"
@@ -21,14 +20,8 @@ namespace {
 
 using namespace pelk;
 
-struct LargestSize {
-    LargestSize() { UIScale::factor = 1.3; }
-    ~LargestSize() { UIScale::factor = 1.0; }
-};
-
 void BM_RootViewPaintWithoutBody(benchmark::State& state)
 {
-    LargestSize scale;
     test::ManualMainQueue queue;
     HUDState hud(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.3, AppLanguage::english});
     hud.setScreen(HUDScreen::search);
@@ -62,7 +55,6 @@ BENCHMARK(BM_TypesetThreeClauseHint)->Unit(benchmark::kMicrosecond);
 
 void BM_SizeSelectableRowsFromAWarmCache(benchmark::State& state)
 {
-    LargestSize scale;
     SelectableTextGroup group;
     std::vector<std::unique_ptr<SelectableText>> rows;
     for (int i = 0; i < 200; ++i) {

@@ -29,7 +29,8 @@ public:
 
     const Palette& palette() const { return m_palette; }
     bool isDark() const { return m_dark; }
-    // The interface scale (UIScale) the root's widgets are laid out at.
+    // The interface scale (1.0, 1.15 or 1.3) the root's widgets are laid
+    // out at: every length and font size is a base value times it.
     double scale() const { return m_scale; }
 
     // Picks the light or the dark palette, and gives the root the matching

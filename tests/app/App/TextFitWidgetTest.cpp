@@ -7,7 +7,6 @@
 #include "app/App/StatusMenu.h"
 #include "app/App/StatusMenuView.h"
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/BandView.h"
 #include "app/Model/HUDRowList.h"
@@ -32,7 +31,6 @@
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/MemoryKeychain.h"
-#include "tests/doubles/app/DesignTesting.h"
 #include "tests/doubles/app/MemoryLoginItemService.h"
 #include "tests/doubles/app/MemoryPasteboard.h"
 #include "tests/doubles/app/RecordingActions.h"
@@ -184,7 +182,6 @@ TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
     attention.overwrittenValues = true;
     for (const AppLanguage language : languages) {
         for (const double scale : scales) {
-            ScopedUIScale scoped(scale);
             Strings::setLanguage(language);
             StatusMenuView::Items items;
             std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(attention, false), [](StatusAction) {}, items));

@@ -17,6 +17,7 @@
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/ViewServices.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -42,14 +43,15 @@ protected:
     ~AttachmentRowsTest() override { pool.waitForDone(); }
 
     AttachmentRowView* row(const AttachmentRowInputs& in, const StashAttachment& attachment,
-                           DragOutContext* dragOut = nullptr)
+                           AttachmentRowView::Dragging dragging = AttachmentRowView::Dragging::none)
     {
-        AttachmentRowView::Environment environment;
-        environment.mainQueue = &queue;
-        environment.pool = &pool;
-        environment.dragOut = dragOut;
-        environment.store = files.store;
-        environment.thumbnails = cache;
+        AttachmentRowView::Environment environment{.mainQueue = queue,
+                                                   .pool = pool,
+                                                   .activities = activities,
+                                                   .dragOut = dragOutContext,
+                                                   .dragging = dragging,
+                                                   .store = files.store,
+                                                   .thumbnails = cache};
         auto* view = new AttachmentRowView(environment, &root);
         view->setAttachment(attachment, in);
         view->setCallbacks({[this] { calls.push_back("select"); }, [this] { calls.push_back("discard"); }});
@@ -141,7 +143,7 @@ TEST_F(AttachmentRowsTest, ADragOutContextLaysAnOverlayOverTheContent)
     EXPECT_EQ(plain->dragOutOverlay(), nullptr);
     delete plain;
 
-    AttachmentRowView* view = row(in, image, &dragOutContext);
+    AttachmentRowView* view = row(in, image, AttachmentRowView::Dragging::out);
     DragOutOverlay* overlay = view->dragOutOverlay();
     ASSERT_NE(overlay, nullptr);
     // Grabbing lays the row out at its size.
@@ -164,6 +166,31 @@ TEST_F(AttachmentRowsTest, ADragOutContextLaysAnOverlayOverTheContent)
     in.activity = running;
     view->setAttachment(image, in);
     EXPECT_FALSE(overlay->isVisibleTo(view));
+}
+
+// A row made from the panel's context can be dragged out, and shows the
+// operations that run on its attachment while they run.
+TEST_F(AttachmentRowsTest, ARowOfThePanelFollowsItsOperationsAndCanBeDraggedOut)
+{
+    ViewServices services(queue);
+    const HUDContext context =
+        services.context({.activities = &activities, .dragOut = &dragOutContext, .thumbnailPool = &pool});
+    auto* view = new AttachmentRowView(AttachmentRowView::environmentOf(context), &root);
+    view->setAttachment(image, {});
+    root.resize(480, view->sizeHint().height());
+    view->setGeometry(root.rect());
+    ASSERT_NE(view->dragOutOverlay(), nullptr);
+    EXPECT_TRUE(view->dragOutOverlay()->isVisibleTo(view));
+    EXPECT_TRUE(view->status()->isHidden());
+
+    const Uuid operation = Uuid::random();
+    activities.insert(AttachmentActivities::makeActivity(operation, image.id, QStringLiteral("holiday.png"),
+                                                         std::nullopt, 3, nullptr));
+    EXPECT_FALSE(view->status()->isHidden());
+    EXPECT_FALSE(view->dragOutOverlay()->isVisibleTo(view));
+    activities.finish(operation);
+    EXPECT_TRUE(view->status()->isHidden());
+    EXPECT_TRUE(view->dragOutOverlay()->isVisibleTo(view));
 }
 
 TEST_F(AttachmentRowsTest, ExternalFileRows)

@@ -1,7 +1,6 @@
 #include "app/HUD/CardScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/State/CardScreenLogic.h"
 #include "app/HUD/FieldRowView.h"
@@ -126,7 +125,7 @@ TEST(CardScreenLogicTest, ASensitiveFieldsOldValueIsNeverShown)
 // A card screen over a recording controller whose selection moves the state.
 struct CardScreen {
     explicit CardScreen(const StashCard& card)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
     {
         actions.openCardValue = std::make_shared<const StashCard>(card);
         state.setScreen(HUDScreen::card);
@@ -250,7 +249,7 @@ TEST(CardScreenWidgetTest, AnIntakeShowsItsLineOverTheFooterAndShortensTheBody)
     s.activities.beginIntake(AttachmentActivities::makeActivity(intake, std::nullopt, QStringLiteral("scan.pdf"),
                                                                 std::filesystem::path("/tmp/scan.pdf"), 100, nullptr));
     EXPECT_TRUE(view->hasIntake());
-    EXPECT_EQ(view->body()->logic().maxHeight(), 300 - UIScale::scaled(26));
+    EXPECT_EQ(view->body()->logic().maxHeight(), 300 - 26 * s.state.uiScale());
     s.fit();
     EXPECT_FALSE(view->intakeLine()->isHidden());
     EXPECT_EQ(view->intakeLine()->y(), view->body()->height());

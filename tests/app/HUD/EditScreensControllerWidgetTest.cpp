@@ -2,7 +2,6 @@
 #include "tests/app/HUD/EditingFixture.h"
 #include "tests/app/HUD/EditScreensTesting.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/CaptureScreenView.h"
 #include "app/HUD/EditScreenView.h"
@@ -87,7 +86,7 @@ TEST_F(EditScreensControllerTest, EditingACardsValueAndSaving)
 
     // A grip drag by a pitch and a half and more moves the first field past two.
     QWidget* grip = view->fieldRow(user)->grip();
-    const double pitch = view->fieldHeights().at(pin) + UIScale::scaled(2);
+    const double pitch = view->fieldHeights().at(pin) + 2 * state().uiScale();
     const QPointF at = grip->mapTo(grip->window(), QRectF(grip->rect()).center());
     mouseAt(*grip, QEvent::MouseButtonPress, at, Qt::LeftButton);
     mouseAt(*grip, QEvent::MouseMove, at + QPointF(0, 1.5 * pitch + 1), Qt::LeftButton);
@@ -116,7 +115,7 @@ TEST_F(EditScreensControllerTest, CapturingANote)
     hud->edit().addWaitingFiles({file("scan.pdf")});
     settle();
     EXPECT_NE(view->waitingFiles(), nullptr);
-    EXPECT_EQ(view->boxHeight(), UIScale::scaled(132));
+    EXPECT_EQ(view->boxHeight(), 132 * state().uiScale());
     ASSERT_TRUE(view->saveAction());
     const std::size_t before = store.cards()->size();
     view->saveAction()->perform();

@@ -2,7 +2,6 @@
 #include "app/HUD/EditScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/AttachmentRowView.h"
 #include "app/HUD/EditorFieldRow.h"
@@ -54,7 +53,7 @@ std::string focusCall(const EditFocus& focus)
 
 // A panel state and a recording controller under one of the two screens.
 struct Screen {
-    Screen() : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+    Screen() : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
     {
         DesignContext::attach(&root);
     }
@@ -266,7 +265,7 @@ TEST(EditScreenWidgetTest, GripDragMovesTheFieldAndDisarmsOnce)
     auto* view = s.show<EditScreenView>(HUDScreen::edit);
     s.state.setArmedFooter(QStringLiteral("armed"));
     QWidget* grip = view->fieldRow(a.id)->grip();
-    const double pitch = view->fieldHeights().at(b.id) + UIScale::scaled(2);
+    const double pitch = view->fieldHeights().at(b.id) + 2 * s.state.uiScale();
     const QPointF at = grip->mapTo(grip->window(), QRectF(grip->rect()).center());
     // Under 4 points: no drag, nothing withdrawn.
     test::mouseAt(*grip, QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -326,7 +325,7 @@ TEST(CaptureScreenWidgetTest, CommandsAndFooter)
     auto* view = s.show<CaptureScreenView>(HUDScreen::capture);
     EXPECT_EQ(view->footer()->content().leading, Strings::say("captureFooterEmpty"));
     EXPECT_FALSE(view->saveAction().has_value());
-    EXPECT_EQ(view->boxHeight(), UIScale::scaled(132));
+    EXPECT_EQ(view->boxHeight(), 132 * s.state.uiScale());
 
     MultilineTextView* text = view->textView();
     EXPECT_TRUE(text->hasFocus());
@@ -361,7 +360,7 @@ TEST(CaptureScreenWidgetTest, HeightReportsAndComposition)
     s.state.setCapture(tall);
     s.settle();
     EXPECT_EQ(view->textHeight(), text->contentHeight());
-    EXPECT_EQ(view->boxHeight(), 600 - UIScale::scaled(150));
+    EXPECT_EQ(view->boxHeight(), 600 - 150 * s.state.uiScale());
 
     // A composition keeps the view's text until it is committed.
     s.state.setCapture(QStringLiteral("abc"));

@@ -18,8 +18,10 @@ namespace {
 
 // A field row in a light window, with every callback recording its name.
 struct Fixture {
+    // Outlives the row's texts, which hold it.
+    SelectableTextGroup selectionGroup;
     QWidget root;
-    FieldRowView* row = new FieldRowView(&root);
+    FieldRowView* row = new FieldRowView(selectionGroup, &root);
     std::vector<std::string> calls;
     std::vector<std::pair<QString, bool>> copies;
 

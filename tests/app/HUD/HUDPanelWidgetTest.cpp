@@ -1,6 +1,5 @@
 #include "app/HUD/HUDPanel.h"
 
-#include "app/Design/UIScale.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/BlankRootView.h"
@@ -362,7 +361,7 @@ TEST(HUDPanelWidgetTest, PrerenderingPaintsWithoutShowing)
 TEST(HUDPanelWidgetTest, Screenshot)
 {
     PanelFixture f;
-    BlankRootView root(240, UIScale::factor);
+    BlankRootView root(240);
     f.panel.setContent(root.make());
     f.panel.setFrame(QRect(0, 0, 1200, 500));
     f.panel.slide(true, HUDPanel::hiddenOffset(300, 1), 0, HUDPanel::SlideTiming::linear);

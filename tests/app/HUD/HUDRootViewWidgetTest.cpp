@@ -1,6 +1,5 @@
 #include "app/HUD/HUDRootView.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/HUD/BandView.h"
 #include "app/HUD/HUDScreenFactory.h"
@@ -12,7 +11,6 @@
 #include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/DesignTesting.h"
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualOnboarding.h"
 #include "tests/doubles/app/MemoryDefaults.h"
@@ -38,9 +36,8 @@ public:
 };
 
 struct RootFixture {
-    explicit RootFixture(bool dark = false, double notch = 0)
-        : appearance(dark), state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor,
-                                                                 AppLanguage::english})
+    explicit RootFixture(bool dark = false, double notch = 0, double scale = 1.0)
+        : appearance(dark), state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
     {
         state.setNotchWidth(notch);
         state.setPanelRevealed(true);
@@ -50,7 +47,7 @@ struct RootFixture {
             return new BlankScreen(300, request.parent);
         });
         view = std::make_unique<HUDRootView>(state, actions, factory, services.context({.appearance = &appearance}));
-        view->resize(int(std::ceil(700 * UIScale::factor)), int(std::ceil(500 * UIScale::factor)));
+        view->resize(int(std::ceil(700 * scale)), int(std::ceil(500 * scale)));
     }
 
     QImage grabbed()
@@ -89,8 +86,7 @@ TEST(HUDRootViewWidgetTest, DrawsTheFrameInBothPalettesAndScales)
     for (const double scale : {1.0, 1.3}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(QStringLiteral("scale %1 %2").arg(scale).arg(dark ? "dark" : "light").toStdString());
-            ScopedUIScale scoped(scale);
-            RootFixture f(dark);
+            RootFixture f(dark, 0, scale);
             const Palette palette = HUDRootView::palette(dark, 0);
             const QImage image = f.grabbed();
             saveScreenshot(image, QStringLiteral("HUDRootView-%1-%2").arg(dark ? "dark" : "light").arg(scale));

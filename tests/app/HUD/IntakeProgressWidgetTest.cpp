@@ -190,8 +190,9 @@ TEST(IntakeProgressWidgetTest, AWaitingFileShowsItsLongNameOnOneLineAndItsCrossR
     first.byteSize = 2048;
     PendingAttachment second = first;
     second.fileName = "b.png";
-    auto* one = new WaitingFileRow(first, [&] { removed.push_back("first"); }, nullptr, nullptr, nullptr, &root);
-    auto* two = new WaitingFileRow(second, [&] { removed.push_back("second"); }, nullptr, nullptr, nullptr, &root);
+    const RowLook look = RowLook::of(&root);
+    auto* one = new WaitingFileRow(look, first, [&] { removed.push_back("first"); }, std::nullopt, &root);
+    auto* two = new WaitingFileRow(look, second, [&] { removed.push_back("second"); }, std::nullopt, &root);
     one->setGeometry(0, 0, 492, one->sizeHint().height());
     two->setGeometry(0, one->height(), 492, two->sizeHint().height());
     root.resize(492, 120);

@@ -28,8 +28,10 @@ SharedCard card(bool favorite)
 }
 
 struct CardFixture {
+    // Outlives the row's texts, which hold it.
+    SelectableTextGroup selectionGroup;
     QWidget root;
-    CardRowView* row = new CardRowView(&root);
+    CardRowView* row = new CardRowView(selectionGroup, &root);
     std::vector<std::string> calls;
 
     explicit CardFixture(CardRowInputs in, bool favorite = true)

@@ -3,7 +3,6 @@
 #include "app/HUD/TrashScreenView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/CardRowView.h"
 #include "app/HUD/FooterView.h"
@@ -54,7 +53,7 @@ Uuid cardID(const HUDRow& row) { return std::get<HUDRow::Card>(row.value).card->
 // A panel state and a recording controller whose selection moves the state.
 struct Screen {
     explicit Screen(HUDRows rows, HUDScreen screen)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
     {
         state.setScreen(screen);
         state.setRows(HUDRowList(std::move(rows)));
@@ -329,7 +328,7 @@ TEST(ListScreensWidgetTest, AnEmptyListDrawsAnEmptyBodyAboveTheFooter)
     test::ManualClock clock(Date{1'750'000'000});
     Screen s({}, HUDScreen::trash);
     auto* view = s.show<TrashScreenView>(clock);
-    EXPECT_EQ(view->body()->sizeHint().height(), int(std::ceil(UIScale::scaled(14))));
+    EXPECT_EQ(view->body()->sizeHint().height(), int(std::ceil(14 * s.state.uiScale())));
     EXPECT_EQ(view->footer()->y(), view->body()->height());
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/HUDTooltip.h"
 #include "app/HUD/FooterView.h"
 #include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/DesignTesting.h"
 #include "tests/doubles/app/RecordingLockActions.h"
 
@@ -56,7 +58,9 @@ TEST(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
 TEST(LockScreenViewWidgetTest, AClickAnywhereOnThePaddedSentenceActs)
 {
     RecordingLockActions actions;
-    LockScreenView view(actions);
+    ManualMainQueue queue;
+    HUDTooltip tooltip(queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
+    LockScreenView view(actions, tooltip);
     DesignContext::attach(&view);
     view.resize(520, view.heightForWidth(520));
     view.show();
@@ -82,7 +86,9 @@ TEST(LockScreenViewWidgetTest, Screenshots)
     for (const double scale : {1.0, 1.3}) {
         for (const bool dark : {false, true}) {
             RecordingLockActions actions;
-            LockScreenView view(actions);
+            ManualMainQueue queue;
+            HUDTooltip tooltip(queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
+            LockScreenView view(actions, tooltip);
             DesignContext::attach(&view)->setScale(scale);
             DesignContext::attach(&view)->setDark(dark);
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);

@@ -1,6 +1,5 @@
 #include "app/HUD/OnboardingRow.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
@@ -8,7 +7,6 @@
 #include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/DesignTesting.h"
 #include "tests/doubles/app/ManualOnboarding.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingActions.h"
@@ -28,11 +26,9 @@ using namespace pelk::test;
 namespace {
 
 struct RowFixture {
-    // The preferences set the interface scale to their stored one; the
-    // services put back the one the row is drawn at.
     explicit RowFixture(std::optional<OnboardingStep> step, double scale = 1.0)
         : layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
-          onboarding(preferences), state(queue, HUDState::Presentation{}), services(queue, scale)
+          onboarding(preferences), state(queue, HUDState::Presentation{}), services(queue)
     {
         preferences.setOnboardingStep(step);
         actions.arrowsWork = true;
@@ -40,7 +36,7 @@ struct RowFixture {
         state.setScreen(HUDScreen::search);
         row = std::make_unique<OnboardingRow>(onboarding, state, actions, actions, actions, context);
         DesignContext::attach(row.get())->setScale(scale);
-        const int width = int(std::round(520 * UIScale::factor));
+        const int width = int(std::round(520 * scale));
         row->resize(width, row->heightForWidth(width));
     }
 
@@ -108,7 +104,6 @@ TEST(OnboardingRowWidgetTest, Screenshots)
 {
     for (const double scale : {1.0, 1.3}) {
         for (const bool dark : {false, true}) {
-            ScopedUIScale scoped(scale);
             for (OnboardingStep step : {OnboardingStep::showPanel, OnboardingStep::backup, OnboardingStep::finish}) {
                 RowFixture f(step, scale);
                 DesignContext::attach(f.row.get())->setDark(dark);

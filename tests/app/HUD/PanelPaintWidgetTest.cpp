@@ -1,4 +1,3 @@
-#include "app/Design/UIScale.h"
 #include "app/HUD/CardScreenView.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDPanelWindow.h"
@@ -120,7 +119,7 @@ protected:
         if (shown)
             *shown = screen;
         const QRectF body = root->bodyRect();
-        const double corner = 22 * UIScale::factor;
+        const double corner = 22 * hud->state().uiScale();
         QRect found;
         for (int y = int(std::ceil(body.top())); y < int(body.bottom() - corner); ++y)
             for (int x = int(std::ceil(body.left())); x < int(body.right()); ++x)

@@ -6,7 +6,6 @@
 #include "app/HUD/SectionHeaderModel.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Model/RecentFile.h"
 
 #include "core/Model/StashCard.h"
@@ -15,6 +14,9 @@
 
 namespace pelk {
 namespace {
+
+// Rows at scale 1, where lengths read as their base points.
+constexpr RowLook look{1};
 
 QString cr() { return QStringLiteral("\r"); }
 QString lf() { return QStringLiteral("\n"); }
@@ -89,7 +91,7 @@ TEST(RowModelsTest, AMaskedValueIsNeverSelectable)
 {
     FieldRowInputs in = inputs(field("123456", true));
     in.hasReveal = true;
-    FieldRowModel masked = FieldRowModel::make(in);
+    FieldRowModel masked = FieldRowModel::make(look, in);
     EXPECT_TRUE(masked.pill.has_value());
     EXPECT_EQ(masked.pillHelp, "⌘R");
     EXPECT_FALSE(masked.value.selectable);
@@ -97,10 +99,10 @@ TEST(RowModelsTest, AMaskedValueIsNeverSelectable)
     EXPECT_GT(masked.value.style.tracking, 0);
 
     in.field.value = "1234";
-    EXPECT_EQ(FieldRowModel::make(in).value.text, QStringLiteral("••••"));
+    EXPECT_EQ(FieldRowModel::make(look, in).value.text, QStringLiteral("••••"));
 
     in.isRevealed = true;
-    const FieldRowModel clear = FieldRowModel::make(in);
+    const FieldRowModel clear = FieldRowModel::make(look, in);
     EXPECT_FALSE(clear.pill.has_value());
     EXPECT_TRUE(clear.value.selectable);
     EXPECT_EQ(clear.value.text, "1234");
@@ -131,7 +133,7 @@ TEST(RowModelsTest, TheActionStripShowsOnlyWithATrailingSlot)
         in.isDiscardArmed = c.armed;
         in.hasPopOut = true;
         in.canPerformShortcut = true;
-        const FieldRowModel m = FieldRowModel::make(in);
+        const FieldRowModel m = FieldRowModel::make(look, in);
         EXPECT_EQ(m.actionsShowing, c.showing);
         // The star gives way to the strip but keeps its slot.
         EXPECT_EQ(m.starOpacity, (c.favorite && !c.showing) ? 1.0 : 0.0);
@@ -140,15 +142,12 @@ TEST(RowModelsTest, TheActionStripShowsOnlyWithATrailingSlot)
 
 TEST(RowModelsTest, TheValueFadesJustBeforeTheStrip)
 {
-    UIScale::factor = 1;
     for (const auto& [count, tail] : std::vector<std::pair<int, double>>{{1, 0}, {2, 17}, {3, 42}, {4, 67}}) {
         SCOPED_TRACE(count);
-        EXPECT_DOUBLE_EQ(RowLook::valueClearTail(count), tail);
+        EXPECT_DOUBLE_EQ(look.valueClearTail(count), tail);
     }
-    UIScale::factor = 1.3;
-    EXPECT_DOUBLE_EQ(RowLook::valueClearTail(2), 17 * 1.3);
-    EXPECT_DOUBLE_EQ(RowLook::valueClearTail(0), 0);
-    UIScale::factor = 1;
+    EXPECT_DOUBLE_EQ(RowLook(1.3).valueClearTail(2), 17 * 1.3);
+    EXPECT_DOUBLE_EQ(RowLook(1.3).valueClearTail(0), 0);
 
     // Pop-out is absent for a sensitive field; with the trash alone only
     // the 12-point fade remains, and it ends at the value's edge.
@@ -157,7 +156,7 @@ TEST(RowModelsTest, TheValueFadesJustBeforeTheStrip)
     in.hasPopOut = true;
     in.hasDiscard = true;
     in.isHovering = true;
-    const FieldRowModel m = FieldRowModel::make(in);
+    const FieldRowModel m = FieldRowModel::make(look, in);
     ASSERT_EQ(m.actionCount, 1);
     EXPECT_EQ(m.actions.front().kind, FieldRowModel::Action::trash);
     FieldRowMetrics metrics{14, 16, 12, QSizeF(40, 16), 15};
@@ -177,7 +176,7 @@ TEST(RowModelsTest, TheStripReachesOverTheValueByItsClearTail)
     in.hasDiscard = true;
     in.hasToggleFavorite = true;
     in.isHovering = true;
-    const FieldRowModel m = FieldRowModel::make(in);
+    const FieldRowModel m = FieldRowModel::make(look, in);
     ASSERT_EQ(m.actionCount, 4);
     FieldRowMetrics metrics{14, 16, 12, QSizeF(40, 16), 15};
     const auto g = m.layout(QSizeF(600, 40), metrics);
@@ -191,17 +190,17 @@ TEST(RowModelsTest, NamesAndCardLines)
 {
     FieldRowInputs in = inputs(field("v"));
     in.field.name = "   ";
-    EXPECT_EQ(FieldRowModel::make(in).name.text, Strings::say("fieldNameEmpty"));
+    EXPECT_EQ(FieldRowModel::make(look, in).name.text, Strings::say("fieldNameEmpty"));
     in.field.name = " padded ";
-    EXPECT_EQ(FieldRowModel::make(in).name.text, " padded ");
+    EXPECT_EQ(FieldRowModel::make(look, in).name.text, " padded ");
 
     in.cardTitle = QStringLiteral("Bank");
     in.field.value = "a\nb";
     in.singleLine = false;
-    EXPECT_TRUE(FieldRowModel::make(in).cardLineUnderRow);
-    EXPECT_TRUE(FieldRowModel::make(in).alignTop);
+    EXPECT_TRUE(FieldRowModel::make(look, in).cardLineUnderRow);
+    EXPECT_TRUE(FieldRowModel::make(look, in).alignTop);
     in.singleLine = true;
-    const FieldRowModel single = FieldRowModel::make(in);
+    const FieldRowModel single = FieldRowModel::make(look, in);
     EXPECT_FALSE(single.cardLineUnderRow);
     EXPECT_FALSE(single.alignTop);
     EXPECT_EQ(single.value.text, "a, b");
@@ -210,14 +209,14 @@ TEST(RowModelsTest, NamesAndCardLines)
 
 TEST(RowModelsTest, KeyHints)
 {
-    const KeyHintModel ret = RowLook::keyHint(QStringLiteral("↩ copy"), &Palette::hintOnSelection);
+    const KeyHintModel ret = look.keyHint(QStringLiteral("↩ copy"), &Palette::hintOnSelection);
     ASSERT_TRUE(ret.glyph.has_value());
     EXPECT_EQ(ret.rest.text, "copy");
-    EXPECT_EQ(RowLook::keyHint(QStringLiteral("↩"), &Palette::muted).rest.text, "");
-    EXPECT_FALSE(RowLook::keyHint(QStringLiteral("⌘C copy"), &Palette::muted).glyph.has_value());
+    EXPECT_EQ(look.keyHint(QStringLiteral("↩"), &Palette::muted).rest.text, "");
+    EXPECT_FALSE(look.keyHint(QStringLiteral("⌘C copy"), &Palette::muted).glyph.has_value());
 
     const RowKeyHintModel hint =
-        RowLook::rowKeyHint(QStringLiteral("⠿ drag · space preview · words only"), &Palette::muted);
+        look.rowKeyHint(QStringLiteral("⠿ drag · space preview · words only"), &Palette::muted);
     ASSERT_EQ(hint.clauses.size(), 3u);
     EXPECT_FALSE(hint.clauses[0].separator.has_value());
     EXPECT_TRUE(hint.clauses[1].separator.has_value());
@@ -237,13 +236,13 @@ TEST(RowModelsTest, CardRows)
     CardRowInputs in;
     in.labelWidth = 110;
     in.canPerformShortcut = true;
-    CardRowModel idle = CardRowModel::make(card, in);
+    CardRowModel idle = CardRowModel::make(look, card, in);
     EXPECT_TRUE(idle.star.has_value());
     EXPECT_TRUE(idle.actions.empty());
 
     in.isHovering = true;
     in.isSelected = true;
-    CardRowModel hovered = CardRowModel::make(card, in);
+    CardRowModel hovered = CardRowModel::make(look, card, in);
     EXPECT_FALSE(hovered.star.has_value());
     ASSERT_EQ(hovered.actions.size(), 3u);
     EXPECT_EQ(hovered.actions[2].symbol, "star.fill");
@@ -252,7 +251,7 @@ TEST(RowModelsTest, CardRows)
     in.isHovering = false;
     in.isSelected = false;
     in.isArmed = true;
-    CardRowModel armed = CardRowModel::make(card, in);
+    CardRowModel armed = CardRowModel::make(look, card, in);
     EXPECT_EQ(armed.detail.text, Strings::say("armedToTrash"));
     EXPECT_EQ(armed.detail.color, &Palette::accent);
     ASSERT_EQ(armed.actions.size(), 3u);
@@ -262,15 +261,15 @@ TEST(RowModelsTest, CardRows)
     // Without a way to replay chords there are no actions: the star stays.
     in.canPerformShortcut = false;
     in.voiceOver = true;
-    EXPECT_TRUE(CardRowModel::make(card, in).star.has_value());
+    EXPECT_TRUE(CardRowModel::make(look, card, in).star.has_value());
 
     // An invisible drag handle keeps its slot: the chevron does not move.
     in = CardRowInputs{};
     in.labelWidth = 110;
     in.isDraggable = true;
-    const CardRowModel still = CardRowModel::make(card, in);
+    const CardRowModel still = CardRowModel::make(look, card, in);
     in.isHovering = true;
-    const CardRowModel shown = CardRowModel::make(card, in);
+    const CardRowModel shown = CardRowModel::make(look, card, in);
     EXPECT_EQ(still.dragHandle->opacity, 0);
     EXPECT_EQ(shown.dragHandle->opacity, 1);
     EXPECT_EQ(still.layout(QSizeF(400, 32), 14, 14).chevron, shown.layout(QSizeF(400, 32), 14, 14).chevron);
@@ -278,24 +277,23 @@ TEST(RowModelsTest, CardRows)
 
 TEST(RowModelsTest, HeadersLinksFilesAndAttachments)
 {
-    UIScale::factor = 1;
-    EXPECT_EQ(SectionHeaderModel::make("Fields", true, std::nullopt, 1).paddingTop, 7);
-    EXPECT_EQ(SectionHeaderModel::make("Fields", false, std::nullopt, 1).paddingTop, 11);
-    EXPECT_FALSE(SectionHeaderModel::make("F", false, QStringLiteral("3"), 0).trailingAccessible);
+    EXPECT_EQ(SectionHeaderModel::make(look, "Fields", true, std::nullopt, 1).paddingTop, 7);
+    EXPECT_EQ(SectionHeaderModel::make(look, "Fields", false, std::nullopt, 1).paddingTop, 11);
+    EXPECT_FALSE(SectionHeaderModel::make(look, "F", false, QStringLiteral("3"), 0).trailingAccessible);
 
-    EXPECT_EQ(LinkRowModel::make("trash", "Trash", "2", false, true, false).spacerAbove, 18);
-    EXPECT_EQ(LinkRowModel::make("trash", "Trash", "2", false, false, false).spacerAbove, 0);
-    EXPECT_EQ(LinkRowModel::make("trash", "Trash", "2", false, false, true).plate,
+    EXPECT_EQ(LinkRowModel::make(look, "trash", "Trash", "2", false, true, false).spacerAbove, 18);
+    EXPECT_EQ(LinkRowModel::make(look, "trash", "Trash", "2", false, false, false).spacerAbove, 0);
+    EXPECT_EQ(LinkRowModel::make(look, "trash", "Trash", "2", false, false, true).plate,
               std::optional<PaletteRole>(&Palette::hoverOverlay));
 
     RecentFile file;
     file.url = "/home/ann/report.pdf";
     file.name = "report.pdf";
-    const ExternalFileRowModel idle = ExternalFileRowModel::make(file, false, true);
+    const ExternalFileRowModel idle = ExternalFileRowModel::make(look, file, false, true);
     EXPECT_EQ(idle.folder.text, "ann");
     EXPECT_EQ(idle.name.elide, TextElide::middle);
     EXPECT_TRUE(idle.openGlyph.has_value());
-    EXPECT_TRUE(ExternalFileRowModel::make(file, true, false).openHint.has_value());
+    EXPECT_TRUE(ExternalFileRowModel::make(look, file, true, false).openHint.has_value());
 
     const RowTrashButtonModel armed = RowTrashButtonModel::make(true, true);
     EXPECT_EQ(armed.color, &Palette::accent);
@@ -306,39 +304,39 @@ TEST(RowModelsTest, HeadersLinksFilesAndAttachments)
     image.fileName = "photo.png";
     image.contentType = ContentType::fromIdentifier("public.png");
     AttachmentRowInputs in;
-    EXPECT_EQ(AttachmentRowModel::make(image, in).thumbnail, QSizeF(26, 32));
+    EXPECT_EQ(AttachmentRowModel::make(look, image, in).thumbnail, QSizeF(26, 32));
     in.largeImageThumbnail = true;
-    EXPECT_EQ(AttachmentRowModel::make(image, in).thumbnail, QSizeF(40, 40));
+    EXPECT_EQ(AttachmentRowModel::make(look, image, in).thumbnail, QSizeF(40, 40));
     StashAttachment pdf = image;
     pdf.contentType = ContentType::fromIdentifier("com.adobe.pdf");
-    const AttachmentRowModel column = AttachmentRowModel::make(pdf, in);
+    const AttachmentRowModel column = AttachmentRowModel::make(look, pdf, in);
     EXPECT_EQ(column.thumbnail, QSizeF(26, 32));
     EXPECT_EQ(column.thumbnailColumn, 40);
 
     in.hasDiscard = true;
-    EXPECT_FALSE(AttachmentRowModel::make(pdf, in).trash.has_value());
+    EXPECT_FALSE(AttachmentRowModel::make(look, pdf, in).trash.has_value());
     in.isDiscardArmed = true;
-    EXPECT_TRUE(AttachmentRowModel::make(pdf, in).trash.has_value());
+    EXPECT_TRUE(AttachmentRowModel::make(look, pdf, in).trash.has_value());
 
     AttachmentActivityRegistry::Activity running;
     running.total = 0;
     running.completed = 0;
     in.activity = running;
     in.failure = QStringLiteral("Could not read");
-    const AttachmentRowModel busy = AttachmentRowModel::make(pdf, in);
+    const AttachmentRowModel busy = AttachmentRowModel::make(look, pdf, in);
     EXPECT_FALSE(busy.takesPointer);
     ASSERT_TRUE(busy.status.progress && busy.status.cancel && busy.status.failure);
     EXPECT_EQ(busy.status.progress->text, Strings::attachmentProgress(0, 0));
     running.ready = true;
     in.activity = running;
-    EXPECT_TRUE(AttachmentRowModel::make(pdf, in).takesPointer);
-    EXPECT_FALSE(AttachmentRowModel::make(pdf, in).status.cancel.has_value());
+    EXPECT_TRUE(AttachmentRowModel::make(look, pdf, in).takesPointer);
+    EXPECT_FALSE(AttachmentRowModel::make(look, pdf, in).status.cancel.has_value());
 
     in.isMissing = true;
     in.syncIsOn = true;
-    EXPECT_EQ(AttachmentRowModel::make(pdf, in).missing->text, Strings::say("fileArriving"));
+    EXPECT_EQ(AttachmentRowModel::make(look, pdf, in).missing->text, Strings::say("fileArriving"));
     in.syncIsOn = false;
-    EXPECT_EQ(AttachmentRowModel::make(pdf, in).missing->text, Strings::say("fileMissing"));
+    EXPECT_EQ(AttachmentRowModel::make(look, pdf, in).missing->text, Strings::say("fileMissing"));
 }
 
 } // namespace

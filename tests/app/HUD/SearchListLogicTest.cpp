@@ -1,7 +1,6 @@
 #include "app/HUD/SearchListLogic.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +25,8 @@ HUDRowList list(std::size_t fields, bool links)
 
 TEST(SearchListLogicTest, LinksArePinnedBelowTheScrollingRows)
 {
-    UIScale::factor = 1;
     const HUDRowList rows = list(3, true);
-    const auto shape = SearchListLogic::shape(rows, {}, 4, 300, 60);
+    const auto shape = SearchListLogic::shape(RowLook(1), rows, {}, 4, 300, 60);
     EXPECT_EQ(shape.scrollEnd, 3u);
     EXPECT_TRUE(SearchListLogic::isFirstLink(rows, 3));
     EXPECT_FALSE(SearchListLogic::isFirstLink(rows, 4));
@@ -43,9 +41,9 @@ TEST(SearchListLogicTest, LinksArePinnedBelowTheScrollingRows)
     EXPECT_EQ(SearchListLogic::scrollEnd(links), 0u);
     EXPECT_TRUE(SearchListLogic::isFirstLink(links, 0));
     // A pinned block taller than the limit leaves the body no height.
-    EXPECT_EQ(SearchListLogic::shape(links, {}, 0, 50, 80).bodyMaxHeight, 0);
+    EXPECT_EQ(SearchListLogic::shape(RowLook(1), links, {}, 0, 50, 80).bodyMaxHeight, 0);
 
-    const auto plain = SearchListLogic::shape(list(2, false), {}, 1, 300, 0);
+    const auto plain = SearchListLogic::shape(RowLook(1), list(2, false), {}, 1, 300, 0);
     EXPECT_EQ(plain.scrollTarget, std::optional<std::size_t>(1));
     EXPECT_EQ(plain.contentBottomInset, 8);
     EXPECT_EQ(plain.pinnedBottomInset, 0);
@@ -53,13 +51,13 @@ TEST(SearchListLogicTest, LinksArePinnedBelowTheScrollingRows)
 
 TEST(SearchListLogicTest, LongListsAfterTheMovableSectionsAreLazy)
 {
-    EXPECT_FALSE(SearchListLogic::shape(list(40, true), {}, 0, 300, 0).isLazy);
-    EXPECT_TRUE(SearchListLogic::shape(list(41, true), {}, 0, 300, 0).isLazy);
+    EXPECT_FALSE(SearchListLogic::shape(RowLook(1), list(40, true), {}, 0, 300, 0).isLazy);
+    EXPECT_TRUE(SearchListLogic::shape(RowLook(1), list(41, true), {}, 0, 300, 0).isLazy);
     // Rows of the movable sections do not count.
-    const auto movable = SearchListLogic::shape(list(45, false), {{0, 3}, {3, 5}}, 0, 300, 0);
+    const auto movable = SearchListLogic::shape(RowLook(1), list(45, false), {{0, 3}, {3, 5}}, 0, 300, 0);
     EXPECT_EQ(movable.movableEnd, 5u);
     EXPECT_FALSE(movable.isLazy);
-    EXPECT_TRUE(SearchListLogic::shape(list(46, false), {{1, 5}}, 0, 300, 0).isLazy);
+    EXPECT_TRUE(SearchListLogic::shape(RowLook(1), list(46, false), {{1, 5}}, 0, 300, 0).isLazy);
 }
 
 TEST(SearchListLogicTest, CardLinesAndEmptyTexts)

@@ -1,6 +1,5 @@
 #include "app/HUD/SearchListView.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/State/HUDActions.h"
@@ -51,7 +50,7 @@ HUDRows defaultList(int section, const Uuid& cardID = Uuid::random())
 
 struct List {
     explicit List(HUDRows rows)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
     {
         state.setScreen(HUDScreen::search);
         state.setRows(HUDRowList(std::move(rows)));

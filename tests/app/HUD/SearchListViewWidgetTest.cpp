@@ -1,15 +1,16 @@
 #include "app/HUD/SearchListView.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/LinkRowView.h"
 #include "app/HUD/PanelBody.h"
+#include "app/HUD/SectionHeaderView.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
+#include "app/Model/RecentFile.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,9 +66,33 @@ HUDRows withLinks(HUDRows rows)
     return rows;
 }
 
+// Every kind of row the list draws: a header, fields, a card, an
+// attachment, a file of this computer and the links.
+HUDRows everyKindOfRow()
+{
+    HUDRows rows;
+    rows.push_back(HUDRow{HUDRow::SectionHeader{QStringLiteral("Fields")}});
+    rows.push_back(fieldRow("E-mail", "anna@example.org"));
+    rows.push_back(fieldRow("Password", "correct horse", true));
+    auto card = std::make_shared<StashCard>();
+    card->title = "Bank";
+    card->fields.resize(2);
+    rows.push_back(HUDRow{HUDRow::Card{card}});
+    StashAttachment scan;
+    scan.id = Uuid::random();
+    scan.fileName = "scan.pdf";
+    rows.push_back(HUDRow{HUDRow::Attachment{Uuid::random(), scan}});
+    RecentFile file;
+    file.url = "/home/ann/report.pdf";
+    file.name = "report.pdf";
+    rows.push_back(HUDRow{HUDRow::ExternalFile{file}});
+    return withLinks(rows);
+}
+
 struct ListFixture {
-    explicit ListFixture(HUDRows rows, bool withOnboarding = false)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english}),
+    explicit ListFixture(HUDRows rows, bool withOnboarding = false, double scale = 1.0)
+        : width(int(std::ceil(520 * scale))),
+          state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english}),
           layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
           onboarding(preferences), services(queue),
           context(services.context({.onboarding = withOnboarding ? &onboarding : nullptr}))
@@ -76,20 +102,21 @@ struct ListFixture {
         state.setSelectedIndex(1);
         actions.onSelect = [this](int index) { state.setSelectedIndex(index); };
         context.performShortcut = [this](const ShortcutChord& chord) { actions.performShortcut(chord); };
-        DesignContext::attach(&root);
+        DesignContext::attach(&root)->setScale(scale);
         view = new SearchListView(state, actions, actions, context, &root);
-        root.resize(520, 700);
+        root.resize(width, 700);
         root.show();
         fit();
     }
 
     void fit()
     {
-        view->setGeometry(0, 0, 520, view->heightForWidth(520));
+        view->setGeometry(0, 0, width, view->heightForWidth(width));
         QCoreApplication::sendPostedEvents();
         view->settle();
     }
 
+    int width;
     ManualMainQueue queue;
     HUDState state;
     test::MemoryDefaults defaults;
@@ -128,6 +155,33 @@ TEST(SearchListViewWidgetTest, LinksArePinnedUnderTheBodyWhichGetsWhatIsLeft)
     EXPECT_EQ(f.actions.calls, (std::vector<std::string>{"select(5)", "showTrash"}));
     // The selection on a pinned row scrolls nothing.
     EXPECT_FALSE(f.view->shape().scrollTarget.has_value());
+}
+
+// Each list lays its rows out at the scale of its own root, and a second
+// list at another scale changes nothing in the first.
+TEST(SearchListViewWidgetTest, RowsTakeTheScaleOfTheirOwnRoot)
+{
+    const std::size_t count = everyKindOfRow().size();
+    ListFixture small(everyKindOfRow());
+    std::vector<int> heights;
+    for (std::size_t i = 0; i < count; ++i)
+        heights.push_back(small.view->rowView(i)->sizeHint().height());
+    test::saveScreenshot(test::grab(*small.view), QStringLiteral("search-list-every-row-1"));
+
+    ListFixture large(everyKindOfRow(), false, 1.3);
+    test::saveScreenshot(test::grab(*large.view), QStringLiteral("search-list-every-row-1.3"));
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(small.view->rowView(i)->sizeHint().height(), heights[i]);
+        EXPECT_GT(large.view->rowView(i)->sizeHint().height(), heights[i]);
+    }
+    const auto header = [](const ListFixture& f) { return qobject_cast<SectionHeaderView*>(f.view->rowView(0)); };
+    const auto field = [](const ListFixture& f) { return qobject_cast<FieldRowView*>(f.view->rowView(1)); };
+    ASSERT_TRUE(header(small) && header(large) && field(small) && field(large));
+    EXPECT_DOUBLE_EQ(header(small)->model().paddingSide, 12);
+    EXPECT_DOUBLE_EQ(header(large)->model().paddingSide, 12 * 1.3);
+    EXPECT_DOUBLE_EQ(field(small)->model().labelWidth, 110);
+    EXPECT_DOUBLE_EQ(field(large)->model().labelWidth, 110 * 1.3);
 }
 
 TEST(SearchListViewWidgetTest, AnEmptyListSaysThereAreNoMatches)
@@ -226,8 +280,7 @@ TEST(SearchListViewWidgetTest, SelectingTextCopiesItTheValueAsTheFieldsCopy)
 
 struct PanelFixture {
     explicit PanelFixture(bool dark, HUDRows rows, int selected)
-        : appearance(dark),
-          state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english})
+        : appearance(dark), state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
     {
         state.setPanelRevealed(true);
         state.setScreen(HUDScreen::search);

@@ -4,7 +4,6 @@
 #include "app/Platform/Linux/QtPasteboard.h"
 #include "app/Services/ClipboardService.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -43,7 +42,7 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
     QtPasteboard pasteboard(*system);
     ClipboardService service(pasteboard, queue);
 
-    HUDState state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), UIScale::factor, AppLanguage::english});
+    HUDState state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english});
     StashField secret;
     secret.id = Uuid::random();
     secret.name = "Password";

@@ -2,11 +2,16 @@
 
 #include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/HUDTooltip.h"
 #include "app/HUD/AttachmentThumbnail.h"
+#include "app/Services/AttachmentActivities.h"
 #include "app/Services/AttachmentThumbnails.h"
+#include "app/Services/DragOutContext.h"
+#include "app/Services/DragOutStarter.h"
 #include "tests/app/HUD/PngPicture.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/core/Attachments/AttachmentStoreFixture.h"
+#include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
 
 #include <QCoreApplication>
@@ -37,13 +42,15 @@ protected:
 
     SoleImageView* make(bool syncOn = false)
     {
-        SoleImageView::Environment environment;
-        environment.mainQueue = &queue;
-        environment.pool = &pool;
-        environment.store = files.store;
-        environment.thumbnails = cache;
-        environment.syncIsOn = [syncOn] { return syncOn; };
-        auto* view = new SoleImageView(environment, nullptr, &root);
+        SoleImageView::Environment environment{.mainQueue = queue,
+                                               .pool = pool,
+                                               .activities = activities,
+                                               .dragOut = dragOutContext,
+                                               .dragging = AttachmentRowView::Dragging::none,
+                                               .store = files.store,
+                                               .thumbnails = cache,
+                                               .syncIsOn = [syncOn] { return syncOn; }};
+        auto* view = new SoleImageView(environment, tooltip, &root);
         root.resize(520, 400);
         root.show();
         return view;
@@ -62,6 +69,11 @@ protected:
     std::shared_ptr<AttachmentThumbnails> cache = std::make_shared<AttachmentThumbnails>(files.store);
     ManualMainQueue queue;
     QThreadPool pool;
+    ManualClock clock;
+    AttachmentActivities activities{queue, clock};
+    DragOutStarter starter;
+    DragOutContext dragOutContext{queue, activities, starter};
+    HUDTooltip tooltip{queue, [](const QWidget*) { return std::optional<QRectF>(); }, false};
     QWidget root;
     StashAttachment image;
 };

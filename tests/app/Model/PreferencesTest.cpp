@@ -1,7 +1,6 @@
 #include "app/Model/Preferences.h"
 
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Model/IniDefaultsStore.h"
 #include "app/Platform/KeyboardLayouts.h"
 
@@ -27,7 +26,6 @@ protected:
     {
         m_preferences.reset();
         m_store.reset();
-        UIScale::factor = m_scaleBefore;
         Strings::setLanguage(m_languageBefore);
     }
 
@@ -65,7 +63,6 @@ protected:
     std::unique_ptr<KeyboardLayouts> m_layouts = KeyboardLayouts::compiled({});
     std::unique_ptr<IniDefaultsStore> m_store;
     std::unique_ptr<Preferences> m_preferences;
-    double m_scaleBefore = UIScale::factor;
     AppLanguage m_languageBefore = Strings::language();
 };
 
@@ -75,7 +72,6 @@ const Uuid cardB = *Uuid::parse("A1B2C3D4-E5F6-4711-8899-AABBCCDDEEFF");
 TEST_F(PreferencesTest, AFreshStore)
 {
     seed([](DefaultsStore& s) { s.setInteger("topEdgeDwell", 3); });
-    UIScale::factor = 2.0;
     Preferences& p = open();
 
     EXPECT_EQ(p.shortcut(Target::panel), (Shortcut{49, 2048}));
@@ -102,7 +98,6 @@ TEST_F(PreferencesTest, AFreshStore)
     EXPECT_EQ(p.shortcutDisplay(), QStringLiteral("⌥Space"));
     EXPECT_EQ(p.scratchpadShortcutDisplay(), QStringLiteral("⌥⇧Space"));
     EXPECT_EQ(p.shortcutGlyphs(), QStringLiteral("⌥␣"));
-    EXPECT_EQ(UIScale::factor, 1.0);
     EXPECT_EQ(Strings::language(), AppLanguage::english);
 
     // Loading wrote nothing but the migration.
@@ -145,10 +140,7 @@ TEST_F(PreferencesTest, StoredValuesLoadWithTheirFallbacks)
         {"scale below 1", [](DefaultsStore& s) { s.setReal("uiScale", 0.5); },
          [](const Preferences& p) { EXPECT_EQ(p.uiScale(), 1.0); }},
         {"scale 1.3", [](DefaultsStore& s) { s.setReal("uiScale", 1.3); },
-         [](const Preferences& p) {
-             EXPECT_EQ(p.uiScale(), 1.3);
-             EXPECT_EQ(UIScale::factor, 1.3);
-         }},
+         [](const Preferences& p) { EXPECT_EQ(p.uiScale(), 1.3); }},
         {"scale NaN", [=](DefaultsStore& s) { s.setReal("uiScale", nan); },
          [](const Preferences& p) { EXPECT_EQ(p.uiScale(), 1.0); }},
         {"scale infinite", [=](DefaultsStore& s) { s.setReal("uiScale", inf); },
@@ -252,7 +244,7 @@ TEST_F(PreferencesTest, AssignmentsAreStoredAtOnceAndReachTheFile)
     p.setTheme(AppTheme::light);
     p.setClipboardAutoClearSeconds(30);
     p.setScratchpadPinned(true);
-    EXPECT_EQ(UIScale::factor, 0.5); // applied as assigned
+    EXPECT_EQ(p.uiScale(), 0.5); // applied as assigned
     EXPECT_EQ(m_store->real("uiScale"), 0.5);
 
     const auto disk = onDisk();
@@ -410,10 +402,10 @@ TEST_F(PreferencesTest, EachChangeSignalsOnceAndAnObserverSeesItsEffects)
 {
     Preferences& p = open();
     int scaleSignals = 0;
-    double factorSeen = 0;
+    double scaleSeen = 0;
     QObject::connect(&p, &Preferences::uiScaleChanged, [&](double scale) {
         ++scaleSignals;
-        factorSeen = UIScale::factor;
+        scaleSeen = p.uiScale();
         EXPECT_EQ(scale, 1.3);
     });
     int clipboardSignals = 0;
@@ -438,7 +430,7 @@ TEST_F(PreferencesTest, EachChangeSignalsOnceAndAnObserverSeesItsEffects)
     p.setShortcut({49, 256}, Target::panel); // the key code stays
 
     EXPECT_EQ(scaleSignals, 1);
-    EXPECT_EQ(factorSeen, 1.3);
+    EXPECT_EQ(scaleSeen, 1.3);
     EXPECT_EQ(clipboardSignals, 1);
     EXPECT_EQ(problemSignals, 2);
     EXPECT_EQ(codeSignals, 0);

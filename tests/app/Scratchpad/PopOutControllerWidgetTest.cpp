@@ -2,8 +2,6 @@
 // refuses, how it follows the store, every way it closes, and its looks.
 #include "app/Scratchpad/PopOutController.h"
 
-#include "app/Design/UIScale.h"
-
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignFont.h"
 #include "app/HUD/FooterView.h"
@@ -55,7 +53,6 @@ protected:
     {
         popOut.reset();
         lock.reset();
-        UIScale::factor = 1.0;
         StoreFixture::TearDown();
     }
 

@@ -5,7 +5,6 @@
 
 #include "app/Design/AppLanguage.h"
 #include "app/Design/Strings.h"
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/Colors.h"
 #include "app/HUD/FooterView.h"
 #include "app/Model/Preferences.h"
@@ -56,7 +55,6 @@ struct Fixture {
     std::unique_ptr<ScratchpadController> controller;
 
     Fixture() { preferences.setLanguage(AppLanguage::english); }
-    ~Fixture() { UIScale::factor = 1.0; }
 
     // `keys`: the layouts the controller reads command letters from.
     ScratchpadController& make(const KeyboardLayouts* keys = nullptr)

@@ -1,6 +1,5 @@
 #include "app/Settings/SettingsView.h"
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/QtPalette.h"
 #include "app/Design/Palette.h"
 #include "app/Platform/LoginItem.h"

@@ -1,7 +1,5 @@
 #include "tests/doubles/app/DesignTesting.h"
 
-#include "app/Design/UIScale.h"
-
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTest>
@@ -10,16 +8,6 @@
 #include <cstdlib>
 
 namespace pelk::test {
-
-ScopedUIScale::ScopedUIScale(double factor) : m_saved(UIScale::factor)
-{
-    UIScale::factor = factor;
-}
-
-ScopedUIScale::~ScopedUIScale()
-{
-    UIScale::factor = m_saved;
-}
 
 bool showForPointer(QWidget& widget)
 {

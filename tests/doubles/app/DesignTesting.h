@@ -7,18 +7,6 @@ class QWidget;
 
 namespace pelk::test {
 
-// Sets UIScale::factor for one test and puts the old value back after it.
-class ScopedUIScale {
-public:
-    explicit ScopedUIScale(double factor);
-    ~ScopedUIScale();
-    ScopedUIScale(const ScopedUIScale&) = delete;
-    ScopedUIScale& operator=(const ScopedUIScale&) = delete;
-
-private:
-    double m_saved;
-};
-
 // Shows `widget`'s window and waits until it is on the (offscreen) screen,
 // with the pointer off it, so that pointer moves reach it as real ones do;
 // false if it never is.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Design/UIScale.h"
 #include "app/Design/Widgets/HUDTooltip.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/SelectableText.h"
@@ -37,12 +36,8 @@ struct ViewServicesOwn {
 // lessons or activities names them in `Own`; the rest come from here.
 class ViewServices : public ControllerParts {
 public:
-    // The preferences made here set the interface size; the test's size,
-    // read before they are made, stays.
-    explicit ViewServices(MainQueue& mainQueue, double scale = UIScale::factor)
-        : ControllerParts(mainQueue), queue(mainQueue)
+    explicit ViewServices(MainQueue& mainQueue) : ControllerParts(mainQueue), queue(mainQueue)
     {
-        UIScale::factor = scale;
         onboarding.visible = false;
     }
 
