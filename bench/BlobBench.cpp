@@ -7,7 +7,8 @@
 // "memory" cases keep the plaintext in memory and the blob on tmpfs
 // (/dev/shm) when there is one; "file" cases read the plaintext from a file
 // and write the decrypted copy to a file, with the blob on disk (TMPDIR),
-// fsync included. `vs_aes_gcm` is the case's throughput over the AES-GCM
+// fsync included where the application flushes (sealing; the opened copy
+// in its second case only). `vs_aes_gcm` is the case's throughput over the AES-GCM
 // figure of this process, `vs_openssl` over `openssl speed -evp aes-256-gcm`
 // run beside it; the file cases also time `dd conv=fsync` of 1 GiB into the
 // blob's folder before each iteration and report `vs_dd`, their throughput
@@ -397,9 +398,14 @@ void BM_BlobSealFile(benchmark::State& state)
 }
 BENCHMARK(BM_BlobSealFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A decrypted copy: the blob on disk is opened into a new file.
+// A decrypted copy: the blob on disk is opened into a new file. Argument 0
+// is the copy the panel makes to open a file (the lease: no digest of the
+// sealed file, which the records' tags already vouch for, and no flush of a
+// copy that lives only as long as it is open); 1 also digests the sealed
+// file and flushes the copy, as dd's is.
 void BM_BlobOpenFile(benchmark::State& state)
 {
+    const bool verifiedAndFlushed = state.range(0) != 0;
     Fixture& f = Fixture::shared();
     const auto path = f.disk->path() / "open.blob";
     const auto copy = f.disk->path() / "copy.bin";
@@ -413,11 +419,16 @@ void BM_BlobOpenFile(benchmark::State& state)
         const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0)
             std::abort();
-        auto result = BlobReader::read(path, f.key, static_cast<std::int64_t>(attachmentBytes), [&](ByteView chunk) -> Status {
-            if (::write(out, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
-                return GenericError("short write");
-            return success();
-        });
+        auto result = BlobReader::read(
+            path, f.key, static_cast<std::int64_t>(attachmentBytes), {},
+            [&](ByteView chunk) -> Status {
+                if (::write(out, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+                    return GenericError("short write");
+                return success();
+            },
+            verifiedAndFlushed ? BlobDigest::compute : BlobDigest::skip);
+        if (verifiedAndFlushed && result.ok() && ::fsync(out) != 0)
+            std::abort();
         ::close(out);
         const double elapsed = seconds(start);
         total += elapsed;
@@ -430,7 +441,13 @@ void BM_BlobOpenFile(benchmark::State& state)
     std::filesystem::remove(path);
     std::filesystem::remove(copy);
 }
-BENCHMARK(BM_BlobOpenFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlobOpenFile)
+    ->ArgName("verified_and_flushed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,16 +5,10 @@
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/AppLock.h"
 
-#include "core/Model/SecurityScopedAccess.h"
-
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/ManualMainQueue.h"
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
-#include "tests/doubles/app/ManualWindowFocus.h"
-#include "tests/doubles/app/PanelServices.h"
+#include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/RecordingHUDWindow.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
@@ -58,29 +52,11 @@ struct HUD {
         }
         if (!store.load(drawer.repository, drawer.attachments()))
             std::abort();
-        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
+        desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
         session.unlocked = true;
         lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
         controller = std::make_unique<HUDController>(store, *lock, nullptr,
-                                                     HUDController::Environment{.queue = queue,
-                                                                                .clock = SystemClock::shared(),
-                                                                                .preferences = preferences,
-                                                                                .window = window,
-                                                                                .screens = screens,
-                                                                                .pointer = pointer,
-                                                                                .focus = focus,
-                                                                                .securityScopes = *securityScopes,
-                                                                                .hotKeys = desktop.hotKeys,
-                                                                                .activities = desktop.activities,
-                                                                                .quickLook = desktop.quickLook,
-                                                                                .clipboard = desktop.clipboard,
-                                                                                .dropPanels = desktop.dropPanels,
-                                                                                .languageModel = desktop.languageModel,
-                                                                                .session = desktop.session,
-                                                                                .recentFiles = desktop.recentFiles,
-                                                                                .ownWindows = {},
-                                                                                .ownPid = 0,
-                                                                                .log = [](std::string_view) {}});
+                                                     desktop.environment(queue, SystemClock::shared(), preferences));
         queue.runUntilIdle();
         controller->showSearch(false);
         queue.runUntilIdle();
@@ -95,12 +71,7 @@ struct HUD {
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
-    RecordingHUDWindow window;
-    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    test::PanelServices desktop{queue, SystemClock::shared()};
+    test::PanelDesktop desktop;
     std::unique_ptr<HUDController> controller;
 };
 

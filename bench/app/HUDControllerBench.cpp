@@ -10,16 +10,11 @@
 #include "app/Platform/QtMainQueue.h"
 #include "app/Services/AppLock.h"
 
-#include "core/Model/SecurityScopedAccess.h"
-
 #include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/app/FixedAppearance.h"
-#include "tests/doubles/app/ManualPointerMonitor.h"
-#include "tests/doubles/app/ManualScreens.h"
-#include "tests/doubles/app/ManualWindowFocus.h"
-#include "tests/doubles/app/PanelServices.h"
+#include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
@@ -73,33 +68,15 @@ struct HUD {
     {
         if (!store.load(drawer.repository, drawer.attachments()))
             std::abort();
-        screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
-        screens.setPointer({800, 500});
+        desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
+        desktop.screens.setPointer({800, 500});
         session.unlocked = true;
         lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
-        panel = std::make_unique<HUDPanel>(focus, shape, appearance, queue);
+        panel = std::make_unique<HUDPanel>(desktop.focus, shape, appearance, queue);
         window = std::make_unique<HUDPanelWindow>(*panel, appearance);
         controller = std::make_unique<HUDController>(
             store, *lock, nullptr,
-            HUDController::Environment{.queue = queue,
-                                       .clock = SystemClock::shared(),
-                                       .preferences = preferences,
-                                       .window = *window,
-                                       .screens = screens,
-                                       .pointer = pointer,
-                                       .focus = focus,
-                                       .securityScopes = *securityScopes,
-                                       .hotKeys = desktop.hotKeys,
-                                       .activities = desktop.activities,
-                                       .quickLook = desktop.quickLook,
-                                       .clipboard = desktop.clipboard,
-                                       .dropPanels = desktop.dropPanels,
-                                       .languageModel = desktop.languageModel,
-                                       .session = desktop.session,
-                                       .recentFiles = desktop.recentFiles,
-                                       .ownWindows = {},
-                                       .ownPid = 0,
-                                       .log = [](std::string_view) {}});
+            desktop.environment(queue, SystemClock::shared(), preferences, nullptr, {.window = window.get()}));
         services = std::make_unique<test::ViewServices>(queue);
         root = new HUDRootView(controller->state(), controller->actions(), factory,
                                services->context({.store = &store, .preferences = &preferences}));
@@ -135,9 +112,7 @@ struct HUD {
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;
-    ManualScreens screens;
-    ManualPointerMonitor pointer;
-    ManualWindowFocus focus;
+    test::PanelDesktop desktop;
     RecordingWindowShape shape;
     FixedAppearance appearance;
     HUDScreenFactory factory;
@@ -145,8 +120,6 @@ struct HUD {
     std::unique_ptr<test::ViewServices> services;
     std::unique_ptr<HUDPanel> panel;
     std::unique_ptr<HUDPanelWindow> window;
-    std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    test::PanelServices desktop{queue, SystemClock::shared()};
     std::unique_ptr<HUDController> controller;
     HUDRootView* root = nullptr;
 };

@@ -15,10 +15,11 @@
 
 namespace pelk::test {
 
-// The services a test brings itself to a PanelDesktop; the rest are its
-// stand-ins. (Outside the class: a default argument cannot use a nested
-// struct's member initializers.)
+// What a test brings itself to a PanelDesktop (a real panel window, the
+// services); the rest are its doubles and stand-ins. (Outside the class: a
+// default argument cannot use a nested struct's member initializers.)
 struct PanelDesktopOwn {
+    HUDWindow* window = nullptr;
     HotKeyRegistry* hotKeys = nullptr;
     AttachmentActivities* activities = nullptr;
     ClipboardService* clipboard = nullptr;
@@ -51,7 +52,7 @@ struct PanelDesktop {
             .queue = queue,
             .clock = clock,
             .preferences = preferences,
-            .window = window,
+            .window = own.window ? *own.window : window,
             .screens = realScreens ? *realScreens : screens,
             .pointer = pointer,
             .focus = focus,
