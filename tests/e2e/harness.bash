@@ -28,6 +28,8 @@ e2e_cleanup() {
   local pid
   for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [[ -n ${e2e_xvfb:-} ]] && kill "$e2e_xvfb" 2>/dev/null || true
+  # What the private buses started on demand outlives them.
+  "$(dirname "${BASH_SOURCE[0]}")/../../scripts/stop-strays" "${e2e_folders[@]}"
   # The document portal mounts its folder in the runtime folder.
   local folder
   for folder in "${e2e_folders[@]}"; do
