@@ -152,8 +152,8 @@ AppDelegate::Platform AppDelegate::desktopPlatform()
     platform.ask = [](const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("pelk"), title);
         box.setInformativeText(text);
-        QPushButton* quit = box.addButton(Strings::say("quit"), QMessageBox::AcceptRole);
-        box.addButton(Strings::say("cancelButton"), QMessageBox::RejectRole);
+        QPushButton* quit = box.addButton(legacyStrings().say("quit"), QMessageBox::AcceptRole);
+        box.addButton(legacyStrings().say("cancelButton"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == quit;
     };
@@ -378,7 +378,7 @@ void AppDelegate::launch()
     };
     syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get()](
                             const std::filesystem::path& folder, std::function<Status()> job) -> Status {
-        return wait->waiting<void>(*dialogs, Strings::say("folderCheckTitle"), Strings::say("folderCheckDetail"),
+        return wait->waiting<void>(*dialogs, legacyStrings().say("folderCheckTitle"), legacyStrings().say("folderCheckDetail"),
                                    folder, {}, {}, std::move(job));
     };
     syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](const QString& title,
@@ -697,7 +697,7 @@ void AppDelegate::showShortcutReminder()
         if (!screen)
             return;
         self->m_reminder->show(
-            Strings::onboardingShortcutReminder(self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
+            legacyStrings().onboardingShortcutReminder(self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
                                tray.isValid() ? std::optional<QRect>(tray) : std::nullopt,
                                screen->availableGeometry());
     });

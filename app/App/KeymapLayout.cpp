@@ -90,12 +90,12 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
         for (const auto& entry : group.second)
             anyOffScreen = anyOffScreen || !entry.onScreen;
     if (anyOffScreen) {
-        const QSizeF text = measure(Strings::say("keymapOnlyHere"), 11 * s, false);
+        const QSizeF text = measure(legacyStrings().say("keymapOnlyHere"), 11 * s, false);
         layout.legend = QRectF(left, y, 5 * s + 6 * s + text.width(), text.height());
         y += text.height() + 10 * s;
     }
     if (groups.empty()) {
-        const QSizeF text = measure(Strings::say("keymapNoMatches"), 13 * s, false);
+        const QSizeF text = measure(legacyStrings().say("keymapNoMatches"), 13 * s, false);
         y += 48 * s;
         layout.noMatches = QRectF(left, y, right - left, text.height());
         y += text.height();
@@ -138,7 +138,7 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
             double keyHeight = 0;
             if (texts.empty()) {
                 entry.unassigned = true;
-                keyHeight = measure(Strings::say("keymapUnassigned"), 12 * s, false).height();
+                keyHeight = measure(legacyStrings().say("keymapUnassigned"), 12 * s, false).height();
             } else {
                 std::vector<QSizeF> sizes;
                 for (const auto& text : texts) {
@@ -157,7 +157,7 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
             const double textLeft = rowsLeft + keyWidth + 16 * s;
             const double markRoom = source.onScreen ? 0 : 11 * s;
             const double textWidth = std::max(10.0, rowsRight - textLeft - markRoom);
-            entry.text = Strings::say(source.action.toLatin1().constData());
+            entry.text = legacyStrings().say(source.action.toLatin1().constData());
             if (notes)
                 for (const auto& token : source.keys)
                     if (const std::optional<QString> note = notes(token))

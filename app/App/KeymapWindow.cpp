@@ -160,7 +160,7 @@ void KeymapContentView::relayout()
         const ShortcutText* chord = token == QLatin1String("$hud")          ? &hud
                                     : token == QLatin1String("$scratchpad") ? &scratchpad
                                                                             : nullptr;
-        return chord ? Strings::keymapShortcutNote(*chord) : std::nullopt;
+        return chord ? legacyStrings().keymapShortcutNote(*chord) : std::nullopt;
     };
     m_layout = KeymapContentLayout::build(
         groups(), m_model.isSearching(), width, s,
@@ -196,12 +196,12 @@ void KeymapContentView::paintEvent(QPaintEvent*)
         painter.setFont(fontOf(11 * s, false));
         painter.setPen(secondary);
         painter.drawText(legend.adjusted(11 * s, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         Strings::say("keymapOnlyHere"));
+                         legacyStrings().say("keymapOnlyHere"));
     }
     if (m_layout.noMatches) {
         painter.setFont(fontOf(13 * s, false));
         painter.setPen(secondary);
-        painter.drawText(*m_layout.noMatches, Qt::AlignHCenter | Qt::AlignTop, Strings::say("keymapNoMatches"));
+        painter.drawText(*m_layout.noMatches, Qt::AlignHCenter | Qt::AlignTop, legacyStrings().say("keymapNoMatches"));
     }
     for (const auto& box : m_layout.boxes) {
         QPainterPath path;
@@ -228,7 +228,7 @@ void KeymapContentView::paintEvent(QPaintEvent*)
             painter.setFont(fontOf(12 * s, false));
             painter.setPen(secondary);
             painter.drawText(entry.keyColumn.adjusted(0, 0, 0, 40 * s), Qt::AlignLeft | Qt::AlignTop,
-                             Strings::say("keymapUnassigned"));
+                             legacyStrings().say("keymapUnassigned"));
         }
         for (const auto& cap : entry.caps) {
             QPainterPath plate;
@@ -263,7 +263,7 @@ KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget
     const double s = preferences.uiScale();
     DesignContext::attach(this)->setScale(s);
     m_search->setObjectName(QStringLiteral("keymapSearch"));
-    m_search->setPlaceholderText(Strings::say("keymapSearchPrompt"));
+    m_search->setPlaceholderText(legacyStrings().say("keymapSearchPrompt"));
     m_search->setClearButtonEnabled(true);
     m_search->setText(model.query());
     m_search->installEventFilter(this);
@@ -328,9 +328,9 @@ void KeymapWindow::applyScale()
 
 void KeymapWindow::updateTitle()
 {
-    WindowPlacement::setTitle(*this, m_model.isSearching() ? Strings::say("keymapWindowTitle")
+    WindowPlacement::setTitle(*this, m_model.isSearching() ? legacyStrings().say("keymapWindowTitle")
                                                             : KeymapSections::title(m_model.section()));
-    m_search->setPlaceholderText(Strings::say("keymapSearchPrompt"));
+    m_search->setPlaceholderText(legacyStrings().say("keymapSearchPrompt"));
 }
 
 bool KeymapWindow::isTyping(const QString& text)

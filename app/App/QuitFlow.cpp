@@ -28,7 +28,7 @@ bool QuitFlow::shouldTerminate(QuitReason reason)
     if (m_session)
         m_session->cancelPowerOffStash();
     if (m_scratchpad && !m_scratchpad->saveNow()) {
-        if (!m_ask || !m_ask(Strings::say("quitUnsavedTitle"), Strings::say("quitScratchpadNotSaved"))) {
+        if (!m_ask || !m_ask(legacyStrings().say("quitUnsavedTitle"), legacyStrings().say("quitScratchpadNotSaved"))) {
             m_scratchpad->show();
             return false;
         }
@@ -37,8 +37,8 @@ bool QuitFlow::shouldTerminate(QuitReason reason)
         return true;
     const std::int64_t files = m_session->filesBeingTakenIn();
     if (m_hud->hasUnsavedWork() || files > 0) {
-        const QString text = Strings::quitUnsavedMessage(m_hud->unsavedDraft(), m_hud->unsavedCapture(), files);
-        return m_ask && m_ask(Strings::say("quitUnsavedTitle"), text);
+        const QString text = legacyStrings().quitUnsavedMessage(m_hud->unsavedDraft(), m_hud->unsavedCapture(), files);
+        return m_ask && m_ask(legacyStrings().say("quitUnsavedTitle"), text);
     }
     return true;
 }

@@ -15,7 +15,7 @@ StatusMenuRow attentionRow(const QString& text, StatusAction action, const char*
 
 StatusMenuRow actionRow(const char* key, StatusAction action, const char* shortcut = "")
 {
-    return {StatusMenuRow::Kind::action, Strings::say(key), action, {}, QString::fromLatin1(shortcut)};
+    return {StatusMenuRow::Kind::action, legacyStrings().say(key), action, {}, QString::fromLatin1(shortcut)};
 }
 
 StatusMenuRow separator() { return {StatusMenuRow::Kind::separator, {}, StatusAction::none, {}, {}}; }
@@ -28,20 +28,20 @@ std::vector<StatusMenuRow> rows(const StatusAttention& attention, bool hasUpdate
     if (attention.backupMessage)
         menu.push_back(attentionRow(*attention.backupMessage, StatusAction::openBackupSettings, "dialog-warning"));
     if (attention.syncPasswordChangedElsewhere)
-        menu.push_back(attentionRow(Strings::say("syncAdoptTitle"), StatusAction::adoptSyncPassword,
+        menu.push_back(attentionRow(legacyStrings().say("syncAdoptTitle"), StatusAction::adoptSyncPassword,
                                     "dialog-password"));
     if (attention.restoreNotice) {
         std::optional<QString> when;
         if (attention.restoreNotice->backupCreated)
             when = moment(*attention.restoreNotice->backupCreated);
-        menu.push_back(attentionRow(Strings::syncRestoredTitle(attention.restoreNotice->device, when),
+        menu.push_back(attentionRow(legacyStrings().syncRestoredTitle(attention.restoreNotice->device, when),
                                     StatusAction::showSyncRestore, "view-history"));
     }
     if (attention.overwrittenValues)
-        menu.push_back(attentionRow(Strings::say("syncOverwrittenNotice"), StatusAction::showOverwritten,
+        menu.push_back(attentionRow(legacyStrings().say("syncOverwrittenNotice"), StatusAction::showOverwritten,
                                     "view-refresh"));
     if (attention.pendingVersion)
-        menu.push_back(attentionRow(Strings::say("menuUpdateAvailable", *attention.pendingVersion),
+        menu.push_back(attentionRow(legacyStrings().say("menuUpdateAvailable", *attention.pendingVersion),
                                     StatusAction::checkForUpdates, "system-software-update"));
     if (!menu.empty())
         menu.push_back(separator());
@@ -66,7 +66,7 @@ QString titled(const QString& title, const ShortcutText& shortcut)
     if (shortcut.chord.isEmpty())
         return title;
     const QString note =
-        shortcut.available ? shortcut.chord : Strings::say("menuShortcutUnavailable", shortcut.chord);
+        shortcut.available ? shortcut.chord : legacyStrings().say("menuShortcutUnavailable", shortcut.chord);
     return title + QStringLiteral("  (") + note + QLatin1Char(')');
 }
 

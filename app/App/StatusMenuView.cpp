@@ -40,13 +40,13 @@ QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(Sta
 void complete(const Items& items, const ShortcutText& hudShortcut, const ShortcutText& scratchpadShortcut, bool topEdge)
 {
     if (items.open)
-        items.open->setText(StatusMenu::titled(Strings::say("menuOpenPelk"), hudShortcut));
+        items.open->setText(StatusMenu::titled(legacyStrings().say("menuOpenPelk"), hudShortcut));
     if (items.subtitle) {
-        items.subtitle->setText(Strings::say("menuOpenPelkTopEdge"));
+        items.subtitle->setText(legacyStrings().say("menuOpenPelkTopEdge"));
         items.subtitle->setVisible(topEdge);
     }
     if (items.scratchpad)
-        items.scratchpad->setText(StatusMenu::titled(Strings::say("settingsOpenScratchpad"), scratchpadShortcut));
+        items.scratchpad->setText(StatusMenu::titled(legacyStrings().say("settingsOpenScratchpad"), scratchpadShortcut));
 }
 
 } // namespace pelk::StatusMenuView

@@ -33,13 +33,13 @@ QString trimmedName(const QString& name)
 
 } // namespace
 
-QString Strings::lockedFooter() { return say("lockedFooter.password"); }
+QString Strings::lockedFooter() const { return say("lockedFooter.password"); }
 
-QString Strings::lockedAuthenticating() { return say("lockedAuthenticating.password"); }
+QString Strings::lockedAuthenticating() const { return say("lockedAuthenticating.password"); }
 
-QString Strings::fieldTypeName(FieldType type) { return say(traits(type).nameKey); }
+QString Strings::fieldTypeName(FieldType type) const { return say(traits(type).nameKey); }
 
-QString Strings::onboardingCards(OnboardingPractice practice)
+QString Strings::onboardingCards(OnboardingPractice practice) const
 {
     switch (practice) {
     case OnboardingPractice::samples:
@@ -56,43 +56,43 @@ namespace {
 
 // A text that names a hot key: its key without a chord, else the chord in
 // the text of a registered chord or of one that is not available.
-QString byShortcut(const ShortcutText& shortcut, const char* none, const char* registered, const char* unavailable)
+QString byShortcut(const Strings& strings, const ShortcutText& shortcut, const char* none, const char* registered, const char* unavailable)
 {
     if (shortcut.chord.isEmpty())
-        return Strings::say(none);
-    return Strings::say(shortcut.available ? registered : unavailable, shortcut.chord);
+        return strings.say(none);
+    return strings.say(shortcut.available ? registered : unavailable, shortcut.chord);
 }
 
 } // namespace
 
-QString Strings::onboardingShortcutReminder(const ShortcutText& shortcut)
+QString Strings::onboardingShortcutReminder(const ShortcutText& shortcut) const
 {
     if (!shortcut.desktopBindsKeys)
         return say("onboardingShortcutReminder.noDesktopShortcuts");
-    return byShortcut(shortcut, "onboardingShortcutReminder.noShortcut", "onboardingShortcutReminder",
+    return byShortcut(*this, shortcut, "onboardingShortcutReminder.noShortcut", "onboardingShortcutReminder",
                       "onboardingShortcutReminder.unavailable");
 }
 
-QString Strings::onboardingTips(const ShortcutText& scratchpadShortcut)
+QString Strings::onboardingTips(const ShortcutText& scratchpadShortcut) const
 {
-    return byShortcut(scratchpadShortcut, "onboardingTips.noShortcut", "onboardingTips", "onboardingTips.unavailable");
+    return byShortcut(*this, scratchpadShortcut, "onboardingTips.noShortcut", "onboardingTips", "onboardingTips.unavailable");
 }
 
-QString Strings::onboardingShowPanel(const ShortcutText& shortcut, bool topEdge)
+QString Strings::onboardingShowPanel(const ShortcutText& shortcut, bool topEdge) const
 {
     if (topEdge)
-        return byShortcut(shortcut, "onboardingShowPanel.noShortcut", "onboardingShowPanel",
+        return byShortcut(*this, shortcut, "onboardingShowPanel.noShortcut", "onboardingShowPanel",
                           "onboardingShowPanel.unavailable");
-    return byShortcut(shortcut, "onboardingShowPanel.noShortcut.noTopEdge", "onboardingShowPanel.noTopEdge",
+    return byShortcut(*this, shortcut, "onboardingShowPanel.noShortcut.noTopEdge", "onboardingShowPanel.noTopEdge",
                       "onboardingShowPanel.unavailable.noTopEdge");
 }
 
-QString Strings::scratchpadTooltip(const ShortcutText& shortcut)
+QString Strings::scratchpadTooltip(const ShortcutText& shortcut) const
 {
-    return byShortcut(shortcut, "settingsOpenScratchpad", "scratchpadTooltip", "scratchpadTooltip.unavailable");
+    return byShortcut(*this, shortcut, "settingsOpenScratchpad", "scratchpadTooltip", "scratchpadTooltip.unavailable");
 }
 
-QString Strings::bandShortcutHint(const ShortcutText& glyphs)
+QString Strings::bandShortcutHint(const ShortcutText& glyphs) const
 {
     if (glyphs.chord.isEmpty() || glyphs.available)
         return glyphs.chord;
@@ -100,7 +100,7 @@ QString Strings::bandShortcutHint(const ShortcutText& glyphs)
     return say("shortcutHintUnavailable");
 }
 
-std::optional<QString> Strings::keymapShortcutNote(const ShortcutText& shortcut)
+std::optional<QString> Strings::keymapShortcutNote(const ShortcutText& shortcut) const
 {
     if (!shortcut.desktopBindsKeys)
         return say("onboardingShortcutReminder.noDesktopShortcuts");
@@ -109,48 +109,48 @@ std::optional<QString> Strings::keymapShortcutNote(const ShortcutText& shortcut)
     return say("menuShortcutUnavailable", shortcut.chord);
 }
 
-QString Strings::savedToScratch(std::int64_t files, std::int64_t of)
+QString Strings::savedToScratch(std::int64_t files, std::int64_t of) const
 {
     return files >= of ? say("putInScratch") : say("savedToScratch", files, of);
 }
 
-QString Strings::syncStateDone(const std::optional<QString>& moment)
+QString Strings::syncStateDone(const std::optional<QString>& moment) const
 {
     return moment ? say("syncStateDone", *moment) : say("syncStateDone.2");
 }
 
-QString Strings::syncNewerFormat(const std::optional<QString>& deviceName)
+QString Strings::syncNewerFormat(const std::optional<QString>& deviceName) const
 {
     return say("syncNewerFormat", deviceName ? *deviceName : say("syncNewerFormat.anotherMac"));
 }
 
-QString Strings::syncDamaged(const std::optional<QString>& deviceName)
+QString Strings::syncDamaged(const std::optional<QString>& deviceName) const
 {
     return say("syncDamaged", deviceName ? *deviceName : say("syncDamaged.anotherMac"));
 }
 
-QString Strings::syncDescriptionDamaged(const std::optional<QString>& deviceName)
+QString Strings::syncDescriptionDamaged(const std::optional<QString>& deviceName) const
 {
     return say("syncDescriptionDamaged", deviceName ? *deviceName : say("syncDamaged.anotherMac"));
 }
 
-QString Strings::syncClock(const std::optional<QString>& deviceName)
+QString Strings::syncClock(const std::optional<QString>& deviceName) const
 {
     return say("syncClock", deviceName ? *deviceName : say("syncClock.anotherMac"));
 }
 
-QString Strings::syncRestoredTitle(const std::optional<QString>& name, const std::optional<QString>& moment)
+QString Strings::syncRestoredTitle(const std::optional<QString>& name, const std::optional<QString>& moment) const
 {
     const QString who = name ? *name : say("syncRestoredTitle");
     return moment ? say("syncRestoredTitle.3", who, *moment) : say("syncRestoredTitle.2", who);
 }
 
-QString Strings::restoreCommittedNotOpened(const std::optional<std::filesystem::path>& drawer)
+QString Strings::restoreCommittedNotOpened(const std::optional<std::filesystem::path>& drawer) const
 {
     return say("restoreCommittedNotOpened", drawer ? pathText(*drawer) : say("restoreCommittedNotOpened.none"));
 }
 
-QString Strings::vaultSchemaError(const VaultSchemaError& error)
+QString Strings::vaultSchemaError(const VaultSchemaError& error) const
 {
     switch (error.code) {
     case VaultSchemaError::Code::tooOld:
@@ -166,7 +166,7 @@ QString Strings::vaultSchemaError(const VaultSchemaError& error)
     return say("vaultSchemaError.missingVersion");
 }
 
-QString Strings::transferSpaceError(const TransferSpaceError& error, bool exporting)
+QString Strings::transferSpaceError(const TransferSpaceError& error, bool exporting) const
 {
     const QString required = byteCount(error.required);
     const QString available = byteCount(error.available);
@@ -174,7 +174,7 @@ QString Strings::transferSpaceError(const TransferSpaceError& error, bool export
                      : say("transferSpaceError", required, available);
 }
 
-QString Strings::portableError(const PortableError& error)
+QString Strings::portableError(const PortableError& error) const
 {
     QString sentence;
     switch (error.code) {
@@ -191,12 +191,12 @@ QString Strings::portableError(const PortableError& error)
     return sentence + u'\n' + QString::fromStdString(error.detail);
 }
 
-QString Strings::portableRestoreSummary(std::int64_t trash, std::int64_t attachments, std::int64_t bytes)
+QString Strings::portableRestoreSummary(std::int64_t trash, std::int64_t attachments, std::int64_t bytes) const
 {
     return say("portableRestoreSummary", trash, attachments, byteCount(bytes));
 }
 
-QString Strings::shortcutRefusal(ShortcutPolicy::Refusal refusal)
+QString Strings::shortcutRefusal(ShortcutPolicy::Refusal refusal) const
 {
     switch (refusal) {
     case ShortcutPolicy::Refusal::sameAsPanel:
@@ -213,7 +213,7 @@ QString Strings::shortcutRefusal(ShortcutPolicy::Refusal refusal)
     return say("settingsNeedsModifier");
 }
 
-QString Strings::shortcutWarning(ShortcutPolicy::Warning warning)
+QString Strings::shortcutWarning(ShortcutPolicy::Warning warning) const
 {
     switch (warning) {
     case ShortcutPolicy::Warning::typesCharacter:
@@ -228,7 +228,7 @@ QString Strings::shortcutWarning(ShortcutPolicy::Warning warning)
     return say("shortcutWarnSystem");
 }
 
-QString Strings::shortcutProblem(HotKeyProblem problem)
+QString Strings::shortcutProblem(HotKeyProblem problem) const
 {
     switch (problem) {
     case HotKeyProblem::taken:
@@ -244,19 +244,19 @@ QString Strings::shortcutProblem(HotKeyProblem problem)
     return say("shortcutFailed");
 }
 
-QString Strings::armDeleteField(const QString& name)
+QString Strings::armDeleteField(const QString& name) const
 {
     const QString trimmed = trimmedName(name);
     return trimmed.isEmpty() ? say("armDeleteField.unnamed") : say("armDeleteField", trimmed);
 }
 
-QString Strings::deletedField(const QString& name)
+QString Strings::deletedField(const QString& name) const
 {
     const QString trimmed = trimmedName(name);
     return trimmed.isEmpty() ? say("deletedField.unnamed") : say("deletedField", trimmed);
 }
 
-QString Strings::dropFooter(const QString& saveTo, bool canRemove)
+QString Strings::dropFooter(const QString& saveTo, bool canRemove) const
 {
     QString footer = say("dropFooter", saveTo);
     if (canRemove)
@@ -264,7 +264,7 @@ QString Strings::dropFooter(const QString& saveTo, bool canRemove)
     return footer;
 }
 
-QString Strings::restoreInterruptedPaths(const std::filesystem::path& setAside)
+QString Strings::restoreInterruptedPaths(const std::filesystem::path& setAside) const
 {
     // "<name>-replaced-<moment>": the name is everything before the last
     // marker (markers inside the name itself stay).
@@ -278,7 +278,7 @@ QString Strings::restoreInterruptedPaths(const std::filesystem::path& setAside)
     return say("restoreInterruptedPaths", pathText(former), pathText(folder));
 }
 
-QString Strings::attachmentProgress(std::int64_t done, std::int64_t total)
+QString Strings::attachmentProgress(std::int64_t done, std::int64_t total) const
 {
     const double percent = double(done) / double(std::max<std::int64_t>(total, 1)) * 100;
     // Kept inside the range of the integer it is written as.
@@ -286,7 +286,7 @@ QString Strings::attachmentProgress(std::int64_t done, std::int64_t total)
     return QString::number(static_cast<long long>(std::trunc(std::clamp(percent, -limit, limit)))) + u'%';
 }
 
-QString Strings::attachmentCapacityWarning(std::int64_t remaining)
+QString Strings::attachmentCapacityWarning(std::int64_t remaining) const
 {
     const double gibibytes = double(std::max<std::int64_t>(remaining, 0)) / 1073741824.0;
     // A point as the decimal separator whatever the language, as the text

@@ -27,50 +27,50 @@ const QString paragraphBreak = QStringLiteral("\n\n");
 // Lists name at most this many entries; the rest are counted.
 constexpr std::size_t listedEntries = 8;
 
-QString unavailableReason(UnavailableAttachment::Reason reason)
+QString unavailableReason(const Strings& strings, UnavailableAttachment::Reason reason)
 {
     switch (reason) {
     case UnavailableAttachment::Reason::missing:
-        return Strings::say("unavailableReason.missing");
+        return strings.say("unavailableReason.missing");
     case UnavailableAttachment::Reason::damaged:
-        return Strings::say("unavailableReason.damaged");
+        return strings.say("unavailableReason.damaged");
     case UnavailableAttachment::Reason::missingWhenBackedUp:
-        return Strings::say("unavailableReason.missingWhenBackedUp");
+        return strings.say("unavailableReason.missingWhenBackedUp");
     case UnavailableAttachment::Reason::damagedWhenBackedUp:
-        return Strings::say("unavailableReason.damagedWhenBackedUp");
+        return strings.say("unavailableReason.damagedWhenBackedUp");
     }
-    return Strings::say("unavailableReason.missing");
+    return strings.say("unavailableReason.missing");
 }
 
-QString migrationStage(VaultMigrationError::Stage stage)
+QString migrationStage(const Strings& strings, VaultMigrationError::Stage stage)
 {
     switch (stage) {
     case VaultMigrationError::Stage::copyFailed:
-        return Strings::say("vaultMigrationError.copyFailed");
+        return strings.say("vaultMigrationError.copyFailed");
     case VaultMigrationError::Stage::stepRolledBack:
-        return Strings::say("vaultMigrationError.stepRolledBack");
+        return strings.say("vaultMigrationError.stepRolledBack");
     case VaultMigrationError::Stage::receiptFailed:
-        return Strings::say("vaultMigrationError.receiptFailed");
+        return strings.say("vaultMigrationError.receiptFailed");
     }
-    return Strings::say("vaultMigrationError.stepRolledBack");
+    return strings.say("vaultMigrationError.stepRolledBack");
 }
 
 } // namespace
 
-QString countsText(const StashCard& card)
+QString countsText(const Strings& strings, const StashCard& card)
 {
-    QStringList parts{Strings::say("fields", Strings::Count{std::int64_t(card.fields.size())})};
+    QStringList parts{strings.say("fields", Strings::Count{std::int64_t(card.fields.size())})};
     const auto images =
         std::count_if(card.attachments.begin(), card.attachments.end(), [](const StashAttachment& a) { return a.isImage(); });
     const auto others = std::int64_t(card.attachments.size()) - images;
     if (images > 0)
-        parts.append(Strings::say("images", Strings::Count{images}));
+        parts.append(strings.say("images", Strings::Count{images}));
     if (others > 0)
-        parts.append(Strings::say("files", Strings::Count{others}));
+        parts.append(strings.say("files", Strings::Count{others}));
     return parts.join(partSeparator);
 }
 
-QString Strings::vaultMigrationError(const VaultMigrationError& error)
+QString Strings::vaultMigrationError(const VaultMigrationError& error) const
 {
     const QString backup = pathText(error.backup);
     const bool copyFailed = error.stage == VaultMigrationError::Stage::copyFailed;
@@ -83,7 +83,7 @@ QString Strings::vaultMigrationError(const VaultMigrationError& error)
         paragraphs.append(say("supportLine", supportAddress()));
         return paragraphs.join(paragraphBreak);
     }
-    paragraphs.append(migrationStage(error.stage));
+    paragraphs.append(migrationStage(*this, error.stage));
     paragraphs.append(error.previousStepsCompleted ? say("vaultMigrationError.6") : say("vaultMigrationError.7"));
     paragraphs.append(copyFailed ? say("vaultMigrationError.8", backup) : say("vaultMigrationError.9", backup));
     if (error.previousStepsCompleted || error.stage == VaultMigrationError::Stage::receiptFailed)
@@ -91,21 +91,21 @@ QString Strings::vaultMigrationError(const VaultMigrationError& error)
     return paragraphs.join(paragraphBreak);
 }
 
-QString Strings::restoreUnavailable(const std::vector<UnavailableAttachment>& attachments)
+QString Strings::restoreUnavailable(const std::vector<UnavailableAttachment>& attachments) const
 {
     QStringList lines;
     for (std::size_t i = 0; i < std::min(attachments.size(), listedEntries); ++i) {
         const UnavailableAttachment& attachment = attachments[i];
         const QString name =
             attachment.fileName.empty() ? say("restoreUnavailable") : QString::fromStdString(attachment.fileName);
-        lines.append(bullet + name + reasonSeparator + unavailableReason(attachment.reason));
+        lines.append(bullet + name + reasonSeparator + unavailableReason(*this, attachment.reason));
     }
     if (attachments.size() > listedEntries)
         lines.append(say("restoreUnavailable.2", attachments.size() - listedEntries));
     return say("restoreUnavailable.3", attachments.size()) + u'\n' + lines.join(u'\n');
 }
 
-QString Strings::portableLossMessage(const std::vector<PortableAttachmentFailure>& failures)
+QString Strings::portableLossMessage(const std::vector<PortableAttachmentFailure>& failures) const
 {
     QStringList lines;
     for (std::size_t i = 0; i < std::min(failures.size(), listedEntries); ++i)
@@ -113,7 +113,7 @@ QString Strings::portableLossMessage(const std::vector<PortableAttachmentFailure
     return say("portableLossMessage", failures.size()) + u'\n' + lines.join(u'\n');
 }
 
-QString Strings::quitUnsavedMessage(bool draft, bool capture, std::int64_t files)
+QString Strings::quitUnsavedMessage(bool draft, bool capture, std::int64_t files) const
 {
     QStringList lines;
     if (draft)
@@ -126,12 +126,12 @@ QString Strings::quitUnsavedMessage(bool draft, bool capture, std::int64_t files
     return lines.join(u'\n');
 }
 
-QString Strings::interruptedIntake(const QStringList& fileNames)
+QString Strings::interruptedIntake(const QStringList& fileNames) const
 {
     return say("interruptedIntake", fileNames.size()) + u' ' + fileNames.join(QStringLiteral(", "));
 }
 
-QString Strings::savedFiles(std::int64_t saved, std::int64_t total, const QString& destination)
+QString Strings::savedFiles(std::int64_t saved, std::int64_t total, const QString& destination) const
 {
     if (saved == total) {
         const QString what = saved == 1 ? say("savedFiles") : say("savedFiles.2", say("files", Count{saved}));
@@ -140,7 +140,7 @@ QString Strings::savedFiles(std::int64_t saved, std::int64_t total, const QStrin
     return say("savedFiles.4", saved, say("files", Count{total}), destination);
 }
 
-QString Strings::cardFooterOnSensitiveField(std::optional<std::int64_t> clearingAfter)
+QString Strings::cardFooterOnSensitiveField(std::optional<std::int64_t> clearingAfter) const
 {
     const QString footer = say("cardFooterOnSensitiveField", clearingAfter.value_or(0));
     if (clearingAfter)
@@ -152,7 +152,7 @@ QString Strings::cardFooterOnSensitiveField(std::optional<std::int64_t> clearing
     return clauses.join(partSeparator);
 }
 
-QString Strings::attachmentError(const Error& error)
+QString Strings::attachmentError(const Error& error) const
 {
     if (const auto* space = error.as<TransferSpaceError>())
         return say("attachmentError.insufficient", byteCount(space->required), byteCount(space->available));
@@ -172,7 +172,7 @@ QString Strings::attachmentError(const Error& error)
     return say("attachmentError.2", fileProblem(error).value_or(QString::fromStdString(error.description())));
 }
 
-std::optional<QString> Strings::fileProblem(const Error& error)
+std::optional<QString> Strings::fileProblem(const Error& error) const
 {
     if (isNoSuchFile(error))
         return say("fileProblem.missing");

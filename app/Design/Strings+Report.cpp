@@ -38,7 +38,7 @@ std::optional<QString> Strings::versionTriple(const QString& version)
     return numbers.join(u'.');
 }
 
-QString Strings::reportProblemBody()
+QString Strings::reportProblemBody() const
 {
     // The distribution's version when it has one, else the kernel's.
     const QString system = versionTriple(QSysInfo::productVersion())
@@ -46,13 +46,13 @@ QString Strings::reportProblemBody()
     return say("reportProblemBody", appVersion(), system);
 }
 
-QString Strings::reportProblemText()
+QString Strings::reportProblemText() const
 {
     return supportAddress() + u'\n' + say("reportProblemSubject", appVersion()) + QStringLiteral("\n\n")
         + reportProblemBody();
 }
 
-std::optional<QUrl> Strings::reportProblemMail()
+std::optional<QUrl> Strings::reportProblemMail() const
 {
     QUrl mail;
     mail.setScheme(QStringLiteral("mailto"));

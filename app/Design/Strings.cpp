@@ -4,34 +4,26 @@
 
 #include <QFile>
 
-#include <atomic>
-
 namespace pelk {
 
-namespace {
-
-// Written by the settings on the main thread and read by lookups on any
-// thread; relaxed, since only the value itself matters.
-std::atomic<AppLanguage>& current()
+Strings& legacyStrings()
 {
-    static std::atomic<AppLanguage> language{effectiveLanguage(AppLanguage::system)};
-    return language;
+    static Strings strings{effectiveLanguage(AppLanguage::system)};
+    return strings;
 }
 
-} // namespace
+AppLanguage Strings::language() const { return m_language.load(std::memory_order_relaxed); }
 
-AppLanguage Strings::language() { return current().load(std::memory_order_relaxed); }
+void Strings::setLanguage(AppLanguage language) { m_language.store(language, std::memory_order_relaxed); }
 
-void Strings::setLanguage(AppLanguage language) { current().store(language, std::memory_order_relaxed); }
+QLocale Strings::locale() const { return formattingLocale(language()); }
 
-QLocale Strings::locale() { return formattingLocale(language()); }
-
-QString Strings::look(const char* key, std::span<const QString> arguments)
+QString Strings::look(const char* key, std::span<const QString> arguments) const
 {
     return Catalog::shipped().say(key, language(), arguments);
 }
 
-QString Strings::look(const char* key, std::int64_t count, std::span<const QString> further)
+QString Strings::look(const char* key, std::int64_t count, std::span<const QString> further) const
 {
     return Catalog::shipped().say(key, language(), count, further);
 }
@@ -42,7 +34,7 @@ const QString& Strings::supportAddress()
     return address;
 }
 
-QString Strings::byteCount(std::int64_t bytes)
+QString Strings::byteCount(std::int64_t bytes) const
 {
     return locale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -51,33 +52,39 @@ struct ShortcutText {
 };
 
 // Every text the user sees, by key, in the language in force; and the
-// builders of the texts that depend on a value.
+// builders of the texts that depend on a value. One is owned by whoever
+// decides the language (the composition root; a test) and handed down by
+// reference to what shows texts.
 class Strings {
 public:
+    explicit Strings(AppLanguage language) : m_language(language) {}
+    Strings(const Strings&) = delete;
+    Strings& operator=(const Strings&) = delete;
+
     // A count that chooses the plural form of a text. A type of its own, so
     // that a number meant as an argument is never taken for it.
     struct Count {
         std::int64_t value;
     };
 
-    // The language whose texts `say` returns. It starts as the effective
-    // language of `system`; the settings set it on the main thread.
-    static AppLanguage language();
-    static void setLanguage(AppLanguage language);
+    // The language whose texts `say` returns; the settings set it on the
+    // main thread.
+    AppLanguage language() const;
+    void setLanguage(AppLanguage language);
     // The locale that numbers and sizes are written in: that of the
     // language in force, or the desktop's own for `system`.
-    static QLocale locale();
+    QLocale locale() const;
 
     // The text of `key` with the arguments (any of the kinds textArgument
     // takes) in its placeholders.
-    template <class... Args> static QString say(const char* key, const Args&... args)
+    template <class... Args> QString say(const char* key, const Args&... args) const
     {
         const std::array<QString, sizeof...(Args)> arguments{textArgument(args)...};
         return look(key, arguments);
     }
     // The plural form of `key` that `count` chooses; the count is the first
     // argument of the text, the others follow it.
-    template <class... Args> static QString say(const char* key, Count count, const Args&... args)
+    template <class... Args> QString say(const char* key, Count count, const Args&... args) const
     {
         const std::array<QString, sizeof...(Args)> arguments{textArgument(args)...};
         return look(key, count.value, arguments);
@@ -87,65 +94,65 @@ public:
     static const QString& supportAddress();
 
     // A byte count as a file size ("1.5 MB"), in the locale in force.
-    static QString byteCount(std::int64_t bytes);
+    QString byteCount(std::int64_t bytes) const;
 
     // --- Texts that choose their key by a value
 
     // The locked panel's footer and its line while the user authenticates.
     // Linux has no Touch ID, so these are always the password texts.
-    static QString lockedFooter();
-    static QString lockedAuthenticating();
+    QString lockedFooter() const;
+    QString lockedAuthenticating() const;
 
-    static QString fieldTypeName(FieldType type);
+    QString fieldTypeName(FieldType type) const;
 
     // The three variants of the onboarding lesson about cards.
     enum class OnboardingPractice { samples, existing, empty };
-    static QString onboardingCards(OnboardingPractice practice);
+    QString onboardingCards(OnboardingPractice practice) const;
     // Each takes a shortcut's text, empty when there is no shortcut.
-    static QString onboardingShortcutReminder(const ShortcutText& shortcut);
-    static QString onboardingTips(const ShortcutText& scratchpadShortcut);
-    static QString onboardingShowPanel(const ShortcutText& shortcut, bool topEdge);
-    static QString scratchpadTooltip(const ShortcutText& shortcut);
+    QString onboardingShortcutReminder(const ShortcutText& shortcut) const;
+    QString onboardingTips(const ShortcutText& scratchpadShortcut) const;
+    QString onboardingShowPanel(const ShortcutText& shortcut, bool topEdge) const;
+    QString scratchpadTooltip(const ShortcutText& shortcut) const;
     // The panel's hot key as the band shows it, in glyphs; one that is not
     // registered gives way to the settings' key.
-    static QString bandShortcutHint(const ShortcutText& glyphs);
+    QString bandShortcutHint(const ShortcutText& glyphs) const;
     // The note beside a global hot key's row in the keymap: none while the
     // chord works; else that it is not available, or where a key can be had
     // where nothing on this desktop binds one.
-    static std::optional<QString> keymapShortcutNote(const ShortcutText& shortcut);
+    std::optional<QString> keymapShortcutNote(const ShortcutText& shortcut) const;
 
-    static QString savedToScratch(std::int64_t files, std::int64_t of);
+    QString savedToScratch(std::int64_t files, std::int64_t of) const;
 
-    static QString syncStateDone(const std::optional<QString>& moment);
+    QString syncStateDone(const std::optional<QString>& moment) const;
     // Each takes the other device's name, when known.
-    static QString syncNewerFormat(const std::optional<QString>& deviceName);
-    static QString syncDamaged(const std::optional<QString>& deviceName);
-    static QString syncDescriptionDamaged(const std::optional<QString>& deviceName);
-    static QString syncClock(const std::optional<QString>& deviceName);
-    static QString syncRestoredTitle(const std::optional<QString>& name, const std::optional<QString>& moment);
+    QString syncNewerFormat(const std::optional<QString>& deviceName) const;
+    QString syncDamaged(const std::optional<QString>& deviceName) const;
+    QString syncDescriptionDamaged(const std::optional<QString>& deviceName) const;
+    QString syncClock(const std::optional<QString>& deviceName) const;
+    QString syncRestoredTitle(const std::optional<QString>& name, const std::optional<QString>& moment) const;
 
-    static QString restoreCommittedNotOpened(const std::optional<std::filesystem::path>& drawer);
-    static QString vaultSchemaError(const VaultSchemaError& error);
-    static QString transferSpaceError(const TransferSpaceError& error, bool exporting);
+    QString restoreCommittedNotOpened(const std::optional<std::filesystem::path>& drawer) const;
+    QString vaultSchemaError(const VaultSchemaError& error) const;
+    QString transferSpaceError(const TransferSpaceError& error, bool exporting) const;
     // The case's sentence, a line feed, and the error's own detail.
-    static QString portableError(const PortableError& error);
-    static QString portableRestoreSummary(std::int64_t trash, std::int64_t attachments, std::int64_t bytes);
+    QString portableError(const PortableError& error) const;
+    QString portableRestoreSummary(std::int64_t trash, std::int64_t attachments, std::int64_t bytes) const;
 
-    static QString shortcutRefusal(ShortcutPolicy::Refusal refusal);
-    static QString shortcutWarning(ShortcutPolicy::Warning warning);
-    static QString shortcutProblem(HotKeyProblem problem);
+    QString shortcutRefusal(ShortcutPolicy::Refusal refusal) const;
+    QString shortcutWarning(ShortcutPolicy::Warning warning) const;
+    QString shortcutProblem(HotKeyProblem problem) const;
 
     // The field's name is trimmed of spaces and tabs at both ends only.
-    static QString armDeleteField(const QString& name);
-    static QString deletedField(const QString& name);
+    QString armDeleteField(const QString& name) const;
+    QString deletedField(const QString& name) const;
 
-    static QString dropFooter(const QString& saveTo, bool canRemove);
+    QString dropFooter(const QString& saveTo, bool canRemove) const;
     // Where the drawer set aside by an interrupted restore came from, and
     // where it is now.
-    static QString restoreInterruptedPaths(const std::filesystem::path& setAside);
+    QString restoreInterruptedPaths(const std::filesystem::path& setAside) const;
     // The whole percentage done, "33%"; a total below 1 counts as 1.
-    static QString attachmentProgress(std::int64_t done, std::int64_t total);
-    static QString attachmentCapacityWarning(std::int64_t remaining);
+    QString attachmentProgress(std::int64_t done, std::int64_t total) const;
+    QString attachmentCapacityWarning(std::int64_t remaining) const;
 
     // "0.1.0 (1)": this build's version and build number.
     static QString appVersion();
@@ -154,26 +161,26 @@ public:
 
     // --- Texts composed of several keys
 
-    static QString vaultMigrationError(const VaultMigrationError& error);
-    static QString restoreUnavailable(const std::vector<UnavailableAttachment>& attachments);
-    static QString portableLossMessage(const std::vector<PortableAttachmentFailure>& failures);
-    static QString quitUnsavedMessage(bool draft, bool capture, std::int64_t files);
-    static QString interruptedIntake(const QStringList& fileNames);
-    static QString savedFiles(std::int64_t saved, std::int64_t total, const QString& destination);
+    QString vaultMigrationError(const VaultMigrationError& error) const;
+    QString restoreUnavailable(const std::vector<UnavailableAttachment>& attachments) const;
+    QString portableLossMessage(const std::vector<PortableAttachmentFailure>& failures) const;
+    QString quitUnsavedMessage(bool draft, bool capture, std::int64_t files) const;
+    QString interruptedIntake(const QStringList& fileNames) const;
+    QString savedFiles(std::int64_t saved, std::int64_t total, const QString& destination) const;
     // The footer on a sensitive field; without an auto-clear delay, the
     // clause about clearing is left out.
-    static QString cardFooterOnSensitiveField(std::optional<std::int64_t> clearingAfter);
+    QString cardFooterOnSensitiveField(std::optional<std::int64_t> clearingAfter) const;
     // A failure of an attachment operation in words; what is not one of
     // the attachment's own cases is also logged in English with its causes.
-    static QString attachmentError(const Error& error);
+    QString attachmentError(const Error& error) const;
     // What a failed read or write of a file means for the user, and what to
     // do, by the POSIX or file error along the causes; none for others.
-    static std::optional<QString> fileProblem(const Error& error);
+    std::optional<QString> fileProblem(const Error& error) const;
 
     // The problem report: a mail to the support address, and the same as
     // plain text to copy when no mail client takes the link.
-    static std::optional<QUrl> reportProblemMail();
-    static QString reportProblemText();
+    std::optional<QUrl> reportProblemMail() const;
+    QString reportProblemText() const;
     // An operating-system version as "major.minor.patch": the leading
     // numbers of `version`, missing ones as 0; none when it starts with no
     // number.
@@ -181,12 +188,19 @@ public:
 
 private:
     static QString pathText(const std::filesystem::path& path);
-    static QString look(const char* key, std::span<const QString> arguments);
-    static QString look(const char* key, std::int64_t count, std::span<const QString> further);
-    static QString reportProblemBody();
+    QString look(const char* key, std::span<const QString> arguments) const;
+    QString look(const char* key, std::int64_t count, std::span<const QString> further) const;
+    QString reportProblemBody() const;
+
+    // Set on the main thread and read by lookups on any thread; relaxed,
+    // since only the value itself matters.
+    std::atomic<AppLanguage> m_language;
 };
 
+// The process's texts while callers move to a reference of their own.
+Strings& legacyStrings();
+
 // The card's contents as one line: "3 fields · 2 images · 1 file".
-QString countsText(const StashCard& card);
+QString countsText(const Strings& strings, const StashCard& card);
 
 } // namespace pelk

@@ -61,7 +61,7 @@ void AllCardsScreenView::fillRow(QWidget& view, std::size_t index)
     static_cast<CardRowView&>(view).setContent(card->card, in, std::move(callbacks));
 }
 
-QString AllCardsScreenView::footerLeading() const { return Strings::say("allCardsFooter"); }
+QString AllCardsScreenView::footerLeading() const { return legacyStrings().say("allCardsFooter"); }
 
 void AllCardsScreenView::rowsBuilt()
 {

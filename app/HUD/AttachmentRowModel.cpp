@@ -11,11 +11,11 @@ AttachmentOperationStatusModel::make(RowLook look, const std::optional<Attachmen
     const TextStyle small = look.style(10, TextWeight::regular, true);
     AttachmentOperationStatusModel m;
     if (activity) {
-        m.progress = RowLook::text(activity->ready ? Strings::say("attachmentReady")
-                                                   : Strings::attachmentProgress(activity->completed, activity->total),
+        m.progress = RowLook::text(activity->ready ? legacyStrings().say("attachmentReady")
+                                                   : legacyStrings().attachmentProgress(activity->completed, activity->total),
                                    small, color, 1, TextElide::none);
         if (!activity->ready)
-            m.cancel = RowLook::text(Strings::say("cancelAttachment"), small, color, 1, TextElide::none);
+            m.cancel = RowLook::text(legacyStrings().say("cancelAttachment"), small, color, 1, TextElide::none);
     }
     if (failure)
         m.failure = RowLook::text(*failure, small, &Palette::footerHint, 1, TextElide::none);
@@ -41,10 +41,10 @@ AttachmentRowModel AttachmentRowModel::make(RowLook look, const StashAttachment&
     const PaletteRole hintColor = selected ? &Palette::onSelectionMuted : &Palette::footerHint;
     m.status = AttachmentOperationStatusModel::make(look, in.activity, in.failure, hintColor);
     if (in.isMissing.value_or(false))
-        m.missing = RowLook::text(Strings::say(in.syncIsOn ? "fileArriving" : "fileMissing"),
+        m.missing = RowLook::text(legacyStrings().say(in.syncIsOn ? "fileArriving" : "fileMissing"),
                                   look.style(10, TextWeight::regular, true), hintColor, 1, TextElide::none);
     else
-        m.hint = look.rowKeyHint(Strings::say("dragAndPreviewHint"), hintColor);
+        m.hint = look.rowKeyHint(legacyStrings().say("dragAndPreviewHint"), hintColor);
     if (in.hasDiscard && (in.isHovering || in.voiceOver || in.isDiscardArmed))
         m.trash = RowTrashButtonModel::make(selected, in.isDiscardArmed);
     m.takesPointer = !in.activity || in.activity->ready;

@@ -150,13 +150,13 @@ QString BandView::helpFor(BandModel::Action action) const
 {
     switch (action) {
     case BandModel::Action::newCard:
-        return Strings::say("newCardTooltip");
+        return legacyStrings().say("newCardTooltip");
     case BandModel::Action::scratchpad:
-        return Strings::scratchpadTooltip(m_context.preferences.shortcutText(ShortcutPolicy::Target::scratchpad));
+        return legacyStrings().scratchpadTooltip(m_context.preferences.shortcutText(ShortcutPolicy::Target::scratchpad));
     case BandModel::Action::settings:
-        return Strings::say("settingsTooltip");
+        return legacyStrings().say("settingsTooltip");
     case BandModel::Action::editCard:
-        return Strings::say("editCardTooltip");
+        return legacyStrings().say("editCardTooltip");
     }
     return {};
 }
@@ -171,13 +171,13 @@ void BandView::refresh()
     const bool drop = m_model.leading == BandModel::Leading::dropField;
     m_field->setVisible(search || drop);
     if (search) {
-        m_field->setPlaceholderText(Strings::say("searchPlaceholder"));
+        m_field->setPlaceholderText(legacyStrings().say("searchPlaceholder"));
         m_field->setOnTextChange([this](const QString& text) { m_panel.setQuery(text); });
         m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleQueryFieldCommand(c); });
         m_field->setBoundText(m_state.query());
         m_field->requestFocus(false);
     } else if (drop) {
-        m_field->setPlaceholderText(Strings::say("dropCardSearchPlaceholder"));
+        m_field->setPlaceholderText(legacyStrings().say("dropCardSearchPlaceholder"));
         m_field->setOnTextChange([this](const QString& text) { m_drop.setDropQuery(text); });
         m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleDropFieldCommand(c); });
         m_field->setBoundText(m_state.pendingDrop() ? m_state.pendingDrop()->cardQuery : QString());
@@ -186,7 +186,7 @@ void BandView::refresh()
 
     // The back control.
     if (m_model.back != BandModel::Back::none && !m_back) {
-        m_back = new BandButton(*this, backGlyph, Strings::say("accessibilityBack"), [this] { goBack(); });
+        m_back = new BandButton(*this, backGlyph, legacyStrings().say("accessibilityBack"), [this] { goBack(); });
         HUDHelp::attach(m_back, QStringLiteral("esc"), m_context.tooltip);
         m_back->show();
     } else if (m_model.back == BandModel::Back::none && m_back) {

@@ -85,7 +85,7 @@ std::optional<FooterAction> CaptureScreenView::saveAction() const
     if (!EditorScreenLogic::captureCanSave(m_state.capture(), !m_state.capturePending().empty(),
                                            m_state.isModelReading()))
         return std::nullopt;
-    return FooterAction{Strings::say("saveAction"), QStringLiteral("\u2318\u21A9"),
+    return FooterAction{legacyStrings().say("saveAction"), QStringLiteral("\u2318\u21A9"),
                         [this] { m_edit.commitCapture(); }};
 }
 
@@ -104,7 +104,7 @@ void CaptureScreenView::refresh()
     const Palette& palette = DesignContext::paletteFor(this);
     MultilineTextView::Config config;
     config.text = m_state.capture();
-    config.placeholder = Strings::say("capturePlaceholder");
+    config.placeholder = legacyStrings().say("capturePlaceholder");
     config.textColour = toQColor(palette.value);
     config.placeholderColour = toQColor(palette.footerHint);
     config.caretColour = toQColor(palette.accent);

@@ -20,9 +20,9 @@ CardRowModel CardRowModel::make(RowLook look, const StashCard& card, const CardR
     m.title.selectable = in.hasCopySelection;
     if (in.isArmed)
         m.detail =
-            RowLook::text(Strings::say("armedToTrash"), look.style(10, TextWeight::regular, true), &Palette::accent);
+            RowLook::text(legacyStrings().say("armedToTrash"), look.style(10, TextWeight::regular, true), &Palette::accent);
     else
-        m.detail = RowLook::text(countsText(card), look.style(12), RowLook::muted(selected));
+        m.detail = RowLook::text(countsText(legacyStrings(), card), look.style(12), RowLook::muted(selected));
 
     m.actionsShowing = (in.isHovering || in.isArmed || in.voiceOver) && in.canPerformShortcut;
     if (m.actionsShowing) {

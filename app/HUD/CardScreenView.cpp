@@ -45,8 +45,8 @@ public:
         : QWidget(parent), m_text(text)
     {
         const RowLook look = RowLook::of(this);
-        m_restore = new PanelButton(Strings::say("syncOverwrittenRestore"), PanelButtonStyle{false, true}, this);
-        m_dismiss = new QuietButton(Strings::say("syncOverwrittenDismiss"), this);
+        m_restore = new PanelButton(legacyStrings().say("syncOverwrittenRestore"), PanelButtonStyle{false, true}, this);
+        m_dismiss = new QuietButton(legacyStrings().say("syncOverwrittenDismiss"), this);
         m_dismiss->setFont(RowPainting::font(look.style(10, TextWeight::medium)));
         // Copies: the action may rebuild the screen, and this note with it.
         connect(m_restore, &QAbstractButton::clicked, this, [restore = std::move(restore)] { restore(); });

@@ -116,7 +116,7 @@ void DropDestinationRow::paintEvent(QPaintEvent*)
     const PaletteRole muted = RowLook::muted(m_selected);
     double right = inner.right();
     if (m_selected) {
-        const KeyHintModel hint = look.keyHint(Strings::say("saveHint"), &Palette::hintOnSelection);
+        const KeyHintModel hint = look.keyHint(legacyStrings().say("saveHint"), &Palette::hintOnSelection);
         const double w = RowPainting::keyHintWidth(hint);
         RowPainting::paintKeyHint(painter, hint,
                                   QRectF(right - w, inner.center().y() - look.scaled(8), w, look.scaled(16)), palette);
@@ -282,7 +282,7 @@ void DropScreenView::refreshDestinations()
     const std::vector<SharedCard>& cards = cardsOf(m_context.store);
     std::vector<int> order = m_actions.dropChipOrder();
     const std::size_t chipCount = order.size();
-    m_header->setHeader(Strings::say("sectionSaveTo"), true, DropScreenLogic::headerTrailing(chipCount, cards.size()),
+    m_header->setHeader(legacyStrings().say("sectionSaveTo"), true, DropScreenLogic::headerTrailing(chipCount, cards.size()),
                         DropScreenLogic::headerTrailingOpacity(drop));
     const std::optional<int> scratchChip = m_actions.scratchChipIndex();
     // With no drop yet every chip is offered and none is chosen.

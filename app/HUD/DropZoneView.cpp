@@ -67,7 +67,7 @@ void wrap(RowLook look, WrappedText& out, const QString& text, double width)
 
 DropRemoveControl::DropRemoveControl(const QString& keys, std::function<void()> action, HUDTooltip& tooltip,
                                      QWidget* parent)
-    : IconButton(Strings::say("accessibilityRemove"), std::move(action), parent), m_keys(keys)
+    : IconButton(legacyStrings().say("accessibilityRemove"), std::move(action), parent), m_keys(keys)
 {
     if (!keys.isEmpty())
         HUDHelp::attach(this, keys, tooltip);
@@ -304,16 +304,16 @@ void DropZoneView::build(const Content& content)
             RowLook::text(std::move(text), look.style(size, TextWeight::regular, mono), colour), this));
     };
     if (content.capacityRemaining)
-        note(Strings::attachmentCapacityWarning(*content.capacityRemaining), 10, true, &Palette::warning);
+        note(legacyStrings().attachmentCapacityWarning(*content.capacityRemaining), 10, true, &Palette::warning);
     // The intakes stand between the warning and the rest (see stack()).
     const std::size_t afterWarning = m_lines.size();
     if (!content.lines) {
-        note(Strings::say("dropFilesHere"), 13, false, &Palette::muted);
+        note(legacyStrings().say("dropFilesHere"), 13, false, &Palette::muted);
     } else {
         const DropScreenLogic::Lines& lines = *content.lines;
         if (lines.scratchFile) {
             auto* view = new DropZoneLine(DropZoneLine::Kind::file, QString::fromStdString(lines.scratchFile->fileName),
-                                          Strings::say("scratchTitle"), this);
+                                          legacyStrings().say("scratchTitle"), this);
             const auto size = DropScreenLogic::thumbnailSize(true);
             addThumbnail(*view, QSizeF(look.scaled(size.width), look.scaled(size.height)),
                          ThumbnailSource{*lines.scratchFile});
@@ -322,12 +322,12 @@ void DropZoneView::build(const Content& content)
         for (const DropScreenLogic::FileLine& line : lines.files)
             m_lines.push_back(fileLine(line));
         if (lines.moreFiles)
-            note(Strings::say("moreFiles", Strings::Count{*lines.moreFiles}), 10, true, &Palette::muted);
+            note(legacyStrings().say("moreFiles", Strings::Count{*lines.moreFiles}), 10, true, &Palette::muted);
         if (lines.summary)
             note(*lines.summary, 10, true, &Palette::muted);
         if (lines.text) {
             auto* view = new DropZoneLine(DropZoneLine::Kind::text, lines.text->text,
-                                          Strings::say("droppedText", Strings::Count{lines.text->characters}), this);
+                                          legacyStrings().say("droppedText", Strings::Count{lines.text->characters}), this);
             view->setRemoveControl(new DropRemoveControl(
                 lines.text->namesRemoveKey ? DropScreenLogic::removeKeys : QString(), [remove = m_actions.removeText] {
                     if (remove)

@@ -208,12 +208,12 @@ void EditScreenView::syncRows()
 {
     const EditDraft& draft = *m_state.draft();
     const QString title = QString::fromStdString(draft.title);
-    m_title->setRow(Strings::say("fieldTitle"), Strings::say("fieldTitlePlaceholder"), title,
+    m_title->setRow(legacyStrings().say("fieldTitle"), legacyStrings().say("fieldTitlePlaceholder"), title,
                     draft.focus == EditFocus::title());
     m_title->field()->requestFocus(draft.focus == EditFocus::title(), [this] {
         return m_state.draft() && m_state.draft()->focus == EditFocus::title();
     });
-    m_keywords->setRow(Strings::say("fieldKeywords"), Strings::say("fieldKeywordsPlaceholder"),
+    m_keywords->setRow(legacyStrings().say("fieldKeywords"), legacyStrings().say("fieldKeywordsPlaceholder"),
                        QString::fromStdString(draft.keywords), draft.focus == EditFocus::keywords());
     m_keywords->field()->requestFocus(draft.focus == EditFocus::keywords(), [this] {
         return m_state.draft() && m_state.draft()->focus == EditFocus::keywords();
@@ -455,7 +455,7 @@ void EditScreenView::refreshFooter()
     const std::optional<EditDraft>& draft = m_state.draft();
     m_footer->setContent(EditorScreenLogic::editFooterKey(draft ? std::optional(draft->focus) : std::nullopt),
                          QStringLiteral("esc"), m_state.footerMessage(),
-                         FooterAction{Strings::say("saveAction"), QStringLiteral("\u2318\u21A9"),
+                         FooterAction{legacyStrings().say("saveAction"), QStringLiteral("\u2318\u21A9"),
                                       [this] { m_edit.commitEdit(); }});
     relayout();
 }

@@ -223,7 +223,7 @@ EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, QWidget* p
     , m_grip(new Grip(*this))
 {
     setAttribute(Qt::WA_Hover);
-    m_name->setPlaceholderText(Strings::say("fieldNamePlaceholder"));
+    m_name->setPlaceholderText(legacyStrings().say("fieldNamePlaceholder"));
     m_name->setOnTextChange([this](const QString& text) {
         if (m_callbacks.nameChanged)
             m_callbacks.nameChanged(text);
@@ -253,7 +253,7 @@ EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, QWidget* p
         if (m_callbacks.badgeClicked)
             m_callbacks.badgeClicked(Badge::type);
     });
-    m_sensitive->setLabel(Strings::say("hidden"), &Palette::hiddenPillText);
+    m_sensitive->setLabel(legacyStrings().say("hidden"), &Palette::hiddenPillText);
     m_sensitive->setOnClick([this] {
         if (m_callbacks.badgeClicked)
             m_callbacks.badgeClicked(Badge::sensitive);
@@ -281,7 +281,7 @@ void EditorFieldRow::setInputs(const Inputs& inputs)
     m_value->setColours(toQColor(palette.value), toQColor(palette.accent));
     if (m_valueLook != std::pair{valueFont, toQColor(palette.footerHint)}) {
         m_valueLook = {valueFont, toQColor(palette.footerHint)};
-        m_value->setPlaceholder(Strings::say("fieldValuePlaceholder"), valueFont, toQColor(palette.footerHint));
+        m_value->setPlaceholder(legacyStrings().say("fieldValuePlaceholder"), valueFont, toQColor(palette.footerHint));
     }
     m_value->setBoundText(QString::fromStdString(inputs.field.value));
     if (inputs.field.isSensitive)
@@ -291,7 +291,7 @@ void EditorFieldRow::setInputs(const Inputs& inputs)
         });
     else
         m_value->setOnCopy({});
-    m_type->setLabel(Strings::fieldTypeName(inputs.field.type), &Palette::muted);
+    m_type->setLabel(legacyStrings().fieldTypeName(inputs.field.type), &Palette::muted);
     m_type->setVisible(inputs.isFocused() || inputs.field.type != FieldType::text);
     m_sensitive->setVisible(inputs.field.isSensitive);
     m_favorite->setVisible(inputs.field.isFavorite);
@@ -413,7 +413,7 @@ void AddFieldRow::paintEvent(QPaintEvent*)
     painter.setFont(labelFont(this));
     painter.setPen(toQColor(isHovering() ? palette.value : palette.muted));
     painter.drawText(QRectF(rect()).adjusted(s(this, 8), 0, -s(this, 8), 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     Strings::say("addFieldRow"));
+                     legacyStrings().say("addFieldRow"));
 }
 
 void AddFieldRow::mouseReleaseEvent(QMouseEvent* event)

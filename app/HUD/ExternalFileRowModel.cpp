@@ -14,7 +14,7 @@ ExternalFileRowModel ExternalFileRowModel::make(RowLook look, const RecentFile& 
     m.folder = RowLook::text(folder, look.style(10, TextWeight::regular, true),
                              isSelected ? &Palette::onSelectionMuted : &Palette::rowSubtitle, 1, TextElide::none);
     if (isSelected) {
-        m.openHint = look.keyHint(Strings::say("openHint"), &Palette::hintOnSelection);
+        m.openHint = look.keyHint(legacyStrings().say("openHint"), &Palette::hintOnSelection);
     } else {
         m.openGlyph = RowLook::text(QStringLiteral("↗"), look.style(16, TextWeight::regular, true), &Palette::copyGlyph,
                                     1, TextElide::none);

@@ -81,14 +81,14 @@ FieldRowModel FieldRowModel::make(RowLook look, const FieldRowInputs& in)
     const QString name = QString::fromStdString(field.name);
     const int nameLines = in.singleLine ? 1 : 0;
     if (name.trimmed().isEmpty()) {
-        m.name = RowLook::text(Strings::say("fieldNameEmpty"), look.style(11.5), RowLook::muted(selected), 1);
+        m.name = RowLook::text(legacyStrings().say("fieldNameEmpty"), look.style(11.5), RowLook::muted(selected), 1);
     } else {
         m.name = RowLook::text(name, look.style(11.5), RowLook::muted(selected), nameLines);
         m.name.selectable = in.hasCopySelection;
     }
 
     if (masked) {
-        m.pill = RowLook::text(Strings::say("hidden"), look.style(9.5, TextWeight::regular, true),
+        m.pill = RowLook::text(legacyStrings().say("hidden"), look.style(9.5, TextWeight::regular, true),
                                selected ? &Palette::hiddenPillTextOnSelection : &Palette::hiddenPillText, 1,
                                TextElide::none);
         m.pillHelp = in.hasReveal ? QStringLiteral("⌘R") : QString();
@@ -113,7 +113,7 @@ FieldRowModel FieldRowModel::make(RowLook look, const FieldRowInputs& in)
         m.value.style.tracking = look.scaled(0.78);
 
     if (selected)
-        m.copyHint = look.keyHint(Strings::say("copyHint"), &Palette::hintOnSelection);
+        m.copyHint = look.keyHint(legacyStrings().say("copyHint"), &Palette::hintOnSelection);
     else {
         m.copyGlyph = RowLook::text(QStringLiteral("⧉"), look.style(16, TextWeight::regular, true), &Palette::copyGlyph,
                                     1, TextElide::none);
@@ -129,7 +129,7 @@ FieldRowModel FieldRowModel::make(RowLook look, const FieldRowInputs& in)
     if (in.hasPopOut && !field.isSensitive)
         RowLook::appendAction(m.actions, Action::popOut,
                               RowActionModel{QStringLiteral("macwindow.on.rectangle"), QStringLiteral("⌘Y"),
-                                             Strings::say("accessibilityPopOut"), std::nullopt, true});
+                                             legacyStrings().say("accessibilityPopOut"), std::nullopt, true});
     if (in.canPerformShortcut)
         RowLook::appendAction(m.actions, Action::edit, RowLook::editAction());
     if (in.hasDiscard)

@@ -139,7 +139,7 @@ FooterLayout FooterView::layout(const FooterContent& content, double width, doub
     if (showsAction) {
         title = actionTitle(*content.actionTitle, scale);
         rowHeight = std::max(rowHeight, actionSize(*title, scale).height());
-        result.trailingText = content.trailing + QLatin1Char(' ') + Strings::say("escClose");
+        result.trailingText = content.trailing + QLatin1Char(' ') + legacyStrings().say("escClose");
     } else {
         result.trailingText = content.trailing;
     }

@@ -22,7 +22,7 @@ TextStyle smallMono(RowLook look) { return look.style(10, TextWeight::regular, t
 
 QuietButton* makeCancelButton(QWidget* parent)
 {
-    auto* button = new QuietButton(Strings::say("cancelAttachment"), parent);
+    auto* button = new QuietButton(legacyStrings().say("cancelAttachment"), parent);
     button->setFont(RowPainting::font(smallMono(RowLook::of(parent))));
     return button;
 }
@@ -107,7 +107,7 @@ void IntakeProgressLine::refresh()
         m_ids.push_back(activity.id);
     m_label = IntakeProgress::lineLabel(intakes);
     const auto [completed, total] = IntakeProgress::sums(intakes);
-    m_progress = Strings::attachmentProgress(completed, total);
+    m_progress = legacyStrings().attachmentProgress(completed, total);
     update();
 }
 
@@ -156,7 +156,7 @@ void IntakeProgressList::refresh()
         row.cancel->deleteLater();
     m_rows.clear();
     for (const auto& activity : IntakeProgress::intakes(m_activities.items())) {
-        Row row{activity.id, activity.name, Strings::attachmentProgress(activity.completed, activity.total),
+        Row row{activity.id, activity.name, legacyStrings().attachmentProgress(activity.completed, activity.total),
                 makeCancelButton(this)};
         connect(row.cancel, &QAbstractButton::clicked, this,
                 [this, id = activity.id] { m_activities.cancel(id); });
@@ -245,7 +245,7 @@ void DraftDropOverlay::paintEvent(QPaintEvent*)
     // The border's width stays 2 at every scale; its dashes scale.
     RowPainting::paintDashedBorder(painter, panel, radius, 2, look.scaled(5), look.scaled(4),
                                    toQColor(palette.dropZoneBorder));
-    RowText text = RowLook::text(Strings::say("dropOntoDraft"), look.style(13), &Palette::accent, 0, TextElide::none);
+    RowText text = RowLook::text(legacyStrings().say("dropOntoDraft"), look.style(13), &Palette::accent, 0, TextElide::none);
     const QRectF inner = panel.adjusted(look.scaled(16), look.scaled(16), -look.scaled(16), -look.scaled(16));
     painter.setFont(RowPainting::font(text.style));
     painter.setPen(toQColor(palette.accent));

@@ -26,14 +26,14 @@ LockScreenView::Model LockScreenView::model(const std::optional<LockFailure>& fa
 {
     Model result;
     result.isFailure = failure.has_value();
-    result.sentence = failure ? failure->sentence() : Strings::say("lockedBody");
+    result.sentence = failure ? failure->sentence() : legacyStrings().say("lockedBody");
     const bool recoverable = failure && failure->kind() == LockFailure::Kind::vault && failure->isRecoverable();
     if (isAuthenticating)
-        result.footer = Strings::lockedAuthenticating();
+        result.footer = legacyStrings().lockedAuthenticating();
     else if (recoverable)
-        result.footer = Strings::say("lockedVaultFailureFooter");
+        result.footer = legacyStrings().say("lockedVaultFailureFooter");
     else
-        result.footer = Strings::lockedFooter();
+        result.footer = legacyStrings().lockedFooter();
     result.click = recoverable ? Click::recover : Click::unlock;
     return result;
 }

@@ -300,7 +300,7 @@ OnboardingRow::Layout OnboardingRow::layout(double width) const
     double x = out.label.right() + 8 * s;
     if (m_model.showsProgress) {
         const QFontMetricsF metrics(progressFont(s));
-        const QString text = Strings::say("onboardingProgress", QString::number(m_model.position),
+        const QString text = legacyStrings().say("onboardingProgress", QString::number(m_model.position),
                                           QString::number(m_model.lessonCount));
         out.progress = QRectF(x, mid - metrics.height() / 2, metrics.horizontalAdvance(text), metrics.height());
         x = out.progress.right() + 8 * s;
@@ -431,7 +431,7 @@ void OnboardingRow::paintEvent(QPaintEvent*)
     if (m_model.showsProgress) {
         painter.setFont(progressFont(s));
         painter.drawText(out.progress, Qt::AlignLeft | Qt::AlignVCenter,
-                         Strings::say("onboardingProgress", QString::number(m_model.position),
+                         legacyStrings().say("onboardingProgress", QString::number(m_model.position),
                                       QString::number(m_model.lessonCount)));
         painter.setPen(Qt::NoPen);
         for (std::size_t i = 0; i < out.dots.size(); ++i) {
@@ -453,7 +453,7 @@ void OnboardingRow::paintEvent(QPaintEvent*)
         painter.setFont(copiedFont(s));
         painter.setPen(toQColor(palette.accent));
         painter.drawText(out.copied.adjusted(side + 4 * s, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         Strings::say("onboardingCopied"));
+                         legacyStrings().say("onboardingCopied"));
     }
     painter.setFont(titleFont(s));
     painter.setPen(toQColor(palette.value));
@@ -468,7 +468,7 @@ void OnboardingRow::paintEvent(QPaintEvent*)
     if (m_model.showsSamplesNote) {
         painter.setFont(noteFont(s));
         painter.setPen(toQColor(palette.muted));
-        painter.drawText(out.note, Qt::AlignLeft | Qt::AlignVCenter, Strings::say("onboardingSamplesRecoverable"));
+        painter.drawText(out.note, Qt::AlignLeft | Qt::AlignVCenter, legacyStrings().say("onboardingSamplesRecoverable"));
     }
 }
 

@@ -201,10 +201,10 @@ QMenu* PlaceholderTextView::makeContextMenu()
     if (!isDiverting())
         return createStandardContextMenu();
     auto* menu = new QMenu(this);
-    menu->addAction(Strings::say("menuCut"), this, &PlaceholderTextView::cutText);
-    menu->addAction(Strings::say("menuCopy"), this, &PlaceholderTextView::copyText);
-    menu->addAction(Strings::say("menuPaste"), this, &QPlainTextEdit::paste);
-    menu->addAction(Strings::say("menuSelectAll"), this, [this] {
+    menu->addAction(legacyStrings().say("menuCut"), this, &PlaceholderTextView::cutText);
+    menu->addAction(legacyStrings().say("menuCopy"), this, &PlaceholderTextView::copyText);
+    menu->addAction(legacyStrings().say("menuPaste"), this, &QPlainTextEdit::paste);
+    menu->addAction(legacyStrings().say("menuSelectAll"), this, [this] {
         QTextCursor cursor = textCursor();
         cursor.select(QTextCursor::Document);
         setTextCursor(cursor);

@@ -46,21 +46,21 @@ double RowLook::valueClearTail(int actionCount) const
 
 RowActionModel RowLook::editAction()
 {
-    return {QStringLiteral("pencil"), QStringLiteral("⌘E"), Strings::say("editCardTooltip"), std::nullopt, true};
+    return {QStringLiteral("pencil"), QStringLiteral("⌘E"), legacyStrings().say("editCardTooltip"), std::nullopt, true};
 }
 
 RowActionModel RowLook::trashAction(bool armed)
 {
     // An armed button is tinted and shows no plate: the next press deletes.
-    return {QStringLiteral("trash"), QStringLiteral("⌘⌫"), Strings::say("accessibilityDelete"),
+    return {QStringLiteral("trash"), QStringLiteral("⌘⌫"), legacyStrings().say("accessibilityDelete"),
             armed ? std::optional<PaletteRole>(&Palette::accent) : std::nullopt, !armed};
 }
 
 RowActionModel RowLook::favoriteAction(bool isFavorite, bool selected)
 {
     if (!isFavorite)
-        return {QStringLiteral("star"), QStringLiteral("⌘D"), Strings::say("accessibilityFavorite"), std::nullopt, true};
-    return {QStringLiteral("star.fill"), QStringLiteral("⌘D"), Strings::say("accessibilityUnfavorite"),
+        return {QStringLiteral("star"), QStringLiteral("⌘D"), legacyStrings().say("accessibilityFavorite"), std::nullopt, true};
+    return {QStringLiteral("star.fill"), QStringLiteral("⌘D"), legacyStrings().say("accessibilityUnfavorite"),
             selected ? &Palette::accentOnSelection : &Palette::accent, true};
 }
 

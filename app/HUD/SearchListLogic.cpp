@@ -57,7 +57,7 @@ std::optional<QString> cardLine(bool isScratch, const QString& query, const std:
         return cardTitle;
     if (RowLook::trimSpaces(query).isEmpty())
         return std::nullopt;
-    return Strings::say("scratchTitle");
+    return legacyStrings().say("scratchTitle");
 }
 
 } // namespace pelk::SearchListLogic

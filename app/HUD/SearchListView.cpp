@@ -212,14 +212,14 @@ public:
             fileView.setActions(select, then(&ListActions::activateSelection));
         } else if (const auto* trash = std::get_if<HUDRow::TrashLink>(&row.value)) {
             auto& link = static_cast<LinkRowView&>(view);
-            link.setLink(QStringLiteral("trash"), Strings::say("trash"),
-                         Strings::say("deletedCards", Strings::Count{trash->count}), selected,
+            link.setLink(QStringLiteral("trash"), legacyStrings().say("trash"),
+                         legacyStrings().say("deletedCards", Strings::Count{trash->count}), selected,
                          SearchListLogic::isFirstLink(m_state.rows(), index));
             link.setActions(select, [this] { m_panel.showTrash(); });
         } else if (const auto* all = std::get_if<HUDRow::AllCardsLink>(&row.value)) {
             auto& link = static_cast<LinkRowView&>(view);
-            link.setLink(QStringLiteral("rectangle.stack"), Strings::say("allCards"),
-                         Strings::say("cards", Strings::Count{all->count}), selected,
+            link.setLink(QStringLiteral("rectangle.stack"), legacyStrings().say("allCards"),
+                         legacyStrings().say("cards", Strings::Count{all->count}), selected,
                          SearchListLogic::isFirstLink(m_state.rows(), index));
             link.setActions(select, [this] { m_panel.showAllCards(std::nullopt, std::nullopt); });
         }
@@ -530,7 +530,7 @@ private:
     QString emptyText() const
     {
         const bool holdsNothing = m_context.store.holdsNothing();
-        return Strings::say(SearchListLogic::emptyTextKey(holdsNothing));
+        return legacyStrings().say(SearchListLogic::emptyTextKey(holdsNothing));
     }
 
     double emptyHeight() const

@@ -45,7 +45,7 @@ class SoleImageTrash : public QWidget {
 public:
     SoleImageTrash(std::function<void()> action, QWidget* parent) : QWidget(parent), m_action(std::move(action))
     {
-        setAccessibleName(Strings::say("accessibilityDelete"));
+        setAccessibleName(legacyStrings().say("accessibilityDelete"));
         setCursor(Qt::ArrowCursor);
     }
 
@@ -150,7 +150,7 @@ QString SoleImageView::missingLine() const
     if (!m_inputs.isMissing)
         return QString();
     const bool syncing = m_environment.syncIsOn && m_environment.syncIsOn();
-    return Strings::say(syncing ? "fileArriving" : "fileMissing");
+    return legacyStrings().say(syncing ? "fileArriving" : "fileMissing");
 }
 
 bool SoleImageView::takesPointer() const

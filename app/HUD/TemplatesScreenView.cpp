@@ -11,7 +11,7 @@ namespace pelk {
 QString TemplateRowView::detail(const CardTemplate& cardTemplate)
 {
     if (cardTemplate.fields.empty())
-        return Strings::say("templateBlankDetail");
+        return legacyStrings().say("templateBlankDetail");
     QStringList names;
     for (const TemplateField& field : cardTemplate.fields)
         names.push_back(field.name);
@@ -69,6 +69,6 @@ void TemplatesScreenView::fillRow(QWidget& view, std::size_t index)
         {});
 }
 
-QString TemplatesScreenView::footerLeading() const { return Strings::say("templatesFooter"); }
+QString TemplatesScreenView::footerLeading() const { return legacyStrings().say("templatesFooter"); }
 
 } // namespace pelk

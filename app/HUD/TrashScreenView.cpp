@@ -10,7 +10,7 @@ namespace pelk {
 
 QString TrashRowView::status(bool isArmed, const QString& phrase)
 {
-    return isArmed ? Strings::say("armedToPurge") : Strings::say("deletedAgo", phrase);
+    return isArmed ? legacyStrings().say("armedToPurge") : legacyStrings().say("deletedAgo", phrase);
 }
 
 void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, std::function<QString()> phrase)
@@ -21,7 +21,7 @@ void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isAr
     const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
     Texts texts;
     texts.title = RowLook::text(QString::fromStdString(entry.card.title), look.style(11.5), muted, 0, TextElide::none);
-    texts.detail = RowLook::text(countsText(entry.card), look.style(12), muted);
+    texts.detail = RowLook::text(countsText(legacyStrings(), entry.card), look.style(12), muted);
     const PaletteRole statusColor = isArmed      ? &Palette::accent
                                     : isSelected ? &Palette::onSelectionMuted
                                                  : &Palette::footerHint;
@@ -80,7 +80,7 @@ void TrashScreenView::fillRow(QWidget& view, std::size_t index)
     const TrashedCard& entry = *row->trashed;
     const bool armed = m_state.purgeArmed() == entry.id();
     auto phrase = [this, deletedAt = entry.deletedAt] {
-        return m_dates.forLanguage(Strings::language()).phrase(deletedAt, m_clock.now());
+        return m_dates.forLanguage(legacyStrings().language()).phrase(deletedAt, m_clock.now());
     };
     auto& rowView = static_cast<TrashRowView&>(view);
     rowView.setEntry(entry, i == m_state.selectedIndex(), armed, std::move(phrase));
@@ -91,6 +91,6 @@ void TrashScreenView::fillRow(QWidget& view, std::size_t index)
                        });
 }
 
-QString TrashScreenView::footerLeading() const { return Strings::say("trashFooter"); }
+QString TrashScreenView::footerLeading() const { return legacyStrings().say("trashFooter"); }
 
 } // namespace pelk

@@ -45,7 +45,7 @@ WaitingFileRow::WaitingFileRow(RowLook look, const PendingAttachment& pending, s
 
 QString WaitingFileRow::detail() const
 {
-    return Strings::say("fileWaitsForSave", QString::fromStdString(m_pending.metaLabel()));
+    return legacyStrings().say("fileWaitsForSave", QString::fromStdString(m_pending.metaLabel()));
 }
 
 QSize WaitingFileRow::sizeHint() const

@@ -9,7 +9,7 @@ std::optional<QString> AttachmentIntakeResult::message() const
     if (!failures.isEmpty())
         return failures.first();
     if (cancelled > 0)
-        return Strings::say("attachmentCancelled");
+        return legacyStrings().say("attachmentCancelled");
     return std::nullopt;
 }
 

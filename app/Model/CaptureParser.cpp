@@ -295,7 +295,7 @@ CaptureParser::Parsed CaptureParser::parse(std::string_view text, bool takingTit
         }
         const char* key = parsed.fields.empty() ? "captureText" : "captureNote";
         parsed.fields.push_back({.id = ids.back(),
-                                 .name = Strings::say(key).toStdString(),
+                                 .name = legacyStrings().say(key).toStdString(),
                                  .value = std::move(note),
                                  .type = FieldType::multilineText});
     }
@@ -311,7 +311,7 @@ StashCard CaptureParser::card(std::string_view text, const Clock& clock)
     else if (!parsed.fields.empty())
         made.title = parsed.fields.front().name;
     else
-        made.title = Strings::say("captureUntitled").toStdString();
+        made.title = legacyStrings().say("captureUntitled").toStdString();
     made.fields = std::move(parsed.fields);
     made.createdAt = clock.now();
     return made;

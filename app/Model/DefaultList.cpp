@@ -46,11 +46,11 @@ HUDRows rows(Entries entries, const HUDRows& scratch, const std::vector<RecentFi
 {
     HUDRows rows;
     rows.reserve(entries.favorites.size() + scratch.size() + entries.recent.size() + externalFiles.size() + 6);
-    appendSection(rows, [] { return Strings::say("sectionFavorites"); }, std::move(entries.favorites));
-    appendSection(rows, [] { return Strings::say("sectionScratch"); }, scratch);
-    appendSection(rows, [] { return Strings::say("sectionRecent"); }, std::move(entries.recent));
+    appendSection(rows, [] { return legacyStrings().say("sectionFavorites"); }, std::move(entries.favorites));
+    appendSection(rows, [] { return legacyStrings().say("sectionScratch"); }, scratch);
+    appendSection(rows, [] { return legacyStrings().say("sectionRecent"); }, std::move(entries.recent));
     if (!externalFiles.empty()) {
-        rows.push_back(HUDRow{HUDRow::SectionHeader{Strings::say("sectionOnThisMac")}});
+        rows.push_back(HUDRow{HUDRow::SectionHeader{legacyStrings().say("sectionOnThisMac")}});
         for (const RecentFile& file : externalFiles)
             rows.push_back(HUDRow{HUDRow::ExternalFile{file}});
     }

@@ -244,7 +244,7 @@ HUDRowList rowsFor(const QString& query, const RowSources& sources)
                                                       sources.usageVersion);
     return HUDRowList::searchSections(
         std::move(results),
-        {Strings::say("sectionFields"), Strings::say("sectionFiles"), Strings::say("sectionCards")});
+        {legacyStrings().say("sectionFields"), legacyStrings().say("sectionFiles"), legacyStrings().say("sectionCards")});
 }
 
 DefaultEntries defaultEntries(const RowSources& sources)

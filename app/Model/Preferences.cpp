@@ -186,7 +186,7 @@ void Preferences::load()
 
 void Preferences::pushLanguage() const
 {
-    Strings::setLanguage(m_language == AppLanguage::system ? effectiveLanguage(m_preferredLanguages) : m_language);
+    legacyStrings().setLanguage(m_language == AppLanguage::system ? effectiveLanguage(m_preferredLanguages) : m_language);
 }
 
 // Stores the value, runs the assignment's effects, then tells observers
@@ -468,26 +468,26 @@ QString Preferences::shortcutHint() const
         return QString();
     const bool works = shortcutWorks(ShortcutPolicy::Target::panel);
     if (const std::optional<QString> trigger = m_hotKeyTrigger)
-        return Strings::bandShortcutHint({*trigger, works});
-    return Strings::bandShortcutHint({shortcutGlyphs(), works});
+        return legacyStrings().bandShortcutHint({*trigger, works});
+    return legacyStrings().bandShortcutHint({shortcutGlyphs(), works});
 }
 
 std::vector<Preferences::Choice> Preferences::uiScaleChoices()
 {
     return {
-        {Strings::say("sizeDefault") + QStringLiteral(" (100%)"), 1.0},
-        {Strings::say("sizeLarge") + QStringLiteral(" (115%)"), 1.15},
-        {Strings::say("sizeLarger") + QStringLiteral(" (130%)"), 1.3},
+        {legacyStrings().say("sizeDefault") + QStringLiteral(" (100%)"), 1.0},
+        {legacyStrings().say("sizeLarge") + QStringLiteral(" (115%)"), 1.15},
+        {legacyStrings().say("sizeLarger") + QStringLiteral(" (130%)"), 1.3},
     };
 }
 
 std::vector<Preferences::Choice> Preferences::autoLockChoices()
 {
     return {
-        {Strings::say("minutes", Strings::Count{1}), 60},
-        {Strings::say("minutes", Strings::Count{5}), 300},
-        {Strings::say("minutes", Strings::Count{15}), 900},
-        {Strings::say("settingsLockOnSleepOnly"), 0},
+        {legacyStrings().say("minutes", Strings::Count{1}), 60},
+        {legacyStrings().say("minutes", Strings::Count{5}), 300},
+        {legacyStrings().say("minutes", Strings::Count{15}), 900},
+        {legacyStrings().say("settingsLockOnSleepOnly"), 0},
     };
 }
 

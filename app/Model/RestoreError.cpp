@@ -8,9 +8,9 @@ std::string RestoreError::description() const
 {
     switch (code) {
     case Code::rolledBack:
-        return Strings::say("restoreRolledBack").toStdString();
+        return legacyStrings().say("restoreRolledBack").toStdString();
     case Code::committedButNotOpened: {
-        std::string text = Strings::restoreCommittedNotOpened(replaced).toStdString();
+        std::string text = legacyStrings().restoreCommittedNotOpened(replaced).toStdString();
         if (underlying)
             text += "\n" + underlying->description();
         return text;

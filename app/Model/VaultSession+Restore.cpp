@@ -29,7 +29,7 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
 
     std::unique_ptr<DelayedProgress> progress;
     if (m_makeProgress)
-        progress = m_makeProgress(Strings::say("restoreCommitTitle"), Strings::say("restoreCommitDetail"));
+        progress = m_makeProgress(legacyStrings().say("restoreCommitTitle"), legacyStrings().say("restoreCommitDetail"));
     if (progress)
         progress->showAfter(commitProgressDelay);
     // Never left on screen, whichever way the commit ends.

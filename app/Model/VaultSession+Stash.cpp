@@ -80,7 +80,7 @@ void VaultSession::cancelPowerOffStash()
 
 void VaultSession::endRestoreRun()
 {
-    stashMessage(Strings::say("draftReadUnavailable"));
+    stashMessage(legacyStrings().say("draftReadUnavailable"));
     m_restoringDrafts = false;
 }
 
@@ -106,7 +106,7 @@ void VaultSession::restoreStashedWork()
             // A sealed box that does not open is set aside; any other read
             // failure leaves the file for a later run.
             if (!item.error().find<CryptoError>()) {
-                stashMessage(Strings::say("draftReadUnavailable"));
+                stashMessage(legacyStrings().say("draftReadUnavailable"));
                 continue;
             }
             handled = std::move(item).error();
@@ -125,7 +125,7 @@ void VaultSession::restoreStashedWork()
             endRestoreRun();
             return;
         }
-        stashMessage(Strings::say("draftUnreadable"));
+        stashMessage(legacyStrings().say("draftUnreadable"));
     }
     m_restoringDrafts = false;
 }

@@ -97,12 +97,12 @@ Status VaultSession::unlock(bool reportRollback)
 
     if (const auto& resolution = m_lastRestoreResolution) {
         if (resolution->completed && resolution->cleanupPending)
-            stashMessage(Strings::say("restoreCleanupPending"));
+            stashMessage(legacyStrings().say("restoreCleanupPending"));
         else if (!resolution->completed && reportRollback)
-            stashMessage(Strings::say("restoreRolledBack"));
+            stashMessage(legacyStrings().say("restoreRolledBack"));
     }
     if (m_stashFailed) {
-        stashMessage(Strings::say("draftStashFailed"));
+        stashMessage(legacyStrings().say("draftStashFailed"));
         m_stashFailed = false;
     }
     if (auto cleanup = opened->cleanupTask([flag = m_cancellation] { return flag->isCancelled(); }))

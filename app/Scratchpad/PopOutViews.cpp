@@ -128,7 +128,7 @@ void PopOutRootView::refresh()
     m_divider->setInset(named ? 16 * s : 0);
     m_valueGap->setFixedHeight(int(std::round(8 * s)));
     paintEditor(m_editor, DesignContext::paletteFor(this));
-    m_footer->setContent(Strings::say("popOutFooter"), QStringLiteral("esc"), m_model.message());
+    m_footer->setContent(legacyStrings().say("popOutFooter"), QStringLiteral("esc"), m_model.message());
     update();
 }
 

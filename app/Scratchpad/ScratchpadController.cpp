@@ -102,7 +102,7 @@ ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& pre
         m_env.queue.post([self] {
             if (!self)
                 return;
-            self->m_panel->setWindowTitle(Strings::say("scratchpadTitle"));
+            self->m_panel->setWindowTitle(legacyStrings().say("scratchpadTitle"));
             self->applyMinimum();
             self->m_model->announce();
         });
@@ -139,7 +139,7 @@ void ScratchpadController::log(std::string_view line) const
 void ScratchpadController::buildWindow()
 {
     const double s = m_model->scale();
-    m_panel->setWindowTitle(Strings::say("scratchpadTitle"));
+    m_panel->setWindowTitle(legacyStrings().say("scratchpadTitle"));
     QPointer<ScratchpadController> self = this;
     m_panel->setKeyEquivalentHandler([self](const KeyPress& press) { return self && self->handleKeyEquivalent(press); });
     m_panel->setEscapeHandler([self] { return self && self->escape(); });
@@ -169,7 +169,7 @@ void ScratchpadController::buildWindow()
     layout->addWidget(m_root);
 
     applyMinimum();
-    m_panel->resize(int(std::round(std::max(420 * s, double(footerWidth(Strings::say("scratchpadFooter"), s))))),
+    m_panel->resize(int(std::round(std::max(420 * s, double(footerWidth(legacyStrings().say("scratchpadFooter"), s))))),
                     int(std::round(360 * s)));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         m_panel->move(screen->availableGeometry().center() - m_panel->rect().center());
@@ -191,7 +191,7 @@ void ScratchpadController::applyTextMetrics()
 
 void ScratchpadController::applyMinimum()
 {
-    m_panel->applyMinimum(320, footerWidth(Strings::say("scratchpadFooterShort"), m_model->scale()), m_model->scale());
+    m_panel->applyMinimum(320, footerWidth(legacyStrings().say("scratchpadFooterShort"), m_model->scale()), m_model->scale());
 }
 
 void ScratchpadController::applyScale()
@@ -220,7 +220,7 @@ void ScratchpadController::load()
         setPage({});
         m_model->setWritable(true);
         m_editor->setReadOnly(false);
-        m_noticeOnShow = Strings::say("scratchpadSetAside", QString::fromStdString(aside->path.filename().string()));
+        m_noticeOnShow = legacyStrings().say("scratchpadSetAside", QString::fromStdString(aside->path.filename().string()));
     } else {
         const auto& unavailable = std::get<ScratchpadFile::Unavailable>(loaded);
         log("scratchpad unavailable: " + unavailable.error.description());
@@ -302,7 +302,7 @@ bool ScratchpadController::accept(const Status& saved)
     if (saved)
         return true;
     log("scratchpad not saved: " + saved.error().description());
-    flash(Strings::say("scratchpadCouldNotSave"), 4);
+    flash(legacyStrings().say("scratchpadCouldNotSave"), 4);
     // The next edit, hide or quit tries again.
     if (m_model->writable())
         m_dirty = true;
@@ -394,12 +394,12 @@ void ScratchpadController::copyTarget()
 {
     const Target taken = target();
     if (isBlank(taken.text)) {
-        flash(Strings::say("scratchpadNothing"), 1.6);
+        flash(legacyStrings().say("scratchpadNothing"), 1.6);
         return;
     }
     if (m_env.clipboard)
         m_env.clipboard->copy(taken.text, false);
-    flash(Strings::say("copied"), 1.6);
+    flash(legacyStrings().say("copied"), 1.6);
 }
 
 void ScratchpadController::clear()
@@ -413,11 +413,11 @@ void ScratchpadController::clear()
         QTextCursor cursor(m_editor->document());
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
-        flash(Strings::say("scratchpadCleared"), 1.6);
+        flash(legacyStrings().say("scratchpadCleared"), 1.6);
         return;
     }
     m_clearArmedUntil = now + MainQueue::Seconds(clearWindow);
-    flash(Strings::say("scratchpadClearArmed"), clearWindow);
+    flash(legacyStrings().say("scratchpadClearArmed"), clearWindow);
 }
 
 void ScratchpadController::togglePinned()
@@ -425,7 +425,7 @@ void ScratchpadController::togglePinned()
     const bool pinned = !m_preferences.scratchpadPinned();
     m_preferences.setScratchpadPinned(pinned);
     m_panel->setFloating(pinned);
-    flash(Strings::say(pinned ? "scratchpadPinned" : "scratchpadUnpinned"), 1.6);
+    flash(legacyStrings().say(pinned ? "scratchpadPinned" : "scratchpadUnpinned"), 1.6);
 }
 
 void ScratchpadController::flash(const QString& message, double seconds) { m_footer->flash(message, seconds); }
@@ -573,7 +573,7 @@ void ScratchpadController::handOver(bool toScratch)
 {
     const Target taken = target();
     if (isBlank(taken.text)) {
-        flash(Strings::say("scratchpadNothing"), 1.6);
+        flash(legacyStrings().say("scratchpadNothing"), 1.6);
         return;
     }
     cancelRegain();
@@ -596,10 +596,10 @@ void ScratchpadController::handOver(bool toScratch)
                 return;
             if (stored) {
                 self->landed({id});
-                self->flash(Strings::say("scratchpadPutInScratch"), 1.6);
+                self->flash(legacyStrings().say("scratchpadPutInScratch"), 1.6);
             } else {
                 self->m_ledger.forget(id);
-                self->flash(Strings::say("couldNotPutInScratch"), 1.6);
+                self->flash(legacyStrings().say("couldNotPutInScratch"), 1.6);
             }
         });
     } else if (m_keepInCard) {

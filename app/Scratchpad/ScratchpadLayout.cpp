@@ -53,11 +53,11 @@ Note emptyNote(bool writable, const Palette& palette, double scale)
 {
     Note note;
     if (writable) {
-        note.text = Strings::say("scratchpadNote");
+        note.text = legacyStrings().say("scratchpadNote");
         note.fontSize = 12 * scale;
         note.colour = palette.pageNote;
     } else {
-        note.text = Strings::say("scratchpadUnavailable");
+        note.text = legacyStrings().say("scratchpadUnavailable");
         note.fontSize = 14 * scale;
         note.colour = palette.warning;
     }

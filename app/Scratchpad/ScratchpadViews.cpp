@@ -173,7 +173,7 @@ FindBar::FindBar(QPlainTextEdit& editor, double scale, QWidget* parent)
     row->setContentsMargins(margin * 2, margin, margin * 2, margin);
     row->addWidget(m_field);
     m_field->setFrame(false);
-    m_field->setPlaceholderText(Strings::say("findPlaceholder"));
+    m_field->setPlaceholderText(legacyStrings().say("findPlaceholder"));
     m_field->installEventFilter(this);
     editor.installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, [this] { search(false); });
@@ -304,7 +304,7 @@ void ScratchpadRootView::refresh()
     const Palette& palette = DesignContext::paletteFor(this);
     FloatingBand::Look look;
     look.scale = scale;
-    look.text = Strings::say("scratchpadTitle");
+    look.text = legacyStrings().say("scratchpadTitle");
     look.font = Design::font(11 * scale, QFont::DemiBold, Design::FontDesign::monospaced);
     look.tracking = 11 * scale * 0.14;
     look.colour = &Palette::onBar;
@@ -338,11 +338,11 @@ void ScratchpadRootView::chooseFooter()
 {
     const QString esc = QStringLiteral("esc");
     if (const auto& message = m_model.message()) {
-        m_footer->setContent(Strings::say("scratchpadFooterShort"), esc, *message);
+        m_footer->setContent(legacyStrings().say("scratchpadFooterShort"), esc, *message);
         return;
     }
     const QStringList steps =
-        ScratchpadLayout::footerSteps(Strings::say("scratchpadFooter"), Strings::say("scratchpadFooterShort"));
+        ScratchpadLayout::footerSteps(legacyStrings().say("scratchpadFooter"), legacyStrings().say("scratchpadFooterShort"));
     m_footer->setContent(ScratchpadLayout::fittingStep(steps, esc, width(), m_model.scale()), esc);
 }
 

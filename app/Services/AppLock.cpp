@@ -126,7 +126,7 @@ void AppLock::unlock(std::function<void()> whenRefused, std::function<void(bool)
     const std::uint64_t started = m_generation;
     QPointer<AppLock> self(this);
     m_authenticator.authenticate(
-        Strings::say("lockReasonUnlock"),
+        legacyStrings().say("lockReasonUnlock"),
         [self, started, whenRefused = std::move(whenRefused), finish = std::move(finish)](Status outcome) {
             if (!self)
                 return;
@@ -182,7 +182,7 @@ void AppLock::setEnabled(bool on, std::function<void(bool)> completion)
     }
     const std::uint64_t started = m_generation;
     QPointer<AppLock> self(this);
-    m_authenticator.authenticate(Strings::say("lockReasonDisable"),
+    m_authenticator.authenticate(legacyStrings().say("lockReasonDisable"),
                                  [self, started, finish = std::move(finish)](Status outcome) {
                                      if (!self)
                                          return;

@@ -237,7 +237,7 @@ void AttachmentActivities::endIntake(const Uuid& intakeID)
 void AttachmentActivities::recordFailure(const Error& error, const Uuid& attachmentID)
 {
     const Uuid token = Uuid::random();
-    m_failures[attachmentID] = Strings::attachmentError(error);
+    m_failures[attachmentID] = legacyStrings().attachmentError(error);
     m_failureTokens[attachmentID] = token;
     Q_EMIT failuresChanged();
     m_mainQueue.postAfter(MainQueue::Seconds(failureLifetime), [weak = m_weak, attachmentID, token] {

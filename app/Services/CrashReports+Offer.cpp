@@ -164,7 +164,7 @@ std::optional<QUrl> CrashReports::link(const QString& text, const QUrl& page)
 
 QUrl CrashReports::page()
 {
-    const QString path = QLatin1String(languageFacts(Strings::language()).webPath) + QStringLiteral("/crash/");
+    const QString path = QLatin1String(languageFacts(legacyStrings().language()).webPath) + QStringLiteral("/crash/");
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(QString::fromUtf8(CrashCaptureBuild::crashPageHost));

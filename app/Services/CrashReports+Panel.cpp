@@ -20,15 +20,15 @@ namespace pelk {
 CrashReports::Answer CrashReports::panel(const QString& text)
 {
     QDialog dialog;
-    dialog.setWindowTitle(Strings::say("crashTitle"));
+    dialog.setWindowTitle(legacyStrings().say("crashTitle"));
     auto* layout = new QVBoxLayout(&dialog);
 
-    auto* title = new QLabel(Strings::say("crashTitle"), &dialog);
+    auto* title = new QLabel(legacyStrings().say("crashTitle"), &dialog);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);
-    auto* message = new QLabel(Strings::say("crashMessage"), &dialog);
+    auto* message = new QLabel(legacyStrings().say("crashMessage"), &dialog);
     message->setWordWrap(true);
     layout->addWidget(message);
 
@@ -46,7 +46,7 @@ CrashReports::Answer CrashReports::panel(const QString& text)
     Answer answer = Answer::dismiss;
     auto* buttons = new QDialogButtonBox(&dialog);
     const auto addButton = [&](const char* key, Answer meaning) {
-        QPushButton* button = buttons->addButton(Strings::say(key), QDialogButtonBox::ActionRole);
+        QPushButton* button = buttons->addButton(legacyStrings().say(key), QDialogButtonBox::ActionRole);
         QObject::connect(button, &QPushButton::clicked, &dialog, [&answer, &dialog, meaning] {
             answer = meaning;
             dialog.accept();

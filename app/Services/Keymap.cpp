@@ -65,7 +65,7 @@ std::optional<KeymapSection> fromRaw(const QString& raw)
 
 QString symbol(KeymapSection section) { return QString::fromLatin1(info(section).symbol); }
 
-QString title(KeymapSection section) { return Strings::say(info(section).titleKey); }
+QString title(KeymapSection section) { return legacyStrings().say(info(section).titleKey); }
 
 int indexOf(KeymapSection section) { return static_cast<int>(section); }
 
@@ -460,7 +460,7 @@ std::vector<KeymapGroup> search(const QString& query, const Display& display)
                 if (text && !text->isEmpty())
                     shown.push_back(fold(*text));
             }
-            QStringList haystackParts{Strings::say(candidate.action.toLatin1().constData()), sectionTitle};
+            QStringList haystackParts{legacyStrings().say(candidate.action.toLatin1().constData()), sectionTitle};
             haystackParts += shown;
             for (const auto& text : shown)
                 for (QChar c : text)
@@ -507,7 +507,7 @@ Display displayRule(QString hudShortcut, QString scratchpadShortcut)
         if (token == QLatin1String("$scratchpad"))
             return scratchpad;
         if (token == QLatin1String("typing"))
-            return Strings::say("keymapTyping");
+            return legacyStrings().say("keymapTyping");
         return token;
     };
 }

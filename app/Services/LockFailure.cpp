@@ -25,11 +25,11 @@ QString LockFailure::sentence() const
 {
     switch (m_kind) {
     case Kind::unavailable:
-        return m_noPassword ? Strings::say("settingsLockUnavailable") : Strings::say("lockAuthenticationUnavailable");
+        return m_noPassword ? legacyStrings().say("settingsLockUnavailable") : legacyStrings().say("lockAuthenticationUnavailable");
     case Kind::vault:
         return m_vaultSentence;
     case Kind::authentication:
-        return Strings::say("lockFailed");
+        return legacyStrings().say("lockFailed");
     }
     return {};
 }

@@ -93,15 +93,15 @@ QString unavailableReason(LanguageModelProvider::Availability availability)
     case Availability::available:
         return {};
     case Availability::deviceNotEligible:
-        return Strings::say("modelUnsupportedMac");
+        return legacyStrings().say("modelUnsupportedMac");
     case Availability::intelligenceNotEnabled:
-        return Strings::say("modelIntelligenceOff");
+        return legacyStrings().say("modelIntelligenceOff");
     case Availability::modelNotReady:
-        return Strings::say("modelDownloading");
+        return legacyStrings().say("modelDownloading");
     case Availability::other:
         break;
     }
-    return Strings::say("modelUnavailable");
+    return legacyStrings().say("modelUnavailable");
 }
 
 QString reason(const Error& error)
@@ -124,7 +124,7 @@ QString reason(const Error& error)
             break;
         }
     }
-    return Strings::say(key) + Strings::say("modelFallback");
+    return legacyStrings().say(key) + legacyStrings().say("modelFallback");
 }
 
 } // namespace ModelCapture

@@ -33,14 +33,14 @@ void ModelCaptureSession::structure(std::string_view capture, bool editingScratc
     }
     const std::uint64_t generation = ++m_generation;
     m_hooks.readingChanged(true);
-    m_hooks.flash(Strings::say("modelReading"), true);
+    m_hooks.flash(legacyStrings().say("modelReading"), true);
     m_read = ModelCaptureRead::start(
         m_provider, m_clock, m_queue, note,
         [this, generation](std::size_t count) {
             if (generation != m_generation)
                 return;
-            const QString fields = Strings::say("fields", Strings::Count{std::int64_t(count)});
-            m_hooks.flash(Strings::say("modelReadingFields", fields), true);
+            const QString fields = legacyStrings().say("fields", Strings::Count{std::int64_t(count)});
+            m_hooks.flash(legacyStrings().say("modelReadingFields", fields), true);
         },
         [this, generation, note](Result<StashCard> outcome) { answered(generation, std::move(outcome), note); });
 }
@@ -55,7 +55,7 @@ void ModelCaptureSession::answered(std::uint64_t generation, Result<StashCard> o
         return;
     }
     if (m_hooks.answered(std::move(outcome).value(), note))
-        m_hooks.flash(Strings::say("modelAnswered"), false);
+        m_hooks.flash(legacyStrings().say("modelAnswered"), false);
 }
 
 void ModelCaptureSession::stop()

@@ -116,19 +116,19 @@ bool RecentFolderAccess::authorize(RecentFileSource source)
     const auto expected = directory(source);
     if (!expected)
         return false;
-    const auto chosen = m_dialogs.chooseFolder(*expected, Strings::say("recentFolderAuthorization"));
+    const auto chosen = m_dialogs.chooseFolder(*expected, legacyStrings().say("recentFolderAuthorization"));
     if (!chosen)
         return false;
     if (!matches(*chosen, *expected)) {
         const QString folder =
-            source == RecentFileSource::desktop ? Strings::say("sourceDesktop") : Strings::say("sourceDocuments");
-        m_dialogs.alert(Strings::say("recentFolderWrong", folder));
+            source == RecentFileSource::desktop ? legacyStrings().say("sourceDesktop") : legacyStrings().say("sourceDocuments");
+        m_dialogs.alert(legacyStrings().say("recentFolderWrong", folder));
         return false;
     }
     // Held while the bookmark is made, as a sandbox would require.
     const auto access = m_scopes.start(*chosen);
     if (!access || !remember(source, *chosen)) {
-        m_dialogs.alert(Strings::say("recentFolderFailed"));
+        m_dialogs.alert(legacyStrings().say("recentFolderFailed"));
         return false;
     }
     return true;

@@ -52,7 +52,7 @@ QString AutomaticBackupRows::state(const BackupSummary& s)
         key = s.name ? "offsiteStatePending" : "backupStateChangingPassword";
     else if (!s.lastBackupAt)
         key = "backupStateNever";
-    return Strings::say(key);
+    return legacyStrings().say(key);
 }
 
 QString AutomaticBackupRows::when(Date date, Date now)
@@ -67,22 +67,22 @@ QStringList AutomaticBackupRows::details(const BackupSummary& s, Date now)
 {
     QStringList facts;
     if (is(s, Kind::running) && s.firstBackup)
-        facts << Strings::say("offsiteDetailCopied", Strings::byteCount(s.copiedBytes));
+        facts << legacyStrings().say("offsiteDetailCopied", legacyStrings().byteCount(s.copiedBytes));
     if (s.lastBackupAt)
-        facts << Strings::say("backupDetailLast", when(*s.lastBackupAt, now));
+        facts << legacyStrings().say("backupDetailLast", when(*s.lastBackupAt, now));
     if (s.totalSize)
-        facts << Strings::say("backupDetailSize", Strings::byteCount(*s.totalSize));
+        facts << legacyStrings().say("backupDetailSize", legacyStrings().byteCount(*s.totalSize));
     if (s.lastBackupAt) {
         if (s.lastFullVerification)
-            facts << Strings::say("backupDetailChecked.2", when(*s.lastFullVerification, now));
+            facts << legacyStrings().say("backupDetailChecked.2", when(*s.lastFullVerification, now));
         else
-            facts << Strings::say("backupDetailChecked");
+            facts << legacyStrings().say("backupDetailChecked");
         const Date since = s.lastFullVerification.value_or(*s.lastBackupAt);
         if (s.unverifiedBytes && *s.unverifiedBytes > 0 && now.secondsSince(since) > 604'800)
-            facts << Strings::say("backupDetailUnchecked", Strings::byteCount(*s.unverifiedBytes));
+            facts << legacyStrings().say("backupDetailUnchecked", legacyStrings().byteCount(*s.unverifiedBytes));
     }
     if (s.cloudOnlyFiles > 0)
-        facts << Strings::say("offsiteDetailCloudOnly", s.cloudOnlyFiles);
+        facts << legacyStrings().say("offsiteDetailCloudOnly", s.cloudOnlyFiles);
     return facts;
 }
 
@@ -90,21 +90,21 @@ QStringList AutomaticBackupRows::warnings(const BackupSummary& s)
 {
     QStringList lines;
     if (s.connection == Connection::invalid && s.name)
-        lines << Strings::say("offsiteNotFound", *s.name);
+        lines << legacyStrings().say("offsiteNotFound", *s.name);
     if (s.cloudDownloadFailures > 0)
-        lines << Strings::say("offsiteDownloadFailed", s.cloudDownloadFailures);
+        lines << legacyStrings().say("offsiteDownloadFailed", s.cloudDownloadFailures);
     if (s.backupFailure)
-        lines << Strings::say("backupStatusFailed", *s.backupFailure);
+        lines << legacyStrings().say("backupStatusFailed", *s.backupFailure);
     else if (is(s, Kind::failed))
-        lines << Strings::say("backupStatusFailed", s.status->failure);
+        lines << legacyStrings().say("backupStatusFailed", s.status->failure);
     if (is(s, Kind::unresponsive))
-        lines << Strings::say("backupStatusUnresponsive");
+        lines << legacyStrings().say("backupStatusUnresponsive");
     if (s.missing + s.damaged > 0)
-        lines << Strings::say("backupDegraded", s.missing + s.damaged);
+        lines << legacyStrings().say("backupDegraded", s.missing + s.damaged);
     if (s.unrepairable > 0)
-        lines << Strings::say("backupUnrepairable", s.unrepairable);
+        lines << legacyStrings().say("backupUnrepairable", s.unrepairable);
     if (s.unreadableSnapshots > s.cloudDownloadFailures)
-        lines << Strings::say("backupCleanupPaused", s.unreadableSnapshots - s.cloudDownloadFailures);
+        lines << legacyStrings().say("backupCleanupPaused", s.unreadableSnapshots - s.cloudDownloadFailures);
     return lines;
 }
 

@@ -30,7 +30,7 @@ AutomaticBackupRows::AutomaticBackupRows(AutomaticBackup& automatic, SettingsBac
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new WrappingCheckBox(Strings::say("settingsAutomaticBackupToggle"), this);
+    m_toggle = new WrappingCheckBox(legacyStrings().say("settingsAutomaticBackupToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsAutomaticBackupToggle"));
     m_layout->addWidget(m_toggle);
     // The box shows what automatic backup publishes, never the click.
@@ -94,8 +94,8 @@ void AutomaticBackupRows::turnOn(std::function<void()> ending)
         }
         std::optional<std::string> password;
         if (keys->empty()) {
-            password = backup.askBackupPassword(Strings::say("backupPasswordTitle"),
-                                                Strings::say("backupPasswordMessage"), true);
+            password = backup.askBackupPassword(legacyStrings().say("backupPasswordTitle"),
+                                                legacyStrings().say("backupPasswordMessage"), true);
             if (!password) {
                 ending();
                 return;
@@ -143,14 +143,14 @@ void AutomaticBackupRows::rebuild()
     layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(body);
     auto button = [body](const char* key, auto action) {
-        auto* b = new QPushButton(Strings::say(key), body);
+        auto* b = new QPushButton(legacyStrings().say(key), body);
         b->setObjectName(QString::fromLatin1(key));
         QObject::connect(b, &QPushButton::clicked, body, action);
         return b;
     };
 
     if (m_automatic.summary().needsPassword) {
-        auto* warning = new QLabel(Strings::say("backupNeedsPasswordWarning"), body);
+        auto* warning = new QLabel(legacyStrings().say("backupNeedsPasswordWarning"), body);
         warning->setObjectName(QStringLiteral("backupNeedsPasswordWarning"));
         warning->setWordWrap(true);
         warning->setFont(SettingsStyle::font(12, m_scale));
@@ -201,7 +201,7 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
     };
 
     auto* heading = new QHBoxLayout();
-    auto* name = new QLabel(summary.name ? QString::fromStdString(*summary.name) : Strings::say("backupThisMac"), block);
+    auto* name = new QLabel(summary.name ? QString::fromStdString(*summary.name) : legacyStrings().say("backupThisMac"), block);
     name->setObjectName(QStringLiteral("destinationName"));
     name->setFont(SettingsStyle::font(12, m_scale, QFont::Bold));
     // A long folder name wraps; the state keeps its line at the end.
@@ -229,7 +229,7 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
         layout->addWidget(path);
     }
     if (summary.changingPassword && summary.name)
-        layout->addWidget(secondary(Strings::say("offsitePending", *summary.name), 10));
+        layout->addWidget(secondary(legacyStrings().say("offsitePending", *summary.name), 10));
     for (const QString& warning : warnings(summary)) {
         QLabel* line = SettingsStyle::line(warning, SettingsStyle::orange(), m_scale, block);
         line->setObjectName(QStringLiteral("destinationWarning"));
@@ -239,7 +239,7 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
     auto* buttons = new FlowRow(6, Qt::AlignRight);
     buttons->setContentsMargins(0, 2, 0, 0);
     auto smallButton = [block, buttons, scale = m_scale](const char* key, auto action) {
-        auto* b = new QPushButton(Strings::say(key), block);
+        auto* b = new QPushButton(legacyStrings().say(key), block);
         b->setObjectName(QString::fromLatin1(key));
         b->setFont(SettingsStyle::font(SettingsStyle::controlFontSize(SettingsStyle::ControlSize::small, 1), scale));
         b->setProperty("ownControlSize", true);

@@ -40,7 +40,7 @@ LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAv
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new WrappingCheckBox(Strings::say("settingsLockToggle"), this);
+    m_toggle = new WrappingCheckBox(legacyStrings().say("settingsLockToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLockToggle"));
     layout->addWidget(m_toggle);
     // Why the lock stayed on: the password prompt has closed by then, and
@@ -93,7 +93,7 @@ LoginItemRows::LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* line = new QHBoxLayout();
-    m_toggle = new WrappingCheckBox(Strings::say("settingsLoginItemToggle"), this);
+    m_toggle = new WrappingCheckBox(legacyStrings().say("settingsLoginItemToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLoginItemToggle"));
     line->addWidget(m_toggle);
     if (m_showsOnboardingShortcuts)
@@ -123,10 +123,10 @@ void LoginItemRows::refresh()
     layout->setContentsMargins(0, 0, 0, 0);
     if (status == LoginItemStatus::requiresApproval) {
         auto* approval = new QHBoxLayout();
-        QLabel* text = SettingsStyle::secondaryLine(Strings::say("settingsLoginItemApproval"), m_scale, rows);
+        QLabel* text = SettingsStyle::secondaryLine(legacyStrings().say("settingsLoginItemApproval"), m_scale, rows);
         text->setObjectName(QStringLiteral("settingsLoginItemApproval"));
         approval->addWidget(text, 1);
-        auto* open = new QPushButton(Strings::say("settingsLoginItemOpenSettings"), rows);
+        auto* open = new QPushButton(legacyStrings().say("settingsLoginItemOpenSettings"), rows);
         open->setObjectName(QStringLiteral("settingsLoginItemOpenSettings"));
         connect(open, &QPushButton::clicked, this, [this] { m_loginItem.openSettings(); });
         approval->addWidget(open);
@@ -136,7 +136,7 @@ void LoginItemRows::refresh()
     }
     if (const auto& error = m_loginItem.error()) {
         QLabel* failure = SettingsStyle::line(
-            Strings::say("settingsLoginItemFailed") + u' ' + QString::fromStdString(error->description()),
+            legacyStrings().say("settingsLoginItemFailed") + u' ' + QString::fromStdString(error->description()),
             SettingsStyle::red(), m_scale, rows);
         failure->setObjectName(QStringLiteral("settingsLoginItemFailed"));
         layout->addWidget(failure);
@@ -157,9 +157,9 @@ UpdateRows::UpdateRows(Updater& updater, double scale, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const bool controller = m_updater.hasController();
-    auto* check = new WrappingCheckBox(Strings::say("updatesCheckAutomatically"), this);
+    auto* check = new WrappingCheckBox(legacyStrings().say("updatesCheckAutomatically"), this);
     check->setObjectName(QStringLiteral("updatesCheckAutomatically"));
-    auto* download = new WrappingCheckBox(Strings::say("updatesDownloadAutomatically"), this);
+    auto* download = new WrappingCheckBox(legacyStrings().say("updatesDownloadAutomatically"), this);
     download->setObjectName(QStringLiteral("updatesDownloadAutomatically"));
     // Without a framework nothing keeps either setting: both read off and
     // a click changes nothing.
@@ -172,7 +172,7 @@ UpdateRows::UpdateRows(Updater& updater, double scale, QWidget* parent)
     });
     layout->addWidget(check);
     layout->addWidget(download);
-    layout->addWidget(SettingsStyle::secondaryLine(Strings::say("updatesNote"), scale, this));
+    layout->addWidget(SettingsStyle::secondaryLine(legacyStrings().say("updatesNote"), scale, this));
 }
 
 } // namespace pelk

@@ -7,10 +7,10 @@ namespace pelk::SettingsTabs {
 QString label(SettingsTab tab)
 {
     switch (tab) {
-    case SettingsTab::general: return Strings::say("settingsTabGeneral");
-    case SettingsTab::appearance: return Strings::say("settingsTabAppearance");
-    case SettingsTab::files: return Strings::say("settingsTabFiles");
-    case SettingsTab::security: return Strings::say("settingsTabSecurity");
+    case SettingsTab::general: return legacyStrings().say("settingsTabGeneral");
+    case SettingsTab::appearance: return legacyStrings().say("settingsTabAppearance");
+    case SettingsTab::files: return legacyStrings().say("settingsTabFiles");
+    case SettingsTab::security: return legacyStrings().say("settingsTabSecurity");
     }
     return {};
 }

@@ -169,14 +169,14 @@ void SettingsView::reauthorize(RecentFileSource source)
 
 void SettingsView::reportProblem()
 {
-    if (const std::optional<QUrl> mail = Strings::reportProblemMail();
+    if (const std::optional<QUrl> mail = legacyStrings().reportProblemMail();
         mail && m_services.openUrl && m_services.openUrl(*mail))
         return;
     if (m_services.clipboard)
-        m_services.clipboard->copy(Strings::reportProblemText(), false);
+        m_services.clipboard->copy(legacyStrings().reportProblemText(), false);
     if (m_services.alert)
-        m_services.alert(Strings::say("reportProblemButton"),
-                         Strings::say("reportProblemCopied", Strings::supportAddress()));
+        m_services.alert(legacyStrings().say("reportProblemButton"),
+                         legacyStrings().say("reportProblemCopied", Strings::supportAddress()));
 }
 
 void SettingsView::exportDrawer()

@@ -175,9 +175,9 @@ void ShortcutRecorder::hideEvent(QHideEvent* event)
 QString ShortcutRecorder::resetHelp() const
 {
     if (const auto refusal = m_preferences.resetBlocked(m_target))
-        return Strings::shortcutRefusal(*refusal);
+        return legacyStrings().shortcutRefusal(*refusal);
     const Shortcut chord = defaultShortcut(m_target);
-    return Strings::say("settingsResetShortcut", desktopChordText(KeyName::modifierGlyphs(chord.modifiers)
+    return legacyStrings().say("settingsResetShortcut", desktopChordText(KeyName::modifierGlyphs(chord.modifiers)
                                                                   + KeyName::keyLabel(chord.keyCode, m_layouts)));
 }
 
@@ -192,7 +192,7 @@ void ShortcutRecorder::refresh()
         mono.setFamily(QStringLiteral("monospace"));
         m_record->setFont(mono);
     } else {
-        m_record->setText(Strings::say("settingsRecordShortcut"));
+        m_record->setText(legacyStrings().say("settingsRecordShortcut"));
         m_record->setFont(SettingsStyle::font(13, scale()));
     }
     // Never narrower than its chord, whose modifiers are words here.
@@ -270,7 +270,7 @@ void ShortcutRecorder::handle(const KeyPress& event)
 
 void ShortcutRecorder::refuse(const KeyPress& event, std::uint32_t mods, Refusal refusal)
 {
-    m_refused = Refused{Shortcut{event.keyCode, mods}, Strings::shortcutRefusal(refusal)};
+    m_refused = Refused{Shortcut{event.keyCode, mods}, legacyStrings().shortcutRefusal(refusal)};
     if (m_popover)
         fillPopover();
 }
@@ -400,7 +400,7 @@ void ShortcutRecorder::fillPopover()
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(px(14, scale()), px(14, scale()), px(14, scale()), px(14, scale()));
     layout->setSpacing(px(10, scale()));
-    auto* title = new QLabel(Strings::say("settingsPressAShortcut"), popover);
+    auto* title = new QLabel(legacyStrings().say("settingsPressAShortcut"), popover);
     title->setFont(SettingsStyle::font(13, scale(), QFont::Medium));
     layout->addWidget(title, 0, Qt::AlignHCenter);
 
@@ -437,9 +437,9 @@ void ShortcutRecorder::fillPopover()
     auto* hints = new QHBoxLayout();
     hints->setSpacing(px(12, scale()));
     hints->addStretch(1);
-    hints->addWidget(footerHint(QStringLiteral("esc"), Strings::say("settingsEscToCancel"), scale(), popover));
+    hints->addWidget(footerHint(QStringLiteral("esc"), legacyStrings().say("settingsEscToCancel"), scale(), popover));
     if (m_preferences.shortcut(m_target).modifiers & KeyCodes::chordModifiers) {
-        QWidget* clear = footerHint(QStringLiteral("⌫"), Strings::say("settingsDeleteToClear"), scale(), popover);
+        QWidget* clear = footerHint(QStringLiteral("⌫"), legacyStrings().say("settingsDeleteToClear"), scale(), popover);
         clear->setObjectName(QStringLiteral("deleteHint"));
         hints->addWidget(clear);
     }
@@ -493,18 +493,18 @@ std::vector<ShortcutNotes::Line> ShortcutNotes::lines(std::optional<HotKeyProble
     if ((shortcut.modifiers & KeyCodes::chordModifiers) == 0)
         return result;
     if (desktop.none) {
-        result.push_back({Strings::say("shortcutDesktopNone"), true});
+        result.push_back({legacyStrings().say("shortcutDesktopNone"), true});
         return result;
     }
     if (problem)
-        result.push_back({Strings::shortcutProblem(*problem), *problem != HotKeyProblem::shared});
+        result.push_back({legacyStrings().shortcutProblem(*problem), *problem != HotKeyProblem::shared});
     if (desktop.binds && !problem) {
         if (desktop.trigger)
-            result.push_back({Strings::say("shortcutDesktopBound", *desktop.trigger), false});
-        result.push_back({Strings::say("shortcutDesktopConfirms"), false});
+            result.push_back({legacyStrings().say("shortcutDesktopBound", *desktop.trigger), false});
+        result.push_back({legacyStrings().say("shortcutDesktopConfirms"), false});
     }
     for (ShortcutPolicy::Warning warning : ShortcutPolicy::warnings(shortcut, system, commandCharacter))
-        result.push_back({Strings::shortcutWarning(warning), false});
+        result.push_back({legacyStrings().shortcutWarning(warning), false});
     return result;
 }
 

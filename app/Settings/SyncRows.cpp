@@ -157,31 +157,31 @@ QString SyncRows::state(const Facts& facts, Date now)
 {
     switch (facts.state.kind) {
     case Kind::off:
-        return Strings::say("syncStateOff");
+        return legacyStrings().say("syncStateOff");
     case Kind::idle:
         // The synced time is that of the last round that sent: after one
         // that held this computer's changes back it would claim too much.
         if (facts.heldBack)
-            return Strings::say("syncStateHeldBack");
-        return Strings::syncStateDone(facts.lastSyncedAt ? std::optional(when(*facts.lastSyncedAt, now))
+            return legacyStrings().say("syncStateHeldBack");
+        return legacyStrings().syncStateDone(facts.lastSyncedAt ? std::optional(when(*facts.lastSyncedAt, now))
                                                          : std::nullopt);
     case Kind::syncing:
-        return Strings::say("syncStateSyncing");
+        return legacyStrings().say("syncStateSyncing");
     case Kind::disconnected:
-        return Strings::say("syncStateDisconnected");
+        return legacyStrings().say("syncStateDisconnected");
     case Kind::failed:
         break;
     }
-    return Strings::say("syncStateFailed");
+    return legacyStrings().say("syncStateFailed");
 }
 
 QStringList SyncRows::details(const Facts& facts)
 {
     QStringList list;
     if (facts.deviceCount >= 1)
-        list << Strings::say("syncDevices", Strings::Count{facts.deviceCount});
+        list << legacyStrings().say("syncDevices", Strings::Count{facts.deviceCount});
     if (facts.pendingDownloads > 0)
-        list << Strings::say("syncDownloads", Strings::Count{facts.pendingDownloads});
+        list << legacyStrings().say("syncDownloads", Strings::Count{facts.pendingDownloads});
     return list;
 }
 
@@ -231,13 +231,13 @@ void SyncRows::buildOff(QVBoxLayout& layout, QWidget& body, const Facts& facts)
 {
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    auto* turnOn = new QPushButton(Strings::say("syncTurnOnButton"), &body);
+    auto* turnOn = new QPushButton(legacyStrings().say("syncTurnOnButton"), &body);
     turnOn->setObjectName(QStringLiteral("syncTurnOnButton"));
     turnOn->setEnabled(!facts.waitingForBackup);
     connect(turnOn, &QPushButton::clicked, this, [this] { post(&SyncRowsSource::enableInteractively); });
     row->addWidget(turnOn, 0, Qt::AlignVCenter);
     if (facts.hasEvents) {
-        auto* diagnostics = new QPushButton(Strings::say("syncDiagnosticsButton"), &body);
+        auto* diagnostics = new QPushButton(legacyStrings().say("syncDiagnosticsButton"), &body);
         diagnostics->setObjectName(QStringLiteral("syncDiagnosticsButton"));
         connect(diagnostics, &QPushButton::clicked, this,
                 [this] { post(&SyncRowsSource::showDiagnosticsInteractively); });
@@ -271,7 +271,7 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
                   "syncDetails"));
     if (facts.pendingSince) {
         QLabel* stuck =
-            named(SettingsStyle::line(Strings::say("syncDownloadsStuck"), SettingsStyle::orange(), m_scale, &body),
+            named(SettingsStyle::line(legacyStrings().say("syncDownloadsStuck"), SettingsStyle::orange(), m_scale, &body),
                   "syncDownloadsStuck");
         stuck->hide();
         m_stuck = stuck;
@@ -283,19 +283,19 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
     const bool newPassword = facts.passwordChangedElsewhere();
     if (newPassword)
         lines->addWidget(
-            named(SettingsStyle::line(Strings::say("syncNeedsNewPassword"), SettingsStyle::orange(), m_scale, &body),
+            named(SettingsStyle::line(legacyStrings().say("syncNeedsNewPassword"), SettingsStyle::orange(), m_scale, &body),
                   "syncNeedsNewPassword"));
     for (const QString& message : facts.messages)
         lines->addWidget(named(SettingsStyle::line(message, SettingsStyle::orange(), m_scale, &body), "syncMessage"));
     if (facts.needsSupport)
         lines->addWidget(named(
-            SettingsStyle::secondaryLine(Strings::say("syncSupportHint", Strings::supportAddress()), m_scale, &body),
+            SettingsStyle::secondaryLine(legacyStrings().say("syncSupportHint", Strings::supportAddress()), m_scale, &body),
             "syncSupportHint"));
     layout.addLayout(lines);
 
     auto* buttons = new FlowRow(10);
     auto button = [&](const char* key) {
-        auto* b = new QPushButton(Strings::say(key), &body);
+        auto* b = new QPushButton(legacyStrings().say(key), &body);
         b->setObjectName(QString::fromLatin1(key));
         buttons->addWidget(b);
         return b;

@@ -12,7 +12,7 @@ namespace {
 
 void BM_KeymapSearchPerKeystroke(benchmark::State& state)
 {
-    Strings::setLanguage(AppLanguage(state.range(0)));
+    legacyStrings().setLanguage(AppLanguage(state.range(0)));
     const auto display = Keymap::displayRule(QStringLiteral("⌥Space"), QStringLiteral("⌥⇧Space"));
     // The queries a user types letter by letter, words and chords.
     const QString queries[] = {QStringLiteral("c"),      QStringLiteral("co"),     QStringLiteral("cop"),

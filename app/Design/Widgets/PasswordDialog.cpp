@@ -117,12 +117,12 @@ void PasswordDialog::ask(const QString& reason, const QString& user, Handlers ha
 {
     m_handlers = std::move(handlers);
     clearPassword();
-    setWindowTitle(Strings::say("passwordDialogTitle"));
+    setWindowTitle(legacyStrings().say("passwordDialogTitle"));
     m_reason->setText(reason);
-    m_user->setText(Strings::say("passwordDialogUser", user));
-    m_password->setPlaceholderText(Strings::say("passwordDialogPassword"));
-    m_cancel->setText(Strings::say("passwordDialogCancel"));
-    m_ok->setText(Strings::say("passwordDialogOK"));
+    m_user->setText(legacyStrings().say("passwordDialogUser", user));
+    m_password->setPlaceholderText(legacyStrings().say("passwordDialogPassword"));
+    m_cancel->setText(legacyStrings().say("passwordDialogCancel"));
+    m_ok->setText(legacyStrings().say("passwordDialogOK"));
     restyle();
     show();
     raise();

@@ -105,7 +105,7 @@ public:
             m_icon = style()->standardIcon(QStyle::SP_FileIcon);
         m_name = info.fileName();
         m_kind = type.comment();
-        m_size = Strings::byteCount(info.size());
+        m_size = legacyStrings().byteCount(info.size());
         update();
     }
 

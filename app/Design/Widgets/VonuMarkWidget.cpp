@@ -14,7 +14,7 @@ namespace pelk {
 
 VonuMarkWidget::VonuMarkWidget(QWidget* parent) : QWidget(parent)
 {
-    setAccessibleName(Strings::say("logoAccessibilityLabel"));
+    setAccessibleName(legacyStrings().say("logoAccessibilityLabel"));
 }
 
 void VonuMarkWidget::setColour(QColor colour)
@@ -85,7 +85,7 @@ void VonuMarkWidget::paintEvent(QPaintEvent*)
 void VonuMarkWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        setAccessibleName(Strings::say("logoAccessibilityLabel"));
+        setAccessibleName(legacyStrings().say("logoAccessibilityLabel"));
     QWidget::changeEvent(event);
 }
 

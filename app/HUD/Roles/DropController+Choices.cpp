@@ -84,7 +84,7 @@ std::vector<int> DropController::dropChoices() const
 {
     const auto& drop = m_state.pendingDrop();
     const QString query = drop ? trimmedQuery(drop->cardQuery) : QString();
-    return dropChoiceIndex().choices(query, Strings::say("scratchTitle"), cameFromScratch(drop));
+    return dropChoiceIndex().choices(query, legacyStrings().say("scratchTitle"), cameFromScratch(drop));
 }
 
 void DropController::selectDropDestination(int chip)
@@ -178,7 +178,7 @@ void DropController::keepScratchpadText(const QString& text, const Uuid& handOve
         if (!drop) {
             if (!drops.m_host.isShown())
                 drops.m_host.showSearch(false);
-            drops.m_panel.flash(Strings::say("finishWritingFirst"), false, PanelActions::flashSeconds);
+            drops.m_panel.flash(legacyStrings().say("finishWritingFirst"), false, PanelActions::flashSeconds);
             return;
         }
         const std::string handed = text.toStdString();

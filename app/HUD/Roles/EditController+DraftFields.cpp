@@ -92,10 +92,10 @@ void EditController::toggleDraftFavorite(bool wholeCard)
     if (field) {
         bool& flag = draft.fields[*field].isFavorite;
         flag = !flag;
-        message = Strings::say(flag ? "fieldFavoriteOnSave" : "notFieldFavoriteOnSave");
+        message = legacyStrings().say(flag ? "fieldFavoriteOnSave" : "notFieldFavoriteOnSave");
     } else {
         draft.isFavorite = !draft.isFavorite;
-        message = Strings::say(draft.isFavorite ? "favoriteOnSave" : "notFavoriteOnSave");
+        message = legacyStrings().say(draft.isFavorite ? "favoriteOnSave" : "notFavoriteOnSave");
     }
     m_state.setDraft(std::move(draft));
     m_panel.flash(message, false, flashSeconds);
@@ -105,7 +105,7 @@ void EditController::toggleDraftSensitive()
 {
     changeFocusedField([](DraftField& field) {
         field.isSensitive = !field.isSensitive;
-        return Strings::say(field.isSensitive ? "hiddenByDefault" : "shownByDefault");
+        return legacyStrings().say(field.isSensitive ? "hiddenByDefault" : "shownByDefault");
     });
 }
 
@@ -114,7 +114,7 @@ void EditController::cycleDraftFieldType(int step)
     changeFocusedField([step](DraftField& field) {
         field.type = cycledFieldType(field.type, step);
         field.typeIsSettled = true;
-        return Strings::say("fieldTypeIsNow", Strings::fieldTypeName(field.type));
+        return legacyStrings().say("fieldTypeIsNow", legacyStrings().fieldTypeName(field.type));
     });
 }
 

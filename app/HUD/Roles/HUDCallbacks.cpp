@@ -29,10 +29,10 @@ void settleScratchIntake(PanelActions& panel, const QPointer<QObject>& alive, co
     if (!alive)
         return;
     if (kept < 1) {
-        panel.flash(message.value_or(Strings::say("couldNotPutInScratch")), false, PanelActions::flashSeconds);
+        panel.flash(message.value_or(legacyStrings().say("couldNotPutInScratch")), false, PanelActions::flashSeconds);
         return;
     }
-    panel.flash(Strings::say("copiedToScratch", displayName), false, PanelActions::flashSeconds);
+    panel.flash(legacyStrings().say("copiedToScratch", displayName), false, PanelActions::flashSeconds);
     panel.refreshDefaultList();
 }
 

@@ -119,7 +119,7 @@ void HUDController::wire()
             [nextTurn] { nextTurn([](HUDController& hud) { hud.m_presenter->applyInterfaceSize(); }); });
     connect(&preferences, &Preferences::languageChanged, this, [nextTurn] {
         nextTurn([](HUDController& hud) {
-            hud.m_state->setLanguage(Strings::language());
+            hud.m_state->setLanguage(legacyStrings().language());
             hud.m_state->setShortcutHint(hud.m_env.preferences.shortcutHint());
             hud.m_presenter->updateFrame();
         });

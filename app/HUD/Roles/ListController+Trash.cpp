@@ -17,7 +17,7 @@ bool isEmpty(const TrashList& trash) { return !trash || trash->empty(); }
 void ListController::showTrash()
 {
     if (isEmpty(m_store.trashed())) {
-        m_panel.flash(Strings::say("trashIsEmpty"), false, flashSeconds);
+        m_panel.flash(legacyStrings().say("trashIsEmpty"), false, flashSeconds);
         return;
     }
     m_state.setScreen(HUDScreen::trash);
@@ -37,10 +37,10 @@ void ListController::restoreSelection()
         return;
     const StashCard& card = trashed->trashed->card;
     if (!m_store.restore(card.id)) {
-        m_panel.flash(Strings::say("couldNotRestore"), false, flashSeconds);
+        m_panel.flash(legacyStrings().say("couldNotRestore"), false, flashSeconds);
         return;
     }
-    refreshTrash(Strings::say("restored", QString::fromStdString(card.title)));
+    refreshTrash(legacyStrings().say("restored", QString::fromStdString(card.title)));
 }
 
 void ListController::purgeSelection()
@@ -52,15 +52,15 @@ void ListController::purgeSelection()
     const StashCard& card = trashed->trashed->card;
     const QString title = QString::fromStdString(card.title);
     if (m_state.purgeArmed() != card.id) {
-        armWith(Strings::say("armPurge", title), [&] { m_state.setPurgeArmed(card.id); });
+        armWith(legacyStrings().say("armPurge", title), [&] { m_state.setPurgeArmed(card.id); });
         return;
     }
     m_state.disarm();
     if (!m_store.purge(card.id)) {
-        m_panel.flash(Strings::say("couldNotDeleteCard"), false, flashSeconds);
+        m_panel.flash(legacyStrings().say("couldNotDeleteCard"), false, flashSeconds);
         return;
     }
-    refreshTrash(Strings::say("deletedPermanently", title));
+    refreshTrash(legacyStrings().say("deletedPermanently", title));
 }
 
 void ListController::emptyTrash()
@@ -69,16 +69,16 @@ void ListController::emptyTrash()
         return;
     if (!m_state.emptyTrashArmed()) {
         const auto count = static_cast<std::int64_t>(m_store.trashed()->size());
-        armWith(Strings::say("armEmptyTrash", Strings::say("cards", Strings::Count{count})),
+        armWith(legacyStrings().say("armEmptyTrash", legacyStrings().say("cards", Strings::Count{count})),
                 [&] { m_state.setEmptyTrashArmed(true); });
         return;
     }
     m_state.disarm();
     if (!m_store.emptyTrash()) {
-        m_panel.flash(Strings::say("couldNotEmptyTrash"), false, flashSeconds);
+        m_panel.flash(legacyStrings().say("couldNotEmptyTrash"), false, flashSeconds);
         return;
     }
-    refreshTrash(Strings::say("trashEmptied"));
+    refreshTrash(legacyStrings().say("trashEmptied"));
 }
 
 void ListController::refreshTrash(const QString& message)

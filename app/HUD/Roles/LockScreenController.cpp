@@ -81,7 +81,7 @@ void LockScreenController::lockNow()
         m_lock.announce(AppLock::ShutCause::byHand);
         if (!m_host.isShown())
             m_host.showSearch(false);
-        m_panel.flash(Strings::say("lockUnavailable"), false, 4);
+        m_panel.flash(legacyStrings().say("lockUnavailable"), false, 4);
         return;
     }
     m_panel.dismiss(true, false);

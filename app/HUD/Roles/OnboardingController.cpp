@@ -227,7 +227,7 @@ void OnboardingController::trashOnboardingSamples()
         if (!m_store.card(id))
             continue;
         if (!m_store.deleteCard(id)) {
-            m_panel.flash(Strings::say("couldNotDeleteCard"), false, PanelActions::flashSeconds);
+            m_panel.flash(legacyStrings().say("couldNotDeleteCard"), false, PanelActions::flashSeconds);
             return;
         }
     }

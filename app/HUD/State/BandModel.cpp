@@ -30,7 +30,7 @@ QString searchCounts(const BandInputs& inputs)
 {
     if (trimmed(inputs.query, isSpaceOrTab).isEmpty()) {
         const std::size_t total = inputs.cards ? inputs.cards->size() : 0;
-        return total == 0 ? Strings::say("nothingYet") : Strings::say("cards", Strings::Count{std::int64_t(total)});
+        return total == 0 ? legacyStrings().say("nothingYet") : legacyStrings().say("cards", Strings::Count{std::int64_t(total)});
     }
     std::int64_t fields = 0;
     std::int64_t files = 0;
@@ -48,21 +48,21 @@ QString searchCounts(const BandInputs& inputs)
     }
     QStringList parts;
     if (fields > 0)
-        parts.append(Strings::say("fields", Strings::Count{fields}));
+        parts.append(legacyStrings().say("fields", Strings::Count{fields}));
     if (files > 0)
-        parts.append(Strings::say("files", Strings::Count{files}));
+        parts.append(legacyStrings().say("files", Strings::Count{files}));
     if (cards > 0)
-        parts.append(Strings::say("cards", Strings::Count{cards}));
-    return parts.isEmpty() ? Strings::say("nothingYet") : parts.join(dot);
+        parts.append(legacyStrings().say("cards", Strings::Count{cards}));
+    return parts.isEmpty() ? legacyStrings().say("nothingYet") : parts.join(dot);
 }
 
 QString capturePreview(const BandInputs& inputs)
 {
     const QString text = trimmed(inputs.capture, isSpaceOrBreak);
     if (text.isEmpty())
-        return Strings::say("staysOnThisMac");
+        return legacyStrings().say("staysOnThisMac");
     if (inputs.scratchEdit)
-        return Strings::say("scratchTitle");
+        return legacyStrings().say("scratchTitle");
     StashCard card;
     if (inputs.captureParser) {
         card = inputs.captureParser(text);
@@ -70,7 +70,7 @@ QString capturePreview(const BandInputs& inputs)
         card.title = text.section(QLatin1Char('\n'), 0, 0).toStdString();
     }
     const QString title = Band::prefixWithEllipsis(QString::fromStdString(card.title), 18);
-    return title + dot + Strings::say("fields", Strings::Count{std::int64_t(card.fields.size())});
+    return title + dot + legacyStrings().say("fields", Strings::Count{std::int64_t(card.fields.size())});
 }
 
 } // namespace
@@ -97,10 +97,10 @@ QString editTitle(const EditDraft* draft)
     if (!draft)
         return {};
     if (draft->isNew())
-        return Strings::say("newCard");
+        return legacyStrings().say("newCard");
     if (!draft->title.empty())
-        return Strings::say("editingCard", QString::fromStdString(draft->title));
-    return Strings::say("editCard");
+        return legacyStrings().say("editingCard", QString::fromStdString(draft->title));
+    return legacyStrings().say("editCard");
 }
 
 QString trailingText(const BandInputs& inputs, HUDScreen rendered)
@@ -112,9 +112,9 @@ QString trailingText(const BandInputs& inputs, HUDScreen rendered)
     case HUDScreen::capture:
         return capturePreview(inputs);
     case HUDScreen::trash:
-        return Strings::say("cards", Strings::Count{std::int64_t(inputs.trashedCount)});
+        return legacyStrings().say("cards", Strings::Count{std::int64_t(inputs.trashedCount)});
     default:
-        return Strings::say("staysOnThisMac");
+        return legacyStrings().say("staysOnThisMac");
     }
 }
 
@@ -128,7 +128,7 @@ BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered)
         for (const auto& field : inputs.draft->fields)
             if (!trimmed(QString::fromStdString(field.value), isSpaceOrBreak).isEmpty())
                 ++filled;
-        const QString counts = Strings::say("fields", Strings::Count{filled});
+        const QString counts = legacyStrings().say("fields", Strings::Count{filled});
         if (inputs.draft->isFavorite)
             return {QString(), true, dot + counts};
         return {counts, false, QString()};
@@ -140,11 +140,11 @@ BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered)
             const std::int64_t items = inputs.scratch ? std::int64_t(inputs.scratch->fields.size() +
                                                                      inputs.scratch->attachments.size())
                                                       : 0;
-            return {Strings::say("scratchItems", Strings::Count{items}), false, QString()};
+            return {legacyStrings().say("scratchItems", Strings::Count{items}), false, QString()};
         }
         if (inputs.openCard->isFavorite)
-            return {QString(), true, dot + countsText(*inputs.openCard)};
-        return {countsText(*inputs.openCard), false, QString()};
+            return {QString(), true, dot + countsText(legacyStrings(), *inputs.openCard)};
+        return {countsText(legacyStrings(), *inputs.openCard), false, QString()};
     }
     case HUDScreen::allCards: {
         const std::int64_t total = inputs.cards ? std::int64_t(inputs.cards->size()) : 0;
@@ -153,7 +153,7 @@ BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered)
             for (const SharedCard& card : *inputs.cards)
                 if (card && card->isFavorite)
                     ++favourites;
-        BandModel::Meta meta{Strings::say("cards", Strings::Count{total}), false, QString()};
+        BandModel::Meta meta{legacyStrings().say("cards", Strings::Count{total}), false, QString()};
         if (favourites > 0) {
             meta.before += dot;
             meta.pinned = true;
@@ -182,18 +182,18 @@ BandModel bandModel(const BandInputs& inputs)
                          {QStringLiteral("gearshape"), BandModel::Action::settings}};
         break;
     case HUDScreen::locked:
-        model.title = Strings::say("lockedTitle");
+        model.title = legacyStrings().say("lockedTitle");
         break;
     case HUDScreen::allCards:
         model.leading = BandModel::Leading::backAndTitle;
         model.back = BandModel::Back::toSearch;
-        model.title = Strings::say("allCards");
+        model.title = legacyStrings().say("allCards");
         break;
     case HUDScreen::card:
         model.leading = BandModel::Leading::backAndTitle;
         model.back = BandModel::Back::leaveCard;
         if (inputs.openCard) {
-            model.title = inputs.openCard->isScratch() ? Strings::say("scratchTitle")
+            model.title = inputs.openCard->isScratch() ? legacyStrings().say("scratchTitle")
                                                        : QString::fromStdString(inputs.openCard->title);
             if (inputs.openCard->subtitle)
                 model.subtitle = QString::fromStdString(*inputs.openCard->subtitle);
@@ -204,23 +204,23 @@ BandModel bandModel(const BandInputs& inputs)
         if (inputs.dropCardQuery)
             model.leading = BandModel::Leading::dropField;
         else
-            model.title = Strings::say("keepThisInPelk");
+            model.title = legacyStrings().say("keepThisInPelk");
         break;
     case HUDScreen::edit:
         model.title = Band::editTitle(inputs.draft);
         break;
     case HUDScreen::capture:
-        model.title = inputs.scratchEdit ? Strings::say("scratchEditTitle") : Strings::say("keepThisInPelk");
+        model.title = inputs.scratchEdit ? legacyStrings().say("scratchEditTitle") : legacyStrings().say("keepThisInPelk");
         break;
     case HUDScreen::trash:
         model.leading = BandModel::Leading::backAndTitle;
         model.back = BandModel::Back::toSearch;
-        model.title = Strings::say("trash");
+        model.title = legacyStrings().say("trash");
         break;
     case HUDScreen::templates:
         model.leading = BandModel::Leading::backAndTitle;
         model.back = BandModel::Back::leaveTemplates;
-        model.title = Strings::say("templatesTitle");
+        model.title = legacyStrings().say("templatesTitle");
         break;
     }
     model.meta = Band::trailingMeta(inputs, rendered);

@@ -26,30 +26,30 @@ QString footerLeading(const FooterInputs& in)
     if (!in.hasOpenCard)
         return QString();
     if (in.isScratch)
-        return Strings::say(isAttachment(in.selected) ? "scratchFooterOnFile" : "scratchFooterOnText");
+        return legacyStrings().say(isAttachment(in.selected) ? "scratchFooterOnFile" : "scratchFooterOnText");
     if (isAttachment(in.selected))
-        return Strings::say("cardFooterOnFile");
+        return legacyStrings().say("cardFooterOnFile");
     if (const StashField* field = selectedField(in.selected)) {
         if (field->isSensitive) {
             std::optional<std::int64_t> seconds;
             if (in.clearing.enabled && std::isfinite(in.clearing.seconds))
                 seconds = std::llround(in.clearing.seconds);
-            return Strings::cardFooterOnSensitiveField(seconds);
+            return legacyStrings().cardFooterOnSensitiveField(seconds);
         }
         if (const char* action = traits(field->type).openActionKey)
-            return Strings::say("cardFooterOnOpenableField", Strings::say(action));
-        return Strings::say("cardFooterFields");
+            return legacyStrings().say("cardFooterOnOpenableField", legacyStrings().say(action));
+        return legacyStrings().say("cardFooterFields");
     }
     if (!in.selected)
-        return Strings::say("cardFooterEmpty");
-    return Strings::say("cardFooterFields");
+        return legacyStrings().say("cardFooterEmpty");
+    return legacyStrings().say("cardFooterFields");
 }
 
 QString footerTrailing(const HUDRow* selected)
 {
     const StashField* field = selectedField(selected);
     if (field && field->isSensitive)
-        return Strings::say("revealHint", QStringLiteral("10"));
+        return legacyStrings().say("revealHint", QStringLiteral("10"));
     return QStringLiteral("esc");
 }
 
@@ -70,8 +70,8 @@ int soleImageRow(const HUDRowList& rows, const Uuid& imageID)
 QString noteText(bool fieldIsSensitive, const Store::Overwritten& entry)
 {
     if (fieldIsSensitive && entry.name == "value")
-        return Strings::say("syncOverwrittenHidden");
-    return Strings::say("syncOverwritten", QString::fromStdString(entry.value));
+        return legacyStrings().say("syncOverwrittenHidden");
+    return legacyStrings().say("syncOverwritten", QString::fromStdString(entry.value));
 }
 
 } // namespace pelk::CardScreenLogic

@@ -22,8 +22,8 @@ std::optional<QString> headerTrailing(std::size_t chipCount, std::size_t cardCou
 {
     if (chipCount <= visibleRows)
         return std::nullopt;
-    return Strings::say("cards", Strings::Count{std::int64_t(cardCount)}) + QStringLiteral(" · ") +
-           Strings::say("typeToFilter");
+    return legacyStrings().say("cards", Strings::Count{std::int64_t(cardCount)}) + QStringLiteral(" · ") +
+           legacyStrings().say("typeToFilter");
 }
 
 double headerTrailingOpacity(const std::optional<PendingDrop>& drop)
@@ -45,13 +45,13 @@ Lines lines(const PendingDrop& drop)
         const QString meta = QString::fromStdString(file.metaLabel());
         out.files.push_back(FileLine{.file = file,
                                      .isOnly = isOnly,
-                                     .meta = isOnly ? Strings::say("droppedFromFinder", meta) : meta,
+                                     .meta = isOnly ? legacyStrings().say("droppedFromFinder", meta) : meta,
                                      .namesRemoveKey = file == drop.attachments.back()});
     }
     if (drop.attachments.size() > 3)
         out.moreFiles = std::int64_t(drop.attachments.size() - 3);
     if (!drop.attachments.empty() && !isOnly)
-        out.summary = Strings::say("droppedFromFinder", drop.summaryLabel());
+        out.summary = legacyStrings().say("droppedFromFinder", drop.summaryLabel());
     if (drop.text)
         out.text = TextLine{.text = QString::fromStdString(*drop.text),
                             .characters = std::int64_t(Unicode::characterCount(*drop.text)),
@@ -65,12 +65,12 @@ RowTexts rowTexts(int chip, const std::vector<SharedCard>& cards, std::optional<
                   const std::optional<PendingDrop>& drop)
 {
     if (scratchChip && *scratchChip == chip)
-        return {Strings::say("scratchTitle"), {}};
+        return {legacyStrings().say("scratchTitle"), {}};
     if (chip >= 0 && std::size_t(chip) < cards.size() && cards[std::size_t(chip)]) {
         const StashCard& card = *cards[std::size_t(chip)];
-        return {QString::fromStdString(card.title), countsText(card)};
+        return {QString::fromStdString(card.title), countsText(legacyStrings(), card)};
     }
-    return {Strings::say("newCardChip"), drop ? trimmedQuery(drop->cardQuery) : QString()};
+    return {legacyStrings().say("newCardChip"), drop ? trimmedQuery(drop->cardQuery) : QString()};
 }
 
 Footer footer(const std::optional<PendingDrop>& drop,
@@ -78,32 +78,32 @@ Footer footer(const std::optional<PendingDrop>& drop,
 {
     using Kind = PendingDrop::Destination::Kind;
     if (!drop)
-        return {Strings::say("dropToContinue"), std::nullopt};
+        return {legacyStrings().say("dropToContinue"), std::nullopt};
     const bool offersAction = !drop->isSaving && !destinationIsGone;
     const bool naming = drop->isTextOnly() && drop->destination && drop->destination->kind == Kind::newCard;
     if (naming)
-        return {Strings::say("dropFooterNaming"),
-                offersAction ? std::optional(Strings::say("nameAction")) : std::nullopt};
+        return {legacyStrings().say("dropFooterNaming"),
+                offersAction ? std::optional(legacyStrings().say("nameAction")) : std::nullopt};
     if (!drop->destination)
-        return {Strings::say("dropDestinationGone"), std::nullopt};
+        return {legacyStrings().say("dropDestinationGone"), std::nullopt};
     QString name;
     switch (drop->destination->kind) {
     case Kind::card: {
         const std::optional<QString> title = cardTitle ? cardTitle(drop->destination->cardID) : std::nullopt;
         if (!title)
-            return {Strings::say("dropDestinationGone"), std::nullopt};
+            return {legacyStrings().say("dropDestinationGone"), std::nullopt};
         name = *title;
         break;
     }
     case Kind::newCard:
-        name = Strings::say("aNewCard");
+        name = legacyStrings().say("aNewCard");
         break;
     case Kind::scratch:
-        name = Strings::say("scratchTitle");
+        name = legacyStrings().say("scratchTitle");
         break;
     }
-    return {Strings::dropFooter(name, itemCount(*drop) > 1),
-            offersAction ? std::optional(Strings::say("saveAction")) : std::nullopt};
+    return {legacyStrings().dropFooter(name, itemCount(*drop) > 1),
+            offersAction ? std::optional(legacyStrings().say("saveAction")) : std::nullopt};
 }
 
 double revealOffset(double offset, double viewportHeight, double rowTop, double rowSpan)

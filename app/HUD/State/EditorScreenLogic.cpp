@@ -10,19 +10,19 @@ namespace pelk::EditorScreenLogic {
 QString editFooterKey(const std::optional<EditFocus>& focus)
 {
     if (!focus)
-        return Strings::say("editFooter");
+        return legacyStrings().say("editFooter");
     switch (focus->kind()) {
     case EditFocus::Kind::fieldName:
-        return Strings::say("editFooterOnField");
+        return legacyStrings().say("editFooterOnField");
     case EditFocus::Kind::fieldValue:
-        return Strings::say("editFooterOnValue");
+        return legacyStrings().say("editFooterOnValue");
     case EditFocus::Kind::attachment:
-        return Strings::say("editFooterOnFile");
+        return legacyStrings().say("editFooterOnFile");
     case EditFocus::Kind::title:
     case EditFocus::Kind::keywords:
         break;
     }
-    return Strings::say("editFooter");
+    return legacyStrings().say("editFooter");
 }
 
 PanelBodyLogic::Target scrollTarget(const EditFocus& rowFocus)
@@ -109,12 +109,12 @@ bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 QString captureFooter(const QString& capture, bool isScratchEdit, bool modelAvailable)
 {
     if (isScratchEdit)
-        return Strings::say("scratchEditFooter");
+        return legacyStrings().say("scratchEditFooter");
     if (isBlank(capture))
-        return Strings::say("captureFooterEmpty");
-    QString keys = Strings::say("captureFooter") + Strings::say("captureFooterScratch");
+        return legacyStrings().say("captureFooterEmpty");
+    QString keys = legacyStrings().say("captureFooter") + legacyStrings().say("captureFooterScratch");
     if (modelAvailable)
-        keys += Strings::say("captureFooterOnDevice");
+        keys += legacyStrings().say("captureFooterOnDevice");
     return keys;
 }
 

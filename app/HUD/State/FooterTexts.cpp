@@ -48,15 +48,15 @@ std::string_view firstLine(std::string_view text)
 QString dropFailure(std::size_t fileCount)
 {
     if (fileCount == 0)
-        return Strings::say("couldNotSaveDrop");
-    return fileCount == 1 ? Strings::say("couldNotSaveFiles.one") : Strings::say("couldNotSaveFiles.other");
+        return legacyStrings().say("couldNotSaveDrop");
+    return fileCount == 1 ? legacyStrings().say("couldNotSaveFiles.one") : legacyStrings().say("couldNotSaveFiles.other");
 }
 
 QString scratchLabel(const StashField& field)
 {
     const std::string_view line = firstLine(field.value);
     if (line.empty())
-        return Strings::say("scratchText");
+        return legacyStrings().say("scratchText");
     if (Unicode::characterCount(line) <= labelCharacters)
         return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     const std::string_view shown = Unicode::firstCharacters(line, labelCharacters);

@@ -422,7 +422,7 @@ void HUDKeyTables::openExternalFile(const RecentFile& file)
     if (m_actions.files.openFile(file.url))
         m_actions.panel.dismiss(false, false);
     else
-        m_actions.panel.flash(Strings::say("couldNotOpenFile"), false, HUDActions::flashSeconds);
+        m_actions.panel.flash(legacyStrings().say("couldNotOpenFile"), false, HUDActions::flashSeconds);
 }
 
 void HUDKeyTables::togglePinned()
@@ -430,9 +430,9 @@ void HUDKeyTables::togglePinned()
     const bool pinned = !m_actions.panel.isPinned();
     m_actions.panel.setPinned(pinned);
     if (pinned)
-        m_actions.panel.flash(Strings::say("held"), true, HUDActions::flashSeconds);
+        m_actions.panel.flash(legacyStrings().say("held"), true, HUDActions::flashSeconds);
     else
-        m_actions.panel.flash(Strings::say("released"), false, HUDActions::flashSeconds);
+        m_actions.panel.flash(legacyStrings().say("released"), false, HUDActions::flashSeconds);
 }
 
 bool HUDKeyTables::handleQueryFieldCommand(const FieldCommand& command)

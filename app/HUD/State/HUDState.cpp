@@ -34,7 +34,7 @@ const SharedRowList& emptyRows()
 
 HUDState::Presentation HUDState::Presentation::current(const Preferences& preferences)
 {
-    return {preferences.shortcutHint(), preferences.uiScale(), Strings::language()};
+    return {preferences.shortcutHint(), preferences.uiScale(), legacyStrings().language()};
 }
 
 HUDState::HUDState(MainQueue& queue, Presentation initial, QObject* parent)

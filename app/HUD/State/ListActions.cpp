@@ -21,7 +21,7 @@ void copySelectedText(ListActions& list, PanelActions& panel, const QString& tex
             onboarding->copiedField();
         list.recordUse(valueOf->id);
     }
-    panel.flash(Strings::say("copied"), false, PanelActions::flashSeconds);
+    panel.flash(legacyStrings().say("copied"), false, PanelActions::flashSeconds);
 }
 
 } // namespace pelk

@@ -55,32 +55,32 @@ QString instruction(const OnboardingInputs& in)
 {
     switch (in.step.value_or(OnboardingStep::done)) {
     case OnboardingStep::showPanel:
-        return Strings::onboardingShowPanel(in.shortcutDisplay, in.topEdgeEnabled);
+        return legacyStrings().onboardingShowPanel(in.shortcutDisplay, in.topEdgeEnabled);
     case OnboardingStep::welcome:
-        return Strings::say("onboardingWelcome");
+        return legacyStrings().say("onboardingWelcome");
     case OnboardingStep::drawer:
-        return Strings::say("onboardingDrawer");
+        return legacyStrings().say("onboardingDrawer");
     case OnboardingStep::cards:
         if (in.anySampleLive)
-            return Strings::onboardingCards(Strings::OnboardingPractice::samples);
-        return Strings::onboardingCards(in.storeHasCards ? Strings::OnboardingPractice::existing
+            return legacyStrings().onboardingCards(Strings::OnboardingPractice::samples);
+        return legacyStrings().onboardingCards(in.storeHasCards ? Strings::OnboardingPractice::existing
                                                          : Strings::OnboardingPractice::empty);
     case OnboardingStep::searchAndCopy:
         if (in.screen == HUDScreen::card)
-            return in.openCardLiveID == in.firstSampleID ? Strings::say("onboardingCopyField.company")
-                                                         : Strings::say("onboardingCopyField");
-        return in.firstSampleID && in.firstSampleLive ? Strings::say("onboardingSearch")
-                                                      : Strings::say("onboardingSearchExisting");
+            return in.openCardLiveID == in.firstSampleID ? legacyStrings().say("onboardingCopyField.company")
+                                                         : legacyStrings().say("onboardingCopyField");
+        return in.firstSampleID && in.firstSampleLive ? legacyStrings().say("onboardingSearch")
+                                                      : legacyStrings().say("onboardingSearchExisting");
     case OnboardingStep::createCard:
         if (in.screen == HUDScreen::templates)
-            return Strings::say("onboardingChooseTemplate");
+            return legacyStrings().say("onboardingChooseTemplate");
         if (in.screen == HUDScreen::edit)
-            return Strings::say("onboardingSaveCard");
-        return Strings::say("onboardingCreateCard");
+            return legacyStrings().say("onboardingSaveCard");
+        return legacyStrings().say("onboardingCreateCard");
     case OnboardingStep::tips:
-        return Strings::onboardingTips(in.scratchpadShortcutDisplay);
+        return legacyStrings().onboardingTips(in.scratchpadShortcutDisplay);
     case OnboardingStep::backup:
-        return Strings::say("onboardingBackupSync");
+        return legacyStrings().say("onboardingBackupSync");
     case OnboardingStep::finish:
     case OnboardingStep::done:
         break;
@@ -97,12 +97,12 @@ std::optional<Button> backButton(const OnboardingInputs& in)
 {
     if (in.step == OnboardingStep::showPanel)
         return std::nullopt;
-    return Button{Action::back, Strings::say("onboardingBack"), arrow(in, "⌘←"), Style::quiet, true, 10.5};
+    return Button{Action::back, legacyStrings().say("onboardingBack"), arrow(in, "⌘←"), Style::quiet, true, 10.5};
 }
 
 Button backupButton()
 {
-    return Button{Action::backup, Strings::say("onboardingBackup"), QStringLiteral("⌘,"), Style::plain, true, 0};
+    return Button{Action::backup, legacyStrings().say("onboardingBackup"), QStringLiteral("⌘,"), Style::plain, true, 0};
 }
 
 } // namespace
@@ -118,19 +118,19 @@ OnboardingRowModel onboardingRowModel(const OnboardingInputs& in)
     model.currentIndex = found == lessons.end() ? 0 : int(found - lessons.begin());
     model.position = model.currentIndex + 1;
     model.lessonCount = int(lessons.size());
-    model.label = in.sensitive ? Strings::say("onboardingProtectionLabel") : Strings::say("onboardingGuide");
+    model.label = in.sensitive ? legacyStrings().say("onboardingProtectionLabel") : legacyStrings().say("onboardingGuide");
     model.showsProgress = !in.sensitive;
     if (!in.sensitive && in.step != OnboardingStep::finish)
-        model.skip = Button{Action::skipTour, Strings::say("onboardingSkip"), QStringLiteral("⌘."), Style::quiet,
+        model.skip = Button{Action::skipTour, legacyStrings().say("onboardingSkip"), QStringLiteral("⌘."), Style::quiet,
                             true, 10};
 
     if (in.sensitive) {
-        model.title = Strings::say("onboardingProtectionTitle");
+        model.title = legacyStrings().say("onboardingProtectionTitle");
         model.symbol = QStringLiteral("lock.shield");
-        model.instruction = Strings::say("onboardingSensitive");
+        model.instruction = legacyStrings().say("onboardingSensitive");
     } else {
         const auto [title, symbol] = titleAndSymbol(in.step);
-        model.title = Strings::say(title);
+        model.title = legacyStrings().say(title);
         model.symbol = QString::fromLatin1(symbol);
         if (in.step != OnboardingStep::finish)
             model.instruction = instruction(in);
@@ -140,21 +140,21 @@ OnboardingRowModel onboardingRowModel(const OnboardingInputs& in)
     if (in.sensitive) {
         model.part = OnboardingRowModel::ActionPart::protection;
         if (!in.appLockEnabled)
-            model.leading.push_back(Button{Action::enableLock, Strings::say("onboardingEnableLock"),
+            model.leading.push_back(Button{Action::enableLock, legacyStrings().say("onboardingEnableLock"),
                                            QStringLiteral("⇧⌘U"), Style::plain, in.canEnableLock, 0});
         if (!in.automaticBackupEnabled)
             model.leading.push_back(backupButton());
         model.trailing.push_back(
-            Button{Action::later, Strings::say("onboardingLater"), QStringLiteral("⌘."), Style::quiet, true, 10.5});
+            Button{Action::later, legacyStrings().say("onboardingLater"), QStringLiteral("⌘."), Style::quiet, true, 10.5});
     } else if (in.step == OnboardingStep::finish) {
         model.part = OnboardingRowModel::ActionPart::finish;
-        model.leading.push_back(Button{Action::removeSamples, Strings::say("onboardingRemoveSamples"),
+        model.leading.push_back(Button{Action::removeSamples, legacyStrings().say("onboardingRemoveSamples"),
                                        QStringLiteral("⇧⌘X"), Style::plain, in.anySampleLive, 0});
         model.showsSamplesNote = true;
         if (auto back = backButton(in))
             model.trailing.push_back(*back);
         model.trailing.push_back(
-            Button{Action::done, Strings::say("onboardingDone"), arrow(in, "⌘→"), Style::prominent, true, 0});
+            Button{Action::done, legacyStrings().say("onboardingDone"), arrow(in, "⌘→"), Style::prominent, true, 0});
     } else {
         model.part = OnboardingRowModel::ActionPart::steps;
         if (auto back = backButton(in))
@@ -163,7 +163,7 @@ OnboardingRowModel onboardingRowModel(const OnboardingInputs& in)
             model.trailing.push_back(backupButton());
         const bool reading = in.step && isReading(in.step);
         model.trailing.push_back(Button{Action::forward,
-                                        reading ? Strings::say("onboardingContinue") : Strings::say("onboardingSkipStep"),
+                                        reading ? legacyStrings().say("onboardingContinue") : legacyStrings().say("onboardingSkipStep"),
                                         arrow(in, "⌘→"), reading ? Style::prominent : Style::plain, true, 0});
     }
     return model;

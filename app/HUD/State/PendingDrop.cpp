@@ -77,7 +77,7 @@ bool PendingDrop::isSingle() const
 
 QString PendingDrop::summaryLabel() const
 {
-    const QString count = Strings::say("files", Strings::Count{static_cast<std::int64_t>(attachments.size())});
+    const QString count = legacyStrings().say("files", Strings::Count{static_cast<std::int64_t>(attachments.size())});
     std::int64_t bytes = 0;
     for (const PendingAttachment& file : attachments)
         bytes += file.byteSize;
@@ -92,7 +92,7 @@ std::string PendingDrop::suggestedCardTitle(const Clock& clock) const
         if (const StashAttachment* file = scratchFile())
             return file->title;
     }
-    return Strings::say("filesOnDay", mediumDate(clock.now(), Strings::language())).toStdString();
+    return legacyStrings().say("filesOnDay", mediumDate(clock.now(), legacyStrings().language())).toStdString();
 }
 
 } // namespace pelk

@@ -29,17 +29,17 @@ QString sensitive(const QString& text, std::optional<std::int64_t> clearingAfter
 {
     QString result = withoutClausesLedBy(text, QStringLiteral("⌘Y"));
     if (clearingAfter)
-        result += (result.isEmpty() ? QString() : separator) + Strings::say("sensitiveCopyHint", *clearingAfter);
+        result += (result.isEmpty() ? QString() : separator) + legacyStrings().say("sensitiveCopyHint", *clearingAfter);
     return result;
 }
 
 QString fieldHints(const HUDRow::Field& row, std::optional<std::int64_t> clearingAfter)
 {
     if (row.cardID == StashCard::scratchID())
-        return Strings::say("searchFooterOnScratchText");
+        return legacyStrings().say("searchFooterOnScratchText");
     const char* action = traits(row.field.type).openActionKey;
-    const QString text = action ? Strings::say("searchFooterOnOpenableField", Strings::say(action))
-                                : Strings::say("searchFooterOnField");
+    const QString text = action ? legacyStrings().say("searchFooterOnOpenableField", legacyStrings().say(action))
+                                : legacyStrings().say("searchFooterOnField");
     return row.field.isSensitive ? sensitive(text, clearingAfter) : text;
 }
 
@@ -48,21 +48,21 @@ QString fieldHints(const HUDRow::Field& row, std::optional<std::int64_t> clearin
 QString rowHints(const HUDRow* selected, bool hasRows, std::optional<std::int64_t> clearingAfter)
 {
     if (!hasRows)
-        return Strings::say("searchFooterNoMatches");
+        return legacyStrings().say("searchFooterNoMatches");
     if (selected == nullptr)
-        return Strings::say("searchFooterOnField");
+        return legacyStrings().say("searchFooterOnField");
     if (const auto* field = selected->as<HUDRow::Field>())
         return fieldHints(*field, clearingAfter);
     if (selected->is<HUDRow::Card>())
-        return Strings::say("searchFooterOnCard");
+        return legacyStrings().say("searchFooterOnCard");
     if (const auto* attachment = selected->as<HUDRow::Attachment>())
-        return Strings::say(attachment->cardID == StashCard::scratchID() ? "searchFooterOnScratchFile"
+        return legacyStrings().say(attachment->cardID == StashCard::scratchID() ? "searchFooterOnScratchFile"
                                                                          : "searchFooterOnFile");
     if (selected->is<HUDRow::ExternalFile>())
-        return Strings::say("searchFooterOnExternalFile");
+        return legacyStrings().say("searchFooterOnExternalFile");
     if (selected->is<HUDRow::TrashLink>() || selected->is<HUDRow::AllCardsLink>())
-        return Strings::say("searchFooterOnLink");
-    return Strings::say("searchFooterOnField");
+        return legacyStrings().say("searchFooterOnLink");
+    return legacyStrings().say("searchFooterOnField");
 }
 
 std::optional<std::int64_t> clearingDelay(bool autoClearEnabled, double autoClearSeconds)
@@ -83,7 +83,7 @@ QString footerHints(const Inputs& in)
     QString text = rowHints(in.selected, in.hasRows, clearingDelay(in.autoClearEnabled, in.autoClearSeconds));
     if (in.favorites && in.selectedIndex >= 0 && std::size_t(in.selectedIndex) >= in.favorites->first &&
         std::size_t(in.selectedIndex) < in.favorites->second)
-        text += separator + Strings::say("favoriteMoveHint");
+        text += separator + legacyStrings().say("favoriteMoveHint");
     return text;
 }
 

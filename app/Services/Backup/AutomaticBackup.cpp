@@ -31,7 +31,7 @@ std::optional<bool> needsPasswordNow(const BackupKeychain& keychain)
 
 std::string AutomaticBackup::Failure::description() const
 {
-    return Strings::say(code == Code::changeUnderWay ? "backupChangeUnderWay" : "backupNotEnabled").toStdString();
+    return legacyStrings().say(code == Code::changeUnderWay ? "backupChangeUnderWay" : "backupNotEnabled").toStdString();
 }
 
 AutomaticBackup::AutomaticBackup(BackupScheduler::Services services, bool enabled, std::function<void(bool)> remember,
@@ -441,7 +441,7 @@ std::vector<AutomaticBackup::RestorePlace> AutomaticBackup::restorePlaces() cons
     for (std::size_t i = 0; i < destinations.size(); ++i) {
         if (!destinations[i]->isAvailable())
             continue;
-        places.push_back({i == 0 ? Strings::say("backupThisMac")
+        places.push_back({i == 0 ? legacyStrings().say("backupThisMac")
                                  : QString::fromStdString(chosenFolderName(*destinations[i])),
                           destinations[i]->path()});
     }

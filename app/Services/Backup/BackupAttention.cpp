@@ -23,20 +23,20 @@ QString genericText(const BackupAttention& attention)
 {
     using Kind = BackupAttention::Kind;
     if (attention.isEscalated)
-        return Strings::say("backupAttentionDays", Strings::Count{attention.days});
+        return legacyStrings().say("backupAttentionDays", Strings::Count{attention.days});
     switch (attention.kind) {
     case Kind::needsPassword:
-        return Strings::say("backupAttentionNeedsPassword");
+        return legacyStrings().say("backupAttentionNeedsPassword");
     case Kind::failed:
-        return Strings::say("backupAttentionFailed");
+        return legacyStrings().say("backupAttentionFailed");
     case Kind::unresponsive:
-        return Strings::say("backupStatusUnresponsive");
+        return legacyStrings().say("backupStatusUnresponsive");
     case Kind::unrepairable:
-        return Strings::say("backupAttentionUnrepairable");
+        return legacyStrings().say("backupAttentionUnrepairable");
     case Kind::degraded:
-        return Strings::say("backupAttentionDegraded");
+        return legacyStrings().say("backupAttentionDegraded");
     case Kind::cleanupPaused:
-        return Strings::say("backupAttentionCleanupPaused");
+        return legacyStrings().say("backupAttentionCleanupPaused");
     case Kind::offsiteOverdue:
     case Kind::invalidBookmark:
         return {};
@@ -100,10 +100,10 @@ QString BackupAttention::message() const
         return genericText(*this);
     const QString name = QString::fromStdString(*destinationName);
     if (kind == Kind::offsiteOverdue || isEscalated)
-        return Strings::say("offsiteOverdue", Strings::Count{days}, name);
+        return legacyStrings().say("offsiteOverdue", Strings::Count{days}, name);
     if (kind == Kind::invalidBookmark)
-        return Strings::say("offsiteNotFound", name);
-    return Strings::say("backupDestinationMessage", name, genericText(*this));
+        return legacyStrings().say("offsiteNotFound", name);
+    return legacyStrings().say("backupDestinationMessage", name, genericText(*this));
 }
 
 bool BackupAttention::shouldAnnounce(const std::optional<BackupAttention>& current,

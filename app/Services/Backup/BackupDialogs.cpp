@@ -9,7 +9,7 @@ BackupDialogs::Alert BackupDialogs::Alert::keyed(Style style, const char* titleK
     Alert alert;
     alert.style = style;
     alert.titleKey = titleKey;
-    alert.title = Strings::say(titleKey);
+    alert.title = legacyStrings().say(titleKey);
     return alert;
 }
 
@@ -18,7 +18,7 @@ void BackupDialogs::report(const QString& title, const QString& message)
     Alert shown;
     shown.title = title;
     shown.message = message;
-    shown.buttons << Strings::say("okButton");
+    shown.buttons << legacyStrings().say("okButton");
     activate();
     alert(shown);
 }

@@ -32,7 +32,7 @@ QString fileName(const std::filesystem::path& path) { return QFile::decodeName(p
 
 } // namespace
 
-std::string RestoreAllRefused::description() const { return Strings::say("restoreAllNeedsFolder").toStdString(); }
+std::string RestoreAllRefused::description() const { return legacyStrings().say("restoreAllNeedsFolder").toStdString(); }
 
 BackupService::BackupService(Services services, AutomaticBackup* automatic)
     : m_services(std::move(services))
@@ -47,7 +47,7 @@ BackupService::BackupService(Services services, AutomaticBackup* automatic)
         BackupDialogs::Alert alert;
         alert.title = title;
         alert.message = message;
-        alert.buttons << confirmTitle << Strings::say("cancelButton");
+        alert.buttons << confirmTitle << legacyStrings().say("cancelButton");
         dialogs.activate();
         return dialogs.alert(alert).button == 0;
     };
@@ -101,7 +101,7 @@ void BackupService::setAutomaticBackup(bool on, std::function<void(bool)> comple
             }
             std::optional<std::string> password;
             if (stored->empty()) {
-                password = askBackupPassword(Strings::say("backupPasswordTitle"), Strings::say("backupPasswordMessage"),
+                password = askBackupPassword(legacyStrings().say("backupPasswordTitle"), legacyStrings().say("backupPasswordMessage"),
                                              true);
                 if (!password)
                     return done(false);
@@ -124,20 +124,20 @@ void BackupService::changeBackupPasswordInteractively()
         if (const auto pending = m_automatic->pendingOffsiteName()) {
             BackupDialogs::Alert alert;
             alert.titleKey = "offsiteChangeBlocked";
-            alert.title = Strings::say("offsiteChangeBlocked", *pending);
-            alert.buttons << Strings::say("offsiteRemove") << Strings::say("cancelButton");
+            alert.title = legacyStrings().say("offsiteChangeBlocked", *pending);
+            alert.buttons << legacyStrings().say("offsiteRemove") << legacyStrings().say("cancelButton");
             dialogs.activate();
             if (dialogs.alert(alert).button == 0)
                 removeOffsiteInteractively();
             return;
         }
         if (sync && !sync->canTakeNewPassword()) {
-            sync->tell(Strings::say("changeBackupPasswordTitle").toStdString(),
-                       Strings::say("syncPasswordNeedsFolder").toStdString());
+            sync->tell(legacyStrings().say("changeBackupPasswordTitle").toStdString(),
+                       legacyStrings().say("syncPasswordNeedsFolder").toStdString());
             return;
         }
-        const auto password = dialogs.askPassword(Strings::say("changeBackupPasswordTitle"),
-                                                  Strings::say("changeBackupPasswordMessage"), true);
+        const auto password = dialogs.askPassword(legacyStrings().say("changeBackupPasswordTitle"),
+                                                  legacyStrings().say("changeBackupPasswordMessage"), true);
         if (!password)
             return;
         auto prepared = m_automatic->preparePasswordChange(*password);
@@ -153,14 +153,14 @@ void BackupService::changeBackupPasswordInteractively()
             return RestoreFlow::fail(dialogs, rewrapped.error(), false);
         if (auto changed = m_automatic->changePassword(*prepared); !changed) {
             if (*rewrapped)
-                sync->tell(Strings::say("changeBackupPasswordTitle").toStdString(),
-                           Strings::say("syncBackupPasswordBehind").toStdString());
+                sync->tell(legacyStrings().say("changeBackupPasswordTitle").toStdString(),
+                           legacyStrings().say("syncBackupPasswordBehind").toStdString());
             else
                 RestoreFlow::fail(dialogs, changed.error(), false);
             return;
         }
         if (*rewrapped)
-            sync->tell(Strings::say("syncSection").toStdString(), Strings::say("syncPasswordChangedNote").toStdString());
+            sync->tell(legacyStrings().say("syncSection").toStdString(), legacyStrings().say("syncPasswordChangedNote").toStdString());
     });
 }
 
@@ -173,8 +173,8 @@ void BackupService::removeOffsiteInteractively()
     BackupDialogs::Alert alert;
     alert.title = QString::fromStdString(OffsiteBackup::displayName(record.path, record.volumePath));
     alert.messageKey = "offsiteRemoveMessage";
-    alert.message = Strings::say("offsiteRemoveMessage");
-    alert.buttons << Strings::say("offsiteRemove") << Strings::say("cancelButton");
+    alert.message = legacyStrings().say("offsiteRemoveMessage");
+    alert.buttons << legacyStrings().say("offsiteRemove") << legacyStrings().say("cancelButton");
     m_services.dialogs->activate();
     if (m_services.dialogs->alert(alert).button != 0)
         return;
@@ -186,7 +186,7 @@ void BackupService::removeOffsiteInteractively()
 std::optional<std::filesystem::path> BackupService::offsiteFolderPanel()
 {
     BackupDialogs::OpenPanel panel;
-    panel.message = Strings::say("offsitePanelMessage");
+    panel.message = legacyStrings().say("offsitePanelMessage");
     panel.files = false;
     panel.directories = true;
     // The real home folder, whatever $HOME says.
@@ -212,7 +212,7 @@ void BackupService::chooseOffsiteInteractively()
             const auto chosen = *folder;
             auto access = m_services.securityScopes->start(chosen);
             auto probed = m_services.progressWait->waiting<OffsiteBackup::Probe>(
-                dialogs, Strings::say("folderCheckTitle"), Strings::say("folderCheckDetail"), chosen,
+                dialogs, legacyStrings().say("folderCheckTitle"), legacyStrings().say("folderCheckDetail"), chosen,
                 [&session, generation] { return session.generation() != generation; },
                 [](OffsiteBackup::Probe late) { late.undo(); },
                 [offsite, chosen] { return offsite->probe(chosen, OffsiteBackup::appContainer()); });
@@ -222,7 +222,7 @@ void BackupService::chooseOffsiteInteractively()
                 bool swap = false;
                 if (probed->warnsSameVolume) {
                     auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "offsiteSameVolume");
-                    alert.buttons << Strings::say("offsiteUseAnyway") << Strings::say("offsiteChange");
+                    alert.buttons << legacyStrings().say("offsiteUseAnyway") << legacyStrings().say("offsiteChange");
                     dialogs.activate();
                     swap = dialogs.alert(alert).button != 0;
                 }
@@ -244,7 +244,7 @@ void BackupService::chooseOffsiteInteractively()
                     return;
                 auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "offsiteRejectedTitle");
                 alert.message = QString::fromStdString(accepted.error().description());
-                alert.buttons << Strings::say("okButton");
+                alert.buttons << legacyStrings().say("okButton");
                 dialogs.activate();
                 dialogs.alert(alert);
             }
@@ -257,8 +257,8 @@ void BackupService::chooseOffsiteInteractively()
 bool BackupService::approveLosses(const std::vector<PortableAttachmentFailure>& failures)
 {
     auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "portableLossTitle");
-    alert.message = Strings::portableLossMessage(failures);
-    alert.buttons << Strings::say("portableLossContinue") << Strings::say("cancelButton");
+    alert.message = legacyStrings().portableLossMessage(failures);
+    alert.buttons << legacyStrings().say("portableLossContinue") << legacyStrings().say("cancelButton");
     alert.sensitiveTo = &m_services.lock->session();
     m_services.dialogs->activate();
     return m_services.dialogs->alert(alert).button == 0;
@@ -283,10 +283,10 @@ void BackupService::exportInteractively()
             const auto destination = dialogs.save(panel);
             if (!destination)
                 return;
-            const auto password = dialogs.askPassword(Strings::say("exportTitle"), Strings::say("exportMessage"), true);
+            const auto password = dialogs.askPassword(legacyStrings().say("exportTitle"), legacyStrings().say("exportMessage"), true);
             if (!password)
                 return;
-            sheet = dialogs.makeSheet(Strings::say("exportProgressTitle"), fileName(*destination), true);
+            sheet = dialogs.makeSheet(legacyStrings().say("exportProgressTitle"), fileName(*destination), true);
             sheet->showAfter(ProgressWait::showDelay);
             auto exported = m_services.lock->session().exportTo(
                 *destination, *password, sheet->cancelledTest(),
@@ -298,10 +298,10 @@ void BackupService::exportInteractively()
                     RestoreFlow::fail(dialogs, exported.error(), true);
                 return;
             }
-            QString message = Strings::say("exportDoneMessage", fileName(*destination));
+            QString message = legacyStrings().say("exportDoneMessage", fileName(*destination));
             if (*exported >= 1)
-                message += QStringLiteral("\n\n") + Strings::say("portableMissingExport", Strings::Count{*exported});
-            RestoreFlow::report(dialogs, Strings::say("exportDoneTitle"), message);
+                message += QStringLiteral("\n\n") + legacyStrings().say("portableMissingExport", Strings::Count{*exported});
+            RestoreFlow::report(dialogs, legacyStrings().say("exportDoneTitle"), message);
         }();
         if (sheet)
             sheet->dismiss();
@@ -360,8 +360,8 @@ void BackupService::restoreInteractively(RunRestore run)
                 return;
             }
             if (!sync->canRestoreAll()) {
-                sync->tell(Strings::say("restoreAllTitle").toStdString(),
-                           Strings::say("restoreAllNeedsFolder").toStdString());
+                sync->tell(legacyStrings().say("restoreAllTitle").toStdString(),
+                           legacyStrings().say("restoreAllNeedsFolder").toStdString());
                 return;
             }
             run(context(), true, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
@@ -399,8 +399,8 @@ Status BackupService::backUpFirst(bool everyMac,
     if (!backedUp)
         return RestoreCalledOff();
     if (!*backedUp
-        && !ask(Strings::say("syncBackupUnfinishedTitle"), Strings::say("restoreAllBackupUnfinished"),
-                Strings::say("syncRestoreAnyway")))
+        && !ask(legacyStrings().say("syncBackupUnfinishedTitle"), legacyStrings().say("restoreAllBackupUnfinished"),
+                legacyStrings().say("syncRestoreAnyway")))
         return RestoreCalledOff();
     if (m_services.lock->isLocked())
         return RestoreCalledOff();
@@ -426,9 +426,9 @@ std::optional<bool> BackupService::backUpBeforeReplacing(bool everyMac, const St
     BackupDialogs::Alert alert;
     alert.titleKey = "restoreAllBackingUpTitle";
     alert.messageKey = everyMac ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage";
-    alert.title = Strings::say("restoreAllBackingUpTitle");
-    alert.message = Strings::say(alert.messageKey.c_str());
-    alert.buttons << Strings::say("cancelButton");
+    alert.title = legacyStrings().say("restoreAllBackingUpTitle");
+    alert.message = legacyStrings().say(alert.messageKey.c_str());
+    alert.buttons << legacyStrings().say("cancelButton");
     alert.busyBar = true;
     alert.opened = [wait](std::function<void(int)> end) {
         wait->end = std::move(end);

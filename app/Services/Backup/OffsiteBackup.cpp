@@ -154,7 +154,7 @@ void OffsiteBackup::Probe::undo() const { removeIfEmpty(made); }
 
 std::string OffsiteBackup::LocationError::description() const
 {
-    return Strings::say("offsiteForbidden").toStdString();
+    return legacyStrings().say("offsiteForbidden").toStdString();
 }
 
 // ---- The object

@@ -130,49 +130,49 @@ QString Recovery::sentence(const Error& error)
 {
     if (const auto* migration = error.as<VaultMigrationError>()) {
         logLine("drawer upgrade diagnostic: " + migration->description());
-        return Strings::vaultMigrationError(*migration);
+        return legacyStrings().vaultMigrationError(*migration);
     }
     if (isMissingEntitlement(error))
-        return Strings::say("missingKeychainEntitlement");
+        return legacyStrings().say("missingKeychainEntitlement");
     if (const auto* vault = error.as<VaultError>()) {
         if (vault->code == VaultError::Code::databaseMissingForExistingVault)
-            return Strings::say("vaultDatabaseMissing") + u'\n' + pathText(vault->url.parent_path());
+            return legacyStrings().say("vaultDatabaseMissing") + u'\n' + pathText(vault->url.parent_path());
         if (vault->code == VaultError::Code::restoreInterrupted)
-            return Strings::restoreInterruptedPaths(vault->url);
+            return legacyStrings().restoreInterruptedPaths(vault->url);
     }
     // The keyring and the folder are for the user to put right; trying
     // again alone would not help.
     switch (keyringStatus(error)) {
     case KeychainStatus::notAvailable:
-        return Strings::say("keyringNotRunning");
+        return legacyStrings().say("keyringNotRunning");
     case KeychainStatus::interactionNotAllowed:
-        return Strings::say("temporarilyUnavailable") + u'\n' + Strings::say("keyringLocked");
+        return legacyStrings().say("temporarilyUnavailable") + u'\n' + legacyStrings().say("keyringLocked");
     default:
         break;
     }
     if (const auto folder = unwritableFolder(error))
-        return Strings::say("vaultFolderNotWritable", pathText(*folder));
+        return legacyStrings().say("vaultFolderNotWritable", pathText(*folder));
     if (isTemporary(error))
-        return Strings::say("temporarilyUnavailable");
+        return legacyStrings().say("temporarilyUnavailable");
     if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::directoryCreation) {
         const QString underlying = vault->underlying ? QString::fromStdString(vault->underlying->description()) : QString();
-        return Strings::say("vaultDirectoryFailure") + u'\n' + pathText(vault->url) + u'\n' + underlying;
+        return legacyStrings().say("vaultDirectoryFailure") + u'\n' + pathText(vault->url) + u'\n' + underlying;
     }
     if (const auto* schema = error.as<VaultSchemaError>())
-        return Strings::vaultSchemaError(*schema);
+        return legacyStrings().vaultSchemaError(*schema);
     // The drawer's own failures in the user's words; the English text, with
     // its path and inner causes, is for the log.
     if (const auto* vault = error.as<VaultError>()) {
         switch (vault->code) {
         case VaultError::Code::keyMissingForExistingVault:
-            return Strings::say("vaultKeyMissing");
+            return legacyStrings().say("vaultKeyMissing");
         case VaultError::Code::cannotDecrypt:
-            return Strings::say("vaultCannotDecrypt");
+            return legacyStrings().say("vaultCannotDecrypt");
         case VaultError::Code::corrupted:
-            return Strings::say("vaultCorrupted");
+            return legacyStrings().say("vaultCorrupted");
         case VaultError::Code::key:
             if (vault->keyError && vault->keyError->code == VaultKeyError::Code::malformedKey)
-                return Strings::say("vaultKeyDamaged");
+                return legacyStrings().say("vaultKeyDamaged");
             break;
         default:
             break;
@@ -194,18 +194,18 @@ Recovery::Choice Recovery::report(const Error& error, bool offeringRestore, Back
             alert.messageKey = "missingDatabaseRecoveryBody";
         else
             alert.messageKey = "recoveryBody";
-        alert.message += QStringLiteral("\n\n") + Strings::say(alert.messageKey.c_str());
+        alert.message += QStringLiteral("\n\n") + legacyStrings().say(alert.messageKey.c_str());
     }
     std::vector<Choice> choices;
     if (offeringRestore) {
-        alert.buttons << Strings::say("recoveryRestoreButton");
+        alert.buttons << legacyStrings().say("recoveryRestoreButton");
         choices.push_back(Choice::restore);
         if (canStartOver(error)) {
-            alert.buttons << Strings::say("recoveryStartOverButton");
+            alert.buttons << legacyStrings().say("recoveryStartOverButton");
             choices.push_back(Choice::startOver);
         }
     }
-    alert.buttons << Strings::say("quit");
+    alert.buttons << legacyStrings().say("quit");
     choices.push_back(Choice::quit);
 
     dialogs.activate();
@@ -220,8 +220,8 @@ bool Recovery::confirmStartOver(const Error& error, BackupDialogs& dialogs)
     auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "startOverTitle");
     alert.messageKey = vaultCase(error, VaultError::Code::databaseMissingForExistingVault) ? "startOverMissingMessage"
                                                                                            : "startOverMessage";
-    alert.message = Strings::say(alert.messageKey.c_str());
-    alert.buttons << Strings::say("cancelButton") << Strings::say("startOverConfirm");
+    alert.message = legacyStrings().say(alert.messageKey.c_str());
+    alert.buttons << legacyStrings().say("cancelButton") << legacyStrings().say("startOverConfirm");
     alert.defaultButton = 0;
     alert.destructiveButton = 1;
     return dialogs.alert(alert).button == 1;
@@ -234,7 +234,7 @@ bool Recovery::offer(Error error, BackupDialogs& dialogs, const Drawer& drawer, 
     auto askOne = [&](const char* buttonKey) {
         auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "vaultFailureTitle");
         alert.message = sentence(error);
-        alert.buttons << Strings::say(buttonKey) << Strings::say("quit");
+        alert.buttons << legacyStrings().say(buttonKey) << legacyStrings().say("quit");
         dialogs.activate();
         return dialogs.alert(alert).button == 0;
     };

@@ -54,21 +54,21 @@ QString RestoreFlow::failureMessage(const Error& error, bool exporting)
     if (error.is<VaultMigrationError>())
         return Recovery::sentence(error);
     if (error.is<VaultArchiveError>(VaultArchiveError::Code::wrongPassword))
-        return Strings::say("wrongBackupPassword");
+        return legacyStrings().say("wrongBackupPassword");
     if (const auto* archive = error.as<VaultArchiveError>();
         archive && archive->code == VaultArchiveError::Code::unsupportedKDF)
-        return Strings::say("unsupportedBackupKDF", QString::number(archive->rounds));
+        return legacyStrings().say("unsupportedBackupKDF", QString::number(archive->rounds));
     if (const auto* schema = error.as<VaultSchemaError>())
-        return Strings::vaultSchemaError(*schema);
+        return legacyStrings().vaultSchemaError(*schema);
     if (const auto* space = error.as<TransferSpaceError>())
-        return Strings::transferSpaceError(*space, exporting);
+        return legacyStrings().transferSpaceError(*space, exporting);
     if (const auto* portable = error.as<PortableError>())
-        return Strings::portableError(*portable);
+        return legacyStrings().portableError(*portable);
     // The model layer cannot reach the recovery sentence; the full text of
     // a restored drawer that did not open is put together here.
     if (const auto* restore = error.as<RestoreError>();
         restore && restore->code == RestoreError::Code::committedButNotOpened && restore->underlying)
-        return Strings::restoreCommittedNotOpened(restore->replaced) + u'\n' + Recovery::sentence(*restore->underlying);
+        return legacyStrings().restoreCommittedNotOpened(restore->replaced) + u'\n' + Recovery::sentence(*restore->underlying);
     return QString::fromStdString(error.description());
 }
 
@@ -79,9 +79,9 @@ void RestoreFlow::fail(BackupDialogs& dialogs, const Error& error, bool exportin
     alert.titleKey = "backupFailedTitle";
     if (const auto* restore = error.as<RestoreError>())
         alert.titleKey = restore->code == RestoreError::Code::rolledBack ? "restoreRolledBack" : "restoreCommittedTitle";
-    alert.title = Strings::say(alert.titleKey.c_str());
+    alert.title = legacyStrings().say(alert.titleKey.c_str());
     alert.message = failureMessage(error, exporting);
-    alert.buttons << Strings::say("okButton");
+    alert.buttons << legacyStrings().say("okButton");
     dialogs.activate();
     dialogs.alert(alert);
 }
@@ -89,8 +89,8 @@ void RestoreFlow::fail(BackupDialogs& dialogs, const Error& error, bool exportin
 BackupDialogs::Alert RestoreFlow::interruptedAlert(const std::filesystem::path& setAside)
 {
     auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "vaultFailureTitle");
-    alert.message = Strings::restoreInterruptedPaths(setAside);
-    alert.buttons << Strings::say("retryButton") << Strings::say("quit");
+    alert.message = legacyStrings().restoreInterruptedPaths(setAside);
+    alert.buttons << legacyStrings().say("retryButton") << legacyStrings().say("quit");
     return alert;
 }
 
@@ -121,20 +121,20 @@ QStringList RestoreFlow::rowTitles(const std::vector<Row>& rows)
         if (row.listing.reason) {
             switch (*row.listing.reason) {
             case VaultArchive::SnapshotReason::beforeRestore:
-                title += dot + Strings::say("snapshotReason.beforeRestore");
+                title += dot + legacyStrings().say("snapshotReason.beforeRestore");
                 break;
             case VaultArchive::SnapshotReason::beforeOtherRestore:
-                title += dot + Strings::say("snapshotReason.beforeOtherRestore");
+                title += dot + legacyStrings().say("snapshotReason.beforeOtherRestore");
                 break;
             case VaultArchive::SnapshotReason::beforeJoin:
-                title += dot + Strings::say("snapshotReason.beforeJoin");
+                title += dot + legacyStrings().say("snapshotReason.beforeJoin");
                 break;
             }
         }
         if (isUnderOlderPassword(row.listing, listings))
-            title += dot + Strings::say("snapshotUnderOlderPassword");
+            title += dot + legacyStrings().say("snapshotUnderOlderPassword");
         if (writers.size() >= 2)
-            title += dot + Strings::say("snapshotWriter", QString::fromStdString(row.listing.writer.substr(0, 8)));
+            title += dot + legacyStrings().say("snapshotWriter", QString::fromStdString(row.listing.writer.substr(0, 8)));
         titles << title;
     }
     return titles;
@@ -143,8 +143,8 @@ QStringList RestoreFlow::rowTitles(const std::vector<Row>& rows)
 template <class T> Result<T> RestoreFlow::reading(const Context& context, std::function<Result<T>()> job)
 {
     return context.session.lookingIntoBackup<T>([&](const VaultSession::IsCancelled& locked) {
-        return context.progressWait.waiting<T>(context.dialogs, Strings::say("restoreListingTitle"),
-                                               Strings::say("backupCloudDetail"), std::nullopt, locked, {}, job);
+        return context.progressWait.waiting<T>(context.dialogs, legacyStrings().say("restoreListingTitle"),
+                                               legacyStrings().say("backupCloudDetail"), std::nullopt, locked, {}, job);
     });
 }
 
@@ -152,7 +152,7 @@ bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commi
 {
     auto& dialogs = context.dialogs;
     BackupDialogs::OpenPanel panel;
-    panel.message = Strings::say("restorePanelMessage");
+    panel.message = legacyStrings().say("restorePanelMessage");
     panel.files = true;
     panel.directories = true;
     panel.extensions << QString::fromLatin1(VaultArchive::fileExtension.data(), VaultArchive::fileExtension.size())
@@ -195,10 +195,10 @@ bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commi
         return false;
     }
 
-    const auto password = dialogs.askPassword(Strings::say("importTitle"), Strings::say("importMessage"), false);
+    const auto password = dialogs.askPassword(legacyStrings().say("importTitle"), legacyStrings().say("importMessage"), false);
     if (!password)
         return false;
-    auto sheet = dialogs.makeSheet(Strings::say("importProgressTitle"), pathText(file.filename()), true);
+    auto sheet = dialogs.makeSheet(legacyStrings().say("importProgressTitle"), pathText(file.filename()), true);
     sheet->showAfter(ProgressWait::showDelay);
     auto staged = context.session.prepareRestore(file, *password, sheet->cancelledTest(),
                                                  BackupDialogs::Sheet::reporter(sheet));
@@ -234,10 +234,10 @@ bool RestoreFlow::run(const Context& context, const std::vector<Place>& places, 
     if (!rows)
         return false;
     if (rows->empty()) {
-        report(context.dialogs, Strings::say("pickSnapshotTitle"), Strings::say("noAutomaticSnapshots"));
+        report(context.dialogs, legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("noAutomaticSnapshots"));
         return false;
     }
-    const QString message = Strings::say("pickAutomaticSnapshotMessage", Strings::Count{std::int64_t(rows->size())});
+    const QString message = legacyStrings().say("pickAutomaticSnapshotMessage", Strings::Count{std::int64_t(rows->size())});
     return snapshotLoop(context, *rows, message, std::nullopt, everyMac, commit);
 }
 
@@ -255,7 +255,7 @@ bool RestoreFlow::restoreFromFolder(const Context& context, const std::filesyste
     std::vector<Row> rows;
     for (auto& listing : *listed)
         rows.push_back(Row{std::move(listing), std::nullopt});
-    const QString message = Strings::say("pickSnapshotMessage", Strings::Count{std::int64_t(rows.size())});
+    const QString message = legacyStrings().say("pickSnapshotMessage", Strings::Count{std::int64_t(rows.size())});
     return snapshotLoop(context, rows, message, choosing, everyMac, commit);
 }
 
@@ -290,7 +290,7 @@ std::optional<BackupSnapshotListing> RestoreFlow::pickSnapshot(const Context& co
 {
     auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "pickSnapshotTitle");
     alert.message = message;
-    alert.buttons << Strings::say("continueButton") << Strings::say("cancelButton");
+    alert.buttons << legacyStrings().say("continueButton") << legacyStrings().say("cancelButton");
     alert.popUp = rowTitles(rows);
     alert.popUpSelected = 0;
     if (selected) {
@@ -315,12 +315,12 @@ RestoreFlow::stage(const Context& context, const BackupSnapshotListing& listing,
     auto& dialogs = context.dialogs;
     for (;;) {
         const auto password =
-            dialogs.askPassword(Strings::say("snapshotPasswordTitle"),
-                                Strings::say(olderPassword ? "snapshotOlderPasswordMessage" : "snapshotPasswordMessage"),
+            dialogs.askPassword(legacyStrings().say("snapshotPasswordTitle"),
+                                legacyStrings().say(olderPassword ? "snapshotOlderPasswordMessage" : "snapshotPasswordMessage"),
                                 false);
         if (!password)
             return Staging::stop;
-        auto sheet = dialogs.makeSheet(Strings::say("restoreReadingTitle"), Strings::say("backupCloudDetail"), true);
+        auto sheet = dialogs.makeSheet(legacyStrings().say("restoreReadingTitle"), legacyStrings().say("backupCloudDetail"), true);
         sheet->showAfter(ProgressWait::showDelay);
         auto staged = context.session.prepareRestoreFromSnapshot(
             listing.url, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet),
@@ -344,27 +344,27 @@ QString RestoreFlow::confirmationText(const VaultSession& session, const QString
     const QString cards = QString::number(staged.cardCount());
     QString text;
     if (everyMac)
-        text = Strings::say("restoreAllMessage", backup, cards);
+        text = legacyStrings().say("restoreAllMessage", backup, cards);
     else
-        text = Strings::say(session.isUnlocked() ? "replaceMessage" : "recoveryKeptDrawer", backup, cards);
+        text = legacyStrings().say(session.isUnlocked() ? "replaceMessage" : "recoveryKeptDrawer", backup, cards);
     const QString paragraph = QStringLiteral("\n\n");
     if (const auto& unsaved = session.hasUnsavedWork(); unsaved && unsaved())
-        text += paragraph + Strings::say("unsavedRestoreWarning");
+        text += paragraph + legacyStrings().say("unsavedRestoreWarning");
     const auto& unavailable = staged.unavailable();
     if (!unavailable.empty()) {
         if (staged.portableBytes()) {
-            text += paragraph + Strings::say("portableMissingExport", Strings::Count{std::int64_t(unavailable.size())});
+            text += paragraph + legacyStrings().say("portableMissingExport", Strings::Count{std::int64_t(unavailable.size())});
             QStringList lines;
             for (std::size_t i = 0; i < unavailable.size() && i < 8; ++i)
                 lines << QStringLiteral("\u2022 ") + QString::fromStdString(unavailable[i].fileName);
             text += u'\n' + lines.join(u'\n');
         } else {
-            text += paragraph + Strings::restoreUnavailable(unavailable);
+            text += paragraph + legacyStrings().restoreUnavailable(unavailable);
         }
     }
     if (const auto bytes = staged.portableBytes())
-        text += paragraph + Strings::portableRestoreSummary(staged.trashCount(), staged.attachmentCount(), *bytes);
-    text += paragraph + Strings::say("stagingSpace", Strings::byteCount(staged.stagingBytes()));
+        text += paragraph + legacyStrings().portableRestoreSummary(staged.trashCount(), staged.attachmentCount(), *bytes);
+    text += paragraph + legacyStrings().say("stagingSpace", legacyStrings().byteCount(staged.stagingBytes()));
     return text;
 }
 
@@ -374,12 +374,12 @@ bool RestoreFlow::confirmReplace(const Context& context, const QString& backup, 
     BackupDialogs::Alert alert;
     alert.style = BackupDialogs::Style::warning;
     alert.titleKey = everyMac ? "restoreAllTitle" : "replaceTitle";
-    alert.title = Strings::say(alert.titleKey.c_str());
+    alert.title = legacyStrings().say(alert.titleKey.c_str());
     alert.message = confirmationText(context.session, backup, staged, everyMac);
     const char* button = everyMac                        ? "restoreAllButton"
                          : !staged.unavailable().empty() ? "partialRestoreButton"
                                                          : "replaceButton";
-    alert.buttons << Strings::say(button) << Strings::say("cancelButton");
+    alert.buttons << legacyStrings().say(button) << legacyStrings().say("cancelButton");
     alert.sensitiveTo = &context.session;
     context.dialogs.activate();
     return context.dialogs.alert(alert).button == 0;
@@ -391,9 +391,9 @@ bool RestoreFlow::askToRetry(BackupDialogs& dialogs)
     alert.style = BackupDialogs::Style::warning;
     alert.titleKey = "restorePostponedTitle";
     alert.messageKey = "restorePostponedMessage";
-    alert.title = Strings::say("restorePostponedTitle");
-    alert.message = Strings::say("restorePostponedMessage");
-    alert.buttons << Strings::say("retryButton") << Strings::say("cancelRestoreButton");
+    alert.title = legacyStrings().say("restorePostponedTitle");
+    alert.message = legacyStrings().say("restorePostponedMessage");
+    alert.buttons << legacyStrings().say("retryButton") << legacyStrings().say("cancelRestoreButton");
     dialogs.activate();
     return dialogs.alert(alert).button == 0;
 }
@@ -425,23 +425,23 @@ bool RestoreFlow::take(const Context& context, const std::shared_ptr<StagedResto
             return false;
         }
         const auto& report = *committed;
-        QString message = Strings::say("importDoneMessage", Strings::Count{report.cardCount});
+        QString message = legacyStrings().say("importDoneMessage", Strings::Count{report.cardCount});
         if (report.replaced) {
             const QString name = pathText(report.replaced->filename());
             message += u' ';
             if (report.replacedPreserved)
-                message += Strings::say("importDoneMessage.2", name);
+                message += legacyStrings().say("importDoneMessage.2", name);
             else if (report.replacedKeyKept)
-                message += Strings::say("importDoneMessage.4");
+                message += legacyStrings().say("importDoneMessage.4");
             else
-                message += Strings::say("importDoneMessage.3", name);
+                message += legacyStrings().say("importDoneMessage.3", name);
         }
         if (report.cleanupPending)
-            message += QStringLiteral("\n\n") + Strings::say("restoreCleanupPending");
+            message += QStringLiteral("\n\n") + legacyStrings().say("restoreCleanupPending");
         if (!staged->unavailable().empty())
             message += QStringLiteral("\n\n")
-                + Strings::say("restoredWithout", Strings::Count{std::int64_t(staged->unavailable().size())});
-        RestoreFlow::report(dialogs, Strings::say("importDoneTitle"), message);
+                + legacyStrings().say("restoredWithout", Strings::Count{std::int64_t(staged->unavailable().size())});
+        RestoreFlow::report(dialogs, legacyStrings().say("importDoneTitle"), message);
         return true;
     }
 }

@@ -17,14 +17,14 @@ namespace pelk {
 
 SyncReportPanel::SyncReportPanel(const QString& report, QWidget* parent) : QDialog(parent), m_report(report)
 {
-    setWindowTitle(Strings::say("syncDiagnosticsTitle"));
+    setWindowTitle(legacyStrings().say("syncDiagnosticsTitle"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(Strings::say("syncDiagnosticsTitle"), this);
+    auto* title = new QLabel(legacyStrings().say("syncDiagnosticsTitle"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* message = new QLabel(Strings::say("syncDiagnosticsMessage", Strings::supportAddress()), this);
+    auto* message = new QLabel(legacyStrings().say("syncDiagnosticsMessage", Strings::supportAddress()), this);
     message->setWordWrap(true);
     layout->addWidget(message);
 
@@ -43,8 +43,8 @@ SyncReportPanel::SyncReportPanel(const QString& report, QWidget* parent) : QDial
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = new QPushButton(Strings::say("cancelButton"), this);
-    m_copy = new QPushButton(Strings::say("syncDiagnosticsCopy"), this);
+    m_cancel = new QPushButton(legacyStrings().say("cancelButton"), this);
+    m_copy = new QPushButton(legacyStrings().say("syncDiagnosticsCopy"), this);
     m_copy->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_copy);

@@ -30,7 +30,7 @@ SyncService::Callbacks SyncService::defaultCallbacks()
 {
     Callbacks callbacks;
     callbacks.selectFolder = []() -> std::optional<std::filesystem::path> {
-        QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Strings::say("syncSection"),
+        QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), legacyStrings().say("syncSection"),
                                                            QDir::homePath());
         if (folder.isEmpty())
             return std::nullopt;
@@ -43,12 +43,12 @@ SyncService::Callbacks SyncService::defaultCallbacks()
             auto first = askOnce(title, message);
             if (!first)
                 return std::nullopt;
-            auto second = askOnce(title, Strings::say("syncPasswordRepeat"));
+            auto second = askOnce(title, legacyStrings().say("syncPasswordRepeat"));
             if (!second)
                 return std::nullopt;
             if (*first == *second)
                 return first;
-            QMessageBox::warning(QApplication::activeWindow(), title, Strings::say("syncPasswordsDiffer"));
+            QMessageBox::warning(QApplication::activeWindow(), title, legacyStrings().say("syncPasswordsDiffer"));
         }
     };
     callbacks.confirm = [](const QString& title, const QString& message, const QString& button) {
@@ -56,7 +56,7 @@ SyncService::Callbacks SyncService::defaultCallbacks()
         box.setText(title);
         box.setInformativeText(message);
         QPushButton* first = box.addButton(button, QMessageBox::AcceptRole);
-        box.addButton(Strings::say("cancelButton"), QMessageBox::RejectRole);
+        box.addButton(legacyStrings().say("cancelButton"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == first;
     };

@@ -53,7 +53,7 @@ void SyncService::told(const QString& message)
 {
     note(QStringLiteral("told: ") + message);
     if (m_callbacks.tell)
-        m_callbacks.tell(Strings::say("syncSection"), message);
+        m_callbacks.tell(legacyStrings().say("syncSection"), message);
 }
 
 void SyncService::setWaitingForBackup(bool waiting)
@@ -134,7 +134,7 @@ std::optional<Date> SyncService::restoredSince(const std::optional<SyncDatabase:
 void SyncService::setUp()
 {
     if (!backupReady()) {
-        told(Strings::say("syncNeedsBackup"));
+        told(legacyStrings().say("syncNeedsBackup"));
         return;
     }
     auto chosen = m_callbacks.selectFolder ? m_callbacks.selectFolder() : std::nullopt;
@@ -154,11 +154,11 @@ void SyncService::setUp()
         if (isCancellation(error))
             return;
         if (const auto* location = error.as<SyncLocationError>()) {
-            told(location->code == SyncLocationError::Code::forbidden ? Strings::say("offsiteForbidden")
-                                                                      : Strings::say("syncFolderNotWritable"));
+            told(location->code == SyncLocationError::Code::forbidden ? legacyStrings().say("offsiteForbidden")
+                                                                      : legacyStrings().say("syncFolderNotWritable"));
             return;
         }
-        fail(Strings::say("syncSection"), error);
+        fail(legacyStrings().say("syncSection"), error);
         return;
     }
     Date now = m_clock.now();
@@ -167,11 +167,11 @@ void SyncService::setUp()
     });
     if (!survey) {
         if (!isCancellation(survey.error()))
-            fail(Strings::say("syncSection"), survey.error());
+            fail(legacyStrings().say("syncSection"), survey.error());
         return;
     }
     if (survey->unresolved) {
-        told(Strings::say("syncFolderNotReady"));
+        told(legacyStrings().say("syncFolderNotReady"));
         return;
     }
     if (survey->groups.empty())
@@ -183,18 +183,18 @@ void SyncService::setUp()
 void SyncService::createGroup(const std::filesystem::path& chosen)
 {
     auto password = m_callbacks.askPassword
-                        ? m_callbacks.askPassword(Strings::say("syncCreateTitle"), Strings::say("syncCreateMessage"))
+                        ? m_callbacks.askPassword(legacyStrings().say("syncCreateTitle"), legacyStrings().say("syncCreateMessage"))
                         : std::nullopt;
     if (!password)
         return;
     if (!m_backup->isCurrentPassword(*password)) {
-        told(Strings::say("syncNotBackupPassword"));
+        told(legacyStrings().say("syncNotBackupPassword"));
         return;
     }
     auto made = Crypto::randomKey(32);
     auto handle = [this](const Error& error) {
         if (!isCancellation(error))
-            fail(Strings::say("syncSection"), error);
+            fail(legacyStrings().say("syncSection"), error);
     };
     if (!made) {
         handle(made.error());
@@ -223,7 +223,7 @@ void SyncService::createGroup(const std::filesystem::path& chosen)
 void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& group)
 {
     auto password = m_callbacks.askPassword
-                        ? m_callbacks.askPassword(Strings::say("syncJoinTitle"), Strings::say("syncJoinMessage"))
+                        ? m_callbacks.askPassword(legacyStrings().say("syncJoinTitle"), legacyStrings().say("syncJoinMessage"))
                         : std::nullopt;
     if (!password)
         return;
@@ -237,18 +237,18 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
         if (isCancellation(error))
             return;
         if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-            told(Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac")));
+            told(legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac")));
         else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-            told(Strings::say("syncFolderNotReady"));
+            told(legacyStrings().say("syncFolderNotReady"));
         else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))
-            told(Strings::say("syncOldPassword"));
+            told(legacyStrings().say("syncOldPassword"));
         else
-            told(Strings::say("syncWrongPassword"));
+            told(legacyStrings().say("syncWrongPassword"));
         return;
     }
     if (!m_backup->isCurrentPassword(*password)) {
         if (Status check = m_backup->checkPasswordChange(); !check) {
-            fail(Strings::say("syncSection"), check.error());
+            fail(legacyStrings().say("syncSection"), check.error());
             return;
         }
     }
@@ -261,7 +261,7 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
         });
     if (!lineage) {
         if (!isCancellation(lineage.error()))
-            fail(Strings::say("syncSection"), lineage.error());
+            fail(legacyStrings().say("syncSection"), lineage.error());
         return;
     }
     auto restored = readingJob<std::optional<Date>>(m_callbacks, chosen, [lineage = *lineage, group, chosen] {
@@ -269,7 +269,7 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
     });
     if (!restored) {
         if (!isCancellation(restored.error()))
-            fail(Strings::say("syncSection"), restored.error());
+            fail(legacyStrings().say("syncSection"), restored.error());
         return;
     }
     auto [sampleCards, sampleFiles] = m_callbacks.samples();
@@ -284,16 +284,16 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
     SecretBytes groupKey = std::move(*key);
     if (quiet) {
         if (Status joined = joinWork(chosen, group, groupKey, *password); !joined && !isCancellation(joined.error()))
-            fail(Strings::say("syncSection"), joined.error());
+            fail(legacyStrings().say("syncSection"), joined.error());
         return;
     }
     QString message =
-        *restored ? Strings::say("syncRejoinAfterRestore",
+        *restored ? legacyStrings().say("syncRejoinAfterRestore",
                                  QDateTime::fromSecsSinceEpoch(static_cast<qint64>((*restored)->secondsSince1970))
                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-                  : Strings::say("syncMergeWarning");
+                  : legacyStrings().say("syncMergeWarning");
     if (!m_callbacks.confirm ||
-        !m_callbacks.confirm(Strings::say("syncJoinTitle"), message, Strings::say("syncJoinButton")))
+        !m_callbacks.confirm(legacyStrings().say("syncJoinTitle"), message, legacyStrings().say("syncJoinButton")))
         return;
     setWaitingForBackup(true);
     std::weak_ptr<Stop> alive = m_stopRound;
@@ -303,13 +303,13 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
             return;
         setWaitingForBackup(false);
         if (!made && !(m_callbacks.confirm &&
-                       m_callbacks.confirm(Strings::say("syncBackupUnfinishedTitle"),
-                                           Strings::say("syncBackupUnfinishedMessage"),
-                                           Strings::say("syncMergeAnyway"))))
+                       m_callbacks.confirm(legacyStrings().say("syncBackupUnfinishedTitle"),
+                                           legacyStrings().say("syncBackupUnfinishedMessage"),
+                                           legacyStrings().say("syncMergeAnyway"))))
             return;
         withOpenDrawer([this, chosen, group, groupKey, password] {
             if (Status joined = joinWork(chosen, group, groupKey, password); !joined)
-                fail(Strings::say("syncSection"), joined.error());
+                fail(legacyStrings().say("syncSection"), joined.error());
         });
     });
 }
@@ -318,7 +318,7 @@ Status SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& gr
                              const std::string& password)
 {
     if (!backupReady()) {
-        told(Strings::say("syncNeedsBackup"));
+        told(legacyStrings().say("syncNeedsBackup"));
         return Status();
     }
     bool samePassword = m_backup->isCurrentPassword(password);

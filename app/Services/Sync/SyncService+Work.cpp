@@ -35,7 +35,7 @@ std::shared_ptr<DelayedProgress> SyncService::showSetUpSheet(bool showingSetUp)
     if (!showingSetUp || !m_callbacks.setUpSheet)
         return nullptr;
     std::shared_ptr<DelayedProgress> sheet =
-        m_callbacks.setUpSheet(Strings::say("syncSetupTitle"), Strings::say("folderCheckDetail"));
+        m_callbacks.setUpSheet(legacyStrings().say("syncSetupTitle"), legacyStrings().say("folderCheckDetail"));
     if (sheet)
         sheet->showAfter(0.4);
     return sheet;
@@ -46,11 +46,11 @@ void SyncService::fail(const QString& title, const Error& error)
     note(QStringLiteral("told: sync could not continue: ") + SyncDiagnostics::error(error));
     QString message;
     if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-        message = Strings::say("syncFolderNotReady");
+        message = legacyStrings().say("syncFolderNotReady");
     else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-        message = Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"));
+        message = legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"));
     else
-        message = Strings::say("syncFailed", QString::fromStdString(error.description()));
+        message = legacyStrings().say("syncFailed", QString::fromStdString(error.description()));
     if (m_callbacks.tell)
         m_callbacks.tell(title, message);
 }
@@ -74,50 +74,50 @@ QStringList SyncService::messages(const std::optional<QString>& restoreStatus,
     for (const SyncProblem& p : problems) {
         switch (p.kind) {
         case Kind::newerGroupFormat:
-            lines << Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"));
+            lines << legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"));
             break;
         case Kind::ownFilesMissing:
-            lines << Strings::say("syncOwnFilesMissing");
+            lines << legacyStrings().say("syncOwnFilesMissing");
             break;
         case Kind::identityForked:
-            lines << Strings::say("syncIdentityForked");
+            lines << legacyStrings().say("syncIdentityForked");
             break;
         case Kind::newerFormat:
-            lines << Strings::syncNewerFormat(name(p.device));
+            lines << legacyStrings().syncNewerFormat(name(p.device));
             break;
         case Kind::damaged:
-            lines << Strings::syncDamaged(name(p.device));
+            lines << legacyStrings().syncDamaged(name(p.device));
             break;
         case Kind::clockAhead:
         case Kind::clockRefused:
-            lines << Strings::syncClock(name(p.device));
+            lines << legacyStrings().syncClock(name(p.device));
             break;
         case Kind::oldPasswordStillOpens: {
             QStringList names;
             for (const Uuid& device : p.devices)
-                names << name(device).value_or(Strings::say("syncUnknownDevice"));
-            lines << Strings::say("syncOldPasswordStillOpens", names.join(Strings::say("listSeparator")));
+                names << name(device).value_or(legacyStrings().say("syncUnknownDevice"));
+            lines << legacyStrings().say("syncOldPasswordStillOpens", names.join(legacyStrings().say("listSeparator")));
             break;
         }
         case Kind::newerGroup:
-            lines << (p.flag ? Strings::say("syncNewerGroupUpdate") : Strings::say("syncNewerGroup"));
+            lines << (p.flag ? legacyStrings().say("syncNewerGroupUpdate") : legacyStrings().say("syncNewerGroup"));
             break;
         case Kind::descriptionDamaged:
-            lines << Strings::syncDescriptionDamaged(name(p.device));
+            lines << legacyStrings().syncDescriptionDamaged(name(p.device));
             break;
         case Kind::groupMissing:
-            lines << Strings::say("syncGroupMissing");
+            lines << legacyStrings().say("syncGroupMissing");
             break;
         case Kind::wrongGroup:
-            lines << Strings::say("syncWrongGroup");
+            lines << legacyStrings().say("syncWrongGroup");
             break;
         case Kind::passwordChangedElsewhere:
             break;
         case Kind::restoreUnverified:
-            lines << Strings::say("syncRestoreUnverified");
+            lines << legacyStrings().say("syncRestoreUnverified");
             break;
         case Kind::restoreConflict:
-            lines << Strings::say("syncRestoreConflict");
+            lines << legacyStrings().say("syncRestoreConflict");
             break;
         }
     }
@@ -150,8 +150,8 @@ bool SyncService::needsSupport(const State& state, const std::vector<SyncProblem
 void SyncService::disableInteractively()
 {
     if (!m_callbacks.confirm ||
-        !m_callbacks.confirm(Strings::say("syncTurnOffTitle"), Strings::say("syncTurnOffMessage"),
-                             Strings::say("syncTurnOffButton")))
+        !m_callbacks.confirm(legacyStrings().say("syncTurnOffTitle"), legacyStrings().say("syncTurnOffMessage"),
+                             legacyStrings().say("syncTurnOffButton")))
         return;
     withOpenDrawer([this] { (void)turnOff(); });
 }
@@ -167,16 +167,16 @@ bool SyncService::turnOff()
 
     Status drained = onWork<void>(false, [] { return Status(); });
     if (!drained) {
-        fail(Strings::say("syncSection"), drained.error());
+        fail(legacyStrings().say("syncSection"), drained.error());
         return false;
     }
     auto current = currentEngine();
     auto source = m_drawer.syncSource();
     auto refuse = [this] {
-        QString message = Strings::say("syncTurnOffFailed");
+        QString message = legacyStrings().say("syncTurnOffFailed");
         note(QStringLiteral("told: ") + message);
         if (m_callbacks.tell)
-            m_callbacks.tell(Strings::say("syncSection"), message);
+            m_callbacks.tell(legacyStrings().say("syncSection"), message);
         return false;
     };
     if (!source)
@@ -266,15 +266,15 @@ void SyncService::backupPasswordChanged(const std::string& password)
         return;
     auto changed = rewrap(current->engine, password);
     if (!changed) {
-        fail(Strings::say("syncSection"), changed.error());
+        fail(legacyStrings().say("syncSection"), changed.error());
         return;
     }
     if (!*changed)
         return;
-    QString message = Strings::say("syncPasswordChangedNote");
+    QString message = legacyStrings().say("syncPasswordChangedNote");
     note(QStringLiteral("told: ") + message);
     if (m_callbacks.tell)
-        m_callbacks.tell(Strings::say("syncSection"), message);
+        m_callbacks.tell(legacyStrings().say("syncSection"), message);
     syncNow();
 }
 
@@ -283,7 +283,7 @@ void SyncService::adoptPasswordInteractively()
     withOpenDrawer([this] {
         if (!m_callbacks.askPassword)
             return;
-        auto password = m_callbacks.askPassword(Strings::say("syncAdoptTitle"), Strings::say("syncAdoptMessage"));
+        auto password = m_callbacks.askPassword(legacyStrings().say("syncAdoptTitle"), legacyStrings().say("syncAdoptMessage"));
         if (!password)
             return;
         auto current = currentEngine();
@@ -309,18 +309,18 @@ void SyncService::adoptPasswordInteractively()
             const Error& error = adopted.error();
             std::optional<QString> message;
             if (error.is<SyncEngineError>(SyncEngineError::Code::wrongPassword))
-                message = Strings::say("syncWrongPassword");
+                message = legacyStrings().say("syncWrongPassword");
             else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-                message = Strings::say("syncFolderNotReady");
+                message = legacyStrings().say("syncFolderNotReady");
             else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-                message = Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"));
+                message = legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"));
             if (!message) {
-                fail(Strings::say("syncAdoptTitle"), error);
+                fail(legacyStrings().say("syncAdoptTitle"), error);
                 return;
             }
             note(QStringLiteral("told: ") + *message);
             if (m_callbacks.tell)
-                m_callbacks.tell(Strings::say("syncAdoptTitle"), *message);
+                m_callbacks.tell(legacyStrings().say("syncAdoptTitle"), *message);
             return;
         }
         note(QStringLiteral("password changed on another Mac adopted here"));
@@ -419,12 +419,12 @@ void SyncService::backUp(const SyncStamp& epoch)
     }
     m_approvedRestore.reset();
     if (!backupReady()) {
-        setRestoreStatus(Strings::say("syncRestoreNeedsBackup"));
+        setRestoreStatus(legacyStrings().say("syncRestoreNeedsBackup"));
         return;
     }
     m_backingUpFor = epoch;
     note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device) + " found: backing up first");
-    setRestoreStatus(Strings::say("syncRestoreBackingUp"));
+    setRestoreStatus(legacyStrings().say("syncRestoreBackingUp"));
     std::weak_ptr<Stop> alive = m_stopRound;
     backUpBeforeMerging(VaultArchive::SnapshotReason::beforeOtherRestore,
                         [this, alive, epoch, revision = *revision](bool made) {
@@ -439,7 +439,7 @@ void SyncService::backUp(const SyncStamp& epoch)
         }
         note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device) +
              ": the backup first did not finish");
-        setRestoreStatus(Strings::say("syncRestoreBackupFailed"));
+        setRestoreStatus(legacyStrings().say("syncRestoreBackupFailed"));
     });
 }
 
@@ -459,8 +459,8 @@ void SyncService::showRestoreNotice()
         moment = QLocale().toString(QDateTime::fromSecsSinceEpoch(
                                         static_cast<qint64>(m_restoreNotice->backupCreated->secondsSince1970)),
                                     QLocale::ShortFormat);
-    QString title = Strings::syncRestoredTitle(m_restoreNotice->device, moment);
-    QString message = Strings::say("syncRestoredMessage");
+    QString title = legacyStrings().syncRestoredTitle(m_restoreNotice->device, moment);
+    QString message = legacyStrings().say("syncRestoredMessage");
     note(QStringLiteral("told: ") + message);
     if (m_callbacks.tell)
         m_callbacks.tell(title, message);

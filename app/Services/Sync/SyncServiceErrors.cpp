@@ -6,12 +6,12 @@ namespace pelk {
 
 std::string SyncFolderNotResponding::description() const
 {
-    return Strings::say("syncFolderNotResponding").toStdString();
+    return legacyStrings().say("syncFolderNotResponding").toStdString();
 }
 
 std::string SyncLocationError::description() const
 {
-    return (code == Code::forbidden ? Strings::say("offsiteForbidden") : Strings::say("syncFolderNotWritable"))
+    return (code == Code::forbidden ? legacyStrings().say("offsiteForbidden") : legacyStrings().say("syncFolderNotWritable"))
         .toStdString();
 }
 

@@ -50,7 +50,7 @@ TEST(KeymapWindowWidgetTest, ALetterStartsASearchWithNoSidebarSelection)
     EXPECT_TRUE(window.searchField()->hasFocus() || QApplication::focusWidget() == window.searchField());
     QTest::keyClicks(window.searchField(), QStringLiteral("md e"));
     EXPECT_EQ(f.model().query(), QStringLiteral("cmd e"));
-    EXPECT_EQ(window.windowTitle(), Strings::say("keymapWindowTitle"));
+    EXPECT_EQ(window.windowTitle(), legacyStrings().say("keymapWindowTitle"));
     // While searching, the sidebar highlights nothing and stepping waits.
     QTest::keyClick(&window, Qt::Key_Down);
     EXPECT_EQ(f.model().section(), KeymapSection::list);

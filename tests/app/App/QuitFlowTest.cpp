@@ -134,8 +134,8 @@ TEST(QuitFlowTest, AnOrdinaryQuitWithdrawsTheStashAndAsks)
         EXPECT_EQ(f.session.calls.front(), "cancelPowerOffStash");
         ASSERT_EQ(f.asked.size(), c.asks ? 1u : 0u);
         if (c.asks) {
-            EXPECT_EQ(f.asked[0].first, Strings::say("quitUnsavedTitle"));
-            EXPECT_EQ(f.asked[0].second, Strings::quitUnsavedMessage(c.draft, c.capture, c.files));
+            EXPECT_EQ(f.asked[0].first, legacyStrings().say("quitUnsavedTitle"));
+            EXPECT_EQ(f.asked[0].second, legacyStrings().quitUnsavedMessage(c.draft, c.capture, c.files));
         }
     }
 }
@@ -147,9 +147,9 @@ TEST(QuitFlowTest, AnAlertNamesTheCaptureAndTwoFiles)
     f.session.files = 2;
     EXPECT_TRUE(f.flow.shouldTerminate(QuitReason::none));
     ASSERT_EQ(f.asked.size(), 1u);
-    EXPECT_TRUE(f.asked[0].second.contains(Strings::say("quitUnsavedMessage.2")));
-    EXPECT_TRUE(f.asked[0].second.contains(Strings::say("quitUnsavedMessage.3", std::int64_t{2})));
-    EXPECT_FALSE(f.asked[0].second.split(QLatin1Char('\n')).contains(Strings::say("quitUnsavedMessage")))
+    EXPECT_TRUE(f.asked[0].second.contains(legacyStrings().say("quitUnsavedMessage.2")));
+    EXPECT_TRUE(f.asked[0].second.contains(legacyStrings().say("quitUnsavedMessage.3", std::int64_t{2})));
+    EXPECT_FALSE(f.asked[0].second.split(QLatin1Char('\n')).contains(legacyStrings().say("quitUnsavedMessage")))
         << "no draft";
 }
 
@@ -160,7 +160,7 @@ TEST(QuitFlowTest, AScratchpadThatWillNotSaveAsksAndCancelShowsIt)
     f.answer = false;
     EXPECT_FALSE(f.flow.shouldTerminate(QuitReason::none));
     ASSERT_EQ(f.asked.size(), 1u);
-    EXPECT_EQ(f.asked[0].second, Strings::say("quitScratchpadNotSaved"));
+    EXPECT_EQ(f.asked[0].second, legacyStrings().say("quitScratchpadNotSaved"));
     EXPECT_EQ(f.scratchpad.shown, 1);
 
     Fixture quitting;

@@ -50,9 +50,9 @@ TEST(StatusMenuTest, AllFiveAttentionSourcesComeFirstInOrderThenOneSeparator)
     const auto rows = StatusMenu::rows(attention, true);
     const QString ellipsis(QChar(0x2026));
     EXPECT_EQ(rows[0].text, QStringLiteral("Back up soon") + ellipsis);
-    EXPECT_EQ(rows[1].text, Strings::say("syncAdoptTitle") + ellipsis);
-    EXPECT_EQ(rows[3].text, Strings::say("syncOverwrittenNotice") + ellipsis);
-    EXPECT_EQ(rows[4].text, Strings::say("menuUpdateAvailable", QStringLiteral("2.1")) + ellipsis);
+    EXPECT_EQ(rows[1].text, legacyStrings().say("syncAdoptTitle") + ellipsis);
+    EXPECT_EQ(rows[3].text, legacyStrings().say("syncOverwrittenNotice") + ellipsis);
+    EXPECT_EQ(rows[4].text, legacyStrings().say("menuUpdateAvailable", QStringLiteral("2.1")) + ellipsis);
     EXPECT_EQ(rows[5].kind, StatusMenuRow::Kind::separator);
     EXPECT_EQ(rows[6].action, StatusAction::openHUD);
     const auto all = actions(rows);
@@ -71,11 +71,11 @@ TEST(StatusMenuTest, RestoreNoticeWithAndWithoutDate)
     StatusAttention attention;
     attention.restoreNotice = SyncServiceRestoreNotice{QStringLiteral("Desk"), std::nullopt};
     EXPECT_EQ(StatusMenu::rows(attention, false)[0].text,
-              Strings::syncRestoredTitle(QStringLiteral("Desk"), std::nullopt) + QChar(0x2026));
+              legacyStrings().syncRestoredTitle(QStringLiteral("Desk"), std::nullopt) + QChar(0x2026));
     const Date date{1.7e9};
     attention.restoreNotice->backupCreated = date;
     EXPECT_EQ(StatusMenu::rows(attention, false)[0].text,
-              Strings::syncRestoredTitle(QStringLiteral("Desk"), StatusMenu::moment(date)) + QChar(0x2026));
+              legacyStrings().syncRestoredTitle(QStringLiteral("Desk"), StatusMenu::moment(date)) + QChar(0x2026));
     EXPECT_EQ(StatusMenu::moment(date).size(), 16);
 }
 
@@ -90,7 +90,7 @@ TEST(StatusMenuTest, TitledSaysAChordThatIsNotRegisteredIsNotAvailable)
 {
     const ShortcutText taken{QStringLiteral("Alt+Space"), false};
     EXPECT_EQ(StatusMenu::titled(QStringLiteral("Open pelk"), taken),
-              QStringLiteral("Open pelk  (") + Strings::say("menuShortcutUnavailable", taken.chord) + u')');
+              QStringLiteral("Open pelk  (") + legacyStrings().say("menuShortcutUnavailable", taken.chord) + u')');
 }
 
 TEST(StatusIconTest, BadgedAddsADotWithAClearRing)

@@ -37,10 +37,10 @@ TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
                                                      [&](StatusAction a) { performed.push_back(a); }, items));
     StatusMenuView::complete(items, QStringLiteral("⌥Space"), QString(), true);
     EXPECT_EQ(visibleTexts(*menu),
-              (QStringList{QStringLiteral("Open pelk  (⌥Space)"), Strings::say("menuOpenPelkTopEdge"),
-                           Strings::say("settingsOpenScratchpad"), QStringLiteral("-"), Strings::say("menuLockPelk"),
-                           QStringLiteral("-"), Strings::say("menuKeyboardShortcuts"), Strings::say("menuSettings"),
-                           QStringLiteral("-"), Strings::say("menuQuit")}));
+              (QStringList{QStringLiteral("Open pelk  (⌥Space)"), legacyStrings().say("menuOpenPelkTopEdge"),
+                           legacyStrings().say("settingsOpenScratchpad"), QStringLiteral("-"), legacyStrings().say("menuLockPelk"),
+                           QStringLiteral("-"), legacyStrings().say("menuKeyboardShortcuts"), legacyStrings().say("menuSettings"),
+                           QStringLiteral("-"), legacyStrings().say("menuQuit")}));
     EXPECT_FALSE(items.subtitle->isEnabled());
     EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     menu->actions()[6]->trigger();
@@ -50,7 +50,7 @@ TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
     saveScreenshot(grab(*menu), QStringLiteral("tray-menu"));
 
     StatusMenuView::complete(items, QString(), QString(), false);
-    EXPECT_EQ(items.open->text(), Strings::say("menuOpenPelk"));
+    EXPECT_EQ(items.open->text(), legacyStrings().say("menuOpenPelk"));
     EXPECT_FALSE(items.subtitle->isVisible());
 }
 
@@ -65,7 +65,7 @@ TEST(StatusMenuViewWidgetTest, AttentionRowsAndTheNoticeIcon)
     menu->adjustSize();
     saveScreenshot(grab(*menu), QStringLiteral("tray-menu-attention"));
     EXPECT_EQ(visibleTexts(*menu).mid(0, 3),
-              (QStringList{QStringLiteral("No backup for 3 days…"), Strings::say("syncOverwrittenNotice") + QChar(0x2026),
+              (QStringList{QStringLiteral("No backup for 3 days…"), legacyStrings().say("syncOverwrittenNotice") + QChar(0x2026),
                            QStringLiteral("-")}));
     for (bool notice : {false, true}) {
         const QIcon icon = StatusIcon::icon(notice, false);

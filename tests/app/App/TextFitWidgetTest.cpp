@@ -114,7 +114,7 @@ struct SettingsFixture : SettingsDesk {
     ~SettingsFixture()
     {
         preferences.setUiScale(1.0);
-        Strings::setLanguage(AppLanguage::english);
+        legacyStrings().setLanguage(AppLanguage::english);
     }
 
     void settle()
@@ -156,7 +156,7 @@ TEST(TextFitWidgetTest, EverySettingsTabShowsItsTextsWhole)
         for (const double scale : scales) {
             // Changed while the window is open, as the user does.
             f.preferences.setLanguage(language);
-            Strings::setLanguage(language);
+            legacyStrings().setLanguage(language);
             f.preferences.setUiScale(scale);
             f.controller.rescale(scale);
             f.settle();
@@ -182,7 +182,7 @@ TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
     attention.overwrittenValues = true;
     for (const AppLanguage language : languages) {
         for (const double scale : scales) {
-            Strings::setLanguage(language);
+            legacyStrings().setLanguage(language);
             StatusMenuView::Items items;
             std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(attention, false), [](StatusAction) {}, items));
             StatusMenuView::complete(items, QStringLiteral("Ctrl+Alt+Shift+Space"), QStringLiteral("Ctrl+Alt+Super+Space"),
@@ -198,7 +198,7 @@ TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
                 saveScreenshot(grab(*menu), QStringLiteral("text-fit-tray-menu-") + nameOf(language, scale));
         }
     }
-    Strings::setLanguage(AppLanguage::english);
+    legacyStrings().setLanguage(AppLanguage::english);
 }
 
 TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
@@ -206,7 +206,7 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
     for (const AppLanguage language : languages) {
         for (const double scale : scales) {
             SCOPED_TRACE(nameOf(language, scale).toStdString());
-            Strings::setLanguage(language);
+            legacyStrings().setLanguage(language);
             ManualMainQueue queue;
             HUDState state(queue, HUDState::Presentation{QStringLiteral("Ctrl+Alt+Space"), scale, language});
             RecordingActions<RecordingPanelActions, RecordingKeyActions, RecordingDropActions, RecordingWatchActions>
@@ -259,7 +259,7 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
             EXPECT_TRUE(shown == band->model().meta.before || shown.endsWith(QChar(0x2026))) << shown.toStdString();
         }
     }
-    Strings::setLanguage(AppLanguage::english);
+    legacyStrings().setLanguage(AppLanguage::english);
 }
 
 TEST(TextFitWidgetTest, TheShortcutRecordersPopoverShowsEveryKeyWhole)
@@ -268,7 +268,7 @@ TEST(TextFitWidgetTest, TheShortcutRecordersPopoverShowsEveryKeyWhole)
         for (const double scale : scales) {
             SettingsFixture f;
             f.preferences.setLanguage(language);
-            Strings::setLanguage(language);
+            legacyStrings().setLanguage(language);
             f.preferences.setUiScale(scale);
             QWidget window;
             auto* recorder = new ShortcutRecorder(f.preferences, *f.layouts, ShortcutPolicy::Target::panel, &window);

@@ -10,11 +10,11 @@ namespace pelk::test {
 // sets another) and gives the language in force back when it ends.
 class LanguageFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
-    void TearDown() override { Strings::setLanguage(m_before); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
+    void TearDown() override { legacyStrings().setLanguage(m_before); }
 
 private:
-    AppLanguage m_before = Strings::language();
+    AppLanguage m_before = legacyStrings().language();
 };
 
 } // namespace pelk::test

@@ -36,135 +36,136 @@ void expectChoices(const std::vector<Choice>& choices)
 TEST_F(StringsBuildersTest, ChoosesTheKeyByTheValue)
 {
     using S = Strings;
+    const Strings& s = legacyStrings();
     const QString shortcut = QStringLiteral("Ctrl+Alt+Space");
     expectChoices({
-        {"lockedFooter", S::lockedFooter(), S::say("lockedFooter.password")},
-        {"lockedAuthenticating", S::lockedAuthenticating(), S::say("lockedAuthenticating.password")},
-        {"cards samples", S::onboardingCards(S::OnboardingPractice::samples), S::say("onboardingCards.samples")},
-        {"cards existing", S::onboardingCards(S::OnboardingPractice::existing), S::say("onboardingCards.existing")},
-        {"cards empty", S::onboardingCards(S::OnboardingPractice::empty), S::say("onboardingCards.empty")},
-        {"reminder", S::onboardingShortcutReminder(shortcut), S::say("onboardingShortcutReminder", shortcut)},
-        {"reminder none", S::onboardingShortcutReminder({}), S::say("onboardingShortcutReminder.noShortcut")},
-        {"tips", S::onboardingTips(shortcut), S::say("onboardingTips", shortcut)},
-        {"tips none", S::onboardingTips({}), S::say("onboardingTips.noShortcut")},
-        {"show panel", S::onboardingShowPanel(shortcut, true), S::say("onboardingShowPanel", shortcut)},
-        {"show panel no top edge", S::onboardingShowPanel(shortcut, false),
-         S::say("onboardingShowPanel.noTopEdge", shortcut)},
-        {"show panel none", S::onboardingShowPanel({}, true), S::say("onboardingShowPanel.noShortcut")},
-        {"show panel none, no top edge", S::onboardingShowPanel({}, false),
-         S::say("onboardingShowPanel.noShortcut.noTopEdge")},
-        {"scratchpad tooltip", S::scratchpadTooltip(shortcut), S::say("scratchpadTooltip", shortcut)},
-        {"scratchpad tooltip none", S::scratchpadTooltip({}), S::say("settingsOpenScratchpad")},
-        {"all in scratch", S::savedToScratch(3, 3), S::say("putInScratch")},
-        {"more than all in scratch", S::savedToScratch(4, 3), S::say("putInScratch")},
-        {"some in scratch", S::savedToScratch(2, 3), "Put 2 of 3 files in Scratch"},
-        {"sync done", S::syncStateDone(QStringLiteral("at 10:42")), S::say("syncStateDone", "at 10:42")},
-        {"sync done, no moment", S::syncStateDone(std::nullopt), S::say("syncStateDone.2")},
-        {"newer format", S::syncNewerFormat(QStringLiteral("Laptop")), S::say("syncNewerFormat", "Laptop")},
-        {"newer format, unnamed", S::syncNewerFormat(std::nullopt),
-         S::say("syncNewerFormat", S::say("syncNewerFormat.anotherMac"))},
-        {"damaged", S::syncDamaged(QStringLiteral("Laptop")), S::say("syncDamaged", "Laptop")},
-        {"damaged, unnamed", S::syncDamaged(std::nullopt), S::say("syncDamaged", S::say("syncDamaged.anotherMac"))},
-        {"damaged description, unnamed", S::syncDescriptionDamaged(std::nullopt),
-         S::say("syncDescriptionDamaged", S::say("syncDamaged.anotherMac"))},
-        {"clock", S::syncClock(QStringLiteral("Laptop")), S::say("syncClock", "Laptop")},
-        {"clock, unnamed", S::syncClock(std::nullopt), S::say("syncClock", S::say("syncClock.anotherMac"))},
-        {"restored", S::syncRestoredTitle(QStringLiteral("Laptop"), QStringLiteral("May 3")),
+        {"lockedFooter", s.lockedFooter(), s.say("lockedFooter.password")},
+        {"lockedAuthenticating", s.lockedAuthenticating(), s.say("lockedAuthenticating.password")},
+        {"cards samples", s.onboardingCards(S::OnboardingPractice::samples), s.say("onboardingCards.samples")},
+        {"cards existing", s.onboardingCards(S::OnboardingPractice::existing), s.say("onboardingCards.existing")},
+        {"cards empty", s.onboardingCards(S::OnboardingPractice::empty), s.say("onboardingCards.empty")},
+        {"reminder", s.onboardingShortcutReminder(shortcut), s.say("onboardingShortcutReminder", shortcut)},
+        {"reminder none", s.onboardingShortcutReminder({}), s.say("onboardingShortcutReminder.noShortcut")},
+        {"tips", s.onboardingTips(shortcut), s.say("onboardingTips", shortcut)},
+        {"tips none", s.onboardingTips({}), s.say("onboardingTips.noShortcut")},
+        {"show panel", s.onboardingShowPanel(shortcut, true), s.say("onboardingShowPanel", shortcut)},
+        {"show panel no top edge", s.onboardingShowPanel(shortcut, false),
+         s.say("onboardingShowPanel.noTopEdge", shortcut)},
+        {"show panel none", s.onboardingShowPanel({}, true), s.say("onboardingShowPanel.noShortcut")},
+        {"show panel none, no top edge", s.onboardingShowPanel({}, false),
+         s.say("onboardingShowPanel.noShortcut.noTopEdge")},
+        {"scratchpad tooltip", s.scratchpadTooltip(shortcut), s.say("scratchpadTooltip", shortcut)},
+        {"scratchpad tooltip none", s.scratchpadTooltip({}), s.say("settingsOpenScratchpad")},
+        {"all in scratch", s.savedToScratch(3, 3), s.say("putInScratch")},
+        {"more than all in scratch", s.savedToScratch(4, 3), s.say("putInScratch")},
+        {"some in scratch", s.savedToScratch(2, 3), "Put 2 of 3 files in Scratch"},
+        {"sync done", s.syncStateDone(QStringLiteral("at 10:42")), s.say("syncStateDone", "at 10:42")},
+        {"sync done, no moment", s.syncStateDone(std::nullopt), s.say("syncStateDone.2")},
+        {"newer format", s.syncNewerFormat(QStringLiteral("Laptop")), s.say("syncNewerFormat", "Laptop")},
+        {"newer format, unnamed", s.syncNewerFormat(std::nullopt),
+         s.say("syncNewerFormat", s.say("syncNewerFormat.anotherMac"))},
+        {"damaged", s.syncDamaged(QStringLiteral("Laptop")), s.say("syncDamaged", "Laptop")},
+        {"damaged, unnamed", s.syncDamaged(std::nullopt), s.say("syncDamaged", s.say("syncDamaged.anotherMac"))},
+        {"damaged description, unnamed", s.syncDescriptionDamaged(std::nullopt),
+         s.say("syncDescriptionDamaged", s.say("syncDamaged.anotherMac"))},
+        {"clock", s.syncClock(QStringLiteral("Laptop")), s.say("syncClock", "Laptop")},
+        {"clock, unnamed", s.syncClock(std::nullopt), s.say("syncClock", s.say("syncClock.anotherMac"))},
+        {"restored", s.syncRestoredTitle(QStringLiteral("Laptop"), QStringLiteral("May 3")),
          "Laptop restored the drawer as of May 3"},
-        {"restored, no moment", S::syncRestoredTitle(QStringLiteral("Laptop"), std::nullopt),
-         S::say("syncRestoredTitle.2", "Laptop")},
-        {"restored, unnamed", S::syncRestoredTitle(std::nullopt, QStringLiteral("May 3")),
-         S::say("syncRestoredTitle.3", S::say("syncRestoredTitle"), "May 3")},
-        {"not opened", S::restoreCommittedNotOpened(std::filesystem::path("/home/u/pelk")),
-         S::say("restoreCommittedNotOpened", "/home/u/pelk")},
-        {"not opened, nowhere", S::restoreCommittedNotOpened(std::nullopt),
-         S::say("restoreCommittedNotOpened", S::say("restoreCommittedNotOpened.none"))},
-        {"drop", S::dropFooter(QStringLiteral("Downloads"), false), S::say("dropFooter", "Downloads")},
-        {"drop, removable", S::dropFooter(QStringLiteral("Downloads"), true),
-         S::say("dropFooter", "Downloads") + S::say("dropFooter.2")},
-        {"portable summary", S::portableRestoreSummary(2, 3, 1500000),
+        {"restored, no moment", s.syncRestoredTitle(QStringLiteral("Laptop"), std::nullopt),
+         s.say("syncRestoredTitle.2", "Laptop")},
+        {"restored, unnamed", s.syncRestoredTitle(std::nullopt, QStringLiteral("May 3")),
+         s.say("syncRestoredTitle.3", s.say("syncRestoredTitle"), "May 3")},
+        {"not opened", s.restoreCommittedNotOpened(std::filesystem::path("/home/u/pelk")),
+         s.say("restoreCommittedNotOpened", "/home/u/pelk")},
+        {"not opened, nowhere", s.restoreCommittedNotOpened(std::nullopt),
+         s.say("restoreCommittedNotOpened", s.say("restoreCommittedNotOpened.none"))},
+        {"drop", s.dropFooter(QStringLiteral("Downloads"), false), s.say("dropFooter", "Downloads")},
+        {"drop, removable", s.dropFooter(QStringLiteral("Downloads"), true),
+         s.say("dropFooter", "Downloads") + s.say("dropFooter.2")},
+        {"portable summary", s.portableRestoreSummary(2, 3, 1500000),
          "Cards in Trash: 2 \u00B7 Attachments: 3 (1.5 MB)"},
     });
 }
 
 TEST_F(StringsBuildersTest, AChordThatIsNotRegisteredIsNeverOffered)
 {
-    using S = Strings;
+    const Strings& s = legacyStrings();
     const ShortcutText taken{QStringLiteral("Alt+Space"), false};
     const QString chord = taken.chord;
     expectChoices({
-        {"reminder", S::onboardingShortcutReminder(taken), S::say("onboardingShortcutReminder.unavailable", chord)},
-        {"tips", S::onboardingTips(taken), S::say("onboardingTips.unavailable", chord)},
-        {"show panel", S::onboardingShowPanel(taken, true), S::say("onboardingShowPanel.unavailable", chord)},
-        {"show panel no top edge", S::onboardingShowPanel(taken, false),
-         S::say("onboardingShowPanel.unavailable.noTopEdge", chord)},
-        {"scratchpad tooltip", S::scratchpadTooltip(taken), S::say("scratchpadTooltip.unavailable", chord)},
-        {"band", S::bandShortcutHint({QStringLiteral("⌥␣"), false}), S::say("shortcutHintUnavailable")},
-        {"band, registered", S::bandShortcutHint(QStringLiteral("⌥␣")), QStringLiteral("⌥␣")},
-        {"band, none", S::bandShortcutHint({QString(), false}), QString()},
-        {"keymap note, not registered", S::keymapShortcutNote({QStringLiteral("Alt+Space"), false}).value_or(QString()),
-         S::say("menuShortcutUnavailable", QStringLiteral("Alt+Space"))},
-        {"keymap note, registered", S::keymapShortcutNote(QStringLiteral("Alt+Space")).value_or(QStringLiteral("none")),
+        {"reminder", s.onboardingShortcutReminder(taken), s.say("onboardingShortcutReminder.unavailable", chord)},
+        {"tips", s.onboardingTips(taken), s.say("onboardingTips.unavailable", chord)},
+        {"show panel", s.onboardingShowPanel(taken, true), s.say("onboardingShowPanel.unavailable", chord)},
+        {"show panel no top edge", s.onboardingShowPanel(taken, false),
+         s.say("onboardingShowPanel.unavailable.noTopEdge", chord)},
+        {"scratchpad tooltip", s.scratchpadTooltip(taken), s.say("scratchpadTooltip.unavailable", chord)},
+        {"band", s.bandShortcutHint({QStringLiteral("⌥␣"), false}), s.say("shortcutHintUnavailable")},
+        {"band, registered", s.bandShortcutHint(QStringLiteral("⌥␣")), QStringLiteral("⌥␣")},
+        {"band, none", s.bandShortcutHint({QString(), false}), QString()},
+        {"keymap note, not registered", s.keymapShortcutNote({QStringLiteral("Alt+Space"), false}).value_or(QString()),
+         s.say("menuShortcutUnavailable", QStringLiteral("Alt+Space"))},
+        {"keymap note, registered", s.keymapShortcutNote(QStringLiteral("Alt+Space")).value_or(QStringLiteral("none")),
          QStringLiteral("none")},
         // Nothing on this desktop binds keys: no chord to choose in
         // Settings, the desktop's own keyboard settings instead.
-        {"keymap note, nothing binds keys", S::keymapShortcutNote(ShortcutText::noneOnThisDesktop()).value_or(QString()),
-         S::say("onboardingShortcutReminder.noDesktopShortcuts")},
+        {"keymap note, nothing binds keys", s.keymapShortcutNote(ShortcutText::noneOnThisDesktop()).value_or(QString()),
+         s.say("onboardingShortcutReminder.noDesktopShortcuts")},
         // No chord at all: the texts without one, whatever the registration.
-        {"reminder none", S::onboardingShortcutReminder({QString(), false}),
-         S::say("onboardingShortcutReminder.noShortcut")},
+        {"reminder none", s.onboardingShortcutReminder({QString(), false}),
+         s.say("onboardingShortcutReminder.noShortcut")},
     });
     // Each says where to choose another, in every language.
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {
-        Strings::setLanguage(language);
-        SCOPED_TRACE(S::onboardingShortcutReminder(taken).toStdString());
-        EXPECT_TRUE(S::onboardingShortcutReminder(taken).contains(chord));
-        EXPECT_NE(S::onboardingShortcutReminder(taken), S::onboardingShortcutReminder(chord));
-        EXPECT_NE(S::onboardingTips(taken), S::onboardingTips(chord));
-        EXPECT_NE(S::onboardingShowPanel(taken, true), S::onboardingShowPanel(chord, true));
+        legacyStrings().setLanguage(language);
+        SCOPED_TRACE(s.onboardingShortcutReminder(taken).toStdString());
+        EXPECT_TRUE(s.onboardingShortcutReminder(taken).contains(chord));
+        EXPECT_NE(s.onboardingShortcutReminder(taken), s.onboardingShortcutReminder(chord));
+        EXPECT_NE(s.onboardingTips(taken), s.onboardingTips(chord));
+        EXPECT_NE(s.onboardingShowPanel(taken, true), s.onboardingShowPanel(chord, true));
     }
 }
 
 TEST_F(StringsBuildersTest, NamesEveryCaseOfTheEnumerations)
 {
-    using S = Strings;
+    const Strings& s = legacyStrings();
     using R = ShortcutPolicy::Refusal;
     using W = ShortcutPolicy::Warning;
     expectChoices({
-        {"text", S::fieldTypeName(FieldType::text), S::say("fieldTypeName.text")},
-        {"multilineText", S::fieldTypeName(FieldType::multilineText), S::say("fieldTypeName.multilineText")},
-        {"date", S::fieldTypeName(FieldType::date), S::say("fieldTypeName.date")},
-        {"email", S::fieldTypeName(FieldType::email), S::say("fieldTypeName.email")},
-        {"phone", S::fieldTypeName(FieldType::phone), S::say("fieldTypeName.phone")},
-        {"url", S::fieldTypeName(FieldType::url), S::say("fieldTypeName.url")},
-        {"accountNumber", S::fieldTypeName(FieldType::accountNumber), S::say("fieldTypeName.accountNumber")},
-        {"identifier", S::fieldTypeName(FieldType::identifier), S::say("fieldTypeName.identifier")},
-        {"refused sameAsPanel", S::shortcutRefusal(R::sameAsPanel), S::say("shortcutSameAsPanel")},
-        {"refused sameAsScratchpad", S::shortcutRefusal(R::sameAsScratchpad), S::say("shortcutSameAsScratchpad")},
-        {"refused needsModifier", S::shortcutRefusal(R::needsModifier), S::say("settingsNeedsModifier")},
-        {"refused commandKey", S::shortcutRefusal(R::commandKey), S::say("shortcutCommandKey")},
-        {"refused copyAll", S::shortcutRefusal(R::copyAll), S::say("shortcutCopyAll")},
-        {"warned typesCharacter", S::shortcutWarning(W::typesCharacter), S::say("shortcutWarnTypesCharacter")},
-        {"warned editsText", S::shortcutWarning(W::editsText), S::say("shortcutWarnEditsText")},
-        {"warned system", S::shortcutWarning(W::system), S::say("shortcutWarnSystem")},
-        {"warned copyAll", S::shortcutWarning(W::copyAll), S::say("shortcutWarnCopyAll")},
-        {"problem taken", S::shortcutProblem(HotKeyProblem::taken), S::say("settingsShortcutTaken")},
-        {"problem shared", S::shortcutProblem(HotKeyProblem::shared), S::say("shortcutShared")},
-        {"problem failed", S::shortcutProblem(HotKeyProblem::failed), S::say("shortcutFailed")},
-        {"problem sameAsPanel", S::shortcutProblem(HotKeyProblem::sameAsPanel), S::say("shortcutSameAsPanel")},
-        {"schema tooOld", S::vaultSchemaError(VaultSchemaError::tooOld(0, 1)), S::say("vaultSchemaError.tooOld")},
-        {"schema tooNew", S::vaultSchemaError(VaultSchemaError::tooNew(2, 1)), S::say("vaultSchemaError.tooNew")},
-        {"schema unreadable", S::vaultSchemaError(VaultSchemaError::unreadableVersion("x")),
-         S::say("vaultSchemaError.missingVersion")},
-        {"schema missing", S::vaultSchemaError(VaultSchemaError::missingVersion()),
-         S::say("vaultSchemaError.missingVersion")},
-        {"schema migration name", S::vaultSchemaError(VaultSchemaError::invalidMigrationName("x")),
-         S::say("vaultSchemaError.invalidMigrationName")},
+        {"text", s.fieldTypeName(FieldType::text), s.say("fieldTypeName.text")},
+        {"multilineText", s.fieldTypeName(FieldType::multilineText), s.say("fieldTypeName.multilineText")},
+        {"date", s.fieldTypeName(FieldType::date), s.say("fieldTypeName.date")},
+        {"email", s.fieldTypeName(FieldType::email), s.say("fieldTypeName.email")},
+        {"phone", s.fieldTypeName(FieldType::phone), s.say("fieldTypeName.phone")},
+        {"url", s.fieldTypeName(FieldType::url), s.say("fieldTypeName.url")},
+        {"accountNumber", s.fieldTypeName(FieldType::accountNumber), s.say("fieldTypeName.accountNumber")},
+        {"identifier", s.fieldTypeName(FieldType::identifier), s.say("fieldTypeName.identifier")},
+        {"refused sameAsPanel", s.shortcutRefusal(R::sameAsPanel), s.say("shortcutSameAsPanel")},
+        {"refused sameAsScratchpad", s.shortcutRefusal(R::sameAsScratchpad), s.say("shortcutSameAsScratchpad")},
+        {"refused needsModifier", s.shortcutRefusal(R::needsModifier), s.say("settingsNeedsModifier")},
+        {"refused commandKey", s.shortcutRefusal(R::commandKey), s.say("shortcutCommandKey")},
+        {"refused copyAll", s.shortcutRefusal(R::copyAll), s.say("shortcutCopyAll")},
+        {"warned typesCharacter", s.shortcutWarning(W::typesCharacter), s.say("shortcutWarnTypesCharacter")},
+        {"warned editsText", s.shortcutWarning(W::editsText), s.say("shortcutWarnEditsText")},
+        {"warned system", s.shortcutWarning(W::system), s.say("shortcutWarnSystem")},
+        {"warned copyAll", s.shortcutWarning(W::copyAll), s.say("shortcutWarnCopyAll")},
+        {"problem taken", s.shortcutProblem(HotKeyProblem::taken), s.say("settingsShortcutTaken")},
+        {"problem shared", s.shortcutProblem(HotKeyProblem::shared), s.say("shortcutShared")},
+        {"problem failed", s.shortcutProblem(HotKeyProblem::failed), s.say("shortcutFailed")},
+        {"problem sameAsPanel", s.shortcutProblem(HotKeyProblem::sameAsPanel), s.say("shortcutSameAsPanel")},
+        {"schema tooOld", s.vaultSchemaError(VaultSchemaError::tooOld(0, 1)), s.say("vaultSchemaError.tooOld")},
+        {"schema tooNew", s.vaultSchemaError(VaultSchemaError::tooNew(2, 1)), s.say("vaultSchemaError.tooNew")},
+        {"schema unreadable", s.vaultSchemaError(VaultSchemaError::unreadableVersion("x")),
+         s.say("vaultSchemaError.missingVersion")},
+        {"schema missing", s.vaultSchemaError(VaultSchemaError::missingVersion()),
+         s.say("vaultSchemaError.missingVersion")},
+        {"schema migration name", s.vaultSchemaError(VaultSchemaError::invalidMigrationName("x")),
+         s.say("vaultSchemaError.invalidMigrationName")},
     });
     // Every field kind has a name of its own.
     QStringList names;
     for (FieldType type : allFieldTypes)
-        names.append(Strings::fieldTypeName(type));
+        names.append(legacyStrings().fieldTypeName(type));
     names.removeDuplicates();
     EXPECT_EQ(names.size(), qsizetype(allFieldTypes.size()));
 }
@@ -172,9 +173,9 @@ TEST_F(StringsBuildersTest, NamesEveryCaseOfTheEnumerations)
 TEST_F(StringsBuildersTest, ErrorsWithValues)
 {
     const TransferSpaceError space = TransferSpaceError::insufficient(5000000000, 1500000);
-    EXPECT_EQ(Strings::transferSpaceError(space, true),
+    EXPECT_EQ(legacyStrings().transferSpaceError(space, true),
               "Not enough space to export. The export needs 5.0 GB, and 1.5 MB is free.");
-    EXPECT_EQ(Strings::transferSpaceError(space, false), Strings::say("transferSpaceError", "5.0 GB", "1.5 MB"));
+    EXPECT_EQ(legacyStrings().transferSpaceError(space, false), legacyStrings().say("transferSpaceError", "5.0 GB", "1.5 MB"));
 
     const struct {
         PortableError error;
@@ -186,7 +187,7 @@ TEST_F(StringsBuildersTest, ErrorsWithValues)
     };
     for (const auto& c : portable) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(Strings::portableError(c.error), Strings::say(c.key) + u'\n' + QString::fromStdString(c.error.detail));
+        EXPECT_EQ(legacyStrings().portableError(c.error), legacyStrings().say(c.key) + u'\n' + QString::fromStdString(c.error.detail));
     }
 }
 
@@ -207,14 +208,14 @@ TEST_F(StringsBuildersTest, FieldNamesAreTrimmedOfSpacesAndTabsOnly)
         SCOPED_TRACE(c.name);
         const QString name = QString::fromUtf8(c.name);
         if (c.shown) {
-            EXPECT_EQ(Strings::armDeleteField(name), Strings::say("armDeleteField", c.shown));
-            EXPECT_EQ(Strings::deletedField(name), Strings::say("deletedField", c.shown));
+            EXPECT_EQ(legacyStrings().armDeleteField(name), legacyStrings().say("armDeleteField", c.shown));
+            EXPECT_EQ(legacyStrings().deletedField(name), legacyStrings().say("deletedField", c.shown));
         } else {
-            EXPECT_EQ(Strings::armDeleteField(name), Strings::say("armDeleteField.unnamed"));
-            EXPECT_EQ(Strings::deletedField(name), Strings::say("deletedField.unnamed"));
+            EXPECT_EQ(legacyStrings().armDeleteField(name), legacyStrings().say("armDeleteField.unnamed"));
+            EXPECT_EQ(legacyStrings().deletedField(name), legacyStrings().say("deletedField.unnamed"));
         }
     }
-    EXPECT_EQ(Strings::deletedField(QStringLiteral(" PIN ")), QString::fromUtf8("Deleted “PIN”"));
+    EXPECT_EQ(legacyStrings().deletedField(QStringLiteral(" PIN ")), QString::fromUtf8("Deleted “PIN”"));
 }
 
 TEST_F(StringsBuildersTest, InterruptedRestorePaths)
@@ -232,8 +233,8 @@ TEST_F(StringsBuildersTest, InterruptedRestorePaths)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setAside);
-        EXPECT_EQ(Strings::restoreInterruptedPaths(c.setAside),
-                  Strings::say("restoreInterruptedPaths", c.former, c.shownSetAside));
+        EXPECT_EQ(legacyStrings().restoreInterruptedPaths(c.setAside),
+                  legacyStrings().say("restoreInterruptedPaths", c.former, c.shownSetAside));
     }
 }
 
@@ -249,7 +250,7 @@ TEST_F(StringsBuildersTest, ProgressAndCapacity)
     };
     for (const auto& c : progress) {
         SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.total));
-        EXPECT_EQ(Strings::attachmentProgress(c.done, c.total), c.expected);
+        EXPECT_EQ(legacyStrings().attachmentProgress(c.done, c.total), c.expected);
     }
 
     const struct {
@@ -260,10 +261,10 @@ TEST_F(StringsBuildersTest, ProgressAndCapacity)
     };
     for (const auto& c : capacity) {
         SCOPED_TRACE(c.remaining);
-        EXPECT_EQ(Strings::attachmentCapacityWarning(c.remaining), Strings::say("attachmentCapacityWarning", c.shown));
+        EXPECT_EQ(legacyStrings().attachmentCapacityWarning(c.remaining), legacyStrings().say("attachmentCapacityWarning", c.shown));
     }
-    EXPECT_EQ(Strings::attachmentCapacityWarning(0), "Only 0.0 GiB left for attachments.");
+    EXPECT_EQ(legacyStrings().attachmentCapacityWarning(0), "Only 0.0 GiB left for attachments.");
     // The point stays a point in every language.
-    Strings::setLanguage(AppLanguage::japanese);
-    EXPECT_TRUE(Strings::attachmentCapacityWarning(1610612736).contains(u"1.5 GiB"));
+    legacyStrings().setLanguage(AppLanguage::japanese);
+    EXPECT_TRUE(legacyStrings().attachmentCapacityWarning(1610612736).contains(u"1.5 GiB"));
 }

@@ -146,7 +146,7 @@ TEST(VonuMarkWidgetTest, TheRightEyeLooksLarger)
 TEST(VonuMarkWidgetTest, TheWidgetDrawsTheMarkAndIsNamed)
 {
     VonuMarkWidget mark;
-    EXPECT_EQ(mark.accessibleName(), Strings::say("logoAccessibilityLabel"));
+    EXPECT_EQ(mark.accessibleName(), legacyStrings().say("logoAccessibilityLabel"));
     EXPECT_FALSE(mark.testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_FALSE(mark.autoFillBackground());
     EXPECT_EQ(mark.heightForWidth(200), 169);

@@ -24,8 +24,8 @@ SharedCard card(std::string title, bool favourite = false, std::size_t fields = 
 CardList cards(std::vector<SharedCard> list) { return std::make_shared<const std::vector<SharedCard>>(std::move(list)); }
 
 QString dot() { return QStringLiteral(" · "); }
-QString say(const char* key) { return Strings::say(key); }
-QString say(const char* key, std::int64_t n) { return Strings::say(key, Strings::Count{n}); }
+QString say(const char* key) { return legacyStrings().say(key); }
+QString say(const char* key, std::int64_t n) { return legacyStrings().say(key, Strings::Count{n}); }
 
 } // namespace
 
@@ -131,7 +131,7 @@ TEST(BandModelTest, EditScreenCountsFilledFieldsAndShowsTheStar)
     in.screen = HUDScreen::edit;
     in.draft = &draft;
     BandModel model = bandModel(in);
-    EXPECT_EQ(model.title, Strings::say("editingCard", QStringLiteral("Bank")));
+    EXPECT_EQ(model.title, legacyStrings().say("editingCard", QStringLiteral("Bank")));
     EXPECT_EQ(model.meta, (BandModel::Meta{say("fields", 2), false, QString()}));
 
     draft.isFavorite = true;
@@ -179,7 +179,7 @@ TEST(BandModelTest, CardAndAllCardsCounts)
         in.openCard = card("Home", true, 2);
         const BandModel model = bandModel(in);
         EXPECT_EQ(model.title, QStringLiteral("Home"));
-        EXPECT_EQ(model.meta, (BandModel::Meta{QString(), true, dot() + countsText(*in.openCard)}));
+        EXPECT_EQ(model.meta, (BandModel::Meta{QString(), true, dot() + countsText(legacyStrings(), *in.openCard)}));
     }
 
     in.screen = HUDScreen::allCards;

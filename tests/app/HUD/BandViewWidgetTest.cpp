@@ -59,7 +59,7 @@ TEST(BandViewWidgetTest, EveryScreenDrawsInBothPalettesAndScales)
             saveScreenshot(grab(f.window), QStringLiteral("BandView-search-") + suffix);
             EXPECT_EQ(f.band->buttons().size(), 3U);
             EXPECT_FALSE(f.band->field()->isHidden());
-            EXPECT_EQ(f.band->field()->placeholderText(), Strings::say("searchPlaceholder"));
+            EXPECT_EQ(f.band->field()->placeholderText(), legacyStrings().say("searchPlaceholder"));
 
             StashCard card;
             card.title = "Home bank";
@@ -177,7 +177,7 @@ TEST(BandViewWidgetTest, TheSearchFieldIsBoundToTheQuery)
     f.state.setPendingDrop(drop);
     f.state.setScreen(HUDScreen::drop);
     EXPECT_EQ(f.band->field()->text(), QStringLiteral("ho"));
-    EXPECT_EQ(f.band->field()->placeholderText(), Strings::say("dropCardSearchPlaceholder"));
+    EXPECT_EQ(f.band->field()->placeholderText(), legacyStrings().say("dropCardSearchPlaceholder"));
     f.band->field()->insertAtCaret(QStringLiteral("me"));
     EXPECT_EQ(f.actions.calls.back(), "setDropQuery(home)");
 }

@@ -122,7 +122,7 @@ TEST_F(CardScreenStoreTest, DismissForgetsTheNoteAndKeepsTheValue)
     CardScreenView* screen = show(c.id);
     QuietButton* dismiss = nullptr;
     for (QuietButton* button : screen->findChildren<QuietButton*>())
-        if (button->text() == Strings::say("syncOverwrittenDismiss"))
+        if (button->text() == legacyStrings().say("syncOverwrittenDismiss"))
             dismiss = button;
     ASSERT_TRUE(dismiss);
     StoreEvents events(store);

@@ -91,25 +91,25 @@ TEST(CardScreenLogicTest, FooterHintsFollowTheCardTheRowAndItsSensitivityBeforeI
     };
     const std::vector<Case> cases = {
         {"no open card", {false, false, &text, on}, QString()},
-        {"scratch file", {true, true, &file, on}, Strings::say("scratchFooterOnFile")},
-        {"scratch text", {true, true, &text, on}, Strings::say("scratchFooterOnText")},
-        {"scratch, no selection", {true, true, nullptr, on}, Strings::say("scratchFooterOnText")},
-        {"file", {true, false, &file, on}, Strings::say("cardFooterOnFile")},
-        {"sensitive url field", {true, false, &sensitiveUrl, on}, Strings::cardFooterOnSensitiveField(30)},
-        {"clearing off", {true, false, &sensitiveUrl, off}, Strings::cardFooterOnSensitiveField(std::nullopt)},
-        {"endless clearing", {true, false, &sensitiveUrl, endless}, Strings::cardFooterOnSensitiveField(std::nullopt)},
-        {"url", {true, false, &url, on}, Strings::say("cardFooterOnOpenableField", Strings::say("openLinkAction"))},
-        {"mail", {true, false, &mail, on}, Strings::say("cardFooterOnOpenableField", Strings::say("composeMailAction"))},
-        {"phone", {true, false, &phone, on}, Strings::say("cardFooterOnOpenableField", Strings::say("callAction"))},
-        {"text", {true, false, &text, on}, Strings::say("cardFooterFields")},
-        {"no selection", {true, false, nullptr, on}, Strings::say("cardFooterEmpty")},
-        {"another row", {true, false, &header, on}, Strings::say("cardFooterFields")},
+        {"scratch file", {true, true, &file, on}, legacyStrings().say("scratchFooterOnFile")},
+        {"scratch text", {true, true, &text, on}, legacyStrings().say("scratchFooterOnText")},
+        {"scratch, no selection", {true, true, nullptr, on}, legacyStrings().say("scratchFooterOnText")},
+        {"file", {true, false, &file, on}, legacyStrings().say("cardFooterOnFile")},
+        {"sensitive url field", {true, false, &sensitiveUrl, on}, legacyStrings().cardFooterOnSensitiveField(30)},
+        {"clearing off", {true, false, &sensitiveUrl, off}, legacyStrings().cardFooterOnSensitiveField(std::nullopt)},
+        {"endless clearing", {true, false, &sensitiveUrl, endless}, legacyStrings().cardFooterOnSensitiveField(std::nullopt)},
+        {"url", {true, false, &url, on}, legacyStrings().say("cardFooterOnOpenableField", legacyStrings().say("openLinkAction"))},
+        {"mail", {true, false, &mail, on}, legacyStrings().say("cardFooterOnOpenableField", legacyStrings().say("composeMailAction"))},
+        {"phone", {true, false, &phone, on}, legacyStrings().say("cardFooterOnOpenableField", legacyStrings().say("callAction"))},
+        {"text", {true, false, &text, on}, legacyStrings().say("cardFooterFields")},
+        {"no selection", {true, false, nullptr, on}, legacyStrings().say("cardFooterEmpty")},
+        {"another row", {true, false, &header, on}, legacyStrings().say("cardFooterFields")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CardScreenLogic::footerLeading(c.in), c.leading);
     }
-    EXPECT_EQ(CardScreenLogic::footerTrailing(&sensitiveUrl), Strings::say("revealHint", QStringLiteral("10")));
+    EXPECT_EQ(CardScreenLogic::footerTrailing(&sensitiveUrl), legacyStrings().say("revealHint", QStringLiteral("10")));
     for (const HUDRow* other : {&text, &url, &file, static_cast<const HUDRow*>(nullptr)})
         EXPECT_EQ(CardScreenLogic::footerTrailing(other), QStringLiteral("esc"));
 }
@@ -117,9 +117,9 @@ TEST(CardScreenLogicTest, FooterHintsFollowTheCardTheRowAndItsSensitivityBeforeI
 TEST(CardScreenLogicTest, ASensitiveFieldsOldValueIsNeverShown)
 {
     const Uuid id = Uuid::random();
-    EXPECT_EQ(CardScreenLogic::noteText(true, {id, "value", "hunter2"}), Strings::say("syncOverwrittenHidden"));
-    EXPECT_EQ(CardScreenLogic::noteText(true, {id, "name", "PIN"}), Strings::say("syncOverwritten", QStringLiteral("PIN")));
-    EXPECT_EQ(CardScreenLogic::noteText(false, {id, "value", "old"}), Strings::say("syncOverwritten", QStringLiteral("old")));
+    EXPECT_EQ(CardScreenLogic::noteText(true, {id, "value", "hunter2"}), legacyStrings().say("syncOverwrittenHidden"));
+    EXPECT_EQ(CardScreenLogic::noteText(true, {id, "name", "PIN"}), legacyStrings().say("syncOverwritten", QStringLiteral("PIN")));
+    EXPECT_EQ(CardScreenLogic::noteText(false, {id, "value", "old"}), legacyStrings().say("syncOverwritten", QStringLiteral("old")));
 }
 
 // A card screen over a recording controller whose selection moves the state.
@@ -228,7 +228,7 @@ TEST(CardScreenWidgetTest, OnlyTheScratchCardReordersAndAPressBesideTheHandleIsN
     // A sensitive selected field: its hints.
     s.state.setSelectedIndex(1);
     s.actions.selectedRowValue = s.state.selectedRow();
-    EXPECT_EQ(view->trailingHint(), Strings::say("revealHint", QStringLiteral("10")));
+    EXPECT_EQ(view->trailingHint(), legacyStrings().say("revealHint", QStringLiteral("10")));
     test::saveScreenshot(test::grab(*view), QStringLiteral("card-screen"));
 }
 

@@ -134,7 +134,7 @@ TEST_F(DropControllerTest, ADroppedTextOpensThePanelAndIsSavedIntoTheCardItAims)
     settle();
     EXPECT_EQ(store.card(bank->id)->fields.size(), 1u);
     EXPECT_TRUE(controller.unappendedDrops().empty());
-    const QString said = Strings::say("savedDrop", Strings::say("fields", Strings::Count{1}), QStringLiteral("Bank"));
+    const QString said = legacyStrings().say("savedDrop", legacyStrings().say("fields", Strings::Count{1}), QStringLiteral("Bank"));
     ASSERT_GE(panel.calls.size(), 2u);
     EXPECT_EQ(panel.calls[panel.calls.size() - 2], "flash(" + said.toStdString() + ",1.4)");
     EXPECT_EQ(panel.calls.back(), "closeAfterCopy(0.6)");

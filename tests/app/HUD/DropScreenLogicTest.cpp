@@ -51,8 +51,8 @@ TEST(DropScreenLogicTest, TheListIsFiveRowsAtMostAndTheHeaderOffersTheFilterFrom
         const auto trailing = headerTrailing(c.chips, 4);
         EXPECT_EQ(trailing.has_value(), c.trailing);
         if (trailing) {
-            EXPECT_EQ(*trailing, Strings::say("cards", Strings::Count{4}) + QStringLiteral(" · ") +
-                                     Strings::say("typeToFilter"));
+            EXPECT_EQ(*trailing, legacyStrings().say("cards", Strings::Count{4}) + QStringLiteral(" · ") +
+                                     legacyStrings().say("typeToFilter"));
         }
     }
 
@@ -72,7 +72,7 @@ TEST(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
     ASSERT_EQ(lines.files.size(), 1u);
     EXPECT_TRUE(lines.files[0].isOnly);
     EXPECT_EQ(lines.files[0].meta,
-              Strings::say("droppedFromFinder", QString::fromStdString(drop.attachments[0].metaLabel())));
+              legacyStrings().say("droppedFromFinder", QString::fromStdString(drop.attachments[0].metaLabel())));
     EXPECT_TRUE(lines.files[0].namesRemoveKey);
     EXPECT_FALSE(lines.summary);
     EXPECT_FALSE(lines.moreFiles);
@@ -110,7 +110,7 @@ TEST(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
         }
         EXPECT_EQ(lines.summary.has_value(), c.files > 0);
         if (lines.summary) {
-            EXPECT_EQ(*lines.summary, Strings::say("droppedFromFinder", drop.summaryLabel()));
+            EXPECT_EQ(*lines.summary, legacyStrings().say("droppedFromFinder", drop.summaryLabel()));
         }
         ASSERT_EQ(lines.text.has_value(), c.text);
         if (lines.text) {
@@ -145,13 +145,13 @@ TEST(DropScreenLogicTest, RowsNameTheScratchSectionACardOrTheNewCardWithTheTrimm
     PendingDrop drop;
     drop.cardQuery = QStringLiteral(" \tNew gym\t ");
     const RowTexts scratch = rowTexts(3, cards, 3, drop);
-    EXPECT_EQ(scratch.title, Strings::say("scratchTitle"));
+    EXPECT_EQ(scratch.title, legacyStrings().say("scratchTitle"));
     EXPECT_EQ(scratch.detail, QString());
     const RowTexts gym = rowTexts(1, cards, 3, drop);
     EXPECT_EQ(gym.title, QStringLiteral("Gym"));
-    EXPECT_EQ(gym.detail, countsText(*cards[1]));
+    EXPECT_EQ(gym.detail, countsText(legacyStrings(), *cards[1]));
     const RowTexts made = rowTexts(2, cards, 3, drop);
-    EXPECT_EQ(made.title, Strings::say("newCardChip"));
+    EXPECT_EQ(made.title, legacyStrings().say("newCardChip"));
     EXPECT_EQ(made.detail, QStringLiteral("New gym"));
     EXPECT_EQ(rowTexts(2, cards, 3, std::nullopt).detail, QString());
 }
@@ -162,8 +162,8 @@ TEST(DropScreenLogicTest, TheFooterFollowsTheDropsState)
     const auto titles = [&](const Uuid& id) -> std::optional<QString> {
         return id == bankID ? std::optional(QStringLiteral("Bank")) : std::nullopt;
     };
-    const QString save = Strings::say("saveAction");
-    const QString gone = Strings::say("dropDestinationGone");
+    const QString save = legacyStrings().say("saveAction");
+    const QString gone = legacyStrings().say("dropDestinationGone");
 
     PendingDrop text;
     text.text = "note";
@@ -181,22 +181,22 @@ TEST(DropScreenLogicTest, TheFooterFollowsTheDropsState)
         std::optional<QString> action;
     };
     const std::vector<Case> cases{
-        {"none", std::nullopt, std::nullopt, false, false, Strings::say("dropToContinue"), std::nullopt},
-        {"text to a new card", text, Destination::newCard(), false, false, Strings::say("dropFooterNaming"),
-         Strings::say("nameAction")},
+        {"none", std::nullopt, std::nullopt, false, false, legacyStrings().say("dropToContinue"), std::nullopt},
+        {"text to a new card", text, Destination::newCard(), false, false, legacyStrings().say("dropFooterNaming"),
+         legacyStrings().say("nameAction")},
         {"no destination", text, std::nullopt, false, true, gone, std::nullopt},
         {"card gone", text, Destination::card(Uuid::random()), false, true, gone, std::nullopt},
         {"text to a card", text, Destination::card(bankID), false, false,
-         Strings::dropFooter(QStringLiteral("Bank"), false), save},
+         legacyStrings().dropFooter(QStringLiteral("Bank"), false), save},
         {"two items to a card", twoItems, Destination::card(bankID), false, false,
-         Strings::dropFooter(QStringLiteral("Bank"), true), save},
+         legacyStrings().dropFooter(QStringLiteral("Bank"), true), save},
         {"files to a new card", twoItems, Destination::newCard(), false, false,
-         Strings::dropFooter(Strings::say("aNewCard"), true), save},
+         legacyStrings().dropFooter(legacyStrings().say("aNewCard"), true), save},
         {"to the scratch section", text, Destination::scratch(), false, false,
-         Strings::dropFooter(Strings::say("scratchTitle"), false), save},
+         legacyStrings().dropFooter(legacyStrings().say("scratchTitle"), false), save},
         {"being saved", twoItems, Destination::card(bankID), true, false,
-         Strings::dropFooter(QStringLiteral("Bank"), true), std::nullopt},
-        {"text being named", text, Destination::newCard(), true, false, Strings::say("dropFooterNaming"),
+         legacyStrings().dropFooter(QStringLiteral("Bank"), true), std::nullopt},
+        {"text being named", text, Destination::newCard(), true, false, legacyStrings().say("dropFooterNaming"),
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -210,7 +210,7 @@ TEST(DropScreenLogicTest, TheFooterFollowsTheDropsState)
         EXPECT_EQ(footer.leading, c.leading);
         EXPECT_EQ(footer.actionTitle, c.action);
     }
-    EXPECT_NE(Strings::dropFooter(QStringLiteral("Bank"), true), Strings::dropFooter(QStringLiteral("Bank"), false));
+    EXPECT_NE(legacyStrings().dropFooter(QStringLiteral("Bank"), true), legacyStrings().dropFooter(QStringLiteral("Bank"), false));
 }
 
 TEST(DropScreenLogicTest, RevealingARowScrollsByTheLeastAmount)

@@ -116,7 +116,7 @@ TEST_F(EditControllerTest, ACaptureIsKeptAsItsCardWhichThePanelOpens)
     EXPECT_EQ(state.capture(), QString());
     const std::vector<std::string> expected = {
         "open(Home bank)",
-        "flash(" + Strings::say("kept", QStringLiteral("Home bank")).toStdString() + ",1.4)",
+        "flash(" + legacyStrings().say("kept", QStringLiteral("Home bank")).toStdString() + ",1.4)",
     };
     EXPECT_EQ(panel.calls, expected);
 }
@@ -139,7 +139,7 @@ TEST_F(EditControllerTest, AnEndedIntakeSpeaksInTheFooterOnlyWhileThePanelIsShow
         edit->attachWaitingFiles({pending}, card->id, false);
         settle();
         ASSERT_EQ(panel.calls.size(), shown ? 2u : 1u);
-        const std::string said = Strings::savedFiles(0, 1, QString::fromStdString(card->title)).toStdString();
+        const std::string said = legacyStrings().savedFiles(0, 1, QString::fromStdString(card->title)).toStdString();
         if (shown) {
             EXPECT_EQ(panel.calls[0], "refreshAfterSync");
             EXPECT_TRUE(panel.calls[1].starts_with("flash(" + said)) << panel.calls[1];
@@ -163,7 +163,7 @@ TEST_F(EditControllerTest, StashedWorkComesBackAndTellsThePanelWhereToResume)
     text.capture = "free text";
     DraftStashItem files;
     files.interruptedFiles = {"a.txt"};
-    const std::string interrupted = Strings::interruptedIntake({QStringLiteral("a.txt")}).toStdString();
+    const std::string interrupted = legacyStrings().interruptedIntake({QStringLiteral("a.txt")}).toStdString();
 
     struct Case {
         const char* name;

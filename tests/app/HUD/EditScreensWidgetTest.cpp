@@ -92,7 +92,7 @@ TEST(EditScreenWidgetTest, RowsFollowTheDraft)
     auto* view = s.show<EditScreenView>(HUDScreen::edit);
     // Without a draft only the footer.
     EXPECT_EQ(view->body(), nullptr);
-    EXPECT_EQ(view->footer()->content().leading, Strings::say("editFooter"));
+    EXPECT_EQ(view->footer()->content().leading, legacyStrings().say("editFooter"));
 
     s.state.setDraft(draftOf({}));
     s.settle();
@@ -124,7 +124,7 @@ TEST(EditScreenWidgetTest, RowsFollowTheDraft)
     s.settle();
     EXPECT_EQ(view->fieldRow(first.id), row);
     EXPECT_EQ(row->valueEditor()->toPlainText(), QStringLiteral("anne"));
-    EXPECT_EQ(view->footer()->content().leading, Strings::say("editFooterOnValue"));
+    EXPECT_EQ(view->footer()->content().leading, legacyStrings().say("editFooterOnValue"));
     EXPECT_EQ(view->scrollRequest().position, 0);
     test::saveScreenshot(test::grab(s.root), QStringLiteral("edit-screen"));
 
@@ -308,7 +308,7 @@ TEST(EditScreenWidgetTest, AddFieldAndStoredAttachments)
     s.state.updateDraft([&](EditDraft& d) { d.focus = EditFocus::attachment(scan.id); });
     s.settle();
     EXPECT_TRUE(row->inputs().isSelected);
-    EXPECT_EQ(view->footer()->content().leading, Strings::say("editFooterOnFile"));
+    EXPECT_EQ(view->footer()->content().leading, legacyStrings().say("editFooterOnFile"));
     s.actions.calls.clear();
     s.state.setAttachmentDeleteArmed(scan.id);
     EXPECT_TRUE(row->inputs().isDiscardArmed);
@@ -323,7 +323,7 @@ TEST(CaptureScreenWidgetTest, CommandsAndFooter)
 {
     Screen s;
     auto* view = s.show<CaptureScreenView>(HUDScreen::capture);
-    EXPECT_EQ(view->footer()->content().leading, Strings::say("captureFooterEmpty"));
+    EXPECT_EQ(view->footer()->content().leading, legacyStrings().say("captureFooterEmpty"));
     EXPECT_FALSE(view->saveAction().has_value());
     EXPECT_EQ(view->boxHeight(), 132 * s.state.uiScale());
 

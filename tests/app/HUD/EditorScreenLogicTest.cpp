@@ -47,14 +47,14 @@ TEST(EditorScreenLogicTest, EditFooterAndScrollTargetFollowTheFocus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         draft.focus = c.focus;
-        EXPECT_EQ(editFooterKey(draft.focus), Strings::say(c.footer));
+        EXPECT_EQ(editFooterKey(draft.focus), legacyStrings().say(c.footer));
         const PanelBodyLogic::Request request = editScrollRequest(draft);
         EXPECT_EQ(request.target, scrollTarget(c.target));
         EXPECT_EQ(request.position, c.position);
         EXPECT_FALSE(request.list.has_value());
         EXPECT_FALSE(request.dragging);
     }
-    EXPECT_EQ(editFooterKey(std::nullopt), Strings::say("editFooter"));
+    EXPECT_EQ(editFooterKey(std::nullopt), legacyStrings().say("editFooter"));
 }
 
 TEST(EditorScreenLogicTest, FieldDragWalksByHalfPitches)
@@ -130,7 +130,7 @@ TEST(EditorScreenLogicTest, CaptureBoxHeight)
 
 TEST(EditorScreenLogicTest, CaptureFooterAndSaveAction)
 {
-    const QString full = Strings::say("captureFooter") + Strings::say("captureFooterScratch");
+    const QString full = legacyStrings().say("captureFooter") + legacyStrings().say("captureFooterScratch");
     struct Case {
         const char* name;
         QString capture;
@@ -143,16 +143,16 @@ TEST(EditorScreenLogicTest, CaptureFooterAndSaveAction)
     };
     const QString blank = QStringLiteral("  \n\t \n");
     for (const Case& c : std::vector<Case>{
-             {"blank", blank, false, false, false, false, Strings::say("captureFooterEmpty"), false},
+             {"blank", blank, false, false, false, false, legacyStrings().say("captureFooterEmpty"), false},
              // Waiting files count for saving, not for the hints.
-             {"blank with a file", blank, false, false, true, false, Strings::say("captureFooterEmpty"), true},
+             {"blank with a file", blank, false, false, true, false, legacyStrings().say("captureFooterEmpty"), true},
              {"text", QStringLiteral("x"), false, false, false, false, full, true},
              {"text, model there", QStringLiteral("x"), false, true, false, false,
-              full + Strings::say("captureFooterOnDevice"), true},
+              full + legacyStrings().say("captureFooterOnDevice"), true},
              {"model reading", QStringLiteral("x"), false, false, false, true, full, false},
-             {"scratch edit", blank, true, true, false, false, Strings::say("scratchEditFooter"), false},
+             {"scratch edit", blank, true, true, false, false, legacyStrings().say("scratchEditFooter"), false},
              {"scratch edit with text", QStringLiteral("x"), true, false, false, false,
-              Strings::say("scratchEditFooter"), true},
+              legacyStrings().say("scratchEditFooter"), true},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(captureFooter(c.capture, c.scratch, c.model), c.footer);

@@ -11,10 +11,10 @@ namespace {
 
 TEST(FooterTextsTest, ADropThatFailedIsNamedByItsFiles)
 {
-    EXPECT_EQ(FooterTexts::dropFailure(0), Strings::say("couldNotSaveDrop"));
-    EXPECT_EQ(FooterTexts::dropFailure(1), Strings::say("couldNotSaveFiles.one"));
-    EXPECT_EQ(FooterTexts::dropFailure(2), Strings::say("couldNotSaveFiles.other"));
-    EXPECT_NE(Strings::say("couldNotSaveFiles.one"), Strings::say("couldNotSaveFiles.other"));
+    EXPECT_EQ(FooterTexts::dropFailure(0), legacyStrings().say("couldNotSaveDrop"));
+    EXPECT_EQ(FooterTexts::dropFailure(1), legacyStrings().say("couldNotSaveFiles.one"));
+    EXPECT_EQ(FooterTexts::dropFailure(2), legacyStrings().say("couldNotSaveFiles.other"));
+    EXPECT_NE(legacyStrings().say("couldNotSaveFiles.one"), legacyStrings().say("couldNotSaveFiles.other"));
 }
 
 TEST(FooterTextsTest, AScratchItemIsNamedByItsFirstLine)
@@ -24,7 +24,7 @@ TEST(FooterTextsTest, AScratchItemIsNamedByItsFirstLine)
         std::string value;
         QString label;
     };
-    const QString text = Strings::say("scratchText");
+    const QString text = legacyStrings().say("scratchText");
     const std::vector<Case> cases{
         {"one line", "Gate code", "Gate code"},
         {"leading spaces stay", "\n\n  Gate code 4412\nlocker 7\n", "  Gate code 4412"},

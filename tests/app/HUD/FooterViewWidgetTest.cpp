@@ -89,7 +89,7 @@ TEST(FooterViewWidgetTest, AMessageHidesTheHintsAndTheAction)
     ASSERT_TRUE(withAction.bar);
     EXPECT_DOUBLE_EQ(withAction.bar->width(), 1);
     EXPECT_DOUBLE_EQ(withAction.bar->height(), 14);
-    EXPECT_EQ(withAction.trailingText, QStringLiteral("esc ") + Strings::say("escClose"));
+    EXPECT_EQ(withAction.trailingText, QStringLiteral("esc ") + legacyStrings().say("escClose"));
     EXPECT_LT(withAction.actionRect->right(), withAction.bar->left());
     EXPECT_LT(withAction.bar->right(), withAction.trailingOrigin.x());
     EXPECT_LE(withAction.leftArea.right(), withAction.actionRect->left());

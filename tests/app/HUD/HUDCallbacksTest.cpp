@@ -70,10 +70,10 @@ TEST(HUDCallbacksTest, PuttingAFileInScratchSaysHowItWent)
         Calls calls;
     };
     const std::vector<Case> cases{
-        {"kept", {1, std::nullopt}, {flashed(Strings::say("copiedToScratch", QStringLiteral("passport.pdf"))),
+        {"kept", {1, std::nullopt}, {flashed(legacyStrings().say("copiedToScratch", QStringLiteral("passport.pdf"))),
                                      "refreshDefaultList"}},
         {"refused with a reason", {0, QStringLiteral("Not enough space")}, {flashed("Not enough space")}},
-        {"refused", {0, std::nullopt}, {flashed(Strings::say("couldNotPutInScratch"))}},
+        {"refused", {0, std::nullopt}, {flashed(legacyStrings().say("couldNotPutInScratch"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -93,7 +93,7 @@ TEST_F(HUDControllerHintKeysTest, TheRevealClauseOfASensitiveFieldShowsItOnACard
     openPanel();
     showCard(*card, fieldRow(*card, 0).id());
 
-    typeClause(cardHints(true), Strings::say("revealHint", QStringLiteral("10")).section(u' ', 1));
+    typeClause(cardHints(true), legacyStrings().say("revealHint", QStringLiteral("10")).section(u' ', 1));
     EXPECT_TRUE(state().isRevealed(card->fields[0].id));
     EXPECT_EQ(state().screen(), HUDScreen::card);
 }
@@ -114,7 +114,7 @@ TEST_F(HUDControllerHintKeysTest, TheOpenCardClauseOfAFieldRowOpensItsCard)
 TEST_F(HUDControllerHintKeysTest, TheActionClauseOfALinkFieldOpensTheLink)
 {
     const SharedCard card = addCard("Shop", {typed("Site", "https://example.com", FieldType::url)});
-    const QString openLink = Strings::say("openLinkAction");
+    const QString openLink = legacyStrings().say("openLinkAction");
     const QUrl link(QStringLiteral("https://example.com"));
     makeWithKeys();
 

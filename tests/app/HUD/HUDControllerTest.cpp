@@ -801,7 +801,7 @@ TEST_F(HUDControllerTest, ADesktopsBindingIsWhatTheHintSaysAndItsTokenGoesToTheP
         QString hint;
         ShortcutText text;
     };
-    const QString unavailable = Strings::bandShortcutHint({glyphs, false});
+    const QString unavailable = legacyStrings().bandShortcutHint({glyphs, false});
     const Step steps[] = {
         {"bound as asked", {HotKeyBackend::Status::ok, QStringLiteral("Alt+Space")}, std::nullopt,
          QStringLiteral("Alt+Space"), {QStringLiteral("Alt+Space"), true}},
@@ -914,7 +914,7 @@ TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
     controller.state().setSelectedIndex(fieldRow("pin"));
     controller.list().popOutSelection();
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(controller.state().footerMessage(), Strings::say("popOutSensitive"));
+    EXPECT_EQ(controller.state().footerMessage(), legacyStrings().say("popOutSensitive"));
 
     controller.state().setSelectedIndex(fieldRow("user"));
     answer = ListController::PopOutRefusal::alreadyOpen;
@@ -1017,7 +1017,7 @@ TEST_F(HUDControllerTest, SelectingSkipsHeadersAndTheTrashOpensOnlyWithCardsInIt
 
     controller.presenter().showTrash();
     EXPECT_EQ(state.screen(), HUDScreen::search);
-    EXPECT_EQ(state.footerMessage(), Strings::say("trashIsEmpty"));
+    EXPECT_EQ(state.footerMessage(), legacyStrings().say("trashIsEmpty"));
 
     ASSERT_TRUE(store.deleteCard(bank->id));
     controller.presenter().showTrash();

@@ -99,7 +99,7 @@ KeyPress cmdDelete(std::uint32_t modifiers = 0)
 
 std::string flashed(const char* key, bool sticky)
 {
-    return "flash(" + Strings::say(key).toStdString() + (sticky ? ",sticky)" : ",1.4)");
+    return "flash(" + legacyStrings().say(key).toStdString() + (sticky ? ",sticky)" : ",1.4)");
 }
 
 const Calls typeToSearch(const char* typed)

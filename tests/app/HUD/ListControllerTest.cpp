@@ -137,7 +137,7 @@ TEST_F(ListControllerTest, DeletingACardTakesTwoPressesAndTheLastOneLeavesTheLis
 
     list->deleteSelectedCard();
     EXPECT_EQ(store.cards()->size(), 2u);
-    EXPECT_EQ(list->armedFooter(), Strings::say("armMoveToTrash", title));
+    EXPECT_EQ(list->armedFooter(), legacyStrings().say("armMoveToTrash", title));
 
     list->deleteSelectedCard();
     ASSERT_EQ(store.cards()->size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(ListControllerTest, DeletingACardTakesTwoPressesAndTheLastOneLeavesTheLis
     EXPECT_EQ(list->armedFooter(), std::nullopt);
     EXPECT_EQ(state->screen(), HUDScreen::allCards);
     EXPECT_EQ(state->rows().size(), 1u);
-    EXPECT_EQ(rest.calls.back(), "flash(" + Strings::say("movedToTrash", title).toStdString() + ",1.4)");
+    EXPECT_EQ(rest.calls.back(), "flash(" + legacyStrings().say("movedToTrash", title).toStdString() + ",1.4)");
 
     // The last card gone, the panel takes the selection back where it came from.
     rest.calls.clear();

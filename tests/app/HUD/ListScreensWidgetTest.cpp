@@ -243,7 +243,7 @@ TEST(TemplatesScreenWidgetTest, DetailNamesTheFieldsOrTheBlankCard)
     CardTemplate three;
     three.fields = {TemplateField{QStringLiteral("Name")}, TemplateField{QStringLiteral("Street")},
                     TemplateField{QStringLiteral("City")}};
-    EXPECT_EQ(TemplateRowView::detail(blank), Strings::say("templateBlankDetail"));
+    EXPECT_EQ(TemplateRowView::detail(blank), legacyStrings().say("templateBlankDetail"));
     EXPECT_EQ(TemplateRowView::detail(one), QStringLiteral("IBAN"));
     EXPECT_EQ(TemplateRowView::detail(three), QStringLiteral("Name · Street · City"));
 }
@@ -292,9 +292,9 @@ TEST(TrashScreenWidgetTest, RowsSayWhenTheCardWentAndAnArmedOneWarnsInAccent)
     auto* first = qobject_cast<TrashRowView*>(view->rowView(0));
     auto* armed = qobject_cast<TrashRowView*>(view->rowView(1));
     ASSERT_TRUE(first && armed);
-    EXPECT_EQ(first->texts().trailing.text, Strings::say("deletedAgo", QStringLiteral("3 days ago")));
+    EXPECT_EQ(first->texts().trailing.text, legacyStrings().say("deletedAgo", QStringLiteral("3 days ago")));
     EXPECT_EQ(first->texts().trailing.color, &Palette::footerHint);
-    EXPECT_EQ(armed->texts().trailing.text, Strings::say("armedToPurge"));
+    EXPECT_EQ(armed->texts().trailing.text, legacyStrings().say("armedToPurge"));
     EXPECT_EQ(armed->texts().trailing.color, &Palette::accent);
     // Armed or not, title and plate follow the selection.
     EXPECT_EQ(armed->texts().title.color, &Palette::onSelectionMuted);
@@ -304,7 +304,7 @@ TEST(TrashScreenWidgetTest, RowsSayWhenTheCardWentAndAnArmedOneWarnsInAccent)
     // The phrases follow the clock when the rows are drawn again.
     clock.advance(86400);
     test::grab(*view);
-    EXPECT_EQ(first->texts().trailing.text, Strings::say("deletedAgo", QStringLiteral("4 days ago")));
+    EXPECT_EQ(first->texts().trailing.text, legacyStrings().say("deletedAgo", QStringLiteral("4 days ago")));
 }
 
 TEST(TrashScreenWidgetTest, ADoubleClickSelectsAndRestoresASingleClickOnlySelects)

@@ -29,21 +29,21 @@ TEST(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
         QString footer;
         Click click;
     } cases[] = {
-        {"prompt", {}, false, Strings::say("lockedBody"), false, Strings::say("lockedFooter.password"), Click::unlock},
-        {"authenticating", {}, true, Strings::say("lockedBody"), false, Strings::say("lockedAuthenticating.password"),
+        {"prompt", {}, false, legacyStrings().say("lockedBody"), false, legacyStrings().say("lockedFooter.password"), Click::unlock},
+        {"authenticating", {}, true, legacyStrings().say("lockedBody"), false, legacyStrings().say("lockedAuthenticating.password"),
          Click::unlock},
         {"authenticating over a recoverable failure", LockFailure::vault(sentence, true), true, sentence, true,
-         Strings::say("lockedAuthenticating.password"), Click::recover},
-        {"no password", LockFailure::unavailable(true), false, Strings::say("settingsLockUnavailable"), true,
-         Strings::say("lockedFooter.password"), Click::unlock},
-        {"unavailable", LockFailure::unavailable(false), false, Strings::say("lockAuthenticationUnavailable"), true,
-         Strings::say("lockedFooter.password"), Click::unlock},
-        {"failed", LockFailure::authentication(), false, Strings::say("lockFailed"), true,
-         Strings::say("lockedFooter.password"), Click::unlock},
+         legacyStrings().say("lockedAuthenticating.password"), Click::recover},
+        {"no password", LockFailure::unavailable(true), false, legacyStrings().say("settingsLockUnavailable"), true,
+         legacyStrings().say("lockedFooter.password"), Click::unlock},
+        {"unavailable", LockFailure::unavailable(false), false, legacyStrings().say("lockAuthenticationUnavailable"), true,
+         legacyStrings().say("lockedFooter.password"), Click::unlock},
+        {"failed", LockFailure::authentication(), false, legacyStrings().say("lockFailed"), true,
+         legacyStrings().say("lockedFooter.password"), Click::unlock},
         {"vault, not recoverable", LockFailure::vault(sentence, false), false, sentence, true,
-         Strings::say("lockedFooter.password"), Click::unlock},
+         legacyStrings().say("lockedFooter.password"), Click::unlock},
         {"vault, recoverable", LockFailure::vault(sentence, true), false, sentence, true,
-         Strings::say("lockedVaultFailureFooter"), Click::recover},
+         legacyStrings().say("lockedVaultFailureFooter"), Click::recover},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,7 @@ std::string describe(const std::vector<Button>& buttons)
     return out;
 }
 
-std::string say(const char* key) { return Strings::say(key).toStdString(); }
+std::string say(const char* key) { return legacyStrings().say(key).toStdString(); }
 
 } // namespace
 
@@ -106,12 +106,12 @@ TEST(OnboardingModelTest, SensitiveOffersProtectionWhateverTheStep)
         in.justCopied = true;
         in.canEnableLock = false;
         OnboardingRowModel model = onboardingRowModel(in);
-        EXPECT_EQ(model.label, Strings::say("onboardingProtectionLabel"));
+        EXPECT_EQ(model.label, legacyStrings().say("onboardingProtectionLabel"));
         EXPECT_FALSE(model.showsProgress);
         EXPECT_FALSE(model.skip);
-        EXPECT_EQ(model.title, Strings::say("onboardingProtectionTitle"));
+        EXPECT_EQ(model.title, legacyStrings().say("onboardingProtectionTitle"));
         EXPECT_EQ(model.symbol, QStringLiteral("lock.shield"));
-        EXPECT_EQ(model.instruction, Strings::say("onboardingSensitive"));
+        EXPECT_EQ(model.instruction, legacyStrings().say("onboardingSensitive"));
         EXPECT_FALSE(model.showsCopied);
         EXPECT_EQ(describe(model.leading), say("onboardingEnableLock") + " [⇧⌘U] (disabled), " + say("onboardingBackup") +
                                                " [⌘,]");
@@ -151,24 +151,24 @@ TEST(OnboardingModelTest, InstructionsFollowTheSamplesAndTheScreen)
         QString expected;
     } cases[] = {
         {"cards with samples", OnboardingStep::cards, HUDScreen::search, true, {}, true,
-         Strings::onboardingCards(Strings::OnboardingPractice::samples)},
+         legacyStrings().onboardingCards(Strings::OnboardingPractice::samples)},
         {"cards without samples", OnboardingStep::cards, HUDScreen::search, false, {}, true,
-         Strings::onboardingCards(Strings::OnboardingPractice::existing)},
+         legacyStrings().onboardingCards(Strings::OnboardingPractice::existing)},
         {"empty drawer", OnboardingStep::cards, HUDScreen::search, false, {}, false,
-         Strings::onboardingCards(Strings::OnboardingPractice::empty)},
+         legacyStrings().onboardingCards(Strings::OnboardingPractice::empty)},
         {"search with the sample", OnboardingStep::searchAndCopy, HUDScreen::search, true, {}, true,
-         Strings::say("onboardingSearch")},
+         legacyStrings().say("onboardingSearch")},
         {"search without it", OnboardingStep::searchAndCopy, HUDScreen::search, false, {}, true,
-         Strings::say("onboardingSearchExisting")},
+         legacyStrings().say("onboardingSearchExisting")},
         {"the first sample open", OnboardingStep::searchAndCopy, HUDScreen::card, true, sample, true,
-         Strings::say("onboardingCopyField.company")},
+         legacyStrings().say("onboardingCopyField.company")},
         {"another card open", OnboardingStep::searchAndCopy, HUDScreen::card, true, Uuid::random(), true,
-         Strings::say("onboardingCopyField")},
+         legacyStrings().say("onboardingCopyField")},
         {"templates", OnboardingStep::createCard, HUDScreen::templates, true, {}, true,
-         Strings::say("onboardingChooseTemplate")},
-        {"editing", OnboardingStep::createCard, HUDScreen::edit, true, {}, true, Strings::say("onboardingSaveCard")},
+         legacyStrings().say("onboardingChooseTemplate")},
+        {"editing", OnboardingStep::createCard, HUDScreen::edit, true, {}, true, legacyStrings().say("onboardingSaveCard")},
         {"elsewhere", OnboardingStep::createCard, HUDScreen::search, true, {}, true,
-         Strings::say("onboardingCreateCard")},
+         legacyStrings().say("onboardingCreateCard")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,11 +112,11 @@ TEST_F(PendingDropTest, TheDayIsWrittenInTheMediumStyleOfTheLanguage)
     PendingDrop drop;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        Strings::setLanguage(c.language);
+        legacyStrings().setLanguage(c.language);
         EXPECT_EQ(drop.suggestedCardTitle(clock), c.expected);
     }
     // The user's own locale for `system`: some text with the year in it.
-    Strings::setLanguage(AppLanguage::system);
+    legacyStrings().setLanguage(AppLanguage::system);
     EXPECT_NE(drop.suggestedCardTitle(clock).find("2026"), std::string::npos);
 }
 

@@ -190,7 +190,7 @@ TEST(RowModelsTest, NamesAndCardLines)
 {
     FieldRowInputs in = inputs(field("v"));
     in.field.name = "   ";
-    EXPECT_EQ(FieldRowModel::make(look, in).name.text, Strings::say("fieldNameEmpty"));
+    EXPECT_EQ(FieldRowModel::make(look, in).name.text, legacyStrings().say("fieldNameEmpty"));
     in.field.name = " padded ";
     EXPECT_EQ(FieldRowModel::make(look, in).name.text, " padded ");
 
@@ -252,7 +252,7 @@ TEST(RowModelsTest, CardRows)
     in.isSelected = false;
     in.isArmed = true;
     CardRowModel armed = CardRowModel::make(look, card, in);
-    EXPECT_EQ(armed.detail.text, Strings::say("armedToTrash"));
+    EXPECT_EQ(armed.detail.text, legacyStrings().say("armedToTrash"));
     EXPECT_EQ(armed.detail.color, &Palette::accent);
     ASSERT_EQ(armed.actions.size(), 3u);
     EXPECT_EQ(armed.actions[1].tint, std::optional<PaletteRole>(&Palette::accent));
@@ -326,7 +326,7 @@ TEST(RowModelsTest, HeadersLinksFilesAndAttachments)
     const AttachmentRowModel busy = AttachmentRowModel::make(look, pdf, in);
     EXPECT_FALSE(busy.takesPointer);
     ASSERT_TRUE(busy.status.progress && busy.status.cancel && busy.status.failure);
-    EXPECT_EQ(busy.status.progress->text, Strings::attachmentProgress(0, 0));
+    EXPECT_EQ(busy.status.progress->text, legacyStrings().attachmentProgress(0, 0));
     running.ready = true;
     in.activity = running;
     EXPECT_TRUE(AttachmentRowModel::make(look, pdf, in).takesPointer);
@@ -334,9 +334,9 @@ TEST(RowModelsTest, HeadersLinksFilesAndAttachments)
 
     in.isMissing = true;
     in.syncIsOn = true;
-    EXPECT_EQ(AttachmentRowModel::make(look, pdf, in).missing->text, Strings::say("fileArriving"));
+    EXPECT_EQ(AttachmentRowModel::make(look, pdf, in).missing->text, legacyStrings().say("fileArriving"));
     in.syncIsOn = false;
-    EXPECT_EQ(AttachmentRowModel::make(look, pdf, in).missing->text, Strings::say("fileMissing"));
+    EXPECT_EQ(AttachmentRowModel::make(look, pdf, in).missing->text, legacyStrings().say("fileMissing"));
 }
 
 } // namespace

@@ -29,15 +29,15 @@ bool hasClauseLedBy(const QString& text, const QString& chord)
 
 class SearchFooterTest : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
 };
 
 TEST_F(SearchFooterTest, TheCatalogueHoldsTheClausesTheRulesTakeOut)
 {
     // The rules below are only meaningful when the texts name these keys.
-    EXPECT_TRUE(hasClauseLedBy(Strings::say("searchFooterOnField"), QStringLiteral("⌘Y")));
-    EXPECT_TRUE(hasClauseLedBy(Strings::say("searchFooterOnField"), QStringLiteral("⌘⌫")));
-    EXPECT_TRUE(hasClauseLedBy(Strings::say("searchFooterOnOpenableField", QStringLiteral("x")), QStringLiteral("⌘Y")));
+    EXPECT_TRUE(hasClauseLedBy(legacyStrings().say("searchFooterOnField"), QStringLiteral("⌘Y")));
+    EXPECT_TRUE(hasClauseLedBy(legacyStrings().say("searchFooterOnField"), QStringLiteral("⌘⌫")));
+    EXPECT_TRUE(hasClauseLedBy(legacyStrings().say("searchFooterOnOpenableField", QStringLiteral("x")), QStringLiteral("⌘Y")));
 }
 
 TEST_F(SearchFooterTest, RowHintsByKindOfRow)
@@ -56,17 +56,17 @@ TEST_F(SearchFooterTest, RowHintsByKindOfRow)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"no rows", &card, false, Strings::say("searchFooterNoMatches")},
-        {"no selection", nullptr, true, Strings::say("searchFooterOnField")},
-        {"card", &card, true, Strings::say("searchFooterOnCard")},
-        {"scratch file", &scratchFile, true, Strings::say("searchFooterOnScratchFile")},
-        {"file", &file, true, Strings::say("searchFooterOnFile")},
-        {"link", &link, true, Strings::say("searchFooterOnLink")},
-        {"header", &header, true, Strings::say("searchFooterOnField")},
-        {"text field", &text, true, Strings::say("searchFooterOnField")},
+        {"no rows", &card, false, legacyStrings().say("searchFooterNoMatches")},
+        {"no selection", nullptr, true, legacyStrings().say("searchFooterOnField")},
+        {"card", &card, true, legacyStrings().say("searchFooterOnCard")},
+        {"scratch file", &scratchFile, true, legacyStrings().say("searchFooterOnScratchFile")},
+        {"file", &file, true, legacyStrings().say("searchFooterOnFile")},
+        {"link", &link, true, legacyStrings().say("searchFooterOnLink")},
+        {"header", &header, true, legacyStrings().say("searchFooterOnField")},
+        {"text field", &text, true, legacyStrings().say("searchFooterOnField")},
         // Not sensitive: exactly as localised, its ⌘Y clause kept.
         {"url field", &url, true,
-         Strings::say("searchFooterOnOpenableField", Strings::say("openLinkAction"))},
+         legacyStrings().say("searchFooterOnOpenableField", legacyStrings().say("openLinkAction"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,15 +79,15 @@ TEST_F(SearchFooterTest, ASensitiveFieldLosesPopOutAndNamesTheClearing)
     const HUDRow mail = fieldRow(FieldType::email, true);
     const QString on = SearchFooter::rowHints(&mail, true, 60);
     EXPECT_FALSE(hasClauseLedBy(on, QStringLiteral("⌘Y")));
-    EXPECT_TRUE(on.endsWith(QStringLiteral(" · ") + Strings::say("sensitiveCopyHint", std::int64_t(60))));
-    EXPECT_TRUE(on.contains(Strings::say("composeMailAction")));
+    EXPECT_TRUE(on.endsWith(QStringLiteral(" · ") + legacyStrings().say("sensitiveCopyHint", std::int64_t(60))));
+    EXPECT_TRUE(on.contains(legacyStrings().say("composeMailAction")));
     const QString off = SearchFooter::rowHints(&mail, true, std::nullopt);
-    EXPECT_FALSE(off.contains(Strings::say("sensitiveCopyHint", std::int64_t(60))));
+    EXPECT_FALSE(off.contains(legacyStrings().say("sensitiveCopyHint", std::int64_t(60))));
     EXPECT_TRUE(on.startsWith(off));
 
     // A scratch item is named as it is, sensitive or not.
     const HUDRow scratch = fieldRow(FieldType::text, true, StashCard::scratchID());
-    EXPECT_EQ(SearchFooter::rowHints(&scratch, true, 60), Strings::say("searchFooterOnScratchText"));
+    EXPECT_EQ(SearchFooter::rowHints(&scratch, true, 60), legacyStrings().say("searchFooterOnScratchText"));
 }
 
 TEST_F(SearchFooterTest, TheClearingDelayIsNamedOnlyWhenItMakesSense)
@@ -132,8 +132,8 @@ TEST_F(SearchFooterTest, FavouritesAndTypedQueries)
     in.hasRows = true;
     in.favorites = std::pair<std::size_t, std::size_t>{1, 3};
     in.selectedIndex = 2;
-    const QString base = Strings::say("searchFooterOnField");
-    EXPECT_EQ(SearchFooter::footerHints(in), base + QStringLiteral(" · ") + Strings::say("favoriteMoveHint"));
+    const QString base = legacyStrings().say("searchFooterOnField");
+    EXPECT_EQ(SearchFooter::footerHints(in), base + QStringLiteral(" · ") + legacyStrings().say("favoriteMoveHint"));
     in.selectedIndex = 3;
     EXPECT_EQ(SearchFooter::footerHints(in), base);
 

@@ -65,7 +65,7 @@ TEST(SearchListLogicTest, CardLinesAndEmptyTexts)
     EXPECT_EQ(SearchListLogic::cardLine(false, "", QStringLiteral("Bank")), QStringLiteral("Bank"));
     EXPECT_EQ(SearchListLogic::cardLine(false, "q", std::nullopt), std::nullopt);
     EXPECT_EQ(SearchListLogic::cardLine(true, " \t", QStringLiteral("x")), std::nullopt);
-    EXPECT_EQ(SearchListLogic::cardLine(true, "q", std::nullopt), Strings::say("scratchTitle"));
+    EXPECT_EQ(SearchListLogic::cardLine(true, "q", std::nullopt), legacyStrings().say("scratchTitle"));
     EXPECT_STREQ(SearchListLogic::emptyTextKey(true), "nothingKeptYet");
     EXPECT_STREQ(SearchListLogic::emptyTextKey(false), "noMatches");
 }

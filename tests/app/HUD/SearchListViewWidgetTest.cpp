@@ -189,7 +189,7 @@ TEST(SearchListViewWidgetTest, AnEmptyListSaysThereAreNoMatches)
     ListFixture f({});
     EXPECT_EQ(f.view->pinnedBlock()->height(), 0);
     EXPECT_EQ(f.view->builtRowCount(), 0u);
-    EXPECT_EQ(f.view->footerLeading(), Strings::say("searchFooterNoMatches"));
+    EXPECT_EQ(f.view->footerLeading(), legacyStrings().say("searchFooterNoMatches"));
     test::saveScreenshot(test::grab(*f.view), QStringLiteral("search-list-empty"));
 }
 

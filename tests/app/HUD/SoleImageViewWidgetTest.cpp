@@ -115,7 +115,7 @@ TEST_F(SoleImageViewTest, AMissingImageSaysSoAndTakesNoClick)
         view->setContent({image, true, false, false}, {[&] { ++clicks; }, {}, {}});
         place(*view);
         settle();
-        EXPECT_EQ(view->missingLine(), Strings::say(c.line));
+        EXPECT_EQ(view->missingLine(), legacyStrings().say(c.line));
         EXPECT_FALSE(view->takesPointer());
         EXPECT_TRUE(view->thumbnail()->image().isNull());
         QTest::mouseClick(view, Qt::LeftButton, {}, view->frameRect().center().toPoint());

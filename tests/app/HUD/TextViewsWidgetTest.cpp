@@ -89,8 +89,8 @@ TEST(TextViewsWidgetTest, TheDivertingMenuHoldsFourItems)
     QStringList titles;
     for (QAction* action : diverting->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList{Strings::say("menuCut"), Strings::say("menuCopy"), Strings::say("menuPaste"),
-                                   Strings::say("menuSelectAll")}));
+    EXPECT_EQ(titles, (QStringList{legacyStrings().say("menuCut"), legacyStrings().say("menuCopy"), legacyStrings().say("menuPaste"),
+                                   legacyStrings().say("menuSelectAll")}));
 }
 
 TEST(TextViewsWidgetTest, ThePlaceholderHidesWhileComposing)

@@ -22,7 +22,7 @@ struct Expected {
     FieldType type;
 };
 
-std::string say(const char* key) { return Strings::say(key).toStdString(); }
+std::string say(const char* key) { return legacyStrings().say(key).toStdString(); }
 
 std::string repeated(std::string_view piece, std::size_t times)
 {

@@ -32,7 +32,7 @@ TEST_F(CardTemplateTest, SevenTemplatesInTheSameOrderInEveryLanguage)
     const QStringList ids = {"blank", "personal", "home-address", "company", "bank-account", "passport", "id-photo"};
     for (AppLanguage language : spokenLanguages) {
         SCOPED_TRACE(rawValue(language).toStdString());
-        Strings::setLanguage(language);
+        legacyStrings().setLanguage(language);
         const std::vector<CardTemplate> all = CardTemplate::all();
         QStringList got;
         for (const CardTemplate& t : all)
@@ -61,29 +61,29 @@ TEST_F(CardTemplateTest, KeywordsInTheLanguageInForceComeFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.language).toStdString());
-        Strings::setLanguage(c.language);
+        legacyStrings().setLanguage(c.language);
         EXPECT_EQ(templateWithID(CardTemplate::all(), "bank-account").aliases, c.aliases);
     }
-    Strings::setLanguage(AppLanguage::japanese);
+    legacyStrings().setLanguage(AppLanguage::japanese);
     EXPECT_EQ(templateWithID(CardTemplate::all(), "id-photo").aliases,
               (QStringList{QString::fromUtf8("証明写真"), QString::fromUtf8("用途"), "id photo", "headshot", "used for"}));
 }
 
 TEST_F(CardTemplateTest, TitlesAndFieldNamesFollowTheLanguageButSwiftStays)
 {
-    Strings::setLanguage(AppLanguage::english);
+    legacyStrings().setLanguage(AppLanguage::english);
     const std::vector<CardTemplate> english = CardTemplate::all();
     EXPECT_EQ(templateWithID(english, "bank-account").title, "Bank Account");
     EXPECT_EQ(fieldNames(templateWithID(english, "bank-account")),
               (QStringList{"Bank Name", "Bank Code", "Account Number", "Account Name", "SWIFT"}));
 
-    Strings::setLanguage(AppLanguage::traditionalChinese);
+    legacyStrings().setLanguage(AppLanguage::traditionalChinese);
     const std::vector<CardTemplate> chinese = CardTemplate::all();
     EXPECT_EQ(fieldNames(templateWithID(chinese, "personal")),
               QString::fromUtf8("中文姓名 英文姓名 電子郵件 電話 生日 身分證字號").split(u' '));
     EXPECT_EQ(templateWithID(chinese, "bank-account").fields.back().name, "SWIFT");
 
-    Strings::setLanguage(AppLanguage::japanese);
+    legacyStrings().setLanguage(AppLanguage::japanese);
     const std::vector<CardTemplate> japanese = CardTemplate::all();
     for (std::size_t i = 0; i < english.size(); ++i) {
         SCOPED_TRACE(english[i].id.toStdString());

@@ -15,7 +15,7 @@ namespace {
 
 class HUDRowsTest : public LanguageFixture {
 protected:
-    static QString title(const char* key) { return Strings::say(key); }
+    static QString title(const char* key) { return legacyStrings().say(key); }
 
     // The default list made the plain way: the listing over every card.
     static HUDRows referenceDefaultRows(RowsDrawer& d, const std::vector<RecentFile>& files)
@@ -144,9 +144,9 @@ TEST_F(HUDRowsTest, SearchResultsComeAsFieldsFilesAndCardsEachUnderItsHeader)
     EXPECT_EQ(rowsFor(QStringLiteral("nothing like it"), sources).size(), 0u);
 
     // Titles are said in the language in force when the list is made.
-    Strings::setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(rowsFor(QStringLiteral("bank"), sources).at(0), headerRow(Strings::say("sectionFiles")));
-    EXPECT_NE(Strings::say("sectionFiles"), QStringLiteral("Files"));
+    legacyStrings().setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(rowsFor(QStringLiteral("bank"), sources).at(0), headerRow(legacyStrings().say("sectionFiles")));
+    EXPECT_NE(legacyStrings().say("sectionFiles"), QStringLiteral("Files"));
 }
 
 TEST_F(HUDRowsTest, TheScratchCardIsNoCardResultButItsItemsAreFieldResults)

@@ -26,7 +26,7 @@ protected:
     {
         m_preferences.reset();
         m_store.reset();
-        Strings::setLanguage(m_languageBefore);
+        legacyStrings().setLanguage(m_languageBefore);
     }
 
     // An earlier run's file; the current preferences are gone first.
@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<KeyboardLayouts> m_layouts = KeyboardLayouts::compiled({});
     std::unique_ptr<IniDefaultsStore> m_store;
     std::unique_ptr<Preferences> m_preferences;
-    AppLanguage m_languageBefore = Strings::language();
+    AppLanguage m_languageBefore = legacyStrings().language();
 };
 
 const Uuid cardA = *Uuid::parse("0F6A4E52-8C3B-4D1E-9A57-2B8C4D6E8F10");
@@ -98,7 +98,7 @@ TEST_F(PreferencesTest, AFreshStore)
     EXPECT_EQ(p.shortcutDisplay(), QStringLiteral("⌥Space"));
     EXPECT_EQ(p.scratchpadShortcutDisplay(), QStringLiteral("⌥⇧Space"));
     EXPECT_EQ(p.shortcutGlyphs(), QStringLiteral("⌥␣"));
-    EXPECT_EQ(Strings::language(), AppLanguage::english);
+    EXPECT_EQ(legacyStrings().language(), AppLanguage::english);
 
     // Loading wrote nothing but the migration.
     const auto disk = onDisk();
@@ -391,11 +391,11 @@ TEST_F(PreferencesTest, TheLanguageInForceFollowsTheChoiceOrTheDesktop)
 {
     seed([](DefaultsStore& s) { s.setString("language", "english"); });
     Preferences& p = open({QStringLiteral("ja-JP"), QStringLiteral("en-US")});
-    EXPECT_EQ(Strings::language(), AppLanguage::english);
+    EXPECT_EQ(legacyStrings().language(), AppLanguage::english);
     p.setLanguage(AppLanguage::system);
-    EXPECT_EQ(Strings::language(), AppLanguage::japanese);
+    EXPECT_EQ(legacyStrings().language(), AppLanguage::japanese);
     p.setLanguage(AppLanguage::traditionalChinese);
-    EXPECT_EQ(Strings::language(), AppLanguage::traditionalChinese);
+    EXPECT_EQ(legacyStrings().language(), AppLanguage::traditionalChinese);
 }
 
 TEST_F(PreferencesTest, EachChangeSignalsOnceAndAnObserverSeesItsEffects)
@@ -454,7 +454,7 @@ TEST_F(PreferencesTest, ShortcutTextsNameDesktopKeysAndWhetherTheChordWorks)
         p.setScratchpadHotKeyProblem(std::nullopt);
         EXPECT_EQ(p.shortcutText(Target::panel).available, c.works);
         EXPECT_TRUE(p.shortcutText(Target::scratchpad).available);
-        EXPECT_EQ(p.shortcutHint(), c.works ? p.shortcutGlyphs() : Strings::say("shortcutHintUnavailable"));
+        EXPECT_EQ(p.shortcutHint(), c.works ? p.shortcutGlyphs() : legacyStrings().say("shortcutHintUnavailable"));
         p.setHotKeyProblem(std::nullopt);
         p.setScratchpadHotKeyProblem(c.problem);
         EXPECT_EQ(p.shortcutText(Target::scratchpad).available, c.works);
@@ -473,18 +473,18 @@ TEST_F(PreferencesTest, WhereNothingBindsGlobalKeysNoTextOffersAChordOrAPlaceToC
         EXPECT_FALSE(p.shortcutText(target).available);
     }
     EXPECT_EQ(p.shortcutHint(), QString());
-    EXPECT_EQ(Strings::onboardingShortcutReminder(p.shortcutText(Target::panel)),
-              Strings::say("onboardingShortcutReminder.noDesktopShortcuts"));
+    EXPECT_EQ(legacyStrings().onboardingShortcutReminder(p.shortcutText(Target::panel)),
+              legacyStrings().say("onboardingShortcutReminder.noDesktopShortcuts"));
     // The texts that name no chord already send the user elsewhere.
-    EXPECT_EQ(Strings::onboardingShowPanel(p.shortcutText(Target::panel), false),
-              Strings::say("onboardingShowPanel.noShortcut.noTopEdge"));
-    EXPECT_EQ(Strings::onboardingTips(p.shortcutText(Target::scratchpad)), Strings::say("onboardingTips.noShortcut"));
+    EXPECT_EQ(legacyStrings().onboardingShowPanel(p.shortcutText(Target::panel), false),
+              legacyStrings().say("onboardingShowPanel.noShortcut.noTopEdge"));
+    EXPECT_EQ(legacyStrings().onboardingTips(p.shortcutText(Target::scratchpad)), legacyStrings().say("onboardingTips.noShortcut"));
 }
 
 TEST_F(PreferencesTest, ChoiceListsSpeakTheLanguageInForce)
 {
     open();
-    Strings::setLanguage(AppLanguage::english);
+    legacyStrings().setLanguage(AppLanguage::english);
     const std::vector<Preferences::Choice> sizes = Preferences::uiScaleChoices();
     ASSERT_EQ(sizes.size(), 3u);
     EXPECT_EQ(sizes[0], (Preferences::Choice{"Default (100%)", 1.0}));
@@ -497,7 +497,7 @@ TEST_F(PreferencesTest, ChoiceListsSpeakTheLanguageInForce)
     EXPECT_EQ(locks[2], (Preferences::Choice{"15 minutes", 900}));
     EXPECT_EQ(locks[3].value, 0);
 
-    Strings::setLanguage(AppLanguage::japanese);
+    legacyStrings().setLanguage(AppLanguage::japanese);
     EXPECT_EQ(Preferences::autoLockChoices()[1].label, QStringLiteral("5 分"));
 }
 

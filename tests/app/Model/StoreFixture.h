@@ -154,13 +154,13 @@ struct StoreEvents {
 // texts are English.
 class StoreFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
 
     void TearDown() override
     {
         store.close();
         lock();
-        Strings::setLanguage(m_language);
+        legacyStrings().setLanguage(m_language);
     }
 
     // Opens the drawer (creating it the first time) without loading the store.
@@ -288,7 +288,7 @@ protected:
     Store store{clock, mainQueue, &activities, thumbnails.factory()};
 
 private:
-    AppLanguage m_language = Strings::language();
+    AppLanguage m_language = legacyStrings().language();
 };
 
 } // namespace pelk::test

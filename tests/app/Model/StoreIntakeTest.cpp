@@ -147,7 +147,7 @@ protected:
         return names.ok() ? *names : std::vector<std::string>{};
     }
 
-    QString say(const char* key) const { return Strings::say(key); }
+    QString say(const char* key) const { return legacyStrings().say(key); }
 
     int generation = 0;
     std::vector<AttachmentIntakeResult> results;
@@ -512,7 +512,7 @@ TEST_F(StoreIntakeTest, FileIntoTheScratchCardGoesOnTop)
 
 TEST(AttachmentIntakeResultTest, MessageIsTheFirstFailureElseTheCancellation)
 {
-    const QString cancelled = Strings::say("attachmentCancelled");
+    const QString cancelled = legacyStrings().say("attachmentCancelled");
     const struct {
         const char* name;
         AttachmentIntakeResult result;

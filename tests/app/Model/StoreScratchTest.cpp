@@ -77,11 +77,11 @@ TEST(StoreScratchNameTest, MinuteOfPuttingInInTheLocalZone)
         EXPECT_EQ(Store::scratchTextName(Date::fromMillis(c.millis)), c.name);
     }
     // The language in force does not change the digits or the pattern.
-    const AppLanguage before = Strings::language();
-    Strings::setLanguage(AppLanguage::japanese);
+    const AppLanguage before = legacyStrings().language();
+    legacyStrings().setLanguage(AppLanguage::japanese);
     TimeZone utc("UTC0");
     EXPECT_EQ(Store::scratchTextName(Date::fromMillis(1709769900000)), "3/7 00:05");
-    Strings::setLanguage(before);
+    legacyStrings().setLanguage(before);
 }
 
 TEST_F(StoreScratchTest, FirstTextCreatesTheScratchCardWithItsTitle)

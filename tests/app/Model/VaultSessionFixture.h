@@ -44,7 +44,7 @@ private:
 // that writes to the journal. Texts are English.
 class VaultSessionFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
 
     std::unique_ptr<VaultSession> makeSession()
     {

@@ -251,7 +251,7 @@ TEST_F(PopOutControllerWidgetTest, CopiesPinsAndOpensTheKeymap)
     ASSERT_EQ(popOut->show(card->id, card->fields[0].id, std::nullopt), std::nullopt);
     key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(pasteboard.text(), QStringLiteral("copy this"));
-    EXPECT_EQ(popOut->model().message(), Strings::say("copied"));
+    EXPECT_EQ(popOut->model().message(), legacyStrings().say("copied"));
     mainQueue.advance(1.4);
     EXPECT_EQ(popOut->model().message(), std::nullopt);
     key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);

@@ -150,7 +150,7 @@ TEST(ScratchpadControllerWidgetTest, AFailedSaveKeepsTheTextDirtyAndSaysSo)
     f.type(QStringLiteral("kept"));
     EXPECT_FALSE(f.controller->saveNow());
     EXPECT_TRUE(f.controller->isDirty());
-    EXPECT_EQ(f.message(), Strings::say("scratchpadCouldNotSave"));
+    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadCouldNotSave"));
     EXPECT_TRUE(f.logged("scratchpad not saved: "));
     EXPECT_EQ(f.text(), QStringLiteral("kept"));
     f.queue.advance(4);
@@ -171,11 +171,11 @@ TEST(ScratchpadControllerWidgetTest, AnUnavailableFileIsReadOnlyUntilItCanBeReac
     EXPECT_EQ(f.text(), QString());
     const ScratchpadLayout::Note* note = f.controller->rootView().note();
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text, Strings::say("scratchpadUnavailable"));
+    EXPECT_EQ(note->text, legacyStrings().say("scratchpadUnavailable"));
     EXPECT_DOUBLE_EQ(note->fontSize, 14);
 
     f.key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(f.message(), Strings::say("scratchpadNothing"));
+    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadNothing"));
     f.key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(f.controller->ledger().order().empty());
     f.queue.advance(2);
@@ -221,7 +221,7 @@ TEST(ScratchpadControllerWidgetTest, ClearingTakesTwoPressesAndOneUndo)
 
     f.type(QStringLiteral("some text"));
     clearKey();
-    EXPECT_EQ(f.message(), Strings::say("scratchpadClearArmed"));
+    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadClearArmed"));
     EXPECT_EQ(f.text(), QStringLiteral("some text"));
     // A held key repeats: never a clear.
     clearKey(true);
@@ -230,7 +230,7 @@ TEST(ScratchpadControllerWidgetTest, ClearingTakesTwoPressesAndOneUndo)
     f.type(QStringLiteral("!"));
     clearKey();
     EXPECT_EQ(f.text(), QStringLiteral("some text!"));
-    EXPECT_EQ(f.message(), Strings::say("scratchpadClearArmed"));
+    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadClearArmed"));
     // Too late: arms again.
     f.queue.advance(3.01);
     clearKey();
@@ -238,7 +238,7 @@ TEST(ScratchpadControllerWidgetTest, ClearingTakesTwoPressesAndOneUndo)
     f.queue.advance(2.9);
     clearKey();
     EXPECT_EQ(f.text(), QString());
-    EXPECT_EQ(f.message(), Strings::say("scratchpadCleared"));
+    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadCleared"));
     f.editor().undo();
     EXPECT_EQ(f.text(), QStringLiteral("some text!"));
 }
@@ -253,7 +253,7 @@ TEST(ScratchpadControllerWidgetTest, KeysAndFooterClicks)
     f.type(QStringLiteral("copy me"));
     f.key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(f.pasteboard.text(), QStringLiteral("copy me"));
-    EXPECT_EQ(f.message(), Strings::say("copied"));
+    EXPECT_EQ(f.message(), legacyStrings().say("copied"));
 
     f.key(Qt::Key_Slash, Qt::ControlModifier);
     EXPECT_EQ(opened, std::vector<KeymapSection>{KeymapSection::scratchpad});
@@ -262,10 +262,10 @@ TEST(ScratchpadControllerWidgetTest, KeysAndFooterClicks)
     f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(f.preferences.scratchpadPinned());
     EXPECT_TRUE(f.controller->panel().isFloating());
-    EXPECT_EQ(f.message(), Strings::say("scratchpadPinned"));
+    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadPinned"));
     f.controller->perform(*ShortcutChord::parse(u"⇧⌘T"));
     EXPECT_FALSE(f.controller->panel().isFloating());
-    EXPECT_EQ(f.message(), Strings::say("scratchpadUnpinned"));
+    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadUnpinned"));
 
     // Escape and ⌘W hide and save.
     f.type(QStringLiteral("."));
@@ -498,9 +498,9 @@ TEST(ScratchpadControllerWidgetTest, ScaleGrowsFromTheTopLeftAndLanguageRetitles
     panel.resize(panel.least().toSize());
     f.preferences.setLanguage(AppLanguage::japanese);
     f.queue.runUntilIdle();
-    EXPECT_EQ(panel.windowTitle(), Strings::say("scratchpadTitle"));
+    EXPECT_EQ(panel.windowTitle(), legacyStrings().say("scratchpadTitle"));
     EXPECT_NE(panel.windowTitle(), QStringLiteral("SCRATCHPAD"));
-    EXPECT_GE(panel.width(), ScratchpadController::footerWidth(Strings::say("scratchpadFooterShort"), 1));
+    EXPECT_GE(panel.width(), ScratchpadController::footerWidth(legacyStrings().say("scratchpadFooterShort"), 1));
 }
 
 TEST(ScratchpadControllerWidgetTest, LandedTextLeavesInOneUndoStep)
@@ -510,7 +510,7 @@ TEST(ScratchpadControllerWidgetTest, LandedTextLeavesInOneUndoStep)
     std::vector<std::pair<QString, Uuid>> handed;
     f.controller->setKeepInCard([&](const QString& text, const Uuid& id, auto) { handed.emplace_back(text, id); });
     f.key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(f.message(), Strings::say("scratchpadNothing"));
+    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadNothing"));
     EXPECT_TRUE(handed.empty());
 
     f.type(QStringLiteral("line one\nline two"));
@@ -580,7 +580,7 @@ TEST(ScratchpadControllerWidgetTest, PuttingInScratchLandsOrForgets)
         f.type(QStringLiteral("  keep my spaces  "));
         f.key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(f.text(), stored ? QString() : QStringLiteral("  keep my spaces  "));
-        EXPECT_EQ(f.message(), Strings::say(stored ? "scratchpadPutInScratch" : "couldNotPutInScratch"));
+        EXPECT_EQ(f.message(), legacyStrings().say(stored ? "scratchpadPutInScratch" : "couldNotPutInScratch"));
         EXPECT_TRUE(f.controller->ledger().order().empty());
     }
 }
@@ -635,7 +635,7 @@ TEST(ScratchpadControllerWidgetTest, FooterStepsDropTrailingClausesThenFallBack)
         SCOPED_TRACE(c.full);
         EXPECT_EQ(ScratchpadLayout::footerSteps(QString::fromUtf8(c.full), QString::fromUtf8(c.shortHint)), c.steps);
     }
-    const QStringList steps = ScratchpadLayout::footerSteps(Strings::say("scratchpadFooter"), Strings::say("scratchpadFooterShort"));
+    const QStringList steps = ScratchpadLayout::footerSteps(legacyStrings().say("scratchpadFooter"), legacyStrings().say("scratchpadFooterShort"));
     const QString esc = QStringLiteral("esc");
     const double widest = ScratchpadLayout::footerIdealWidth(steps.first(), esc, 1);
     EXPECT_EQ(ScratchpadLayout::fittingStep(steps, esc, widest, 1), steps.first());
@@ -653,15 +653,15 @@ TEST(ScratchpadControllerWidgetTest, TheFooterShowsAMessageWithTheShortHint)
     panel.show();
     QCoreApplication::processEvents();
     FooterView& footer = f.controller->rootView().footer();
-    EXPECT_EQ(footer.content().leading, Strings::say("scratchpadFooter"));
+    EXPECT_EQ(footer.content().leading, legacyStrings().say("scratchpadFooter"));
     f.controller->flash(QStringLiteral("Hello"), 1);
-    EXPECT_EQ(footer.content().leading, Strings::say("scratchpadFooterShort"));
+    EXPECT_EQ(footer.content().leading, legacyStrings().say("scratchpadFooterShort"));
     EXPECT_EQ(footer.content().message, QStringLiteral("Hello"));
     f.queue.advance(1);
-    EXPECT_EQ(footer.content().leading, Strings::say("scratchpadFooter"));
+    EXPECT_EQ(footer.content().leading, legacyStrings().say("scratchpadFooter"));
     EXPECT_EQ(footer.content().trailing, QStringLiteral("esc"));
     // The minimum keeps the short hint on one line.
-    EXPECT_GE(panel.minimumWidth(), ScratchpadController::footerWidth(Strings::say("scratchpadFooterShort"), 1));
+    EXPECT_GE(panel.minimumWidth(), ScratchpadController::footerWidth(legacyStrings().say("scratchpadFooterShort"), 1));
     panel.setMinimumContentSize(QSizeF(100, 100));
     EXPECT_EQ(panel.minimumSize(), panel.least().toSize());
     panel.setMinimumContentSize(QSizeF(500, 100));
@@ -692,7 +692,7 @@ TEST(ScratchpadControllerWidgetTest, LooksInLightAndDark)
         f.type(QStringLiteral("Gate code 4471\nBring the blue folder"));
         EXPECT_EQ(f.controller->rootView().note(), nullptr);
         EXPECT_EQ(f.editor().palette().color(QPalette::Text), toQColor(palette.value));
-        f.controller->flash(Strings::say("copied"), 1);
+        f.controller->flash(legacyStrings().say("copied"), 1);
         QCoreApplication::processEvents();
         test::saveScreenshot(test::grab(panel), QStringLiteral("Scratchpad-text-%1").arg(dark ? "dark" : "light"));
         panel.hide();

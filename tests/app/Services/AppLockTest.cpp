@@ -32,11 +32,11 @@ const QString leftLocked = QStringLiteral("appLock.leftLocked");
 
 class AppLockTest : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
     void TearDown() override
     {
         lock.reset();
-        Strings::setLanguage(m_languageBefore);
+        legacyStrings().setLanguage(m_languageBefore);
     }
 
     AppLock& make(bool unlocked, AppLock::RecoveryRules recovery = {})
@@ -69,7 +69,7 @@ protected:
     int lockedChanges = 0;
 
 private:
-    AppLanguage m_languageBefore = Strings::language();
+    AppLanguage m_languageBefore = legacyStrings().language();
 };
 
 } // namespace
@@ -131,7 +131,7 @@ TEST_F(AppLockTest, UnlockWhileTheDialogShowsAnswersFalseAndAsksNoMore)
     unlock();
     EXPECT_EQ(told, std::vector<bool>{false});
     ASSERT_EQ(authenticator.requests.size(), 1u);
-    EXPECT_EQ(authenticator.requests[0].reason, Strings::say("lockReasonUnlock"));
+    EXPECT_EQ(authenticator.requests[0].reason, legacyStrings().say("lockReasonUnlock"));
 
     authenticator.reply(success());
     EXPECT_EQ(told, (std::vector<bool>{false, true}));
@@ -353,7 +353,7 @@ TEST_F(AppLockTest, TurningTheLockOffNeedsAuthenticationAndTurningItOnNone)
         ASSERT_EQ(authenticator.requests.size(), c.answer ? 1u : 0u);
         if (c.answer) {
             EXPECT_TRUE(done.empty());
-            EXPECT_EQ(authenticator.requests[0].reason, Strings::say("lockReasonDisable"));
+            EXPECT_EQ(authenticator.requests[0].reason, legacyStrings().say("lockReasonDisable"));
             authenticator.reply(*c.answer);
         }
         EXPECT_EQ(done, std::vector<bool>{c.done});
@@ -484,9 +484,9 @@ TEST_F(AppLockTest, TheLockScreenSentences)
         LockFailure failure;
         QString sentence;
     } cases[] = {
-        {LockFailure::unavailable(true), Strings::say("settingsLockUnavailable")},
-        {LockFailure::unavailable(false), Strings::say("lockAuthenticationUnavailable")},
-        {LockFailure::authentication(), Strings::say("lockFailed")},
+        {LockFailure::unavailable(true), legacyStrings().say("settingsLockUnavailable")},
+        {LockFailure::unavailable(false), legacyStrings().say("lockAuthenticationUnavailable")},
+        {LockFailure::authentication(), legacyStrings().say("lockFailed")},
         {LockFailure::vault(QStringLiteral("The drawer is damaged."), true), QStringLiteral("The drawer is damaged.")},
     };
     for (const auto& c : cases) {

@@ -273,7 +273,7 @@ TEST_F(AttachmentActivitiesTest, FailureTextsLiveTenSecondsFromTheLatestFailure)
     activities.prepareDrag(a, store);
     EXPECT_EQ(activities.items().count(a.id), 0u) << "a refused job makes no activity";
     ASSERT_EQ(activities.failures().count(a.id), 1u);
-    EXPECT_EQ(activities.failures().at(a.id), Strings::attachmentError(AttachmentStoreError::closed()));
+    EXPECT_EQ(activities.failures().at(a.id), legacyStrings().attachmentError(AttachmentStoreError::closed()));
 
     struct Step {
         double after; // seconds since the previous step
@@ -304,7 +304,7 @@ TEST_F(AttachmentActivitiesTest, FailedDecryptionLeavesATextAndNoActivity)
     auto job = activities.items().at(a.id).work;
     settle();
     EXPECT_EQ(activities.items().count(a.id), 0u);
-    EXPECT_EQ(activities.failures().at(a.id), Strings::attachmentError(AttachmentStoreError::missingKey(a.id)));
+    EXPECT_EQ(activities.failures().at(a.id), legacyStrings().attachmentError(AttachmentStoreError::missingKey(a.id)));
     EXPECT_TRUE(job->isCancelled()) << "the work is finished";
 
     struct Case {

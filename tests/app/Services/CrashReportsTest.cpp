@@ -366,7 +366,7 @@ TEST_F(CrashReportsFiles, ThePageFollowsTheLanguage)
     };
     for (const auto& [language, path] : cases) {
         SCOPED_TRACE(path);
-        Strings::setLanguage(language);
+        legacyStrings().setLanguage(language);
         const QUrl page = CrashReports::page();
         EXPECT_EQ(page.scheme(), QStringLiteral("https"));
         EXPECT_FALSE(page.host().isEmpty());

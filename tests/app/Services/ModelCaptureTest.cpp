@@ -30,10 +30,10 @@ struct Flash {
 
 QString fieldsText(std::int64_t count)
 {
-    return Strings::say("modelReadingFields", Strings::say("fields", Strings::Count{count}));
+    return legacyStrings().say("modelReadingFields", legacyStrings().say("fields", Strings::Count{count}));
 }
 
-QString failure(const char* key) { return Strings::say(key) + Strings::say("modelFallback"); }
+QString failure(const char* key) { return legacyStrings().say(key) + legacyStrings().say("modelFallback"); }
 
 Snapshot snapshot(std::optional<std::size_t> fields, std::string raw = "{}")
 {
@@ -120,7 +120,7 @@ protected:
 TEST_F(ModelCaptureTest, FirstOutputAfterTwentySecondsStalls)
 {
     start();
-    EXPECT_EQ(flashes, (std::vector<Flash>{{Strings::say("modelReading"), true}}));
+    EXPECT_EQ(flashes, (std::vector<Flash>{{legacyStrings().say("modelReading"), true}}));
     EXPECT_EQ(reading, (std::vector<bool>{true}));
     tick(20.0);
     EXPECT_TRUE(session.isReading());
@@ -161,7 +161,7 @@ TEST_F(ModelCaptureTest, SteadyOutputsUnderFiveSecondsApartNeverStall)
     }
     finish();
     ASSERT_EQ(drafts.size(), 1u);
-    EXPECT_EQ(flashes.back(), (Flash{Strings::say("modelAnswered"), false}));
+    EXPECT_EQ(flashes.back(), (Flash{legacyStrings().say("modelAnswered"), false}));
 }
 
 TEST_F(ModelCaptureTest, SilenceAfterOutputStallsAfterFiveSeconds)
@@ -182,7 +182,7 @@ TEST_F(ModelCaptureTest, CountsAreShownFirstAlwaysThenOnChange)
     for (const auto count : {std::optional<std::size_t>(), std::optional<std::size_t>(), std::optional<std::size_t>(1),
                              std::optional<std::size_t>(1), std::optional<std::size_t>(3)})
         feed(snapshot(count, "raw " + std::to_string(count.value_or(0))));
-    EXPECT_EQ(flashes, (std::vector<Flash>{{Strings::say("modelReading"), true},
+    EXPECT_EQ(flashes, (std::vector<Flash>{{legacyStrings().say("modelReading"), true},
                                            {fieldsText(0), true},
                                            {fieldsText(1), true},
                                            {fieldsText(3), true}}));
@@ -297,9 +297,9 @@ TEST_F(ModelCaptureTest, UnavailableModelSaysWhy)
         model.setAvailability(c.availability);
         flashes.clear();
         session.structure("Wifi: x", false);
-        EXPECT_EQ(flashes, (std::vector<Flash>{{Strings::say(c.key), false}}));
+        EXPECT_EQ(flashes, (std::vector<Flash>{{legacyStrings().say(c.key), false}}));
         EXPECT_FALSE(session.isReading());
-        EXPECT_EQ(session.unavailableReason(), Strings::say(c.key));
+        EXPECT_EQ(session.unavailableReason(), legacyStrings().say(c.key));
     }
     EXPECT_TRUE(model.requests().empty());
     EXPECT_TRUE(reading.empty());
@@ -364,7 +364,7 @@ TEST(UnavailableLanguageModelTest, ReportsTheDeviceNotEligible)
     UnavailableLanguageModel model;
     EXPECT_EQ(model.availability(), Availability::deviceNotEligible);
     EXPECT_FALSE(model.stream(ModelCapture::request("x")));
-    EXPECT_EQ(ModelCapture::unavailableReason(model.availability()), Strings::say("modelUnsupportedMac"));
+    EXPECT_EQ(ModelCapture::unavailableReason(model.availability()), legacyStrings().say("modelUnsupportedMac"));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(RecentFolderAccessTest, AuthorisationAsksAtTheFolderAndStoresOnlyTheRightOn
     AccessFixture f;
     fs::create_directory(f.home / "Documents" / "Projects");
     fs::create_directory_symlink(f.home / "Documents", f.home / "Docs link");
-    const QString wrong = Strings::say("recentFolderWrong", Strings::say("sourceDocuments"));
+    const QString wrong = legacyStrings().say("recentFolderWrong", legacyStrings().say("sourceDocuments"));
     struct Case {
         const char* name;
         std::optional<fs::path> choice;
@@ -105,7 +105,7 @@ TEST(RecentFolderAccessTest, AuthorisationAsksAtTheFolderAndStoresOnlyTheRightOn
         EXPECT_EQ(f.folders.authorize(RecentFileSource::documents), c.granted);
         ASSERT_EQ(f.asked.size(), 1u);
         EXPECT_EQ(f.asked[0].first, *RecentFolderAccess::directory(RecentFileSource::documents));
-        EXPECT_EQ(f.asked[0].second, Strings::say("recentFolderAuthorization"));
+        EXPECT_EQ(f.asked[0].second, legacyStrings().say("recentFolderAuthorization"));
         EXPECT_EQ(f.alerts, c.alerts);
         EXPECT_EQ(f.folders.resolve(RecentFileSource::documents).state, c.granted ? State::valid : State::missing);
     }
@@ -117,6 +117,6 @@ TEST(RecentFolderAccessTest, FolderThatCannotBeBookmarkedIsAnAlert)
     fs::remove(f.home / "Desktop");
     f.choice = *RecentFolderAccess::directory(RecentFileSource::desktop);
     EXPECT_FALSE(f.folders.authorize(RecentFileSource::desktop));
-    EXPECT_EQ(f.alerts, std::vector<QString>{Strings::say("recentFolderFailed")});
+    EXPECT_EQ(f.alerts, std::vector<QString>{legacyStrings().say("recentFolderFailed")});
     EXPECT_FALSE(f.defaults.isStored(RecentFolderAccess::key(RecentFileSource::desktop)));
 }

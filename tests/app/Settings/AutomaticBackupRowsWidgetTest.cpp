@@ -92,7 +92,7 @@ TEST_F(AutomaticBackupRowsTest, ARequestRunsLaterAndASecondOneMeanwhileIsIgnored
 
     settle();
     EXPECT_EQ(backup.calls, std::vector<std::string>{"ask twice"}) << "one request ran";
-    EXPECT_EQ(backup.titles, std::vector<QString>{Strings::say("backupPasswordTitle")});
+    EXPECT_EQ(backup.titles, std::vector<QString>{legacyStrings().say("backupPasswordTitle")});
     EXPECT_FALSE(rows->isRequesting());
     EXPECT_TRUE(toggle()->isEnabled());
     EXPECT_FALSE(automatic.isEnabled()) << "cancelled";
@@ -150,7 +150,7 @@ TEST_F(AutomaticBackupRowsTest, AnEnabledBackupShowsItsDestinationAndButtons)
     EXPECT_FALSE(find("backupNeedsPasswordWarning"));
     auto* name = find<QLabel>("destinationName");
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), Strings::say("backupThisMac"));
+    EXPECT_EQ(name->text(), legacyStrings().say("backupThisMac"));
     EXPECT_FALSE(find("offsiteChange"));
     EXPECT_FALSE(find("offsiteRemove"));
     EXPECT_FALSE(find("offsiteAdd")) << "no offsite component";

@@ -19,7 +19,7 @@ using Connection = OffsiteBackup::Connection;
 
 class AutomaticBackupTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
 };
 
 Date localDate(int year, int month, int day, int hour, int minute)
@@ -80,7 +80,7 @@ TEST_F(AutomaticBackupTextTest, StateTakesTheFirstRuleThatHolds)
         SCOPED_TRACE(c.name);
         BackupSummary s = backedUp();
         c.set(s);
-        EXPECT_EQ(AutomaticBackupRows::state(s), Strings::say(c.key));
+        EXPECT_EQ(AutomaticBackupRows::state(s), legacyStrings().say(c.key));
     }
 }
 
@@ -104,23 +104,23 @@ TEST_F(AutomaticBackupTextTest, DetailsListTheFactsInOrder)
     s.totalSize = 5'000'000;
     s.cloudOnlyFiles = 4;
     EXPECT_EQ(AutomaticBackupRows::details(s, now),
-              (QStringList{Strings::say("offsiteDetailCopied", Strings::byteCount(2'000'000)),
-                           Strings::say("backupDetailLast", "09:05"),
-                           Strings::say("backupDetailSize", Strings::byteCount(5'000'000)),
-                           Strings::say("backupDetailChecked"), Strings::say("offsiteDetailCloudOnly", 4)}));
+              (QStringList{legacyStrings().say("offsiteDetailCopied", legacyStrings().byteCount(2'000'000)),
+                           legacyStrings().say("backupDetailLast", "09:05"),
+                           legacyStrings().say("backupDetailSize", legacyStrings().byteCount(5'000'000)),
+                           legacyStrings().say("backupDetailChecked"), legacyStrings().say("offsiteDetailCloudOnly", 4)}));
 
     s.status = Status::idle(); // the copied bytes only while the first backup runs
     s.cloudOnlyFiles = 0;
     s.totalSize.reset();
     s.lastFullVerification = localDate(2026, 3, 8, 7, 30);
     EXPECT_EQ(AutomaticBackupRows::details(s, now),
-              (QStringList{Strings::say("backupDetailLast", "09:05"),
-                           Strings::say("backupDetailChecked.2", "2026-03-08 07:30")}));
+              (QStringList{legacyStrings().say("backupDetailLast", "09:05"),
+                           legacyStrings().say("backupDetailChecked.2", "2026-03-08 07:30")}));
 }
 
 TEST_F(AutomaticBackupTextTest, TheUncheckedLineNeedsStrictlyMoreThanAWeek)
 {
-    const QString unchecked = Strings::say("backupDetailUnchecked", Strings::byteCount(1000));
+    const QString unchecked = legacyStrings().say("backupDetailUnchecked", legacyStrings().byteCount(1000));
     const Date verified = localDate(2026, 3, 1, 12, 0);
     struct Case {
         const char* name;
@@ -170,22 +170,22 @@ TEST_F(AutomaticBackupTextTest, WarningsCountAndNameWhatNeedsTheUser)
     s.status = Status::failed("status text");
     s.backupFailure = "failure text";
     EXPECT_EQ(AutomaticBackupRows::warnings(s),
-              (QStringList{Strings::say("offsiteNotFound", "Disk"), Strings::say("offsiteDownloadFailed", 1),
-                           Strings::say("backupStatusFailed", "failure text"), Strings::say("backupDegraded", 3),
-                           Strings::say("backupUnrepairable", 5), Strings::say("backupCleanupPaused", 2)}));
+              (QStringList{legacyStrings().say("offsiteNotFound", "Disk"), legacyStrings().say("offsiteDownloadFailed", 1),
+                           legacyStrings().say("backupStatusFailed", "failure text"), legacyStrings().say("backupDegraded", 3),
+                           legacyStrings().say("backupUnrepairable", 5), legacyStrings().say("backupCleanupPaused", 2)}));
 
     BackupSummary quiet;
     quiet.unreadableSnapshots = 2;
     quiet.cloudDownloadFailures = 2;
     quiet.status = Status::failed("status text");
     EXPECT_EQ(AutomaticBackupRows::warnings(quiet),
-              (QStringList{Strings::say("offsiteDownloadFailed", 2), Strings::say("backupStatusFailed", "status text")}))
+              (QStringList{legacyStrings().say("offsiteDownloadFailed", 2), legacyStrings().say("backupStatusFailed", "status text")}))
         << "equal counts give no clean-up line; the status text stands in for a missing failure";
 
     BackupSummary stuck;
     stuck.status = Status::unresponsive();
     stuck.connection = Connection::invalid; // no name: nothing to name
-    EXPECT_EQ(AutomaticBackupRows::warnings(stuck), QStringList{Strings::say("backupStatusUnresponsive")});
+    EXPECT_EQ(AutomaticBackupRows::warnings(stuck), QStringList{legacyStrings().say("backupStatusUnresponsive")});
 }
 
 TEST_F(AutomaticBackupTextTest, DisplayPathShortensOnlyWhatLiesInsideTheHome)

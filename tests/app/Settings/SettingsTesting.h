@@ -34,8 +34,8 @@ namespace pelk::test {
 // The preferences the settings rows bind to, over settings in memory, with
 // English texts for the test's length.
 struct SettingsPreferences {
-    SettingsPreferences() { Strings::setLanguage(AppLanguage::english); }
-    ~SettingsPreferences() { Strings::setLanguage(AppLanguage::english); }
+    SettingsPreferences() { legacyStrings().setLanguage(AppLanguage::english); }
+    ~SettingsPreferences() { legacyStrings().setLanguage(AppLanguage::english); }
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});

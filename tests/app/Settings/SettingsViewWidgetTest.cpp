@@ -104,7 +104,7 @@ TEST(SettingsViewWidgetTest, TheControlSizeAndFormFollowTheScale)
     QComboBox* size = named<QComboBox>(*view->form(), "settingsInterfaceSize");
     ASSERT_TRUE(size);
     EXPECT_NEAR(size->font().pointSizeF(), SettingsStyle::controlFontSize(Size::large, 1.3), 0.01);
-    EXPECT_EQ(size->currentText(), Strings::say("sizeLarger") + QStringLiteral(" (130%)"));
+    EXPECT_EQ(size->currentText(), legacyStrings().say("sizeLarger") + QStringLiteral(" (130%)"));
 }
 
 TEST(SettingsViewWidgetTest, AScaleChangeBuildsTheFormAfreshAndEndsARecording)
@@ -135,17 +135,17 @@ TEST(SettingsViewWidgetTest, ALanguageChangeRebuildsTheSidebarAndTheLoginRows)
     auto view = f.view(Tab::general);
     QListWidget* list = sidebar.list();
     EXPECT_EQ(list->count(), 4);
-    EXPECT_EQ(list->item(2)->text(), Strings::say("settingsTabFiles"));
+    EXPECT_EQ(list->item(2)->text(), legacyStrings().say("settingsTabFiles"));
     EXPECT_FALSE(list->item(2)->icon().isNull());
 
     f.preferences.setLanguage(AppLanguage::japanese);
     f.settle();
     EXPECT_NE(sidebar.list(), list);
-    EXPECT_EQ(sidebar.list()->item(2)->text(), Strings::say("settingsTabFiles"));
-    EXPECT_NE(Strings::say("settingsTabFiles"), QStringLiteral("Files"));
+    EXPECT_EQ(sidebar.list()->item(2)->text(), legacyStrings().say("settingsTabFiles"));
+    EXPECT_NE(legacyStrings().say("settingsTabFiles"), QStringLiteral("Files"));
     auto* toggle = named<QCheckBox>(*view->form(), "settingsLoginItemToggle");
     ASSERT_TRUE(toggle);
-    EXPECT_EQ(toggle->text(), Strings::say("settingsLoginItemToggle"));
+    EXPECT_EQ(toggle->text(), legacyStrings().say("settingsLoginItemToggle"));
     auto* language = named<QComboBox>(*view->form(), "settingsShowPelkIn");
     EXPECT_EQ(language->itemText(1), QStringLiteral("English"));
     EXPECT_EQ(language->itemText(3), QStringLiteral("日本語"));
@@ -167,7 +167,7 @@ TEST(SettingsViewWidgetTest, TheLanguagePickerListsEveryLanguageByItsOwnName)
         auto* picker = named<QComboBox>(*view->form(), "settingsShowPelkIn");
         ASSERT_TRUE(picker);
         ASSERT_EQ(picker->count(), int(allAppLanguages.size()));
-        EXPECT_EQ(picker->itemText(0), Strings::say("followTheSystem"));
+        EXPECT_EQ(picker->itemText(0), legacyStrings().say("followTheSystem"));
         for (std::size_t i = 0; i < spokenLanguageFacts.size(); ++i)
             EXPECT_EQ(picker->itemText(int(i) + 1), QString::fromUtf8(spokenLanguageFacts[i].nativeName));
         EXPECT_EQ(picker->currentIndex(), int(spokenIndex(inForce.language)) + 1);
@@ -213,7 +213,7 @@ TEST(SettingsViewWidgetTest, TheLockToggleFlipsBackWhenTurningOffIsRefused)
 
     toggle->click();
     ASSERT_EQ(f.authenticator.requests.size(), 1u);
-    EXPECT_EQ(f.authenticator.requests[0].reason, Strings::say("lockReasonDisable"));
+    EXPECT_EQ(f.authenticator.requests[0].reason, legacyStrings().say("lockReasonDisable"));
     f.authenticator.fail(AuthenticationError::Code::userCancel);
     f.settle();
     EXPECT_TRUE(toggle->isChecked());
@@ -246,7 +246,7 @@ TEST(SettingsViewWidgetTest, ARefusedPasswordSaysWhyTheLockStaysOn)
     const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_FALSE(refusal->isHidden());
-    EXPECT_EQ(refusal->text(), Strings::say("lockFailed"));
+    EXPECT_EQ(refusal->text(), legacyStrings().say("lockFailed"));
     EXPECT_EQ(logged.rfind("pelk: the app lock stays on — ", 0), 0U) << logged;
     saveScreenshot(grab(*toggle->parentWidget()), QStringLiteral("settings-lock-refused"));
 
@@ -270,12 +270,12 @@ TEST(SettingsViewWidgetTest, WithoutAuthenticationTheLockIsDisabledAndTheReasonR
     EXPECT_TRUE(toggle->isChecked());
     QLabel* warning = named<QLabel>(*view->form(), "lockUnavailable");
     ASSERT_TRUE(warning);
-    EXPECT_EQ(warning->text(), Strings::say("settingsLockUnavailable"));
+    EXPECT_EQ(warning->text(), legacyStrings().say("settingsLockUnavailable"));
     EXPECT_FALSE(named<QCheckBox>(*f.view(Tab::security)->form(), "settingsLockToggle")->isEnabled()) << "no lock";
 
     QComboBox* after = named<QComboBox>(*view->form(), "settingsAfter");
     EXPECT_FALSE(after->isEnabled());
-    EXPECT_EQ(after->currentText(), Strings::say("minutes", Strings::Count{1}));
+    EXPECT_EQ(after->currentText(), legacyStrings().say("minutes", Strings::Count{1}));
 }
 
 TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
@@ -320,7 +320,7 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
     f.settle();
     QLabel* failure = named<QLabel>(rows, "settingsLoginItemFailed");
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->text().startsWith(Strings::say("settingsLoginItemFailed") + u' '));
+    EXPECT_TRUE(failure->text().startsWith(legacyStrings().say("settingsLoginItemFailed") + u' '));
 }
 
 TEST(SettingsViewWidgetTest, UpdateRowsWithoutAFrameworkReadOff)
@@ -350,8 +350,8 @@ TEST(SettingsViewWidgetTest, WithoutABackupServiceTheBackupControlsAreDisabledAn
     for (QLabel* note : view->form()->findChildren<QLabel*>(QStringLiteral("note")))
         notes << note->text();
     for (const char* key : {"settingsBackupNote", "settingsAutomaticBackupNote", "syncNote"})
-        EXPECT_TRUE(notes.contains(Strings::say(key))) << key;
-    EXPECT_EQ(named<QLabel>(*view->form(), "syncBeta")->text(), Strings::say("syncBeta"));
+        EXPECT_TRUE(notes.contains(legacyStrings().say(key))) << key;
+    EXPECT_EQ(named<QLabel>(*view->form(), "syncBeta")->text(), legacyStrings().say("syncBeta"));
     view->exportDrawer();
 }
 
@@ -480,16 +480,16 @@ TEST(SettingsViewWidgetTest, AReportGoesByMailElseToTheClipboard)
 
     f.mailOpens = false;
     named<QPushButton>(*view->form(), "reportProblemButton")->click();
-    EXPECT_EQ(f.pasteboard.text(), Strings::reportProblemText());
+    EXPECT_EQ(f.pasteboard.text(), legacyStrings().reportProblemText());
     for (const QString& format : f.pasteboard.formats())
         EXPECT_FALSE(format.contains(QStringLiteral("password"), Qt::CaseInsensitive) ||
                      format.contains(QStringLiteral("Concealed")))
             << format.toStdString();
     ASSERT_EQ(f.alerts.size(), 1u);
-    EXPECT_EQ(f.alerts[0].first, Strings::say("reportProblemButton"));
+    EXPECT_EQ(f.alerts[0].first, legacyStrings().say("reportProblemButton"));
     EXPECT_TRUE(f.alerts[0].second.contains(Strings::supportAddress()));
     f.queue.advance(600);
-    EXPECT_EQ(f.pasteboard.text(), Strings::reportProblemText()) << "never cleared";
+    EXPECT_EQ(f.pasteboard.text(), legacyStrings().reportProblemText()) << "never cleared";
 }
 
 TEST(SettingsViewWidgetTest, SectionTitlesAreWrittenAsTitlesNotInCapitals)

@@ -17,7 +17,7 @@ using Seconds = MainQueue::Seconds;
 
 class SyncRowsTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
 };
 
 Date localDate(int year, int month, int day, int hour, int minute)

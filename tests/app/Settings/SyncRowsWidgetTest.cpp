@@ -29,7 +29,7 @@ SyncService::Record folder() { return {Uuid(), {}, QStringLiteral("/home/ada/Sha
 
 class SyncRowsWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
     void TearDown() override
     {
         rows.reset();
@@ -200,7 +200,7 @@ TEST_F(SyncRowsWidgetTest, ProblemsShowTheirLinesAndTheAdoptButtonFirst)
                                 SyncProblem::of(SyncProblem::Kind::groupMissing)};
     publish();
     EXPECT_EQ(find("syncFailure"), nullptr);
-    EXPECT_EQ(textOf("syncNeedsNewPassword"), Strings::say("syncNeedsNewPassword"));
+    EXPECT_EQ(textOf("syncNeedsNewPassword"), legacyStrings().say("syncNeedsNewPassword"));
     EXPECT_EQ(buttonOrder(),
               (std::vector<QString>{"syncAdoptButton", "syncNowButton", "syncTurnOffButton", "syncDiagnosticsButton"}));
     // One line per message of the service, in order.
@@ -227,7 +227,7 @@ TEST_F(SyncRowsWidgetTest, StuckLineComesAtTheFirstCheckAfterAnHour)
     EXPECT_FALSE(shown("syncDownloadsStuck"));
     mainQueue.advance(Seconds(60));
     EXPECT_TRUE(shown("syncDownloadsStuck"));
-    EXPECT_EQ(textOf("syncDownloadsStuck"), Strings::say("syncDownloadsStuck"));
+    EXPECT_EQ(textOf("syncDownloadsStuck"), legacyStrings().say("syncDownloadsStuck"));
 
     // Each check reads the service again: the downloads moved on.
     source->current.pendingSince = mainQueue.now();

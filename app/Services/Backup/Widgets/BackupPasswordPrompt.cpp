@@ -19,7 +19,7 @@ QLineEdit* secureField(QWidget* parent, const char* name, const char* placeholde
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setEchoMode(QLineEdit::Password);
-    field->setPlaceholderText(Strings::say(placeholderKey));
+    field->setPlaceholderText(legacyStrings().say(placeholderKey));
     field->setGeometry(0, y, BackupPasswordPrompt::fieldWidth, BackupPasswordPrompt::fieldHeight);
     return field;
 }
@@ -56,8 +56,8 @@ std::optional<std::string> BackupPasswordPrompt::ask(const QString& title, const
         layout->addWidget(accessory);
 
         auto* buttons = new QDialogButtonBox(&dialog);
-        QPushButton* ok = buttons->addButton(Strings::say("okButton"), QDialogButtonBox::AcceptRole);
-        buttons->addButton(Strings::say("cancelButton"), QDialogButtonBox::RejectRole);
+        QPushButton* ok = buttons->addButton(legacyStrings().say("okButton"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(legacyStrings().say("cancelButton"), QDialogButtonBox::RejectRole);
         ok->setDefault(true);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -74,8 +74,8 @@ std::optional<std::string> BackupPasswordPrompt::ask(const QString& title, const
         if (second && second->text() != typed) {
             QMessageBox mismatch;
             mismatch.setObjectName(QStringLiteral("passwordsDoNotMatch"));
-            mismatch.setText(Strings::say("passwordsDoNotMatch"));
-            mismatch.addButton(Strings::say("okButton"), QMessageBox::AcceptRole);
+            mismatch.setText(legacyStrings().say("passwordsDoNotMatch"));
+            mismatch.addButton(legacyStrings().say("okButton"), QMessageBox::AcceptRole);
             mismatch.exec();
             continue;
         }

@@ -87,7 +87,7 @@ ExportProgressSheet::ExportProgressSheet(const QString& fileName, QWidget* over,
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->addStretch(1);
-    auto* button = new QPushButton(Strings::say("cancelButton"), row);
+    auto* button = new QPushButton(legacyStrings().say("cancelButton"), row);
     button->setAutoDefault(false);
     rowLayout->addWidget(button);
     stack->addWidget(row);

@@ -137,7 +137,7 @@ BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
     // Escape presses Cancel where there is one, else the last button (the
     // recovery alert's Quit).
     if (!buttons.empty()) {
-        const auto cancel = shown.buttons.indexOf(Strings::say("cancelButton"));
+        const auto cancel = shown.buttons.indexOf(legacyStrings().say("cancelButton"));
         box.setEscapeButton(buttons[cancel >= 0 ? static_cast<std::size_t>(cancel) : buttons.size() - 1]);
     }
     QComboBox* popUp = nullptr;

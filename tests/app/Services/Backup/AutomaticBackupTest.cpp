@@ -15,7 +15,7 @@ namespace {
 
 class AutomaticBackupTest : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
 
     std::unique_ptr<AutomaticBackup> make(bool enabled = false)
     {
@@ -195,7 +195,7 @@ TEST_F(AutomaticBackupTest, RestorePlacesLeaveOutUnreachableFolders)
     b->available = false;
     const auto places = backup->restorePlaces();
     ASSERT_EQ(places.size(), 1u);
-    EXPECT_EQ(places[0].name, Strings::say("backupThisMac"));
+    EXPECT_EQ(places[0].name, legacyStrings().say("backupThisMac"));
     EXPECT_EQ(places[0].folder, a->path());
     a->available = false;
     b->available = true;

@@ -112,7 +112,7 @@ TEST(BackupAttentionTest, ThisComputersProblemHidesTheOffsiteFolders)
 
 TEST(BackupAttentionTest, MessagesUseTheirKeys)
 {
-    Strings::setLanguage(AppLanguage::english);
+    legacyStrings().setLanguage(AppLanguage::english);
     const QString name = "Disk \u203A B";
     const std::optional<std::string> named = name.toStdString();
     const auto check = [](Kind kind, bool escalated, int days, const std::optional<std::string>& destination,
@@ -127,18 +127,18 @@ TEST(BackupAttentionTest, MessagesUseTheirKeys)
         EXPECT_FALSE(expected.isEmpty());
     };
     const std::optional<std::string> none;
-    check(Kind::failed, true, 4, none, Strings::say("backupAttentionDays", Strings::Count{4}));
-    check(Kind::failed, false, 4, none, Strings::say("backupAttentionFailed"));
-    check(Kind::unresponsive, false, 0, none, Strings::say("backupStatusUnresponsive"));
-    check(Kind::needsPassword, false, 0, none, Strings::say("backupAttentionNeedsPassword"));
-    check(Kind::unrepairable, false, 0, none, Strings::say("backupAttentionUnrepairable"));
-    check(Kind::degraded, false, 0, none, Strings::say("backupAttentionDegraded"));
-    check(Kind::cleanupPaused, false, 0, none, Strings::say("backupAttentionCleanupPaused"));
-    check(Kind::failed, true, 15, named, Strings::say("offsiteOverdue", Strings::Count{15}, name));
-    check(Kind::offsiteOverdue, true, 14, named, Strings::say("offsiteOverdue", Strings::Count{14}, name));
-    check(Kind::invalidBookmark, false, 0, named, Strings::say("offsiteNotFound", name));
+    check(Kind::failed, true, 4, none, legacyStrings().say("backupAttentionDays", Strings::Count{4}));
+    check(Kind::failed, false, 4, none, legacyStrings().say("backupAttentionFailed"));
+    check(Kind::unresponsive, false, 0, none, legacyStrings().say("backupStatusUnresponsive"));
+    check(Kind::needsPassword, false, 0, none, legacyStrings().say("backupAttentionNeedsPassword"));
+    check(Kind::unrepairable, false, 0, none, legacyStrings().say("backupAttentionUnrepairable"));
+    check(Kind::degraded, false, 0, none, legacyStrings().say("backupAttentionDegraded"));
+    check(Kind::cleanupPaused, false, 0, none, legacyStrings().say("backupAttentionCleanupPaused"));
+    check(Kind::failed, true, 15, named, legacyStrings().say("offsiteOverdue", Strings::Count{15}, name));
+    check(Kind::offsiteOverdue, true, 14, named, legacyStrings().say("offsiteOverdue", Strings::Count{14}, name));
+    check(Kind::invalidBookmark, false, 0, named, legacyStrings().say("offsiteNotFound", name));
     check(Kind::degraded, false, 0, named,
-          Strings::say("backupDestinationMessage", name, Strings::say("backupAttentionDegraded")));
+          legacyStrings().say("backupDestinationMessage", name, legacyStrings().say("backupAttentionDegraded")));
     EXPECT_EQ(BackupAttention({Kind::offsiteOverdue, true, 14, named}).message(),
               "Disk \u203A B hasn’t been backed up for 14 days");
     EXPECT_EQ(BackupAttention({Kind::failed, true, 1, std::nullopt}).message(), "No backup for 1 day");

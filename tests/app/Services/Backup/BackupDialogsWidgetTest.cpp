@@ -36,7 +36,7 @@ using test::ManualMainQueue;
 
 class BackupDialogsWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
     ManualMainQueue mainQueue;
 };
 
@@ -75,7 +75,7 @@ TEST_F(BackupDialogsWidgetTest, AShownSheetHasItsLayoutAndAFreeOneRefreshesPrese
         EXPECT_TRUE(texts.contains("pelk-backup-2026-12-12.pelk"));
         EXPECT_EQ(sheet.bar()->maximum(), 0); // indeterminate
         EXPECT_EQ(sheet.cancelButton()->isVisibleTo(window), cancellable);
-        EXPECT_EQ(sheet.cancelButton()->text(), Strings::say("cancelButton"));
+        EXPECT_EQ(sheet.cancelButton()->text(), legacyStrings().say("cancelButton"));
         if (cancellable) {
             // The button sits inside the 20-point margin.
             const QRect button(sheet.cancelButton()->mapTo(window, QPoint(0, 0)), sheet.cancelButton()->size());
@@ -225,7 +225,7 @@ void enter(QWidget& prompt, const QString& first, const std::optional<QString>& 
     if (second)
         QTest::keyClicks(prompt.findChild<QLineEdit*>("passwordAgain"), *second);
     for (auto* button : prompt.findChildren<QPushButton*>())
-        if (button->text() == Strings::say("okButton"))
+        if (button->text() == legacyStrings().say("okButton"))
             button->click();
 }
 
@@ -240,7 +240,7 @@ TEST_F(BackupDialogsWidgetTest, ThePromptAsksAgainForAnEmptyOrMismatchedEntryAnd
 {
     ModalScript script({[](QWidget& w) { enter(w, ""); },
                         [](QWidget& w) { enter(w, "one", QString("two")); },
-                        [](QWidget& w) { press(w, Strings::say("okButton")); },
+                        [](QWidget& w) { press(w, legacyStrings().say("okButton")); },
                         [](QWidget& w) {
                             const auto* first = w.findChild<QLineEdit*>("password");
                             const auto* second = w.findChild<QLineEdit*>("passwordAgain");
@@ -266,7 +266,7 @@ TEST_F(BackupDialogsWidgetTest, CancelGivesNothingAndTheSingleFormHasOneField)
         EXPECT_EQ(fields[0]->geometry(), QRect(0, 0, 260, 24));
         EXPECT_EQ(fields[0]->parentWidget()->size(), QSize(260, 24));
         QTest::keyClicks(fields[0], "secret");
-        press(w, Strings::say("cancelButton"));
+        press(w, legacyStrings().say("cancelButton"));
     }});
     EXPECT_FALSE(BackupPasswordPrompt::ask("Backup Password", "Enter it.", false));
 }
@@ -275,9 +275,9 @@ TEST_F(BackupDialogsWidgetTest, AnAlertAnswersItsButtonAndItsPopUpRow)
 {
     QtBackupDialogs dialogs(mainQueue, {});
     BackupDialogs::Alert alert;
-    alert.title = Strings::say("pickSnapshotTitle");
+    alert.title = legacyStrings().say("pickSnapshotTitle");
     alert.message = "Choose";
-    alert.buttons << Strings::say("continueButton") << Strings::say("cancelButton");
+    alert.buttons << legacyStrings().say("continueButton") << legacyStrings().say("cancelButton");
     alert.popUp = QStringList{"2026-12-01 10:00", "2026-11-30 09:00 · Offsite"};
     alert.popUpSelected = 1;
     ModalScript script({[](QWidget& w) {
@@ -286,7 +286,7 @@ TEST_F(BackupDialogsWidgetTest, AnAlertAnswersItsButtonAndItsPopUpRow)
         EXPECT_EQ(popUp->size(), QSize(320, 26));
         EXPECT_EQ(popUp->currentIndex(), 1);
         test::saveScreenshot(test::grab(w), "backup-snapshot-picker");
-        press(w, Strings::say("continueButton"));
+        press(w, legacyStrings().say("continueButton"));
     }});
     const auto answer = dialogs.alert(alert);
     EXPECT_EQ(answer.button, 0);
@@ -301,8 +301,8 @@ TEST_F(BackupDialogsWidgetTest, EscapePressesCancelOrElseTheLastButton)
         int expected;
     };
     const std::vector<Case> cases = {
-        {{Strings::say("cancelButton"), Strings::say("startOverConfirm")}, 0},
-        {{Strings::say("recoveryRestoreButton"), Strings::say("recoveryStartOverButton"), Strings::say("quit")}, 2},
+        {{legacyStrings().say("cancelButton"), legacyStrings().say("startOverConfirm")}, 0},
+        {{legacyStrings().say("recoveryRestoreButton"), legacyStrings().say("recoveryStartOverButton"), legacyStrings().say("quit")}, 2},
     };
     for (const auto& c : cases) {
         BackupDialogs::Alert alert;
@@ -317,8 +317,8 @@ TEST_F(BackupDialogsWidgetTest, TheBusyAlertEndsWithTheCodeItsOpenerGives)
 {
     QtBackupDialogs dialogs(mainQueue, {});
     BackupDialogs::Alert alert;
-    alert.title = Strings::say("restoreAllBackingUpTitle");
-    alert.buttons << Strings::say("cancelButton");
+    alert.title = legacyStrings().say("restoreAllBackingUpTitle");
+    alert.buttons << legacyStrings().say("cancelButton");
     alert.busyBar = true;
     alert.opened = [](std::function<void(int)> end) { end(1); };
     QTimer::singleShot(20, [&] { mainQueue.runUntilIdle(); });

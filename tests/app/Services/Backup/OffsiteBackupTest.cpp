@@ -25,7 +25,7 @@ class OffsiteBackupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Strings::setLanguage(AppLanguage::english);
+        legacyStrings().setLanguage(AppLanguage::english);
         fs::create_directories(drawer);
         fs::create_directories(mountPoint);
     }
@@ -204,7 +204,7 @@ TEST_F(OffsiteBackupTest, ProbeRefusesForbiddenPlacesBeforeMakingAnything)
         EXPECT_TRUE(probe.error().is<OffsiteBackup::LocationError>());
         EXPECT_FALSE(fs::exists(place / "pelk Backups"));
     }
-    EXPECT_EQ(OffsiteBackup::LocationError::forbidden().description(), Strings::say("offsiteForbidden").toStdString());
+    EXPECT_EQ(OffsiteBackup::LocationError::forbidden().description(), legacyStrings().say("offsiteForbidden").toStdString());
 }
 
 TEST_F(OffsiteBackupTest, AFailingProbeLeavesNothingBehind)

@@ -23,7 +23,7 @@ namespace {
 
 class RecoveryTest : public ::testing::Test {
 protected:
-    void SetUp() override { Strings::setLanguage(AppLanguage::english); }
+    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
 };
 
 struct Row {
@@ -74,7 +74,7 @@ TEST_F(RecoveryTest, ClassifiesEveryFailureOfOpeningTheDrawer)
         EXPECT_EQ(Recovery::isTemporary(row.error), row.temporary);
         const QString sentence = Recovery::sentence(row.error);
         if (*row.sentenceKey) {
-            EXPECT_TRUE(sentence.startsWith(Strings::say(row.sentenceKey))) << sentence.toStdString();
+            EXPECT_TRUE(sentence.startsWith(legacyStrings().say(row.sentenceKey))) << sentence.toStdString();
         }
     }
 }
@@ -82,16 +82,16 @@ TEST_F(RecoveryTest, ClassifiesEveryFailureOfOpeningTheDrawer)
 TEST_F(RecoveryTest, SentencesNameWhatTheyAreAbout)
 {
     const Error missing = VaultError::databaseMissingForExistingVault("/home/u/drawer/vault.sqlite");
-    EXPECT_EQ(Recovery::sentence(missing), Strings::say("vaultDatabaseMissing") + "\n/home/u/drawer");
+    EXPECT_EQ(Recovery::sentence(missing), legacyStrings().say("vaultDatabaseMissing") + "\n/home/u/drawer");
 
     const Error aside = VaultError::restoreInterrupted("/home/u/pelk-replaced-2026");
-    EXPECT_EQ(Recovery::sentence(aside), Strings::restoreInterruptedPaths("/home/u/pelk-replaced-2026"));
+    EXPECT_EQ(Recovery::sentence(aside), legacyStrings().restoreInterruptedPaths("/home/u/pelk-replaced-2026"));
 
     const Error folder = VaultError::directoryCreation("/ro/pelk", GenericError("read-only file system"));
-    EXPECT_EQ(Recovery::sentence(folder), Strings::say("vaultDirectoryFailure") + "\n/ro/pelk\nread-only file system");
+    EXPECT_EQ(Recovery::sentence(folder), legacyStrings().say("vaultDirectoryFailure") + "\n/ro/pelk\nread-only file system");
 
     const auto tooNew = VaultSchemaError::tooNew(9, 1);
-    EXPECT_EQ(Recovery::sentence(tooNew), Strings::vaultSchemaError(tooNew));
+    EXPECT_EQ(Recovery::sentence(tooNew), legacyStrings().vaultSchemaError(tooNew));
     EXPECT_EQ(Recovery::sentence(GenericError("plain words")), "plain words");
     EXPECT_EQ(Recovery::sentence(VaultKeyError::malformedKey()),
               QString::fromStdString(VaultKeyError::malformedKey().description()));
@@ -115,20 +115,20 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
         bool temporary;
     } cases[] = {
         {"no keyring service", VaultError::key(VaultKeyError::keychain(KeychainStatus::notAvailable, "no such name")),
-         Strings::say("keyringNotRunning"), true},
+         legacyStrings().say("keyringNotRunning"), true},
         {"keyring locked", VaultError::key(VaultKeyError::keychain(KeychainStatus::interactionNotAllowed)),
-         Strings::say("temporarilyUnavailable") + "\n" + Strings::say("keyringLocked"), true},
+         legacyStrings().say("temporarilyUnavailable") + "\n" + legacyStrings().say("keyringLocked"), true},
         {"drawer folder read-only", unwritable,
-         Strings::say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"), true},
-        {"refused write names its folder", refusedMarker, Strings::say("vaultFolderNotWritable", "/media/ro/pelk"),
+         legacyStrings().say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"), true},
+        {"refused write names its folder", refusedMarker, legacyStrings().say("vaultFolderNotWritable", "/media/ro/pelk"),
          true},
-        {"key lost", VaultError::keyMissingForExistingVault(database), Strings::say("vaultKeyMissing"), false},
+        {"key lost", VaultError::keyMissingForExistingVault(database), legacyStrings().say("vaultKeyMissing"), false},
         {"wrong key", VaultError::cannotDecrypt(GenericError("file is not a database")),
-         Strings::say("vaultCannotDecrypt"), false},
-        {"damaged database", VaultError::corrupted(GenericError("malformed")), Strings::say("vaultCorrupted"), false},
-        {"damaged key", VaultError::key(VaultKeyError::malformedKey()), Strings::say("vaultKeyDamaged"), false},
+         legacyStrings().say("vaultCannotDecrypt"), false},
+        {"damaged database", VaultError::corrupted(GenericError("malformed")), legacyStrings().say("vaultCorrupted"), false},
+        {"damaged key", VaultError::key(VaultKeyError::malformedKey()), legacyStrings().say("vaultKeyDamaged"), false},
         {"busy database stays temporary", VaultError::databaseUnavailable(GenericError("database is locked")),
-         Strings::say("temporarilyUnavailable"), true},
+         legacyStrings().say("temporarilyUnavailable"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,10 +139,10 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
         EXPECT_FALSE(sentence.contains(QStringLiteral("keychain"))) << sentence.toStdString();
     }
     // The key the user lost is told in Japanese too.
-    Strings::setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(Recovery::sentence(VaultError::keyMissingForExistingVault(database)), Strings::say("vaultKeyMissing"));
-    EXPECT_NE(Strings::say("vaultKeyMissing"), QStringLiteral("vaultKeyMissing"));
-    EXPECT_FALSE(Strings::say("vaultKeyMissing").contains(QStringLiteral("key")));
+    legacyStrings().setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(Recovery::sentence(VaultError::keyMissingForExistingVault(database)), legacyStrings().say("vaultKeyMissing"));
+    EXPECT_NE(legacyStrings().say("vaultKeyMissing"), QStringLiteral("vaultKeyMissing"));
+    EXPECT_FALSE(legacyStrings().say("vaultKeyMissing").contains(QStringLiteral("key")));
 }
 
 TEST_F(RecoveryTest, AnUpgradeFailureIsLoggedAsADiagnostic)
@@ -151,7 +151,7 @@ TEST_F(RecoveryTest, AnUpgradeFailureIsLoggedAsADiagnostic)
     ::testing::internal::CaptureStderr();
     const QString sentence = Recovery::sentence(failure);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(sentence, Strings::vaultMigrationError(failure));
+    EXPECT_EQ(sentence, legacyStrings().vaultMigrationError(failure));
     EXPECT_NE(log.find("pelk: drawer upgrade diagnostic: " + failure.description()), std::string::npos) << log;
 }
 
@@ -201,7 +201,7 @@ QStringList said(std::initializer_list<const char*> keys)
 {
     QStringList texts;
     for (const char* key : keys)
-        texts << Strings::say(key);
+        texts << legacyStrings().say(key);
     return texts;
 }
 
@@ -234,11 +234,11 @@ TEST_F(RecoveryTest, EachFailureOffersItsRepairsWithItsBody)
         EXPECT_FALSE(Recovery::offer(c.error, dialogs, drawer.drawer(), {}, {}));
         ASSERT_EQ(dialogs.alerts.size(), 1u);
         const auto& alert = dialogs.alerts[0];
-        EXPECT_EQ(alert.title, Strings::say("vaultFailureTitle"));
+        EXPECT_EQ(alert.title, legacyStrings().say("vaultFailureTitle"));
         EXPECT_EQ(alert.buttons, c.buttons);
         const QString sentence = Recovery::sentence(c.error);
         if (*c.body) {
-            EXPECT_EQ(alert.message, sentence + "\n\n" + Strings::say(c.body));
+            EXPECT_EQ(alert.message, sentence + "\n\n" + legacyStrings().say(c.body));
         } else {
             EXPECT_EQ(alert.message, sentence);
         }
@@ -261,8 +261,8 @@ TEST_F(RecoveryTest, DecliningStartOverOrBackingOutOfTheRestoreShowsTheSameAlert
     EXPECT_FALSE(Recovery::offer(missing, dialogs, drawer.drawer(), {}, {}));
     EXPECT_EQ(drawer.restoreCalls, 1);
     ASSERT_EQ(dialogs.alerts.size(), 4u);
-    EXPECT_EQ(dialogs.alerts[2].title, Strings::say("startOverTitle"));
-    EXPECT_EQ(dialogs.alerts[2].message, Strings::say("startOverMissingMessage"));
+    EXPECT_EQ(dialogs.alerts[2].title, legacyStrings().say("startOverTitle"));
+    EXPECT_EQ(dialogs.alerts[2].message, legacyStrings().say("startOverMissingMessage"));
     EXPECT_EQ(dialogs.alerts[2].destructiveButton, 1);
     EXPECT_EQ(dialogs.alerts[2].defaultButton, 0);
     EXPECT_EQ(dialogs.alerts[3].message, dialogs.alerts[0].message);

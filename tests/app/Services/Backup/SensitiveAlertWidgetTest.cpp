@@ -19,7 +19,7 @@ TEST_F(SensitiveAlertWidgetTest, ALockClosesARunningAlertThatShowsTheDrawerAndEm
     QtBackupDialogs dialogs(mainQueue, {});
     auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "replaceTitle");
     alert.message = "3 cards from 2026-12-01";
-    alert.buttons << Strings::say("replaceButton") << Strings::say("cancelButton");
+    alert.buttons << legacyStrings().say("replaceButton") << legacyStrings().say("cancelButton");
     alert.sensitiveTo = session.get();
     QPointer<QMessageBox> shown;
     QString textWhileShown;

@@ -115,7 +115,7 @@ TEST_F(SyncNewUserWidgetTest, EachRefusalIsOneAlertUnderTheSyncTitle)
     ModalScript script({chooseFolder(chosen.path()), typePassword("another password"), readAlert(&alert)});
     a.service->enableInteractively();
     EXPECT_TRUE(script.finished());
-    EXPECT_EQ(alert, (QStringList{Strings::say("syncSection"), Strings::say("syncNotBackupPassword")}));
+    EXPECT_EQ(alert, (QStringList{legacyStrings().say("syncSection"), legacyStrings().say("syncNotBackupPassword")}));
     EXPECT_FALSE(a.service->record().has_value());
 
     QStringList second;
@@ -123,7 +123,7 @@ TEST_F(SyncNewUserWidgetTest, EachRefusalIsOneAlertUnderTheSyncTitle)
     ModalScript refusal({readAlert(&second)});
     a.service->enableInteractively();
     EXPECT_TRUE(refusal.finished());
-    EXPECT_EQ(second, (QStringList{Strings::say("syncSection"), Strings::say("syncNeedsBackup")}));
+    EXPECT_EQ(second, (QStringList{legacyStrings().say("syncSection"), legacyStrings().say("syncNeedsBackup")}));
 }
 
 } // namespace

@@ -139,7 +139,7 @@ TEST_F(SyncServiceRecordsTest, ForgetRemovesAllFourAndNeverFails)
 TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
 {
     std::map<Uuid, QString> names{{deviceA, "Ann's laptop"}};
-    QString separator = Strings::say("listSeparator");
+    QString separator = legacyStrings().say("listSeparator");
     struct Case {
         const char* name;
         std::optional<QString> status;
@@ -151,17 +151,17 @@ TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
          {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere)}, {}},
         {"status first, then in order", QString("status"),
          {SyncProblem::damaged(deviceA, 3), SyncProblem::damaged(deviceB, 4)},
-         {"status", Strings::syncDamaged(QString("Ann's laptop")), Strings::syncDamaged(std::nullopt)}},
+         {"status", legacyStrings().syncDamaged(QString("Ann's laptop")), legacyStrings().syncDamaged(std::nullopt)}},
         {"clock refused by an unnamed device", std::nullopt, {SyncProblem::clockRefused(deviceB)},
-         {Strings::say("syncClock", Strings::say("syncClock.anotherMac"))}},
+         {legacyStrings().say("syncClock", legacyStrings().say("syncClock.anotherMac"))}},
         {"old password", std::nullopt, {SyncProblem::oldPasswordStillOpens({deviceA, deviceB})},
-         {Strings::say("syncOldPasswordStillOpens", "Ann's laptop" + separator + Strings::say("syncUnknownDevice"))}},
+         {legacyStrings().say("syncOldPasswordStillOpens", "Ann's laptop" + separator + legacyStrings().say("syncUnknownDevice"))}},
         {"newer groups", std::nullopt, {SyncProblem::newerGroup(true), SyncProblem::newerGroup(false)},
-         {Strings::say("syncNewerGroupUpdate"), Strings::say("syncNewerGroup")}},
+         {legacyStrings().say("syncNewerGroupUpdate"), legacyStrings().say("syncNewerGroup")}},
         {"description", std::nullopt, {SyncProblem::descriptionDamaged(deviceB)},
-         {Strings::say("syncDescriptionDamaged", Strings::say("syncDamaged.anotherMac"))}},
+         {legacyStrings().say("syncDescriptionDamaged", legacyStrings().say("syncDamaged.anotherMac"))}},
         {"format", std::nullopt, {SyncProblem::newerGroupFormat(4)},
-         {Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"))}},
+         {legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,10 +197,10 @@ TEST_F(SyncServiceRecordsTest, FailuresAreNotedAndTold)
         Error error;
         QString message;
     } cases[] = {
-        {SyncEngineError::notReady(), Strings::say("syncFolderNotReady")},
-        {SyncEngineError::newerFormat(), Strings::say("syncNewerFormat", Strings::say("syncNewerFormat.anotherMac"))},
+        {SyncEngineError::notReady(), legacyStrings().say("syncFolderNotReady")},
+        {SyncEngineError::newerFormat(), legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"))},
         {SyncFolderNotResponding(),
-         Strings::say("syncFailed", QString::fromStdString(SyncFolderNotResponding().description()))},
+         legacyStrings().say("syncFailed", QString::fromStdString(SyncFolderNotResponding().description()))},
     };
     for (const Case& c : cases) {
         dialogs.told.clear();
