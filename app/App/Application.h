@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Strings.h"
 #include "app/Platform/AppPaths.h"
 
 #include <memory>
@@ -36,6 +37,8 @@ public:
     MainQueue& mainQueue() { return *m_mainQueue; }
     const AppPaths& paths() const { return m_paths; }
     Preferences& preferences() { return *m_preferences; }
+    // The texts in the language the settings chose.
+    Strings& strings() { return m_strings; }
     DefaultsStore& defaults() { return *m_defaults; }
     const KeyboardLayouts& keyboardLayouts() const { return *m_keyboardLayouts; }
     DesktopAppearance& appearance() { return *m_appearance; }
@@ -51,6 +54,7 @@ public:
 private:
     QApplication& m_qt;
     AppPaths m_paths;
+    Strings& m_strings = legacyStrings();
     std::unique_ptr<MainQueue> m_mainQueue;
     std::shared_ptr<SecurityScopeRegistry> m_securityScopes;
     // Settings are written back a moment after each change and when this

@@ -10,11 +10,14 @@ namespace pelk::test {
 // sets another) and gives the language in force back when it ends.
 class LanguageFixture : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
-    void TearDown() override { legacyStrings().setLanguage(m_before); }
+    void SetUp() override { strings.setLanguage(AppLanguage::english); }
+    void TearDown() override { strings.setLanguage(m_before); }
+
+    // The texts the test hands to what it builds.
+    Strings& strings = legacyStrings();
 
 private:
-    AppLanguage m_before = legacyStrings().language();
+    AppLanguage m_before = strings.language();
 };
 
 } // namespace pelk::test
