@@ -126,7 +126,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .log = {}};
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =
-        std::make_unique<HUDController>(services.store, services.lock, &services.onboarding, std::move(environment));
+        std::make_unique<HUDController>(services.store, services.lock, services.onboarding, std::move(environment));
     m_keyTables = std::make_unique<HUDKeyTables>(m_controller->actions(), application.preferences(), application.keyboardLayouts());
 
     HUDContext context{.queue = application.mainQueue(),

@@ -358,7 +358,7 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
             };
         callbacks.onPopOut = then(&ListActions::popOutSelection);
         callbacks.onCopySelection = [this, copied = field->field](const QString& text, bool fromValue) {
-            copySelectedText(m_actions, m_panel, text, fromValue ? &copied : nullptr, &m_context.onboarding);
+            copySelectedText(m_actions, m_panel, text, fromValue ? &copied : nullptr, m_context.onboarding);
         };
         callbacks.onSelect = [this, i] { m_actions.select(i); };
         callbacks.onActivate = then(&ListActions::activateSelection);

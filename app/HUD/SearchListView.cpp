@@ -158,7 +158,7 @@ public:
                 };
             callbacks.onPopOut = then(&ListActions::popOutSelection);
             callbacks.onCopySelection = [this, value = field->field](const QString& text, bool fromValue) {
-                copySelectedText(m_actions, m_panel, text, fromValue ? &value : nullptr, &m_context.onboarding);
+                copySelectedText(m_actions, m_panel, text, fromValue ? &value : nullptr, m_context.onboarding);
             };
             callbacks.onSelect = select;
             callbacks.onActivate = then(&ListActions::activateSelection);
@@ -177,7 +177,7 @@ public:
             in.isLifted = m_lifted == std::optional(index);
             CardRowView::Callbacks callbacks;
             callbacks.onCopySelection = [this](const QString& text) {
-                copySelectedText(m_actions, m_panel, text, nullptr, &m_context.onboarding);
+                copySelectedText(m_actions, m_panel, text, nullptr, m_context.onboarding);
             };
             callbacks.onSelect = select;
             callbacks.onActivate = then(&ListActions::openSelectedCard);

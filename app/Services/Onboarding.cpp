@@ -232,4 +232,12 @@ void Onboarding::setMeasuredHeight(std::optional<double> height)
     Q_EMIT changed();
 }
 
+LoginItemStatus Onboarding::loginItemStatus() { return m_loginItem.status(); }
+
+void Onboarding::setLoginItemEnabled(bool on) { m_loginItem.setEnabled(on); }
+
+void Onboarding::openLoginItemSettings() { m_loginItem.openSettings(); }
+
+void Onboarding::recheckLoginItem() { m_loginItem.recheck(); }
+
 } // namespace pelk

@@ -25,12 +25,6 @@ struct StashCard;
 class Onboarding final : public HUDOnboarding {
     Q_OBJECT
 public:
-    // What the tour reads of the open drawer.
-    struct Drawer {
-        std::size_t cardCount = 0;
-        std::vector<Uuid> seededCardIDs;
-        std::vector<Uuid> seededFileIDs;
-    };
     static Drawer drawerOf(const Store& store);
 
     // How the drawer changed under the tour; every kind is treated alike.
@@ -40,15 +34,15 @@ public:
     Onboarding(Preferences& preferences, LoginItem& loginItem, QObject* parent = nullptr);
 
     // True when a tour has just begun.
-    bool prepare(const Drawer& drawer);
-    void panelOpened(bool deliberate, bool automatic);
-    void panelClosed();
+    bool prepare(const Drawer& drawer) override;
+    void panelOpened(bool deliberate, bool automatic) override;
+    void panelClosed() override;
     void copiedField() override;
-    void saved(const StashCard& card, bool isNew);
-    void refreshProtection();
+    void saved(const StashCard& card, bool isNew) override;
+    void refreshProtection() override;
     // True when the step moved.
-    bool advance(const Drawer& drawer);
-    bool back(const Drawer& drawer);
+    bool advance(const Drawer& drawer) override;
+    bool back(const Drawer& drawer) override;
     // The steps the row takes, over the drawer `setDrawerSource` reads (an
     // empty one without it).
     void advance() override;
@@ -57,11 +51,11 @@ public:
     void restart();
     void drawerDidChange(DrawerChange change);
 
-    std::optional<OnboardingStep> step() const;
+    std::optional<OnboardingStep> step() const override;
     void setStep(std::optional<OnboardingStep> step);
     bool isVisible() const override;
     // The height the HUD keeps for the row, in scaled points.
-    double height() const;
+    double height() const override;
     bool isEligibleOpening() const { return m_isEligibleOpening; }
     bool sensitiveVisible() const override { return m_sensitiveVisible; }
     void setSensitiveVisible(bool visible) override;
@@ -72,6 +66,10 @@ public:
     void setMeasuredHeight(std::optional<double> height);
     Preferences& preferences() const override { return m_preferences; }
     LoginItem& loginItem() const { return m_loginItem; }
+    LoginItemStatus loginItemStatus() override;
+    void setLoginItemEnabled(bool on) override;
+    void openLoginItemSettings() override;
+    void recheckLoginItem() override;
 
     void setOnShortcutReminder(std::function<void()> handler) { m_onShortcutReminder = std::move(handler); }
 

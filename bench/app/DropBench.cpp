@@ -54,7 +54,7 @@ struct Drop {
         check(drawer.repository->insert(cards, {}));
         check(drawer.repository->markSeeded());
         check(store.load(drawer.repository, drawer.attachments()));
-        controller = std::make_unique<HUDController>(store, *desktop.lock, nullptr,
+        controller = std::make_unique<HUDController>(store, *desktop.lock, desktop.noLessons,
                                                      desktop.environment(queue, SystemClock::shared()));
         QCoreApplication::processEvents();
     }

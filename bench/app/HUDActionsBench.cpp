@@ -7,6 +7,7 @@
 
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/NoLessons.h"
 #include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingLockSession.h"
@@ -55,7 +56,7 @@ struct HUD {
         desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
         session.unlocked = true;
         lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
-        controller = std::make_unique<HUDController>(store, *lock, nullptr,
+        controller = std::make_unique<HUDController>(store, *lock, noLessons,
                                                      desktop.environment(queue, SystemClock::shared(), preferences));
         queue.runUntilIdle();
         controller->showSearch(false);
@@ -72,6 +73,7 @@ struct HUD {
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;
     test::PanelDesktop desktop;
+    test::NoLessons noLessons{preferences};
     std::unique_ptr<HUDController> controller;
 };
 

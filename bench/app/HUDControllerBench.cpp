@@ -12,6 +12,7 @@
 
 #include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
+#include "tests/doubles/app/NoLessons.h"
 #include "tests/doubles/app/ViewServices.h"
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/PanelDesktop.h"
@@ -75,7 +76,7 @@ struct HUD {
         panel = std::make_unique<HUDPanel>(desktop.focus, shape, appearance, queue);
         window = std::make_unique<HUDPanelWindow>(*panel, appearance);
         controller = std::make_unique<HUDController>(
-            store, *lock, nullptr,
+            store, *lock, noLessons,
             desktop.environment(queue, SystemClock::shared(), preferences, nullptr, {.window = window.get()}));
         services = std::make_unique<test::ViewServices>(queue);
         root = new HUDRootView(controller->state(), controller->actions(), factory,
@@ -120,6 +121,7 @@ struct HUD {
     std::unique_ptr<test::ViewServices> services;
     std::unique_ptr<HUDPanel> panel;
     std::unique_ptr<HUDPanelWindow> window;
+    test::NoLessons noLessons{preferences};
     std::unique_ptr<HUDController> controller;
     HUDRootView* root = nullptr;
 };

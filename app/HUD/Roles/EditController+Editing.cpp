@@ -7,7 +7,7 @@
 #include "app/Model/CaptureParser.h"
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
-#include "app/Services/Onboarding.h"
+#include "app/Model/HUDOnboarding.h"
 
 #include "core/Model/VaultTextLimits.h"
 #include "core/Platform/Unicode.h"
@@ -233,8 +233,7 @@ void EditController::commitEdit()
         }
         return;
     }
-    if (m_onboarding)
-        m_onboarding->saved(card, draft.isNew());
+    m_onboarding.saved(card, draft.isNew());
     m_emptyCardsAwaitingDraft.erase(card.id);
     if (draft.scratchFieldID)
         (void)m_store.removeField(*draft.scratchFieldID, StashCard::scratchID());

@@ -5,7 +5,7 @@
 
 namespace pelk {
 
-EditController::EditController(Store& store, AppLock& lock, Onboarding* onboarding, HUDState& state,
+EditController::EditController(Store& store, AppLock& lock, HUDOnboarding& onboarding, HUDState& state,
                                Desktop desktop, PanelActions& panel, WatchActions& watch, DropController& drops,
                                Panel& host, QObject* parent)
     : QObject(parent)

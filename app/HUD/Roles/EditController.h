@@ -32,7 +32,7 @@ class HUDState;
 class HUDWindow;
 class LanguageModelProvider;
 class ModelCaptureSession;
-class Onboarding;
+class HUDOnboarding;
 class RecentFileList;
 class SecurityScopeRegistry;
 class Store;
@@ -85,7 +85,7 @@ public:
 
     static constexpr double flashSeconds = PanelActions::flashSeconds;
 
-    EditController(Store& store, AppLock& lock, Onboarding* onboarding, HUDState& state, Desktop desktop,
+    EditController(Store& store, AppLock& lock, HUDOnboarding& onboarding, HUDState& state, Desktop desktop,
                    PanelActions& panel, WatchActions& watch, DropController& drops, Panel& host,
                    QObject* parent = nullptr);
     ~EditController() override;
@@ -176,7 +176,7 @@ private:
 
     Store& m_store;
     AppLock& m_lock;
-    Onboarding* m_onboarding;
+    HUDOnboarding& m_onboarding;
     HUDState& m_state;
     Desktop m_desktop;
     PanelActions& m_panel;

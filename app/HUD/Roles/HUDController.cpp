@@ -14,7 +14,7 @@
 
 namespace pelk {
 
-HUDController::HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,
+HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboarding, Environment environment,
                              QObject* parent)
     : QObject(parent)
     , m_store(store)

@@ -52,7 +52,7 @@ class ClipboardService;
 class HotKeyRegistry;
 class ShortcutHotKey;
 class HUDState;
-class Onboarding;
+class HUDOnboarding;
 class Preferences;
 class QuickLookBridge;
 class RecentFileList;
@@ -116,7 +116,7 @@ public:
         std::function<void(std::string_view)> log;
     };
 
-    HUDController(Store& store, AppLock& lock, Onboarding* onboarding, Environment environment,
+    HUDController(Store& store, AppLock& lock, HUDOnboarding& onboarding, Environment environment,
                   QObject* parent = nullptr);
     ~HUDController() override;
 

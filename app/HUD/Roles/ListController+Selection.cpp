@@ -11,7 +11,7 @@
 #include "app/Model/Store.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/ClipboardService.h"
-#include "app/Services/Onboarding.h"
+#include "app/Model/HUDOnboarding.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -147,8 +147,7 @@ void ListController::activateSelection()
 
 void ListController::copyField(const HUDRow::Field& row)
 {
-    if (m_onboarding)
-        m_onboarding->copiedField();
+    m_onboarding.copiedField();
     // The real value, also when the row shows it masked.
     copyText(QString::fromStdString(row.field.value), row.field.isSensitive);
     m_store.recordUse(row.field.id);
@@ -235,8 +234,8 @@ void ListController::copyAllFields()
         m_panel.flash(legacyStrings().say("nothingToCopy"), false, flashSeconds);
         return;
     }
-    if (!card->fields.empty() && m_onboarding)
-        m_onboarding->copiedField();
+    if (!card->fields.empty())
+        m_onboarding.copiedField();
     copyText(text, card->hasSensitiveField());
     for (const StashField& field : card->fields)
         m_store.recordUse(field.id);

@@ -13,7 +13,7 @@
 
 namespace pelk {
 
-ListController::ListController(Store& store, HUDState& state, AppLock& lock, Onboarding* onboarding, MainQueue& queue,
+ListController::ListController(Store& store, HUDState& state, AppLock& lock, HUDOnboarding& onboarding, MainQueue& queue,
                                Preferences& preferences, Services services, Roles roles)
     : m_store(store)
     , m_state(state)

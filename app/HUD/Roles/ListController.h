@@ -33,7 +33,7 @@ class DropActions;
 class EditActions;
 class HUDState;
 class LockActions;
-class Onboarding;
+class HUDOnboarding;
 class PanelActions;
 class Preferences;
 class QuickLookBridge;
@@ -96,7 +96,7 @@ public:
     using PopOut = std::function<std::optional<PopOutRefusal>(const Uuid& cardID, const Uuid& fieldID)>;
 
     // References outlive the controller.
-    ListController(Store& store, HUDState& state, AppLock& lock, Onboarding* onboarding, MainQueue& queue,
+    ListController(Store& store, HUDState& state, AppLock& lock, HUDOnboarding& onboarding, MainQueue& queue,
                    Preferences& preferences, Services services, Roles roles);
     ~ListController() override;
 
@@ -232,7 +232,7 @@ private:
     Store& m_store;
     HUDState& m_state;
     AppLock& m_lock;
-    Onboarding* m_onboarding;
+    HUDOnboarding& m_onboarding;
     MainQueue& m_queue;
     Preferences& m_preferences;
     Services m_env;

@@ -20,7 +20,7 @@
 
 namespace pelk {
 
-OnboardingController::OnboardingController(Onboarding* onboarding, Store& store, HUDState& state, AppLock& lock,
+OnboardingController::OnboardingController(HUDOnboarding& onboarding, Store& store, HUDState& state, AppLock& lock,
                                            MainQueue& queue, Preferences& preferences, PanelActions& panel,
                                            Panel& host)
     : m_onboarding(onboarding)
@@ -36,8 +36,6 @@ OnboardingController::OnboardingController(Onboarding* onboarding, Store& store,
 
 void OnboardingController::wire()
 {
-    if (!m_onboarding)
-        return;
     QPointer<OnboardingController> self = this;
     MainQueue& queue = m_queue;
     auto nextTurn = [self, &queue](std::function<void(OnboardingController&)> work) {
@@ -46,20 +44,20 @@ void OnboardingController::wire()
                 work(*self);
         });
     };
-    connect(m_onboarding, &HUDOnboarding::changed, this,
+    connect(&m_onboarding, &HUDOnboarding::changed, this,
             [nextTurn] { nextTurn([](OnboardingController& lessons) { lessons.m_host.lessonsRowChanged(); }); });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive)
                 return;
-            m_onboarding->loginItem().recheck();
-            m_onboarding->refreshProtection();
+            m_onboarding.recheckLoginItem();
+            m_onboarding.refreshProtection();
             m_host.lessonsRowChanged();
         });
     }
     auto protection = [nextTurn] {
         nextTurn([](OnboardingController& lessons) {
-            lessons.m_onboarding->refreshProtection();
+            lessons.m_onboarding.refreshProtection();
             lessons.m_host.lessonsRowChanged();
         });
     };
@@ -72,36 +70,32 @@ void OnboardingController::wire()
 
 void OnboardingController::panelOpened(bool deliberate, bool automatic)
 {
-    if (m_onboarding)
-        m_onboarding->panelOpened(deliberate, automatic);
+    m_onboarding.panelOpened(deliberate, automatic);
 }
 
 void OnboardingController::panelClosed()
 {
-    if (m_onboarding)
-        m_onboarding->panelClosed();
+    m_onboarding.panelClosed();
 }
 
 void OnboardingController::unlocked()
 {
-    if (!m_onboarding)
-        return;
-    m_onboarding->prepare(Onboarding::drawerOf(m_store));
-    m_onboarding->panelOpened(true, false);
+    m_onboarding.prepare(Onboarding::drawerOf(m_store));
+    m_onboarding.panelOpened(true, false);
 }
 
 // --- OnboardingActions
 
 std::optional<OnboardingStep> OnboardingController::onboardingStep() const
 {
-    return m_onboarding ? m_onboarding->step() : std::nullopt;
+    return m_onboarding.step();
 }
 
 double OnboardingController::onboardingHeight() const
 {
-    if (!m_onboarding || m_lock.isLocked() || m_state.screen() == HUDScreen::locked)
+    if (m_lock.isLocked() || m_state.screen() == HUDScreen::locked)
         return 0;
-    return m_onboarding->height();
+    return m_onboarding.height();
 }
 
 bool OnboardingController::onboardingArrowsWork() const
@@ -126,20 +120,20 @@ bool OnboardingController::canEnableOnboardingLock() const
 
 bool OnboardingController::onboardingGate(std::uint32_t modifiers, std::uint32_t chord) const
 {
-    return (modifiers & KeyCodes::chordModifiers) == chord && m_onboarding && onboardingHeight() > 0;
+    return (modifiers & KeyCodes::chordModifiers) == chord && onboardingHeight() > 0;
 }
 
 void OnboardingController::endOnboarding()
 {
     m_preferences.setOnboardingStep(OnboardingStep::done);
-    m_onboarding->setSensitiveVisible(false);
+    m_onboarding.setSensitiveVisible(false);
 }
 
 bool OnboardingController::handleOnboardingShortcut(const QString& character, std::uint32_t modifiers)
 {
     if (!onboardingGate(modifiers, KeyCodes::command | KeyCodes::shift))
         return false;
-    if (m_onboarding->sensitiveVisible()) {
+    if (m_onboarding.sensitiveVisible()) {
         if (character != u"u" || m_preferences.appLockEnabled())
             return false;
         enableOnboardingLock();
@@ -156,12 +150,12 @@ bool OnboardingController::handleOnboardingCommand(const QString& character, std
     if (!onboardingGate(modifiers, KeyCodes::command))
         return false;
     Preferences& preferences = m_preferences;
-    const bool prompt = m_onboarding->sensitiveVisible();
+    const bool prompt = m_onboarding.sensitiveVisible();
     const bool finish = preferences.onboardingStep() == OnboardingStep::finish;
     if (character == u".") {
         if (prompt) {
             preferences.setOnboardingSensitivePrompt(SensitivePromptState::done);
-            m_onboarding->setSensitiveVisible(false);
+            m_onboarding.setSensitiveVisible(false);
             return true;
         }
         if (finish)
@@ -180,15 +174,14 @@ bool OnboardingController::handleOnboardingCommand(const QString& character, std
     if (character == u"j") {
         if (!finish || prompt)
             return false;
-        LoginItem& loginItem = m_onboarding->loginItem();
-        const LoginItemStatus status = loginItem.status();
-        loginItem.setEnabled(status == LoginItemStatus::notRegistered || status == LoginItemStatus::notFound);
+        const LoginItemStatus status = m_onboarding.loginItemStatus();
+        m_onboarding.setLoginItemEnabled(status == LoginItemStatus::notRegistered || status == LoginItemStatus::notFound);
         return true;
     }
     if (character == u"i") {
-        if (!finish || prompt || m_onboarding->loginItem().status() != LoginItemStatus::requiresApproval)
+        if (!finish || prompt || m_onboarding.loginItemStatus() != LoginItemStatus::requiresApproval)
             return false;
-        m_onboarding->loginItem().openSettings();
+        m_onboarding.openLoginItemSettings();
         return true;
     }
     return false;
@@ -196,13 +189,13 @@ bool OnboardingController::handleOnboardingCommand(const QString& character, std
 
 bool OnboardingController::moveOnboarding(bool forward, std::uint32_t modifiers)
 {
-    if (!onboardingGate(modifiers, KeyCodes::command) || m_onboarding->sensitiveVisible() || !onboardingArrowsWork())
+    if (!onboardingGate(modifiers, KeyCodes::command) || m_onboarding.sensitiveVisible() || !onboardingArrowsWork())
         return false;
-    const Onboarding::Drawer drawer = Onboarding::drawerOf(m_store);
+    const HUDOnboarding::Drawer drawer = Onboarding::drawerOf(m_store);
     if (!forward)
-        return m_onboarding->back(drawer);
+        return m_onboarding.back(drawer);
     if (m_preferences.onboardingStep() != OnboardingStep::finish)
-        return m_onboarding->advance(drawer);
+        return m_onboarding.advance(drawer);
     endOnboarding();
     return true;
 }
@@ -213,14 +206,11 @@ void OnboardingController::enableOnboardingLock()
         return;
     if (!m_preferences.appLockEnabled())
         m_preferences.setAppLockEnabled(true);
-    if (m_onboarding)
-        m_onboarding->refreshProtection();
+    m_onboarding.refreshProtection();
 }
 
 void OnboardingController::trashOnboardingSamples()
 {
-    if (!m_onboarding)
-        return;
     const std::vector<Uuid> samples = m_preferences.onboardingSampleCardIDs();
     for (const Uuid& id : samples) {
         // Trashed or deleted by hand already.

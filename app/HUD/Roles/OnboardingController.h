@@ -14,7 +14,7 @@ namespace pelk {
 class AppLock;
 class HUDState;
 class MainQueue;
-class Onboarding;
+class HUDOnboarding;
 class PanelActions;
 class Preferences;
 class Store;
@@ -38,8 +38,8 @@ public:
         virtual void lessonsRowChanged() = 0;
     };
 
-    // `onboarding` may be null; everything else outlives the controller.
-    OnboardingController(Onboarding* onboarding, Store& store, HUDState& state, AppLock& lock, MainQueue& queue,
+    // Everything outlives the controller.
+    OnboardingController(HUDOnboarding& onboarding, Store& store, HUDState& state, AppLock& lock, MainQueue& queue,
                          Preferences& preferences, PanelActions& panel, Panel& host);
 
     // Follows the lessons, the application's activation and the settings
@@ -73,7 +73,7 @@ private:
     bool onboardingGate(std::uint32_t modifiers, std::uint32_t chord) const;
     void endOnboarding();
 
-    Onboarding* m_onboarding;
+    HUDOnboarding& m_onboarding;
     Store& m_store;
     HUDState& m_state;
     AppLock& m_lock;

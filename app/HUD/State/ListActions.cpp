@@ -13,12 +13,11 @@ bool ListActions::selectionCanQuickLook() const
 }
 
 void copySelectedText(ListActions& list, PanelActions& panel, const QString& text, const StashField* valueOf,
-                      HUDOnboarding* onboarding)
+                      HUDOnboarding& onboarding)
 {
     list.copyText(text, valueOf && valueOf->isSensitive);
     if (valueOf) {
-        if (onboarding)
-            onboarding->copiedField();
+        onboarding.copiedField();
         list.recordUse(valueOf->id);
     }
     panel.flash(legacyStrings().say("copied"), false, PanelActions::flashSeconds);

@@ -118,6 +118,6 @@ public:
 // plain text. Either way "copied" shows in the panel's footer and the panel
 // stays.
 void copySelectedText(ListActions& list, PanelActions& panel, const QString& text, const StashField* valueOf,
-                      HUDOnboarding* onboarding);
+                      HUDOnboarding& onboarding);
 
 } // namespace pelk

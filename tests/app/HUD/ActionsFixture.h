@@ -12,6 +12,7 @@
 #include "core/Attachments/VaultAttachmentStore.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
+#include "tests/doubles/app/NoLessons.h"
 #include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
@@ -56,7 +57,9 @@ protected:
         session.reset();
     }
 
-    HUDController& make(Onboarding* onboarding = nullptr)
+    // The controller over no lessons, or over `onboarding`.
+    HUDController& make() { return make(noLessons); }
+    HUDController& make(HUDOnboarding& onboarding)
     {
         HUDController::Environment environment =
             PanelDesktop::environment(mainQueue, clock, preferences, nullptr,
@@ -173,6 +176,7 @@ protected:
     std::vector<QUrl> opened;
     bool opens = true;
     std::unique_ptr<AppLock> appLock;
+    test::NoLessons noLessons{preferences};
     std::unique_ptr<HUDController> hud;
 };
 

@@ -48,7 +48,7 @@ protected:
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
         HUDController::Environment environment =
             PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
-        hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
+        hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         mainQueue.runUntilIdle();
         context.emplace(services.context({.store = &store}));
         DesignContext::attach(&root);

@@ -82,7 +82,7 @@ protected:
 
     HUDController& make()
     {
-        hud = std::make_unique<HUDController>(store, *desktop.lock, nullptr,
+        hud = std::make_unique<HUDController>(store, *desktop.lock, desktop.noLessons,
                                               desktop.environment(queue, SystemClock::shared(), &panels, &screens));
         QTest::qWait(300);
         return *hud;

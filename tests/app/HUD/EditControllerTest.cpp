@@ -72,7 +72,7 @@ protected:
                                     *desktop.securityScopes, services.windowless, services.recentFiles,
                                     [](std::string_view) {}},
             panel, panel, panel);
-        edit = std::make_unique<EditController>(store, *desktop.lock, nullptr, state,
+        edit = std::make_unique<EditController>(store, *desktop.lock, desktop.noLessons, state,
                                                 EditController::Desktop{mainQueue, clock, desktop.window,
                                                                         *desktop.securityScopes, services.languageModel,
                                                                         services.session, services.recentFiles},

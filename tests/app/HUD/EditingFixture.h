@@ -8,6 +8,7 @@
 #include "app/Services/AppLock.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
+#include "tests/doubles/app/NoLessons.h"
 #include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
@@ -39,7 +40,7 @@ protected:
         appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
         HUDController::Environment environment = PanelDesktop::environment(
             mainQueue, clock, preferences, nullptr, {.languageModel = &model, .session = session.get()});
-        hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
+        hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         // As the application does: the lock empties the panel before the store closes.
         session->setOnClose([this] { hud->releasePlaintext(); });
         mainQueue.runUntilIdle();
@@ -90,6 +91,7 @@ protected:
     ScriptedAuthenticator authenticator;
     ScriptedLanguageModel model;
     std::unique_ptr<AppLock> appLock;
+    test::NoLessons noLessons{preferences};
     std::unique_ptr<HUDController> hud;
 };
 

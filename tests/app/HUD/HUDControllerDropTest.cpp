@@ -51,7 +51,7 @@ protected:
 
     HUDController& make()
     {
-        hud = std::make_unique<HUDController>(store, *desktop.lock, nullptr,
+        hud = std::make_unique<HUDController>(store, *desktop.lock, desktop.noLessons,
                                               desktop.environment(mainQueue, clock, &panels));
         hud->drops().setOnScratchpadTextLanded([this](const std::vector<Uuid>& ids) { landed.push_back(ids); });
         mainQueue.runUntilIdle();

@@ -356,7 +356,7 @@ protected:
         preferences.setAppLockEnabled(false);
         preferences.setOnboardingStep(step);
         preferences.setOnboardingSensitivePrompt(prompt ? SensitivePromptState::pending : SensitivePromptState::notYet);
-        make(&onboarding);
+        make(onboarding);
         hud->setOnOpenBackupSettings([this] { ++backupSettingsOpened; });
         hud->lessons().setCanEnableOnboardingLock([] { return true; });
         openPanel();

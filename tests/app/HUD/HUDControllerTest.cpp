@@ -79,7 +79,7 @@ protected:
         HUDController::Environment environment =
             PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
-        hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
+        hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         // The warm-up's two turns.
         mainQueue.runUntilIdle();
         return *hud;

@@ -56,7 +56,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open());
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
         state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences));
-        list = std::make_unique<ListController>(store, *state, *appLock, nullptr, mainQueue, preferences,
+        list = std::make_unique<ListController>(store, *state, *appLock, noLessons, mainQueue, preferences,
                                                 ListController::Services{*securityScopes, standIns.activities,
                                                                          standIns.quickLook, standIns.clipboard,
                                                                          standIns.session, standIns.recentFiles},

@@ -60,8 +60,9 @@ protected:
     // The controller over the lessons service, or over none.
     OnboardingController& make(bool withService = true)
     {
-        lessons = std::make_unique<OnboardingController>(withService ? &onboarding : nullptr, store, *state, *appLock,
-                                                         mainQueue, preferences, rest, rest);
+        HUDOnboarding& over = withService ? static_cast<HUDOnboarding&>(onboarding) : noLessons;
+        lessons = std::make_unique<OnboardingController>(over, store, *state, *appLock, mainQueue, preferences, rest,
+                                                         rest);
         return *lessons;
     }
 

@@ -76,7 +76,7 @@ protected:
                                                .ownWindows = {},
                                                .ownPid = 77,
                                                .log = [](std::string_view) {}};
-        hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));
+        hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         mainQueue.runUntilIdle();
 
         services = std::make_unique<test::ViewServices>(mainQueue);

@@ -6,6 +6,7 @@
 #include "app/Services/AppLock.h"
 
 #include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/NoLessons.h"
 #include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
@@ -14,7 +15,8 @@
 
 namespace pelk::test {
 
-// What a HUD controller runs on outside the desktop: settings in memory, an
+// What a HUD controller runs on outside the desktop: settings in memory, no
+// lessons, an
 // unlocked app lock over a recording session, one 1600 × 1000 screen, and
 // doubles for the pointer, the focus and the panel window.
 struct ControllerDesktop : PanelDesktop {
@@ -34,6 +36,7 @@ struct ControllerDesktop : PanelDesktop {
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    NoLessons noLessons{preferences};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;

@@ -6,6 +6,7 @@
 
 #include "tests/doubles/app/ManualHotKeyBackend.h"
 #include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/NoLessons.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
@@ -14,8 +15,8 @@
 namespace pelk::test {
 
 // What a real HUD controller needs beside its store and its desktop:
-// English preferences over memory defaults, the app lock's session and
-// authenticator, and a hot-key registry over a manual backend on the test's
+// English preferences over memory defaults, no lessons, the app lock's
+// session and authenticator, and a hot-key registry over a manual backend on the test's
 // queue. The fixture makes the app lock and the controller from them.
 struct ControllerParts {
     explicit ControllerParts(MainQueue& queue) : registry(backend, queue) {}
@@ -23,6 +24,7 @@ struct ControllerParts {
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    NoLessons noLessons{preferences};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     ManualHotKeyBackend backend;

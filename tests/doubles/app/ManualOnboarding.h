@@ -1,17 +1,20 @@
 #pragma once
 
-#include "app/Model/HUDOnboarding.h"
+#include "tests/doubles/app/NoLessons.h"
 
 #include <string>
 #include <vector>
 
 namespace pelk::test {
 
-// Lessons whose values the test sets; steps back and forward are written
-// down, and every change announced.
-class ManualOnboarding final : public HUDOnboarding {
+// Lessons whose values the test sets, as the panel's views see them; steps
+// back and forward are written down, and every change announced. What the
+// roles tell and ask goes nowhere, as for a panel without lessons.
+class ManualOnboarding final : public NoLessons {
 public:
-    explicit ManualOnboarding(Preferences& preferences) : m_preferences(preferences) {}
+    explicit ManualOnboarding(Preferences& preferences) : NoLessons(preferences) {}
+    using NoLessons::advance;
+    using NoLessons::back;
 
     bool visible = true;
     bool sensitive = false;
@@ -34,15 +37,11 @@ public:
         measured = height;
         Q_EMIT changed();
     }
-    Preferences& preferences() const override { return m_preferences; }
     void advance() override { calls.push_back("advance"); }
     void back() override { calls.push_back("back"); }
     void copiedField() override { calls.push_back("copiedField"); }
 
     void announce() { Q_EMIT changed(); }
-
-private:
-    Preferences& m_preferences;
 };
 
 } // namespace pelk::test
