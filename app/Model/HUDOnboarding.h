@@ -65,6 +65,8 @@ public:
     virtual std::optional<OnboardingStep> step() const = 0;
     // The height the panel keeps for the row, in scaled points.
     virtual double height() const = 0;
+    // The sample cards the tour put in the drawer.
+    virtual std::vector<Uuid> sampleCardIDs() const = 0;
     // The login item the last lesson offers to turn on.
     virtual LoginItemStatus loginItemStatus() = 0;
     virtual void setLoginItemEnabled(bool on) = 0;

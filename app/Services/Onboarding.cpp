@@ -232,6 +232,8 @@ void Onboarding::setMeasuredHeight(std::optional<double> height)
     Q_EMIT changed();
 }
 
+std::vector<Uuid> Onboarding::sampleCardIDs() const { return m_preferences.onboardingSampleCardIDs(); }
+
 LoginItemStatus Onboarding::loginItemStatus() { return m_loginItem.status(); }
 
 void Onboarding::setLoginItemEnabled(bool on) { m_loginItem.setEnabled(on); }

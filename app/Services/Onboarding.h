@@ -56,6 +56,7 @@ public:
     bool isVisible() const override;
     // The height the HUD keeps for the row, in scaled points.
     double height() const override;
+    std::vector<Uuid> sampleCardIDs() const override;
     bool isEligibleOpening() const { return m_isEligibleOpening; }
     bool sensitiveVisible() const override { return m_sensitiveVisible; }
     void setSensitiveVisible(bool visible) override;

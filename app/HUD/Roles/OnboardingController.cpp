@@ -211,7 +211,9 @@ void OnboardingController::enableOnboardingLock()
 
 void OnboardingController::trashOnboardingSamples()
 {
-    const std::vector<Uuid> samples = m_preferences.onboardingSampleCardIDs();
+    const std::vector<Uuid> samples = m_onboarding.sampleCardIDs();
+    if (samples.empty())
+        return;
     for (const Uuid& id : samples) {
         // Trashed or deleted by hand already.
         if (!m_store.card(id))

@@ -30,6 +30,7 @@ public:
     bool back(const Drawer&) override { return false; }
     std::optional<OnboardingStep> step() const override { return std::nullopt; }
     double height() const override { return 0; }
+    std::vector<Uuid> sampleCardIDs() const override { return {}; }
     LoginItemStatus loginItemStatus() override { return LoginItemStatus::notFound; }
     void setLoginItemEnabled(bool) override {}
     void openLoginItemSettings() override {}
