@@ -107,6 +107,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     application.preferences().setHotKeysOnThisDesktop(m_hotKeyBackend->kind() != HotKeyBackend::Kind::none);
     HUDController::Environment environment{.queue = application.mainQueue(),
                                            .clock = SystemClock::shared(),
+                                           .strings = application.strings(),
                                            .preferences = application.preferences(),
                                            .window = *m_window,
                                            .screens = *m_screens,
@@ -127,9 +128,11 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =
         std::make_unique<HUDController>(services.store, services.lock, services.onboarding, std::move(environment));
-    m_keyTables = std::make_unique<HUDKeyTables>(m_controller->actions(), application.preferences(), application.keyboardLayouts());
+    m_keyTables = std::make_unique<HUDKeyTables>(m_controller->actions(), application.preferences(),
+                                                 application.keyboardLayouts(), application.strings());
 
     HUDContext context{.queue = application.mainQueue(),
+                       .strings = application.strings(),
                        .appearance = application.appearance(),
                        .tooltip = application.tooltip(),
                        .store = services.store,
@@ -141,8 +144,8 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                        .dragOut = services.dragOut,
                        .thumbnailPool = *QThreadPool::globalInstance(),
                        .captureParser =
-                           [](const QString& text) {
-                               return CaptureParser::card(text.toStdString(), SystemClock::shared());
+                           [&strings = application.strings()](const QString& text) {
+                               return CaptureParser::card(strings, text.toStdString(), SystemClock::shared());
                            },
                        .syncIsOn = services.syncIsOn};
     if (LoginItem* loginItem = services.loginItem)

@@ -30,7 +30,7 @@ QWidget* AllCardsScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Card>())
         return nullptr;
-    auto* view = new CardRowView(m_context.selectionGroup, parent);
+    auto* view = new CardRowView(m_context.strings, m_context.selectionGroup, parent);
     const int i = int(index);
     RowDragFilter::Callbacks drag;
     drag.changed = [this, i](double distance) { dragChanged(i, distance); };
@@ -61,7 +61,7 @@ void AllCardsScreenView::fillRow(QWidget& view, std::size_t index)
     static_cast<CardRowView&>(view).setContent(card->card, in, std::move(callbacks));
 }
 
-QString AllCardsScreenView::footerLeading() const { return legacyStrings().say("allCardsFooter"); }
+QString AllCardsScreenView::footerLeading() const { return m_context.strings.say("allCardsFooter"); }
 
 void AllCardsScreenView::rowsBuilt()
 {

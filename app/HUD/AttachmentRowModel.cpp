@@ -5,24 +5,25 @@
 namespace pelk {
 
 AttachmentOperationStatusModel
-AttachmentOperationStatusModel::make(RowLook look, const std::optional<AttachmentActivityRegistry::Activity>& activity,
+AttachmentOperationStatusModel::make(const Strings& strings, RowLook look,
+                                     const std::optional<AttachmentActivityRegistry::Activity>& activity,
                                      const std::optional<QString>& failure, PaletteRole color)
 {
     const TextStyle small = look.style(10, TextWeight::regular, true);
     AttachmentOperationStatusModel m;
     if (activity) {
-        m.progress = RowLook::text(activity->ready ? legacyStrings().say("attachmentReady")
-                                                   : legacyStrings().attachmentProgress(activity->completed, activity->total),
+        m.progress = RowLook::text(activity->ready ? strings.say("attachmentReady")
+                                                   : strings.attachmentProgress(activity->completed, activity->total),
                                    small, color, 1, TextElide::none);
         if (!activity->ready)
-            m.cancel = RowLook::text(legacyStrings().say("cancelAttachment"), small, color, 1, TextElide::none);
+            m.cancel = RowLook::text(strings.say("cancelAttachment"), small, color, 1, TextElide::none);
     }
     if (failure)
         m.failure = RowLook::text(*failure, small, &Palette::footerHint, 1, TextElide::none);
     return m;
 }
 
-AttachmentRowModel AttachmentRowModel::make(RowLook look, const StashAttachment& attachment,
+AttachmentRowModel AttachmentRowModel::make(const Strings& strings, RowLook look, const StashAttachment& attachment,
                                             const AttachmentRowInputs& in)
 {
     AttachmentRowModel m;
@@ -39,14 +40,14 @@ AttachmentRowModel AttachmentRowModel::make(RowLook look, const StashAttachment&
         m.cardLine = RowLook::text(*in.cardTitle, look.style(10, TextWeight::regular, true),
                                    selected ? &Palette::onSelectionMuted : &Palette::rowSubtitle);
     const PaletteRole hintColor = selected ? &Palette::onSelectionMuted : &Palette::footerHint;
-    m.status = AttachmentOperationStatusModel::make(look, in.activity, in.failure, hintColor);
+    m.status = AttachmentOperationStatusModel::make(strings, look, in.activity, in.failure, hintColor);
     if (in.isMissing.value_or(false))
-        m.missing = RowLook::text(legacyStrings().say(in.syncIsOn ? "fileArriving" : "fileMissing"),
+        m.missing = RowLook::text(strings.say(in.syncIsOn ? "fileArriving" : "fileMissing"),
                                   look.style(10, TextWeight::regular, true), hintColor, 1, TextElide::none);
     else
-        m.hint = look.rowKeyHint(legacyStrings().say("dragAndPreviewHint"), hintColor);
+        m.hint = look.rowKeyHint(strings.say("dragAndPreviewHint"), hintColor);
     if (in.hasDiscard && (in.isHovering || in.voiceOver || in.isDiscardArmed))
-        m.trash = RowTrashButtonModel::make(selected, in.isDiscardArmed);
+        m.trash = RowTrashButtonModel::make(strings, selected, in.isDiscardArmed);
     m.takesPointer = !in.activity || in.activity->ready;
     return m;
 }

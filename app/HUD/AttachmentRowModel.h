@@ -13,6 +13,8 @@
 
 namespace pelk {
 
+class Strings;
+
 struct AttachmentRowInputs {
     bool isSelected = false;
     bool showsDivider = false;
@@ -36,7 +38,7 @@ struct AttachmentOperationStatusModel {
     std::optional<RowText> cancel;
     std::optional<RowText> failure;
 
-    static AttachmentOperationStatusModel make(RowLook look,
+    static AttachmentOperationStatusModel make(const Strings& strings, RowLook look,
                                                const std::optional<AttachmentActivityRegistry::Activity>& activity,
                                                const std::optional<QString>& failure, PaletteRole color);
     bool isEmpty() const { return !progress && !failure; }
@@ -59,7 +61,8 @@ struct AttachmentRowModel {
     // Drag-out and clicks are off while an operation runs.
     bool takesPointer = true;
 
-    static AttachmentRowModel make(RowLook look, const StashAttachment& attachment, const AttachmentRowInputs& inputs);
+    static AttachmentRowModel make(const Strings& strings, RowLook look, const StashAttachment& attachment,
+                                   const AttachmentRowInputs& inputs);
 };
 
 } // namespace pelk

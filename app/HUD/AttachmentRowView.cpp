@@ -29,7 +29,7 @@ AttachmentRowView::AttachmentRowView(Environment environment, QWidget* parent)
       m_environment(std::move(environment)),
       m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this)),
       m_status(new AttachmentOperationStatus(this)),
-      m_trash(new RowTrashButton([this] {
+      m_trash(new RowTrashButton(m_environment.strings, [this] {
           if (m_callbacks.onDiscard)
               m_callbacks.onDiscard();
       }, this))
@@ -60,6 +60,7 @@ void AttachmentRowView::setAttachment(const StashAttachment& attachment, const A
 AttachmentRowView::Environment AttachmentRowView::environmentOf(const HUDContext& context)
 {
     return Environment{.mainQueue = context.queue,
+                       .strings = context.strings,
                        .pool = context.thumbnailPool,
                        .activities = context.activities,
                        .dragOut = context.dragOut,
@@ -95,7 +96,7 @@ AttachmentRowInputs AttachmentRowView::inputs() const
 
 AttachmentRowModel AttachmentRowView::model() const
 {
-    return AttachmentRowModel::make(RowLook::of(this), m_attachment, inputs());
+    return AttachmentRowModel::make(m_environment.strings, RowLook::of(this), m_attachment, inputs());
 }
 
 QRectF AttachmentRowView::boxRect() const
@@ -191,7 +192,7 @@ void AttachmentRowView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
     const RowLook look = RowLook::of(this);
-    const AttachmentRowModel m = AttachmentRowModel::make(look, m_attachment, inputs());
+    const AttachmentRowModel m = AttachmentRowModel::make(m_environment.strings, look, m_attachment, inputs());
     QPainter painter(this);
     const QRectF box = boxRect();
     if (m.plate)

@@ -35,6 +35,7 @@ public:
     enum class Dragging { out, none };
     struct Environment {
         MainQueue& mainQueue;
+        const Strings& strings;
         // The thumbnails load on it.
         QThreadPool& pool;
         AttachmentActivities& activities;

@@ -150,13 +150,14 @@ QString BandView::helpFor(BandModel::Action action) const
 {
     switch (action) {
     case BandModel::Action::newCard:
-        return legacyStrings().say("newCardTooltip");
+        return m_context.strings.say("newCardTooltip");
     case BandModel::Action::scratchpad:
-        return legacyStrings().scratchpadTooltip(m_context.preferences.shortcutText(ShortcutPolicy::Target::scratchpad));
+        return m_context.strings.scratchpadTooltip(
+            m_context.preferences.shortcutText(ShortcutPolicy::Target::scratchpad));
     case BandModel::Action::settings:
-        return legacyStrings().say("settingsTooltip");
+        return m_context.strings.say("settingsTooltip");
     case BandModel::Action::editCard:
-        return legacyStrings().say("editCardTooltip");
+        return m_context.strings.say("editCardTooltip");
     }
     return {};
 }
@@ -164,20 +165,20 @@ QString BandView::helpFor(BandModel::Action action) const
 void BandView::refresh()
 {
     const BandModel previous = m_model;
-    m_model = bandModel(inputs());
+    m_model = bandModel(m_context.strings, inputs());
 
     // The field: the query two ways, or the drop's card query.
     const bool search = m_model.leading == BandModel::Leading::searchField;
     const bool drop = m_model.leading == BandModel::Leading::dropField;
     m_field->setVisible(search || drop);
     if (search) {
-        m_field->setPlaceholderText(legacyStrings().say("searchPlaceholder"));
+        m_field->setPlaceholderText(m_context.strings.say("searchPlaceholder"));
         m_field->setOnTextChange([this](const QString& text) { m_panel.setQuery(text); });
         m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleQueryFieldCommand(c); });
         m_field->setBoundText(m_state.query());
         m_field->requestFocus(false);
     } else if (drop) {
-        m_field->setPlaceholderText(legacyStrings().say("dropCardSearchPlaceholder"));
+        m_field->setPlaceholderText(m_context.strings.say("dropCardSearchPlaceholder"));
         m_field->setOnTextChange([this](const QString& text) { m_drop.setDropQuery(text); });
         m_field->setOnCommand([this](const FieldCommand& c) { return m_keys.handleDropFieldCommand(c); });
         m_field->setBoundText(m_state.pendingDrop() ? m_state.pendingDrop()->cardQuery : QString());
@@ -186,7 +187,7 @@ void BandView::refresh()
 
     // The back control.
     if (m_model.back != BandModel::Back::none && !m_back) {
-        m_back = new BandButton(*this, backGlyph, legacyStrings().say("accessibilityBack"), [this] { goBack(); });
+        m_back = new BandButton(*this, backGlyph, m_context.strings.say("accessibilityBack"), [this] { goBack(); });
         HUDHelp::attach(m_back, QStringLiteral("esc"), m_context.tooltip);
         m_back->show();
     } else if (m_model.back == BandModel::Back::none && m_back) {

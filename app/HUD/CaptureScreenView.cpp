@@ -27,7 +27,7 @@ CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchAc
                                      const HUDContext& context, QWidget* parent)
     : QWidget(parent), m_state(state), m_edit(edit), m_watch(watch), m_context(context)
 {
-    m_text = new MultilineTextView(context.queue, this);
+    m_text = new MultilineTextView(context.queue, context.strings, this);
     m_text->setOnTextChange([this](const QString& text) {
         // Only a change counts as the user's activity.
         if (text == m_state.capture())
@@ -43,8 +43,8 @@ CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchAc
             refresh();
         },
     });
-    m_overlay = new DraftDropOverlay(this);
-    m_footer = new FooterView(context.tooltip, this);
+    m_overlay = new DraftDropOverlay(context.strings, this);
+    m_footer = new FooterView(context.strings, context.tooltip, this);
     m_footer->setPerformShortcut(context.performShortcut);
 
     for (auto signal : {&HUDState::captureChanged, &HUDState::scratchEditChanged, &HUDState::isModelReadingChanged,
@@ -76,7 +76,7 @@ double CaptureScreenView::boxHeight() const
 
 QString CaptureScreenView::keys() const
 {
-    return EditorScreenLogic::captureFooter(m_state.capture(), m_state.scratchEdit().has_value(),
+    return EditorScreenLogic::captureFooter(m_context.strings, m_state.capture(), m_state.scratchEdit().has_value(),
                                             m_edit.languageModelAvailable());
 }
 
@@ -85,7 +85,7 @@ std::optional<FooterAction> CaptureScreenView::saveAction() const
     if (!EditorScreenLogic::captureCanSave(m_state.capture(), !m_state.capturePending().empty(),
                                            m_state.isModelReading()))
         return std::nullopt;
-    return FooterAction{legacyStrings().say("saveAction"), QStringLiteral("\u2318\u21A9"),
+    return FooterAction{m_context.strings.say("saveAction"), QStringLiteral("\u2318\u21A9"),
                         [this] { m_edit.commitCapture(); }};
 }
 
@@ -104,7 +104,7 @@ void CaptureScreenView::refresh()
     const Palette& palette = DesignContext::paletteFor(this);
     MultilineTextView::Config config;
     config.text = m_state.capture();
-    config.placeholder = legacyStrings().say("capturePlaceholder");
+    config.placeholder = m_context.strings.say("capturePlaceholder");
     config.textColour = toQColor(palette.value);
     config.placeholderColour = toQColor(palette.footerHint);
     config.caretColour = toQColor(palette.accent);
@@ -136,7 +136,7 @@ void CaptureScreenView::rebuildFiles()
     const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
     for (const PendingAttachment& file : files)
         stack->addWidget(new WaitingFileRow(
-            RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); },
+            m_context.strings, RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); },
             WaitingFileRow::Thumbnails{m_context.queue, m_context.thumbnailPool, thumbnails}, content));
     m_files->setContent(content, [](PanelBodyLogic::Target) { return std::optional<QRectF>(); });
     m_files->show();

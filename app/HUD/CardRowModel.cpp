@@ -8,7 +8,7 @@
 
 namespace pelk {
 
-CardRowModel CardRowModel::make(RowLook look, const StashCard& card, const CardRowInputs& in)
+CardRowModel CardRowModel::make(const Strings& strings, RowLook look, const StashCard& card, const CardRowInputs& in)
 {
     CardRowModel m;
     m.look = look;
@@ -20,15 +20,15 @@ CardRowModel CardRowModel::make(RowLook look, const StashCard& card, const CardR
     m.title.selectable = in.hasCopySelection;
     if (in.isArmed)
         m.detail =
-            RowLook::text(legacyStrings().say("armedToTrash"), look.style(10, TextWeight::regular, true), &Palette::accent);
+            RowLook::text(strings.say("armedToTrash"), look.style(10, TextWeight::regular, true), &Palette::accent);
     else
-        m.detail = RowLook::text(countsText(legacyStrings(), card), look.style(12), RowLook::muted(selected));
+        m.detail = RowLook::text(countsText(strings, card), look.style(12), RowLook::muted(selected));
 
     m.actionsShowing = (in.isHovering || in.isArmed || in.voiceOver) && in.canPerformShortcut;
     if (m.actionsShowing) {
-        RowLook::appendAction(m.actions, Action::edit, RowLook::editAction());
-        RowLook::appendAction(m.actions, Action::trash, RowLook::trashAction(in.isArmed));
-        RowLook::appendAction(m.actions, Action::favorite, RowLook::favoriteAction(card.isFavorite, selected));
+        RowLook::appendAction(m.actions, Action::edit, RowLook::editAction(strings));
+        RowLook::appendAction(m.actions, Action::trash, RowLook::trashAction(strings, in.isArmed));
+        RowLook::appendAction(m.actions, Action::favorite, RowLook::favoriteAction(strings, card.isFavorite, selected));
     } else if (card.isFavorite) {
         m.star = RowLook::text(QStringLiteral("★"), look.style(11),
                                selected ? &Palette::accentOnSelection : &Palette::accent, 1, TextElide::none);

@@ -10,6 +10,8 @@
 
 namespace pelk {
 
+class Strings;
+
 struct StashCard;
 
 struct CardRowInputs {
@@ -57,7 +59,7 @@ struct CardRowModel {
     // The look it was made with, which also lays it out.
     RowLook look{1};
 
-    static CardRowModel make(RowLook look, const StashCard& card, const CardRowInputs& inputs);
+    static CardRowModel make(const Strings& strings, RowLook look, const StashCard& card, const CardRowInputs& inputs);
 
     double height(double titleHeight, double detailHeight) const;
     Geometry layout(QSizeF size, double titleHeight, double detailHeight) const;

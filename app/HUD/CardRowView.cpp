@@ -16,8 +16,11 @@
 
 namespace pelk {
 
-CardRowView::CardRowView(SelectableTextGroup& selectionGroup, QWidget* parent)
-    : HoverRow(parent), m_card(std::make_shared<const StashCard>()), m_titleText(addSelectableText(selectionGroup))
+CardRowView::CardRowView(const Strings& strings, SelectableTextGroup& selectionGroup, QWidget* parent)
+    : HoverRow(parent)
+    , m_strings(strings)
+    , m_card(std::make_shared<const StashCard>())
+    , m_titleText(addSelectableText(selectionGroup))
 {
 }
 
@@ -101,7 +104,7 @@ CardRowInputs CardRowView::inputs() const
     return in;
 }
 
-CardRowModel CardRowView::model() const { return CardRowModel::make(RowLook::of(this), *m_card, inputs()); }
+CardRowModel CardRowView::model() const { return CardRowModel::make(m_strings, RowLook::of(this), *m_card, inputs()); }
 
 double CardRowView::titleHeight(const CardRowModel& m) const
 {

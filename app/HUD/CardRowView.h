@@ -24,7 +24,7 @@ public:
     };
 
     // Its title is selectable in `selectionGroup`.
-    explicit CardRowView(SelectableTextGroup& selectionGroup, QWidget* parent = nullptr);
+    CardRowView(const Strings& strings, SelectableTextGroup& selectionGroup, QWidget* parent = nullptr);
 
     void setCard(SharedCard card);
     void setInputs(const CardRowInputs& inputs);
@@ -53,6 +53,7 @@ private:
     double detailHeight(const CardRowModel& model) const;
     void perform(const QString& chord);
 
+    const Strings& m_strings;
     SharedCard m_card;
     CardRowInputs m_inputs;
     Callbacks m_callbacks;

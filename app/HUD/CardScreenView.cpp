@@ -40,13 +40,13 @@ int heightOf(const QWidget& widget, int width)
 // One note under a field: the replaced text, Restore and Dismiss.
 class OverwrittenNote : public QWidget {
 public:
-    OverwrittenNote(const QString& text, std::function<void()> restore, std::function<void()> dismiss,
-                    QWidget* parent)
+    OverwrittenNote(const Strings& strings, const QString& text, std::function<void()> restore,
+                    std::function<void()> dismiss, QWidget* parent)
         : QWidget(parent), m_text(text)
     {
         const RowLook look = RowLook::of(this);
-        m_restore = new PanelButton(legacyStrings().say("syncOverwrittenRestore"), PanelButtonStyle{false, true}, this);
-        m_dismiss = new QuietButton(legacyStrings().say("syncOverwrittenDismiss"), this);
+        m_restore = new PanelButton(strings.say("syncOverwrittenRestore"), PanelButtonStyle{false, true}, this);
+        m_dismiss = new QuietButton(strings.say("syncOverwrittenDismiss"), this);
         m_dismiss->setFont(RowPainting::font(look.style(10, TextWeight::medium)));
         // Copies: the action may rebuild the screen, and this note with it.
         connect(m_restore, &QAbstractButton::clicked, this, [restore = std::move(restore)] { restore(); });
@@ -193,7 +193,7 @@ CardScreenView::CardScreenView(HUDState& state, ListActions& actions, PanelActio
     // The notes change the entries' heights; the card its layout.
     connect(&m_context.store, &Store::overwrittenChanged, this, &CardScreenView::rebuild);
     connect(&m_context.store, &Store::liveCardsChanged, this, &CardScreenView::rebuild);
-    m_intakeLine = new IntakeProgressLine(m_context.activities, this);
+    m_intakeLine = new IntakeProgressLine(m_context.activities, m_context.strings, this);
     connect(&m_context.activities, &AttachmentActivities::itemsChanged, this, &CardScreenView::updateIntake);
     m_hasIntake = AttachmentActivities::hasIntake(m_context.activities.items());
     m_intakeLine->setVisible(m_hasIntake);
@@ -280,7 +280,7 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
     const std::size_t kind = m_state.rows().kindAt(index);
     const int i = int(index);
     if (kind == HUDRowList::kindOf<HUDRow::Field>()) {
-        auto* field = new FieldRowView(m_context.selectionGroup);
+        auto* field = new FieldRowView(m_context.strings, m_context.selectionGroup);
         auto* entry = new CardEntry(field, parent);
         if (m_shown.isScratch) {
             field->setReorderable(true);
@@ -358,7 +358,8 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
             };
         callbacks.onPopOut = then(&ListActions::popOutSelection);
         callbacks.onCopySelection = [this, copied = field->field](const QString& text, bool fromValue) {
-            copySelectedText(m_actions, m_panel, text, fromValue ? &copied : nullptr, m_context.onboarding);
+            copySelectedText(m_context.strings, m_actions, m_panel, text, fromValue ? &copied : nullptr,
+                             m_context.onboarding);
         };
         callbacks.onSelect = [this, i] { m_actions.select(i); };
         callbacks.onActivate = then(&ListActions::activateSelection);
@@ -370,7 +371,7 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
         if (const auto found = overwritten.find(field->field.id); found != overwritten.end())
             for (const Store::Overwritten& note : found->second)
                 notes.push_back(new OverwrittenNote(
-                    CardScreenLogic::noteText(field->field.isSensitive, note),
+                    m_context.strings, CardScreenLogic::noteText(m_context.strings, field->field.isSensitive, note),
                     [this, note] { m_actions.restoreOverwritten(note); },
                     [this, note] { m_actions.dismissOverwritten(note); }, &entry));
         if (!notes.empty() || !entry.notes().empty())
@@ -406,13 +407,13 @@ QString CardScreenView::footerLeading() const
     in.isScratch = in.hasOpenCard && m_panel.openCard()->id == StashCard::scratchID();
     in.selected = selected ? &*selected : nullptr;
     in.clearing = m_actions.clipboardClearing();
-    return CardScreenLogic::footerLeading(in);
+    return CardScreenLogic::footerLeading(m_context.strings, in);
 }
 
 QString CardScreenView::footerTrailing() const
 {
     const std::optional<HUDRow> selected = m_state.selectedRow();
-    return CardScreenLogic::footerTrailing(selected ? &*selected : nullptr);
+    return CardScreenLogic::footerTrailing(m_context.strings, selected ? &*selected : nullptr);
 }
 
 ReorderWalk::Heights CardScreenView::spans() const

@@ -74,7 +74,7 @@ QAccessibleInterface* makeAccessible(const QString& className, QObject* object)
 
 // --- A destination row
 
-DropDestinationRow::DropDestinationRow(QWidget* parent) : HoverRow(parent)
+DropDestinationRow::DropDestinationRow(const Strings& strings, QWidget* parent) : HoverRow(parent), m_strings(strings)
 {
     static const bool installed = [] {
         QAccessible::installFactory(&makeAccessible);
@@ -116,7 +116,7 @@ void DropDestinationRow::paintEvent(QPaintEvent*)
     const PaletteRole muted = RowLook::muted(m_selected);
     double right = inner.right();
     if (m_selected) {
-        const KeyHintModel hint = look.keyHint(legacyStrings().say("saveHint"), &Palette::hintOnSelection);
+        const KeyHintModel hint = look.keyHint(m_strings.say("saveHint"), &Palette::hintOnSelection);
         const double w = RowPainting::keyHintWidth(hint);
         RowPainting::paintKeyHint(painter, hint,
                                   QRectF(right - w, inner.center().y() - look.scaled(8), w, look.scaled(16)), palette);
@@ -138,8 +138,8 @@ void DropDestinationRow::mouseReleaseEvent(QMouseEvent* event)
 
 // --- The list
 
-DropDestinationList::DropDestinationList(std::function<void(int)> pick, QWidget* parent)
-    : QScrollArea(parent), m_pick(std::move(pick)), m_content(new QWidget)
+DropDestinationList::DropDestinationList(const Strings& strings, std::function<void(int)> pick, QWidget* parent)
+    : QScrollArea(parent), m_strings(strings), m_pick(std::move(pick)), m_content(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -202,7 +202,7 @@ void DropDestinationList::build()
             view = found->second;
             m_rows.erase(found);
         } else {
-            view = new DropDestinationRow(m_content);
+            view = new DropDestinationRow(m_strings, m_content);
             view->show();
         }
         view->setRow(m_texts ? m_texts(chip) : DropScreenLogic::RowTexts{}, m_chosen && *m_chosen == chip,
@@ -237,8 +237,9 @@ DropScreenView::DropScreenView(HUDState& state, DropActions& actions, const HUDC
     zoneActions.removeText = [this] { m_actions.removePendingText(); };
     m_zone = new DropZoneView(m_context, std::move(zoneActions), this);
     m_header = new SectionHeaderView(this);
-    m_list = new DropDestinationList([this](int chip) { m_actions.selectDropDestination(chip); }, this);
-    m_footer = new FooterView(m_context.tooltip, this);
+    m_list = new DropDestinationList(
+        m_context.strings, [this](int chip) { m_actions.selectDropDestination(chip); }, this);
+    m_footer = new FooterView(m_context.strings, m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
 
     connect(&state, &HUDState::pendingDropChanged, this, &DropScreenView::refresh);
@@ -271,7 +272,7 @@ void DropScreenView::refreshZone()
     if (DropScreenLogic::showsCapacityWarning(stored, AttachmentLimits::totalBytes))
         content.capacityRemaining = AttachmentLimits::totalBytes - stored;
     if (const auto& drop = m_state.pendingDrop())
-        content.lines = DropScreenLogic::lines(*drop);
+        content.lines = DropScreenLogic::lines(m_context.strings, *drop);
     m_zone->setContent(content);
     relayout();
 }
@@ -282,14 +283,16 @@ void DropScreenView::refreshDestinations()
     const std::vector<SharedCard>& cards = cardsOf(m_context.store);
     std::vector<int> order = m_actions.dropChipOrder();
     const std::size_t chipCount = order.size();
-    m_header->setHeader(legacyStrings().say("sectionSaveTo"), true, DropScreenLogic::headerTrailing(chipCount, cards.size()),
+    m_header->setHeader(m_context.strings.say("sectionSaveTo"), true,
+                        DropScreenLogic::headerTrailing(m_context.strings, chipCount, cards.size()),
                         DropScreenLogic::headerTrailingOpacity(drop));
     const std::optional<int> scratchChip = m_actions.scratchChipIndex();
     // With no drop yet every chip is offered and none is chosen.
     std::vector<int> choices = drop ? m_actions.dropChoices() : std::move(order);
     const std::optional<int> chosen = drop ? m_actions.dropDestinationIndex() : std::nullopt;
     m_list->setChoices(std::move(choices), chosen, [this, scratchChip](int chip) {
-        return DropScreenLogic::rowTexts(chip, cardsOf(m_context.store), scratchChip, m_state.pendingDrop());
+        return DropScreenLogic::rowTexts(m_context.strings, chip, cardsOf(m_context.store), scratchChip,
+                                         m_state.pendingDrop());
     });
     m_listHeight = DropScreenLogic::listHeight(chipCount);
     relayout();
@@ -299,7 +302,7 @@ void DropScreenView::refreshFooter()
 {
     const auto& drop = m_state.pendingDrop();
     const DropScreenLogic::Footer footer = DropScreenLogic::footer(
-        drop,
+        m_context.strings, drop,
         [this](const Uuid& id) -> std::optional<QString> {
             const SharedCard card = m_context.store.card(id);
             return card ? std::optional(QString::fromStdString(card->title)) : std::nullopt;

@@ -30,7 +30,7 @@ class SectionHeaderView;
 class DropDestinationRow : public HoverRow {
     Q_OBJECT
 public:
-    explicit DropDestinationRow(QWidget* parent = nullptr);
+    explicit DropDestinationRow(const Strings& strings, QWidget* parent = nullptr);
 
     void setRow(const DropScreenLogic::RowTexts& texts, bool isSelected, std::function<void()> pick);
 
@@ -45,6 +45,7 @@ protected:
     void hoverChanged() override { update(); }
 
 private:
+    const Strings& m_strings;
     DropScreenLogic::RowTexts m_texts;
     bool m_selected = false;
     std::function<void()> m_pick;
@@ -59,7 +60,7 @@ public:
     // Makes the texts of a chip's row.
     using Texts = std::function<DropScreenLogic::RowTexts(int chip)>;
 
-    DropDestinationList(std::function<void(int chip)> pick, QWidget* parent = nullptr);
+    DropDestinationList(const Strings& strings, std::function<void(int chip)> pick, QWidget* parent = nullptr);
 
     // The chips shown and the chosen one. The list scrolls just enough to
     // show the chosen row when it or the choices changed, never on the
@@ -76,6 +77,7 @@ protected:
 private:
     void build();
 
+    const Strings& m_strings;
     std::function<void(int)> m_pick;
     QWidget* m_content;
     std::vector<int> m_choices;

@@ -65,9 +65,9 @@ void wrap(RowLook look, WrappedText& out, const QString& text, double width)
 
 // --- The remove control
 
-DropRemoveControl::DropRemoveControl(const QString& keys, std::function<void()> action, HUDTooltip& tooltip,
-                                     QWidget* parent)
-    : IconButton(legacyStrings().say("accessibilityRemove"), std::move(action), parent), m_keys(keys)
+DropRemoveControl::DropRemoveControl(const Strings& strings, const QString& keys, std::function<void()> action,
+                                     HUDTooltip& tooltip, QWidget* parent)
+    : IconButton(strings.say("accessibilityRemove"), std::move(action), parent), m_keys(keys)
 {
     if (!keys.isEmpty())
         HUDHelp::attach(this, keys, tooltip);
@@ -243,7 +243,7 @@ void DropZoneLine::paintEvent(QPaintEvent*)
 DropZoneView::DropZoneView(const HUDContext& context, Actions actions, QWidget* parent)
     : QWidget(parent), m_context(context), m_actions(std::move(actions))
 {
-    m_intakes = new IntakeProgressList(m_context.activities, this);
+    m_intakes = new IntakeProgressList(m_context.activities, m_context.strings, this);
 }
 
 QRectF DropZoneView::boxRect() const
@@ -267,11 +267,13 @@ DropZoneLine* DropZoneView::fileLine(const DropScreenLogic::FileLine& line)
     auto* view = new DropZoneLine(DropZoneLine::Kind::file, QString::fromStdString(line.file.fileName), line.meta, this);
     const auto size = DropScreenLogic::thumbnailSize(line.isOnly);
     addThumbnail(*view, QSizeF(look.scaled(size.width), look.scaled(size.height)), ThumbnailSource{line.file});
-    view->setRemoveControl(new DropRemoveControl(line.namesRemoveKey ? DropScreenLogic::removeKeys : QString(),
-                                                 [remove = m_actions.removeFile, file = line.file] {
-        if (remove)
-            remove(file);
-    }, m_context.tooltip, view));
+    view->setRemoveControl(new DropRemoveControl(
+        m_context.strings, line.namesRemoveKey ? DropScreenLogic::removeKeys : QString(),
+        [remove = m_actions.removeFile, file = line.file] {
+            if (remove)
+                remove(file);
+        },
+        m_context.tooltip, view));
     return view;
 }
 
@@ -304,16 +306,16 @@ void DropZoneView::build(const Content& content)
             RowLook::text(std::move(text), look.style(size, TextWeight::regular, mono), colour), this));
     };
     if (content.capacityRemaining)
-        note(legacyStrings().attachmentCapacityWarning(*content.capacityRemaining), 10, true, &Palette::warning);
+        note(m_context.strings.attachmentCapacityWarning(*content.capacityRemaining), 10, true, &Palette::warning);
     // The intakes stand between the warning and the rest (see stack()).
     const std::size_t afterWarning = m_lines.size();
     if (!content.lines) {
-        note(legacyStrings().say("dropFilesHere"), 13, false, &Palette::muted);
+        note(m_context.strings.say("dropFilesHere"), 13, false, &Palette::muted);
     } else {
         const DropScreenLogic::Lines& lines = *content.lines;
         if (lines.scratchFile) {
             auto* view = new DropZoneLine(DropZoneLine::Kind::file, QString::fromStdString(lines.scratchFile->fileName),
-                                          legacyStrings().say("scratchTitle"), this);
+                                          m_context.strings.say("scratchTitle"), this);
             const auto size = DropScreenLogic::thumbnailSize(true);
             addThumbnail(*view, QSizeF(look.scaled(size.width), look.scaled(size.height)),
                          ThumbnailSource{*lines.scratchFile});
@@ -322,17 +324,20 @@ void DropZoneView::build(const Content& content)
         for (const DropScreenLogic::FileLine& line : lines.files)
             m_lines.push_back(fileLine(line));
         if (lines.moreFiles)
-            note(legacyStrings().say("moreFiles", Strings::Count{*lines.moreFiles}), 10, true, &Palette::muted);
+            note(m_context.strings.say("moreFiles", Strings::Count{*lines.moreFiles}), 10, true, &Palette::muted);
         if (lines.summary)
             note(*lines.summary, 10, true, &Palette::muted);
         if (lines.text) {
-            auto* view = new DropZoneLine(DropZoneLine::Kind::text, lines.text->text,
-                                          legacyStrings().say("droppedText", Strings::Count{lines.text->characters}), this);
+            auto* view =
+                new DropZoneLine(DropZoneLine::Kind::text, lines.text->text,
+                                 m_context.strings.say("droppedText", Strings::Count{lines.text->characters}), this);
             view->setRemoveControl(new DropRemoveControl(
-                lines.text->namesRemoveKey ? DropScreenLogic::removeKeys : QString(), [remove = m_actions.removeText] {
+                m_context.strings, lines.text->namesRemoveKey ? DropScreenLogic::removeKeys : QString(),
+                [remove = m_actions.removeText] {
                     if (remove)
                         remove();
-                }, m_context.tooltip, view));
+                },
+                m_context.tooltip, view));
             m_lines.push_back(view);
         }
     }

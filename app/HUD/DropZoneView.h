@@ -25,7 +25,7 @@ struct ThumbnailSource;
 class DropRemoveControl : public IconButton {
     Q_OBJECT
 public:
-    DropRemoveControl(const QString& keys, std::function<void()> action, HUDTooltip& tooltip,
+    DropRemoveControl(const Strings& strings, const QString& keys, std::function<void()> action, HUDTooltip& tooltip,
                       QWidget* parent = nullptr);
 
     // The tooltip's text; empty for none.

@@ -68,9 +68,9 @@ EditScreenView::EditScreenView(HUDState& state, EditActions& edit, ListActions& 
                                const HUDContext& context, QWidget* parent)
     : QWidget(parent), m_state(state), m_edit(edit), m_list(list), m_watch(watch), m_context(context)
 {
-    m_footer = new FooterView(context.tooltip, this);
+    m_footer = new FooterView(context.strings, context.tooltip, this);
     m_footer->setPerformShortcut(context.performShortcut);
-    m_overlay = new DraftDropOverlay(this);
+    m_overlay = new DraftDropOverlay(context.strings, this);
     m_overlay->hide();
     connect(&state, &HUDState::draftChanged, this, &EditScreenView::draftChanged);
     connect(&state, &HUDState::attachmentDeleteArmedChanged, this, &EditScreenView::syncAttachments);
@@ -155,7 +155,7 @@ void EditScreenView::ensureBody()
     m_title = makeTextRow(false);
     m_keywords = makeTextRow(true);
     m_divider = new EditDivider(m_stack);
-    m_addField = new AddFieldRow(m_context.tooltip, m_stack);
+    m_addField = new AddFieldRow(m_context.tooltip, m_context.strings, m_stack);
     m_addField->setOnClick([this] { m_edit.addDraftField(); });
     m_attachmentsDivider = new EditDivider(m_stack);
     m_body->setContent(m_stack, [this](PanelBodyLogic::Target target) { return locate(target); });
@@ -208,12 +208,12 @@ void EditScreenView::syncRows()
 {
     const EditDraft& draft = *m_state.draft();
     const QString title = QString::fromStdString(draft.title);
-    m_title->setRow(legacyStrings().say("fieldTitle"), legacyStrings().say("fieldTitlePlaceholder"), title,
+    m_title->setRow(m_context.strings.say("fieldTitle"), m_context.strings.say("fieldTitlePlaceholder"), title,
                     draft.focus == EditFocus::title());
     m_title->field()->requestFocus(draft.focus == EditFocus::title(), [this] {
         return m_state.draft() && m_state.draft()->focus == EditFocus::title();
     });
-    m_keywords->setRow(legacyStrings().say("fieldKeywords"), legacyStrings().say("fieldKeywordsPlaceholder"),
+    m_keywords->setRow(m_context.strings.say("fieldKeywords"), m_context.strings.say("fieldKeywordsPlaceholder"),
                        QString::fromStdString(draft.keywords), draft.focus == EditFocus::keywords());
     m_keywords->field()->requestFocus(draft.focus == EditFocus::keywords(), [this] {
         return m_state.draft() && m_state.draft()->focus == EditFocus::keywords();
@@ -226,7 +226,7 @@ void EditScreenView::syncRows()
             continue;
         EditorFieldRow* row = fieldRow(field.id);
         if (!row) {
-            row = new EditorFieldRow(m_context.queue, m_context.tooltip, m_stack);
+            row = new EditorFieldRow(m_context.queue, m_context.tooltip, m_context.strings, m_stack);
             const Uuid id = field.id;
             auto stillFocused = [this](EditFocus focus) {
                 return [this, focus] { return m_state.draft() && m_state.draft()->focus == focus; };
@@ -322,7 +322,7 @@ void EditScreenView::syncAttachments()
         const auto thumbnails = std::dynamic_pointer_cast<AttachmentThumbnails>(m_context.store.thumbnails());
         for (const PendingAttachment& file : draft->pendingAttachments) {
             auto* row = new WaitingFileRow(
-                RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); },
+                m_context.strings, RowLook::of(this), file, [this, file] { m_edit.removeWaitingFile(file); },
                 WaitingFileRow::Thumbnails{m_context.queue, m_context.thumbnailPool, thumbnails}, m_stack);
             row->show();
             m_waitingRows.push_back(row);
@@ -453,10 +453,11 @@ std::optional<QRectF> EditScreenView::locate(PanelBodyLogic::Target target) cons
 void EditScreenView::refreshFooter()
 {
     const std::optional<EditDraft>& draft = m_state.draft();
-    m_footer->setContent(EditorScreenLogic::editFooterKey(draft ? std::optional(draft->focus) : std::nullopt),
-                         QStringLiteral("esc"), m_state.footerMessage(),
-                         FooterAction{legacyStrings().say("saveAction"), QStringLiteral("\u2318\u21A9"),
-                                      [this] { m_edit.commitEdit(); }});
+    m_footer->setContent(
+        EditorScreenLogic::editFooterKey(m_context.strings, draft ? std::optional(draft->focus) : std::nullopt),
+        QStringLiteral("esc"), m_state.footerMessage(),
+        FooterAction{m_context.strings.say("saveAction"), QStringLiteral("\u2318\u21A9"),
+                     [this] { m_edit.commitEdit(); }});
     relayout();
 }
 

@@ -213,17 +213,18 @@ private:
     bool m_dragging = false;
 };
 
-EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, QWidget* parent)
+EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, const Strings& strings, QWidget* parent)
     : QWidget(parent)
+    , m_strings(strings)
     , m_name(new QueryFieldView(queue, this))
-    , m_value(new ValueEditorView(queue, this))
+    , m_value(new ValueEditorView(queue, m_strings, this))
     , m_type(new EditorPill(this))
     , m_sensitive(new EditorPill(this))
     , m_favorite(new EditorPill(this))
     , m_grip(new Grip(*this))
 {
     setAttribute(Qt::WA_Hover);
-    m_name->setPlaceholderText(legacyStrings().say("fieldNamePlaceholder"));
+    m_name->setPlaceholderText(m_strings.say("fieldNamePlaceholder"));
     m_name->setOnTextChange([this](const QString& text) {
         if (m_callbacks.nameChanged)
             m_callbacks.nameChanged(text);
@@ -253,7 +254,7 @@ EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, QWidget* p
         if (m_callbacks.badgeClicked)
             m_callbacks.badgeClicked(Badge::type);
     });
-    m_sensitive->setLabel(legacyStrings().say("hidden"), &Palette::hiddenPillText);
+    m_sensitive->setLabel(m_strings.say("hidden"), &Palette::hiddenPillText);
     m_sensitive->setOnClick([this] {
         if (m_callbacks.badgeClicked)
             m_callbacks.badgeClicked(Badge::sensitive);
@@ -281,7 +282,7 @@ void EditorFieldRow::setInputs(const Inputs& inputs)
     m_value->setColours(toQColor(palette.value), toQColor(palette.accent));
     if (m_valueLook != std::pair{valueFont, toQColor(palette.footerHint)}) {
         m_valueLook = {valueFont, toQColor(palette.footerHint)};
-        m_value->setPlaceholder(legacyStrings().say("fieldValuePlaceholder"), valueFont, toQColor(palette.footerHint));
+        m_value->setPlaceholder(m_strings.say("fieldValuePlaceholder"), valueFont, toQColor(palette.footerHint));
     }
     m_value->setBoundText(QString::fromStdString(inputs.field.value));
     if (inputs.field.isSensitive)
@@ -291,7 +292,7 @@ void EditorFieldRow::setInputs(const Inputs& inputs)
         });
     else
         m_value->setOnCopy({});
-    m_type->setLabel(legacyStrings().fieldTypeName(inputs.field.type), &Palette::muted);
+    m_type->setLabel(m_strings.fieldTypeName(inputs.field.type), &Palette::muted);
     m_type->setVisible(inputs.isFocused() || inputs.field.type != FieldType::text);
     m_sensitive->setVisible(inputs.field.isSensitive);
     m_favorite->setVisible(inputs.field.isFavorite);
@@ -393,7 +394,8 @@ void EditorFieldRow::leaveEvent(QEvent* event)
 
 // --- AddFieldRow
 
-AddFieldRow::AddFieldRow(HUDTooltip& tooltip, QWidget* parent) : HoverRow(parent)
+AddFieldRow::AddFieldRow(HUDTooltip& tooltip, const Strings& strings, QWidget* parent)
+    : HoverRow(parent), m_strings(strings)
 {
     HUDHelp::attach(this, QStringLiteral("\u2318N"), tooltip);
 }
@@ -413,7 +415,7 @@ void AddFieldRow::paintEvent(QPaintEvent*)
     painter.setFont(labelFont(this));
     painter.setPen(toQColor(isHovering() ? palette.value : palette.muted));
     painter.drawText(QRectF(rect()).adjusted(s(this, 8), 0, -s(this, 8), 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     legacyStrings().say("addFieldRow"));
+                     m_strings.say("addFieldRow"));
 }
 
 void AddFieldRow::mouseReleaseEvent(QMouseEvent* event)

@@ -20,6 +20,7 @@ namespace pelk {
 
 class HUDTooltip;
 class MainQueue;
+class Strings;
 class QueryFieldView;
 class ValueEditorView;
 
@@ -104,7 +105,7 @@ public:
         std::function<bool()> valueStillFocused;
     };
 
-    EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, QWidget* parent = nullptr);
+    EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, const Strings& strings, QWidget* parent = nullptr);
 
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
     void setInputs(const Inputs& inputs);
@@ -135,6 +136,7 @@ private:
     double valueWidth(int width) const;
     double badgesWidth() const;
 
+    const Strings& m_strings;
     Inputs m_inputs;
     Callbacks m_callbacks;
     QueryFieldView* m_name;
@@ -151,7 +153,7 @@ private:
 class AddFieldRow : public HoverRow {
     Q_OBJECT
 public:
-    explicit AddFieldRow(HUDTooltip& tooltip, QWidget* parent = nullptr);
+    AddFieldRow(HUDTooltip& tooltip, const Strings& strings, QWidget* parent = nullptr);
 
     void setOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }
 
@@ -162,6 +164,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    const Strings& m_strings;
     std::function<void()> m_onClick;
 };
 

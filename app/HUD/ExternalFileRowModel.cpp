@@ -5,7 +5,8 @@
 
 namespace pelk {
 
-ExternalFileRowModel ExternalFileRowModel::make(RowLook look, const RecentFile& file, bool isSelected, bool isHovering)
+ExternalFileRowModel ExternalFileRowModel::make(const Strings& strings, RowLook look, const RecentFile& file,
+                                                bool isSelected, bool isHovering)
 {
     ExternalFileRowModel m;
     m.name = RowLook::text(file.name, look.style(12.5), isSelected ? &Palette::onSelection : &Palette::value, 1,
@@ -14,7 +15,7 @@ ExternalFileRowModel ExternalFileRowModel::make(RowLook look, const RecentFile& 
     m.folder = RowLook::text(folder, look.style(10, TextWeight::regular, true),
                              isSelected ? &Palette::onSelectionMuted : &Palette::rowSubtitle, 1, TextElide::none);
     if (isSelected) {
-        m.openHint = look.keyHint(legacyStrings().say("openHint"), &Palette::hintOnSelection);
+        m.openHint = look.keyHint(strings.say("openHint"), &Palette::hintOnSelection);
     } else {
         m.openGlyph = RowLook::text(QStringLiteral("↗"), look.style(16, TextWeight::regular, true), &Palette::copyGlyph,
                                     1, TextElide::none);
@@ -28,9 +29,9 @@ ExternalFileRowModel ExternalFileRowModel::make(RowLook look, const RecentFile& 
     return m;
 }
 
-RowTrashButtonModel RowTrashButtonModel::make(bool isSelected, bool isArmed)
+RowTrashButtonModel RowTrashButtonModel::make(const Strings& strings, bool isSelected, bool isArmed)
 {
-    const RowActionModel look = RowLook::trashAction(isArmed);
+    const RowActionModel look = RowLook::trashAction(strings, isArmed);
     RowTrashButtonModel m;
     m.color = look.tint.value_or(RowLook::muted(isSelected));
     m.plate = look.plate;

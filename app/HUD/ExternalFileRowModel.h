@@ -6,6 +6,8 @@
 
 namespace pelk {
 
+class Strings;
+
 struct RecentFile;
 
 // A recently touched file of this computer as a row: its icon (18 square),
@@ -23,7 +25,8 @@ struct ExternalFileRowModel {
     double paddingVertical = 0;
     std::optional<PaletteRole> plate;
 
-    static ExternalFileRowModel make(RowLook look, const RecentFile& file, bool isSelected, bool isHovering);
+    static ExternalFileRowModel make(const Strings& strings, RowLook look, const RecentFile& file, bool isSelected,
+                                     bool isHovering);
 };
 
 // The trash icon at the end of a row: accent when armed (and no plate),
@@ -34,7 +37,7 @@ struct RowTrashButtonModel {
     QString help;
     QString label;
 
-    static RowTrashButtonModel make(bool isSelected, bool isArmed);
+    static RowTrashButtonModel make(const Strings& strings, bool isSelected, bool isArmed);
 };
 
 } // namespace pelk

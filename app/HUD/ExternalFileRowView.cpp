@@ -12,8 +12,7 @@
 
 namespace pelk {
 
-ExternalFileRowView::ExternalFileRowView(QWidget* parent)
-    : HoverRow(parent)
+ExternalFileRowView::ExternalFileRowView(const Strings& strings, QWidget* parent) : HoverRow(parent), m_strings(strings)
 {
 }
 
@@ -40,13 +39,13 @@ void ExternalFileRowView::setActions(std::function<void()> onSelect, std::functi
 
 ExternalFileRowModel ExternalFileRowView::model() const
 {
-    return ExternalFileRowModel::make(RowLook::of(this), m_file, m_selected, isHovering());
+    return ExternalFileRowModel::make(m_strings, RowLook::of(this), m_file, m_selected, isHovering());
 }
 
 QSize ExternalFileRowView::sizeHint() const
 {
     const RowLook look = RowLook::of(this);
-    const ExternalFileRowModel m = ExternalFileRowModel::make(look, m_file, m_selected, isHovering());
+    const ExternalFileRowModel m = ExternalFileRowModel::make(m_strings, look, m_file, m_selected, isHovering());
     const double content = std::max({m.iconSize, RowPainting::lineHeight(m.name.style), look.scaled(16)});
     return QSize(480, int(std::ceil(content + 2 * m.paddingVertical)));
 }
@@ -55,7 +54,7 @@ void ExternalFileRowView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = DesignContext::paletteFor(this);
     const RowLook look = RowLook::of(this);
-    const ExternalFileRowModel m = ExternalFileRowModel::make(look, m_file, m_selected, isHovering());
+    const ExternalFileRowModel m = ExternalFileRowModel::make(m_strings, look, m_file, m_selected, isHovering());
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m.plate)

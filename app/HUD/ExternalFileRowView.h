@@ -15,7 +15,7 @@ namespace pelk {
 class ExternalFileRowView : public HoverRow {
     Q_OBJECT
 public:
-    explicit ExternalFileRowView(QWidget* parent = nullptr);
+    explicit ExternalFileRowView(const Strings& strings, QWidget* parent = nullptr);
 
     void setFile(const RecentFile& file, const QImage& icon, bool isSelected);
     void setActions(std::function<void()> onSelect, std::function<void()> onActivate);
@@ -28,6 +28,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    const Strings& m_strings;
     RecentFile m_file;
     QImage m_icon;
     bool m_selected = false;

@@ -65,7 +65,7 @@ QString FieldRowModel::source(qsizetype location, qsizetype length, const QStrin
     return repaired(raw.mid(start, end - start));
 }
 
-FieldRowModel FieldRowModel::make(RowLook look, const FieldRowInputs& in)
+FieldRowModel FieldRowModel::make(const Strings& strings, RowLook look, const FieldRowInputs& in)
 {
     FieldRowModel m;
     m.look = look;
@@ -81,14 +81,14 @@ FieldRowModel FieldRowModel::make(RowLook look, const FieldRowInputs& in)
     const QString name = QString::fromStdString(field.name);
     const int nameLines = in.singleLine ? 1 : 0;
     if (name.trimmed().isEmpty()) {
-        m.name = RowLook::text(legacyStrings().say("fieldNameEmpty"), look.style(11.5), RowLook::muted(selected), 1);
+        m.name = RowLook::text(strings.say("fieldNameEmpty"), look.style(11.5), RowLook::muted(selected), 1);
     } else {
         m.name = RowLook::text(name, look.style(11.5), RowLook::muted(selected), nameLines);
         m.name.selectable = in.hasCopySelection;
     }
 
     if (masked) {
-        m.pill = RowLook::text(legacyStrings().say("hidden"), look.style(9.5, TextWeight::regular, true),
+        m.pill = RowLook::text(strings.say("hidden"), look.style(9.5, TextWeight::regular, true),
                                selected ? &Palette::hiddenPillTextOnSelection : &Palette::hiddenPillText, 1,
                                TextElide::none);
         m.pillHelp = in.hasReveal ? QStringLiteral("⌘R") : QString();
@@ -113,7 +113,7 @@ FieldRowModel FieldRowModel::make(RowLook look, const FieldRowInputs& in)
         m.value.style.tracking = look.scaled(0.78);
 
     if (selected)
-        m.copyHint = look.keyHint(legacyStrings().say("copyHint"), &Palette::hintOnSelection);
+        m.copyHint = look.keyHint(strings.say("copyHint"), &Palette::hintOnSelection);
     else {
         m.copyGlyph = RowLook::text(QStringLiteral("⧉"), look.style(16, TextWeight::regular, true), &Palette::copyGlyph,
                                     1, TextElide::none);
@@ -129,13 +129,14 @@ FieldRowModel FieldRowModel::make(RowLook look, const FieldRowInputs& in)
     if (in.hasPopOut && !field.isSensitive)
         RowLook::appendAction(m.actions, Action::popOut,
                               RowActionModel{QStringLiteral("macwindow.on.rectangle"), QStringLiteral("⌘Y"),
-                                             legacyStrings().say("accessibilityPopOut"), std::nullopt, true});
+                                             strings.say("accessibilityPopOut"), std::nullopt, true});
     if (in.canPerformShortcut)
-        RowLook::appendAction(m.actions, Action::edit, RowLook::editAction());
+        RowLook::appendAction(m.actions, Action::edit, RowLook::editAction(strings));
     if (in.hasDiscard)
-        RowLook::appendAction(m.actions, Action::trash, RowLook::trashAction(in.isDiscardArmed));
+        RowLook::appendAction(m.actions, Action::trash, RowLook::trashAction(strings, in.isDiscardArmed));
     if (in.hasToggleFavorite)
-        RowLook::appendAction(m.actions, Action::favorite, RowLook::favoriteAction(field.isFavorite, selected));
+        RowLook::appendAction(m.actions, Action::favorite,
+                              RowLook::favoriteAction(strings, field.isFavorite, selected));
     m.actionCount = int(m.actions.size());
     m.trashArmed = in.isDiscardArmed;
     m.hasTrailingSlot = in.hasToggleFavorite || in.hasDiscard || field.isFavorite;

@@ -13,6 +13,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // What a field row is given: the field, the flags of its list and which of
 // its callbacks exist (an absent callback removes its control).
 struct FieldRowInputs {
@@ -100,7 +102,7 @@ struct FieldRowModel {
     // The look it was made with, which also lays it out.
     RowLook look{1};
 
-    static FieldRowModel make(RowLook look, const FieldRowInputs& inputs);
+    static FieldRowModel make(const Strings& strings, RowLook look, const FieldRowInputs& inputs);
 
     // The height of the row for the measured sizes.
     double height(const FieldRowMetrics& metrics) const;

@@ -13,8 +13,11 @@
 
 namespace pelk {
 
-FieldRowView::FieldRowView(SelectableTextGroup& selectionGroup, QWidget* parent)
-    : HoverRow(parent), m_nameText(addSelectableText(selectionGroup)), m_valueText(addSelectableText(selectionGroup))
+FieldRowView::FieldRowView(const Strings& strings, SelectableTextGroup& selectionGroup, QWidget* parent)
+    : HoverRow(parent)
+    , m_strings(strings)
+    , m_nameText(addSelectableText(selectionGroup))
+    , m_valueText(addSelectableText(selectionGroup))
 {
 }
 
@@ -121,7 +124,7 @@ FieldRowInputs FieldRowView::inputs() const
     return in;
 }
 
-FieldRowModel FieldRowView::model() const { return FieldRowModel::make(RowLook::of(this), inputs()); }
+FieldRowModel FieldRowView::model() const { return FieldRowModel::make(m_strings, RowLook::of(this), inputs()); }
 
 FieldRowMetrics FieldRowView::metrics(const FieldRowModel& m, int width) const
 {

@@ -28,7 +28,7 @@ public:
     };
 
     // Its name and value are selectable in `selectionGroup`.
-    explicit FieldRowView(SelectableTextGroup& selectionGroup, QWidget* parent = nullptr);
+    FieldRowView(const Strings& strings, SelectableTextGroup& selectionGroup, QWidget* parent = nullptr);
 
     // The field and the list's flags; which callbacks exist and the hover
     // and screen-reader flags come from the view itself.
@@ -71,6 +71,7 @@ private:
     // Lays the selectable texts over the name and the value.
     void placeTexts();
 
+    const Strings& m_strings;
     FieldRowInputs m_inputs;
     Callbacks m_callbacks;
     bool m_reorderable = false;

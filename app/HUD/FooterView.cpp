@@ -97,9 +97,12 @@ private:
     HUDHelp* m_help = nullptr;
 };
 
-FooterView::FooterView(HUDTooltip& tooltip, QWidget* parent) : FooterView(parent) { m_tooltip = &tooltip; }
+FooterView::FooterView(const Strings& strings, HUDTooltip& tooltip, QWidget* parent) : FooterView(strings, parent)
+{
+    m_tooltip = &tooltip;
+}
 
-FooterView::FooterView(QWidget* parent) : QWidget(parent)
+FooterView::FooterView(const Strings& strings, QWidget* parent) : QWidget(parent), m_strings(strings)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -128,7 +131,8 @@ TypesetText FooterView::actionTitle(const QString& title, double scale)
     return text;
 }
 
-FooterLayout FooterView::layout(const FooterContent& content, double width, double scale, bool canPerform)
+FooterLayout FooterView::layout(const Strings& strings, const FooterContent& content, double width, double scale,
+                                bool canPerform)
 {
     FooterLayout result;
     const double spacing = 8 * scale;
@@ -139,7 +143,7 @@ FooterLayout FooterView::layout(const FooterContent& content, double width, doub
     if (showsAction) {
         title = actionTitle(*content.actionTitle, scale);
         rowHeight = std::max(rowHeight, actionSize(*title, scale).height());
-        result.trailingText = content.trailing + QLatin1Char(' ') + legacyStrings().say("escClose");
+        result.trailingText = content.trailing + QLatin1Char(' ') + strings.say("escClose");
     } else {
         result.trailingText = content.trailing;
     }
@@ -217,12 +221,12 @@ QSize FooterView::sizeHint() const
 
 int FooterView::heightForWidth(int width) const
 {
-    return int(std::ceil(layout(m_content, width, DesignContext::scaleFor(this), bool(m_perform)).height));
+    return int(std::ceil(layout(m_strings, m_content, width, DesignContext::scaleFor(this), bool(m_perform)).height));
 }
 
 void FooterView::relayout()
 {
-    m_layout = layout(m_content, width(), DesignContext::scaleFor(this), bool(m_perform));
+    m_layout = layout(m_strings, m_content, width(), DesignContext::scaleFor(this), bool(m_perform));
     m_hovered.reset();
     m_hoveredLeading.reset();
     m_button->setVisible(m_layout.actionRect.has_value());

@@ -13,6 +13,7 @@ class HUDHelp;
 class HUDTooltip;
 class FooterActionButton;
 class FooterMessageLabel;
+class Strings;
 
 // The button a footer may offer on its right, with the hint of the chord
 // that does the same as its tooltip.
@@ -56,16 +57,17 @@ class FooterView : public QWidget {
 public:
     // A footer whose action and message show their help in `tooltip`, as
     // the panel's do.
-    explicit FooterView(HUDTooltip& tooltip, QWidget* parent = nullptr);
+    FooterView(const Strings& strings, HUDTooltip& tooltip, QWidget* parent = nullptr);
     // A footer without help tooltips, for a window with no tooltip of the
     // panel's kind (the scratchpad's).
-    explicit FooterView(QWidget* parent = nullptr);
+    explicit FooterView(const Strings& strings, QWidget* parent = nullptr);
 
     // The candidate lines of the left area, longest first: the first n
     // clauses for n from all of them down to one; a hint of fewer than two
     // clauses is its only candidate.
     static QStringList steps(const QString& hint);
-    static FooterLayout layout(const FooterContent& content, double width, double scale, bool canPerform);
+    static FooterLayout layout(const Strings& strings, const FooterContent& content, double width, double scale,
+                               bool canPerform);
     // The action button's title and its tooltip.
     static TypesetText actionTitle(const QString& title, double scale);
 
@@ -96,6 +98,7 @@ private:
     std::optional<std::pair<int, std::size_t>> clauseAt(QPointF point) const;
     void setHovered(std::optional<std::pair<int, std::size_t>> hovered);
 
+    const Strings& m_strings;
     FooterContent m_content;
     std::optional<FooterAction> m_action;
     PerformShortcut m_perform;

@@ -25,6 +25,7 @@ class MainQueue;
 class Preferences;
 class SelectableTextGroup;
 class Store;
+class Strings;
 
 // What the panel's root hands down to every view below it, beside the
 // palette (which travels in the root's DesignContext). The composition root
@@ -32,6 +33,8 @@ class Store;
 // outlives the views.
 struct HUDContext {
     MainQueue& queue;
+    // The texts the views show.
+    const Strings& strings;
     DesktopAppearance& appearance;
     HUDTooltip& tooltip;
     // The store's cards, scratch and trash, attachments and thumbnails.

@@ -242,7 +242,7 @@ void HUDRootView::showScreen()
     retire(m_body);
     m_bodyScreen = screen;
     if (screen == HUDScreen::locked) {
-        auto* lock = new LockScreenView(m_actions.lock, m_context.tooltip, m_tree);
+        auto* lock = new LockScreenView(m_actions.lock, m_context.tooltip, m_context.strings, m_tree);
         lock->setPerformShortcut(m_context.performShortcut);
         m_body = lock;
         followLock();

@@ -20,9 +20,9 @@ namespace {
 
 TextStyle smallMono(RowLook look) { return look.style(10, TextWeight::regular, true); }
 
-QuietButton* makeCancelButton(QWidget* parent)
+QuietButton* makeCancelButton(const Strings& strings, QWidget* parent)
 {
-    auto* button = new QuietButton(legacyStrings().say("cancelAttachment"), parent);
+    auto* button = new QuietButton(strings.say("cancelAttachment"), parent);
     button->setFont(RowPainting::font(smallMono(RowLook::of(parent))));
     return button;
 }
@@ -88,8 +88,8 @@ void cancelAll(AttachmentActivities& activities, const std::vector<Uuid>& ids)
 
 } // namespace IntakeProgress
 
-IntakeProgressLine::IntakeProgressLine(AttachmentActivities& activities, QWidget* parent)
-    : QWidget(parent), m_activities(activities), m_cancel(makeCancelButton(this))
+IntakeProgressLine::IntakeProgressLine(AttachmentActivities& activities, const Strings& strings, QWidget* parent)
+    : QWidget(parent), m_activities(activities), m_strings(strings), m_cancel(makeCancelButton(m_strings, this))
 {
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         const std::vector<Uuid> ids = m_ids;
@@ -107,7 +107,7 @@ void IntakeProgressLine::refresh()
         m_ids.push_back(activity.id);
     m_label = IntakeProgress::lineLabel(intakes);
     const auto [completed, total] = IntakeProgress::sums(intakes);
-    m_progress = legacyStrings().attachmentProgress(completed, total);
+    m_progress = m_strings.attachmentProgress(completed, total);
     update();
 }
 
@@ -139,8 +139,8 @@ void IntakeProgressLine::paintEvent(QPaintEvent*)
               &Palette::muted);
 }
 
-IntakeProgressList::IntakeProgressList(AttachmentActivities& activities, QWidget* parent)
-    : QWidget(parent), m_activities(activities)
+IntakeProgressList::IntakeProgressList(AttachmentActivities& activities, const Strings& strings, QWidget* parent)
+    : QWidget(parent), m_activities(activities), m_strings(strings)
 {
     connect(&activities, &AttachmentActivities::itemsChanged, this, &IntakeProgressList::refresh);
     refresh();
@@ -156,8 +156,8 @@ void IntakeProgressList::refresh()
         row.cancel->deleteLater();
     m_rows.clear();
     for (const auto& activity : IntakeProgress::intakes(m_activities.items())) {
-        Row row{activity.id, activity.name, legacyStrings().attachmentProgress(activity.completed, activity.total),
-                makeCancelButton(this)};
+        Row row{activity.id, activity.name, m_strings.attachmentProgress(activity.completed, activity.total),
+                makeCancelButton(m_strings, this)};
         connect(row.cancel, &QAbstractButton::clicked, this,
                 [this, id = activity.id] { m_activities.cancel(id); });
         row.cancel->show();
@@ -215,7 +215,7 @@ void IntakeProgressList::paintEvent(QPaintEvent*)
     }
 }
 
-DraftDropOverlay::DraftDropOverlay(QWidget* parent) : QWidget(parent)
+DraftDropOverlay::DraftDropOverlay(const Strings& strings, QWidget* parent) : QWidget(parent), m_strings(strings)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -245,7 +245,7 @@ void DraftDropOverlay::paintEvent(QPaintEvent*)
     // The border's width stays 2 at every scale; its dashes scale.
     RowPainting::paintDashedBorder(painter, panel, radius, 2, look.scaled(5), look.scaled(4),
                                    toQColor(palette.dropZoneBorder));
-    RowText text = RowLook::text(legacyStrings().say("dropOntoDraft"), look.style(13), &Palette::accent, 0, TextElide::none);
+    RowText text = RowLook::text(m_strings.say("dropOntoDraft"), look.style(13), &Palette::accent, 0, TextElide::none);
     const QRectF inner = panel.adjusted(look.scaled(16), look.scaled(16), -look.scaled(16), -look.scaled(16));
     painter.setFont(RowPainting::font(text.style));
     painter.setPen(toQColor(palette.accent));

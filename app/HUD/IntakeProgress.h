@@ -10,6 +10,7 @@
 namespace pelk {
 
 class QuietButton;
+class Strings;
 
 // The file intakes in progress, as the card, edit, capture and drop screens
 // show them: activities with a source, by name (Unicode scalars of the NFC
@@ -33,7 +34,7 @@ void cancelAll(AttachmentActivities& activities, const std::vector<Uuid>& ids);
 class IntakeProgressLine : public QWidget {
     Q_OBJECT
 public:
-    explicit IntakeProgressLine(AttachmentActivities& activities, QWidget* parent = nullptr);
+    IntakeProgressLine(AttachmentActivities& activities, const Strings& strings, QWidget* parent = nullptr);
 
     QString label() const { return m_label; }
     QString progress() const { return m_progress; }
@@ -49,6 +50,7 @@ private:
     void refresh();
 
     AttachmentActivities& m_activities;
+    const Strings& m_strings;
     QuietButton* m_cancel;
     QString m_label;
     QString m_progress;
@@ -60,7 +62,7 @@ private:
 class IntakeProgressList : public QWidget {
     Q_OBJECT
 public:
-    explicit IntakeProgressList(AttachmentActivities& activities, QWidget* parent = nullptr);
+    IntakeProgressList(AttachmentActivities& activities, const Strings& strings, QWidget* parent = nullptr);
 
     std::size_t rowCount() const { return m_rows.size(); }
     QString rowName(std::size_t row) const;
@@ -87,6 +89,7 @@ private:
     double rowHeight() const;
 
     AttachmentActivities& m_activities;
+    const Strings& m_strings;
     std::vector<Row> m_rows;
 };
 
@@ -96,13 +99,16 @@ private:
 class DraftDropOverlay : public QWidget {
     Q_OBJECT
 public:
-    explicit DraftDropOverlay(QWidget* parent = nullptr);
+    explicit DraftDropOverlay(const Strings& strings, QWidget* parent = nullptr);
 
     // The rounded panel, 10 in from the widget's edges.
     QRectF panelRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Strings& m_strings;
 };
 
 } // namespace pelk

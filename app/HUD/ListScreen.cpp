@@ -229,7 +229,7 @@ ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& 
     };
     m_body->setContent(m_rows, [this](PanelBodyLogic::Target target) { return m_rows->rowRect(target); });
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
-    m_footer = new FooterView(m_context.tooltip, this);
+    m_footer = new FooterView(m_context.strings, m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
 
     connect(&state, &HUDState::rowsChanged, this, &ListScreen::rebuild);

@@ -22,24 +22,25 @@ constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 } // namespace
 
-LockScreenView::Model LockScreenView::model(const std::optional<LockFailure>& failure, bool isAuthenticating)
+LockScreenView::Model LockScreenView::model(const Strings& strings, const std::optional<LockFailure>& failure,
+                                            bool isAuthenticating)
 {
     Model result;
     result.isFailure = failure.has_value();
-    result.sentence = failure ? failure->sentence() : legacyStrings().say("lockedBody");
+    result.sentence = failure ? failure->sentence() : strings.say("lockedBody");
     const bool recoverable = failure && failure->kind() == LockFailure::Kind::vault && failure->isRecoverable();
     if (isAuthenticating)
-        result.footer = legacyStrings().lockedAuthenticating();
+        result.footer = strings.lockedAuthenticating();
     else if (recoverable)
-        result.footer = legacyStrings().say("lockedVaultFailureFooter");
+        result.footer = strings.say("lockedVaultFailureFooter");
     else
-        result.footer = legacyStrings().lockedFooter();
+        result.footer = strings.lockedFooter();
     result.click = recoverable ? Click::recover : Click::unlock;
     return result;
 }
 
-LockScreenView::LockScreenView(LockActions& actions, HUDTooltip& tooltip, QWidget* parent)
-    : QWidget(parent), m_actions(actions), m_footer(new FooterView(tooltip, this))
+LockScreenView::LockScreenView(LockActions& actions, HUDTooltip& tooltip, const Strings& strings, QWidget* parent)
+    : QWidget(parent), m_actions(actions), m_strings(strings), m_footer(new FooterView(strings, tooltip, this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setLock(std::nullopt, false);
@@ -47,7 +48,7 @@ LockScreenView::LockScreenView(LockActions& actions, HUDTooltip& tooltip, QWidge
 
 void LockScreenView::setLock(const std::optional<LockFailure>& failure, bool isAuthenticating)
 {
-    m_model = model(failure, isAuthenticating);
+    m_model = model(m_strings, failure, isAuthenticating);
     m_footer->setContent(m_model.footer, QStringLiteral("esc"));
     updateGeometry();
     update();

@@ -12,6 +12,7 @@ namespace pelk {
 class FooterView;
 class HUDTooltip;
 class LockActions;
+class Strings;
 
 // The lock screen: one sentence, the prompt or why the last unlock failed,
 // over a footer of key hints. A click anywhere on the sentence's padded
@@ -29,10 +30,10 @@ public:
         QString footer;
         Click click = Click::unlock;
     };
-    static Model model(const std::optional<LockFailure>& failure, bool isAuthenticating);
+    static Model model(const Strings& strings, const std::optional<LockFailure>& failure, bool isAuthenticating);
 
     // Its footer shows its help in `tooltip`.
-    LockScreenView(LockActions& actions, HUDTooltip& tooltip, QWidget* parent = nullptr);
+    LockScreenView(LockActions& actions, HUDTooltip& tooltip, const Strings& strings, QWidget* parent = nullptr);
 
     void setLock(const std::optional<LockFailure>& failure, bool isAuthenticating);
     void setPerformShortcut(PerformShortcut perform);
@@ -56,6 +57,7 @@ private:
     QFont sentenceFont() const;
 
     LockActions& m_actions;
+    const Strings& m_strings;
     Model m_model;
     FooterView* m_footer;
     bool m_pressed = false;

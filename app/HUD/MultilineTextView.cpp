@@ -16,7 +16,8 @@
 
 namespace pelk {
 
-MultilineTextView::MultilineTextView(MainQueue& queue, QWidget* parent) : PlaceholderTextView(parent), m_queue(queue)
+MultilineTextView::MultilineTextView(MainQueue& queue, const Strings& strings, QWidget* parent)
+    : PlaceholderTextView(strings, parent), m_queue(queue)
 {
     setTopInset(topInset * DesignContext::scaleFor(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

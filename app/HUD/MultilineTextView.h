@@ -17,6 +17,7 @@
 namespace pelk {
 
 class MainQueue;
+class Strings;
 
 // The capture screen's text box: a placeholder text view kept in step with
 // its owner's text. Every edit writes the whole text back, every command it
@@ -43,7 +44,7 @@ public:
     };
 
     // `queue` runs the height reports and focus claims and outlives the view.
-    explicit MultilineTextView(MainQueue& queue, QWidget* parent = nullptr);
+    MultilineTextView(MainQueue& queue, const Strings& strings, QWidget* parent = nullptr);
     ~MultilineTextView() override;
 
     static constexpr double topInset = 2;

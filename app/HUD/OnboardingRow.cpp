@@ -244,7 +244,7 @@ void OnboardingRow::setLoginItemRows(QWidget* rows)
 
 void OnboardingRow::refresh()
 {
-    const OnboardingRowModel model = onboardingRowModel(inputs());
+    const OnboardingRowModel model = onboardingRowModel(m_context.strings, inputs());
     const bool sameButtons = model.skip == m_model.skip && model.leading == m_model.leading &&
                              model.trailing == m_model.trailing && !m_buttons.empty();
     m_model = model;
@@ -300,8 +300,8 @@ OnboardingRow::Layout OnboardingRow::layout(double width) const
     double x = out.label.right() + 8 * s;
     if (m_model.showsProgress) {
         const QFontMetricsF metrics(progressFont(s));
-        const QString text = legacyStrings().say("onboardingProgress", QString::number(m_model.position),
-                                          QString::number(m_model.lessonCount));
+        const QString text = m_context.strings.say("onboardingProgress", QString::number(m_model.position),
+                                                   QString::number(m_model.lessonCount));
         out.progress = QRectF(x, mid - metrics.height() / 2, metrics.horizontalAdvance(text), metrics.height());
         x = out.progress.right() + 8 * s;
         for (int i = 0; i < m_model.lessonCount; ++i) {
@@ -431,8 +431,8 @@ void OnboardingRow::paintEvent(QPaintEvent*)
     if (m_model.showsProgress) {
         painter.setFont(progressFont(s));
         painter.drawText(out.progress, Qt::AlignLeft | Qt::AlignVCenter,
-                         legacyStrings().say("onboardingProgress", QString::number(m_model.position),
-                                      QString::number(m_model.lessonCount)));
+                         m_context.strings.say("onboardingProgress", QString::number(m_model.position),
+                                               QString::number(m_model.lessonCount)));
         painter.setPen(Qt::NoPen);
         for (std::size_t i = 0; i < out.dots.size(); ++i) {
             painter.setBrush(int(i) <= m_model.currentIndex ? toQColor(palette.accent) : faded(palette.muted, 0.2));
@@ -453,7 +453,7 @@ void OnboardingRow::paintEvent(QPaintEvent*)
         painter.setFont(copiedFont(s));
         painter.setPen(toQColor(palette.accent));
         painter.drawText(out.copied.adjusted(side + 4 * s, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         legacyStrings().say("onboardingCopied"));
+                         m_context.strings.say("onboardingCopied"));
     }
     painter.setFont(titleFont(s));
     painter.setPen(toQColor(palette.value));
@@ -468,7 +468,8 @@ void OnboardingRow::paintEvent(QPaintEvent*)
     if (m_model.showsSamplesNote) {
         painter.setFont(noteFont(s));
         painter.setPen(toQColor(palette.muted));
-        painter.drawText(out.note, Qt::AlignLeft | Qt::AlignVCenter, legacyStrings().say("onboardingSamplesRecoverable"));
+        painter.drawText(out.note, Qt::AlignLeft | Qt::AlignVCenter,
+                         m_context.strings.say("onboardingSamplesRecoverable"));
     }
 }
 

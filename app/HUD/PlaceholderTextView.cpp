@@ -16,7 +16,8 @@
 
 namespace pelk {
 
-PlaceholderTextView::PlaceholderTextView(QWidget* parent) : QPlainTextEdit(parent)
+PlaceholderTextView::PlaceholderTextView(const Strings& strings, QWidget* parent)
+    : QPlainTextEdit(parent), m_strings(strings)
 {
     setFrameShape(QFrame::NoFrame);
     setBackgroundVisible(false);
@@ -201,10 +202,10 @@ QMenu* PlaceholderTextView::makeContextMenu()
     if (!isDiverting())
         return createStandardContextMenu();
     auto* menu = new QMenu(this);
-    menu->addAction(legacyStrings().say("menuCut"), this, &PlaceholderTextView::cutText);
-    menu->addAction(legacyStrings().say("menuCopy"), this, &PlaceholderTextView::copyText);
-    menu->addAction(legacyStrings().say("menuPaste"), this, &QPlainTextEdit::paste);
-    menu->addAction(legacyStrings().say("menuSelectAll"), this, [this] {
+    menu->addAction(m_strings.say("menuCut"), this, &PlaceholderTextView::cutText);
+    menu->addAction(m_strings.say("menuCopy"), this, &PlaceholderTextView::copyText);
+    menu->addAction(m_strings.say("menuPaste"), this, &QPlainTextEdit::paste);
+    menu->addAction(m_strings.say("menuSelectAll"), this, [this] {
         QTextCursor cursor = textCursor();
         cursor.select(QTextCursor::Document);
         setTextCursor(cursor);

@@ -11,6 +11,8 @@ class QMenu;
 
 namespace pelk {
 
+class Strings;
+
 // The panel's multi-line text view: a placeholder while it is empty, the
 // owner told when the user focuses it, and, while `onCopy` is set (the
 // diverting mode), no way for selected text to leave it except through that
@@ -21,7 +23,7 @@ class PlaceholderTextView : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    explicit PlaceholderTextView(QWidget* parent = nullptr);
+    explicit PlaceholderTextView(const Strings& strings, QWidget* parent = nullptr);
 
     // A range of the text, in UTF-16 units: start and length.
     using Range = std::pair<int, int>;
@@ -68,6 +70,7 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    const Strings& m_strings;
     QString m_placeholder;
     QFont m_placeholderFont;
     QColor m_placeholderColour;

@@ -44,23 +44,23 @@ double RowLook::valueClearTail(int actionCount) const
     return std::max(0.0, scaled(4 + (actionWidth + actionSpacing) * (actionCount - 1) - fadeWidth));
 }
 
-RowActionModel RowLook::editAction()
+RowActionModel RowLook::editAction(const Strings& strings)
 {
-    return {QStringLiteral("pencil"), QStringLiteral("⌘E"), legacyStrings().say("editCardTooltip"), std::nullopt, true};
+    return {QStringLiteral("pencil"), QStringLiteral("⌘E"), strings.say("editCardTooltip"), std::nullopt, true};
 }
 
-RowActionModel RowLook::trashAction(bool armed)
+RowActionModel RowLook::trashAction(const Strings& strings, bool armed)
 {
     // An armed button is tinted and shows no plate: the next press deletes.
-    return {QStringLiteral("trash"), QStringLiteral("⌘⌫"), legacyStrings().say("accessibilityDelete"),
+    return {QStringLiteral("trash"), QStringLiteral("⌘⌫"), strings.say("accessibilityDelete"),
             armed ? std::optional<PaletteRole>(&Palette::accent) : std::nullopt, !armed};
 }
 
-RowActionModel RowLook::favoriteAction(bool isFavorite, bool selected)
+RowActionModel RowLook::favoriteAction(const Strings& strings, bool isFavorite, bool selected)
 {
     if (!isFavorite)
-        return {QStringLiteral("star"), QStringLiteral("⌘D"), legacyStrings().say("accessibilityFavorite"), std::nullopt, true};
-    return {QStringLiteral("star.fill"), QStringLiteral("⌘D"), legacyStrings().say("accessibilityUnfavorite"),
+        return {QStringLiteral("star"), QStringLiteral("⌘D"), strings.say("accessibilityFavorite"), std::nullopt, true};
+    return {QStringLiteral("star.fill"), QStringLiteral("⌘D"), strings.say("accessibilityUnfavorite"),
             selected ? &Palette::accentOnSelection : &Palette::accent, true};
 }
 

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace pelk {
 
+class Strings;
+
 // A colour of the palette, named by its member, so a row model can say
 // which colour it wants without holding a palette.
 using PaletteRole = Rgba Palette::*;
@@ -122,9 +124,9 @@ public:
     }
 
     // The edit, trash and favourite actions the field and card rows share.
-    static RowActionModel editAction();
-    static RowActionModel trashAction(bool armed);
-    static RowActionModel favoriteAction(bool isFavorite, bool selected);
+    static RowActionModel editAction(const Strings& strings);
+    static RowActionModel trashAction(const Strings& strings, bool armed);
+    static RowActionModel favoriteAction(const Strings& strings, bool isFavorite, bool selected);
 
     // The caller chooses the colour the hint is drawn in.
     KeyHintModel keyHint(const QString& text, PaletteRole color) const;

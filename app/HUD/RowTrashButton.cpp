@@ -13,8 +13,8 @@
 
 namespace pelk {
 
-RowTrashButton::RowTrashButton(std::function<void()> action, QWidget* parent)
-    : HoverRow(parent), m_action(std::move(action))
+RowTrashButton::RowTrashButton(const Strings& strings, std::function<void()> action, QWidget* parent)
+    : HoverRow(parent), m_strings(strings), m_action(std::move(action))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(model().label);

@@ -13,10 +13,10 @@ namespace pelk {
 class RowTrashButton : public HoverRow {
     Q_OBJECT
 public:
-    RowTrashButton(std::function<void()> action, QWidget* parent = nullptr);
+    RowTrashButton(const Strings& strings, std::function<void()> action, QWidget* parent = nullptr);
 
     void setState(bool isSelected, bool isArmed);
-    RowTrashButtonModel model() const { return RowTrashButtonModel::make(m_selected, m_armed); }
+    RowTrashButtonModel model() const { return RowTrashButtonModel::make(m_strings, m_selected, m_armed); }
     QSize sizeHint() const override;
 
 protected:
@@ -24,6 +24,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    const Strings& m_strings;
     std::function<void()> m_action;
     bool m_selected = false;
     bool m_armed = false;

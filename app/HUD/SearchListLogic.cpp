@@ -51,13 +51,14 @@ Shape shape(RowLook look, const HUDRowList& rows, const std::vector<Range>& mova
 
 const char* emptyTextKey(bool holdsNothing) { return holdsNothing ? "nothingKeptYet" : "noMatches"; }
 
-std::optional<QString> cardLine(bool isScratch, const QString& query, const std::optional<QString>& cardTitle)
+std::optional<QString> cardLine(const Strings& strings, bool isScratch, const QString& query,
+                                const std::optional<QString>& cardTitle)
 {
     if (!isScratch)
         return cardTitle;
     if (RowLook::trimSpaces(query).isEmpty())
         return std::nullopt;
-    return legacyStrings().say("scratchTitle");
+    return strings.say("scratchTitle");
 }
 
 } // namespace pelk::SearchListLogic

@@ -11,6 +11,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // How the search list cuts its rows: the links pinned below the scrolling
 // part, the movable sections built eagerly, the rest lazily when long.
 namespace SearchListLogic {
@@ -49,7 +51,8 @@ const char* emptyTextKey(bool holdsNothing);
 
 // The small line under a field or file naming its card: the scratch card
 // is named only while a query is typed; a card that is gone names none.
-std::optional<QString> cardLine(bool isScratch, const QString& query, const std::optional<QString>& cardTitle);
+std::optional<QString> cardLine(const Strings& strings, bool isScratch, const QString& query,
+                                const std::optional<QString>& cardTitle);
 
 } // namespace SearchListLogic
 

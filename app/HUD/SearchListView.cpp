@@ -158,7 +158,8 @@ public:
                 };
             callbacks.onPopOut = then(&ListActions::popOutSelection);
             callbacks.onCopySelection = [this, value = field->field](const QString& text, bool fromValue) {
-                copySelectedText(m_actions, m_panel, text, fromValue ? &value : nullptr, m_context.onboarding);
+                copySelectedText(m_context.strings, m_actions, m_panel, text, fromValue ? &value : nullptr,
+                                 m_context.onboarding);
             };
             callbacks.onSelect = select;
             callbacks.onActivate = then(&ListActions::activateSelection);
@@ -177,7 +178,7 @@ public:
             in.isLifted = m_lifted == std::optional(index);
             CardRowView::Callbacks callbacks;
             callbacks.onCopySelection = [this](const QString& text) {
-                copySelectedText(m_actions, m_panel, text, nullptr, m_context.onboarding);
+                copySelectedText(m_context.strings, m_actions, m_panel, text, nullptr, m_context.onboarding);
             };
             callbacks.onSelect = select;
             callbacks.onActivate = then(&ListActions::openSelectedCard);
@@ -212,14 +213,14 @@ public:
             fileView.setActions(select, then(&ListActions::activateSelection));
         } else if (const auto* trash = std::get_if<HUDRow::TrashLink>(&row.value)) {
             auto& link = static_cast<LinkRowView&>(view);
-            link.setLink(QStringLiteral("trash"), legacyStrings().say("trash"),
-                         legacyStrings().say("deletedCards", Strings::Count{trash->count}), selected,
+            link.setLink(QStringLiteral("trash"), m_context.strings.say("trash"),
+                         m_context.strings.say("deletedCards", Strings::Count{trash->count}), selected,
                          SearchListLogic::isFirstLink(m_state.rows(), index));
             link.setActions(select, [this] { m_panel.showTrash(); });
         } else if (const auto* all = std::get_if<HUDRow::AllCardsLink>(&row.value)) {
             auto& link = static_cast<LinkRowView&>(view);
-            link.setLink(QStringLiteral("rectangle.stack"), legacyStrings().say("allCards"),
-                         legacyStrings().say("cards", Strings::Count{all->count}), selected,
+            link.setLink(QStringLiteral("rectangle.stack"), m_context.strings.say("allCards"),
+                         m_context.strings.say("cards", Strings::Count{all->count}), selected,
                          SearchListLogic::isFirstLink(m_state.rows(), index));
             link.setActions(select, [this] { m_panel.showAllCards(std::nullopt, std::nullopt); });
         }
@@ -260,13 +261,13 @@ private:
         case ViewKind::header:
             return new SectionHeaderView(parent);
         case ViewKind::field:
-            return new FieldRowView(m_context.selectionGroup, parent);
+            return new FieldRowView(m_context.strings, m_context.selectionGroup, parent);
         case ViewKind::card:
-            return new CardRowView(m_context.selectionGroup, parent);
+            return new CardRowView(m_context.strings, m_context.selectionGroup, parent);
         case ViewKind::attachment:
             return new AttachmentRowView(AttachmentRowView::environmentOf(m_context), parent);
         case ViewKind::externalFile:
-            return new ExternalFileRowView(parent);
+            return new ExternalFileRowView(m_context.strings, parent);
         case ViewKind::link:
             return new LinkRowView(parent);
         case ViewKind::none:
@@ -283,7 +284,7 @@ private:
         std::optional<QString> title;
         if (const SharedCard card = m_context.store.card(cardID))
             title = QString::fromStdString(card->title);
-        return SearchListLogic::cardLine(cardID == StashCard::scratchID(), m_state.query(), title);
+        return SearchListLogic::cardLine(m_context.strings, cardID == StashCard::scratchID(), m_state.query(), title);
     }
 
     HUDState& m_state;
@@ -530,7 +531,7 @@ private:
     QString emptyText() const
     {
         const bool holdsNothing = m_context.store.holdsNothing();
-        return legacyStrings().say(SearchListLogic::emptyTextKey(holdsNothing));
+        return m_context.strings.say(SearchListLogic::emptyTextKey(holdsNothing));
     }
 
     double emptyHeight() const
@@ -668,7 +669,7 @@ SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActio
     m_body->setContent(m_rows, [this](PanelBodyLogic::Target target) { return m_rows->rowRect(target); });
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_rows->build(); });
     m_pinned = new SearchListPinned(state, *m_maker, this);
-    m_footer = new FooterView(m_context.tooltip, this);
+    m_footer = new FooterView(m_context.strings, m_context.tooltip, this);
     m_footer->setPerformShortcut(m_context.performShortcut);
 
     connect(&state, &HUDState::rowsChanged, this, &SearchListView::rowsChanged);
@@ -840,7 +841,7 @@ QString SearchListView::footerLeading() const
     inputs.selectedIndex = m_state.selectedIndex();
     if (const auto favorites = m_actions.favoriteRows())
         inputs.favorites = std::make_pair(favorites->lower, favorites->upper);
-    return SearchFooter::footerLeading(m_state.query(), SearchFooter::footerHints(inputs));
+    return SearchFooter::footerLeading(m_state.query(), SearchFooter::footerHints(m_context.strings, inputs));
 }
 
 void SearchListView::refreshFooter()

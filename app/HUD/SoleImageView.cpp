@@ -43,9 +43,10 @@ protected:
 // symbol, `accent` while armed; one click discards.
 class SoleImageTrash : public QWidget {
 public:
-    SoleImageTrash(std::function<void()> action, QWidget* parent) : QWidget(parent), m_action(std::move(action))
+    SoleImageTrash(const Strings& strings, std::function<void()> action, QWidget* parent)
+        : QWidget(parent), m_action(std::move(action))
     {
-        setAccessibleName(legacyStrings().say("accessibilityDelete"));
+        setAccessibleName(strings.say("accessibilityDelete"));
         setCursor(Qt::ArrowCursor);
     }
 
@@ -98,10 +99,13 @@ SoleImageView::SoleImageView(Environment environment, HUDTooltip& tooltip, QWidg
     if (m_environment.dragging == AttachmentRowView::Dragging::out)
         m_dragOut = new DragOutOverlay(m_environment.dragOut, this);
     m_status = new AttachmentOperationStatus(this);
-    auto* trash = new SoleImageTrash([this] {
-        if (const auto discard = m_callbacks.onDiscard)
-            discard();
-    }, this);
+    auto* trash = new SoleImageTrash(
+        m_environment.strings,
+        [this] {
+            if (const auto discard = m_callbacks.onDiscard)
+                discard();
+        },
+        this);
     m_trash = trash;
     HUDHelp::attach(m_trash, QStringLiteral("⌘⌫"), tooltip);
     connect(&m_environment.activities, &AttachmentActivities::itemsChanged, this, &SoleImageView::refresh);
@@ -150,7 +154,7 @@ QString SoleImageView::missingLine() const
     if (!m_inputs.isMissing)
         return QString();
     const bool syncing = m_environment.syncIsOn && m_environment.syncIsOn();
-    return legacyStrings().say(syncing ? "fileArriving" : "fileMissing");
+    return m_environment.strings.say(syncing ? "fileArriving" : "fileMissing");
 }
 
 bool SoleImageView::takesPointer() const
@@ -198,11 +202,12 @@ void SoleImageView::refresh()
         failure = found->second;
     AttachmentActivities& activities = m_environment.activities;
     const std::optional<Uuid> running = activity ? std::optional<Uuid>(activity->id) : std::nullopt;
-    m_status->setStatus(AttachmentOperationStatusModel::make(look, activity, failure, &Palette::footerHint),
-                        [&activities, running] {
-                            if (running)
-                                activities.cancel(*running);
-                        });
+    m_status->setStatus(
+        AttachmentOperationStatusModel::make(m_environment.strings, look, activity, failure, &Palette::footerHint),
+        [&activities, running] {
+            if (running)
+                activities.cancel(*running);
+        });
     if (m_dragOut) {
         DragOutOverlay::Config config;
         config.attachment = m_inputs.image;

@@ -8,10 +8,12 @@
 
 namespace pelk {
 
-QString TemplateRowView::detail(const CardTemplate& cardTemplate)
+TemplateRowView::TemplateRowView(const Strings& strings, QWidget* parent) : ListTextRow(parent), m_strings(strings) {}
+
+QString TemplateRowView::detail(const Strings& strings, const CardTemplate& cardTemplate)
 {
     if (cardTemplate.fields.empty())
-        return legacyStrings().say("templateBlankDetail");
+        return strings.say("templateBlankDetail");
     QStringList names;
     for (const TemplateField& field : cardTemplate.fields)
         names.push_back(field.name);
@@ -24,7 +26,7 @@ void TemplateRowView::setTemplate(const CardTemplate& cardTemplate, bool isSelec
     const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
     Texts texts;
     texts.title = RowLook::text(cardTemplate.title, look.style(11.5), muted, 0, TextElide::none);
-    texts.detail = RowLook::text(detail(cardTemplate), look.style(12), muted);
+    texts.detail = RowLook::text(detail(m_strings, cardTemplate), look.style(12), muted);
     texts.trailing = RowLook::text(QStringLiteral("\u203A"), look.style(16, TextWeight::regular, true),
                                    isSelected ? &Palette::hintOnSelection : &Palette::copyGlyph);
     setTexts(std::move(texts), isSelected);
@@ -49,7 +51,7 @@ QWidget* TemplatesScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Template>())
         return nullptr;
-    return new TemplateRowView(parent);
+    return new TemplateRowView(m_context.strings, parent);
 }
 
 void TemplatesScreenView::fillRow(QWidget& view, std::size_t index)
@@ -69,6 +71,6 @@ void TemplatesScreenView::fillRow(QWidget& view, std::size_t index)
         {});
 }
 
-QString TemplatesScreenView::footerLeading() const { return legacyStrings().say("templatesFooter"); }
+QString TemplatesScreenView::footerLeading() const { return m_context.strings.say("templatesFooter"); }
 
 } // namespace pelk

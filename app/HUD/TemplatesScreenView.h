@@ -15,13 +15,16 @@ class HUDScreenFactory;
 class TemplateRowView : public ListTextRow {
     Q_OBJECT
 public:
-    using ListTextRow::ListTextRow;
+    explicit TemplateRowView(const Strings& strings, QWidget* parent = nullptr);
 
     // The field names joined by " · ", or "templateBlankDetail" for a
     // template without fields.
-    static QString detail(const CardTemplate& cardTemplate);
+    static QString detail(const Strings& strings, const CardTemplate& cardTemplate);
 
     void setTemplate(const CardTemplate& cardTemplate, bool isSelected);
+
+private:
+    const Strings& m_strings;
 };
 
 // The templates to start a new card from, one row each, over the footer

@@ -8,9 +8,11 @@
 
 namespace pelk {
 
-QString TrashRowView::status(bool isArmed, const QString& phrase)
+TrashRowView::TrashRowView(const Strings& strings, QWidget* parent) : ListTextRow(parent), m_strings(strings) {}
+
+QString TrashRowView::status(const Strings& strings, bool isArmed, const QString& phrase)
 {
-    return isArmed ? legacyStrings().say("armedToPurge") : legacyStrings().say("deletedAgo", phrase);
+    return isArmed ? strings.say("armedToPurge") : strings.say("deletedAgo", phrase);
 }
 
 void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isArmed, std::function<QString()> phrase)
@@ -21,7 +23,7 @@ void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isAr
     const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
     Texts texts;
     texts.title = RowLook::text(QString::fromStdString(entry.card.title), look.style(11.5), muted, 0, TextElide::none);
-    texts.detail = RowLook::text(countsText(legacyStrings(), entry.card), look.style(12), muted);
+    texts.detail = RowLook::text(countsText(m_strings, entry.card), look.style(12), muted);
     const PaletteRole statusColor = isArmed      ? &Palette::accent
                                     : isSelected ? &Palette::onSelectionMuted
                                                  : &Palette::footerHint;
@@ -33,7 +35,7 @@ void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isAr
 
 void TrashRowView::setStatus()
 {
-    setTrailingText(status(m_armed, m_armed || !m_phrase ? QString() : m_phrase()));
+    setTrailingText(status(m_strings, m_armed, m_armed || !m_phrase ? QString() : m_phrase()));
 }
 
 void TrashRowView::paintEvent(QPaintEvent* event)
@@ -67,7 +69,7 @@ QWidget* TrashScreenView::makeRow(std::size_t index, QWidget* parent)
 {
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Trashed>())
         return nullptr;
-    return new TrashRowView(parent);
+    return new TrashRowView(m_context.strings, parent);
 }
 
 void TrashScreenView::fillRow(QWidget& view, std::size_t index)
@@ -80,7 +82,7 @@ void TrashScreenView::fillRow(QWidget& view, std::size_t index)
     const TrashedCard& entry = *row->trashed;
     const bool armed = m_state.purgeArmed() == entry.id();
     auto phrase = [this, deletedAt = entry.deletedAt] {
-        return m_dates.forLanguage(legacyStrings().language()).phrase(deletedAt, m_clock.now());
+        return m_dates.forLanguage(m_context.strings.language()).phrase(deletedAt, m_clock.now());
     };
     auto& rowView = static_cast<TrashRowView&>(view);
     rowView.setEntry(entry, i == m_state.selectedIndex(), armed, std::move(phrase));
@@ -91,6 +93,6 @@ void TrashScreenView::fillRow(QWidget& view, std::size_t index)
                        });
 }
 
-QString TrashScreenView::footerLeading() const { return legacyStrings().say("trashFooter"); }
+QString TrashScreenView::footerLeading() const { return m_context.strings.say("trashFooter"); }
 
 } // namespace pelk

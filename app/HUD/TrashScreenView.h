@@ -16,10 +16,10 @@ class HUDScreenFactory;
 class TrashRowView : public ListTextRow {
     Q_OBJECT
 public:
-    using ListTextRow::ListTextRow;
+    explicit TrashRowView(const Strings& strings, QWidget* parent = nullptr);
 
     // "armedToPurge" when armed, else "deletedAgo" with the phrase.
-    static QString status(bool isArmed, const QString& phrase);
+    static QString status(const Strings& strings, bool isArmed, const QString& phrase);
 
     // `phrase` says when the card was deleted; it is asked each time the
     // row is drawn.
@@ -31,6 +31,7 @@ protected:
 private:
     void setStatus();
 
+    const Strings& m_strings;
     bool m_armed = false;
     std::function<QString()> m_phrase;
 };

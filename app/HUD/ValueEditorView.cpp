@@ -10,8 +10,8 @@
 
 namespace pelk {
 
-ValueEditorView::ValueEditorView(MainQueue& queue, QWidget* parent)
-    : PlaceholderTextView(parent), m_focus(queue, *this)
+ValueEditorView::ValueEditorView(MainQueue& queue, const Strings& strings, QWidget* parent)
+    : PlaceholderTextView(strings, parent), m_focus(queue, *this)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

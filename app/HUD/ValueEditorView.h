@@ -20,7 +20,7 @@ class ValueEditorView : public PlaceholderTextView {
 
 public:
     // `queue` runs the deferred focus requests and outlives the editor.
-    explicit ValueEditorView(MainQueue& queue, QWidget* parent = nullptr);
+    ValueEditorView(MainQueue& queue, const Strings& strings, QWidget* parent = nullptr);
     ~ValueEditorView() override;
 
     // The height `text` takes at `width` in `font`, laid out as the editor

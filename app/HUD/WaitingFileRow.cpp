@@ -25,9 +25,9 @@ RowText removeText(RowLook look) { return RowPainting::removeGlyph(look); }
 
 } // namespace
 
-WaitingFileRow::WaitingFileRow(RowLook look, const PendingAttachment& pending, std::function<void()> onRemove,
-                               std::optional<Thumbnails> thumbnails, QWidget* parent)
-    : QWidget(parent), m_look(look), m_pending(pending), m_onRemove(std::move(onRemove))
+WaitingFileRow::WaitingFileRow(const Strings& strings, RowLook look, const PendingAttachment& pending,
+                               std::function<void()> onRemove, std::optional<Thumbnails> thumbnails, QWidget* parent)
+    : QWidget(parent), m_strings(strings), m_look(look), m_pending(pending), m_onRemove(std::move(onRemove))
 {
     setMouseTracking(true);
     setAccessibleName(QString::fromStdString(pending.fileName));
@@ -45,7 +45,7 @@ WaitingFileRow::WaitingFileRow(RowLook look, const PendingAttachment& pending, s
 
 QString WaitingFileRow::detail() const
 {
-    return legacyStrings().say("fileWaitsForSave", QString::fromStdString(m_pending.metaLabel()));
+    return m_strings.say("fileWaitsForSave", QString::fromStdString(m_pending.metaLabel()));
 }
 
 QSize WaitingFileRow::sizeHint() const

@@ -33,8 +33,8 @@ public:
     };
 
     // `thumbnails` none: the row shows no thumbnail.
-    WaitingFileRow(RowLook look, const PendingAttachment& pending, std::function<void()> onRemove,
-                   std::optional<Thumbnails> thumbnails, QWidget* parent = nullptr);
+    WaitingFileRow(const Strings& strings, RowLook look, const PendingAttachment& pending,
+                   std::function<void()> onRemove, std::optional<Thumbnails> thumbnails, QWidget* parent = nullptr);
 
     // The ✕ with its 6-point padding: where a click removes the file.
     QRectF removeRect() const;
@@ -50,6 +50,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    const Strings& m_strings;
     RowLook m_look;
     PendingAttachment m_pending;
     std::function<void()> m_onRemove;

@@ -240,7 +240,7 @@ FieldType CaptureParser::type(std::string_view name, std::string_view value)
     return FieldType::text;
 }
 
-CaptureParser::Parsed CaptureParser::parse(std::string_view text, bool takingTitle)
+CaptureParser::Parsed CaptureParser::parse(const Strings& strings, std::string_view text, bool takingTitle)
 {
     Parsed parsed;
     std::vector<Split> splits;
@@ -295,23 +295,23 @@ CaptureParser::Parsed CaptureParser::parse(std::string_view text, bool takingTit
         }
         const char* key = parsed.fields.empty() ? "captureText" : "captureNote";
         parsed.fields.push_back({.id = ids.back(),
-                                 .name = legacyStrings().say(key).toStdString(),
+                                 .name = strings.say(key).toStdString(),
                                  .value = std::move(note),
                                  .type = FieldType::multilineText});
     }
     return parsed;
 }
 
-StashCard CaptureParser::card(std::string_view text, const Clock& clock)
+StashCard CaptureParser::card(const Strings& strings, std::string_view text, const Clock& clock)
 {
-    Parsed parsed = parse(text, true);
+    Parsed parsed = parse(strings, text, true);
     StashCard made;
     if (parsed.title)
         made.title = std::move(*parsed.title);
     else if (!parsed.fields.empty())
         made.title = parsed.fields.front().name;
     else
-        made.title = legacyStrings().say("captureUntitled").toStdString();
+        made.title = strings.say("captureUntitled").toStdString();
     made.fields = std::move(parsed.fields);
     made.createdAt = clock.now();
     return made;

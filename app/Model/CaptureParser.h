@@ -12,6 +12,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // Free text read into card fields by fixed rules, with no language model:
 // a line of a name, a separator and a value becomes a typed field, the
 // first other line can become the title, and the rest gather in one note.
@@ -27,10 +29,10 @@ public:
 
     // A new card from the text: titled by its first line that does not split,
     // else by its first field's name, else "captureUntitled". Created at the
-    // time of `clock`.
-    static StashCard card(std::string_view text, const Clock& clock);
+    // time of `clock`; the names it gives are in the language of `strings`.
+    static StashCard card(const Strings& strings, std::string_view text, const Clock& clock);
     // The title (only when `takingTitle`) and the fields of the text.
-    static Parsed parse(std::string_view text, bool takingTitle);
+    static Parsed parse(const Strings& strings, std::string_view text, bool takingTitle);
     // The type of a value by its look (and, for telephone numbers, its
     // name): the first kind in `fieldTypeTraits` whose look it has, else
     // `text`.

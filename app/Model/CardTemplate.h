@@ -9,6 +9,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // One field of a card begun from a template: its name (localised), its kind
 // and whether it starts out sensitive.
 struct TemplateField {
@@ -27,8 +29,8 @@ struct CardTemplate {
     friend bool operator==(const CardTemplate&, const CardTemplate&) = default;
 
     // The seven templates in their fixed order, built anew at every call so
-    // that texts follow the language in force.
-    static std::vector<CardTemplate> all();
+    // that texts follow the language `strings` speaks now.
+    static std::vector<CardTemplate> all(const Strings& strings);
 };
 
 } // namespace pelk

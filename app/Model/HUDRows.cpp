@@ -233,7 +233,7 @@ QString trimmedQuery(const QString& query)
     return query.mid(start, end - start);
 }
 
-HUDRowList rowsFor(const QString& query, const RowSources& sources)
+HUDRowList rowsFor(const Strings& strings, const QString& query, const RowSources& sources)
 {
     const QString trimmed = trimmedQuery(query);
     if (trimmed.isEmpty())
@@ -243,8 +243,7 @@ HUDRowList rowsFor(const QString& query, const RowSources& sources)
                                                       sources.searchIndex(), sources.usage, sources.clock,
                                                       sources.usageVersion);
     return HUDRowList::searchSections(
-        std::move(results),
-        {legacyStrings().say("sectionFields"), legacyStrings().say("sectionFiles"), legacyStrings().say("sectionCards")});
+        std::move(results), {strings.say("sectionFields"), strings.say("sectionFiles"), strings.say("sectionCards")});
 }
 
 DefaultEntries defaultEntries(const RowSources& sources)

@@ -19,6 +19,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // When each card was last opened, by card id.
 using OpenedMap = std::unordered_map<Uuid, Date>;
 // The favourite position of each favourite card or field, by its id.
@@ -61,8 +63,9 @@ struct RowSources {
 QString trimmedQuery(const QString& query);
 
 // The search results for a query as sections of fields, files and cards;
-// the default list without files when the query is blank.
-HUDRowList rowsFor(const QString& query, const RowSources& sources);
+// the default list without files when the query is blank. The headers are
+// in the language of `strings`.
+HUDRowList rowsFor(const Strings& strings, const QString& query, const RowSources& sources);
 
 // The default list: favourites, the scratch card's rows, the recent
 // entries, the given files, and the links to all cards and to the trash.

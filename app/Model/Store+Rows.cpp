@@ -1,5 +1,6 @@
 // The panel's lists over the store's state; the builders themselves live in
 // HUDRows, which take everything they read as explicit inputs.
+#include "app/Design/Strings.h"
 #include "app/Model/HUDRows.h"
 #include "app/Model/Store.h"
 
@@ -35,7 +36,7 @@ const DefaultEntries& Store::defaultEntries() const
     return m_defaultEntries->made;
 }
 
-HUDRowList Store::rows(const QString& query) const { return rowsFor(query, rowSources()); }
+HUDRowList Store::rows(const QString& query) const { return rowsFor(legacyStrings(), query, rowSources()); }
 
 HUDRows Store::defaultRows(const std::vector<RecentFile>& externalFiles) const
 {

@@ -87,7 +87,7 @@ PopOutRootView::PopOutRootView(ScratchpadPanel& panel, PopOutModel& model, Float
     , m_fieldLine(new FieldNameLine(this))
     , m_divider(new PopOutDivider(this))
     , m_valueGap(new QWidget(this))
-    , m_footer(new FooterView(this))
+    , m_footer(new FooterView(legacyStrings(), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

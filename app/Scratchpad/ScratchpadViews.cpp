@@ -275,7 +275,7 @@ ScratchpadRootView::ScratchpadRootView(ScratchpadPanel& panel, ScratchpadModel& 
     , m_editor(editor)
     , m_band(new FloatingBand(panel, this))
     , m_note(nullptr)
-    , m_footer(new FooterView(this))
+    , m_footer(new FooterView(legacyStrings(), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

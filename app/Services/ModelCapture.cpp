@@ -72,7 +72,7 @@ StashCard card(const GeneratedCard& generated, std::string_view note, const Cloc
                           .isSensitive = field.isSensitive});
     }
     if (fields.empty())
-        return CaptureParser::card(note, clock);
+        return CaptureParser::card(legacyStrings(), note, clock);
 
     StashCard made;
     made.title = std::string(Unicode::trimmingSpaces(generated.title));

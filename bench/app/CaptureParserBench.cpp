@@ -1,5 +1,7 @@
 #include "app/Model/CaptureParser.h"
 
+#include "app/Design/Strings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -50,8 +52,9 @@ void BM_CaptureCard(benchmark::State& state)
 {
     const std::string text = input(int(state.range(0)), std::size_t(state.range(1)) * mebibyte);
     SystemClock clock;
+    const Strings strings{AppLanguage::english};
     for (auto _ : state) {
-        StashCard card = CaptureParser::card(text, clock);
+        StashCard card = CaptureParser::card(strings, text, clock);
         benchmark::DoNotOptimize(card);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));

@@ -2,6 +2,7 @@
 // at most in 50 ms, and a selection move or a drag frame within a 120 Hz
 // frame (8.3 ms); the trash of 1,000 cards and a card of 200 fields redrawn
 // after a selection move within a frame as well.
+#include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/AllCardsScreenView.h"
 #include "app/HUD/CardScreenView.h"
@@ -61,7 +62,8 @@ struct Panel {
     test::ManualMainQueue queue;
     HUDState hud;
     test::RecordingHUDActions actions;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     HUDContext context = services.context();
     QWidget root;
     QImage image;

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/DropScreenView.h"
 #include "app/HUD/Roles/HUDController.h"
@@ -55,7 +56,7 @@ struct Drop {
         check(drawer.repository->markSeeded());
         check(store.load(drawer.repository, drawer.attachments()));
         controller = std::make_unique<HUDController>(store, *desktop.lock, desktop.noLessons,
-                                                     desktop.environment(queue, SystemClock::shared()));
+                                                     desktop.environment(strings, queue, SystemClock::shared()));
         QCoreApplication::processEvents();
     }
 
@@ -63,6 +64,7 @@ struct Drop {
     Store store{SystemClock::shared()};
     QObject context;
     QtMainQueue queue{&context};
+    Strings strings{AppLanguage::english};
     test::ControllerDesktop desktop{queue};
     std::unique_ptr<HUDController> controller;
 };
@@ -115,7 +117,7 @@ void BM_DropScreenFilterKeystrokeAt10000Cards(benchmark::State& state)
     drop.controller->drops().receiveDrop(QStringLiteral("a note"));
     drop.controller->state().setScreen(HUDScreen::drop);
     (void)drop.controller->drops().dropChoices();
-    test::ViewServices services(drop.queue);
+    test::ViewServices services(drop.queue, drop.strings);
     const HUDContext context = services.context({.store = &drop.store});
     QWidget root;
     DesignContext::attach(&root);

@@ -2,6 +2,7 @@
 // 100-field draft, and one in a 1 MiB capture, each with the screen's own
 // work (binding, rows, height report, footer) and a paint, within a 120 Hz
 // frame (8.3 ms).
+#include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/CaptureScreenView.h"
 #include "app/HUD/EditScreenView.h"
@@ -54,7 +55,8 @@ struct Panel {
     test::ManualMainQueue queue;
     HUDState hud;
     test::RecordingHUDActions actions;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     HUDContext context = services.context();
     QWidget root;
     QImage image;

@@ -1,5 +1,6 @@
 // Every keystroke repaints the band, the footer and the frame: their costs at
 // the largest interface size.
+#include "app/Design/Strings.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/KeyHint.h"
@@ -28,7 +29,8 @@ void BM_RootViewPaintWithoutBody(benchmark::State& state)
     hud.setPanelRevealed(true);
     test::RecordingHUDActions actions;
     HUDScreenFactory factory; // no screens: an empty body
-    test::ViewServices services(queue);
+    const Strings strings{AppLanguage::english};
+    test::ViewServices services(queue, strings);
     const HUDContext context = services.context();
     HUDRootView view(hud, actions, factory, context);
     view.resize(int(std::ceil(572 * 1.3)) + 200, 400);

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/HUD/Roles/HUDController.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
@@ -56,8 +57,8 @@ struct HUD {
         desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
         session.unlocked = true;
         lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
-        controller = std::make_unique<HUDController>(store, *lock, noLessons,
-                                                     desktop.environment(queue, SystemClock::shared(), preferences));
+        controller = std::make_unique<HUDController>(
+            store, *lock, noLessons, desktop.environment(strings, queue, SystemClock::shared(), preferences));
         queue.runUntilIdle();
         controller->showSearch(false);
         queue.runUntilIdle();
@@ -72,6 +73,7 @@ struct HUD {
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;
+    Strings strings{AppLanguage::english};
     test::PanelDesktop desktop;
     test::NoLessons noLessons{preferences};
     std::unique_ptr<HUDController> controller;

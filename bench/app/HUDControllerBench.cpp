@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDPanelWindow.h"
 #include "app/HUD/HUDRootView.h"
@@ -77,8 +78,8 @@ struct HUD {
         window = std::make_unique<HUDPanelWindow>(*panel, appearance);
         controller = std::make_unique<HUDController>(
             store, *lock, noLessons,
-            desktop.environment(queue, SystemClock::shared(), preferences, nullptr, {.window = window.get()}));
-        services = std::make_unique<test::ViewServices>(queue);
+            desktop.environment(strings, queue, SystemClock::shared(), preferences, nullptr, {.window = window.get()}));
+        services = std::make_unique<test::ViewServices>(queue, strings);
         root = new HUDRootView(controller->state(), controller->actions(), factory,
                                services->context({.store = &store, .preferences = &preferences}));
         panel->setContent(root);
@@ -113,6 +114,7 @@ struct HUD {
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;
+    Strings strings{AppLanguage::english};
     test::PanelDesktop desktop;
     RecordingWindowShape shape;
     FixedAppearance appearance;

@@ -37,10 +37,11 @@ BENCHMARK(BM_SearchAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Report
 void BM_RowsFor(benchmark::State& state)
 {
     const Drawer& d = drawer();
+    const Strings strings{AppLanguage::english};
     const RowSources sources = sourcesOf(d);
     std::size_t i = 0, rows = 0;
     for (auto _ : state) {
-        HUDRowList list = rowsFor(queries[i++ % std::size(queries)], sources);
+        HUDRowList list = rowsFor(strings, queries[i++ % std::size(queries)], sources);
         rows += list.size();
         benchmark::DoNotOptimize(list);
     }
@@ -52,7 +53,8 @@ BENCHMARK(BM_RowsFor)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggr
 void BM_ScreenOfRows(benchmark::State& state)
 {
     const Drawer& d = drawer();
-    const HUDRowList list = rowsFor(QStringLiteral("a"), sourcesOf(d));
+    const Strings strings{AppLanguage::english};
+    const HUDRowList list = rowsFor(strings, QStringLiteral("a"), sourcesOf(d));
     const std::size_t from = list.size() / 2;
     for (auto _ : state) {
         for (std::size_t i = from; i < from + 30; ++i) {
@@ -69,7 +71,8 @@ BENCHMARK(BM_ScreenOfRows)->Unit(benchmark::kMicrosecond);
 void BM_IndexOf(benchmark::State& state)
 {
     const Drawer& d = drawer();
-    const HUDRowList list = rowsFor(QStringLiteral("a"), sourcesOf(d));
+    const Strings strings{AppLanguage::english};
+    const HUDRowList list = rowsFor(strings, QStringLiteral("a"), sourcesOf(d));
     QString id;
     switch (state.range(0)) {
     case 0: {

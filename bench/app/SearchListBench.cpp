@@ -3,6 +3,7 @@
 // and paints what shows, all within one frame at 120 Hz (8.3 ms); the list's
 // share (update, layout, paint) at most 4 ms. A long result scrolled three
 // rows a frame must lay out and paint within 4 ms at the 95th percentile.
+#include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/SearchListView.h"
@@ -95,7 +96,8 @@ struct Screen {
     test::ManualMainQueue queue;
     HUDState hud;
     test::RecordingHUDActions actions;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     HUDContext context = services.context();
     QWidget root;
     SearchListView* list = nullptr;
@@ -121,7 +123,7 @@ void BM_TypeIntoSearchList(benchmark::State& state)
         timer.start();
         const double cpuStart = threadMilliseconds();
         screen.hud.setQuery(typed[k]);
-        auto list = std::make_shared<const HUDRowList>(rowsFor(typed[k], sources));
+        auto list = std::make_shared<const HUDRowList>(rowsFor(screen.strings, typed[k], sources));
         const double made = millisecondsSince(timer);
         screen.hud.setRows(list);
         screen.hud.normalizeSelection(+1);

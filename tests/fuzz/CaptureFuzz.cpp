@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Model/CaptureParser.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text = fuzz::asText(data, size);
     static const test::ManualClock clock;
-    const StashCard card = CaptureParser::card(text, clock);
+    static const Strings strings{AppLanguage::english};
+    const StashCard card = CaptureParser::card(strings, text, clock);
     if (card.title.empty() || holdsBreak(card.title))
         std::abort();
     for (const StashField& field : card.fields) {
@@ -40,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (CaptureParser::type(field.name, field.value) != field.type)
             std::abort();
     }
-    (void)CaptureParser::parse(text, false);
+    (void)CaptureParser::parse(strings, text, false);
     return 0;
 }

@@ -84,7 +84,7 @@ std::vector<int> DropController::dropChoices() const
 {
     const auto& drop = m_state.pendingDrop();
     const QString query = drop ? trimmedQuery(drop->cardQuery) : QString();
-    return dropChoiceIndex().choices(query, legacyStrings().say("scratchTitle"), cameFromScratch(drop));
+    return dropChoiceIndex().choices(query, m_desktop.strings.say("scratchTitle"), cameFromScratch(drop));
 }
 
 void DropController::selectDropDestination(int chip)
@@ -178,7 +178,7 @@ void DropController::keepScratchpadText(const QString& text, const Uuid& handOve
         if (!drop) {
             if (!drops.m_host.isShown())
                 drops.m_host.showSearch(false);
-            drops.m_panel.flash(legacyStrings().say("finishWritingFirst"), false, PanelActions::flashSeconds);
+            drops.m_panel.flash(drops.m_desktop.strings.say("finishWritingFirst"), false, PanelActions::flashSeconds);
             return;
         }
         const std::string handed = text.toStdString();
@@ -219,9 +219,9 @@ void DropController::putInScratch(const std::vector<PendingAttachment>& files, c
                                   std::function<void()> then)
 {
     m_store.attachWithResult(files, StashCard::scratchID(), false,
-                             [panel = &m_panel, alive = QPointer<QObject>(this), name,
+                             [&strings = m_desktop.strings, panel = &m_panel, alive = QPointer<QObject>(this), name,
                               then = std::move(then)](const AttachmentIntakeResult& result) {
-                                 HUDCallbacks::settleScratchIntake(*panel, alive, name, then, result.kept,
+                                 HUDCallbacks::settleScratchIntake(strings, *panel, alive, name, then, result.kept,
                                                                    result.message());
                              });
 }

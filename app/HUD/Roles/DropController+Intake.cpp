@@ -84,7 +84,7 @@ std::optional<PendingDrop> DropController::beginDrop()
     if (!acceptsDrop()) {
         if ((m_state.pendingDrop() && m_state.pendingDrop()->isSaving) || m_host.isDraggingOut())
             return std::nullopt;
-        m_panel.flash(legacyStrings().say(m_lock.isLocked() ? "lockedToDrop" : "finishWritingFirst"), false,
+        m_panel.flash(m_desktop.strings.say(m_lock.isLocked() ? "lockedToDrop" : "finishWritingFirst"), false,
                       PanelActions::flashSeconds);
         return std::nullopt;
     }
@@ -197,7 +197,7 @@ void DropController::removePendingFile(const PendingAttachment& chosen)
     std::erase_if(drop.attachments,
                   [&](const PendingAttachment& attachment) { return attachment.sourceURL == file.sourceURL; });
     updatePendingDrop(std::move(drop));
-    m_panel.flash(legacyStrings().say("removedFile", QString::fromStdString(file.fileName)), false,
+    m_panel.flash(m_desktop.strings.say("removedFile", QString::fromStdString(file.fileName)), false,
                   PanelActions::flashSeconds);
 }
 
@@ -211,7 +211,7 @@ void DropController::removePendingText()
     drop.scratchpadHandOvers.clear();
     drop.scratchpadOnlyText.reset();
     updatePendingDrop(std::move(drop));
-    m_panel.flash(legacyStrings().say("removedText"), false, PanelActions::flashSeconds);
+    m_panel.flash(m_desktop.strings.say("removedText"), false, PanelActions::flashSeconds);
 }
 
 void DropController::removeLastPendingItem()
@@ -245,7 +245,7 @@ void DropController::queueLateFailures(const AttachmentIntakeResult& result)
     for (const QString& failure : result.failures)
         m_host.queueIntakeFailure(failure);
     if (result.cancelled > 0)
-        m_host.queueIntakeFailure(legacyStrings().interruptedIntake(result.cancelledFiles));
+        m_host.queueIntakeFailure(m_desktop.strings.interruptedIntake(result.cancelledFiles));
 }
 
 bool DropController::dropIsCurrent(const Uuid& dropID, std::uint64_t generation) const
@@ -260,7 +260,7 @@ void DropController::saveDropToScratch()
         return;
     const SharedCard scratch = m_store.ensureScratch();
     if (!scratch) {
-        m_panel.flash(legacyStrings().say("couldNotPutInScratch"), false, PanelActions::flashSeconds);
+        m_panel.flash(m_desktop.strings.say("couldNotPutInScratch"), false, PanelActions::flashSeconds);
         return;
     }
     PendingDrop drop = *pending;
@@ -272,7 +272,7 @@ void DropController::saveDropToScratch()
     if (drop.text) {
         if (!m_store.putInScratch(*drop.text, !drop.scratchpadHandOvers.empty())) {
             setDropSaving(drop.id, false);
-            m_panel.flash(legacyStrings().say("couldNotPutInScratch"), false, PanelActions::flashSeconds);
+            m_panel.flash(m_desktop.strings.say("couldNotPutInScratch"), false, PanelActions::flashSeconds);
             return;
         }
         scratchpadTextLanded(drop.scratchpadHandOvers);
@@ -289,7 +289,8 @@ void DropController::saveDropToScratch()
         }
         const std::optional<QString> message = result.message();
         if (result.kept > 0 || drop.text) {
-            QString text = legacyStrings().savedToScratch(result.kept, static_cast<std::int64_t>(drop.attachments.size()));
+            QString text =
+                drops.m_desktop.strings.savedToScratch(result.kept, static_cast<std::int64_t>(drop.attachments.size()));
             if (message)
                 text += partSeparator + *message;
             drops.m_panel.flash(text, false, PanelActions::flashSeconds);
@@ -297,7 +298,7 @@ void DropController::saveDropToScratch()
             return;
         }
         drops.setDropSaving(drop.id, false);
-        drops.m_panel.flash(message.value_or(legacyStrings().say("couldNotPutInScratch")), false,
+        drops.m_panel.flash(message.value_or(drops.m_desktop.strings.say("couldNotPutInScratch")), false,
                             PanelActions::flashSeconds);
     });
 }
@@ -327,11 +328,12 @@ void DropController::createCardFromDrop()
     drop.isSaving = true;
     m_state.setPendingDrop(drop);
     const std::uint64_t generation = m_panel.dismissGeneration();
-    const std::string name = title.isEmpty() ? drop.suggestedCardTitle(m_desktop.clock) : title.toStdString();
+    const std::string name =
+        title.isEmpty() ? drop.suggestedCardTitle(m_desktop.strings, m_desktop.clock) : title.toStdString();
     const SharedCard card = m_store.createCard(name);
     if (!card) {
         setDropSaving(drop.id, false);
-        m_panel.flash(FooterTexts::dropFailure(drop.fileCount()), false, PanelActions::flashSeconds);
+        m_panel.flash(FooterTexts::dropFailure(m_desktop.strings, drop.fileCount()), false, PanelActions::flashSeconds);
         return;
     }
     const bool moved = prepareSaveIntoCard(drop, *card);
@@ -351,7 +353,7 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
 {
     int appended = 0;
     if (drop.text) {
-        appended = m_store.append(CaptureParser::parse(*drop.text, false).fields, cardID);
+        appended = m_store.append(CaptureParser::parse(m_desktop.strings, *drop.text, false).fields, cardID);
         if (appended > 0) {
             if (const auto field = drop.scratchField())
                 (void)m_store.removeField(field->id, StashCard::scratchID());
@@ -366,13 +368,13 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
     if (!dropIsCurrent(drop.id, generation)) {
         queueLateFailures(result);
         if (textRefused)
-            m_host.queueIntakeFailure(legacyStrings().say("couldNotSave"));
+            m_host.queueIntakeFailure(m_desktop.strings.say("couldNotSave"));
         return;
     }
     const bool succeeded = result.kept > 0 || appended > 0 || moved;
     if (!succeeded) {
         setDropSaving(drop.id, false);
-        m_panel.flash(result.message().value_or(FooterTexts::dropFailure(drop.fileCount())), false,
+        m_panel.flash(result.message().value_or(FooterTexts::dropFailure(m_desktop.strings, drop.fileCount())), false,
                       PanelActions::flashSeconds);
         return;
     }
@@ -380,16 +382,16 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
     const std::int64_t offered = static_cast<std::int64_t>(drop.attachments.size()) + (drop.scratchFile() ? 1 : 0);
     QString text;
     if (textRefused) {
-        text = legacyStrings().savedFiles(saved, offered, cardTitle);
+        text = m_desktop.strings.savedFiles(saved, offered, cardTitle);
     } else if (newCard) {
-        text = legacyStrings().say("newCardNamed", cardTitle);
+        text = m_desktop.strings.say("newCardNamed", cardTitle);
     } else if (appended == 0) {
-        text = legacyStrings().savedFiles(saved, offered, cardTitle);
+        text = m_desktop.strings.savedFiles(saved, offered, cardTitle);
     } else if (offered == 0) {
-        text = legacyStrings().say("savedDrop", legacyStrings().say("fields", Strings::Count{appended}), cardTitle);
+        text = m_desktop.strings.say("savedDrop", m_desktop.strings.say("fields", Strings::Count{appended}), cardTitle);
     } else {
-        text = legacyStrings().say("savedDrop.2", legacyStrings().say("files", Strings::Count{saved}),
-                            legacyStrings().say("fields", Strings::Count{appended}), cardTitle);
+        text = m_desktop.strings.say("savedDrop.2", m_desktop.strings.say("files", Strings::Count{saved}),
+                                     m_desktop.strings.say("fields", Strings::Count{appended}), cardTitle);
     }
     if (const auto message = result.message())
         text += partSeparator + *message;
@@ -403,7 +405,7 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
         rest.destination = PendingDrop::Destination::card(cardID);
         rest.isSaving = false;
         m_state.setPendingDrop(std::move(rest));
-        m_panel.flash(text + partSeparator + legacyStrings().say("couldNotSave"), false, PanelActions::flashSeconds);
+        m_panel.flash(text + partSeparator + m_desktop.strings.say("couldNotSave"), false, PanelActions::flashSeconds);
         return;
     }
     m_panel.flash(text, false, PanelActions::flashSeconds);
@@ -416,7 +418,7 @@ void DropController::nameNewCardFromDroppedText(const std::string& text, const s
 {
     if (const auto& open = m_state.draft()) {
         if (open->hasUnsavedTyping() || !open->pendingAttachments.empty()) {
-            m_panel.flash(legacyStrings().say("finishWritingFirst"), false, PanelActions::flashSeconds);
+            m_panel.flash(m_desktop.strings.say("finishWritingFirst"), false, PanelActions::flashSeconds);
             return;
         }
     }
@@ -424,7 +426,7 @@ void DropController::nameNewCardFromDroppedText(const std::string& text, const s
     StashCard card;
     card.id = Uuid::random();
     card.title = title;
-    card.fields = CaptureParser::parse(text, false).fields;
+    card.fields = CaptureParser::parse(m_desktop.strings, text, false).fields;
     card.createdAt = m_desktop.clock.now();
     m_host.editNewCard(card);
     m_state.updateDraft([&](EditDraft& draft) {

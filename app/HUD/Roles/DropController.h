@@ -42,6 +42,7 @@ class Preferences;
 class RecentFileList;
 class SecurityScopeRegistry;
 class Store;
+class Strings;
 class TopEdgeTrigger;
 class WatchActions;
 struct StashCard;
@@ -95,6 +96,7 @@ public:
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
+        const Strings& strings;
         Preferences& preferences;
         HUDWindow& window;
         Screens& screens;

@@ -79,23 +79,23 @@ void EditController::commitCapture()
     // The whole text first: every text the parser makes is a piece of it,
     // and an oversized paste must be refused before it becomes fields.
     if (tooLarge(text)) {
-        m_panel.flash(legacyStrings().say("storageTextTooLarge"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("storageTextTooLarge"), false, flashSeconds);
         return;
     }
-    const StashCard card = CaptureParser::card(text, m_desktop.clock);
+    const StashCard card = CaptureParser::card(m_desktop.strings, text, m_desktop.clock);
     if (!VaultTextLimits::validate(card)) {
-        m_panel.flash(legacyStrings().say("storageTextTooLarge"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("storageTextTooLarge"), false, flashSeconds);
         return;
     }
     if (!m_store.save(card, Store::FieldIDs{}, std::nullopt, false)) {
-        m_panel.flash(legacyStrings().say("couldNotSave"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("couldNotSave"), false, flashSeconds);
         return;
     }
     m_state.setCapture(QString());
     m_state.setCapturePending({});
     const SharedCard saved = m_store.card(card.id);
     m_host.open(saved ? *saved : card);
-    m_panel.flash(legacyStrings().say("kept", QString::fromStdString(card.title)), false, flashSeconds);
+    m_panel.flash(m_desktop.strings.say("kept", QString::fromStdString(card.title)), false, flashSeconds);
     if (!files.empty())
         attachWaitingFiles(files, card.id, false);
 }
@@ -104,16 +104,16 @@ void EditController::commitCapturedFiles(const std::vector<PendingAttachment>& f
 {
     PendingDrop drop;
     drop.attachments = files;
-    const std::string title = drop.suggestedCardTitle(m_desktop.clock);
+    const std::string title = drop.suggestedCardTitle(m_desktop.strings, m_desktop.clock);
     const SharedCard card = m_store.createCard(title);
     if (!card) {
-        m_panel.flash(legacyStrings().say("couldNotSave"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("couldNotSave"), false, flashSeconds);
         return;
     }
     m_state.setCapture(QString());
     m_state.setCapturePending({});
     m_host.open(*card);
-    m_panel.flash(legacyStrings().say("kept", QString::fromStdString(title)), false, flashSeconds);
+    m_panel.flash(m_desktop.strings.say("kept", QString::fromStdString(title)), false, flashSeconds);
     // The card exists only to hold the files: it goes again when none arrives.
     attachWaitingFiles(files, card->id, true);
 }
@@ -127,15 +127,15 @@ void EditController::commitCaptureToScratch()
     if (text.empty() && files.empty())
         return;
     if (tooLarge(text)) {
-        m_panel.flash(legacyStrings().say("storageTextTooLarge"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("storageTextTooLarge"), false, flashSeconds);
         return;
     }
     if (!files.empty() && !m_store.ensureScratch()) {
-        m_panel.flash(legacyStrings().say("couldNotPutInScratch"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("couldNotPutInScratch"), false, flashSeconds);
         return;
     }
     if (!text.empty() && !m_store.putInScratch(text, false)) {
-        m_panel.flash(legacyStrings().say("couldNotPutInScratch"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("couldNotPutInScratch"), false, flashSeconds);
         return;
     }
     m_state.setCapture(QString());
@@ -148,14 +148,14 @@ void EditController::commitCaptureToScratch()
         if (const SharedCard scratch = m_store.scratch())
             m_host.open(*scratch);
     }
-    m_panel.flash(legacyStrings().say("putInScratch"), false, flashSeconds);
+    m_panel.flash(m_desktop.strings.say("putInScratch"), false, flashSeconds);
 }
 
 void EditController::cancelCapture()
 {
     if (isModelReading()) {
         stopModelRead();
-        m_panel.flash(legacyStrings().say("modelStopped"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("modelStopped"), false, flashSeconds);
         return;
     }
     const QString& capture = m_state.capture();
@@ -171,7 +171,7 @@ void EditController::cancelCapture()
         discardCapture();
         return;
     }
-    arm(legacyStrings().say("armDiscardCapture"), [&] { m_state.setCaptureDiscardArmed(capture); });
+    arm(m_desktop.strings.say("armDiscardCapture"), [&] { m_state.setCaptureDiscardArmed(capture); });
 }
 
 void EditController::discardCapture()
@@ -194,7 +194,7 @@ void EditController::showTemplates()
     m_state.setScreen(HUDScreen::templates);
     m_state.setOpenCardID(std::nullopt);
     HUDRows rows;
-    for (CardTemplate& cardTemplate : CardTemplate::all())
+    for (CardTemplate& cardTemplate : CardTemplate::all(m_desktop.strings))
         rows.push_back(HUDRow{HUDRow::Template{std::move(cardTemplate)}});
     m_state.setRows(HUDRowList(std::move(rows)));
     m_state.setSelectedIndex(0);
@@ -213,7 +213,7 @@ void EditController::editScratchText()
         return;
     if (const auto* attachment = row->as<HUDRow::Attachment>()) {
         if (attachment->cardID == StashCard::scratchID())
-            m_panel.flash(legacyStrings().say("scratchFileNotEditable"), false, flashSeconds);
+            m_panel.flash(m_desktop.strings.say("scratchFileNotEditable"), false, flashSeconds);
         return;
     }
     const auto* field = row->as<HUDRow::Field>();
@@ -234,21 +234,21 @@ void EditController::commitScratchEdit()
         return;
     const std::string text = trimmed(m_state.capture());
     if (text.empty()) {
-        m_panel.flash(legacyStrings().say("scratchEditEmpty"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("scratchEditEmpty"), false, flashSeconds);
         return;
     }
     if (tooLarge(text)) {
-        m_panel.flash(legacyStrings().say("storageTextTooLarge"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("storageTextTooLarge"), false, flashSeconds);
         return;
     }
     if (text != edit->original && !m_store.updateScratchText(edit->fieldID, text)) {
-        m_panel.flash(legacyStrings().say("couldNotSave"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("couldNotSave"), false, flashSeconds);
         return;
     }
     m_state.disarm();
     m_state.setCapture(QString());
     leaveScratchEdit(*edit);
-    m_panel.flash(legacyStrings().say("scratchEdited"), false, flashSeconds);
+    m_panel.flash(m_desktop.strings.say("scratchEdited"), false, flashSeconds);
 }
 
 void EditController::leaveScratchEdit(const ScratchEdit& edit)
@@ -325,7 +325,7 @@ void EditController::attachWaitingFiles(const std::vector<PendingAttachment>& fi
         const SharedCard card = edit.m_store.card(cardID);
         const QString title = card ? QString::fromStdString(card->title) : QString();
         const QString text =
-            legacyStrings().savedFiles(result.kept, offered, title) + QStringLiteral(" \u00B7 ") + *message;
+            edit.m_desktop.strings.savedFiles(result.kept, offered, title) + QStringLiteral(" \u00B7 ") + *message;
         if (edit.m_host.isShown())
             edit.m_panel.flash(text, false, flashSeconds);
         else
@@ -345,7 +345,7 @@ void EditController::removeWaitingFile(const PendingAttachment& given)
         std::erase_if(files, same);
         m_state.setCapturePending(std::move(files));
     }
-    m_panel.flash(legacyStrings().say("removedFile", QString::fromStdString(file.fileName)), false, flashSeconds);
+    m_panel.flash(m_desktop.strings.say("removedFile", QString::fromStdString(file.fileName)), false, flashSeconds);
 }
 
 } // namespace pelk

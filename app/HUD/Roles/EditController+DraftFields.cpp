@@ -92,10 +92,10 @@ void EditController::toggleDraftFavorite(bool wholeCard)
     if (field) {
         bool& flag = draft.fields[*field].isFavorite;
         flag = !flag;
-        message = legacyStrings().say(flag ? "fieldFavoriteOnSave" : "notFieldFavoriteOnSave");
+        message = m_desktop.strings.say(flag ? "fieldFavoriteOnSave" : "notFieldFavoriteOnSave");
     } else {
         draft.isFavorite = !draft.isFavorite;
-        message = legacyStrings().say(draft.isFavorite ? "favoriteOnSave" : "notFavoriteOnSave");
+        message = m_desktop.strings.say(draft.isFavorite ? "favoriteOnSave" : "notFavoriteOnSave");
     }
     m_state.setDraft(std::move(draft));
     m_panel.flash(message, false, flashSeconds);
@@ -103,18 +103,18 @@ void EditController::toggleDraftFavorite(bool wholeCard)
 
 void EditController::toggleDraftSensitive()
 {
-    changeFocusedField([](DraftField& field) {
+    changeFocusedField([&strings = m_desktop.strings](DraftField& field) {
         field.isSensitive = !field.isSensitive;
-        return legacyStrings().say(field.isSensitive ? "hiddenByDefault" : "shownByDefault");
+        return strings.say(field.isSensitive ? "hiddenByDefault" : "shownByDefault");
     });
 }
 
 void EditController::cycleDraftFieldType(int step)
 {
-    changeFocusedField([step](DraftField& field) {
+    changeFocusedField([&strings = m_desktop.strings, step](DraftField& field) {
         field.type = cycledFieldType(field.type, step);
         field.typeIsSettled = true;
-        return legacyStrings().say("fieldTypeIsNow", legacyStrings().fieldTypeName(field.type));
+        return strings.say("fieldTypeIsNow", strings.fieldTypeName(field.type));
     });
 }
 

@@ -144,14 +144,14 @@ Result<bool> EditController::readStashedWork(std::string_view document)
         QStringList names;
         for (const std::string& name : item.interruptedFiles)
             names.push_back(QString::fromStdString(name));
-        m_host.queueDraftMessage(legacyStrings().interruptedIntake(names));
+        m_host.queueDraftMessage(m_desktop.strings.interruptedIntake(names));
     }
     std::optional<HUDScreen> resumeOn;
     if (item.draft || item.capture)
         resumeOn = m_state.draft() ? HUDScreen::edit : HUDScreen::capture;
     m_host.stashRestored(resumeOn);
     if (item.destination)
-        m_host.queueDraftMessage(legacyStrings().say("unappendedDrop", QString::fromStdString(*item.destination)));
+        m_host.queueDraftMessage(m_desktop.strings.say("unappendedDrop", QString::fromStdString(*item.destination)));
     return true;
 }
 

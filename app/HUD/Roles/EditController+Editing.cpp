@@ -174,7 +174,7 @@ void EditController::structureCapture()
         showTemplates();
         return;
     }
-    editDraft(CaptureParser::card(text, m_desktop.clock), false, typed);
+    editDraft(CaptureParser::card(m_desktop.strings, text, m_desktop.clock), false, typed);
 }
 
 void EditController::editDraft(const StashCard& card, bool naming, const std::optional<std::string>& capturedFrom)
@@ -216,20 +216,20 @@ void EditController::commitEdit()
     const EditDraft draft = *m_state.draft();
     const StashCard card = draft.card(m_desktop.clock, &CaptureParser::type);
     if (card.title.empty()) {
-        m_panel.flash(legacyStrings().say("cardNeedsTitle"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("cardNeedsTitle"), false, flashSeconds);
         m_state.updateDraft([](EditDraft& d) { d.focus = EditFocus::title(); });
         return;
     }
     if (!VaultTextLimits::validate(card)) {
-        m_panel.flash(legacyStrings().say("storageTextTooLarge"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("storageTextTooLarge"), false, flashSeconds);
         return;
     }
     if (!m_store.save(card, draft.openedFieldIDs, draft.openedCard, !draft.isNew())) {
         if (!draft.isNew() && !m_store.card(*draft.cardID) && !m_lock.isLocked()) {
             m_state.updateDraft([](EditDraft& d) { d.detachFromDeletedCard(); });
-            m_panel.flash(legacyStrings().say("cardDeletedElsewhere"), true, 0);
+            m_panel.flash(m_desktop.strings.say("cardDeletedElsewhere"), true, 0);
         } else {
-            m_panel.flash(legacyStrings().say("couldNotSaveCard"), false, flashSeconds);
+            m_panel.flash(m_desktop.strings.say("couldNotSaveCard"), false, flashSeconds);
         }
         return;
     }
@@ -248,7 +248,8 @@ void EditController::commitEdit()
     const SharedCard saved = m_store.card(card.id);
     m_host.open(saved ? *saved : card);
     const QString title = QString::fromStdString(card.title);
-    m_panel.flash(draft.isNew() ? legacyStrings().say("created", title) : legacyStrings().say("saved", title), false, flashSeconds);
+    m_panel.flash(draft.isNew() ? m_desktop.strings.say("created", title) : m_desktop.strings.say("saved", title),
+                  false, flashSeconds);
     if (!draft.pendingAttachments.empty())
         attachWaitingFiles(draft.pendingAttachments, card.id, false);
 }
@@ -265,7 +266,7 @@ void EditController::cancelEdit()
         discardEdit();
         return;
     }
-    arm(legacyStrings().say("armDiscardChanges"),
+    arm(m_desktop.strings.say("armDiscardChanges"),
         [&] { m_state.updateDraft([&](EditDraft& d) { d.discardArmed = content; }); });
 }
 
@@ -319,20 +320,20 @@ void EditController::deleteAtEditFocus()
         return;
     }
     if (!draft.deleteArmed) {
-        arm(legacyStrings().say("armMoveThisCardToTrash"),
+        arm(m_desktop.strings.say("armMoveThisCardToTrash"),
             [this] { m_state.updateDraft([](EditDraft& d) { d.deleteArmed = true; }); });
         return;
     }
     const Uuid cardID = *draft.cardID;
     const QString title = QString::fromStdString(draft.title);
     if (!m_store.deleteCard(cardID)) {
-        m_panel.flash(legacyStrings().say("couldNotDeleteCard"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("couldNotDeleteCard"), false, flashSeconds);
         return;
     }
     m_state.disarm();
     m_state.setDraft(std::nullopt);
     m_panel.leaveCard();
-    m_panel.flash(legacyStrings().say("movedToTrash", title), false, flashSeconds);
+    m_panel.flash(m_desktop.strings.say("movedToTrash", title), false, flashSeconds);
 }
 
 void EditController::deleteDraftAttachment(const Uuid& attachmentID)
@@ -347,12 +348,12 @@ void EditController::deleteDraftAttachment(const Uuid& attachmentID)
         return;
     const QString fileName = QString::fromStdString(found->fileName);
     if (m_state.attachmentDeleteArmed() != attachmentID) {
-        arm(legacyStrings().say("armDeleteFile", fileName), [&] { m_state.setAttachmentDeleteArmed(attachmentID); });
+        arm(m_desktop.strings.say("armDeleteFile", fileName), [&] { m_state.setAttachmentDeleteArmed(attachmentID); });
         return;
     }
     m_state.disarm();
     if (!m_store.detach(attachmentID, *m_state.draft()->cardID)) {
-        m_panel.flash(legacyStrings().say("couldNotDeleteFile"), false, flashSeconds);
+        m_panel.flash(m_desktop.strings.say("couldNotDeleteFile"), false, flashSeconds);
         return;
     }
     EditDraft draft = *m_state.draft();
@@ -373,7 +374,7 @@ void EditController::deleteDraftAttachment(const Uuid& attachmentID)
     else
         draft.focus = EditFocus::title();
     m_state.setDraft(std::move(draft));
-    m_panel.flash(legacyStrings().say("deletedFile", fileName), false, flashSeconds);
+    m_panel.flash(m_desktop.strings.say("deletedFile", fileName), false, flashSeconds);
 }
 
 } // namespace pelk

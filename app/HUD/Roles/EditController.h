@@ -37,6 +37,7 @@ class RecentFileList;
 class SecurityScopeRegistry;
 class Store;
 class PanelSession;
+class Strings;
 class WatchActions;
 struct StashCard;
 
@@ -71,6 +72,7 @@ public:
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
+        const Strings& strings;
         HUDWindow& window;
         // Grants to files taken in from a folder the user opened.
         SecurityScopeRegistry& securityScopes;

@@ -20,8 +20,8 @@ MainQueue::Pending closeAfter(PanelActions& panel, QObject& lifetime, MainQueue&
                            });
 }
 
-void settleScratchIntake(PanelActions& panel, const QPointer<QObject>& alive, const QString& displayName,
-                         const std::function<void()>& followUp, std::int64_t kept,
+void settleScratchIntake(const Strings& strings, PanelActions& panel, const QPointer<QObject>& alive,
+                         const QString& displayName, const std::function<void()>& followUp, std::int64_t kept,
                          const std::optional<QString>& message)
 {
     if (followUp)
@@ -29,10 +29,10 @@ void settleScratchIntake(PanelActions& panel, const QPointer<QObject>& alive, co
     if (!alive)
         return;
     if (kept < 1) {
-        panel.flash(message.value_or(legacyStrings().say("couldNotPutInScratch")), false, PanelActions::flashSeconds);
+        panel.flash(message.value_or(strings.say("couldNotPutInScratch")), false, PanelActions::flashSeconds);
         return;
     }
-    panel.flash(legacyStrings().say("copiedToScratch", displayName), false, PanelActions::flashSeconds);
+    panel.flash(strings.say("copiedToScratch", displayName), false, PanelActions::flashSeconds);
     panel.refreshDefaultList();
 }
 

@@ -12,6 +12,7 @@
 
 namespace pelk {
 
+class Strings;
 
 // Callbacks that run after the operation that made them returned, and that
 // may find the controller gone: each holds it weakly and then does nothing
@@ -30,19 +31,19 @@ MainQueue::Pending closeAfter(PanelActions& panel, QObject& lifetime, MainQueue&
 // gone; then, while it exists, flashes the intake's own message (or a
 // generic one) when no file was kept, else names the file and rebuilds the
 // default list so that the scratch section shows it.
-void settleScratchIntake(PanelActions& panel, const QPointer<QObject>& alive, const QString& displayName,
-                         const std::function<void()>& followUp, std::int64_t kept,
+void settleScratchIntake(const Strings& strings, PanelActions& panel, const QPointer<QObject>& alive,
+                         const QString& displayName, const std::function<void()>& followUp, std::int64_t kept,
                          const std::optional<QString>& message);
 
 // The completion for the store's intake into the scratch card; `Result`
 // has `kept` and `message()` (AttachmentIntakeResult).
 template <class Result>
-std::function<void(const Result&)> scratchIntakeCompletion(const HUDActions& actions, QString displayName,
-                                                          std::function<void()> followUp = {})
+std::function<void(const Result&)> scratchIntakeCompletion(const Strings& strings, const HUDActions& actions,
+                                                           QString displayName, std::function<void()> followUp = {})
 {
-    return [panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime), displayName = std::move(displayName),
-            followUp = std::move(followUp)](const Result& result) {
-        settleScratchIntake(*panel, alive, displayName, followUp, result.kept, result.message());
+    return [&strings, panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime),
+            displayName = std::move(displayName), followUp = std::move(followUp)](const Result& result) {
+        settleScratchIntake(strings, *panel, alive, displayName, followUp, result.kept, result.message());
     };
 }
 

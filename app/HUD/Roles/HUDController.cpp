@@ -20,7 +20,8 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
     , m_store(store)
     , m_lock(lock)
     , m_env(std::move(environment))
-    , m_state(std::make_unique<HUDState>(m_env.queue, HUDState::Presentation::current(m_env.preferences)))
+    , m_state(
+          std::make_unique<HUDState>(m_env.queue, HUDState::Presentation::current(m_env.preferences, m_env.strings)))
 {
     if (!m_env.log)
         m_env.log = [](std::string_view line) { logWithDesktopKeys(line); };
@@ -28,8 +29,8 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
     PanelPresenter::Host& presenterHost = *this;
     m_presenter = std::make_unique<PanelPresenter>(
         m_store, m_lock, *m_state,
-        PanelPresenter::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens, m_env.focus,
-                                m_env.activities, m_env.quickLook, m_env.session, m_env.recentFiles,
+        PanelPresenter::Desktop{m_env.queue, m_env.clock, m_env.strings, m_env.preferences, m_env.window, m_env.screens,
+                                m_env.focus, m_env.activities, m_env.quickLook, m_env.session, m_env.recentFiles,
                                 m_env.ownWindows, m_env.ownPid},
         presenterHost);
     PanelPresenter& panel = *m_presenter;
@@ -38,23 +39,23 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
                                              m_env.screens, m_env.pointer, m_env.focus, m_env.dropPanels, m_env.log);
     m_drops = std::make_unique<DropController>(
         m_store, m_lock, *m_state,
-        DropController::Desktop{m_env.queue, m_env.clock, m_env.preferences, m_env.window, m_env.screens,
+        DropController::Desktop{m_env.queue, m_env.clock, m_env.strings, m_env.preferences, m_env.window, m_env.screens,
                                 m_env.securityScopes, m_env.dropPanels, m_env.recentFiles, m_env.log},
         panel, *m_watch, *this);
     m_edit = std::make_unique<EditController>(
         m_store, m_lock, onboarding, *m_state,
-        EditController::Desktop{m_env.queue, m_env.clock, m_env.window, m_env.securityScopes, m_env.languageModel,
-                                m_env.session, m_env.recentFiles},
+        EditController::Desktop{m_env.queue, m_env.clock, m_env.strings, m_env.window, m_env.securityScopes,
+                                m_env.languageModel, m_env.session, m_env.recentFiles},
         panel, *m_watch, *m_drops, panel);
     m_lessons = std::make_unique<OnboardingController>(onboarding, m_store, *m_state, m_lock, m_env.queue,
-                                                       m_env.preferences, panel, panel);
-    m_lockScreen =
-        std::make_unique<LockScreenController>(m_lock, *m_state, m_env.recentFiles, panel, panel, *m_lessons);
+                                                       m_env.preferences, m_env.strings, panel, panel);
+    m_lockScreen = std::make_unique<LockScreenController>(m_lock, *m_state, m_env.recentFiles, m_env.strings, panel,
+                                                          panel, *m_lessons);
     ListController::Panel& listHost = *this;
     m_list = std::make_unique<ListController>(
         store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
-        ListController::Services{m_env.securityScopes, m_env.activities, m_env.quickLook, m_env.clipboard,
-                                 m_env.session, m_env.recentFiles},
+        ListController::Services{m_env.strings, m_env.securityScopes, m_env.activities, m_env.quickLook,
+                                 m_env.clipboard, m_env.session, m_env.recentFiles},
         ListController::Roles{panel, *m_watch, *m_lockScreen, *m_edit, *m_drops, listHost});
     m_keys = std::make_unique<KeyRelay>(*m_state, panel, m_env.queue);
     wire();
@@ -119,7 +120,7 @@ void HUDController::wire()
             [nextTurn] { nextTurn([](HUDController& hud) { hud.m_presenter->applyInterfaceSize(); }); });
     connect(&preferences, &Preferences::languageChanged, this, [nextTurn] {
         nextTurn([](HUDController& hud) {
-            hud.m_state->setLanguage(legacyStrings().language());
+            hud.m_state->setLanguage(hud.m_env.strings.language());
             hud.m_state->setShortcutHint(hud.m_env.preferences.shortcutHint());
             hud.m_presenter->updateFrame();
         });

@@ -58,6 +58,7 @@ class QuickLookBridge;
 class RecentFileList;
 class Store;
 class PanelSession;
+class Strings;
 
 // The panel's composer: it owns the panel's state, its hot key and its
 // roles, makes the roles in dependency order, serves as the host each asks
@@ -86,6 +87,8 @@ public:
     struct Environment {
         MainQueue& queue;
         const Clock& clock;
+        // The texts the panel shows; its language is the panel's.
+        const Strings& strings;
         Preferences& preferences;
         HUDWindow& window;
         Screens& screens;

@@ -70,7 +70,7 @@ void ListController::requestLease(const StashAttachment& attachment, AttachmentP
         store ? store->beginWork(AttachmentWork::Kind::plaintext)
               : Result<std::shared_ptr<AttachmentWork>>(Error(AttachmentStoreError(AttachmentStoreError::Code::closed)));
     if (!admitted) {
-        m_panel.flash(legacyStrings().say("couldNotReadFile"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotReadFile"), false, flashSeconds);
         return;
     }
     std::shared_ptr<AttachmentWork> work = std::move(*admitted);
@@ -139,7 +139,7 @@ void ListController::deliverLease(const LeaseRequest& request, const std::shared
         if (made)
             (*made)->release();
     } else if (!made) {
-        m_panel.flash(legacyStrings().say("couldNotReadFile"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotReadFile"), false, flashSeconds);
     } else if (completion) {
         completion(std::move(*made));
     } else {
@@ -205,7 +205,7 @@ void ListController::openSelectionInDefaultApp()
         }
         if (!self->openFile(lease->url())) {
             lease->release();
-            self->m_panel.flash(legacyStrings().say("couldNotOpenFile"), false, flashSeconds);
+            self->m_panel.flash(self->m_env.strings.say("couldNotOpenFile"), false, flashSeconds);
             return;
         }
         // The other application reads the copy until the drawer locks.
@@ -231,7 +231,7 @@ void ListController::dragOutSelection()
 void ListController::copyAttachment(std::shared_ptr<AttachmentLease> lease, bool drag)
 {
     m_env.clipboard.copyFile(std::move(lease));
-    m_panel.flash(legacyStrings().say(drag ? "fileOnClipboard" : "copiedFile"), false, flashSeconds);
+    m_panel.flash(m_env.strings.say(drag ? "fileOnClipboard" : "copiedFile"), false, flashSeconds);
     m_panel.closeAfterCopy(drag ? dragCloseSeconds : copyCloseSeconds);
 }
 

@@ -101,7 +101,7 @@ void ListController::moveCard(int from, int to)
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
     if (!m_store.moveCard(from, to)) {
-        m_panel.flash(legacyStrings().say("couldNotMoveCard"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotMoveCard"), false, flashSeconds);
         return;
     }
     m_state.setRows(HUDRowList(m_store.allCardRows()));
@@ -115,7 +115,7 @@ std::optional<ListActions::RowRange> ListController::favoriteRows() const
     if (m_state.screen() != HUDScreen::search || !queryIsBlank())
         return std::nullopt;
     const HUDRowList& rows = m_state.rows();
-    const QString title = legacyStrings().say("sectionFavorites");
+    const QString title = m_env.strings.say("sectionFavorites");
     const std::size_t header = HUDRowList::kindOf<HUDRow::SectionHeader>();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows.kindAt(i) != header || rows.at(i).as<HUDRow::SectionHeader>()->title != title)
@@ -143,7 +143,7 @@ void ListController::moveFavorite(std::size_t from, std::size_t to)
         return;
     const QString movedID = m_state.rows().at(section->lower + from).id();
     if (!m_store.moveFavorite(static_cast<int>(from), static_cast<int>(to))) {
-        m_panel.flash(legacyStrings().say("couldNotMoveFavorite"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotMoveFavorite"), false, flashSeconds);
         return;
     }
     m_state.setRows(HUDRowList(m_store.defaultRows(recentFiles())));
@@ -170,14 +170,14 @@ void ListController::toggleFavoriteSelection(bool wholeCard)
     const SharedCard card = cardUnderSelection();
     if (!card) {
         if (selectionIsInScratch())
-            m_panel.flash(legacyStrings().say("scratchCannotPin"), false, flashSeconds);
+            m_panel.flash(m_env.strings.say("scratchCannotPin"), false, flashSeconds);
         return;
     }
     if (!m_store.setFavorite(!card->isFavorite, card->id)) {
-        m_panel.flash(legacyStrings().say("couldNotChange"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotChange"), false, flashSeconds);
         return;
     }
-    m_panel.flash(legacyStrings().say(card->isFavorite ? "removedFromFavorites" : "favorited", titleOf(*card)), false,
+    m_panel.flash(m_env.strings.say(card->isFavorite ? "removedFromFavorites" : "favorited", titleOf(*card)), false,
                   flashSeconds);
     rebuildAroundFavorite();
 }
@@ -185,11 +185,11 @@ void ListController::toggleFavoriteSelection(bool wholeCard)
 void ListController::toggleFieldFavorite(const StashField& field, const Uuid& cardID)
 {
     if (!m_store.setFieldFavorite(!field.isFavorite, field.id, cardID)) {
-        m_panel.flash(legacyStrings().say("couldNotChange"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotChange"), false, flashSeconds);
         return;
     }
-    m_panel.flash(legacyStrings().say(field.isFavorite ? "fieldRemovedFromFavorites" : "fieldFavorited",
-                               QString::fromStdString(field.name)),
+    m_panel.flash(m_env.strings.say(field.isFavorite ? "fieldRemovedFromFavorites" : "fieldFavorited",
+                                    QString::fromStdString(field.name)),
                   false, flashSeconds);
     rebuildAroundFavorite();
 }
@@ -254,22 +254,22 @@ void ListController::deleteSelectedCard()
         return;
     }
     if (row && row->is<HUDRow::ExternalFile>()) {
-        m_panel.flash(legacyStrings().say("notPelksToDelete"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("notPelksToDelete"), false, flashSeconds);
         return;
     }
     const SharedCard card = cardUnderSelection();
     if (!card) {
         if (selectionIsInScratch())
-            m_panel.flash(legacyStrings().say("scratchCannotTrash"), false, flashSeconds);
+            m_panel.flash(m_env.strings.say("scratchCannotTrash"), false, flashSeconds);
         return;
     }
     if (m_state.purgeArmed() != card->id) {
-        armWith(legacyStrings().say("armMoveToTrash", titleOf(*card)), [&] { m_state.setPurgeArmed(card->id); });
+        armWith(m_env.strings.say("armMoveToTrash", titleOf(*card)), [&] { m_state.setPurgeArmed(card->id); });
         return;
     }
     m_state.disarm();
     if (!m_store.deleteCard(card->id)) {
-        m_panel.flash(legacyStrings().say("couldNotDeleteCard"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotDeleteCard"), false, flashSeconds);
         return;
     }
     switch (m_state.screen()) {
@@ -288,7 +288,7 @@ void ListController::deleteSelectedCard()
         m_panel.leaveCard();
         break;
     }
-    m_panel.flash(legacyStrings().say("movedToTrash", titleOf(*card)), false, flashSeconds);
+    m_panel.flash(m_env.strings.say("movedToTrash", titleOf(*card)), false, flashSeconds);
 }
 
 void ListController::deleteSelectedField()
@@ -301,19 +301,20 @@ void ListController::deleteSelectedField()
     const bool scratch = isScratch(selected->cardID);
     const QString name = QString::fromStdString(field.name);
     if (m_state.fieldDeleteArmed() != field.id) {
-        const QString warning = scratch ? legacyStrings().say("armDiscardScratch", FooterTexts::scratchLabel(field))
-                                        : legacyStrings().armDeleteField(name);
+        const QString warning =
+            scratch ? m_env.strings.say("armDiscardScratch", FooterTexts::scratchLabel(m_env.strings, field))
+                    : m_env.strings.armDeleteField(name);
         armWith(warning, [&] { m_state.setFieldDeleteArmed(field.id); });
         return;
     }
     m_state.disarm();
     if (!m_store.removeField(field.id, selected->cardID)) {
-        m_panel.flash(legacyStrings().say("couldNotDeleteField"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotDeleteField"), false, flashSeconds);
         return;
     }
     rebuildAfterRemoving(selected->cardID);
-    m_panel.flash(scratch ? legacyStrings().say("discardedFromScratch", FooterTexts::scratchLabel(field))
-                          : legacyStrings().deletedField(name),
+    m_panel.flash(scratch ? m_env.strings.say("discardedFromScratch", FooterTexts::scratchLabel(m_env.strings, field))
+                          : m_env.strings.deletedField(name),
                   false, flashSeconds);
 }
 
@@ -327,17 +328,17 @@ void ListController::deleteSelectedAttachment()
     const bool scratch = isScratch(selected->cardID);
     const QString name = QString::fromStdString(attachment.fileName);
     if (m_state.attachmentDeleteArmed() != attachment.id) {
-        armWith(legacyStrings().say(scratch ? "armDiscardScratch" : "armDeleteFile", name),
+        armWith(m_env.strings.say(scratch ? "armDiscardScratch" : "armDeleteFile", name),
                 [&] { m_state.setAttachmentDeleteArmed(attachment.id); });
         return;
     }
     m_state.disarm();
     if (!m_store.detach(attachment.id, selected->cardID)) {
-        m_panel.flash(legacyStrings().say("couldNotDeleteFile"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotDeleteFile"), false, flashSeconds);
         return;
     }
     rebuildAfterRemoving(selected->cardID);
-    m_panel.flash(legacyStrings().say(scratch ? "discardedFromScratch" : "deletedFile", name), false, flashSeconds);
+    m_panel.flash(m_env.strings.say(scratch ? "discardedFromScratch" : "deletedFile", name), false, flashSeconds);
 }
 
 void ListController::rebuildAfterRemoving(const Uuid& cardID)

@@ -104,12 +104,12 @@ void ListController::putSelectionInScratch()
         return;
     if (const auto* field = row->as<HUDRow::Field>()) {
         if (field->cardID == StashCard::scratchID())
-            m_panel.flash(legacyStrings().say("alreadyInScratch"), false, flashSeconds);
+            m_panel.flash(m_env.strings.say("alreadyInScratch"), false, flashSeconds);
         return;
     }
     if (const auto* attachment = row->as<HUDRow::Attachment>()) {
         if (attachment->cardID == StashCard::scratchID()) {
-            m_panel.flash(legacyStrings().say("alreadyInScratch"), false, flashSeconds);
+            m_panel.flash(m_env.strings.say("alreadyInScratch"), false, flashSeconds);
             return;
         }
         QPointer<ListController> self = this;
@@ -125,7 +125,7 @@ void ListController::putSelectionInScratch()
             const PendingAttachment pending = PendingAttachment::make(lease->url(), nullptr, self->m_env.securityScopes);
             if (!self->m_store.ensureScratch()) {
                 lease->release();
-                self->m_panel.flash(legacyStrings().say("couldNotPutInScratch"), false, flashSeconds);
+                self->m_panel.flash(self->m_env.strings.say("couldNotPutInScratch"), false, flashSeconds);
                 return;
             }
             // The decrypted copy goes once the intake is done with it.
@@ -141,7 +141,7 @@ void ListController::putSelectionInScratch()
             PendingAttachment::make(url, m_env.recentFiles.access(url),
                                     m_env.securityScopes);
         if (!m_store.ensureScratch()) {
-            m_panel.flash(legacyStrings().say("couldNotPutInScratch"), false, flashSeconds);
+            m_panel.flash(m_env.strings.say("couldNotPutInScratch"), false, flashSeconds);
             return;
         }
         m_host.putInScratch({pending}, QString::fromStdString(url.filename().string()), nullptr);

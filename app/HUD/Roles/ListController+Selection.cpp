@@ -135,7 +135,7 @@ void ListController::activateSelection()
         if (openFile(external->file.url))
             m_panel.dismiss(false, false);
         else
-            m_panel.flash(legacyStrings().say("couldNotOpenFile"), false, flashSeconds);
+            m_panel.flash(m_env.strings.say("couldNotOpenFile"), false, flashSeconds);
     } else if (row->is<HUDRow::TrashLink>()) {
         showTrash();
     } else if (row->is<HUDRow::AllCardsLink>()) {
@@ -151,7 +151,7 @@ void ListController::copyField(const HUDRow::Field& row)
     // The real value, also when the row shows it masked.
     copyText(QString::fromStdString(row.field.value), row.field.isSensitive);
     m_store.recordUse(row.field.id);
-    m_panel.flash(legacyStrings().say("copied"), false, flashSeconds);
+    m_panel.flash(m_env.strings.say("copied"), false, flashSeconds);
     m_panel.closeAfterCopy(copyCloseSeconds);
 }
 
@@ -167,7 +167,7 @@ bool ListController::stillThere(const RecentFile& file)
 {
     if (fileExists(file))
         return true;
-    m_panel.flash(legacyStrings().say("fileMovedOn"), false, flashSeconds);
+    m_panel.flash(m_env.strings.say("fileMovedOn"), false, flashSeconds);
     m_panel.refreshDefaultList();
     return false;
 }
@@ -183,7 +183,7 @@ void ListController::copyExternalFile(const RecentFile& file)
     if (!stillThere(file))
         return;
     m_env.clipboard.copyFileURL(file.url);
-    m_panel.flash(legacyStrings().say("copiedFile"), false, flashSeconds);
+    m_panel.flash(m_env.strings.say("copiedFile"), false, flashSeconds);
     m_panel.closeAfterCopy(copyCloseSeconds);
 }
 
@@ -192,7 +192,7 @@ void ListController::copyExternalPath(const RecentFile& file)
     if (!stillThere(file))
         return;
     copyText(QString::fromStdString(file.url.string()), false);
-    m_panel.flash(legacyStrings().say("copiedPath"), false, flashSeconds);
+    m_panel.flash(m_env.strings.say("copiedPath"), false, flashSeconds);
 }
 
 // --- Fields and cards
@@ -203,11 +203,11 @@ void ListController::openField(const StashField& field)
         return;
     const std::optional<QUrl> link = FieldLink::url(field);
     if (!link) {
-        m_panel.flash(legacyStrings().say("notALink"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("notALink"), false, flashSeconds);
         return;
     }
     if (!(m_openURL ? m_openURL(*link) : QDesktopServices::openUrl(*link))) {
-        m_panel.flash(legacyStrings().say("couldNotOpenLink"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotOpenLink"), false, flashSeconds);
         return;
     }
     m_store.recordUse(field.id);
@@ -231,7 +231,7 @@ void ListController::copyAllFields()
     }
     const QString text = parts.join(card->id == StashCard::scratchID() ? QStringLiteral("\n\n") : QStringLiteral("\n"));
     if (text.isEmpty()) {
-        m_panel.flash(legacyStrings().say("nothingToCopy"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("nothingToCopy"), false, flashSeconds);
         return;
     }
     if (!card->fields.empty())
@@ -240,7 +240,8 @@ void ListController::copyAllFields()
     for (const StashField& field : card->fields)
         m_store.recordUse(field.id);
     const auto count = static_cast<std::int64_t>(card->fields.size());
-    m_panel.flash(legacyStrings().say("copiedFields", legacyStrings().say("fields", Strings::Count{count})), false, flashSeconds);
+    m_panel.flash(m_env.strings.say("copiedFields", m_env.strings.say("fields", Strings::Count{count})), false,
+                  flashSeconds);
     m_panel.closeAfterCopy(copyCloseSeconds);
 }
 

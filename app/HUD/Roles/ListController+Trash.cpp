@@ -17,7 +17,7 @@ bool isEmpty(const TrashList& trash) { return !trash || trash->empty(); }
 void ListController::showTrash()
 {
     if (isEmpty(m_store.trashed())) {
-        m_panel.flash(legacyStrings().say("trashIsEmpty"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("trashIsEmpty"), false, flashSeconds);
         return;
     }
     m_state.setScreen(HUDScreen::trash);
@@ -37,10 +37,10 @@ void ListController::restoreSelection()
         return;
     const StashCard& card = trashed->trashed->card;
     if (!m_store.restore(card.id)) {
-        m_panel.flash(legacyStrings().say("couldNotRestore"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotRestore"), false, flashSeconds);
         return;
     }
-    refreshTrash(legacyStrings().say("restored", QString::fromStdString(card.title)));
+    refreshTrash(m_env.strings.say("restored", QString::fromStdString(card.title)));
 }
 
 void ListController::purgeSelection()
@@ -52,15 +52,15 @@ void ListController::purgeSelection()
     const StashCard& card = trashed->trashed->card;
     const QString title = QString::fromStdString(card.title);
     if (m_state.purgeArmed() != card.id) {
-        armWith(legacyStrings().say("armPurge", title), [&] { m_state.setPurgeArmed(card.id); });
+        armWith(m_env.strings.say("armPurge", title), [&] { m_state.setPurgeArmed(card.id); });
         return;
     }
     m_state.disarm();
     if (!m_store.purge(card.id)) {
-        m_panel.flash(legacyStrings().say("couldNotDeleteCard"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotDeleteCard"), false, flashSeconds);
         return;
     }
-    refreshTrash(legacyStrings().say("deletedPermanently", title));
+    refreshTrash(m_env.strings.say("deletedPermanently", title));
 }
 
 void ListController::emptyTrash()
@@ -69,16 +69,16 @@ void ListController::emptyTrash()
         return;
     if (!m_state.emptyTrashArmed()) {
         const auto count = static_cast<std::int64_t>(m_store.trashed()->size());
-        armWith(legacyStrings().say("armEmptyTrash", legacyStrings().say("cards", Strings::Count{count})),
+        armWith(m_env.strings.say("armEmptyTrash", m_env.strings.say("cards", Strings::Count{count})),
                 [&] { m_state.setEmptyTrashArmed(true); });
         return;
     }
     m_state.disarm();
     if (!m_store.emptyTrash()) {
-        m_panel.flash(legacyStrings().say("couldNotEmptyTrash"), false, flashSeconds);
+        m_panel.flash(m_env.strings.say("couldNotEmptyTrash"), false, flashSeconds);
         return;
     }
-    refreshTrash(legacyStrings().say("trashEmptied"));
+    refreshTrash(m_env.strings.say("trashEmptied"));
 }
 
 void ListController::refreshTrash(const QString& message)

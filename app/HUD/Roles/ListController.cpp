@@ -83,7 +83,7 @@ void ListController::popOutSelection()
     if (!field)
         return;
     if (field->field.isSensitive) {
-        m_panel.flash(legacyStrings().say("popOutSensitive"), false, 3);
+        m_panel.flash(m_env.strings.say("popOutSensitive"), false, 3);
         return;
     }
     if (!m_onPopOut)

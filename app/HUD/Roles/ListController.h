@@ -42,6 +42,7 @@ class SessionCancellation;
 class SecurityScopeRegistry;
 class Store;
 class PanelSession;
+class Strings;
 class WatchActions;
 
 // The rows of the list screens and the files behind them: what the
@@ -82,6 +83,7 @@ public:
 
     // Desktop services; they outlive the controller.
     struct Services {
+        const Strings& strings;
         SecurityScopeRegistry& securityScopes;
         AttachmentActivities& activities;
         QuickLookBridge& quickLook;

@@ -13,8 +13,8 @@
 namespace pelk {
 
 LockScreenController::LockScreenController(AppLock& lock, HUDState& state, RecentFileList& recentFiles,
-                                           PanelActions& panel, Panel& host, OnboardingController& lessons,
-                                           QObject* parent)
+                                           const Strings& strings, PanelActions& panel, Panel& host,
+                                           OnboardingController& lessons, QObject* parent)
     : QObject(parent)
     , m_lock(lock)
     , m_state(state)
@@ -22,6 +22,7 @@ LockScreenController::LockScreenController(AppLock& lock, HUDState& state, Recen
     , m_panel(panel)
     , m_host(host)
     , m_lessons(lessons)
+    , m_strings(strings)
 {
 }
 
@@ -81,7 +82,7 @@ void LockScreenController::lockNow()
         m_lock.announce(AppLock::ShutCause::byHand);
         if (!m_host.isShown())
             m_host.showSearch(false);
-        m_panel.flash(legacyStrings().say("lockUnavailable"), false, 4);
+        m_panel.flash(m_strings.say("lockUnavailable"), false, 4);
         return;
     }
     m_panel.dismiss(true, false);

@@ -13,6 +13,7 @@ class HUDState;
 class OnboardingController;
 class PanelActions;
 class RecentFileList;
+class Strings;
 
 // The lock screen as the panel runs it: locking by hand (or saying why it
 // cannot), the unlock begun from the panel and what the panel shows after
@@ -37,8 +38,8 @@ public:
     };
 
     // Everything outlives the controller.
-    LockScreenController(AppLock& lock, HUDState& state, RecentFileList& recentFiles, PanelActions& panel, Panel& host,
-                         OnboardingController& lessons, QObject* parent = nullptr);
+    LockScreenController(AppLock& lock, HUDState& state, RecentFileList& recentFiles, const Strings& strings,
+                         PanelActions& panel, Panel& host, OnboardingController& lessons, QObject* parent = nullptr);
 
     // The app lock locked or unlocked: the panel follows.
     void lockChanged(bool locked);
@@ -60,6 +61,7 @@ private:
     PanelActions& m_panel;
     Panel& m_host;
     OnboardingController& m_lessons;
+    const Strings& m_strings;
     std::function<bool()> m_recover;
 };
 

@@ -21,8 +21,8 @@
 namespace pelk {
 
 OnboardingController::OnboardingController(HUDOnboarding& onboarding, Store& store, HUDState& state, AppLock& lock,
-                                           MainQueue& queue, Preferences& preferences, PanelActions& panel,
-                                           Panel& host)
+                                           MainQueue& queue, Preferences& preferences, const Strings& strings,
+                                           PanelActions& panel, Panel& host)
     : m_onboarding(onboarding)
     , m_store(store)
     , m_state(state)
@@ -31,6 +31,7 @@ OnboardingController::OnboardingController(HUDOnboarding& onboarding, Store& sto
     , m_preferences(preferences)
     , m_panel(panel)
     , m_host(host)
+    , m_strings(strings)
 {
 }
 
@@ -219,7 +220,7 @@ void OnboardingController::trashOnboardingSamples()
         if (!m_store.card(id))
             continue;
         if (!m_store.deleteCard(id)) {
-            m_panel.flash(legacyStrings().say("couldNotDeleteCard"), false, PanelActions::flashSeconds);
+            m_panel.flash(m_strings.say("couldNotDeleteCard"), false, PanelActions::flashSeconds);
             return;
         }
     }

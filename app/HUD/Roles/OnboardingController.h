@@ -18,6 +18,7 @@ class HUDOnboarding;
 class PanelActions;
 class Preferences;
 class Store;
+class Strings;
 
 // The in-panel lessons as the panel runs them: their chords and commands,
 // the steps through the tour, the app lock turned on from it, the sample
@@ -40,7 +41,7 @@ public:
 
     // Everything outlives the controller.
     OnboardingController(HUDOnboarding& onboarding, Store& store, HUDState& state, AppLock& lock, MainQueue& queue,
-                         Preferences& preferences, PanelActions& panel, Panel& host);
+                         Preferences& preferences, const Strings& strings, PanelActions& panel, Panel& host);
 
     // Follows the lessons, the application's activation and the settings
     // the protection offer reads from here on.
@@ -81,6 +82,7 @@ private:
     Preferences& m_preferences;
     PanelActions& m_panel;
     Panel& m_host;
+    const Strings& m_strings;
     std::function<bool()> m_canEnableOnboardingLock;
 };
 

@@ -169,7 +169,7 @@ void PanelPresenter::showAllCards(const std::optional<QString>& standingOn, cons
 {
     m_host.noteInteraction();
     if (!m_store.cards() || m_store.cards()->empty()) {
-        flash(legacyStrings().say("nothingKeptYet"), false, flashSeconds);
+        flash(m_desktop.strings.say("nothingKeptYet"), false, flashSeconds);
         return;
     }
     m_state.setScreen(HUDScreen::allCards);

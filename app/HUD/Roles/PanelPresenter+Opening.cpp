@@ -218,7 +218,7 @@ void PanelPresenter::announceIntakeFailures()
     if (!m_deferredIntakeFailures.empty()) {
         QStringList parts(m_deferredIntakeFailures.begin(), m_deferredIntakeFailures.end());
         m_deferredIntakeFailures.clear();
-        flash(legacyStrings().say("deferredIntakeFailures", parts.join(QStringLiteral(" \u00B7 "))), false, 6);
+        flash(m_desktop.strings.say("deferredIntakeFailures", parts.join(QStringLiteral(" \u00B7 "))), false, 6);
     }
 }
 

@@ -39,6 +39,7 @@ class QuickLookBridge;
 class RecentFileList;
 class Store;
 class PanelSession;
+class Strings;
 class WindowFocus;
 struct RecentFile;
 
@@ -105,6 +106,7 @@ public:
     struct Desktop {
         MainQueue& queue;
         const Clock& clock;
+        const Strings& strings;
         Preferences& preferences;
         HUDWindow& window;
         Screens& screens;

@@ -26,11 +26,11 @@ QString trimmed(const QString& text, bool (*drop)(QChar))
     return text.mid(from, to - from);
 }
 
-QString searchCounts(const BandInputs& inputs)
+QString searchCounts(const Strings& strings, const BandInputs& inputs)
 {
     if (trimmed(inputs.query, isSpaceOrTab).isEmpty()) {
         const std::size_t total = inputs.cards ? inputs.cards->size() : 0;
-        return total == 0 ? legacyStrings().say("nothingYet") : legacyStrings().say("cards", Strings::Count{std::int64_t(total)});
+        return total == 0 ? strings.say("nothingYet") : strings.say("cards", Strings::Count{std::int64_t(total)});
     }
     std::int64_t fields = 0;
     std::int64_t files = 0;
@@ -48,21 +48,21 @@ QString searchCounts(const BandInputs& inputs)
     }
     QStringList parts;
     if (fields > 0)
-        parts.append(legacyStrings().say("fields", Strings::Count{fields}));
+        parts.append(strings.say("fields", Strings::Count{fields}));
     if (files > 0)
-        parts.append(legacyStrings().say("files", Strings::Count{files}));
+        parts.append(strings.say("files", Strings::Count{files}));
     if (cards > 0)
-        parts.append(legacyStrings().say("cards", Strings::Count{cards}));
-    return parts.isEmpty() ? legacyStrings().say("nothingYet") : parts.join(dot);
+        parts.append(strings.say("cards", Strings::Count{cards}));
+    return parts.isEmpty() ? strings.say("nothingYet") : parts.join(dot);
 }
 
-QString capturePreview(const BandInputs& inputs)
+QString capturePreview(const Strings& strings, const BandInputs& inputs)
 {
     const QString text = trimmed(inputs.capture, isSpaceOrBreak);
     if (text.isEmpty())
-        return legacyStrings().say("staysOnThisMac");
+        return strings.say("staysOnThisMac");
     if (inputs.scratchEdit)
-        return legacyStrings().say("scratchTitle");
+        return strings.say("scratchTitle");
     StashCard card;
     if (inputs.captureParser) {
         card = inputs.captureParser(text);
@@ -70,7 +70,7 @@ QString capturePreview(const BandInputs& inputs)
         card.title = text.section(QLatin1Char('\n'), 0, 0).toStdString();
     }
     const QString title = Band::prefixWithEllipsis(QString::fromStdString(card.title), 18);
-    return title + dot + legacyStrings().say("fields", Strings::Count{std::int64_t(card.fields.size())});
+    return title + dot + strings.say("fields", Strings::Count{std::int64_t(card.fields.size())});
 }
 
 } // namespace
@@ -92,33 +92,33 @@ QString prefixWithEllipsis(const QString& text, int count)
     return text;
 }
 
-QString editTitle(const EditDraft* draft)
+QString editTitle(const Strings& strings, const EditDraft* draft)
 {
     if (!draft)
         return {};
     if (draft->isNew())
-        return legacyStrings().say("newCard");
+        return strings.say("newCard");
     if (!draft->title.empty())
-        return legacyStrings().say("editingCard", QString::fromStdString(draft->title));
-    return legacyStrings().say("editCard");
+        return strings.say("editingCard", QString::fromStdString(draft->title));
+    return strings.say("editCard");
 }
 
-QString trailingText(const BandInputs& inputs, HUDScreen rendered)
+QString trailingText(const Strings& strings, const BandInputs& inputs, HUDScreen rendered)
 {
     switch (rendered) {
     case HUDScreen::idle:
     case HUDScreen::search:
-        return searchCounts(inputs);
+        return searchCounts(strings, inputs);
     case HUDScreen::capture:
-        return capturePreview(inputs);
+        return capturePreview(strings, inputs);
     case HUDScreen::trash:
-        return legacyStrings().say("cards", Strings::Count{std::int64_t(inputs.trashedCount)});
+        return strings.say("cards", Strings::Count{std::int64_t(inputs.trashedCount)});
     default:
-        return legacyStrings().say("staysOnThisMac");
+        return strings.say("staysOnThisMac");
     }
 }
 
-BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered)
+BandModel::Meta trailingMeta(const Strings& strings, const BandInputs& inputs, HUDScreen rendered)
 {
     switch (rendered) {
     case HUDScreen::edit: {
@@ -128,7 +128,7 @@ BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered)
         for (const auto& field : inputs.draft->fields)
             if (!trimmed(QString::fromStdString(field.value), isSpaceOrBreak).isEmpty())
                 ++filled;
-        const QString counts = legacyStrings().say("fields", Strings::Count{filled});
+        const QString counts = strings.say("fields", Strings::Count{filled});
         if (inputs.draft->isFavorite)
             return {QString(), true, dot + counts};
         return {counts, false, QString()};
@@ -140,11 +140,11 @@ BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered)
             const std::int64_t items = inputs.scratch ? std::int64_t(inputs.scratch->fields.size() +
                                                                      inputs.scratch->attachments.size())
                                                       : 0;
-            return {legacyStrings().say("scratchItems", Strings::Count{items}), false, QString()};
+            return {strings.say("scratchItems", Strings::Count{items}), false, QString()};
         }
         if (inputs.openCard->isFavorite)
-            return {QString(), true, dot + countsText(legacyStrings(), *inputs.openCard)};
-        return {countsText(legacyStrings(), *inputs.openCard), false, QString()};
+            return {QString(), true, dot + countsText(strings, *inputs.openCard)};
+        return {countsText(strings, *inputs.openCard), false, QString()};
     }
     case HUDScreen::allCards: {
         const std::int64_t total = inputs.cards ? std::int64_t(inputs.cards->size()) : 0;
@@ -153,7 +153,7 @@ BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered)
             for (const SharedCard& card : *inputs.cards)
                 if (card && card->isFavorite)
                     ++favourites;
-        BandModel::Meta meta{legacyStrings().say("cards", Strings::Count{total}), false, QString()};
+        BandModel::Meta meta{strings.say("cards", Strings::Count{total}), false, QString()};
         if (favourites > 0) {
             meta.before += dot;
             meta.pinned = true;
@@ -162,13 +162,13 @@ BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered)
         return meta;
     }
     default:
-        return {trailingText(inputs, rendered), false, QString()};
+        return {trailingText(strings, inputs, rendered), false, QString()};
     }
 }
 
 } // namespace Band
 
-BandModel bandModel(const BandInputs& inputs)
+BandModel bandModel(const Strings& strings, const BandInputs& inputs)
 {
     BandModel model;
     const HUDScreen rendered = inputs.screen == HUDScreen::idle ? HUDScreen::search : inputs.screen;
@@ -182,18 +182,18 @@ BandModel bandModel(const BandInputs& inputs)
                          {QStringLiteral("gearshape"), BandModel::Action::settings}};
         break;
     case HUDScreen::locked:
-        model.title = legacyStrings().say("lockedTitle");
+        model.title = strings.say("lockedTitle");
         break;
     case HUDScreen::allCards:
         model.leading = BandModel::Leading::backAndTitle;
         model.back = BandModel::Back::toSearch;
-        model.title = legacyStrings().say("allCards");
+        model.title = strings.say("allCards");
         break;
     case HUDScreen::card:
         model.leading = BandModel::Leading::backAndTitle;
         model.back = BandModel::Back::leaveCard;
         if (inputs.openCard) {
-            model.title = inputs.openCard->isScratch() ? legacyStrings().say("scratchTitle")
+            model.title = inputs.openCard->isScratch() ? strings.say("scratchTitle")
                                                        : QString::fromStdString(inputs.openCard->title);
             if (inputs.openCard->subtitle)
                 model.subtitle = QString::fromStdString(*inputs.openCard->subtitle);
@@ -204,26 +204,26 @@ BandModel bandModel(const BandInputs& inputs)
         if (inputs.dropCardQuery)
             model.leading = BandModel::Leading::dropField;
         else
-            model.title = legacyStrings().say("keepThisInPelk");
+            model.title = strings.say("keepThisInPelk");
         break;
     case HUDScreen::edit:
-        model.title = Band::editTitle(inputs.draft);
+        model.title = Band::editTitle(strings, inputs.draft);
         break;
     case HUDScreen::capture:
-        model.title = inputs.scratchEdit ? legacyStrings().say("scratchEditTitle") : legacyStrings().say("keepThisInPelk");
+        model.title = inputs.scratchEdit ? strings.say("scratchEditTitle") : strings.say("keepThisInPelk");
         break;
     case HUDScreen::trash:
         model.leading = BandModel::Leading::backAndTitle;
         model.back = BandModel::Back::toSearch;
-        model.title = legacyStrings().say("trash");
+        model.title = strings.say("trash");
         break;
     case HUDScreen::templates:
         model.leading = BandModel::Leading::backAndTitle;
         model.back = BandModel::Back::leaveTemplates;
-        model.title = legacyStrings().say("templatesTitle");
+        model.title = strings.say("templatesTitle");
         break;
     }
-    model.meta = Band::trailingMeta(inputs, rendered);
+    model.meta = Band::trailingMeta(strings, inputs, rendered);
     if (inputs.notchWidth > 0)
         model.notchGap = inputs.notchWidth + 20;
     else

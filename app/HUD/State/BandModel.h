@@ -13,6 +13,8 @@
 
 namespace pelk {
 
+class Strings;
+
 struct EditDraft;
 class HUDRowList;
 
@@ -67,13 +69,13 @@ struct BandModel {
     bool showsHint = false;
 };
 
-BandModel bandModel(const BandInputs& inputs);
+BandModel bandModel(const Strings& strings, const BandInputs& inputs);
 
 namespace Band {
 // The right text of the search screens, the capture screen and the rest.
-QString trailingText(const BandInputs& inputs, HUDScreen rendered);
-BandModel::Meta trailingMeta(const BandInputs& inputs, HUDScreen rendered);
-QString editTitle(const EditDraft* draft);
+QString trailingText(const Strings& strings, const BandInputs& inputs, HUDScreen rendered);
+BandModel::Meta trailingMeta(const Strings& strings, const BandInputs& inputs, HUDScreen rendered);
+QString editTitle(const Strings& strings, const EditDraft* draft);
 // The first `count` characters of `text`, with "…" after them when it
 // holds more than `count`.
 QString prefixWithEllipsis(const QString& text, int count);

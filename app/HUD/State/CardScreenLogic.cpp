@@ -21,35 +21,35 @@ bool isAttachment(const HUDRow* row) { return row && std::holds_alternative<HUDR
 
 } // namespace
 
-QString footerLeading(const FooterInputs& in)
+QString footerLeading(const Strings& strings, const FooterInputs& in)
 {
     if (!in.hasOpenCard)
         return QString();
     if (in.isScratch)
-        return legacyStrings().say(isAttachment(in.selected) ? "scratchFooterOnFile" : "scratchFooterOnText");
+        return strings.say(isAttachment(in.selected) ? "scratchFooterOnFile" : "scratchFooterOnText");
     if (isAttachment(in.selected))
-        return legacyStrings().say("cardFooterOnFile");
+        return strings.say("cardFooterOnFile");
     if (const StashField* field = selectedField(in.selected)) {
         if (field->isSensitive) {
             std::optional<std::int64_t> seconds;
             if (in.clearing.enabled && std::isfinite(in.clearing.seconds))
                 seconds = std::llround(in.clearing.seconds);
-            return legacyStrings().cardFooterOnSensitiveField(seconds);
+            return strings.cardFooterOnSensitiveField(seconds);
         }
         if (const char* action = traits(field->type).openActionKey)
-            return legacyStrings().say("cardFooterOnOpenableField", legacyStrings().say(action));
-        return legacyStrings().say("cardFooterFields");
+            return strings.say("cardFooterOnOpenableField", strings.say(action));
+        return strings.say("cardFooterFields");
     }
     if (!in.selected)
-        return legacyStrings().say("cardFooterEmpty");
-    return legacyStrings().say("cardFooterFields");
+        return strings.say("cardFooterEmpty");
+    return strings.say("cardFooterFields");
 }
 
-QString footerTrailing(const HUDRow* selected)
+QString footerTrailing(const Strings& strings, const HUDRow* selected)
 {
     const StashField* field = selectedField(selected);
     if (field && field->isSensitive)
-        return legacyStrings().say("revealHint", QStringLiteral("10"));
+        return strings.say("revealHint", QStringLiteral("10"));
     return QStringLiteral("esc");
 }
 
@@ -67,11 +67,11 @@ int soleImageRow(const HUDRowList& rows, const Uuid& imageID)
     return -1;
 }
 
-QString noteText(bool fieldIsSensitive, const Store::Overwritten& entry)
+QString noteText(const Strings& strings, bool fieldIsSensitive, const Store::Overwritten& entry)
 {
     if (fieldIsSensitive && entry.name == "value")
-        return legacyStrings().say("syncOverwrittenHidden");
-    return legacyStrings().say("syncOverwritten", QString::fromStdString(entry.value));
+        return strings.say("syncOverwrittenHidden");
+    return strings.say("syncOverwritten", QString::fromStdString(entry.value));
 }
 
 } // namespace pelk::CardScreenLogic

@@ -9,6 +9,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // What the card screen computes, without widgets.
 namespace CardScreenLogic {
 
@@ -22,9 +24,9 @@ struct FooterInputs {
 
 // The key hints of the card screen's footer, by the kind of card, the
 // selected row and its field's sensitivity before its type.
-QString footerLeading(const FooterInputs& inputs);
+QString footerLeading(const Strings& strings, const FooterInputs& inputs);
 // "revealHint" for a selected sensitive field, else the Escape key cap.
-QString footerTrailing(const HUDRow* selected);
+QString footerTrailing(const Strings& strings, const HUDRow* selected);
 
 // The card is shown as its one large image: never the scratch card.
 bool showsSoleImage(const StashCard& card);
@@ -33,7 +35,7 @@ int soleImageRow(const HUDRowList& rows, const Uuid& imageID);
 
 // The note under a field for one replaced text; a sensitive field's old
 // value is never shown.
-QString noteText(bool fieldIsSensitive, const Store::Overwritten& entry);
+QString noteText(const Strings& strings, bool fieldIsSensitive, const Store::Overwritten& entry);
 
 } // namespace CardScreenLogic
 

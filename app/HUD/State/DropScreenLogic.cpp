@@ -18,12 +18,12 @@ std::size_t visibleCount(std::size_t chipCount) { return std::min(chipCount, vis
 
 double listHeight(std::size_t chipCount) { return rowHeight * double(visibleCount(chipCount)); }
 
-std::optional<QString> headerTrailing(std::size_t chipCount, std::size_t cardCount)
+std::optional<QString> headerTrailing(const Strings& strings, std::size_t chipCount, std::size_t cardCount)
 {
     if (chipCount <= visibleRows)
         return std::nullopt;
-    return legacyStrings().say("cards", Strings::Count{std::int64_t(cardCount)}) + QStringLiteral(" · ") +
-           legacyStrings().say("typeToFilter");
+    return strings.say("cards", Strings::Count{std::int64_t(cardCount)}) + QStringLiteral(" · ") +
+           strings.say("typeToFilter");
 }
 
 double headerTrailingOpacity(const std::optional<PendingDrop>& drop)
@@ -33,7 +33,7 @@ double headerTrailingOpacity(const std::optional<PendingDrop>& drop)
 
 std::size_t itemCount(const PendingDrop& drop) { return drop.attachments.size() + (drop.text ? 1 : 0); }
 
-Lines lines(const PendingDrop& drop)
+Lines lines(const Strings& strings, const PendingDrop& drop)
 {
     Lines out;
     if (const StashAttachment* scratch = drop.scratchFile())
@@ -45,13 +45,13 @@ Lines lines(const PendingDrop& drop)
         const QString meta = QString::fromStdString(file.metaLabel());
         out.files.push_back(FileLine{.file = file,
                                      .isOnly = isOnly,
-                                     .meta = isOnly ? legacyStrings().say("droppedFromFinder", meta) : meta,
+                                     .meta = isOnly ? strings.say("droppedFromFinder", meta) : meta,
                                      .namesRemoveKey = file == drop.attachments.back()});
     }
     if (drop.attachments.size() > 3)
         out.moreFiles = std::int64_t(drop.attachments.size() - 3);
     if (!drop.attachments.empty() && !isOnly)
-        out.summary = legacyStrings().say("droppedFromFinder", drop.summaryLabel());
+        out.summary = strings.say("droppedFromFinder", drop.summaryLabel(strings));
     if (drop.text)
         out.text = TextLine{.text = QString::fromStdString(*drop.text),
                             .characters = std::int64_t(Unicode::characterCount(*drop.text)),
@@ -61,49 +61,49 @@ Lines lines(const PendingDrop& drop)
 
 ThumbnailSize thumbnailSize(bool large) { return large ? ThumbnailSize{34, 44} : ThumbnailSize{26, 32}; }
 
-RowTexts rowTexts(int chip, const std::vector<SharedCard>& cards, std::optional<int> scratchChip,
-                  const std::optional<PendingDrop>& drop)
+RowTexts rowTexts(const Strings& strings, int chip, const std::vector<SharedCard>& cards,
+                  std::optional<int> scratchChip, const std::optional<PendingDrop>& drop)
 {
     if (scratchChip && *scratchChip == chip)
-        return {legacyStrings().say("scratchTitle"), {}};
+        return {strings.say("scratchTitle"), {}};
     if (chip >= 0 && std::size_t(chip) < cards.size() && cards[std::size_t(chip)]) {
         const StashCard& card = *cards[std::size_t(chip)];
-        return {QString::fromStdString(card.title), countsText(legacyStrings(), card)};
+        return {QString::fromStdString(card.title), countsText(strings, card)};
     }
-    return {legacyStrings().say("newCardChip"), drop ? trimmedQuery(drop->cardQuery) : QString()};
+    return {strings.say("newCardChip"), drop ? trimmedQuery(drop->cardQuery) : QString()};
 }
 
-Footer footer(const std::optional<PendingDrop>& drop,
+Footer footer(const Strings& strings, const std::optional<PendingDrop>& drop,
               const std::function<std::optional<QString>(const Uuid&)>& cardTitle, bool destinationIsGone)
 {
     using Kind = PendingDrop::Destination::Kind;
     if (!drop)
-        return {legacyStrings().say("dropToContinue"), std::nullopt};
+        return {strings.say("dropToContinue"), std::nullopt};
     const bool offersAction = !drop->isSaving && !destinationIsGone;
     const bool naming = drop->isTextOnly() && drop->destination && drop->destination->kind == Kind::newCard;
     if (naming)
-        return {legacyStrings().say("dropFooterNaming"),
-                offersAction ? std::optional(legacyStrings().say("nameAction")) : std::nullopt};
+        return {strings.say("dropFooterNaming"),
+                offersAction ? std::optional(strings.say("nameAction")) : std::nullopt};
     if (!drop->destination)
-        return {legacyStrings().say("dropDestinationGone"), std::nullopt};
+        return {strings.say("dropDestinationGone"), std::nullopt};
     QString name;
     switch (drop->destination->kind) {
     case Kind::card: {
         const std::optional<QString> title = cardTitle ? cardTitle(drop->destination->cardID) : std::nullopt;
         if (!title)
-            return {legacyStrings().say("dropDestinationGone"), std::nullopt};
+            return {strings.say("dropDestinationGone"), std::nullopt};
         name = *title;
         break;
     }
     case Kind::newCard:
-        name = legacyStrings().say("aNewCard");
+        name = strings.say("aNewCard");
         break;
     case Kind::scratch:
-        name = legacyStrings().say("scratchTitle");
+        name = strings.say("scratchTitle");
         break;
     }
-    return {legacyStrings().dropFooter(name, itemCount(*drop) > 1),
-            offersAction ? std::optional(legacyStrings().say("saveAction")) : std::nullopt};
+    return {strings.dropFooter(name, itemCount(*drop) > 1),
+            offersAction ? std::optional(strings.say("saveAction")) : std::nullopt};
 }
 
 double revealOffset(double offset, double viewportHeight, double rowTop, double rowSpan)

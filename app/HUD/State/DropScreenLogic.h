@@ -13,6 +13,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // What the drop screen shows, worked out without widgets: the drop zone's
 // lines, the destinations' header and list height, each row's texts and
 // the footer. Lengths are in points before the interface scale.
@@ -32,7 +34,7 @@ bool showsCapacityWarning(std::int64_t storedBytes, std::int64_t totalBytes);
 std::size_t visibleCount(std::size_t chipCount);
 double listHeight(std::size_t chipCount);
 // "N cards · type to filter" once the list cannot show every chip.
-std::optional<QString> headerTrailing(std::size_t chipCount, std::size_t cardCount);
+std::optional<QString> headerTrailing(const Strings& strings, std::size_t chipCount, std::size_t cardCount);
 // Hidden as soon as the filter holds anything, a space included.
 double headerTrailingOpacity(const std::optional<PendingDrop>& drop);
 
@@ -64,7 +66,7 @@ struct Lines {
     std::optional<TextLine> text;
     friend bool operator==(const Lines&, const Lines&) = default;
 };
-Lines lines(const PendingDrop& drop);
+Lines lines(const Strings& strings, const PendingDrop& drop);
 
 // A thumbnail's size for a file line, the scratch file line included.
 struct ThumbnailSize {
@@ -79,8 +81,8 @@ struct RowTexts {
 };
 // The texts of the row of `chip`: the scratch section, a card of `cards`,
 // else the new card with the drop's trimmed filter as its detail.
-RowTexts rowTexts(int chip, const std::vector<SharedCard>& cards, std::optional<int> scratchChip,
-                  const std::optional<PendingDrop>& drop);
+RowTexts rowTexts(const Strings& strings, int chip, const std::vector<SharedCard>& cards,
+                  std::optional<int> scratchChip, const std::optional<PendingDrop>& drop);
 
 struct Footer {
     QString leading;
@@ -89,7 +91,7 @@ struct Footer {
 };
 // `cardTitle` names a stored card, none once it is gone; `destinationIsGone`
 // is the controller's word on the chosen destination.
-Footer footer(const std::optional<PendingDrop>& drop,
+Footer footer(const Strings& strings, const std::optional<PendingDrop>& drop,
               const std::function<std::optional<QString>(const Uuid&)>& cardTitle, bool destinationIsGone);
 
 // The scroll offset that brings a row into a viewport by the least move:

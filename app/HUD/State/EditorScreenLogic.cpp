@@ -7,22 +7,22 @@
 
 namespace pelk::EditorScreenLogic {
 
-QString editFooterKey(const std::optional<EditFocus>& focus)
+QString editFooterKey(const Strings& strings, const std::optional<EditFocus>& focus)
 {
     if (!focus)
-        return legacyStrings().say("editFooter");
+        return strings.say("editFooter");
     switch (focus->kind()) {
     case EditFocus::Kind::fieldName:
-        return legacyStrings().say("editFooterOnField");
+        return strings.say("editFooterOnField");
     case EditFocus::Kind::fieldValue:
-        return legacyStrings().say("editFooterOnValue");
+        return strings.say("editFooterOnValue");
     case EditFocus::Kind::attachment:
-        return legacyStrings().say("editFooterOnFile");
+        return strings.say("editFooterOnFile");
     case EditFocus::Kind::title:
     case EditFocus::Kind::keywords:
         break;
     }
-    return legacyStrings().say("editFooter");
+    return strings.say("editFooter");
 }
 
 PanelBodyLogic::Target scrollTarget(const EditFocus& rowFocus)
@@ -106,15 +106,15 @@ bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 } // namespace
 
-QString captureFooter(const QString& capture, bool isScratchEdit, bool modelAvailable)
+QString captureFooter(const Strings& strings, const QString& capture, bool isScratchEdit, bool modelAvailable)
 {
     if (isScratchEdit)
-        return legacyStrings().say("scratchEditFooter");
+        return strings.say("scratchEditFooter");
     if (isBlank(capture))
-        return legacyStrings().say("captureFooterEmpty");
-    QString keys = legacyStrings().say("captureFooter") + legacyStrings().say("captureFooterScratch");
+        return strings.say("captureFooterEmpty");
+    QString keys = strings.say("captureFooter") + strings.say("captureFooterScratch");
     if (modelAvailable)
-        keys += legacyStrings().say("captureFooterOnDevice");
+        keys += strings.say("captureFooterOnDevice");
     return keys;
 }
 

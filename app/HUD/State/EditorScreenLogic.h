@@ -13,12 +13,14 @@
 
 namespace pelk {
 
+class Strings;
+
 // The edit and capture screens' rules, as plain functions of what they show.
 namespace EditorScreenLogic {
 
 // The edit screen's leading footer hints for the draft's focus; none without
 // a draft.
-QString editFooterKey(const std::optional<EditFocus>& focus);
+QString editFooterKey(const Strings& strings, const std::optional<EditFocus>& focus);
 
 // The row the edit screen scrolls to: a value's focus stands on its field's
 // row, so the target is the field's name. Its position is the field's index,
@@ -48,7 +50,7 @@ double fieldOffset(int index, const std::vector<DraftField>& fields, const std::
 // before the interface scale `scale`).
 double captureBoxHeight(bool hasWaitingFiles, double textHeight, double maxBodyHeight, double scale);
 // The capture screen's leading footer hints.
-QString captureFooter(const QString& capture, bool isScratchEdit, bool modelAvailable);
+QString captureFooter(const Strings& strings, const QString& capture, bool isScratchEdit, bool modelAvailable);
 // The capture screen offers its save button.
 bool captureCanSave(const QString& capture, bool hasWaitingFiles, bool isModelReading);
 

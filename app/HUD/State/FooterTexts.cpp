@@ -45,18 +45,18 @@ std::string_view firstLine(std::string_view text)
 
 } // namespace
 
-QString dropFailure(std::size_t fileCount)
+QString dropFailure(const Strings& strings, std::size_t fileCount)
 {
     if (fileCount == 0)
-        return legacyStrings().say("couldNotSaveDrop");
-    return fileCount == 1 ? legacyStrings().say("couldNotSaveFiles.one") : legacyStrings().say("couldNotSaveFiles.other");
+        return strings.say("couldNotSaveDrop");
+    return fileCount == 1 ? strings.say("couldNotSaveFiles.one") : strings.say("couldNotSaveFiles.other");
 }
 
-QString scratchLabel(const StashField& field)
+QString scratchLabel(const Strings& strings, const StashField& field)
 {
     const std::string_view line = firstLine(field.value);
     if (line.empty())
-        return legacyStrings().say("scratchText");
+        return strings.say("scratchText");
     if (Unicode::characterCount(line) <= labelCharacters)
         return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     const std::string_view shown = Unicode::firstCharacters(line, labelCharacters);

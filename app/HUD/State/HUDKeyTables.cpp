@@ -70,8 +70,9 @@ const RecentFile* externalFileOf(const std::optional<HUDRow>& row)
 
 } // namespace
 
-HUDKeyTables::HUDKeyTables(HUDActions actions, Preferences& preferences, const KeyboardLayouts& layouts)
-    : m_actions(actions), m_preferences(preferences), m_layouts(layouts)
+HUDKeyTables::HUDKeyTables(HUDActions actions, Preferences& preferences, const KeyboardLayouts& layouts,
+                           const Strings& strings)
+    : m_actions(actions), m_preferences(preferences), m_layouts(layouts), m_strings(strings)
 {
 }
 
@@ -422,7 +423,7 @@ void HUDKeyTables::openExternalFile(const RecentFile& file)
     if (m_actions.files.openFile(file.url))
         m_actions.panel.dismiss(false, false);
     else
-        m_actions.panel.flash(legacyStrings().say("couldNotOpenFile"), false, HUDActions::flashSeconds);
+        m_actions.panel.flash(m_strings.say("couldNotOpenFile"), false, HUDActions::flashSeconds);
 }
 
 void HUDKeyTables::togglePinned()
@@ -430,9 +431,9 @@ void HUDKeyTables::togglePinned()
     const bool pinned = !m_actions.panel.isPinned();
     m_actions.panel.setPinned(pinned);
     if (pinned)
-        m_actions.panel.flash(legacyStrings().say("held"), true, HUDActions::flashSeconds);
+        m_actions.panel.flash(m_strings.say("held"), true, HUDActions::flashSeconds);
     else
-        m_actions.panel.flash(legacyStrings().say("released"), false, HUDActions::flashSeconds);
+        m_actions.panel.flash(m_strings.say("released"), false, HUDActions::flashSeconds);
 }
 
 bool HUDKeyTables::handleQueryFieldCommand(const FieldCommand& command)

@@ -11,6 +11,8 @@
 
 namespace pelk {
 
+class Strings;
+
 class KeyboardLayouts;
 class Preferences;
 struct RecentFile;
@@ -41,9 +43,9 @@ public:
     };
 
     // `preferences` hold the interface size; `layouts` give the Latin
-    // letter of a chord's key under other scripts. All must outlive the
-    // tables.
-    HUDKeyTables(HUDActions actions, Preferences& preferences, const KeyboardLayouts& layouts);
+    // letter of a chord's key under other scripts; `strings` say the
+    // footer's flashes. All must outlive the tables.
+    HUDKeyTables(HUDActions actions, Preferences& preferences, const KeyboardLayouts& layouts, const Strings& strings);
 
     // Escape while the preview is open closes the preview only, unless an
     // input method is composing.
@@ -75,6 +77,7 @@ private:
     HUDActions m_actions;
     Preferences& m_preferences;
     const KeyboardLayouts& m_layouts;
+    const Strings& m_strings;
 };
 
 } // namespace pelk

@@ -32,9 +32,9 @@ const SharedRowList& emptyRows()
 
 } // namespace
 
-HUDState::Presentation HUDState::Presentation::current(const Preferences& preferences)
+HUDState::Presentation HUDState::Presentation::current(const Preferences& preferences, const Strings& strings)
 {
-    return {preferences.shortcutHint(), preferences.uiScale(), legacyStrings().language()};
+    return {preferences.shortcutHint(), preferences.uiScale(), strings.language()};
 }
 
 HUDState::HUDState(MainQueue& queue, Presentation initial, QObject* parent)

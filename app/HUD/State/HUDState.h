@@ -31,6 +31,8 @@
 
 namespace pelk {
 
+class Strings;
+
 class Preferences;
 
 // A row list as the panel holds it: shared, never copied when it is handed
@@ -66,8 +68,8 @@ public:
         AppLanguage language = AppLanguage::english;
 
         // Read once from the settings' hot-key glyphs, the scale factor and
-        // the language in force.
-        static Presentation current(const Preferences& preferences);
+        // the language `strings` speaks.
+        static Presentation current(const Preferences& preferences, const Strings& strings);
     };
 
     // The tallest the panel body may grow, before the scale.

@@ -12,15 +12,15 @@ bool ListActions::selectionCanQuickLook() const
     return (row && row->is<HUDRow::ExternalFile>()) || selectedAttachment().has_value();
 }
 
-void copySelectedText(ListActions& list, PanelActions& panel, const QString& text, const StashField* valueOf,
-                      HUDOnboarding& onboarding)
+void copySelectedText(const Strings& strings, ListActions& list, PanelActions& panel, const QString& text,
+                      const StashField* valueOf, HUDOnboarding& onboarding)
 {
     list.copyText(text, valueOf && valueOf->isSensitive);
     if (valueOf) {
         onboarding.copiedField();
         list.recordUse(valueOf->id);
     }
-    panel.flash(legacyStrings().say("copied"), false, PanelActions::flashSeconds);
+    panel.flash(strings.say("copied"), false, PanelActions::flashSeconds);
 }
 
 } // namespace pelk

@@ -18,6 +18,8 @@ class QImage;
 
 namespace pelk {
 
+class Strings;
+
 class HUDOnboarding;
 class PanelActions;
 
@@ -117,7 +119,7 @@ public:
 // field is, a recorded use, the lessons told; from a name or title it is
 // plain text. Either way "copied" shows in the panel's footer and the panel
 // stays.
-void copySelectedText(ListActions& list, PanelActions& panel, const QString& text, const StashField* valueOf,
-                      HUDOnboarding& onboarding);
+void copySelectedText(const Strings& strings, ListActions& list, PanelActions& panel, const QString& text,
+                      const StashField* valueOf, HUDOnboarding& onboarding);
 
 } // namespace pelk

@@ -51,36 +51,36 @@ std::pair<const char*, const char*> titleAndSymbol(std::optional<OnboardingStep>
     return {"onboardingPanelTitle", "rectangle.topthird.inset.filled"};
 }
 
-QString instruction(const OnboardingInputs& in)
+QString instruction(const Strings& strings, const OnboardingInputs& in)
 {
     switch (in.step.value_or(OnboardingStep::done)) {
     case OnboardingStep::showPanel:
-        return legacyStrings().onboardingShowPanel(in.shortcutDisplay, in.topEdgeEnabled);
+        return strings.onboardingShowPanel(in.shortcutDisplay, in.topEdgeEnabled);
     case OnboardingStep::welcome:
-        return legacyStrings().say("onboardingWelcome");
+        return strings.say("onboardingWelcome");
     case OnboardingStep::drawer:
-        return legacyStrings().say("onboardingDrawer");
+        return strings.say("onboardingDrawer");
     case OnboardingStep::cards:
         if (in.anySampleLive)
-            return legacyStrings().onboardingCards(Strings::OnboardingPractice::samples);
-        return legacyStrings().onboardingCards(in.storeHasCards ? Strings::OnboardingPractice::existing
-                                                         : Strings::OnboardingPractice::empty);
+            return strings.onboardingCards(Strings::OnboardingPractice::samples);
+        return strings.onboardingCards(in.storeHasCards ? Strings::OnboardingPractice::existing
+                                                        : Strings::OnboardingPractice::empty);
     case OnboardingStep::searchAndCopy:
         if (in.screen == HUDScreen::card)
-            return in.openCardLiveID == in.firstSampleID ? legacyStrings().say("onboardingCopyField.company")
-                                                         : legacyStrings().say("onboardingCopyField");
-        return in.firstSampleID && in.firstSampleLive ? legacyStrings().say("onboardingSearch")
-                                                      : legacyStrings().say("onboardingSearchExisting");
+            return in.openCardLiveID == in.firstSampleID ? strings.say("onboardingCopyField.company")
+                                                         : strings.say("onboardingCopyField");
+        return in.firstSampleID && in.firstSampleLive ? strings.say("onboardingSearch")
+                                                      : strings.say("onboardingSearchExisting");
     case OnboardingStep::createCard:
         if (in.screen == HUDScreen::templates)
-            return legacyStrings().say("onboardingChooseTemplate");
+            return strings.say("onboardingChooseTemplate");
         if (in.screen == HUDScreen::edit)
-            return legacyStrings().say("onboardingSaveCard");
-        return legacyStrings().say("onboardingCreateCard");
+            return strings.say("onboardingSaveCard");
+        return strings.say("onboardingCreateCard");
     case OnboardingStep::tips:
-        return legacyStrings().onboardingTips(in.scratchpadShortcutDisplay);
+        return strings.onboardingTips(in.scratchpadShortcutDisplay);
     case OnboardingStep::backup:
-        return legacyStrings().say("onboardingBackupSync");
+        return strings.say("onboardingBackupSync");
     case OnboardingStep::finish:
     case OnboardingStep::done:
         break;
@@ -93,21 +93,21 @@ QString arrow(const OnboardingInputs& in, const char* glyphs)
     return in.arrowsWork ? QString::fromUtf8(glyphs) : QString();
 }
 
-std::optional<Button> backButton(const OnboardingInputs& in)
+std::optional<Button> backButton(const Strings& strings, const OnboardingInputs& in)
 {
     if (in.step == OnboardingStep::showPanel)
         return std::nullopt;
-    return Button{Action::back, legacyStrings().say("onboardingBack"), arrow(in, "⌘←"), Style::quiet, true, 10.5};
+    return Button{Action::back, strings.say("onboardingBack"), arrow(in, "⌘←"), Style::quiet, true, 10.5};
 }
 
-Button backupButton()
+Button backupButton(const Strings& strings)
 {
-    return Button{Action::backup, legacyStrings().say("onboardingBackup"), QStringLiteral("⌘,"), Style::plain, true, 0};
+    return Button{Action::backup, strings.say("onboardingBackup"), QStringLiteral("⌘,"), Style::plain, true, 0};
 }
 
 } // namespace
 
-OnboardingRowModel onboardingRowModel(const OnboardingInputs& in)
+OnboardingRowModel onboardingRowModel(const Strings& strings, const OnboardingInputs& in)
 {
     OnboardingRowModel model;
     model.shown = in.isVisible && in.screen != HUDScreen::locked && !in.isLocked;
@@ -118,52 +118,52 @@ OnboardingRowModel onboardingRowModel(const OnboardingInputs& in)
     model.currentIndex = found == lessons.end() ? 0 : int(found - lessons.begin());
     model.position = model.currentIndex + 1;
     model.lessonCount = int(lessons.size());
-    model.label = in.sensitive ? legacyStrings().say("onboardingProtectionLabel") : legacyStrings().say("onboardingGuide");
+    model.label = in.sensitive ? strings.say("onboardingProtectionLabel") : strings.say("onboardingGuide");
     model.showsProgress = !in.sensitive;
     if (!in.sensitive && in.step != OnboardingStep::finish)
-        model.skip = Button{Action::skipTour, legacyStrings().say("onboardingSkip"), QStringLiteral("⌘."), Style::quiet,
-                            true, 10};
+        model.skip =
+            Button{Action::skipTour, strings.say("onboardingSkip"), QStringLiteral("⌘."), Style::quiet, true, 10};
 
     if (in.sensitive) {
-        model.title = legacyStrings().say("onboardingProtectionTitle");
+        model.title = strings.say("onboardingProtectionTitle");
         model.symbol = QStringLiteral("lock.shield");
-        model.instruction = legacyStrings().say("onboardingSensitive");
+        model.instruction = strings.say("onboardingSensitive");
     } else {
         const auto [title, symbol] = titleAndSymbol(in.step);
-        model.title = legacyStrings().say(title);
+        model.title = strings.say(title);
         model.symbol = QString::fromLatin1(symbol);
         if (in.step != OnboardingStep::finish)
-            model.instruction = instruction(in);
+            model.instruction = instruction(strings, in);
     }
     model.showsCopied = in.justCopied && in.step == OnboardingStep::createCard && !in.sensitive;
 
     if (in.sensitive) {
         model.part = OnboardingRowModel::ActionPart::protection;
         if (!in.appLockEnabled)
-            model.leading.push_back(Button{Action::enableLock, legacyStrings().say("onboardingEnableLock"),
+            model.leading.push_back(Button{Action::enableLock, strings.say("onboardingEnableLock"),
                                            QStringLiteral("⇧⌘U"), Style::plain, in.canEnableLock, 0});
         if (!in.automaticBackupEnabled)
-            model.leading.push_back(backupButton());
+            model.leading.push_back(backupButton(strings));
         model.trailing.push_back(
-            Button{Action::later, legacyStrings().say("onboardingLater"), QStringLiteral("⌘."), Style::quiet, true, 10.5});
+            Button{Action::later, strings.say("onboardingLater"), QStringLiteral("⌘."), Style::quiet, true, 10.5});
     } else if (in.step == OnboardingStep::finish) {
         model.part = OnboardingRowModel::ActionPart::finish;
-        model.leading.push_back(Button{Action::removeSamples, legacyStrings().say("onboardingRemoveSamples"),
+        model.leading.push_back(Button{Action::removeSamples, strings.say("onboardingRemoveSamples"),
                                        QStringLiteral("⇧⌘X"), Style::plain, in.anySampleLive, 0});
         model.showsSamplesNote = true;
-        if (auto back = backButton(in))
+        if (auto back = backButton(strings, in))
             model.trailing.push_back(*back);
         model.trailing.push_back(
-            Button{Action::done, legacyStrings().say("onboardingDone"), arrow(in, "⌘→"), Style::prominent, true, 0});
+            Button{Action::done, strings.say("onboardingDone"), arrow(in, "⌘→"), Style::prominent, true, 0});
     } else {
         model.part = OnboardingRowModel::ActionPart::steps;
-        if (auto back = backButton(in))
+        if (auto back = backButton(strings, in))
             model.leading.push_back(*back);
         if (in.step == OnboardingStep::backup)
-            model.trailing.push_back(backupButton());
+            model.trailing.push_back(backupButton(strings));
         const bool reading = in.step && isReading(in.step);
         model.trailing.push_back(Button{Action::forward,
-                                        reading ? legacyStrings().say("onboardingContinue") : legacyStrings().say("onboardingSkipStep"),
+                                        reading ? strings.say("onboardingContinue") : strings.say("onboardingSkipStep"),
                                         arrow(in, "⌘→"), reading ? Style::prominent : Style::plain, true, 0});
     }
     return model;

@@ -74,7 +74,7 @@ struct OnboardingRowModel {
     bool showsSamplesNote = false;
 };
 
-OnboardingRowModel onboardingRowModel(const OnboardingInputs& inputs);
+OnboardingRowModel onboardingRowModel(const Strings& strings, const OnboardingInputs& inputs);
 
 // The measured height is passed on only when it moves by more than half a
 // point; none when it stays.

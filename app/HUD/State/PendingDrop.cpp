@@ -75,16 +75,16 @@ bool PendingDrop::isSingle() const
     return attachments.size() == 1 && !text && !scratchFile();
 }
 
-QString PendingDrop::summaryLabel() const
+QString PendingDrop::summaryLabel(const Strings& strings) const
 {
-    const QString count = legacyStrings().say("files", Strings::Count{static_cast<std::int64_t>(attachments.size())});
+    const QString count = strings.say("files", Strings::Count{static_cast<std::int64_t>(attachments.size())});
     std::int64_t bytes = 0;
     for (const PendingAttachment& file : attachments)
         bytes += file.byteSize;
     return QString::fromStdString(AttachmentMeta::label(count.toStdString(), bytes));
 }
 
-std::string PendingDrop::suggestedCardTitle(const Clock& clock) const
+std::string PendingDrop::suggestedCardTitle(const Strings& strings, const Clock& clock) const
 {
     if (isSingle())
         return attachments.front().suggestedTitle();
@@ -92,7 +92,7 @@ std::string PendingDrop::suggestedCardTitle(const Clock& clock) const
         if (const StashAttachment* file = scratchFile())
             return file->title;
     }
-    return legacyStrings().say("filesOnDay", mediumDate(clock.now(), legacyStrings().language())).toStdString();
+    return strings.say("filesOnDay", mediumDate(clock.now(), strings.language())).toStdString();
 }
 
 } // namespace pelk

@@ -16,6 +16,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // What the drop screen is about to save: files and text dropped at the top
 // edge or on the panel, text handed over from the scratchpad, or an item
 // of the scratch card to be moved into a card, with where it goes. A plain
@@ -85,12 +87,12 @@ struct PendingDrop {
     // The dropped files for the drop zone: the "files" count, " · " and
     // their total size ("2 files · 4 KB"); with no files, the zero count and
     // a zero size.
-    QString summaryLabel() const;
+    QString summaryLabel(const Strings& strings) const;
     // The title of a new card made from the drop: the single file's name
     // without its extension; the scratch file's title when the drop holds
     // no file of its own; otherwise "Files from <today>", today being the
     // clock's date in the medium style of the language in force.
-    std::string suggestedCardTitle(const Clock& clock) const;
+    std::string suggestedCardTitle(const Strings& strings, const Clock& clock) const;
 };
 
 } // namespace pelk

@@ -25,44 +25,45 @@ QString withoutClausesLedBy(const QString& text, const QString& chord)
 
 // A sensitive field's hint: no pop-out clause (it cannot pop out), and a
 // clause saying when the clipboard clears.
-QString sensitive(const QString& text, std::optional<std::int64_t> clearingAfter)
+QString sensitive(const Strings& strings, const QString& text, std::optional<std::int64_t> clearingAfter)
 {
     QString result = withoutClausesLedBy(text, QStringLiteral("⌘Y"));
     if (clearingAfter)
-        result += (result.isEmpty() ? QString() : separator) + legacyStrings().say("sensitiveCopyHint", *clearingAfter);
+        result += (result.isEmpty() ? QString() : separator) + strings.say("sensitiveCopyHint", *clearingAfter);
     return result;
 }
 
-QString fieldHints(const HUDRow::Field& row, std::optional<std::int64_t> clearingAfter)
+QString fieldHints(const Strings& strings, const HUDRow::Field& row, std::optional<std::int64_t> clearingAfter)
 {
     if (row.cardID == StashCard::scratchID())
-        return legacyStrings().say("searchFooterOnScratchText");
+        return strings.say("searchFooterOnScratchText");
     const char* action = traits(row.field.type).openActionKey;
-    const QString text = action ? legacyStrings().say("searchFooterOnOpenableField", legacyStrings().say(action))
-                                : legacyStrings().say("searchFooterOnField");
-    return row.field.isSensitive ? sensitive(text, clearingAfter) : text;
+    const QString text =
+        action ? strings.say("searchFooterOnOpenableField", strings.say(action)) : strings.say("searchFooterOnField");
+    return row.field.isSensitive ? sensitive(strings, text, clearingAfter) : text;
 }
 
 } // namespace
 
-QString rowHints(const HUDRow* selected, bool hasRows, std::optional<std::int64_t> clearingAfter)
+QString rowHints(const Strings& strings, const HUDRow* selected, bool hasRows,
+                 std::optional<std::int64_t> clearingAfter)
 {
     if (!hasRows)
-        return legacyStrings().say("searchFooterNoMatches");
+        return strings.say("searchFooterNoMatches");
     if (selected == nullptr)
-        return legacyStrings().say("searchFooterOnField");
+        return strings.say("searchFooterOnField");
     if (const auto* field = selected->as<HUDRow::Field>())
-        return fieldHints(*field, clearingAfter);
+        return fieldHints(strings, *field, clearingAfter);
     if (selected->is<HUDRow::Card>())
-        return legacyStrings().say("searchFooterOnCard");
+        return strings.say("searchFooterOnCard");
     if (const auto* attachment = selected->as<HUDRow::Attachment>())
-        return legacyStrings().say(attachment->cardID == StashCard::scratchID() ? "searchFooterOnScratchFile"
-                                                                         : "searchFooterOnFile");
+        return strings.say(attachment->cardID == StashCard::scratchID() ? "searchFooterOnScratchFile"
+                                                                        : "searchFooterOnFile");
     if (selected->is<HUDRow::ExternalFile>())
-        return legacyStrings().say("searchFooterOnExternalFile");
+        return strings.say("searchFooterOnExternalFile");
     if (selected->is<HUDRow::TrashLink>() || selected->is<HUDRow::AllCardsLink>())
-        return legacyStrings().say("searchFooterOnLink");
-    return legacyStrings().say("searchFooterOnField");
+        return strings.say("searchFooterOnLink");
+    return strings.say("searchFooterOnField");
 }
 
 std::optional<std::int64_t> clearingDelay(bool autoClearEnabled, double autoClearSeconds)
@@ -78,12 +79,12 @@ std::optional<std::int64_t> clearingDelay(bool autoClearEnabled, double autoClea
     return std::int64_t(rounded);
 }
 
-QString footerHints(const Inputs& in)
+QString footerHints(const Strings& strings, const Inputs& in)
 {
-    QString text = rowHints(in.selected, in.hasRows, clearingDelay(in.autoClearEnabled, in.autoClearSeconds));
+    QString text = rowHints(strings, in.selected, in.hasRows, clearingDelay(in.autoClearEnabled, in.autoClearSeconds));
     if (in.favorites && in.selectedIndex >= 0 && std::size_t(in.selectedIndex) >= in.favorites->first &&
         std::size_t(in.selectedIndex) < in.favorites->second)
-        text += separator + legacyStrings().say("favoriteMoveHint");
+        text += separator + strings.say("favoriteMoveHint");
     return text;
 }
 

@@ -10,13 +10,16 @@
 
 namespace pelk {
 
+class Strings;
+
 // The keys the search list's footer names for the selected row.
 namespace SearchFooter {
 
 // The hint for the selected row (none when no row is selected), whether
 // the list has rows, and the clipboard's clearing delay in whole seconds
 // (none when clearing is off).
-QString rowHints(const HUDRow* selected, bool hasRows, std::optional<std::int64_t> clearingAfter);
+QString rowHints(const Strings& strings, const HUDRow* selected, bool hasRows,
+                 std::optional<std::int64_t> clearingAfter);
 
 // The clearing delay as the footer names it: the setting's seconds rounded
 // half away from zero; none when clearing is off or the delay is not a
@@ -35,7 +38,7 @@ struct Inputs {
 };
 
 // `rowHints` with the favourites' move clause when the selection is in them.
-QString footerHints(const Inputs& inputs);
+QString footerHints(const Strings& strings, const Inputs& inputs);
 
 // What the footer shows: with a typed query the ⌘⌫ clauses go.
 QString footerLeading(const QString& query, const QString& hints);

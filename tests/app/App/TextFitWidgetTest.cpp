@@ -211,7 +211,7 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
             HUDState state(queue, HUDState::Presentation{QStringLiteral("Ctrl+Alt+Space"), scale, language});
             RecordingActions<RecordingPanelActions, RecordingKeyActions, RecordingDropActions, RecordingWatchActions>
                 actions;
-            ViewServices services(queue);
+            ViewServices services(queue, legacyStrings());
             const HUDContext context = services.context();
             QWidget window;
             window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));

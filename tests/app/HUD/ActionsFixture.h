@@ -61,9 +61,9 @@ protected:
     HUDController& make() { return make(noLessons); }
     HUDController& make(HUDOnboarding& onboarding)
     {
-        HUDController::Environment environment =
-            PanelDesktop::environment(mainQueue, clock, preferences, nullptr,
-                                      {.activities = &hudActivities, .clipboard = &clipboardService, .session = session.get()});
+        HUDController::Environment environment = PanelDesktop::environment(
+            strings, mainQueue, clock, preferences, nullptr,
+            {.activities = &hudActivities, .clipboard = &clipboardService, .session = session.get()});
         hud = std::make_unique<HUDController>(store, *appLock, onboarding, std::move(environment));
         hud->list().setOpenURL([this](const QUrl& url) {
             opened.push_back(url);
@@ -166,6 +166,8 @@ protected:
         return files;
     }
 
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/HUD/AttachmentOperationStatus.h"
 #include "app/HUD/AttachmentRowView.h"
 #include "app/HUD/AttachmentThumbnail.h"
@@ -46,6 +47,7 @@ protected:
                            AttachmentRowView::Dragging dragging = AttachmentRowView::Dragging::none)
     {
         AttachmentRowView::Environment environment{.mainQueue = queue,
+                                                   .strings = strings,
                                                    .pool = pool,
                                                    .activities = activities,
                                                    .dragOut = dragOutContext,
@@ -62,6 +64,7 @@ protected:
         return view;
     }
 
+    Strings strings{AppLanguage::english};
     AttachmentStoreFixture files;
     std::shared_ptr<AttachmentThumbnails> cache = std::make_shared<AttachmentThumbnails>(files.store);
     ManualMainQueue queue;
@@ -172,7 +175,7 @@ TEST_F(AttachmentRowsTest, ADragOutContextLaysAnOverlayOverTheContent)
 // operations that run on its attachment while they run.
 TEST_F(AttachmentRowsTest, ARowOfThePanelFollowsItsOperationsAndCanBeDraggedOut)
 {
-    ViewServices services(queue);
+    ViewServices services(queue, strings);
     const HUDContext context =
         services.context({.activities = &activities, .dragOut = &dragOutContext, .thumbnailPool = &pool});
     auto* view = new AttachmentRowView(AttachmentRowView::environmentOf(context), &root);
@@ -200,10 +203,10 @@ TEST_F(AttachmentRowsTest, ExternalFileRows)
     file.name = "a-rather-long-quarterly-report-name-for-the-board.pdf";
     QImage icon(36, 36, QImage::Format_ARGB32);
     icon.fill(QColor(200, 60, 60));
-    auto* idle = new ExternalFileRowView(&root);
+    auto* idle = new ExternalFileRowView(strings, &root);
     idle->setFile(file, icon, false);
     idle->setHovering(true);
-    auto* selected = new ExternalFileRowView(&root);
+    auto* selected = new ExternalFileRowView(strings, &root);
     selected->setFile(file, icon, true);
     const int h = idle->sizeHint().height();
     idle->setGeometry(0, 0, 360, h);

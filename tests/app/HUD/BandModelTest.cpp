@@ -24,19 +24,25 @@ SharedCard card(std::string title, bool favourite = false, std::size_t fields = 
 CardList cards(std::vector<SharedCard> list) { return std::make_shared<const std::vector<SharedCard>>(std::move(list)); }
 
 QString dot() { return QStringLiteral(" · "); }
-QString say(const char* key) { return legacyStrings().say(key); }
-QString say(const char* key, std::int64_t n) { return legacyStrings().say(key, Strings::Count{n}); }
+
+class BandModelTest : public ::testing::Test {
+protected:
+    QString say(const char* key) const { return strings.say(key); }
+    QString say(const char* key, std::int64_t n) const { return strings.say(key, Strings::Count{n}); }
+
+    Strings strings{AppLanguage::english};
+};
 
 } // namespace
 
-TEST(BandModelTest, TheIdleScreenIsDrawnAsSearch)
+TEST_F(BandModelTest, TheIdleScreenIsDrawnAsSearch)
 {
     BandInputs in;
     in.screen = HUDScreen::idle;
     in.cards = cards({card("a"), card("b")});
-    const BandModel idle = bandModel(in);
+    const BandModel idle = bandModel(strings, in);
     in.screen = HUDScreen::search;
-    const BandModel search = bandModel(in);
+    const BandModel search = bandModel(strings, in);
     EXPECT_EQ(idle.screen, HUDScreen::search);
     EXPECT_EQ(idle.leading, BandModel::Leading::searchField);
     EXPECT_EQ(idle.meta, search.meta);
@@ -47,7 +53,7 @@ TEST(BandModelTest, TheIdleScreenIsDrawnAsSearch)
     EXPECT_EQ(idle.buttons[2].symbol, QStringLiteral("gearshape"));
 }
 
-TEST(BandModelTest, SearchCountsFollowTheQueryAndItsRows)
+TEST_F(BandModelTest, SearchCountsFollowTheQueryAndItsRows)
 {
     StashField field{.name = "user", .value = "me"};
     const Uuid cardID = Uuid::random();
@@ -79,11 +85,11 @@ TEST(BandModelTest, SearchCountsFollowTheQueryAndItsRows)
         in.query = c.query;
         in.rows = c.rows;
         in.cards = c.cards;
-        EXPECT_EQ(bandModel(in).meta.before, c.expected);
+        EXPECT_EQ(bandModel(strings, in).meta.before, c.expected);
     }
 }
 
-TEST(BandModelTest, CapturePreviewCutsLongTitles)
+TEST_F(BandModelTest, CapturePreviewCutsLongTitles)
 {
     auto parser = [](const QString& text) {
         StashCard c;
@@ -111,7 +117,7 @@ TEST(BandModelTest, CapturePreviewCutsLongTitles)
         in.capture = c.capture;
         in.scratchEdit = c.scratchEdit;
         in.captureParser = parser;
-        const BandModel model = bandModel(in);
+        const BandModel model = bandModel(strings, in);
         EXPECT_EQ(model.meta.before, c.expected);
         EXPECT_EQ(model.title, c.scratchEdit ? say("scratchEditTitle") : say("keepThisInPelk"));
         EXPECT_TRUE(model.buttons.empty());
@@ -121,7 +127,7 @@ TEST(BandModelTest, CapturePreviewCutsLongTitles)
     EXPECT_EQ(Band::prefixWithEllipsis(QStringLiteral("😀😀"), 2), QStringLiteral("😀😀"));
 }
 
-TEST(BandModelTest, EditScreenCountsFilledFieldsAndShowsTheStar)
+TEST_F(BandModelTest, EditScreenCountsFilledFieldsAndShowsTheStar)
 {
     EditDraft draft;
     draft.cardID = Uuid::random();
@@ -130,31 +136,31 @@ TEST(BandModelTest, EditScreenCountsFilledFieldsAndShowsTheStar)
     BandInputs in;
     in.screen = HUDScreen::edit;
     in.draft = &draft;
-    BandModel model = bandModel(in);
-    EXPECT_EQ(model.title, legacyStrings().say("editingCard", QStringLiteral("Bank")));
+    BandModel model = bandModel(strings, in);
+    EXPECT_EQ(model.title, strings.say("editingCard", QStringLiteral("Bank")));
     EXPECT_EQ(model.meta, (BandModel::Meta{say("fields", 2), false, QString()}));
 
     draft.isFavorite = true;
     draft.title = "";
-    model = bandModel(in);
+    model = bandModel(strings, in);
     EXPECT_EQ(model.title, say("editCard"));
     EXPECT_EQ(model.meta, (BandModel::Meta{QString(), true, dot() + say("fields", 2)}));
 
     draft.cardID.reset();
-    EXPECT_EQ(bandModel(in).title, say("newCard"));
+    EXPECT_EQ(bandModel(strings, in).title, say("newCard"));
     in.draft = nullptr;
-    model = bandModel(in);
+    model = bandModel(strings, in);
     EXPECT_TRUE(model.title.isEmpty());
     EXPECT_EQ(model.meta, BandModel::Meta{});
 }
 
-TEST(BandModelTest, CardAndAllCardsCounts)
+TEST_F(BandModelTest, CardAndAllCardsCounts)
 {
     BandInputs in;
     in.screen = HUDScreen::card;
     {
         SCOPED_TRACE("no open card");
-        const BandModel model = bandModel(in);
+        const BandModel model = bandModel(strings, in);
         EXPECT_TRUE(model.title.isEmpty());
         EXPECT_EQ(model.meta, BandModel::Meta{});
         EXPECT_EQ(model.back, BandModel::Back::leaveCard);
@@ -170,26 +176,26 @@ TEST(BandModelTest, CardAndAllCardsCounts)
         stored.fields = {StashField{}, StashField{}};
         stored.attachments = {StashAttachment{}};
         in.scratch = std::make_shared<const StashCard>(stored);
-        const BandModel model = bandModel(in);
+        const BandModel model = bandModel(strings, in);
         EXPECT_EQ(model.title, say("scratchTitle"));
         EXPECT_EQ(model.meta.before, say("scratchItems", 3));
     }
     {
         SCOPED_TRACE("a favourite card");
         in.openCard = card("Home", true, 2);
-        const BandModel model = bandModel(in);
+        const BandModel model = bandModel(strings, in);
         EXPECT_EQ(model.title, QStringLiteral("Home"));
-        EXPECT_EQ(model.meta, (BandModel::Meta{QString(), true, dot() + countsText(legacyStrings(), *in.openCard)}));
+        EXPECT_EQ(model.meta, (BandModel::Meta{QString(), true, dot() + countsText(strings, *in.openCard)}));
     }
 
     in.screen = HUDScreen::allCards;
     in.cards = cards({card("a"), card("b", true), card("c", true)});
-    EXPECT_EQ(bandModel(in).meta, (BandModel::Meta{say("cards", 3) + dot(), true, QStringLiteral(" 2")}));
+    EXPECT_EQ(bandModel(strings, in).meta, (BandModel::Meta{say("cards", 3) + dot(), true, QStringLiteral(" 2")}));
     in.cards = cards({card("a"), card("b")});
-    EXPECT_EQ(bandModel(in).meta, (BandModel::Meta{say("cards", 2), false, QString()}));
+    EXPECT_EQ(bandModel(strings, in).meta, (BandModel::Meta{say("cards", 2), false, QString()}));
 }
 
-TEST(BandModelTest, EveryOtherScreen)
+TEST_F(BandModelTest, EveryOtherScreen)
 {
     const struct {
         HUDScreen screen;
@@ -219,7 +225,7 @@ TEST(BandModelTest, EveryOtherScreen)
         in.trashedCount = 4;
         if (c.pendingDrop)
             in.dropCardQuery = QString();
-        const BandModel model = bandModel(in);
+        const BandModel model = bandModel(strings, in);
         EXPECT_EQ(model.leading, c.leading);
         EXPECT_EQ(model.back, c.back);
         EXPECT_EQ(model.title, c.title);
@@ -228,18 +234,18 @@ TEST(BandModelTest, EveryOtherScreen)
     }
 }
 
-TEST(BandModelTest, CentreLeavesTheNotchFree)
+TEST_F(BandModelTest, CentreLeavesTheNotchFree)
 {
     BandInputs in;
     in.shortcutHint = QStringLiteral("⌥Space");
-    BandModel model = bandModel(in);
+    BandModel model = bandModel(strings, in);
     EXPECT_FALSE(model.notchGap);
     EXPECT_TRUE(model.showsHint);
     in.shortcutHint.clear();
-    EXPECT_FALSE(bandModel(in).showsHint);
+    EXPECT_FALSE(bandModel(strings, in).showsHint);
     in.notchWidth = 180;
     in.shortcutHint = QStringLiteral("⌥Space");
-    model = bandModel(in);
+    model = bandModel(strings, in);
     ASSERT_TRUE(model.notchGap);
     EXPECT_DOUBLE_EQ(*model.notchGap, 200);
     EXPECT_FALSE(model.showsHint);

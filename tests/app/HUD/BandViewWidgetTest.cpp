@@ -42,7 +42,8 @@ struct BandFixture {
     ManualMainQueue queue;
     HUDState state;
     RecordingActions<RecordingPanelActions, RecordingKeyActions, RecordingDropActions, RecordingWatchActions> actions;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     HUDContext context = services.context();
     QWidget window;
     BandView* band = nullptr;
@@ -59,7 +60,7 @@ TEST(BandViewWidgetTest, EveryScreenDrawsInBothPalettesAndScales)
             saveScreenshot(grab(f.window), QStringLiteral("BandView-search-") + suffix);
             EXPECT_EQ(f.band->buttons().size(), 3U);
             EXPECT_FALSE(f.band->field()->isHidden());
-            EXPECT_EQ(f.band->field()->placeholderText(), legacyStrings().say("searchPlaceholder"));
+            EXPECT_EQ(f.band->field()->placeholderText(), f.strings.say("searchPlaceholder"));
 
             StashCard card;
             card.title = "Home bank";
@@ -177,7 +178,7 @@ TEST(BandViewWidgetTest, TheSearchFieldIsBoundToTheQuery)
     f.state.setPendingDrop(drop);
     f.state.setScreen(HUDScreen::drop);
     EXPECT_EQ(f.band->field()->text(), QStringLiteral("ho"));
-    EXPECT_EQ(f.band->field()->placeholderText(), legacyStrings().say("dropCardSearchPlaceholder"));
+    EXPECT_EQ(f.band->field()->placeholderText(), f.strings.say("dropCardSearchPlaceholder"));
     f.band->field()->insertAtCaret(QStringLiteral("me"));
     EXPECT_EQ(f.actions.calls.back(), "setDropQuery(home)");
 }

@@ -1,5 +1,6 @@
 #include "app/HUD/CardScreenView.h"
 
+#include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/PanelButton.h"
 #include "app/Design/Widgets/QuietButton.h"
@@ -47,7 +48,7 @@ protected:
         screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), geometry, geometry}});
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
         HUDController::Environment environment =
-            PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
+            PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         mainQueue.runUntilIdle();
         context.emplace(services.context({.store = &store}));
@@ -94,9 +95,11 @@ protected:
         return c;
     }
 
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
-    ViewServices services{mainQueue};
+    ViewServices services{mainQueue, strings};
     std::optional<HUDContext> context;
     QWidget root;
     CardScreenView* view = nullptr;
@@ -122,7 +125,7 @@ TEST_F(CardScreenStoreTest, DismissForgetsTheNoteAndKeepsTheValue)
     CardScreenView* screen = show(c.id);
     QuietButton* dismiss = nullptr;
     for (QuietButton* button : screen->findChildren<QuietButton*>())
-        if (button->text() == legacyStrings().say("syncOverwrittenDismiss"))
+        if (button->text() == strings.say("syncOverwrittenDismiss"))
             dismiss = button;
     ASSERT_TRUE(dismiss);
     StoreEvents events(store);

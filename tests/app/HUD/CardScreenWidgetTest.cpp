@@ -72,7 +72,12 @@ HUDRows rowsOf(const StashCard& card)
     return rows;
 }
 
-TEST(CardScreenLogicTest, FooterHintsFollowTheCardTheRowAndItsSensitivityBeforeItsType)
+class CardScreenLogicTest : public ::testing::Test {
+protected:
+    Strings strings{AppLanguage::english};
+};
+
+TEST_F(CardScreenLogicTest, FooterHintsFollowTheCardTheRowAndItsSensitivityBeforeItsType)
 {
     const HUDRow file{HUDRow::Attachment{Uuid::random(), makeAttachment("a.pdf", "com.adobe.pdf")}};
     const HUDRow text{HUDRow::Field{Uuid::random(), makeField("Note", "x")}};
@@ -91,35 +96,37 @@ TEST(CardScreenLogicTest, FooterHintsFollowTheCardTheRowAndItsSensitivityBeforeI
     };
     const std::vector<Case> cases = {
         {"no open card", {false, false, &text, on}, QString()},
-        {"scratch file", {true, true, &file, on}, legacyStrings().say("scratchFooterOnFile")},
-        {"scratch text", {true, true, &text, on}, legacyStrings().say("scratchFooterOnText")},
-        {"scratch, no selection", {true, true, nullptr, on}, legacyStrings().say("scratchFooterOnText")},
-        {"file", {true, false, &file, on}, legacyStrings().say("cardFooterOnFile")},
-        {"sensitive url field", {true, false, &sensitiveUrl, on}, legacyStrings().cardFooterOnSensitiveField(30)},
-        {"clearing off", {true, false, &sensitiveUrl, off}, legacyStrings().cardFooterOnSensitiveField(std::nullopt)},
-        {"endless clearing", {true, false, &sensitiveUrl, endless}, legacyStrings().cardFooterOnSensitiveField(std::nullopt)},
-        {"url", {true, false, &url, on}, legacyStrings().say("cardFooterOnOpenableField", legacyStrings().say("openLinkAction"))},
-        {"mail", {true, false, &mail, on}, legacyStrings().say("cardFooterOnOpenableField", legacyStrings().say("composeMailAction"))},
-        {"phone", {true, false, &phone, on}, legacyStrings().say("cardFooterOnOpenableField", legacyStrings().say("callAction"))},
-        {"text", {true, false, &text, on}, legacyStrings().say("cardFooterFields")},
-        {"no selection", {true, false, nullptr, on}, legacyStrings().say("cardFooterEmpty")},
-        {"another row", {true, false, &header, on}, legacyStrings().say("cardFooterFields")},
+        {"scratch file", {true, true, &file, on}, strings.say("scratchFooterOnFile")},
+        {"scratch text", {true, true, &text, on}, strings.say("scratchFooterOnText")},
+        {"scratch, no selection", {true, true, nullptr, on}, strings.say("scratchFooterOnText")},
+        {"file", {true, false, &file, on}, strings.say("cardFooterOnFile")},
+        {"sensitive url field", {true, false, &sensitiveUrl, on}, strings.cardFooterOnSensitiveField(30)},
+        {"clearing off", {true, false, &sensitiveUrl, off}, strings.cardFooterOnSensitiveField(std::nullopt)},
+        {"endless clearing", {true, false, &sensitiveUrl, endless}, strings.cardFooterOnSensitiveField(std::nullopt)},
+        {"url", {true, false, &url, on}, strings.say("cardFooterOnOpenableField", strings.say("openLinkAction"))},
+        {"mail", {true, false, &mail, on}, strings.say("cardFooterOnOpenableField", strings.say("composeMailAction"))},
+        {"phone", {true, false, &phone, on}, strings.say("cardFooterOnOpenableField", strings.say("callAction"))},
+        {"text", {true, false, &text, on}, strings.say("cardFooterFields")},
+        {"no selection", {true, false, nullptr, on}, strings.say("cardFooterEmpty")},
+        {"another row", {true, false, &header, on}, strings.say("cardFooterFields")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CardScreenLogic::footerLeading(c.in), c.leading);
+        EXPECT_EQ(CardScreenLogic::footerLeading(strings, c.in), c.leading);
     }
-    EXPECT_EQ(CardScreenLogic::footerTrailing(&sensitiveUrl), legacyStrings().say("revealHint", QStringLiteral("10")));
+    EXPECT_EQ(CardScreenLogic::footerTrailing(strings, &sensitiveUrl), strings.say("revealHint", QStringLiteral("10")));
     for (const HUDRow* other : {&text, &url, &file, static_cast<const HUDRow*>(nullptr)})
-        EXPECT_EQ(CardScreenLogic::footerTrailing(other), QStringLiteral("esc"));
+        EXPECT_EQ(CardScreenLogic::footerTrailing(strings, other), QStringLiteral("esc"));
 }
 
-TEST(CardScreenLogicTest, ASensitiveFieldsOldValueIsNeverShown)
+TEST_F(CardScreenLogicTest, ASensitiveFieldsOldValueIsNeverShown)
 {
     const Uuid id = Uuid::random();
-    EXPECT_EQ(CardScreenLogic::noteText(true, {id, "value", "hunter2"}), legacyStrings().say("syncOverwrittenHidden"));
-    EXPECT_EQ(CardScreenLogic::noteText(true, {id, "name", "PIN"}), legacyStrings().say("syncOverwritten", QStringLiteral("PIN")));
-    EXPECT_EQ(CardScreenLogic::noteText(false, {id, "value", "old"}), legacyStrings().say("syncOverwritten", QStringLiteral("old")));
+    EXPECT_EQ(CardScreenLogic::noteText(strings, true, {id, "value", "hunter2"}), strings.say("syncOverwrittenHidden"));
+    EXPECT_EQ(CardScreenLogic::noteText(strings, true, {id, "name", "PIN"}),
+              strings.say("syncOverwritten", QStringLiteral("PIN")));
+    EXPECT_EQ(CardScreenLogic::noteText(strings, false, {id, "value", "old"}),
+              strings.say("syncOverwritten", QStringLiteral("old")));
 }
 
 // A card screen over a recording controller whose selection moves the state.
@@ -154,7 +161,8 @@ struct CardScreen {
     AttachmentActivities activities{queue, clock};
     HUDState state;
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     // A drag out of the test's own; else one that never starts.
     DragOutContext* dragOut = nullptr;
     QWidget root;
@@ -228,7 +236,7 @@ TEST(CardScreenWidgetTest, OnlyTheScratchCardReordersAndAPressBesideTheHandleIsN
     // A sensitive selected field: its hints.
     s.state.setSelectedIndex(1);
     s.actions.selectedRowValue = s.state.selectedRow();
-    EXPECT_EQ(view->trailingHint(), legacyStrings().say("revealHint", QStringLiteral("10")));
+    EXPECT_EQ(view->trailingHint(), s.strings.say("revealHint", QStringLiteral("10")));
     test::saveScreenshot(test::grab(*view), QStringLiteral("card-screen"));
 }
 

@@ -86,7 +86,7 @@ protected:
     {
         drops = std::make_unique<DropController>(
             store, *desktop.lock, state,
-            DropController::Desktop{mainQueue, clock, desktop.preferences, desktop.window, desktop.screens,
+            DropController::Desktop{mainQueue, clock, strings, desktop.preferences, desktop.window, desktop.screens,
                                     *desktop.securityScopes,
                                     dropPanels ? *dropPanels : desktop.services(mainQueue, clock).windowless,
                                     desktop.services(mainQueue, clock).recentFiles, [](std::string_view) {}},
@@ -108,8 +108,10 @@ protected:
         return path;
     }
 
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     ControllerDesktop desktop{mainQueue};
-    HUDState state{mainQueue, HUDState::Presentation::current(desktop.preferences)};
+    HUDState state{mainQueue, HUDState::Presentation::current(desktop.preferences, strings)};
     PanelAround panel;
     RecordingDropPanels panels;
     std::unique_ptr<DropController> drops;
@@ -134,7 +136,7 @@ TEST_F(DropControllerTest, ADroppedTextOpensThePanelAndIsSavedIntoTheCardItAims)
     settle();
     EXPECT_EQ(store.card(bank->id)->fields.size(), 1u);
     EXPECT_TRUE(controller.unappendedDrops().empty());
-    const QString said = legacyStrings().say("savedDrop", legacyStrings().say("fields", Strings::Count{1}), QStringLiteral("Bank"));
+    const QString said = strings.say("savedDrop", strings.say("fields", Strings::Count{1}), QStringLiteral("Bank"));
     ASSERT_GE(panel.calls.size(), 2u);
     EXPECT_EQ(panel.calls[panel.calls.size() - 2], "flash(" + said.toStdString() + ",1.4)");
     EXPECT_EQ(panel.calls.back(), "closeAfterCopy(0.6)");

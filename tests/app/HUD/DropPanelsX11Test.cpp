@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/HUD/Roles/DropCatcher.h"
 #include "app/HUD/Roles/TopEdgeTrigger.h"
 #include "app/HUD/State/HUDState.h"
@@ -82,8 +83,9 @@ protected:
 
     HUDController& make()
     {
-        hud = std::make_unique<HUDController>(store, *desktop.lock, desktop.noLessons,
-                                              desktop.environment(queue, SystemClock::shared(), &panels, &screens));
+        hud = std::make_unique<HUDController>(
+            store, *desktop.lock, desktop.noLessons,
+            desktop.environment(strings, queue, SystemClock::shared(), &panels, &screens));
         QTest::qWait(300);
         return *hud;
     }
@@ -131,6 +133,8 @@ protected:
     QObject queueContext;
     QtMainQueue queue{&queueContext};
     Store store{SystemClock::shared()};
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     test::ControllerDesktop desktop{queue};
     std::unique_ptr<HUDController> hud;
     test::XClient client;

@@ -26,7 +26,12 @@ SharedCard card(const std::string& title)
     return std::make_shared<const StashCard>(StashCard{.id = Uuid::random(), .title = title});
 }
 
-TEST(DropScreenLogicTest, TheCapacityWarningShowsFromNineTenthsOfTheLimit)
+class DropScreenLogicTest : public ::testing::Test {
+protected:
+    Strings strings{AppLanguage::english};
+};
+
+TEST_F(DropScreenLogicTest, TheCapacityWarningShowsFromNineTenthsOfTheLimit)
 {
     // 256 GiB × 9 / 10 = 247,390,116,249.6, rounded toward zero.
     ASSERT_EQ(AttachmentLimits::totalBytes, 274877906944);
@@ -37,7 +42,7 @@ TEST(DropScreenLogicTest, TheCapacityWarningShowsFromNineTenthsOfTheLimit)
     EXPECT_TRUE(showsCapacityWarning(AttachmentLimits::totalBytes + 1, AttachmentLimits::totalBytes));
 }
 
-TEST(DropScreenLogicTest, TheListIsFiveRowsAtMostAndTheHeaderOffersTheFilterFromSixChips)
+TEST_F(DropScreenLogicTest, TheListIsFiveRowsAtMostAndTheHeaderOffersTheFilterFromSixChips)
 {
     struct Case {
         std::size_t chips;
@@ -48,11 +53,11 @@ TEST(DropScreenLogicTest, TheListIsFiveRowsAtMostAndTheHeaderOffersTheFilterFrom
                           Case{10'002, 170, true}}) {
         SCOPED_TRACE(c.chips);
         EXPECT_EQ(listHeight(c.chips), c.height);
-        const auto trailing = headerTrailing(c.chips, 4);
+        const auto trailing = headerTrailing(strings, c.chips, 4);
         EXPECT_EQ(trailing.has_value(), c.trailing);
         if (trailing) {
-            EXPECT_EQ(*trailing, legacyStrings().say("cards", Strings::Count{4}) + QStringLiteral(" · ") +
-                                     legacyStrings().say("typeToFilter"));
+            EXPECT_EQ(*trailing,
+                      strings.say("cards", Strings::Count{4}) + QStringLiteral(" · ") + strings.say("typeToFilter"));
         }
     }
 
@@ -64,15 +69,15 @@ TEST(DropScreenLogicTest, TheListIsFiveRowsAtMostAndTheHeaderOffersTheFilterFrom
     EXPECT_EQ(headerTrailingOpacity(drop), 0);
 }
 
-TEST(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
+TEST_F(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
 {
     PendingDrop drop;
     drop.attachments = {file("Report.pdf")};
-    const Lines lines = DropScreenLogic::lines(drop);
+    const Lines lines = DropScreenLogic::lines(strings, drop);
     ASSERT_EQ(lines.files.size(), 1u);
     EXPECT_TRUE(lines.files[0].isOnly);
     EXPECT_EQ(lines.files[0].meta,
-              legacyStrings().say("droppedFromFinder", QString::fromStdString(drop.attachments[0].metaLabel())));
+              strings.say("droppedFromFinder", QString::fromStdString(drop.attachments[0].metaLabel())));
     EXPECT_TRUE(lines.files[0].namesRemoveKey);
     EXPECT_FALSE(lines.summary);
     EXPECT_FALSE(lines.moreFiles);
@@ -81,7 +86,7 @@ TEST(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
     EXPECT_EQ(thumbnailSize(true).height, 44);
 }
 
-TEST(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
+TEST_F(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
 {
     struct Case {
         std::size_t files;
@@ -100,7 +105,7 @@ TEST(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
             drop.attachments.push_back(file("f" + std::to_string(i) + ".txt"));
         if (c.text)
             drop.text = "line one\nline two";
-        const Lines lines = DropScreenLogic::lines(drop);
+        const Lines lines = DropScreenLogic::lines(strings, drop);
         ASSERT_EQ(lines.files.size(), c.lines);
         EXPECT_EQ(lines.moreFiles, c.more);
         for (std::size_t i = 0; i < lines.files.size(); ++i) {
@@ -110,7 +115,7 @@ TEST(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
         }
         EXPECT_EQ(lines.summary.has_value(), c.files > 0);
         if (lines.summary) {
-            EXPECT_EQ(*lines.summary, legacyStrings().say("droppedFromFinder", drop.summaryLabel()));
+            EXPECT_EQ(*lines.summary, strings.say("droppedFromFinder", drop.summaryLabel(strings)));
         }
         ASSERT_EQ(lines.text.has_value(), c.text);
         if (lines.text) {
@@ -119,51 +124,51 @@ TEST(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
     }
 }
 
-TEST(DropScreenLogicTest, TheTextCountsCharactersAsTheyAreSeen)
+TEST_F(DropScreenLogicTest, TheTextCountsCharactersAsTheyAreSeen)
 {
     PendingDrop drop;
     // "é" written with a combining accent, and a flag of two code points.
     drop.text = "e\u0301 \U0001F1EF\U0001F1F5";
-    EXPECT_EQ(DropScreenLogic::lines(drop).text->characters, 3);
+    EXPECT_EQ(DropScreenLogic::lines(strings, drop).text->characters, 3);
 }
 
-TEST(DropScreenLogicTest, AScratchFileLeadsWithoutASummaryAndIsNoItem)
+TEST_F(DropScreenLogicTest, AScratchFileLeadsWithoutASummaryAndIsNoItem)
 {
     PendingDrop drop;
     const StashAttachment kept{.title = "Pass", .fileName = "pass.pdf"};
     drop.fromScratch = PendingDrop::ScratchItem::file(kept);
-    const Lines lines = DropScreenLogic::lines(drop);
+    const Lines lines = DropScreenLogic::lines(strings, drop);
     EXPECT_EQ(lines.scratchFile, kept);
     EXPECT_TRUE(lines.files.empty());
     EXPECT_FALSE(lines.summary);
     EXPECT_EQ(itemCount(drop), 0u);
 }
 
-TEST(DropScreenLogicTest, RowsNameTheScratchSectionACardOrTheNewCardWithTheTrimmedFilter)
+TEST_F(DropScreenLogicTest, RowsNameTheScratchSectionACardOrTheNewCardWithTheTrimmedFilter)
 {
     const std::vector<SharedCard> cards{card("Bank"), card("Gym")};
     PendingDrop drop;
     drop.cardQuery = QStringLiteral(" \tNew gym\t ");
-    const RowTexts scratch = rowTexts(3, cards, 3, drop);
-    EXPECT_EQ(scratch.title, legacyStrings().say("scratchTitle"));
+    const RowTexts scratch = rowTexts(strings, 3, cards, 3, drop);
+    EXPECT_EQ(scratch.title, strings.say("scratchTitle"));
     EXPECT_EQ(scratch.detail, QString());
-    const RowTexts gym = rowTexts(1, cards, 3, drop);
+    const RowTexts gym = rowTexts(strings, 1, cards, 3, drop);
     EXPECT_EQ(gym.title, QStringLiteral("Gym"));
-    EXPECT_EQ(gym.detail, countsText(legacyStrings(), *cards[1]));
-    const RowTexts made = rowTexts(2, cards, 3, drop);
-    EXPECT_EQ(made.title, legacyStrings().say("newCardChip"));
+    EXPECT_EQ(gym.detail, countsText(strings, *cards[1]));
+    const RowTexts made = rowTexts(strings, 2, cards, 3, drop);
+    EXPECT_EQ(made.title, strings.say("newCardChip"));
     EXPECT_EQ(made.detail, QStringLiteral("New gym"));
-    EXPECT_EQ(rowTexts(2, cards, 3, std::nullopt).detail, QString());
+    EXPECT_EQ(rowTexts(strings, 2, cards, 3, std::nullopt).detail, QString());
 }
 
-TEST(DropScreenLogicTest, TheFooterFollowsTheDropsState)
+TEST_F(DropScreenLogicTest, TheFooterFollowsTheDropsState)
 {
     const Uuid bankID = Uuid::random();
     const auto titles = [&](const Uuid& id) -> std::optional<QString> {
         return id == bankID ? std::optional(QStringLiteral("Bank")) : std::nullopt;
     };
-    const QString save = legacyStrings().say("saveAction");
-    const QString gone = legacyStrings().say("dropDestinationGone");
+    const QString save = strings.say("saveAction");
+    const QString gone = strings.say("dropDestinationGone");
 
     PendingDrop text;
     text.text = "note";
@@ -181,23 +186,22 @@ TEST(DropScreenLogicTest, TheFooterFollowsTheDropsState)
         std::optional<QString> action;
     };
     const std::vector<Case> cases{
-        {"none", std::nullopt, std::nullopt, false, false, legacyStrings().say("dropToContinue"), std::nullopt},
-        {"text to a new card", text, Destination::newCard(), false, false, legacyStrings().say("dropFooterNaming"),
-         legacyStrings().say("nameAction")},
+        {"none", std::nullopt, std::nullopt, false, false, strings.say("dropToContinue"), std::nullopt},
+        {"text to a new card", text, Destination::newCard(), false, false, strings.say("dropFooterNaming"),
+         strings.say("nameAction")},
         {"no destination", text, std::nullopt, false, true, gone, std::nullopt},
         {"card gone", text, Destination::card(Uuid::random()), false, true, gone, std::nullopt},
         {"text to a card", text, Destination::card(bankID), false, false,
-         legacyStrings().dropFooter(QStringLiteral("Bank"), false), save},
+         strings.dropFooter(QStringLiteral("Bank"), false), save},
         {"two items to a card", twoItems, Destination::card(bankID), false, false,
-         legacyStrings().dropFooter(QStringLiteral("Bank"), true), save},
+         strings.dropFooter(QStringLiteral("Bank"), true), save},
         {"files to a new card", twoItems, Destination::newCard(), false, false,
-         legacyStrings().dropFooter(legacyStrings().say("aNewCard"), true), save},
+         strings.dropFooter(strings.say("aNewCard"), true), save},
         {"to the scratch section", text, Destination::scratch(), false, false,
-         legacyStrings().dropFooter(legacyStrings().say("scratchTitle"), false), save},
+         strings.dropFooter(strings.say("scratchTitle"), false), save},
         {"being saved", twoItems, Destination::card(bankID), true, false,
-         legacyStrings().dropFooter(QStringLiteral("Bank"), true), std::nullopt},
-        {"text being named", text, Destination::newCard(), true, false, legacyStrings().say("dropFooterNaming"),
-         std::nullopt},
+         strings.dropFooter(QStringLiteral("Bank"), true), std::nullopt},
+        {"text being named", text, Destination::newCard(), true, false, strings.say("dropFooterNaming"), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,14 +210,14 @@ TEST(DropScreenLogicTest, TheFooterFollowsTheDropsState)
             drop->destination = c.destination;
             drop->isSaving = c.saving;
         }
-        const Footer footer = DropScreenLogic::footer(drop, titles, c.destinationIsGone);
+        const Footer footer = DropScreenLogic::footer(strings, drop, titles, c.destinationIsGone);
         EXPECT_EQ(footer.leading, c.leading);
         EXPECT_EQ(footer.actionTitle, c.action);
     }
-    EXPECT_NE(legacyStrings().dropFooter(QStringLiteral("Bank"), true), legacyStrings().dropFooter(QStringLiteral("Bank"), false));
+    EXPECT_NE(strings.dropFooter(QStringLiteral("Bank"), true), strings.dropFooter(QStringLiteral("Bank"), false));
 }
 
-TEST(DropScreenLogicTest, RevealingARowScrollsByTheLeastAmount)
+TEST_F(DropScreenLogicTest, RevealingARowScrollsByTheLeastAmount)
 {
     struct Case {
         double offset;

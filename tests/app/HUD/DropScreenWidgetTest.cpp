@@ -106,7 +106,7 @@ protected:
     AttachmentActivities intakes{mainQueue, clock};
     QThreadPool pool;
     HUDTooltip tooltip{mainQueue, HUDTooltip::desktopScreens(), false};
-    test::ViewServices services{mainQueue};
+    test::ViewServices services{mainQueue, strings};
     std::optional<HUDContext> context;
     QWidget root;
     DropScreenView* view = nullptr;
@@ -117,8 +117,8 @@ TEST_F(DropScreenWidgetTest, BeforeTheDropArrivesEveryChipIsOfferedAndNoneChosen
     DropScreenView& screen = show();
     const auto& lines = screen.zone()->lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]->title(), legacyStrings().say("dropFilesHere"));
-    EXPECT_EQ(screen.footer()->content().leading, legacyStrings().say("dropToContinue"));
+    EXPECT_EQ(lines[0]->title(), strings.say("dropFilesHere"));
+    EXPECT_EQ(screen.footer()->content().leading, strings.say("dropToContinue"));
     EXPECT_FALSE(screen.footer()->content().actionTitle);
     // The scratch section, eight cards and the new card: ten chips, five seen.
     EXPECT_EQ(screen.list()->choices().size(), 10u);
@@ -131,7 +131,7 @@ TEST_F(DropScreenWidgetTest, BeforeTheDropArrivesEveryChipIsOfferedAndNoneChosen
     }
     ASSERT_TRUE(screen.header()->model().trailing);
     EXPECT_EQ(screen.header()->model().trailing->text,
-              legacyStrings().say("cards", Strings::Count{8}) + QStringLiteral(" · ") + legacyStrings().say("typeToFilter"));
+              strings.say("cards", Strings::Count{8}) + QStringLiteral(" · ") + strings.say("typeToFilter"));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-waiting"));
 }
 
@@ -146,12 +146,11 @@ TEST_F(DropScreenWidgetTest, OneFileIsShownLargeWithTheRemoveKeyAsItsTooltip)
     EXPECT_EQ(lines[0]->thumbnailBox(), QSizeF(34, 44));
     ASSERT_TRUE(lines[0]->thumbnail());
     EXPECT_EQ(lines[0]->thumbnail()->size(), QSize(34, 44));
-    EXPECT_EQ(lines[0]->meta(),
-              legacyStrings().say("droppedFromFinder",
-                           QString::fromStdString(state().pendingDrop()->attachments[0].metaLabel())));
+    EXPECT_EQ(lines[0]->meta(), strings.say("droppedFromFinder",
+                                            QString::fromStdString(state().pendingDrop()->attachments[0].metaLabel())));
     EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
-    EXPECT_EQ(screen.footer()->content().leading, legacyStrings().dropFooter(QStringLiteral("Card 2"), false));
-    EXPECT_EQ(screen.footer()->content().actionTitle, legacyStrings().say("saveAction"));
+    EXPECT_EQ(screen.footer()->content().leading, strings.dropFooter(QStringLiteral("Card 2"), false));
+    EXPECT_EQ(screen.footer()->content().actionTitle, strings.say("saveAction"));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-one-file"));
 }
 
@@ -163,12 +162,12 @@ TEST_F(DropScreenWidgetTest, AFileWithTextShowsBothAndTheirRemoveControlsAct)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]->thumbnailBox(), QSizeF(26, 32));
     EXPECT_EQ(lines[0]->meta(), QString::fromStdString(state().pendingDrop()->attachments[0].metaLabel()));
-    EXPECT_EQ(lines[1]->title(), legacyStrings().say("droppedFromFinder", state().pendingDrop()->summaryLabel()));
+    EXPECT_EQ(lines[1]->title(), strings.say("droppedFromFinder", state().pendingDrop()->summaryLabel(strings)));
     EXPECT_EQ(lines[2]->kind(), DropZoneLine::Kind::text);
-    EXPECT_EQ(lines[2]->meta(), legacyStrings().say("droppedText", Strings::Count{23}));
+    EXPECT_EQ(lines[2]->meta(), strings.say("droppedText", Strings::Count{23}));
     EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
     EXPECT_EQ(help(lines[2]), QString());
-    EXPECT_EQ(screen.footer()->content().leading, legacyStrings().dropFooter(legacyStrings().say("aNewCard"), true));
+    EXPECT_EQ(screen.footer()->content().leading, strings.dropFooter(strings.say("aNewCard"), true));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-file-and-text"));
 
     // The text's ✕ removes the text; the file left is the drop's only item.
@@ -189,10 +188,10 @@ TEST_F(DropScreenWidgetTest, ALongTextShowsItsFirstFiveLinesAndCountsThemAll)
     const auto& lines = screen.zone()->lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->shownTextLines(lines[0]->width()), 5);
-    EXPECT_EQ(lines[0]->meta(), legacyStrings().say("droppedText", Strings::Count{39}));
+    EXPECT_EQ(lines[0]->meta(), strings.say("droppedText", Strings::Count{39}));
     // Alone, the text's ✕ is the one ⌘⌫ removes.
     EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
-    EXPECT_EQ(screen.footer()->content().leading, legacyStrings().say("dropFooterNaming"));
+    EXPECT_EQ(screen.footer()->content().leading, strings.say("dropFooterNaming"));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-long-text"));
 }
 
@@ -207,9 +206,9 @@ TEST_F(DropScreenWidgetTest, FiveFilesShowThreeLinesAndNoControlNamesTheKey)
         EXPECT_EQ(help(lines[i]), QString()) << i;
     }
     EXPECT_EQ(lines[2]->title(), QStringLiteral("c.txt"));
-    EXPECT_EQ(lines[3]->title(), legacyStrings().say("moreFiles", Strings::Count{2}));
-    EXPECT_EQ(lines[4]->title(), legacyStrings().say("droppedFromFinder", state().pendingDrop()->summaryLabel()));
-    EXPECT_EQ(screen.footer()->content().leading, legacyStrings().dropFooter(legacyStrings().say("scratchTitle"), true));
+    EXPECT_EQ(lines[3]->title(), strings.say("moreFiles", Strings::Count{2}));
+    EXPECT_EQ(lines[4]->title(), strings.say("droppedFromFinder", state().pendingDrop()->summaryLabel(strings)));
+    EXPECT_EQ(screen.footer()->content().leading, strings.dropFooter(strings.say("scratchTitle"), true));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-five-files"));
 }
 
@@ -265,15 +264,15 @@ TEST_F(DropScreenWidgetTest, FilteringKeepsTheListsHeightAndHidesTheHeadersHint)
     click(*made, QRectF(made->rect()).center());
     settle();
     EXPECT_EQ(state().pendingDrop()->destination, Destination::newCard());
-    EXPECT_EQ(screen.footer()->content().leading, legacyStrings().say("dropFooterNaming"));
-    EXPECT_EQ(screen.footer()->content().actionTitle, legacyStrings().say("nameAction"));
+    EXPECT_EQ(screen.footer()->content().leading, strings.say("dropFooterNaming"));
+    EXPECT_EQ(screen.footer()->content().actionTitle, strings.say("nameAction"));
 
     // A screen reader sees each row as one selectable button that picks it.
     QAccessibleInterface* card = QAccessible::queryAccessibleInterface(screen.list()->row(screen.list()->choices()[0]));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->role(), QAccessible::Button);
     EXPECT_FALSE(card->state().selected);
-    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Card 7, ") + countsText(legacyStrings(), *cards[7]));
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Card 7, ") + countsText(strings, *cards[7]));
     card->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     settle();
     EXPECT_EQ(state().pendingDrop()->destination, Destination::card(cards[7]->id));
@@ -288,7 +287,7 @@ TEST_F(DropScreenWidgetTest, ADeletedDestinationCardLeavesTheFooterWithoutAction
     ASSERT_TRUE(store.deleteCard(cards[3]->id));
     mainQueue.runUntilIdle();
     settle();
-    EXPECT_EQ(screen.footer()->content().leading, legacyStrings().say("dropDestinationGone"));
+    EXPECT_EQ(screen.footer()->content().leading, strings.say("dropDestinationGone"));
     EXPECT_FALSE(screen.footer()->content().actionTitle);
 }
 

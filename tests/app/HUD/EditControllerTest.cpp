@@ -66,14 +66,14 @@ protected:
         StoreFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
         PanelServices& services = desktop.services(mainQueue, clock);
-        drops = std::make_unique<DropController>(
-            store, *desktop.lock, state,
-            DropController::Desktop{mainQueue, clock, desktop.preferences, desktop.window, desktop.screens,
-                                    *desktop.securityScopes, services.windowless, services.recentFiles,
-                                    [](std::string_view) {}},
-            panel, panel, panel);
+        drops = std::make_unique<DropController>(store, *desktop.lock, state,
+                                                 DropController::Desktop{mainQueue, clock, strings, desktop.preferences,
+                                                                         desktop.window, desktop.screens,
+                                                                         *desktop.securityScopes, services.windowless,
+                                                                         services.recentFiles, [](std::string_view) {}},
+                                                 panel, panel, panel);
         edit = std::make_unique<EditController>(store, *desktop.lock, desktop.noLessons, state,
-                                                EditController::Desktop{mainQueue, clock, desktop.window,
+                                                EditController::Desktop{mainQueue, clock, strings, desktop.window,
                                                                         *desktop.securityScopes, services.languageModel,
                                                                         services.session, services.recentFiles},
                                                 panel, panel, *drops, panel);
@@ -92,8 +92,10 @@ protected:
         }
     }
 
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     ControllerDesktop desktop{mainQueue};
-    HUDState state{mainQueue, HUDState::Presentation::current(desktop.preferences)};
+    HUDState state{mainQueue, HUDState::Presentation::current(desktop.preferences, strings)};
     PanelAround panel;
     std::unique_ptr<DropController> drops;
     std::unique_ptr<EditController> edit;
@@ -116,7 +118,7 @@ TEST_F(EditControllerTest, ACaptureIsKeptAsItsCardWhichThePanelOpens)
     EXPECT_EQ(state.capture(), QString());
     const std::vector<std::string> expected = {
         "open(Home bank)",
-        "flash(" + legacyStrings().say("kept", QStringLiteral("Home bank")).toStdString() + ",1.4)",
+        "flash(" + strings.say("kept", QStringLiteral("Home bank")).toStdString() + ",1.4)",
     };
     EXPECT_EQ(panel.calls, expected);
 }
@@ -139,7 +141,7 @@ TEST_F(EditControllerTest, AnEndedIntakeSpeaksInTheFooterOnlyWhileThePanelIsShow
         edit->attachWaitingFiles({pending}, card->id, false);
         settle();
         ASSERT_EQ(panel.calls.size(), shown ? 2u : 1u);
-        const std::string said = legacyStrings().savedFiles(0, 1, QString::fromStdString(card->title)).toStdString();
+        const std::string said = strings.savedFiles(0, 1, QString::fromStdString(card->title)).toStdString();
         if (shown) {
             EXPECT_EQ(panel.calls[0], "refreshAfterSync");
             EXPECT_TRUE(panel.calls[1].starts_with("flash(" + said)) << panel.calls[1];
@@ -163,7 +165,7 @@ TEST_F(EditControllerTest, StashedWorkComesBackAndTellsThePanelWhereToResume)
     text.capture = "free text";
     DraftStashItem files;
     files.interruptedFiles = {"a.txt"};
-    const std::string interrupted = legacyStrings().interruptedIntake({QStringLiteral("a.txt")}).toStdString();
+    const std::string interrupted = strings.interruptedIntake({QStringLiteral("a.txt")}).toStdString();
 
     struct Case {
         const char* name;

@@ -48,7 +48,7 @@ protected:
     }
     void settle() { settleScreens(mainQueue); }
 
-    ViewServices services{mainQueue};
+    ViewServices services{mainQueue, strings};
     std::optional<HUDContext> context;
     QWidget root;
     QWidget* screen = nullptr;

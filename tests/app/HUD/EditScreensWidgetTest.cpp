@@ -72,7 +72,8 @@ struct Screen {
     ManualMainQueue queue;
     HUDState state;
     test::RecordingActions<test::RecordingEditActions, test::RecordingListActions, test::RecordingWatchActions> actions;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     HUDContext context = services.context();
     QWidget root;
 };
@@ -92,7 +93,7 @@ TEST(EditScreenWidgetTest, RowsFollowTheDraft)
     auto* view = s.show<EditScreenView>(HUDScreen::edit);
     // Without a draft only the footer.
     EXPECT_EQ(view->body(), nullptr);
-    EXPECT_EQ(view->footer()->content().leading, legacyStrings().say("editFooter"));
+    EXPECT_EQ(view->footer()->content().leading, s.strings.say("editFooter"));
 
     s.state.setDraft(draftOf({}));
     s.settle();
@@ -124,7 +125,7 @@ TEST(EditScreenWidgetTest, RowsFollowTheDraft)
     s.settle();
     EXPECT_EQ(view->fieldRow(first.id), row);
     EXPECT_EQ(row->valueEditor()->toPlainText(), QStringLiteral("anne"));
-    EXPECT_EQ(view->footer()->content().leading, legacyStrings().say("editFooterOnValue"));
+    EXPECT_EQ(view->footer()->content().leading, s.strings.say("editFooterOnValue"));
     EXPECT_EQ(view->scrollRequest().position, 0);
     test::saveScreenshot(test::grab(s.root), QStringLiteral("edit-screen"));
 
@@ -308,7 +309,7 @@ TEST(EditScreenWidgetTest, AddFieldAndStoredAttachments)
     s.state.updateDraft([&](EditDraft& d) { d.focus = EditFocus::attachment(scan.id); });
     s.settle();
     EXPECT_TRUE(row->inputs().isSelected);
-    EXPECT_EQ(view->footer()->content().leading, legacyStrings().say("editFooterOnFile"));
+    EXPECT_EQ(view->footer()->content().leading, s.strings.say("editFooterOnFile"));
     s.actions.calls.clear();
     s.state.setAttachmentDeleteArmed(scan.id);
     EXPECT_TRUE(row->inputs().isDiscardArmed);
@@ -323,7 +324,7 @@ TEST(CaptureScreenWidgetTest, CommandsAndFooter)
 {
     Screen s;
     auto* view = s.show<CaptureScreenView>(HUDScreen::capture);
-    EXPECT_EQ(view->footer()->content().leading, legacyStrings().say("captureFooterEmpty"));
+    EXPECT_EQ(view->footer()->content().leading, s.strings.say("captureFooterEmpty"));
     EXPECT_FALSE(view->saveAction().has_value());
     EXPECT_EQ(view->boxHeight(), 132 * s.state.uiScale());
 

@@ -39,7 +39,7 @@ protected:
         preferences.setTopEdgeEnabled(false);
         appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
         HUDController::Environment environment = PanelDesktop::environment(
-            mainQueue, clock, preferences, nullptr, {.languageModel = &model, .session = session.get()});
+            strings, mainQueue, clock, preferences, nullptr, {.languageModel = &model, .session = session.get()});
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         // As the application does: the lock empties the panel before the store closes.
         session->setOnClose([this] { hud->releasePlaintext(); });
@@ -85,6 +85,8 @@ protected:
         state().updateDraft([&](EditDraft& d) { d.title = title; });
     }
 
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};

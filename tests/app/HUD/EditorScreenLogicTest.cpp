@@ -20,7 +20,12 @@ std::vector<DraftField> threeFields()
     return fields;
 }
 
-TEST(EditorScreenLogicTest, EditFooterAndScrollTargetFollowTheFocus)
+class EditorScreenLogicTest : public ::testing::Test {
+protected:
+    Strings strings{AppLanguage::english};
+};
+
+TEST_F(EditorScreenLogicTest, EditFooterAndScrollTargetFollowTheFocus)
 {
     EditDraft draft;
     draft.fields = threeFields();
@@ -47,17 +52,17 @@ TEST(EditorScreenLogicTest, EditFooterAndScrollTargetFollowTheFocus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         draft.focus = c.focus;
-        EXPECT_EQ(editFooterKey(draft.focus), legacyStrings().say(c.footer));
+        EXPECT_EQ(editFooterKey(strings, draft.focus), strings.say(c.footer));
         const PanelBodyLogic::Request request = editScrollRequest(draft);
         EXPECT_EQ(request.target, scrollTarget(c.target));
         EXPECT_EQ(request.position, c.position);
         EXPECT_FALSE(request.list.has_value());
         EXPECT_FALSE(request.dragging);
     }
-    EXPECT_EQ(editFooterKey(std::nullopt), legacyStrings().say("editFooter"));
+    EXPECT_EQ(editFooterKey(strings, std::nullopt), strings.say("editFooter"));
 }
 
-TEST(EditorScreenLogicTest, FieldDragWalksByHalfPitches)
+TEST_F(EditorScreenLogicTest, FieldDragWalksByHalfPitches)
 {
     // Heights 30, 40 and 50, the first dragged down: its pitch is 32, the
     // second's half pitch 21, the third's 26.
@@ -85,7 +90,7 @@ TEST(EditorScreenLogicTest, FieldDragWalksByHalfPitches)
     EXPECT_EQ(fieldOffset(0, fields, up, heights, 1.0), 0);
 }
 
-TEST(EditorScreenLogicTest, UnmeasuredRowsAndGoneFields)
+TEST_F(EditorScreenLogicTest, UnmeasuredRowsAndGoneFields)
 {
     const std::vector<DraftField> fields = threeFields();
     // The dragged row unmeasured: nothing moves aside, the target still walks.
@@ -107,7 +112,7 @@ TEST(EditorScreenLogicTest, UnmeasuredRowsAndGoneFields)
     EXPECT_EQ(fieldOffset(1, fields, std::nullopt, noDragged, 1.0), 0);
 }
 
-TEST(EditorScreenLogicTest, CaptureBoxHeight)
+TEST_F(EditorScreenLogicTest, CaptureBoxHeight)
 {
     struct Case {
         const char* name;
@@ -128,9 +133,9 @@ TEST(EditorScreenLogicTest, CaptureBoxHeight)
     }
 }
 
-TEST(EditorScreenLogicTest, CaptureFooterAndSaveAction)
+TEST_F(EditorScreenLogicTest, CaptureFooterAndSaveAction)
 {
-    const QString full = legacyStrings().say("captureFooter") + legacyStrings().say("captureFooterScratch");
+    const QString full = strings.say("captureFooter") + strings.say("captureFooterScratch");
     struct Case {
         const char* name;
         QString capture;
@@ -143,19 +148,19 @@ TEST(EditorScreenLogicTest, CaptureFooterAndSaveAction)
     };
     const QString blank = QStringLiteral("  \n\t \n");
     for (const Case& c : std::vector<Case>{
-             {"blank", blank, false, false, false, false, legacyStrings().say("captureFooterEmpty"), false},
+             {"blank", blank, false, false, false, false, strings.say("captureFooterEmpty"), false},
              // Waiting files count for saving, not for the hints.
-             {"blank with a file", blank, false, false, true, false, legacyStrings().say("captureFooterEmpty"), true},
+             {"blank with a file", blank, false, false, true, false, strings.say("captureFooterEmpty"), true},
              {"text", QStringLiteral("x"), false, false, false, false, full, true},
              {"text, model there", QStringLiteral("x"), false, true, false, false,
-              full + legacyStrings().say("captureFooterOnDevice"), true},
+              full + strings.say("captureFooterOnDevice"), true},
              {"model reading", QStringLiteral("x"), false, false, false, true, full, false},
-             {"scratch edit", blank, true, true, false, false, legacyStrings().say("scratchEditFooter"), false},
+             {"scratch edit", blank, true, true, false, false, strings.say("scratchEditFooter"), false},
              {"scratch edit with text", QStringLiteral("x"), true, false, false, false,
-              legacyStrings().say("scratchEditFooter"), true},
+              strings.say("scratchEditFooter"), true},
          }) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(captureFooter(c.capture, c.scratch, c.model), c.footer);
+        EXPECT_EQ(captureFooter(strings, c.capture, c.scratch, c.model), c.footer);
         EXPECT_EQ(captureCanSave(c.capture, c.waiting, c.reading), c.canSave);
     }
 }

@@ -18,10 +18,11 @@ namespace {
 
 // A field row in a light window, with every callback recording its name.
 struct Fixture {
+    Strings strings{AppLanguage::english};
     // Outlives the row's texts, which hold it.
     SelectableTextGroup selectionGroup;
     QWidget root;
-    FieldRowView* row = new FieldRowView(selectionGroup, &root);
+    FieldRowView* row = new FieldRowView(strings, selectionGroup, &root);
     std::vector<std::string> calls;
     std::vector<std::pair<QString, bool>> copies;
 

@@ -9,22 +9,27 @@
 namespace pelk {
 namespace {
 
-TEST(FooterTextsTest, ADropThatFailedIsNamedByItsFiles)
+class FooterTextsTest : public ::testing::Test {
+protected:
+    Strings strings{AppLanguage::english};
+};
+
+TEST_F(FooterTextsTest, ADropThatFailedIsNamedByItsFiles)
 {
-    EXPECT_EQ(FooterTexts::dropFailure(0), legacyStrings().say("couldNotSaveDrop"));
-    EXPECT_EQ(FooterTexts::dropFailure(1), legacyStrings().say("couldNotSaveFiles.one"));
-    EXPECT_EQ(FooterTexts::dropFailure(2), legacyStrings().say("couldNotSaveFiles.other"));
-    EXPECT_NE(legacyStrings().say("couldNotSaveFiles.one"), legacyStrings().say("couldNotSaveFiles.other"));
+    EXPECT_EQ(FooterTexts::dropFailure(strings, 0), strings.say("couldNotSaveDrop"));
+    EXPECT_EQ(FooterTexts::dropFailure(strings, 1), strings.say("couldNotSaveFiles.one"));
+    EXPECT_EQ(FooterTexts::dropFailure(strings, 2), strings.say("couldNotSaveFiles.other"));
+    EXPECT_NE(strings.say("couldNotSaveFiles.one"), strings.say("couldNotSaveFiles.other"));
 }
 
-TEST(FooterTextsTest, AScratchItemIsNamedByItsFirstLine)
+TEST_F(FooterTextsTest, AScratchItemIsNamedByItsFirstLine)
 {
     struct Case {
         const char* name;
         std::string value;
         QString label;
     };
-    const QString text = legacyStrings().say("scratchText");
+    const QString text = strings.say("scratchText");
     const std::vector<Case> cases{
         {"one line", "Gate code", "Gate code"},
         {"leading spaces stay", "\n\n  Gate code 4412\nlocker 7\n", "  Gate code 4412"},
@@ -44,7 +49,7 @@ TEST(FooterTextsTest, AScratchItemIsNamedByItsFirstLine)
         SCOPED_TRACE(c.name);
         StashField field;
         field.value = c.value;
-        EXPECT_EQ(FooterTexts::scratchLabel(field), c.label);
+        EXPECT_EQ(FooterTexts::scratchLabel(strings, field), c.label);
     }
 }
 

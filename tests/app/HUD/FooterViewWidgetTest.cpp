@@ -25,7 +25,8 @@ struct FooterFixture {
         footer.setPerformShortcut([this](const ShortcutChord& chord) { performed.push_back(chord); });
         footer.resize(width, 40);
     }
-    FooterView footer;
+    Strings strings{AppLanguage::english};
+    FooterView footer{strings};
     std::vector<ShortcutChord> performed;
 };
 
@@ -43,6 +44,7 @@ TEST(FooterViewWidgetTest, CandidateLinesShortenClauseByClause)
 
 TEST(FooterViewWidgetTest, TheLongestFittingCandidateShows)
 {
+    const Strings strings{AppLanguage::english};
     const double s = 1.0;
     const double full = layoutHintLine(FooterView::steps(threeClauses)[0], s, true).width;
     const double two = layoutHintLine(FooterView::steps(threeClauses)[1], s, true).width;
@@ -64,7 +66,7 @@ TEST(FooterViewWidgetTest, TheLongestFittingCandidateShows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const FooterLayout layout =
-            FooterView::layout(FooterContent{threeClauses, QStringLiteral("esc"), {}, {}}, c.width, s, true);
+            FooterView::layout(strings, FooterContent{threeClauses, QStringLiteral("esc"), {}, {}}, c.width, s, true);
         EXPECT_EQ(layout.candidate, c.candidate);
         EXPECT_EQ(layout.compressed, c.compressed);
         EXPECT_FALSE(layout.actionRect);
@@ -75,27 +77,28 @@ TEST(FooterViewWidgetTest, TheLongestFittingCandidateShows)
 
 TEST(FooterViewWidgetTest, AMessageHidesTheHintsAndTheAction)
 {
+    const Strings strings{AppLanguage::english};
     const FooterLayout withMessage = FooterView::layout(
-        FooterContent{threeClauses, QStringLiteral("esc"), QStringLiteral("Deleted"), QStringLiteral("Undo")}, 520, 1,
-        true);
+        strings, FooterContent{threeClauses, QStringLiteral("esc"), QStringLiteral("Deleted"), QStringLiteral("Undo")},
+        520, 1, true);
     EXPECT_TRUE(withMessage.message);
     EXPECT_FALSE(withMessage.actionRect);
     EXPECT_FALSE(withMessage.bar);
     EXPECT_EQ(withMessage.trailingText, QStringLiteral("esc"));
 
-    const FooterLayout withAction =
-        FooterView::layout(FooterContent{threeClauses, QStringLiteral("esc"), {}, QStringLiteral("Save")}, 520, 1, true);
+    const FooterLayout withAction = FooterView::layout(
+        strings, FooterContent{threeClauses, QStringLiteral("esc"), {}, QStringLiteral("Save")}, 520, 1, true);
     ASSERT_TRUE(withAction.actionRect);
     ASSERT_TRUE(withAction.bar);
     EXPECT_DOUBLE_EQ(withAction.bar->width(), 1);
     EXPECT_DOUBLE_EQ(withAction.bar->height(), 14);
-    EXPECT_EQ(withAction.trailingText, QStringLiteral("esc ") + legacyStrings().say("escClose"));
+    EXPECT_EQ(withAction.trailingText, QStringLiteral("esc ") + strings.say("escClose"));
     EXPECT_LT(withAction.actionRect->right(), withAction.bar->left());
     EXPECT_LT(withAction.bar->right(), withAction.trailingOrigin.x());
     EXPECT_LE(withAction.leftArea.right(), withAction.actionRect->left());
 
     const FooterLayout neither =
-        FooterView::layout(FooterContent{threeClauses, QStringLiteral("esc"), {}, {}}, 520, 1, true);
+        FooterView::layout(strings, FooterContent{threeClauses, QStringLiteral("esc"), {}, {}}, 520, 1, true);
     EXPECT_FALSE(neither.message);
     EXPECT_FALSE(neither.actionRect);
     EXPECT_EQ(neither.trailingText, QStringLiteral("esc"));
@@ -108,7 +111,7 @@ TEST(FooterViewWidgetTest, ClickingAClauseThatStartsWithAChordPerformsIt)
     f.footer.setContent(QStringLiteral("↩ copy · press ⌘K · ↑↓ move"), QStringLiteral("esc"));
     ASSERT_TRUE(showForPointer(f.footer));
     const FooterLayout layout =
-        FooterView::layout(f.footer.content(), f.footer.width(), DesignContext::scaleFor(&f.footer), true);
+        FooterView::layout(f.strings, f.footer.content(), f.footer.width(), DesignContext::scaleFor(&f.footer), true);
     ASSERT_EQ(layout.leadingLine.clauses.size(), 3U);
     auto centreOf = [&](std::size_t i) {
         return (layout.leadingLine.clauses[i].rect.center() + layout.leadingOrigin).toPoint();
@@ -145,7 +148,8 @@ TEST(FooterViewWidgetTest, TheActionButtonPerformsOnce)
     ASSERT_TRUE(button->isVisible() || button->isVisibleTo(&f.footer));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_EQ(performed, 1);
-    const FooterLayout layout = FooterView::layout(f.footer.content(), f.footer.width(), DesignContext::scaleFor(&f.footer), true);
+    const FooterLayout layout =
+        FooterView::layout(f.strings, f.footer.content(), f.footer.width(), DesignContext::scaleFor(&f.footer), true);
     QTest::mouseClick(&f.footer, Qt::LeftButton, {}, layout.bar->center().toPoint());
     EXPECT_EQ(performed, 1);
     saveScreenshot(grab(f.footer), QStringLiteral("FooterView-action"));

@@ -64,23 +64,25 @@ TEST(HUDCallbacksTest, ADelayedCloseOutlivingTheControllerDoesNothing)
 
 TEST(HUDCallbacksTest, PuttingAFileInScratchSaysHowItWent)
 {
+    const Strings strings{AppLanguage::english};
     struct Case {
         const char* name;
         IntakeResult result;
         Calls calls;
     };
     const std::vector<Case> cases{
-        {"kept", {1, std::nullopt}, {flashed(legacyStrings().say("copiedToScratch", QStringLiteral("passport.pdf"))),
-                                     "refreshDefaultList"}},
+        {"kept",
+         {1, std::nullopt},
+         {flashed(strings.say("copiedToScratch", QStringLiteral("passport.pdf"))), "refreshDefaultList"}},
         {"refused with a reason", {0, QStringLiteral("Not enough space")}, {flashed("Not enough space")}},
-        {"refused", {0, std::nullopt}, {flashed(legacyStrings().say("couldNotPutInScratch"))}},
+        {"refused", {0, std::nullopt}, {flashed(strings.say("couldNotPutInScratch"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::RecordingHUDActions actions;
         int followUps = 0;
-        const auto completion = HUDCallbacks::scratchIntakeCompletion<IntakeResult>(
-            actions, QStringLiteral("passport.pdf"), [&] {
+        const auto completion =
+            HUDCallbacks::scratchIntakeCompletion<IntakeResult>(strings, actions, QStringLiteral("passport.pdf"), [&] {
                 // The follow-up runs before anything is said.
                 EXPECT_TRUE(actions.calls.empty());
                 ++followUps;
@@ -93,11 +95,12 @@ TEST(HUDCallbacksTest, PuttingAFileInScratchSaysHowItWent)
 
 TEST(HUDCallbacksTest, TheScratchFollowUpRunsEvenWhenTheControllerIsGone)
 {
+    const Strings strings{AppLanguage::english};
     int followUps = 0;
     std::function<void(const IntakeResult&)> completion;
     {
         test::RecordingHUDActions actions;
-        completion = HUDCallbacks::scratchIntakeCompletion<IntakeResult>(actions, QStringLiteral("a.pdf"),
+        completion = HUDCallbacks::scratchIntakeCompletion<IntakeResult>(strings, actions, QStringLiteral("a.pdf"),
                                                                          [&] { ++followUps; });
     }
     completion(IntakeResult{1, std::nullopt});
@@ -107,7 +110,7 @@ TEST(HUDCallbacksTest, TheScratchFollowUpRunsEvenWhenTheControllerIsGone)
     completion = {};
     {
         test::RecordingHUDActions actions;
-        completion = HUDCallbacks::scratchIntakeCompletion<IntakeResult>(actions, QStringLiteral("a.pdf"));
+        completion = HUDCallbacks::scratchIntakeCompletion<IntakeResult>(strings, actions, QStringLiteral("a.pdf"));
     }
     completion(IntakeResult{0, std::nullopt});
 }

@@ -45,7 +45,7 @@ TEST_F(HUDControllerCaptureTest, EscapeArmsTypingArmsAgainASecondEscapeDiscards)
     hud->edit().cancelCapture();
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     EXPECT_EQ(state().captureDiscardArmed(), QStringLiteral("note"));
-    EXPECT_EQ(footer(), legacyStrings().say("armDiscardCapture"));
+    EXPECT_EQ(footer(), strings.say("armDiscardCapture"));
 
     state().setCapture(QStringLiteral("notes"));
     EXPECT_FALSE(state().captureDiscardArmed());
@@ -68,7 +68,7 @@ TEST_F(HUDControllerCaptureTest, SavingACaptureKeepsTheParsedCardAndItsFiles)
     hud->edit().commitCapture();
     EXPECT_EQ(state().capture(), QString());
     EXPECT_TRUE(state().capturePending().empty());
-    EXPECT_EQ(footer(), legacyStrings().say("kept", QStringLiteral("Home bank")));
+    EXPECT_EQ(footer(), strings.say("kept", QStringLiteral("Home bank")));
     settleIntakes();
     const SharedCard card = hud->presenter().openCard();
     ASSERT_TRUE(card);
@@ -94,7 +94,7 @@ TEST_F(HUDControllerCaptureTest, ACaptureOverTheTextLimitIsRefusedWhole)
 
     capture(QString::fromStdString(over));
     hud->edit().commitCapture();
-    EXPECT_EQ(footer(), legacyStrings().say("storageTextTooLarge"));
+    EXPECT_EQ(footer(), strings.say("storageTextTooLarge"));
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     EXPECT_EQ(state().capture(), QString::fromStdString(over));
     EXPECT_FALSE(cardTitled("Many fields"));
@@ -105,7 +105,7 @@ TEST_F(HUDControllerCaptureTest, ACaptureOverTheTextLimitIsRefusedWhole)
     ASSERT_EQ(VaultTextLimits::encodedSize(note), VaultTextLimits::encodedStringBytes);
     capture(QString::fromStdString(note));
     hud->edit().commitCapture();
-    EXPECT_EQ(footer(), legacyStrings().say("kept", QStringLiteral("Long note")));
+    EXPECT_EQ(footer(), strings.say("kept", QStringLiteral("Long note")));
     EXPECT_TRUE(cardTitled("Long note"));
 }
 
@@ -146,11 +146,12 @@ TEST_F(HUDControllerCaptureTest, AnIntakeFailureWhileHiddenWaitsForTheNextOpenin
     hud->edit().attachWaitingFiles({pending}, card->id, false);
     settleIntakes();
     ASSERT_EQ(hud->presenter().deferredIntakeFailures().size(), 1u);
-    EXPECT_TRUE(hud->presenter().deferredIntakeFailures()[0].startsWith(legacyStrings().savedFiles(0, 1, QStringLiteral("Docs"))));
+    EXPECT_TRUE(
+        hud->presenter().deferredIntakeFailures()[0].startsWith(strings.savedFiles(0, 1, QStringLiteral("Docs"))));
 
     hud->showSearch(false);
     EXPECT_TRUE(hud->presenter().deferredIntakeFailures().empty());
-    EXPECT_TRUE(footer() && footer()->contains(legacyStrings().savedFiles(0, 1, QStringLiteral("Docs"))));
+    EXPECT_TRUE(footer() && footer()->contains(strings.savedFiles(0, 1, QStringLiteral("Docs"))));
 }
 
 TEST_F(HUDControllerCaptureTest, WaitingFilesAreNotAddedTwiceAndCanBeRemoved)
@@ -163,7 +164,7 @@ TEST_F(HUDControllerCaptureTest, WaitingFilesAreNotAddedTwiceAndCanBeRemoved)
     hud->edit().removeWaitingFile(state().capturePending()[0]);
     ASSERT_EQ(state().capturePending().size(), 1u);
     EXPECT_EQ(state().capturePending()[0].fileName, "b.txt");
-    EXPECT_EQ(footer(), legacyStrings().say("removedFile", QStringLiteral("a.txt")));
+    EXPECT_EQ(footer(), strings.say("removedFile", QStringLiteral("a.txt")));
 }
 
 TEST_F(HUDControllerCaptureTest, TemplatesFromACaptureWithFilesKeepTheCapture)
@@ -190,7 +191,7 @@ TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
     capture(QStringLiteral("  loose text \n"));
     hud->edit().commitCaptureToScratch();
     EXPECT_EQ(state().screen(), HUDScreen::search);
-    EXPECT_EQ(footer(), legacyStrings().say("putInScratch"));
+    EXPECT_EQ(footer(), strings.say("putInScratch"));
     ASSERT_TRUE(store.scratch());
     const StashField item = store.scratch()->fields.front();
     EXPECT_EQ(item.value, "loose text");
@@ -214,10 +215,10 @@ TEST_F(HUDControllerCaptureTest, ScratchCaptureAndScratchEdits)
     EXPECT_EQ(state().screen(), HUDScreen::capture);
     state().setCapture(QStringLiteral(" \n"));
     hud->edit().commitCapture();
-    EXPECT_EQ(footer(), legacyStrings().say("scratchEditEmpty"));
+    EXPECT_EQ(footer(), strings.say("scratchEditEmpty"));
     state().setCapture(QStringLiteral("edited"));
     hud->edit().commitCaptureToScratch();
-    EXPECT_EQ(footer(), legacyStrings().say("scratchEdited"));
+    EXPECT_EQ(footer(), strings.say("scratchEdited"));
     EXPECT_EQ(state().screen(), HUDScreen::card);
     EXPECT_EQ(store.scratch()->fields.front().value, "edited");
     EXPECT_EQ(store.scratch()->fields.size(), 1u);
@@ -229,13 +230,13 @@ TEST_F(HUDControllerCaptureTest, EscapeDuringAModelReadStopsItAndItsAnswerNeverA
     hud->edit().structureCaptureWithModel();
     pumpUntil([&] { return model.readerWaiting(); });
     EXPECT_TRUE(state().isModelReading());
-    EXPECT_EQ(footer(), legacyStrings().say("modelReading"));
+    EXPECT_EQ(footer(), strings.say("modelReading"));
     const std::uint64_t generation = hud->edit().modelReadGeneration();
 
     hud->edit().cancelCapture();
     EXPECT_FALSE(state().isModelReading());
     EXPECT_GT(hud->edit().modelReadGeneration(), generation);
-    EXPECT_EQ(footer(), legacyStrings().say("modelStopped"));
+    EXPECT_EQ(footer(), strings.say("modelStopped"));
     EXPECT_EQ(state().capture(), QStringLiteral("Wifi: hunter2"));
     model.finish();
     mainQueue.runUntilIdle();
@@ -282,7 +283,7 @@ TEST_F(HUDControllerCaptureTest, AModelAnswerOpensAsADraftOfTheCapture)
     EXPECT_EQ(draft()->capturedFrom, "Wifi: hunter2");
     EXPECT_EQ(draft()->pendingAttachments.size(), 1u);
     EXPECT_TRUE(draft()->fields[0].isSensitive);
-    EXPECT_EQ(footer(), legacyStrings().say("modelAnswered"));
+    EXPECT_EQ(footer(), strings.say("modelAnswered"));
 
     // The model's fields are plain text, and saving still guesses their types.
     hud->edit().commitEdit();
@@ -299,7 +300,7 @@ TEST_F(HUDControllerCaptureTest, WithoutAModelTheRequestOnlySaysWhy)
     capture(QStringLiteral("Wifi: hunter2"));
     hud->edit().structureCaptureWithModel();
     EXPECT_FALSE(state().isModelReading());
-    EXPECT_EQ(footer(), legacyStrings().say("modelDownloading"));
+    EXPECT_EQ(footer(), strings.say("modelDownloading"));
     EXPECT_TRUE(model.requests().empty());
 }
 

@@ -52,7 +52,7 @@ protected:
     HUDController& make()
     {
         hud = std::make_unique<HUDController>(store, *desktop.lock, desktop.noLessons,
-                                              desktop.environment(mainQueue, clock, &panels));
+                                              desktop.environment(strings, mainQueue, clock, &panels));
         hud->drops().setOnScratchpadTextLanded([this](const std::vector<Uuid>& ids) { landed.push_back(ids); });
         mainQueue.runUntilIdle();
         return *hud;
@@ -95,7 +95,7 @@ protected:
     }
     const std::optional<PendingDrop>& drop() const { return hud->state().pendingDrop(); }
     QString footer() const { return hud->state().footerMessage().value_or(QString()); }
-    static QString say(const char* key) { return legacyStrings().say(key); }
+    QString say(const char* key) const { return strings.say(key); }
     static std::string overLimit() { return std::string(1'100'000, 'x'); }
     std::size_t attachmentCount(const Uuid& cardID) const
     {
@@ -103,6 +103,8 @@ protected:
         return held ? held->attachments.size() : 0;
     }
 
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     ControllerDesktop desktop{mainQueue};
     RecordingHUDWindow& window = desktop.window;
     ManualWindowFocus& focus = desktop.focus;
@@ -220,7 +222,7 @@ TEST_F(HUDControllerDropTest, RemovingTheLastItemClearsTheDropAndTheScreenCloses
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{a});
     controller.drops().removeLastPendingItem();
     EXPECT_FALSE(drop());
-    EXPECT_EQ(footer(), legacyStrings().say("removedFile", QStringLiteral("a.pdf")));
+    EXPECT_EQ(footer(), strings.say("removedFile", QStringLiteral("a.pdf")));
     advance(6.1);
     EXPECT_FALSE(controller.isShown());
 }
@@ -249,8 +251,8 @@ TEST_F(HUDControllerDropTest, SavingIntoACardAppendsTheTextTakesTheFilesAndClose
     EXPECT_EQ(attachmentCount(bank->id), 2u);
     EXPECT_EQ(store.card(bank->id)->fields.size(), 1u);
     EXPECT_TRUE(controller.drops().unappendedDrops().empty());
-    EXPECT_EQ(footer(), legacyStrings().say("savedDrop.2", legacyStrings().say("files", Strings::Count{2}),
-                                     legacyStrings().say("fields", Strings::Count{1}), QStringLiteral("Bank")));
+    EXPECT_EQ(footer(), strings.say("savedDrop.2", strings.say("files", Strings::Count{2}),
+                                    strings.say("fields", Strings::Count{1}), QStringLiteral("Bank")));
     advance(0.5);
     EXPECT_TRUE(controller.isShown());
     advance(0.2);
@@ -316,7 +318,7 @@ TEST_F(HUDControllerDropTest, FilesForANewCardMakeItAndNameIt)
     const SharedCard made = store.cards()->front();
     EXPECT_EQ(made->title, "Lease");
     EXPECT_EQ(made->attachments.size(), 1u);
-    EXPECT_EQ(footer(), legacyStrings().say("newCardNamed", QStringLiteral("Lease")));
+    EXPECT_EQ(footer(), strings.say("newCardNamed", QStringLiteral("Lease")));
 
     advance(1);
     window.finishSlide();
@@ -333,7 +335,7 @@ TEST_F(HUDControllerDropTest, FilesForANewCardMakeItAndNameIt)
     ASSERT_EQ(store.cards()->size(), 2u);
     EXPECT_EQ(store.cards()->back()->title, "Flat");
     EXPECT_EQ(store.cards()->back()->fields.size(), 1u);
-    EXPECT_EQ(footer(), legacyStrings().say("newCardNamed", QStringLiteral("Flat")));
+    EXPECT_EQ(footer(), strings.say("newCardNamed", QStringLiteral("Flat")));
 }
 
 TEST_F(HUDControllerDropTest, SavingToScratchPutsTextAndFilesThere)
@@ -349,7 +351,7 @@ TEST_F(HUDControllerDropTest, SavingToScratchPutsTextAndFilesThere)
     ASSERT_TRUE(scratch);
     EXPECT_EQ(scratch->attachments.size(), 1u);
     EXPECT_EQ(scratch->fields.size(), 1u);
-    EXPECT_EQ(footer(), legacyStrings().savedToScratch(1, 1));
+    EXPECT_EQ(footer(), strings.savedToScratch(1, 1));
 }
 
 // The scratch card refusing the text (over the text limit) must not take the
@@ -390,8 +392,8 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
     EXPECT_TRUE(drop()->attachments.empty());
     EXPECT_TRUE(drop()->text.has_value());
     EXPECT_EQ(drop()->destination, Destination::card(bank->id));
-    EXPECT_EQ(footer(), legacyStrings().savedFiles(1, 1, QStringLiteral("Bank")) + QStringLiteral(" \u00B7 ") +
-                            say("couldNotSave"));
+    EXPECT_EQ(footer(),
+              strings.savedFiles(1, 1, QStringLiteral("Bank")) + QStringLiteral(" \u00B7 ") + say("couldNotSave"));
     advance(1);
     EXPECT_TRUE(controller.isShown());
 
@@ -558,9 +560,9 @@ TEST_F(HUDControllerDropTest, PutInScratchHandsTheFilesBackFirstThenSaysWhatItDi
         settle();
         EXPECT_TRUE(released);
         if (c.attached)
-            EXPECT_EQ(footer(), legacyStrings().say("copiedToScratch", QStringLiteral("lease.pdf")));
+            EXPECT_EQ(footer(), strings.say("copiedToScratch", QStringLiteral("lease.pdf")));
         else
-            EXPECT_NE(footer(), legacyStrings().say("copiedToScratch", QStringLiteral("lease.pdf")));
+            EXPECT_NE(footer(), strings.say("copiedToScratch", QStringLiteral("lease.pdf")));
     }
     EXPECT_EQ(attachmentCount(StashCard::scratchID()), 1u);
 }

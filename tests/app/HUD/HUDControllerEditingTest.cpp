@@ -50,7 +50,7 @@ TEST_F(HUDControllerEditingTest, SavingMergesWithChangesMadeElsewhere)
     hud->edit().commitEdit();
     EXPECT_FALSE(draft());
     EXPECT_EQ(state().screen(), HUDScreen::card);
-    EXPECT_EQ(footer(), legacyStrings().say("saved", QStringLiteral("Bank")));
+    EXPECT_EQ(footer(), strings.say("saved", QStringLiteral("Bank")));
     const SharedCard saved = store.card(card->id);
     ASSERT_TRUE(saved);
     std::vector<std::pair<std::string, std::string>> values;
@@ -73,14 +73,14 @@ TEST_F(HUDControllerEditingTest, ACardDeletedElsewhereLeavesANewCardDraftThatSav
     EXPECT_TRUE(draft()->isNew());
     EXPECT_NE(draft()->fields.front().id, oldField);
     EXPECT_EQ(draft()->fields.front().value, "43");
-    EXPECT_EQ(footer(), legacyStrings().say("cardDeletedElsewhere"));
+    EXPECT_EQ(footer(), strings.say("cardDeletedElsewhere"));
     // Sticky: still there after the usual time.
     mainQueue.advance(5);
-    EXPECT_EQ(footer(), legacyStrings().say("cardDeletedElsewhere"));
+    EXPECT_EQ(footer(), strings.say("cardDeletedElsewhere"));
 
     hud->edit().commitEdit();
     EXPECT_FALSE(draft());
-    EXPECT_EQ(footer(), legacyStrings().say("created", QStringLiteral("Gone")));
+    EXPECT_EQ(footer(), strings.say("created", QStringLiteral("Gone")));
     const SharedCard opened = hud->presenter().openCard();
     ASSERT_TRUE(opened);
     EXPECT_NE(opened->id, card->id);
@@ -102,7 +102,7 @@ TEST_F(HUDControllerEditingTest, AFailedSaveWhileLockedKeepsTheDraftAsItWas)
     ASSERT_TRUE(draft());
     EXPECT_EQ(draft()->cardID, card->id);
     EXPECT_EQ(draft()->fields, before.fields);
-    EXPECT_EQ(footer(), legacyStrings().say("couldNotSaveCard"));
+    EXPECT_EQ(footer(), strings.say("couldNotSaveCard"));
 }
 
 TEST_F(HUDControllerEditingTest, ChecksBeforeSavingKeepTheDraft)
@@ -114,7 +114,7 @@ TEST_F(HUDControllerEditingTest, ChecksBeforeSavingKeepTheDraft)
         d.focus = EditFocus::fieldValue(d.fields[0].id);
     });
     hud->edit().commitEdit();
-    EXPECT_EQ(footer(), legacyStrings().say("cardNeedsTitle"));
+    EXPECT_EQ(footer(), strings.say("cardNeedsTitle"));
     EXPECT_EQ(draft()->focus, EditFocus::title());
 
     state().updateDraft([](EditDraft& d) {
@@ -123,7 +123,7 @@ TEST_F(HUDControllerEditingTest, ChecksBeforeSavingKeepTheDraft)
         d.focus = EditFocus::keywords();
     });
     hud->edit().commitEdit();
-    EXPECT_EQ(footer(), legacyStrings().say("storageTextTooLarge"));
+    EXPECT_EQ(footer(), strings.say("storageTextTooLarge"));
     EXPECT_EQ(draft()->focus, EditFocus::keywords());
     EXPECT_TRUE(!store.cards() || store.cards()->empty());
 }
@@ -140,7 +140,7 @@ TEST_F(HUDControllerEditingTest, EscapeArmsAKeystrokeDisarmsASecondEscapeDiscard
     hud->edit().beginEditingOpenCard();
     setValue(0, "an");
     hud->edit().cancelEdit();
-    EXPECT_EQ(state().armedFooter(), legacyStrings().say("armDiscardChanges"));
+    EXPECT_EQ(state().armedFooter(), strings.say("armDiscardChanges"));
     EXPECT_TRUE(draft()->discardArmed);
 
     setValue(0, "ann2");
@@ -205,14 +205,14 @@ TEST_F(HUDControllerEditingTest, DeletingTheLastStoredAttachmentMovesTheFocusToT
 
     hud->edit().deleteAtEditFocus();
     EXPECT_EQ(state().attachmentDeleteArmed(), attachment.id);
-    EXPECT_EQ(footer(), legacyStrings().say("armDeleteFile", QString::fromStdString(attachment.fileName)));
+    EXPECT_EQ(footer(), strings.say("armDeleteFile", QString::fromStdString(attachment.fileName)));
     EXPECT_EQ(store.card(card->id)->attachments.size(), 1u);
 
     hud->edit().deleteAtEditFocus();
     EXPECT_TRUE(store.card(card->id)->attachments.empty());
     EXPECT_TRUE(draft()->attachments.empty());
     EXPECT_EQ(draft()->focus, EditFocus::fieldValue(draft()->fields.back().id));
-    EXPECT_EQ(footer(), legacyStrings().say("deletedFile", QString::fromStdString(attachment.fileName)));
+    EXPECT_EQ(footer(), strings.say("deletedFile", QString::fromStdString(attachment.fileName)));
 }
 
 TEST_F(HUDControllerEditingTest, TrashingFromTheTitleTakesTwoPresses)
@@ -222,13 +222,13 @@ TEST_F(HUDControllerEditingTest, TrashingFromTheTitleTakesTwoPresses)
     edit(card);
     hud->edit().setEditFocus(EditFocus::title());
     hud->edit().deleteAtEditFocus();
-    EXPECT_EQ(state().armedFooter(), legacyStrings().say("armMoveThisCardToTrash"));
+    EXPECT_EQ(state().armedFooter(), strings.say("armMoveThisCardToTrash"));
     EXPECT_TRUE(store.card(card->id));
     hud->edit().deleteAtEditFocus();
     EXPECT_FALSE(store.card(card->id));
     EXPECT_FALSE(draft());
     EXPECT_EQ(state().screen(), HUDScreen::search);
-    EXPECT_EQ(footer(), legacyStrings().say("movedToTrash", QStringLiteral("Old")));
+    EXPECT_EQ(footer(), strings.say("movedToTrash", QStringLiteral("Old")));
 
     // On a new card the same key is Escape.
     hud->edit().beginBlankCard();
@@ -253,7 +253,7 @@ TEST_F(HUDControllerEditingTest, CommandEGoesToTheScratchTextOrTheTemplates)
     state().setSelectedIndex(10'000); // no selection
     hud->edit().editSelectionOrNewCard();
     EXPECT_EQ(state().screen(), HUDScreen::templates);
-    EXPECT_EQ(state().rows().size(), CardTemplate::all().size());
+    EXPECT_EQ(state().rows().size(), CardTemplate::all(strings).size());
 
     // A field row of a card opens its editor on that value.
     const SharedCard card = addCard("Site", {field("User", "ann"), field("Pass", "pw")});
@@ -304,7 +304,7 @@ TEST_F(HUDControllerEditingTest, TypeCycleWrapsBothWaysAndSettlesTheType)
     });
     hud->edit().cycleDraftFieldType(-1);
     EXPECT_EQ(draft()->fields[0].type, FieldType::identifier);
-    EXPECT_EQ(footer(), legacyStrings().say("fieldTypeIsNow", legacyStrings().fieldTypeName(FieldType::identifier)));
+    EXPECT_EQ(footer(), strings.say("fieldTypeIsNow", strings.fieldTypeName(FieldType::identifier)));
     hud->edit().cycleDraftFieldType(1);
     EXPECT_EQ(draft()->fields[0].type, FieldType::text);
     EXPECT_TRUE(draft()->fields[0].typeIsSettled);
@@ -368,19 +368,19 @@ TEST_F(HUDControllerEditingTest, FavouriteAndSensitiveFollowTheFocus)
     hud->edit().beginBlankCard();
     hud->edit().toggleDraftFavorite(false); // focus on the title: the whole card
     EXPECT_TRUE(draft()->isFavorite);
-    EXPECT_EQ(footer(), legacyStrings().say("favoriteOnSave"));
+    EXPECT_EQ(footer(), strings.say("favoriteOnSave"));
     hud->edit().toggleDraftSensitive(); // nothing on the title
-    EXPECT_EQ(footer(), legacyStrings().say("favoriteOnSave"));
+    EXPECT_EQ(footer(), strings.say("favoriteOnSave"));
 
     hud->edit().setEditFocus(EditFocus::fieldValue(draft()->fields[0].id));
     hud->edit().toggleDraftFavorite(false);
     EXPECT_TRUE(draft()->fields[0].isFavorite);
-    EXPECT_EQ(footer(), legacyStrings().say("fieldFavoriteOnSave"));
+    EXPECT_EQ(footer(), strings.say("fieldFavoriteOnSave"));
     hud->edit().toggleDraftFavorite(true);
     EXPECT_FALSE(draft()->isFavorite);
     hud->edit().toggleDraftSensitive();
     EXPECT_TRUE(draft()->fields[0].isSensitive);
-    EXPECT_EQ(footer(), legacyStrings().say("hiddenByDefault"));
+    EXPECT_EQ(footer(), strings.say("hiddenByDefault"));
 }
 
 TEST_F(HUDControllerEditingTest, SettingTheSameFocusKeepsAnArmedDiscard)

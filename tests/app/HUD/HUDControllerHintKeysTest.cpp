@@ -21,7 +21,7 @@ protected:
     HUDController& makeWithKeys()
     {
         HUDController& controller = make();
-        tables = std::make_unique<HUDKeyTables>(controller.actions(), preferences, *layouts);
+        tables = std::make_unique<HUDKeyTables>(controller.actions(), preferences, *layouts, strings);
         HUDKeyTables* keys = tables.get();
         controller.setKeyHandlers({
             .keyDown = [keys](const KeyPress& key) { return keys->handleKeyDown(key); },
@@ -57,15 +57,16 @@ protected:
     {
         const std::optional<HUDRow> row = state().selectedRow();
         return SearchFooter::footerLeading(state().query(),
-                                           SearchFooter::rowHints(row ? &*row : nullptr, true, std::nullopt));
+                                           SearchFooter::rowHints(strings, row ? &*row : nullptr, true, std::nullopt));
     }
 
     QString cardHints(bool trailing)
     {
         const std::optional<HUDRow> row = state().selectedRow();
         const HUDRow* selected = row ? &*row : nullptr;
-        return trailing ? CardScreenLogic::footerTrailing(selected)
-                        : CardScreenLogic::footerLeading({.hasOpenCard = true, .selected = selected, .clearing = {}});
+        return trailing ? CardScreenLogic::footerTrailing(strings, selected)
+                        : CardScreenLogic::footerLeading(strings,
+                                                         {.hasOpenCard = true, .selected = selected, .clearing = {}});
     }
 
     static StashField typed(std::string name, std::string value, FieldType type)
@@ -93,7 +94,7 @@ TEST_F(HUDControllerHintKeysTest, TheRevealClauseOfASensitiveFieldShowsItOnACard
     openPanel();
     showCard(*card, fieldRow(*card, 0).id());
 
-    typeClause(cardHints(true), legacyStrings().say("revealHint", QStringLiteral("10")).section(u' ', 1));
+    typeClause(cardHints(true), strings.say("revealHint", QStringLiteral("10")).section(u' ', 1));
     EXPECT_TRUE(state().isRevealed(card->fields[0].id));
     EXPECT_EQ(state().screen(), HUDScreen::card);
 }
@@ -114,7 +115,7 @@ TEST_F(HUDControllerHintKeysTest, TheOpenCardClauseOfAFieldRowOpensItsCard)
 TEST_F(HUDControllerHintKeysTest, TheActionClauseOfALinkFieldOpensTheLink)
 {
     const SharedCard card = addCard("Shop", {typed("Site", "https://example.com", FieldType::url)});
-    const QString openLink = legacyStrings().say("openLinkAction");
+    const QString openLink = strings.say("openLinkAction");
     const QUrl link(QStringLiteral("https://example.com"));
     makeWithKeys();
 

@@ -102,10 +102,11 @@ TEST_F(HUDControllerStashTest, ALockKeepsTheDraftCaptureWaitingFilesAndRunningIn
     EXPECT_EQ(state().capture(), QStringLiteral("free text"));
     ASSERT_TRUE(footer());
     // Running intakes sorted, waiting files once each in their order.
-    EXPECT_TRUE(footer()->contains(legacyStrings().interruptedIntake({QStringLiteral("alpha.txt"), QStringLiteral("bravo.txt"),
-                                                               QStringLiteral("charlie.txt"), QStringLiteral("delta.txt"),
-                                                               QStringLiteral("echo.txt")})));
-    EXPECT_TRUE(footer()->contains(legacyStrings().interruptedIntake({QStringLiteral("shared.txt"), QStringLiteral("own.txt")})));
+    EXPECT_TRUE(footer()->contains(strings.interruptedIntake(
+        {QStringLiteral("alpha.txt"), QStringLiteral("bravo.txt"), QStringLiteral("charlie.txt"),
+         QStringLiteral("delta.txt"), QStringLiteral("echo.txt")})));
+    EXPECT_TRUE(
+        footer()->contains(strings.interruptedIntake({QStringLiteral("shared.txt"), QStringLiteral("own.txt")})));
     EXPECT_EQ(storedItems(), 0u);
 }
 

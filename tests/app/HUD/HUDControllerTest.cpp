@@ -77,7 +77,7 @@ protected:
         session.unlocked = unlocked;
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue, std::move(recovery));
         HUDController::Environment environment =
-            PanelDesktop::environment(mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
+            PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         // The warm-up's two turns.
@@ -122,6 +122,8 @@ protected:
         return test::addCard(store, title, std::move(fields));
     }
 
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     std::vector<std::string> logs;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
@@ -801,7 +803,7 @@ TEST_F(HUDControllerTest, ADesktopsBindingIsWhatTheHintSaysAndItsTokenGoesToTheP
         QString hint;
         ShortcutText text;
     };
-    const QString unavailable = legacyStrings().bandShortcutHint({glyphs, false});
+    const QString unavailable = strings.bandShortcutHint({glyphs, false});
     const Step steps[] = {
         {"bound as asked", {HotKeyBackend::Status::ok, QStringLiteral("Alt+Space")}, std::nullopt,
          QStringLiteral("Alt+Space"), {QStringLiteral("Alt+Space"), true}},
@@ -914,7 +916,7 @@ TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
     controller.state().setSelectedIndex(fieldRow("pin"));
     controller.list().popOutSelection();
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(controller.state().footerMessage(), legacyStrings().say("popOutSensitive"));
+    EXPECT_EQ(controller.state().footerMessage(), strings.say("popOutSensitive"));
 
     controller.state().setSelectedIndex(fieldRow("user"));
     answer = ListController::PopOutRefusal::alreadyOpen;
@@ -1017,7 +1019,7 @@ TEST_F(HUDControllerTest, SelectingSkipsHeadersAndTheTrashOpensOnlyWithCardsInIt
 
     controller.presenter().showTrash();
     EXPECT_EQ(state.screen(), HUDScreen::search);
-    EXPECT_EQ(state.footerMessage(), legacyStrings().say("trashIsEmpty"));
+    EXPECT_EQ(state.footerMessage(), strings.say("trashIsEmpty"));
 
     ASSERT_TRUE(store.deleteCard(bank->id));
     controller.presenter().showTrash();

@@ -97,11 +97,6 @@ KeyPress cmdDelete(std::uint32_t modifiers = 0)
     return key(KeyCodes::deleteKey, "\b", command | modifiers);
 }
 
-std::string flashed(const char* key, bool sticky)
-{
-    return "flash(" + legacyStrings().say(key).toStdString() + (sticky ? ",sticky)" : ",1.4)");
-}
-
 const Calls typeToSearch(const char* typed)
 {
     return {"setScreen(search)", "clearOpenCard", "clearPendingDrop", "setQuery()",
@@ -110,11 +105,17 @@ const Calls typeToSearch(const char* typed)
 
 class HUDKeyTablesTest : public ::testing::Test {
 protected:
+    std::string flashed(const char* key, bool sticky) const
+    {
+        return "flash(" + strings.say(key).toStdString() + (sticky ? ",sticky)" : ",1.4)");
+    }
+
+    Strings strings{AppLanguage::english};
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled(KeymapNames{});
     Preferences preferences{defaults, *layouts, {QStringLiteral("en")}};
     test::RecordingHUDActions actions;
-    HUDKeyTables tables{actions, preferences, *layouts};
+    HUDKeyTables tables{actions, preferences, *layouts, strings};
 
     void TearDown() override { preferences.setUiScale(1.0); }
 
@@ -140,7 +141,7 @@ protected:
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             test::RecordingHUDActions fresh;
-            HUDKeyTables freshTables(fresh, preferences, *layouts);
+            HUDKeyTables freshTables(fresh, preferences, *layouts, strings);
             arrange(fresh, c.state);
             if (c.more)
                 c.more(fresh);
@@ -471,7 +472,7 @@ TEST_F(HUDKeyTablesTest, Interceptors)
     for (const Intercept& i : cases) {
         SCOPED_TRACE(i.c.name);
         test::RecordingHUDActions fresh;
-        HUDKeyTables freshTables(fresh, preferences, *layouts);
+        HUDKeyTables freshTables(fresh, preferences, *layouts, strings);
         arrange(fresh, i.c.state);
         if (i.c.more)
             i.c.more(fresh);
@@ -519,7 +520,7 @@ TEST_F(HUDKeyTablesTest, FieldCommands)
         for (const Command& c : drop ? dropField : queryField) {
             SCOPED_TRACE(std::string(drop ? "drop field: " : "query field: ") + c.name);
             test::RecordingHUDActions fresh;
-            HUDKeyTables freshTables(fresh, preferences, *layouts);
+            HUDKeyTables freshTables(fresh, preferences, *layouts, strings);
             fresh.dropCardQueryValue = c.cardQuery;
             const bool handled =
                 drop ? freshTables.handleDropFieldCommand(c.command) : freshTables.handleQueryFieldCommand(c.command);
@@ -575,7 +576,7 @@ TEST_F(HUDKeyTablesTest, InterfaceSizeChords)
         preferences.setUiScale(p.from);
         test::RecordingHUDActions fresh;
         fresh.locked = p.locked;
-        HUDKeyTables freshTables(fresh, preferences, *layouts);
+        HUDKeyTables freshTables(fresh, preferences, *layouts, strings);
         EXPECT_EQ(freshTables.handleKeyEquivalent(p.key), p.consumed);
         EXPECT_DOUBLE_EQ(preferences.uiScale(), p.to);
         EXPECT_EQ(fresh.calls, p.calls);
@@ -623,7 +624,7 @@ TEST_F(HUDKeyTablesTest, APreviewLeaseIsShownWhileTheControllerLives)
     std::function<void(std::shared_ptr<AttachmentLease>)> late;
     {
         test::RecordingHUDActions gone;
-        HUDKeyTables goneTables(gone, preferences, *layouts);
+        HUDKeyTables goneTables(gone, preferences, *layouts, strings);
         gone.selectedAttachmentValue = passport;
         goneTables.handleKeyDown(key(KeyCodes::space, " "));
         late = gone.leaseCompletion;

@@ -40,7 +40,8 @@ struct PanelWindowFixture {
 
     ManualMainQueue queue;
     FixedAppearance appearance;
-    ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    ViewServices services{queue, strings};
     ManualWindowFocus focus;
     RecordingWindowShape shape;
     RecordingHUDActions actions;

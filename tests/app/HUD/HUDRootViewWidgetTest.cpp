@@ -58,7 +58,8 @@ struct RootFixture {
 
     ManualMainQueue queue;
     FixedAppearance appearance;
-    ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    ViewServices services{queue, strings};
     HUDState state;
     RecordingHUDActions actions;
     HUDScreenFactory factory;

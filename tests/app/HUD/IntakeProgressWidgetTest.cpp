@@ -24,6 +24,7 @@ namespace {
 using Activity = AttachmentActivityRegistry::Activity;
 
 struct Intakes {
+    Strings strings{AppLanguage::english};
     test::ManualMainQueue queue;
     test::ManualClock clock;
     AttachmentActivities activities{queue, clock};
@@ -93,7 +94,7 @@ TEST(IntakeProgressTest, TheLineSumsEveryIntake)
         int n = 0;
         for (const auto& [done, total] : c.progress)
             f.add(QStringLiteral("file%1").arg(n++), done, total);
-        IntakeProgressLine line(f.activities);
+        IntakeProgressLine line(f.activities, f.strings);
         EXPECT_EQ(line.progress(), QString::fromUtf8(c.shown));
     }
 }
@@ -108,7 +109,7 @@ TEST(IntakeProgressWidgetTest, TheLineCancelsEveryIntakeInListOrderAndARowOnlyIt
 
     QWidget root;
     DesignContext::attach(&root);
-    auto* list = new IntakeProgressList(f.activities, &root);
+    auto* list = new IntakeProgressList(f.activities, f.strings, &root);
     list->setGeometry(0, 0, 492, list->heightForWidth(492));
     root.resize(492, 200);
     root.show();
@@ -126,7 +127,7 @@ TEST(IntakeProgressWidgetTest, TheLineCancelsEveryIntakeInListOrderAndARowOnlyIt
     EXPECT_EQ(list->rowCount(), 2u);
 
     f.add(QStringLiteral("b.txt"), 0, 4);
-    auto* line = new IntakeProgressLine(f.activities, &root);
+    auto* line = new IntakeProgressLine(f.activities, f.strings, &root);
     line->setGeometry(0, 100, 492, line->sizeHint().height());
     line->show();
     EXPECT_EQ(line->label(), QStringLiteral("a.txt +2"));
@@ -154,6 +155,7 @@ TEST(IntakeProgressWidgetTest, TheLineCancelsEveryIntakeInListOrderAndARowOnlyIt
 
 TEST(IntakeProgressWidgetTest, TheDropOverlayLetsClicksThroughAndKeepsItsBorderTwoWide)
 {
+    const Strings strings{AppLanguage::english};
     QWidget root;
     DesignContext::attach(&root);
     root.resize(400, 200);
@@ -161,7 +163,7 @@ TEST(IntakeProgressWidgetTest, TheDropOverlayLetsClicksThroughAndKeepsItsBorderT
     auto* beneath = new QuietButton(QStringLiteral("beneath"), &root);
     beneath->setGeometry(0, 0, 400, 200);
     QObject::connect(beneath, &QAbstractButton::clicked, [&] { ++clicks; });
-    auto* overlay = new DraftDropOverlay(&root);
+    auto* overlay = new DraftDropOverlay(strings, &root);
     overlay->setGeometry(0, 0, 400, 200);
     root.show();
     EXPECT_EQ(root.childAt(200, 100), beneath);
@@ -182,6 +184,7 @@ TEST(IntakeProgressWidgetTest, TheDropOverlayLetsClicksThroughAndKeepsItsBorderT
 
 TEST(IntakeProgressWidgetTest, AWaitingFileShowsItsLongNameOnOneLineAndItsCrossRemovesOnlyIt)
 {
+    const Strings strings{AppLanguage::english};
     QWidget root;
     DesignContext::attach(&root);
     std::vector<std::string> removed;
@@ -191,8 +194,10 @@ TEST(IntakeProgressWidgetTest, AWaitingFileShowsItsLongNameOnOneLineAndItsCrossR
     PendingAttachment second = first;
     second.fileName = "b.png";
     const RowLook look = RowLook::of(&root);
-    auto* one = new WaitingFileRow(look, first, [&] { removed.push_back("first"); }, std::nullopt, &root);
-    auto* two = new WaitingFileRow(look, second, [&] { removed.push_back("second"); }, std::nullopt, &root);
+    auto* one = new WaitingFileRow(
+        strings, look, first, [&] { removed.push_back("first"); }, std::nullopt, &root);
+    auto* two = new WaitingFileRow(
+        strings, look, second, [&] { removed.push_back("second"); }, std::nullopt, &root);
     one->setGeometry(0, 0, 492, one->sizeHint().height());
     two->setGeometry(0, one->height(), 492, two->sizeHint().height());
     root.resize(492, 120);

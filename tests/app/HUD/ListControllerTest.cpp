@@ -55,9 +55,9 @@ protected:
         StoreFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences));
+        state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences, strings));
         list = std::make_unique<ListController>(store, *state, *appLock, noLessons, mainQueue, preferences,
-                                                ListController::Services{*securityScopes, standIns.activities,
+                                                ListController::Services{strings, *securityScopes, standIns.activities,
                                                                          standIns.quickLook, standIns.clipboard,
                                                                          standIns.session, standIns.recentFiles},
                                                 ListController::Roles{rest, rest, rest, rest, rest, rest});
@@ -80,6 +80,8 @@ protected:
         state->normalizeSelection(1);
     }
 
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     Rest rest;
     PanelServices standIns{mainQueue, clock};
     std::unique_ptr<AppLock> appLock;
@@ -137,7 +139,7 @@ TEST_F(ListControllerTest, DeletingACardTakesTwoPressesAndTheLastOneLeavesTheLis
 
     list->deleteSelectedCard();
     EXPECT_EQ(store.cards()->size(), 2u);
-    EXPECT_EQ(list->armedFooter(), legacyStrings().say("armMoveToTrash", title));
+    EXPECT_EQ(list->armedFooter(), strings.say("armMoveToTrash", title));
 
     list->deleteSelectedCard();
     ASSERT_EQ(store.cards()->size(), 1u);
@@ -145,7 +147,7 @@ TEST_F(ListControllerTest, DeletingACardTakesTwoPressesAndTheLastOneLeavesTheLis
     EXPECT_EQ(list->armedFooter(), std::nullopt);
     EXPECT_EQ(state->screen(), HUDScreen::allCards);
     EXPECT_EQ(state->rows().size(), 1u);
-    EXPECT_EQ(rest.calls.back(), "flash(" + legacyStrings().say("movedToTrash", title).toStdString() + ",1.4)");
+    EXPECT_EQ(rest.calls.back(), "flash(" + strings.say("movedToTrash", title).toStdString() + ",1.4)");
 
     // The last card gone, the panel takes the selection back where it came from.
     rest.calls.clear();

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/HUD/CardRowView.h"
 #include "app/HUD/LinkRowView.h"
 #include "app/HUD/SectionHeaderView.h"
@@ -28,10 +29,11 @@ SharedCard card(bool favorite)
 }
 
 struct CardFixture {
+    Strings strings{AppLanguage::english};
     // Outlives the row's texts, which hold it.
     SelectableTextGroup selectionGroup;
     QWidget root;
-    CardRowView* row = new CardRowView(selectionGroup, &root);
+    CardRowView* row = new CardRowView(strings, selectionGroup, &root);
     std::vector<std::string> calls;
 
     explicit CardFixture(CardRowInputs in, bool favorite = true)

@@ -80,7 +80,8 @@ struct Screen {
     ManualMainQueue queue;
     HUDState state;
     test::RecordingActions<test::RecordingEditActions, test::RecordingListActions> actions;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     HUDContext context = services.context();
     QWidget root;
 };
@@ -236,6 +237,7 @@ HUDRow templateRow(CardTemplate cardTemplate) { return HUDRow{HUDRow::Template{s
 
 TEST(TemplatesScreenWidgetTest, DetailNamesTheFieldsOrTheBlankCard)
 {
+    const Strings strings{AppLanguage::english};
     CardTemplate blank;
     blank.aliases = {QStringLiteral("empty"), QStringLiteral("leer")};
     CardTemplate one;
@@ -243,15 +245,16 @@ TEST(TemplatesScreenWidgetTest, DetailNamesTheFieldsOrTheBlankCard)
     CardTemplate three;
     three.fields = {TemplateField{QStringLiteral("Name")}, TemplateField{QStringLiteral("Street")},
                     TemplateField{QStringLiteral("City")}};
-    EXPECT_EQ(TemplateRowView::detail(blank), legacyStrings().say("templateBlankDetail"));
-    EXPECT_EQ(TemplateRowView::detail(one), QStringLiteral("IBAN"));
-    EXPECT_EQ(TemplateRowView::detail(three), QStringLiteral("Name · Street · City"));
+    EXPECT_EQ(TemplateRowView::detail(strings, blank), strings.say("templateBlankDetail"));
+    EXPECT_EQ(TemplateRowView::detail(strings, one), QStringLiteral("IBAN"));
+    EXPECT_EQ(TemplateRowView::detail(strings, three), QStringLiteral("Name · Street · City"));
 }
 
 TEST(TemplatesScreenWidgetTest, OneClickSelectsTheRowAndStartsACardFromItsTemplate)
 {
+    const Strings strings{AppLanguage::english};
     HUDRows rows;
-    for (const CardTemplate& cardTemplate : CardTemplate::all())
+    for (const CardTemplate& cardTemplate : CardTemplate::all(strings))
         rows.push_back(templateRow(cardTemplate));
     rows.insert(rows.begin() + 1, HUDRow{HUDRow::SectionHeader{QStringLiteral("Other")}});
     Screen s(rows, HUDScreen::templates);
@@ -292,9 +295,9 @@ TEST(TrashScreenWidgetTest, RowsSayWhenTheCardWentAndAnArmedOneWarnsInAccent)
     auto* first = qobject_cast<TrashRowView*>(view->rowView(0));
     auto* armed = qobject_cast<TrashRowView*>(view->rowView(1));
     ASSERT_TRUE(first && armed);
-    EXPECT_EQ(first->texts().trailing.text, legacyStrings().say("deletedAgo", QStringLiteral("3 days ago")));
+    EXPECT_EQ(first->texts().trailing.text, s.strings.say("deletedAgo", QStringLiteral("3 days ago")));
     EXPECT_EQ(first->texts().trailing.color, &Palette::footerHint);
-    EXPECT_EQ(armed->texts().trailing.text, legacyStrings().say("armedToPurge"));
+    EXPECT_EQ(armed->texts().trailing.text, s.strings.say("armedToPurge"));
     EXPECT_EQ(armed->texts().trailing.color, &Palette::accent);
     // Armed or not, title and plate follow the selection.
     EXPECT_EQ(armed->texts().title.color, &Palette::onSelectionMuted);
@@ -304,7 +307,7 @@ TEST(TrashScreenWidgetTest, RowsSayWhenTheCardWentAndAnArmedOneWarnsInAccent)
     // The phrases follow the clock when the rows are drawn again.
     clock.advance(86400);
     test::grab(*view);
-    EXPECT_EQ(first->texts().trailing.text, legacyStrings().say("deletedAgo", QStringLiteral("4 days ago")));
+    EXPECT_EQ(first->texts().trailing.text, s.strings.say("deletedAgo", QStringLiteral("4 days ago")));
 }
 
 TEST(TrashScreenWidgetTest, ADoubleClickSelectsAndRestoresASingleClickOnlySelects)

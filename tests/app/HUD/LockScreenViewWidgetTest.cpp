@@ -16,7 +16,12 @@
 using namespace pelk;
 using namespace pelk::test;
 
-TEST(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
+class LockScreenViewWidgetTest : public ::testing::Test {
+protected:
+    Strings strings{AppLanguage::english};
+};
+
+TEST_F(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
 {
     using Click = LockScreenView::Click;
     const QString sentence = QStringLiteral("The drawer's key is missing.");
@@ -29,25 +34,30 @@ TEST(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
         QString footer;
         Click click;
     } cases[] = {
-        {"prompt", {}, false, legacyStrings().say("lockedBody"), false, legacyStrings().say("lockedFooter.password"), Click::unlock},
-        {"authenticating", {}, true, legacyStrings().say("lockedBody"), false, legacyStrings().say("lockedAuthenticating.password"),
+        {"prompt", {}, false, strings.say("lockedBody"), false, strings.say("lockedFooter.password"), Click::unlock},
+        {"authenticating",
+         {},
+         true,
+         strings.say("lockedBody"),
+         false,
+         strings.say("lockedAuthenticating.password"),
          Click::unlock},
         {"authenticating over a recoverable failure", LockFailure::vault(sentence, true), true, sentence, true,
-         legacyStrings().say("lockedAuthenticating.password"), Click::recover},
-        {"no password", LockFailure::unavailable(true), false, legacyStrings().say("settingsLockUnavailable"), true,
-         legacyStrings().say("lockedFooter.password"), Click::unlock},
-        {"unavailable", LockFailure::unavailable(false), false, legacyStrings().say("lockAuthenticationUnavailable"), true,
-         legacyStrings().say("lockedFooter.password"), Click::unlock},
-        {"failed", LockFailure::authentication(), false, legacyStrings().say("lockFailed"), true,
-         legacyStrings().say("lockedFooter.password"), Click::unlock},
+         strings.say("lockedAuthenticating.password"), Click::recover},
+        {"no password", LockFailure::unavailable(true), false, strings.say("settingsLockUnavailable"), true,
+         strings.say("lockedFooter.password"), Click::unlock},
+        {"unavailable", LockFailure::unavailable(false), false, strings.say("lockAuthenticationUnavailable"), true,
+         strings.say("lockedFooter.password"), Click::unlock},
+        {"failed", LockFailure::authentication(), false, strings.say("lockFailed"), true,
+         strings.say("lockedFooter.password"), Click::unlock},
         {"vault, not recoverable", LockFailure::vault(sentence, false), false, sentence, true,
-         legacyStrings().say("lockedFooter.password"), Click::unlock},
+         strings.say("lockedFooter.password"), Click::unlock},
         {"vault, recoverable", LockFailure::vault(sentence, true), false, sentence, true,
-         legacyStrings().say("lockedVaultFailureFooter"), Click::recover},
+         strings.say("lockedVaultFailureFooter"), Click::recover},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const LockScreenView::Model model = LockScreenView::model(c.failure, c.authenticating);
+        const LockScreenView::Model model = LockScreenView::model(strings, c.failure, c.authenticating);
         EXPECT_EQ(model.sentence, c.text);
         EXPECT_EQ(model.isFailure, c.isFailure);
         EXPECT_EQ(model.footer, c.footer);
@@ -55,12 +65,12 @@ TEST(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
     }
 }
 
-TEST(LockScreenViewWidgetTest, AClickAnywhereOnThePaddedSentenceActs)
+TEST_F(LockScreenViewWidgetTest, AClickAnywhereOnThePaddedSentenceActs)
 {
     RecordingLockActions actions;
     ManualMainQueue queue;
     HUDTooltip tooltip(queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
-    LockScreenView view(actions, tooltip);
+    LockScreenView view(actions, tooltip, strings);
     DesignContext::attach(&view);
     view.resize(520, view.heightForWidth(520));
     view.show();
@@ -81,14 +91,14 @@ TEST(LockScreenViewWidgetTest, AClickAnywhereOnThePaddedSentenceActs)
     EXPECT_TRUE(actions.calls.empty());
 }
 
-TEST(LockScreenViewWidgetTest, Screenshots)
+TEST_F(LockScreenViewWidgetTest, Screenshots)
 {
     for (const double scale : {1.0, 1.3}) {
         for (const bool dark : {false, true}) {
             RecordingLockActions actions;
             ManualMainQueue queue;
             HUDTooltip tooltip(queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
-            LockScreenView view(actions, tooltip);
+            LockScreenView view(actions, tooltip, strings);
             DesignContext::attach(&view)->setScale(scale);
             DesignContext::attach(&view)->setDark(dark);
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(scale);

@@ -1,5 +1,6 @@
 #include "app/HUD/Roles/OnboardingController.h"
 
+#include "app/Design/Strings.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Platform/KeyCodes.h"
 #include "app/Platform/LoginItem.h"
@@ -46,7 +47,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open());
         session.unlocked = true;
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
-        state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences));
+        state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences, strings));
     }
 
     void TearDown() override
@@ -61,8 +62,8 @@ protected:
     OnboardingController& make(bool withService = true)
     {
         HUDOnboarding& over = withService ? static_cast<HUDOnboarding&>(onboarding) : noLessons;
-        lessons = std::make_unique<OnboardingController>(over, store, *state, *appLock, mainQueue, preferences, rest,
-                                                         rest);
+        lessons = std::make_unique<OnboardingController>(over, store, *state, *appLock, mainQueue, preferences, strings,
+                                                         rest, rest);
         return *lessons;
     }
 
@@ -77,6 +78,8 @@ protected:
     MemoryLoginItemService loginService;
     LoginItem loginItem{loginService, mainQueue};
     Onboarding onboarding{preferences, loginItem};
+    // The texts the lessons show, in English.
+    Strings strings{AppLanguage::english};
     Rest rest;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDState> state;

@@ -39,11 +39,16 @@ std::string describe(const std::vector<Button>& buttons)
     return out;
 }
 
-std::string say(const char* key) { return legacyStrings().say(key).toStdString(); }
+class OnboardingModelTest : public ::testing::Test {
+protected:
+    std::string say(const char* key) const { return strings.say(key).toStdString(); }
+
+    Strings strings{AppLanguage::english};
+};
 
 } // namespace
 
-TEST(OnboardingModelTest, ButtonsAndProgressAtEachStep)
+TEST_F(OnboardingModelTest, ButtonsAndProgressAtEachStep)
 {
     const std::string back = say("onboardingBack") + " [⌘←]";
     const std::string skipStep = say("onboardingSkipStep") + " [⌘→]";
@@ -69,7 +74,7 @@ TEST(OnboardingModelTest, ButtonsAndProgressAtEachStep)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.step));
-        const OnboardingRowModel model = onboardingRowModel(visible(c.step));
+        const OnboardingRowModel model = onboardingRowModel(strings, visible(c.step));
         ASSERT_TRUE(model.shown);
         EXPECT_EQ(model.position, c.position);
         EXPECT_EQ(model.currentIndex, c.position - 1);
@@ -86,17 +91,17 @@ TEST(OnboardingModelTest, ButtonsAndProgressAtEachStep)
     }
 }
 
-TEST(OnboardingModelTest, ArrowChordsOnlyWhereTheArrowsWork)
+TEST_F(OnboardingModelTest, ArrowChordsOnlyWhereTheArrowsWork)
 {
     OnboardingInputs in = visible(OnboardingStep::welcome);
     in.arrowsWork = false;
-    const OnboardingRowModel model = onboardingRowModel(in);
+    const OnboardingRowModel model = onboardingRowModel(strings, in);
     EXPECT_EQ(describe(model.leading), say("onboardingBack"));
     EXPECT_EQ(describe(model.trailing), say("onboardingContinue") + " (prominent)");
     EXPECT_EQ(model.skip->key, QStringLiteral("⌘."));
 }
 
-TEST(OnboardingModelTest, SensitiveOffersProtectionWhateverTheStep)
+TEST_F(OnboardingModelTest, SensitiveOffersProtectionWhateverTheStep)
 {
     for (std::optional<OnboardingStep> step :
          {std::optional(OnboardingStep::cards), std::optional(OnboardingStep::done), std::optional<OnboardingStep>()}) {
@@ -105,13 +110,13 @@ TEST(OnboardingModelTest, SensitiveOffersProtectionWhateverTheStep)
         in.sensitive = true;
         in.justCopied = true;
         in.canEnableLock = false;
-        OnboardingRowModel model = onboardingRowModel(in);
-        EXPECT_EQ(model.label, legacyStrings().say("onboardingProtectionLabel"));
+        OnboardingRowModel model = onboardingRowModel(strings, in);
+        EXPECT_EQ(model.label, strings.say("onboardingProtectionLabel"));
         EXPECT_FALSE(model.showsProgress);
         EXPECT_FALSE(model.skip);
-        EXPECT_EQ(model.title, legacyStrings().say("onboardingProtectionTitle"));
+        EXPECT_EQ(model.title, strings.say("onboardingProtectionTitle"));
         EXPECT_EQ(model.symbol, QStringLiteral("lock.shield"));
-        EXPECT_EQ(model.instruction, legacyStrings().say("onboardingSensitive"));
+        EXPECT_EQ(model.instruction, strings.say("onboardingSensitive"));
         EXPECT_FALSE(model.showsCopied);
         EXPECT_EQ(describe(model.leading), say("onboardingEnableLock") + " [⇧⌘U] (disabled), " + say("onboardingBackup") +
                                                " [⌘,]");
@@ -119,26 +124,26 @@ TEST(OnboardingModelTest, SensitiveOffersProtectionWhateverTheStep)
 
         in.appLockEnabled = true;
         in.automaticBackupEnabled = true;
-        model = onboardingRowModel(in);
+        model = onboardingRowModel(strings, in);
         EXPECT_TRUE(model.leading.empty());
         EXPECT_EQ(describe(model.trailing), say("onboardingLater") + " [⌘.]");
     }
 }
 
-TEST(OnboardingModelTest, HiddenWhileLockedOrNotVisible)
+TEST_F(OnboardingModelTest, HiddenWhileLockedOrNotVisible)
 {
     OnboardingInputs in = visible(OnboardingStep::welcome);
     in.screen = HUDScreen::locked;
-    EXPECT_FALSE(onboardingRowModel(in).shown);
+    EXPECT_FALSE(onboardingRowModel(strings, in).shown);
     in.screen = HUDScreen::search;
     in.isLocked = true;
-    EXPECT_FALSE(onboardingRowModel(in).shown);
+    EXPECT_FALSE(onboardingRowModel(strings, in).shown);
     in.isLocked = false;
     in.isVisible = false;
-    EXPECT_FALSE(onboardingRowModel(in).shown);
+    EXPECT_FALSE(onboardingRowModel(strings, in).shown);
 }
 
-TEST(OnboardingModelTest, InstructionsFollowTheSamplesAndTheScreen)
+TEST_F(OnboardingModelTest, InstructionsFollowTheSamplesAndTheScreen)
 {
     const Uuid sample = Uuid::random();
     const struct {
@@ -150,25 +155,60 @@ TEST(OnboardingModelTest, InstructionsFollowTheSamplesAndTheScreen)
         bool storeHasCards;
         QString expected;
     } cases[] = {
-        {"cards with samples", OnboardingStep::cards, HUDScreen::search, true, {}, true,
-         legacyStrings().onboardingCards(Strings::OnboardingPractice::samples)},
-        {"cards without samples", OnboardingStep::cards, HUDScreen::search, false, {}, true,
-         legacyStrings().onboardingCards(Strings::OnboardingPractice::existing)},
-        {"empty drawer", OnboardingStep::cards, HUDScreen::search, false, {}, false,
-         legacyStrings().onboardingCards(Strings::OnboardingPractice::empty)},
-        {"search with the sample", OnboardingStep::searchAndCopy, HUDScreen::search, true, {}, true,
-         legacyStrings().say("onboardingSearch")},
-        {"search without it", OnboardingStep::searchAndCopy, HUDScreen::search, false, {}, true,
-         legacyStrings().say("onboardingSearchExisting")},
+        {"cards with samples",
+         OnboardingStep::cards,
+         HUDScreen::search,
+         true,
+         {},
+         true,
+         strings.onboardingCards(Strings::OnboardingPractice::samples)},
+        {"cards without samples",
+         OnboardingStep::cards,
+         HUDScreen::search,
+         false,
+         {},
+         true,
+         strings.onboardingCards(Strings::OnboardingPractice::existing)},
+        {"empty drawer",
+         OnboardingStep::cards,
+         HUDScreen::search,
+         false,
+         {},
+         false,
+         strings.onboardingCards(Strings::OnboardingPractice::empty)},
+        {"search with the sample",
+         OnboardingStep::searchAndCopy,
+         HUDScreen::search,
+         true,
+         {},
+         true,
+         strings.say("onboardingSearch")},
+        {"search without it",
+         OnboardingStep::searchAndCopy,
+         HUDScreen::search,
+         false,
+         {},
+         true,
+         strings.say("onboardingSearchExisting")},
         {"the first sample open", OnboardingStep::searchAndCopy, HUDScreen::card, true, sample, true,
-         legacyStrings().say("onboardingCopyField.company")},
+         strings.say("onboardingCopyField.company")},
         {"another card open", OnboardingStep::searchAndCopy, HUDScreen::card, true, Uuid::random(), true,
-         legacyStrings().say("onboardingCopyField")},
-        {"templates", OnboardingStep::createCard, HUDScreen::templates, true, {}, true,
-         legacyStrings().say("onboardingChooseTemplate")},
-        {"editing", OnboardingStep::createCard, HUDScreen::edit, true, {}, true, legacyStrings().say("onboardingSaveCard")},
-        {"elsewhere", OnboardingStep::createCard, HUDScreen::search, true, {}, true,
-         legacyStrings().say("onboardingCreateCard")},
+         strings.say("onboardingCopyField")},
+        {"templates",
+         OnboardingStep::createCard,
+         HUDScreen::templates,
+         true,
+         {},
+         true,
+         strings.say("onboardingChooseTemplate")},
+        {"editing", OnboardingStep::createCard, HUDScreen::edit, true, {}, true, strings.say("onboardingSaveCard")},
+        {"elsewhere",
+         OnboardingStep::createCard,
+         HUDScreen::search,
+         true,
+         {},
+         true,
+         strings.say("onboardingCreateCard")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,20 +219,20 @@ TEST(OnboardingModelTest, InstructionsFollowTheSamplesAndTheScreen)
         in.anySampleLive = c.samplesLive;
         in.openCardLiveID = c.openCard;
         in.storeHasCards = c.storeHasCards;
-        EXPECT_EQ(onboardingRowModel(in).instruction, c.expected);
+        EXPECT_EQ(onboardingRowModel(strings, in).instruction, c.expected);
     }
 }
 
-TEST(OnboardingModelTest, CopiedLabelOnlyOnTheCreateStep)
+TEST_F(OnboardingModelTest, CopiedLabelOnlyOnTheCreateStep)
 {
     OnboardingInputs in = visible(OnboardingStep::createCard);
     in.justCopied = true;
-    EXPECT_TRUE(onboardingRowModel(in).showsCopied);
+    EXPECT_TRUE(onboardingRowModel(strings, in).showsCopied);
     in.step = OnboardingStep::tips;
-    EXPECT_FALSE(onboardingRowModel(in).showsCopied);
+    EXPECT_FALSE(onboardingRowModel(strings, in).showsCopied);
 }
 
-TEST(OnboardingModelTest, HeightMovesOfHalfAPointAreNotStored)
+TEST_F(OnboardingModelTest, HeightMovesOfHalfAPointAreNotStored)
 {
     EXPECT_EQ(onboardingHeightToStore(120.5, 120.0), std::nullopt);
     EXPECT_EQ(onboardingHeightToStore(120.6, 120.0), std::optional(120.6));

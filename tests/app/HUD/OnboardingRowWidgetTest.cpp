@@ -1,5 +1,6 @@
 #include "app/HUD/OnboardingRow.h"
 
+#include "app/Design/Strings.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
@@ -27,8 +28,11 @@ namespace {
 
 struct RowFixture {
     explicit RowFixture(std::optional<OnboardingStep> step, double scale = 1.0)
-        : layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
-          onboarding(preferences), state(queue, HUDState::Presentation{}), services(queue)
+        : layouts(KeyboardLayouts::compiled({}))
+        , preferences(defaults, *layouts, {QStringLiteral("en-US")})
+        , onboarding(preferences)
+        , state(queue, HUDState::Presentation{})
+        , services(queue, strings)
     {
         preferences.setOnboardingStep(step);
         actions.arrowsWork = true;
@@ -55,6 +59,7 @@ struct RowFixture {
     ManualMainQueue queue;
     HUDState state;
     RecordingActions<RecordingOnboardingActions, RecordingLockActions, RecordingPanelActions> actions;
+    Strings strings{AppLanguage::english};
     ViewServices services;
     HUDContext context = services.context();
     std::unique_ptr<OnboardingRow> row;

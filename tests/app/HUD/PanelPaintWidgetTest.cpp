@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/HUD/CardScreenView.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDPanelWindow.h"
@@ -59,6 +60,7 @@ protected:
         appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
         HUDController::Environment environment{.queue = mainQueue,
                                                .clock = clock,
+                                               .strings = strings,
                                                .preferences = preferences,
                                                .window = panelWindow,
                                                .screens = screens,
@@ -79,7 +81,7 @@ protected:
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         mainQueue.runUntilIdle();
 
-        services = std::make_unique<test::ViewServices>(mainQueue);
+        services = std::make_unique<test::ViewServices>(mainQueue, strings);
         SearchListView::registerScreen(factory);
         CardScreenView::registerScreen(factory);
         root = new HUDRootView(hud->state(), hud->actions(), factory, services->context({.store = &store, .appearance = &appearance}));
@@ -133,6 +135,8 @@ protected:
     QRect placeOf(const QWidget& row) const { return QRect(row.mapTo(root, QPoint()), row.size()); }
 
     StashCard company;
+    // The texts the panel shows, in English.
+    Strings strings{AppLanguage::english};
     std::unique_ptr<AppLock> appLock;
     test::PanelServices panelServices{mainQueue, clock};
     std::unique_ptr<HUDController> hud;

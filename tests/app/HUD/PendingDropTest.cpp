@@ -31,12 +31,12 @@ TEST_F(PendingDropTest, OneFileIsASingleDropTitledByItsName)
     EXPECT_TRUE(drop.isSingle());
     EXPECT_FALSE(drop.isEmpty());
     EXPECT_FALSE(drop.isTextOnly());
-    EXPECT_EQ(drop.suggestedCardTitle(clock), "Report.final");
+    EXPECT_EQ(drop.suggestedCardTitle(strings, clock), "Report.final");
 
     drop.text = "and a note";
     EXPECT_FALSE(drop.isSingle());
     EXPECT_FALSE(drop.isTextOnly());
-    EXPECT_EQ(drop.suggestedCardTitle(clock), "Files from Mar 5, 2026");
+    EXPECT_EQ(drop.suggestedCardTitle(strings, clock), "Files from Mar 5, 2026");
 }
 
 TEST_F(PendingDropTest, AFileTakenFromTheScratchCardIsTitledByItsTitle)
@@ -47,11 +47,11 @@ TEST_F(PendingDropTest, AFileTakenFromTheScratchCardIsTitledByItsTitle)
     EXPECT_FALSE(drop.isEmpty());
     EXPECT_FALSE(drop.isTextOnly());
     EXPECT_EQ(drop.scratchField(), std::nullopt);
-    EXPECT_EQ(drop.suggestedCardTitle(clock), "Boarding pass");
+    EXPECT_EQ(drop.suggestedCardTitle(strings, clock), "Boarding pass");
 
     // Beside a dropped file of its own, the day names the card.
     drop.attachments = {file("/tmp/a.pdf"), file("/tmp/b.pdf")};
-    EXPECT_EQ(drop.suggestedCardTitle(clock), "Files from Mar 5, 2026");
+    EXPECT_EQ(drop.suggestedCardTitle(strings, clock), "Files from Mar 5, 2026");
 }
 
 TEST_F(PendingDropTest, TextAloneIsTextOnlyAndTitledByTheDay)
@@ -62,7 +62,7 @@ TEST_F(PendingDropTest, TextAloneIsTextOnlyAndTitledByTheDay)
     EXPECT_TRUE(drop.isTextOnly());
     EXPECT_FALSE(drop.isSingle());
     EXPECT_FALSE(drop.isEmpty());
-    EXPECT_EQ(drop.suggestedCardTitle(clock), "Files from Mar 5, 2026");
+    EXPECT_EQ(drop.suggestedCardTitle(strings, clock), "Files from Mar 5, 2026");
 }
 
 TEST_F(PendingDropTest, ATextScratchItemIsItsFieldOnlyWhileTheTextIsUntouched)
@@ -88,15 +88,15 @@ TEST_F(PendingDropTest, TheSummaryCountsTheFilesAndAddsTheirSizes)
 {
     PendingDrop drop;
     drop.attachments = {file("/tmp/a.pdf", 1'500), file("/tmp/b.pdf", 2'500)};
-    EXPECT_EQ(drop.summaryLabel(), QString::fromUtf8("2 files \u00B7 4 KB"));
+    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("2 files \u00B7 4 KB"));
     drop.attachments = {file("/tmp/a.pdf", 1'500)};
-    EXPECT_EQ(drop.summaryLabel(), QString::fromUtf8("1 file \u00B7 2 KB"));
+    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("1 file \u00B7 2 KB"));
     drop.attachments.clear();
-    EXPECT_EQ(drop.summaryLabel(), QString::fromUtf8("0 files \u00B7 Zero KB"));
+    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("0 files \u00B7 Zero KB"));
 
     // Sizes beyond 32 bits add up in 64.
     drop.attachments = {file("/tmp/a.iso", 3'000'000'000), file("/tmp/b.iso", 3'000'000'000)};
-    EXPECT_EQ(drop.summaryLabel(), QString::fromUtf8("2 files \u00B7 6,000 MB"));
+    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("2 files \u00B7 6,000 MB"));
 }
 
 TEST_F(PendingDropTest, TheDayIsWrittenInTheMediumStyleOfTheLanguage)
@@ -112,12 +112,12 @@ TEST_F(PendingDropTest, TheDayIsWrittenInTheMediumStyleOfTheLanguage)
     PendingDrop drop;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        legacyStrings().setLanguage(c.language);
-        EXPECT_EQ(drop.suggestedCardTitle(clock), c.expected);
+        strings.setLanguage(c.language);
+        EXPECT_EQ(drop.suggestedCardTitle(strings, clock), c.expected);
     }
     // The user's own locale for `system`: some text with the year in it.
-    legacyStrings().setLanguage(AppLanguage::system);
-    EXPECT_NE(drop.suggestedCardTitle(clock).find("2026"), std::string::npos);
+    strings.setLanguage(AppLanguage::system);
+    EXPECT_NE(drop.suggestedCardTitle(strings, clock).find("2026"), std::string::npos);
 }
 
 TEST_F(PendingDropTest, DestinationsAreEqualByChoiceAndCard)

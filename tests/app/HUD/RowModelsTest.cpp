@@ -22,7 +22,12 @@ QString cr() { return QStringLiteral("\r"); }
 QString lf() { return QStringLiteral("\n"); }
 
 // The one-line form of a value and what a selection of it copies.
-TEST(RowModelsTest, OneLineJoinsLinesAndSelectionsMapBack)
+class RowModelsTest : public ::testing::Test {
+protected:
+    Strings strings{AppLanguage::english};
+};
+
+TEST_F(RowModelsTest, OneLineJoinsLinesAndSelectionsMapBack)
 {
     struct Case {
         const char* name;
@@ -87,11 +92,11 @@ FieldRowInputs inputs(StashField f)
     return in;
 }
 
-TEST(RowModelsTest, AMaskedValueIsNeverSelectable)
+TEST_F(RowModelsTest, AMaskedValueIsNeverSelectable)
 {
     FieldRowInputs in = inputs(field("123456", true));
     in.hasReveal = true;
-    FieldRowModel masked = FieldRowModel::make(look, in);
+    FieldRowModel masked = FieldRowModel::make(strings, look, in);
     EXPECT_TRUE(masked.pill.has_value());
     EXPECT_EQ(masked.pillHelp, "⌘R");
     EXPECT_FALSE(masked.value.selectable);
@@ -99,16 +104,16 @@ TEST(RowModelsTest, AMaskedValueIsNeverSelectable)
     EXPECT_GT(masked.value.style.tracking, 0);
 
     in.field.value = "1234";
-    EXPECT_EQ(FieldRowModel::make(look, in).value.text, QStringLiteral("••••"));
+    EXPECT_EQ(FieldRowModel::make(strings, look, in).value.text, QStringLiteral("••••"));
 
     in.isRevealed = true;
-    const FieldRowModel clear = FieldRowModel::make(look, in);
+    const FieldRowModel clear = FieldRowModel::make(strings, look, in);
     EXPECT_FALSE(clear.pill.has_value());
     EXPECT_TRUE(clear.value.selectable);
     EXPECT_EQ(clear.value.text, "1234");
 }
 
-TEST(RowModelsTest, TheActionStripShowsOnlyWithATrailingSlot)
+TEST_F(RowModelsTest, TheActionStripShowsOnlyWithATrailingSlot)
 {
     struct Case {
         const char* name;
@@ -133,14 +138,14 @@ TEST(RowModelsTest, TheActionStripShowsOnlyWithATrailingSlot)
         in.isDiscardArmed = c.armed;
         in.hasPopOut = true;
         in.canPerformShortcut = true;
-        const FieldRowModel m = FieldRowModel::make(look, in);
+        const FieldRowModel m = FieldRowModel::make(strings, look, in);
         EXPECT_EQ(m.actionsShowing, c.showing);
         // The star gives way to the strip but keeps its slot.
         EXPECT_EQ(m.starOpacity, (c.favorite && !c.showing) ? 1.0 : 0.0);
     }
 }
 
-TEST(RowModelsTest, TheValueFadesJustBeforeTheStrip)
+TEST_F(RowModelsTest, TheValueFadesJustBeforeTheStrip)
 {
     for (const auto& [count, tail] : std::vector<std::pair<int, double>>{{1, 0}, {2, 17}, {3, 42}, {4, 67}}) {
         SCOPED_TRACE(count);
@@ -156,7 +161,7 @@ TEST(RowModelsTest, TheValueFadesJustBeforeTheStrip)
     in.hasPopOut = true;
     in.hasDiscard = true;
     in.isHovering = true;
-    const FieldRowModel m = FieldRowModel::make(look, in);
+    const FieldRowModel m = FieldRowModel::make(strings, look, in);
     ASSERT_EQ(m.actionCount, 1);
     EXPECT_EQ(m.actions.front().kind, FieldRowModel::Action::trash);
     FieldRowMetrics metrics{14, 16, 12, QSizeF(40, 16), 15};
@@ -168,7 +173,7 @@ TEST(RowModelsTest, TheValueFadesJustBeforeTheStrip)
     EXPECT_EQ(g.actions.front(), g.star);
 }
 
-TEST(RowModelsTest, TheStripReachesOverTheValueByItsClearTail)
+TEST_F(RowModelsTest, TheStripReachesOverTheValueByItsClearTail)
 {
     FieldRowInputs in = inputs(field("value", false, true));
     in.hasPopOut = true;
@@ -176,7 +181,7 @@ TEST(RowModelsTest, TheStripReachesOverTheValueByItsClearTail)
     in.hasDiscard = true;
     in.hasToggleFavorite = true;
     in.isHovering = true;
-    const FieldRowModel m = FieldRowModel::make(look, in);
+    const FieldRowModel m = FieldRowModel::make(strings, look, in);
     ASSERT_EQ(m.actionCount, 4);
     FieldRowMetrics metrics{14, 16, 12, QSizeF(40, 16), 15};
     const auto g = m.layout(QSizeF(600, 40), metrics);
@@ -186,28 +191,28 @@ TEST(RowModelsTest, TheStripReachesOverTheValueByItsClearTail)
     EXPECT_DOUBLE_EQ(g.fadeEnd, g.actions.front().left() - 4);
 }
 
-TEST(RowModelsTest, NamesAndCardLines)
+TEST_F(RowModelsTest, NamesAndCardLines)
 {
     FieldRowInputs in = inputs(field("v"));
     in.field.name = "   ";
-    EXPECT_EQ(FieldRowModel::make(look, in).name.text, legacyStrings().say("fieldNameEmpty"));
+    EXPECT_EQ(FieldRowModel::make(strings, look, in).name.text, strings.say("fieldNameEmpty"));
     in.field.name = " padded ";
-    EXPECT_EQ(FieldRowModel::make(look, in).name.text, " padded ");
+    EXPECT_EQ(FieldRowModel::make(strings, look, in).name.text, " padded ");
 
     in.cardTitle = QStringLiteral("Bank");
     in.field.value = "a\nb";
     in.singleLine = false;
-    EXPECT_TRUE(FieldRowModel::make(look, in).cardLineUnderRow);
-    EXPECT_TRUE(FieldRowModel::make(look, in).alignTop);
+    EXPECT_TRUE(FieldRowModel::make(strings, look, in).cardLineUnderRow);
+    EXPECT_TRUE(FieldRowModel::make(strings, look, in).alignTop);
     in.singleLine = true;
-    const FieldRowModel single = FieldRowModel::make(look, in);
+    const FieldRowModel single = FieldRowModel::make(strings, look, in);
     EXPECT_FALSE(single.cardLineUnderRow);
     EXPECT_FALSE(single.alignTop);
     EXPECT_EQ(single.value.text, "a, b");
     EXPECT_EQ(single.drawn.raw, "a\nb");
 }
 
-TEST(RowModelsTest, KeyHints)
+TEST_F(RowModelsTest, KeyHints)
 {
     const KeyHintModel ret = look.keyHint(QStringLiteral("↩ copy"), &Palette::hintOnSelection);
     ASSERT_TRUE(ret.glyph.has_value());
@@ -228,7 +233,7 @@ TEST(RowModelsTest, KeyHints)
     EXPECT_FALSE(hint.clauses[2].parts[0].isKey);
 }
 
-TEST(RowModelsTest, CardRows)
+TEST_F(RowModelsTest, CardRows)
 {
     StashCard card;
     card.title = "Passport";
@@ -236,13 +241,13 @@ TEST(RowModelsTest, CardRows)
     CardRowInputs in;
     in.labelWidth = 110;
     in.canPerformShortcut = true;
-    CardRowModel idle = CardRowModel::make(look, card, in);
+    CardRowModel idle = CardRowModel::make(strings, look, card, in);
     EXPECT_TRUE(idle.star.has_value());
     EXPECT_TRUE(idle.actions.empty());
 
     in.isHovering = true;
     in.isSelected = true;
-    CardRowModel hovered = CardRowModel::make(look, card, in);
+    CardRowModel hovered = CardRowModel::make(strings, look, card, in);
     EXPECT_FALSE(hovered.star.has_value());
     ASSERT_EQ(hovered.actions.size(), 3u);
     EXPECT_EQ(hovered.actions[2].symbol, "star.fill");
@@ -251,8 +256,8 @@ TEST(RowModelsTest, CardRows)
     in.isHovering = false;
     in.isSelected = false;
     in.isArmed = true;
-    CardRowModel armed = CardRowModel::make(look, card, in);
-    EXPECT_EQ(armed.detail.text, legacyStrings().say("armedToTrash"));
+    CardRowModel armed = CardRowModel::make(strings, look, card, in);
+    EXPECT_EQ(armed.detail.text, strings.say("armedToTrash"));
     EXPECT_EQ(armed.detail.color, &Palette::accent);
     ASSERT_EQ(armed.actions.size(), 3u);
     EXPECT_EQ(armed.actions[1].tint, std::optional<PaletteRole>(&Palette::accent));
@@ -261,21 +266,21 @@ TEST(RowModelsTest, CardRows)
     // Without a way to replay chords there are no actions: the star stays.
     in.canPerformShortcut = false;
     in.voiceOver = true;
-    EXPECT_TRUE(CardRowModel::make(look, card, in).star.has_value());
+    EXPECT_TRUE(CardRowModel::make(strings, look, card, in).star.has_value());
 
     // An invisible drag handle keeps its slot: the chevron does not move.
     in = CardRowInputs{};
     in.labelWidth = 110;
     in.isDraggable = true;
-    const CardRowModel still = CardRowModel::make(look, card, in);
+    const CardRowModel still = CardRowModel::make(strings, look, card, in);
     in.isHovering = true;
-    const CardRowModel shown = CardRowModel::make(look, card, in);
+    const CardRowModel shown = CardRowModel::make(strings, look, card, in);
     EXPECT_EQ(still.dragHandle->opacity, 0);
     EXPECT_EQ(shown.dragHandle->opacity, 1);
     EXPECT_EQ(still.layout(QSizeF(400, 32), 14, 14).chevron, shown.layout(QSizeF(400, 32), 14, 14).chevron);
 }
 
-TEST(RowModelsTest, HeadersLinksFilesAndAttachments)
+TEST_F(RowModelsTest, HeadersLinksFilesAndAttachments)
 {
     EXPECT_EQ(SectionHeaderModel::make(look, "Fields", true, std::nullopt, 1).paddingTop, 7);
     EXPECT_EQ(SectionHeaderModel::make(look, "Fields", false, std::nullopt, 1).paddingTop, 11);
@@ -289,54 +294,54 @@ TEST(RowModelsTest, HeadersLinksFilesAndAttachments)
     RecentFile file;
     file.url = "/home/ann/report.pdf";
     file.name = "report.pdf";
-    const ExternalFileRowModel idle = ExternalFileRowModel::make(look, file, false, true);
+    const ExternalFileRowModel idle = ExternalFileRowModel::make(strings, look, file, false, true);
     EXPECT_EQ(idle.folder.text, "ann");
     EXPECT_EQ(idle.name.elide, TextElide::middle);
     EXPECT_TRUE(idle.openGlyph.has_value());
-    EXPECT_TRUE(ExternalFileRowModel::make(look, file, true, false).openHint.has_value());
+    EXPECT_TRUE(ExternalFileRowModel::make(strings, look, file, true, false).openHint.has_value());
 
-    const RowTrashButtonModel armed = RowTrashButtonModel::make(true, true);
+    const RowTrashButtonModel armed = RowTrashButtonModel::make(strings, true, true);
     EXPECT_EQ(armed.color, &Palette::accent);
     EXPECT_FALSE(armed.plate);
-    EXPECT_EQ(RowTrashButtonModel::make(true, false).color, &Palette::onSelectionMuted);
+    EXPECT_EQ(RowTrashButtonModel::make(strings, true, false).color, &Palette::onSelectionMuted);
 
     StashAttachment image;
     image.fileName = "photo.png";
     image.contentType = ContentType::fromIdentifier("public.png");
     AttachmentRowInputs in;
-    EXPECT_EQ(AttachmentRowModel::make(look, image, in).thumbnail, QSizeF(26, 32));
+    EXPECT_EQ(AttachmentRowModel::make(strings, look, image, in).thumbnail, QSizeF(26, 32));
     in.largeImageThumbnail = true;
-    EXPECT_EQ(AttachmentRowModel::make(look, image, in).thumbnail, QSizeF(40, 40));
+    EXPECT_EQ(AttachmentRowModel::make(strings, look, image, in).thumbnail, QSizeF(40, 40));
     StashAttachment pdf = image;
     pdf.contentType = ContentType::fromIdentifier("com.adobe.pdf");
-    const AttachmentRowModel column = AttachmentRowModel::make(look, pdf, in);
+    const AttachmentRowModel column = AttachmentRowModel::make(strings, look, pdf, in);
     EXPECT_EQ(column.thumbnail, QSizeF(26, 32));
     EXPECT_EQ(column.thumbnailColumn, 40);
 
     in.hasDiscard = true;
-    EXPECT_FALSE(AttachmentRowModel::make(look, pdf, in).trash.has_value());
+    EXPECT_FALSE(AttachmentRowModel::make(strings, look, pdf, in).trash.has_value());
     in.isDiscardArmed = true;
-    EXPECT_TRUE(AttachmentRowModel::make(look, pdf, in).trash.has_value());
+    EXPECT_TRUE(AttachmentRowModel::make(strings, look, pdf, in).trash.has_value());
 
     AttachmentActivityRegistry::Activity running;
     running.total = 0;
     running.completed = 0;
     in.activity = running;
     in.failure = QStringLiteral("Could not read");
-    const AttachmentRowModel busy = AttachmentRowModel::make(look, pdf, in);
+    const AttachmentRowModel busy = AttachmentRowModel::make(strings, look, pdf, in);
     EXPECT_FALSE(busy.takesPointer);
     ASSERT_TRUE(busy.status.progress && busy.status.cancel && busy.status.failure);
-    EXPECT_EQ(busy.status.progress->text, legacyStrings().attachmentProgress(0, 0));
+    EXPECT_EQ(busy.status.progress->text, strings.attachmentProgress(0, 0));
     running.ready = true;
     in.activity = running;
-    EXPECT_TRUE(AttachmentRowModel::make(look, pdf, in).takesPointer);
-    EXPECT_FALSE(AttachmentRowModel::make(look, pdf, in).status.cancel.has_value());
+    EXPECT_TRUE(AttachmentRowModel::make(strings, look, pdf, in).takesPointer);
+    EXPECT_FALSE(AttachmentRowModel::make(strings, look, pdf, in).status.cancel.has_value());
 
     in.isMissing = true;
     in.syncIsOn = true;
-    EXPECT_EQ(AttachmentRowModel::make(look, pdf, in).missing->text, legacyStrings().say("fileArriving"));
+    EXPECT_EQ(AttachmentRowModel::make(strings, look, pdf, in).missing->text, strings.say("fileArriving"));
     in.syncIsOn = false;
-    EXPECT_EQ(AttachmentRowModel::make(look, pdf, in).missing->text, legacyStrings().say("fileMissing"));
+    EXPECT_EQ(AttachmentRowModel::make(strings, look, pdf, in).missing->text, strings.say("fileMissing"));
 }
 
 } // namespace

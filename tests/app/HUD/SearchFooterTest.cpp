@@ -29,15 +29,15 @@ bool hasClauseLedBy(const QString& text, const QString& chord)
 
 class SearchFooterTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
+    Strings strings{AppLanguage::english};
 };
 
 TEST_F(SearchFooterTest, TheCatalogueHoldsTheClausesTheRulesTakeOut)
 {
     // The rules below are only meaningful when the texts name these keys.
-    EXPECT_TRUE(hasClauseLedBy(legacyStrings().say("searchFooterOnField"), QStringLiteral("⌘Y")));
-    EXPECT_TRUE(hasClauseLedBy(legacyStrings().say("searchFooterOnField"), QStringLiteral("⌘⌫")));
-    EXPECT_TRUE(hasClauseLedBy(legacyStrings().say("searchFooterOnOpenableField", QStringLiteral("x")), QStringLiteral("⌘Y")));
+    EXPECT_TRUE(hasClauseLedBy(strings.say("searchFooterOnField"), QStringLiteral("⌘Y")));
+    EXPECT_TRUE(hasClauseLedBy(strings.say("searchFooterOnField"), QStringLiteral("⌘⌫")));
+    EXPECT_TRUE(hasClauseLedBy(strings.say("searchFooterOnOpenableField", QStringLiteral("x")), QStringLiteral("⌘Y")));
 }
 
 TEST_F(SearchFooterTest, RowHintsByKindOfRow)
@@ -56,38 +56,37 @@ TEST_F(SearchFooterTest, RowHintsByKindOfRow)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"no rows", &card, false, legacyStrings().say("searchFooterNoMatches")},
-        {"no selection", nullptr, true, legacyStrings().say("searchFooterOnField")},
-        {"card", &card, true, legacyStrings().say("searchFooterOnCard")},
-        {"scratch file", &scratchFile, true, legacyStrings().say("searchFooterOnScratchFile")},
-        {"file", &file, true, legacyStrings().say("searchFooterOnFile")},
-        {"link", &link, true, legacyStrings().say("searchFooterOnLink")},
-        {"header", &header, true, legacyStrings().say("searchFooterOnField")},
-        {"text field", &text, true, legacyStrings().say("searchFooterOnField")},
+        {"no rows", &card, false, strings.say("searchFooterNoMatches")},
+        {"no selection", nullptr, true, strings.say("searchFooterOnField")},
+        {"card", &card, true, strings.say("searchFooterOnCard")},
+        {"scratch file", &scratchFile, true, strings.say("searchFooterOnScratchFile")},
+        {"file", &file, true, strings.say("searchFooterOnFile")},
+        {"link", &link, true, strings.say("searchFooterOnLink")},
+        {"header", &header, true, strings.say("searchFooterOnField")},
+        {"text field", &text, true, strings.say("searchFooterOnField")},
         // Not sensitive: exactly as localised, its ⌘Y clause kept.
-        {"url field", &url, true,
-         legacyStrings().say("searchFooterOnOpenableField", legacyStrings().say("openLinkAction"))},
+        {"url field", &url, true, strings.say("searchFooterOnOpenableField", strings.say("openLinkAction"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SearchFooter::rowHints(c.row, c.hasRows, 60), c.expected);
+        EXPECT_EQ(SearchFooter::rowHints(strings, c.row, c.hasRows, 60), c.expected);
     }
 }
 
 TEST_F(SearchFooterTest, ASensitiveFieldLosesPopOutAndNamesTheClearing)
 {
     const HUDRow mail = fieldRow(FieldType::email, true);
-    const QString on = SearchFooter::rowHints(&mail, true, 60);
+    const QString on = SearchFooter::rowHints(strings, &mail, true, 60);
     EXPECT_FALSE(hasClauseLedBy(on, QStringLiteral("⌘Y")));
-    EXPECT_TRUE(on.endsWith(QStringLiteral(" · ") + legacyStrings().say("sensitiveCopyHint", std::int64_t(60))));
-    EXPECT_TRUE(on.contains(legacyStrings().say("composeMailAction")));
-    const QString off = SearchFooter::rowHints(&mail, true, std::nullopt);
-    EXPECT_FALSE(off.contains(legacyStrings().say("sensitiveCopyHint", std::int64_t(60))));
+    EXPECT_TRUE(on.endsWith(QStringLiteral(" · ") + strings.say("sensitiveCopyHint", std::int64_t(60))));
+    EXPECT_TRUE(on.contains(strings.say("composeMailAction")));
+    const QString off = SearchFooter::rowHints(strings, &mail, true, std::nullopt);
+    EXPECT_FALSE(off.contains(strings.say("sensitiveCopyHint", std::int64_t(60))));
     EXPECT_TRUE(on.startsWith(off));
 
     // A scratch item is named as it is, sensitive or not.
     const HUDRow scratch = fieldRow(FieldType::text, true, StashCard::scratchID());
-    EXPECT_EQ(SearchFooter::rowHints(&scratch, true, 60), legacyStrings().say("searchFooterOnScratchText"));
+    EXPECT_EQ(SearchFooter::rowHints(strings, &scratch, true, 60), strings.say("searchFooterOnScratchText"));
 }
 
 TEST_F(SearchFooterTest, TheClearingDelayIsNamedOnlyWhenItMakesSense)
@@ -121,7 +120,7 @@ TEST_F(SearchFooterTest, TheClearingDelayIsNamedOnlyWhenItMakesSense)
     in.hasRows = true;
     in.autoClearEnabled = true;
     in.autoClearSeconds = nan;
-    EXPECT_EQ(SearchFooter::footerHints(in), SearchFooter::rowHints(&secret, true, std::nullopt));
+    EXPECT_EQ(SearchFooter::footerHints(strings, in), SearchFooter::rowHints(strings, &secret, true, std::nullopt));
 }
 
 TEST_F(SearchFooterTest, FavouritesAndTypedQueries)
@@ -132,10 +131,10 @@ TEST_F(SearchFooterTest, FavouritesAndTypedQueries)
     in.hasRows = true;
     in.favorites = std::pair<std::size_t, std::size_t>{1, 3};
     in.selectedIndex = 2;
-    const QString base = legacyStrings().say("searchFooterOnField");
-    EXPECT_EQ(SearchFooter::footerHints(in), base + QStringLiteral(" · ") + legacyStrings().say("favoriteMoveHint"));
+    const QString base = strings.say("searchFooterOnField");
+    EXPECT_EQ(SearchFooter::footerHints(strings, in), base + QStringLiteral(" · ") + strings.say("favoriteMoveHint"));
     in.selectedIndex = 3;
-    EXPECT_EQ(SearchFooter::footerHints(in), base);
+    EXPECT_EQ(SearchFooter::footerHints(strings, in), base);
 
     EXPECT_EQ(SearchFooter::footerLeading("", base), base);
     const QString typed = SearchFooter::footerLeading(" ", base);

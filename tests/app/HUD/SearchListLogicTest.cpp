@@ -23,7 +23,12 @@ HUDRowList list(std::size_t fields, bool links)
     return HUDRowList(rows);
 }
 
-TEST(SearchListLogicTest, LinksArePinnedBelowTheScrollingRows)
+class SearchListLogicTest : public ::testing::Test {
+protected:
+    Strings strings{AppLanguage::english};
+};
+
+TEST_F(SearchListLogicTest, LinksArePinnedBelowTheScrollingRows)
 {
     const HUDRowList rows = list(3, true);
     const auto shape = SearchListLogic::shape(RowLook(1), rows, {}, 4, 300, 60);
@@ -49,7 +54,7 @@ TEST(SearchListLogicTest, LinksArePinnedBelowTheScrollingRows)
     EXPECT_EQ(plain.pinnedBottomInset, 0);
 }
 
-TEST(SearchListLogicTest, LongListsAfterTheMovableSectionsAreLazy)
+TEST_F(SearchListLogicTest, LongListsAfterTheMovableSectionsAreLazy)
 {
     EXPECT_FALSE(SearchListLogic::shape(RowLook(1), list(40, true), {}, 0, 300, 0).isLazy);
     EXPECT_TRUE(SearchListLogic::shape(RowLook(1), list(41, true), {}, 0, 300, 0).isLazy);
@@ -60,12 +65,12 @@ TEST(SearchListLogicTest, LongListsAfterTheMovableSectionsAreLazy)
     EXPECT_TRUE(SearchListLogic::shape(RowLook(1), list(46, false), {{1, 5}}, 0, 300, 0).isLazy);
 }
 
-TEST(SearchListLogicTest, CardLinesAndEmptyTexts)
+TEST_F(SearchListLogicTest, CardLinesAndEmptyTexts)
 {
-    EXPECT_EQ(SearchListLogic::cardLine(false, "", QStringLiteral("Bank")), QStringLiteral("Bank"));
-    EXPECT_EQ(SearchListLogic::cardLine(false, "q", std::nullopt), std::nullopt);
-    EXPECT_EQ(SearchListLogic::cardLine(true, " \t", QStringLiteral("x")), std::nullopt);
-    EXPECT_EQ(SearchListLogic::cardLine(true, "q", std::nullopt), legacyStrings().say("scratchTitle"));
+    EXPECT_EQ(SearchListLogic::cardLine(strings, false, "", QStringLiteral("Bank")), QStringLiteral("Bank"));
+    EXPECT_EQ(SearchListLogic::cardLine(strings, false, "q", std::nullopt), std::nullopt);
+    EXPECT_EQ(SearchListLogic::cardLine(strings, true, " \t", QStringLiteral("x")), std::nullopt);
+    EXPECT_EQ(SearchListLogic::cardLine(strings, true, "q", std::nullopt), strings.say("scratchTitle"));
     EXPECT_STREQ(SearchListLogic::emptyTextKey(true), "nothingKeptYet");
     EXPECT_STREQ(SearchListLogic::emptyTextKey(false), "noMatches");
 }

@@ -92,7 +92,8 @@ struct List {
     test::ManualMainQueue queue;
     HUDState state;
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     HUDContext context = services.context();
     QWidget root;
     SearchListView* view = nullptr;

@@ -91,11 +91,13 @@ HUDRows everyKindOfRow()
 
 struct ListFixture {
     explicit ListFixture(HUDRows rows, bool withOnboarding = false, double scale = 1.0)
-        : width(int(std::ceil(520 * scale))),
-          state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english}),
-          layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
-          onboarding(preferences), services(queue),
-          context(services.context({.onboarding = withOnboarding ? &onboarding : nullptr}))
+        : width(int(std::ceil(520 * scale)))
+        , state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
+        , layouts(KeyboardLayouts::compiled({}))
+        , preferences(defaults, *layouts, {QStringLiteral("en-US")})
+        , onboarding(preferences)
+        , services(queue, strings)
+        , context(services.context({.onboarding = withOnboarding ? &onboarding : nullptr}))
     {
         state.setScreen(HUDScreen::search);
         state.setRows(HUDRowList(std::move(rows)));
@@ -125,6 +127,7 @@ struct ListFixture {
     test::ManualOnboarding onboarding;
     // The list's roles, and the keys its hints replay through.
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions, test::RecordingKeyActions> actions;
+    Strings strings{AppLanguage::english};
     test::ViewServices services;
     HUDContext context;
     QWidget root;
@@ -189,7 +192,7 @@ TEST(SearchListViewWidgetTest, AnEmptyListSaysThereAreNoMatches)
     ListFixture f({});
     EXPECT_EQ(f.view->pinnedBlock()->height(), 0);
     EXPECT_EQ(f.view->builtRowCount(), 0u);
-    EXPECT_EQ(f.view->footerLeading(), legacyStrings().say("searchFooterNoMatches"));
+    EXPECT_EQ(f.view->footerLeading(), f.strings.say("searchFooterNoMatches"));
     test::saveScreenshot(test::grab(*f.view), QStringLiteral("search-list-empty"));
 }
 
@@ -293,7 +296,8 @@ struct PanelFixture {
 
     ManualMainQueue queue;
     test::FixedAppearance appearance;
-    test::ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    test::ViewServices services{queue, strings};
     HUDState state;
     RecordingHUDActions actions;
     HUDScreenFactory factory;

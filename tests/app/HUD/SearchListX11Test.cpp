@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/SearchListView.h"
 #include "app/HUD/State/HUDState.h"
@@ -54,7 +55,8 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
     actions.onSelect = [&](int index) { state.setSelectedIndex(index); };
     actions.onCopyText = [&](const QString& text, bool sensitive) { service.copy(text, sensitive); };
-    test::ViewServices services(queue);
+    const Strings strings{AppLanguage::english};
+    test::ViewServices services(queue, strings);
     HUDContext context = services.context();
 
     QWidget window;

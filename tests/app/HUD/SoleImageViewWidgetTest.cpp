@@ -43,6 +43,7 @@ protected:
     SoleImageView* make(bool syncOn = false)
     {
         SoleImageView::Environment environment{.mainQueue = queue,
+                                               .strings = strings,
                                                .pool = pool,
                                                .activities = activities,
                                                .dragOut = dragOutContext,
@@ -65,6 +66,7 @@ protected:
         queue.runUntilIdle();
     }
 
+    Strings strings{AppLanguage::english};
     AttachmentStoreFixture files;
     std::shared_ptr<AttachmentThumbnails> cache = std::make_shared<AttachmentThumbnails>(files.store);
     ManualMainQueue queue;
@@ -115,7 +117,7 @@ TEST_F(SoleImageViewTest, AMissingImageSaysSoAndTakesNoClick)
         view->setContent({image, true, false, false}, {[&] { ++clicks; }, {}, {}});
         place(*view);
         settle();
-        EXPECT_EQ(view->missingLine(), legacyStrings().say(c.line));
+        EXPECT_EQ(view->missingLine(), strings.say(c.line));
         EXPECT_FALSE(view->takesPointer());
         EXPECT_TRUE(view->thumbnail()->image().isNull());
         QTest::mouseClick(view, Qt::LeftButton, {}, view->frameRect().center().toPoint());

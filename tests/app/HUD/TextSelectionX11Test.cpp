@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/HUD/PlaceholderTextView.h"
 #include "app/HUD/SelectableText.h"
 
@@ -59,9 +60,10 @@ TEST_F(TextSelectionX11Test, SelectingDivertedTextLeavesBothSelectionsAlone)
     ASSERT_TRUE(theirPrimary.started());
     ASSERT_TRUE(theirClipboard.started());
 
+    const Strings strings{AppLanguage::english};
     QWidget window;
     window.setGeometry(40, 40, 420, 160);
-    auto* view = new PlaceholderTextView(&window);
+    auto* view = new PlaceholderTextView(strings, &window);
     view->setGeometry(10, 10, 400, 60);
     view->setPlainText(QStringLiteral("hunter2 secret"));
     std::vector<QString> copied;
@@ -114,9 +116,10 @@ TEST_F(TextSelectionX11Test, AnOrdinaryViewExportsItsSelection)
 {
     test::XClipCopy theirPrimary(primary, QByteArrayLiteral("their primary"));
     ASSERT_TRUE(theirPrimary.started());
+    const Strings strings{AppLanguage::english};
     QWidget window;
     window.setGeometry(40, 40, 420, 100);
-    auto* view = new PlaceholderTextView(&window);
+    auto* view = new PlaceholderTextView(strings, &window);
     view->setGeometry(10, 10, 400, 60);
     view->setPlainText(QStringLiteral("plain words"));
     window.show();

@@ -33,9 +33,14 @@ void select(QPlainTextEdit& view, int start, int end)
     view.setTextCursor(cursor);
 }
 
+class TextViewsWidgetTest : public ::testing::Test {
+protected:
+    Strings strings{AppLanguage::english};
+};
+
 } // namespace
 
-TEST(TextViewsWidgetTest, DivertedRangesAreJoinedWithALineFeed)
+TEST_F(TextViewsWidgetTest, DivertedRangesAreJoinedWithALineFeed)
 {
     const QString text = QStringLiteral("alpha beta gamma");
     EXPECT_EQ(PlaceholderTextView::joinedSelection(text, {{0, 5}, {11, 5}}), QStringLiteral("alpha\ngamma"));
@@ -43,11 +48,11 @@ TEST(TextViewsWidgetTest, DivertedRangesAreJoinedWithALineFeed)
     EXPECT_EQ(PlaceholderTextView::joinedSelection(text, {{3, 0}}), std::nullopt);
 }
 
-TEST(TextViewsWidgetTest, DivertingKeepsTextOffTheClipboard)
+TEST_F(TextViewsWidgetTest, DivertingKeepsTextOffTheClipboard)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
-    PlaceholderTextView view;
+    PlaceholderTextView view{strings};
     std::vector<QString> copied;
     view.setOnCopy([&](const QString& text) { copied.push_back(text); });
     view.setPlainText(QStringLiteral("secret value"));
@@ -77,9 +82,9 @@ TEST(TextViewsWidgetTest, DivertingKeepsTextOffTheClipboard)
     EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
 }
 
-TEST(TextViewsWidgetTest, TheDivertingMenuHoldsFourItems)
+TEST_F(TextViewsWidgetTest, TheDivertingMenuHoldsFourItems)
 {
-    PlaceholderTextView view;
+    PlaceholderTextView view{strings};
     view.setPlainText(QStringLiteral("text"));
     std::unique_ptr<QMenu> plain(view.makeContextMenu());
     EXPECT_GT(plain->actions().size(), 4);
@@ -89,13 +94,13 @@ TEST(TextViewsWidgetTest, TheDivertingMenuHoldsFourItems)
     QStringList titles;
     for (QAction* action : diverting->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList{legacyStrings().say("menuCut"), legacyStrings().say("menuCopy"), legacyStrings().say("menuPaste"),
-                                   legacyStrings().say("menuSelectAll")}));
+    EXPECT_EQ(titles, (QStringList{strings.say("menuCut"), strings.say("menuCopy"), strings.say("menuPaste"),
+                                   strings.say("menuSelectAll")}));
 }
 
-TEST(TextViewsWidgetTest, ThePlaceholderHidesWhileComposing)
+TEST_F(TextViewsWidgetTest, ThePlaceholderHidesWhileComposing)
 {
-    PlaceholderTextView view;
+    PlaceholderTextView view{strings};
     view.setPlaceholder(QStringLiteral("Value"), editorFont(), Qt::gray);
     view.resize(200, 40);
     EXPECT_TRUE(view.showsPlaceholder());
@@ -116,7 +121,7 @@ TEST(TextViewsWidgetTest, ThePlaceholderHidesWhileComposing)
     EXPECT_NEAR(view.placeholderOrigin().y(), view.cursorRect().top(), 1.0);
 }
 
-TEST(TextViewsWidgetTest, TheEditorGrowsToItsMaxLines)
+TEST_F(TextViewsWidgetTest, TheEditorGrowsToItsMaxLines)
 {
     const QFont font = editorFont();
     const double line = ValueEditorView::lineHeight(font);
@@ -137,7 +142,7 @@ TEST(TextViewsWidgetTest, TheEditorGrowsToItsMaxLines)
     EXPECT_GT(ValueEditorView::measuredHeight(wide + QStringLiteral(" ") + wide, font, 300), line * 1.5);
 
     ManualMainQueue queue;
-    ValueEditorView editor(queue);
+    ValueEditorView editor(queue, strings);
     editor.setEditorFont(font);
     editor.setMaxLines(6);
     editor.setBoundText(QStringLiteral("a\nb\nc"));
@@ -155,12 +160,12 @@ TEST(TextViewsWidgetTest, TheEditorGrowsToItsMaxLines)
     saveScreenshot(grab(editor), QStringLiteral("ValueEditorView-ten-lines"));
 }
 
-TEST(TextViewsWidgetTest, TheEditorKeepsReturnAndArrowsAndOffersTheRest)
+TEST_F(TextViewsWidgetTest, TheEditorKeepsReturnAndArrowsAndOffersTheRest)
 {
     ManualMainQueue queue;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* editor = new ValueEditorView(queue, &window);
+    auto* editor = new ValueEditorView(queue, strings, &window);
     layout->addWidget(editor);
     QString bound;
     std::vector<FieldCommand::Selector> offered;
@@ -197,12 +202,12 @@ TEST(TextViewsWidgetTest, TheEditorKeepsReturnAndArrowsAndOffersTheRest)
     EXPECT_NE(editor->toPlainText(), QStringLiteral("other"));
 }
 
-TEST(TextViewsWidgetTest, AFocusRequestSelectsTheWholeValue)
+TEST_F(TextViewsWidgetTest, AFocusRequestSelectsTheWholeValue)
 {
     ManualMainQueue queue;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* editor = new ValueEditorView(queue, &window);
+    auto* editor = new ValueEditorView(queue, strings, &window);
     auto* other = new QPlainTextEdit(&window);
     layout->addWidget(editor);
     layout->addWidget(other);

@@ -22,8 +22,6 @@ struct Expected {
     FieldType type;
 };
 
-std::string say(const char* key) { return legacyStrings().say(key).toStdString(); }
-
 std::string repeated(std::string_view piece, std::size_t times)
 {
     std::string out;
@@ -39,10 +37,10 @@ struct Case {
     std::vector<Expected> fields;
 };
 
-std::vector<Case> cases()
+std::vector<Case> cases(const Strings& strings)
 {
-    const std::string note = say("captureNote");
-    const std::string plain = say("captureText");
+    const std::string note = strings.say("captureNote").toStdString();
+    const std::string plain = strings.say("captureText").toStdString();
     const std::string e24 = repeated("e\xCC\x81", 24); // "e" + U+0301: one character, three bytes
     const std::string e25 = repeated("e\xCC\x81", 25);
     return {
@@ -116,50 +114,57 @@ void expectFields(const std::vector<StashField>& fields, const std::vector<Expec
     }
 }
 
-TEST(CaptureParserTest, ParsesTextIntoTitleAndTypedFields)
+class CaptureParserTest : public ::testing::Test {
+protected:
+    std::string say(const char* key) const { return strings.say(key).toStdString(); }
+
+    Strings strings{AppLanguage::english};
+};
+
+TEST_F(CaptureParserTest, ParsesTextIntoTitleAndTypedFields)
 {
-    for (const Case& c : cases()) {
+    for (const Case& c : cases(strings)) {
         SCOPED_TRACE(c.label);
-        const CaptureParser::Parsed parsed = CaptureParser::parse(c.text, true);
+        const CaptureParser::Parsed parsed = CaptureParser::parse(strings, c.text, true);
         EXPECT_EQ(parsed.title, c.title);
         expectFields(parsed.fields, c.fields);
     }
 }
 
-TEST(CaptureParserTest, WithoutTitlesEveryUnsplitLineGoesToTheNote)
+TEST_F(CaptureParserTest, WithoutTitlesEveryUnsplitLineGoesToTheNote)
 {
-    const CaptureParser::Parsed none = CaptureParser::parse("first line\nsecond line", false);
+    const CaptureParser::Parsed none = CaptureParser::parse(strings, "first line\nsecond line", false);
     EXPECT_FALSE(none.title);
     expectFields(none.fields, {{say("captureText"), "first line\nsecond line", FieldType::multilineText}});
 
-    const CaptureParser::Parsed some = CaptureParser::parse("first line\nA: 1", false);
+    const CaptureParser::Parsed some = CaptureParser::parse(strings, "first line\nA: 1", false);
     EXPECT_FALSE(some.title);
     expectFields(some.fields,
                  {{"A", "1", FieldType::text}, {say("captureNote"), "first line", FieldType::multilineText}});
 }
 
-TEST(CaptureParserTest, CardTakesTitleThenFirstFieldNameThenUntitled)
+TEST_F(CaptureParserTest, CardTakesTitleThenFirstFieldNameThenUntitled)
 {
     ManualClock clock;
-    const StashCard titled = CaptureParser::card("Bank\nA: 1", clock);
+    const StashCard titled = CaptureParser::card(strings, "Bank\nA: 1", clock);
     EXPECT_EQ(titled.title, "Bank");
     EXPECT_EQ(titled.createdAt, clock.now());
     EXPECT_FALSE(titled.subtitle);
     EXPECT_TRUE(titled.aliases.empty());
     EXPECT_TRUE(titled.attachments.empty());
 
-    EXPECT_EQ(CaptureParser::card("Office: 1\nFax: 2", clock).title, "Office");
+    EXPECT_EQ(CaptureParser::card(strings, "Office: 1\nFax: 2", clock).title, "Office");
 
-    const StashCard blank = CaptureParser::card("  \r\n ", clock);
+    const StashCard blank = CaptureParser::card(strings, "  \r\n ", clock);
     EXPECT_EQ(blank.title, say("captureUntitled"));
     EXPECT_TRUE(blank.fields.empty());
 
-    const StashCard other = CaptureParser::card("Bank\nA: 1", clock);
+    const StashCard other = CaptureParser::card(strings, "Bank\nA: 1", clock);
     EXPECT_NE(other.id, titled.id);
     EXPECT_NE(other.fields.front().id, titled.fields.front().id);
 }
 
-TEST(CaptureParserTest, TypeGuessesFromTrimmedValue)
+TEST_F(CaptureParserTest, TypeGuessesFromTrimmedValue)
 {
     const struct {
         const char* name;
@@ -190,7 +195,7 @@ TEST(CaptureParserTest, TypeGuessesFromTrimmedValue)
 
 // The editor's save asks the parser for the type of every unsettled text
 // field; settled ones keep theirs.
-TEST(CaptureParserTest, GuessesTheTypesOfUnsettledDraftFields)
+TEST_F(CaptureParserTest, GuessesTheTypesOfUnsettledDraftFields)
 {
     ManualClock clock;
     EditDraft draft;

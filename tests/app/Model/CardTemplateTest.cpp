@@ -32,8 +32,8 @@ TEST_F(CardTemplateTest, SevenTemplatesInTheSameOrderInEveryLanguage)
     const QStringList ids = {"blank", "personal", "home-address", "company", "bank-account", "passport", "id-photo"};
     for (AppLanguage language : spokenLanguages) {
         SCOPED_TRACE(rawValue(language).toStdString());
-        legacyStrings().setLanguage(language);
-        const std::vector<CardTemplate> all = CardTemplate::all();
+        strings.setLanguage(language);
+        const std::vector<CardTemplate> all = CardTemplate::all(strings);
         QStringList got;
         for (const CardTemplate& t : all)
             got.append(t.id);
@@ -61,30 +61,31 @@ TEST_F(CardTemplateTest, KeywordsInTheLanguageInForceComeFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.language).toStdString());
-        legacyStrings().setLanguage(c.language);
-        EXPECT_EQ(templateWithID(CardTemplate::all(), "bank-account").aliases, c.aliases);
+        strings.setLanguage(c.language);
+        EXPECT_EQ(templateWithID(CardTemplate::all(strings), "bank-account").aliases, c.aliases);
     }
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(templateWithID(CardTemplate::all(), "id-photo").aliases,
-              (QStringList{QString::fromUtf8("証明写真"), QString::fromUtf8("用途"), "id photo", "headshot", "used for"}));
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(
+        templateWithID(CardTemplate::all(strings), "id-photo").aliases,
+        (QStringList{QString::fromUtf8("証明写真"), QString::fromUtf8("用途"), "id photo", "headshot", "used for"}));
 }
 
 TEST_F(CardTemplateTest, TitlesAndFieldNamesFollowTheLanguageButSwiftStays)
 {
-    legacyStrings().setLanguage(AppLanguage::english);
-    const std::vector<CardTemplate> english = CardTemplate::all();
+    strings.setLanguage(AppLanguage::english);
+    const std::vector<CardTemplate> english = CardTemplate::all(strings);
     EXPECT_EQ(templateWithID(english, "bank-account").title, "Bank Account");
     EXPECT_EQ(fieldNames(templateWithID(english, "bank-account")),
               (QStringList{"Bank Name", "Bank Code", "Account Number", "Account Name", "SWIFT"}));
 
-    legacyStrings().setLanguage(AppLanguage::traditionalChinese);
-    const std::vector<CardTemplate> chinese = CardTemplate::all();
+    strings.setLanguage(AppLanguage::traditionalChinese);
+    const std::vector<CardTemplate> chinese = CardTemplate::all(strings);
     EXPECT_EQ(fieldNames(templateWithID(chinese, "personal")),
               QString::fromUtf8("中文姓名 英文姓名 電子郵件 電話 生日 身分證字號").split(u' '));
     EXPECT_EQ(templateWithID(chinese, "bank-account").fields.back().name, "SWIFT");
 
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    const std::vector<CardTemplate> japanese = CardTemplate::all();
+    strings.setLanguage(AppLanguage::japanese);
+    const std::vector<CardTemplate> japanese = CardTemplate::all(strings);
     for (std::size_t i = 0; i < english.size(); ++i) {
         SCOPED_TRACE(english[i].id.toStdString());
         EXPECT_NE(japanese[i].title, english[i].title);
@@ -114,7 +115,7 @@ TEST_F(CardTemplateTest, FieldKindsAndTheThreeSensitiveFields)
         {"passport", {identifier, text, date, date}},
         {"id-photo", {text}},
     };
-    const std::vector<CardTemplate> all = CardTemplate::all();
+    const std::vector<CardTemplate> all = CardTemplate::all(strings);
     QStringList sensitive;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -15,7 +15,7 @@ namespace {
 
 class HUDRowsTest : public LanguageFixture {
 protected:
-    static QString title(const char* key) { return legacyStrings().say(key); }
+    QString title(const char* key) const { return strings.say(key); }
 
     // The default list made the plain way: the listing over every card.
     static HUDRows referenceDefaultRows(RowsDrawer& d, const std::vector<RecentFile>& files)
@@ -89,12 +89,12 @@ TEST_F(HUDRowsTest, ABlankQueryGivesTheDefaultListWithoutSearching)
 
     for (const char* query : {"", "   ", "\t \t", "\xE3\x80\x80 "}) { // the last: an ideographic space
         SCOPED_TRACE(query);
-        const HUDRowList list = rowsFor(QString::fromUtf8(query), sources);
+        const HUDRowList list = rowsFor(strings, QString::fromUtf8(query), sources);
         EXPECT_EQ(list.toVector(), defaultRows(sources, {}));
     }
     EXPECT_EQ(d.indexBuilds, 0);
     // Files are the panel's to add; a blank query never shows them.
-    const auto rows = rowsFor(QStringLiteral("  "), sources).toVector();
+    const auto rows = rowsFor(strings, QStringLiteral("  "), sources).toVector();
     EXPECT_EQ(idsOf(rows), (std::vector<std::string>{"header:Recent", "card:" + d.cards[0].id.upper(), "all", "trash"}));
 }
 
@@ -106,13 +106,14 @@ TEST_F(HUDRowsTest, LineBreaksAreAQueryAndSpacesAroundOneAreNotPartOfIt)
 
     // Line breaks are not trimmed: the search takes them, and they match
     // nothing, where the default list would have shown the all-cards link.
-    EXPECT_EQ(rowsFor(QStringLiteral("\n"), sources).size(), 0u);
-    EXPECT_EQ(rowsFor(QStringLiteral("\r\n"), sources).size(), 0u);
+    EXPECT_EQ(rowsFor(strings, QStringLiteral("\n"), sources).size(), 0u);
+    EXPECT_EQ(rowsFor(strings, QStringLiteral("\r\n"), sources).size(), 0u);
     EXPECT_EQ(d.indexBuilds, 1);
 
     EXPECT_EQ(trimmedQuery(QStringLiteral(" \tpin\t ")), "pin");
     EXPECT_EQ(trimmedQuery(QStringLiteral("\npin\n")), "\npin\n");
-    EXPECT_EQ(rowsFor(QStringLiteral(" \tpin\t "), sources).toVector(), rowsFor(QStringLiteral("pin"), sources).toVector());
+    EXPECT_EQ(rowsFor(strings, QStringLiteral(" \tpin\t "), sources).toVector(),
+              rowsFor(strings, QStringLiteral("pin"), sources).toVector());
     EXPECT_EQ(d.indexBuilds, 1) << "the index is built once and kept";
 }
 
@@ -125,7 +126,7 @@ TEST_F(HUDRowsTest, SearchResultsComeAsFieldsFilesAndCardsEachUnderItsHeader)
     d.cards = {other, bank};
     const RowSources sources = d.sources();
 
-    const HUDRows rows = rowsFor(QStringLiteral("bank"), sources).toVector();
+    const HUDRows rows = rowsFor(strings, QStringLiteral("bank"), sources).toVector();
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(rows[0], headerRow(title("sectionFiles")));
     EXPECT_EQ(rows[1], attachmentRow(bank, 0));
@@ -133,7 +134,7 @@ TEST_F(HUDRowsTest, SearchResultsComeAsFieldsFilesAndCardsEachUnderItsHeader)
     EXPECT_EQ(rows[3], cardRow(bank));
     EXPECT_EQ(rows.size(), 4u) << ::testing::PrintToString(idsOf(rows));
 
-    const HUDRows both = rowsFor(QStringLiteral("e"), sources).toVector();
+    const HUDRows both = rowsFor(strings, QStringLiteral("e"), sources).toVector();
     std::vector<std::string> headers;
     for (const HUDRow& row : both)
         if (const auto* h = row.as<HUDRow::SectionHeader>())
@@ -141,12 +142,12 @@ TEST_F(HUDRowsTest, SearchResultsComeAsFieldsFilesAndCardsEachUnderItsHeader)
     EXPECT_EQ(headers, (std::vector<std::string>{"Fields", "Files", "Cards"}));
     EXPECT_TRUE(both[1].is<HUDRow::Field>());
 
-    EXPECT_EQ(rowsFor(QStringLiteral("nothing like it"), sources).size(), 0u);
+    EXPECT_EQ(rowsFor(strings, QStringLiteral("nothing like it"), sources).size(), 0u);
 
     // Titles are said in the language in force when the list is made.
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(rowsFor(QStringLiteral("bank"), sources).at(0), headerRow(legacyStrings().say("sectionFiles")));
-    EXPECT_NE(legacyStrings().say("sectionFiles"), QStringLiteral("Files"));
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(rowsFor(strings, QStringLiteral("bank"), sources).at(0), headerRow(strings.say("sectionFiles")));
+    EXPECT_NE(strings.say("sectionFiles"), QStringLiteral("Files"));
 }
 
 TEST_F(HUDRowsTest, TheScratchCardIsNoCardResultButItsItemsAreFieldResults)
@@ -158,9 +159,9 @@ TEST_F(HUDRowsTest, TheScratchCardIsNoCardResultButItsItemsAreFieldResults)
     const RowSources sources = d.sources();
 
     // Only the scratch card's title holds "scratch".
-    EXPECT_EQ(rowsFor(QStringLiteral("scratch"), sources).size(), 0u);
+    EXPECT_EQ(rowsFor(strings, QStringLiteral("scratch"), sources).size(), 0u);
 
-    const HUDRows rows = rowsFor(QStringLiteral("zebra"), sources).toVector();
+    const HUDRows rows = rowsFor(strings, QStringLiteral("zebra"), sources).toVector();
     EXPECT_EQ(rows, (HUDRows{headerRow(title("sectionFields")), fieldRow(scratch, 0), headerRow(title("sectionCards")),
                              cardRow(card)}))
         << ::testing::PrintToString(idsOf(rows));

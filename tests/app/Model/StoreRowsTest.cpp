@@ -201,7 +201,7 @@ TEST_F(StoreRowsTest, SearchRanksByUsageAsItStandsAfterEachChange)
 
     auto comparedAfresh = [&] {
         const RowSources sources = afresh();
-        return rowsFor(query, sources).toVector();
+        return rowsFor(legacyStrings(), query, sources).toVector();
     };
     const struct {
         const char* change;

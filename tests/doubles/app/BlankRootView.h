@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Strings.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/State/HUDState.h"
@@ -35,7 +36,8 @@ struct BlankRootView {
 
     ManualMainQueue queue;
     FixedAppearance appearance;
-    ViewServices services{queue};
+    Strings strings{AppLanguage::english};
+    ViewServices services{queue, strings};
     HUDState state;
     RecordingHUDActions actions;
     HUDScreenFactory factory;

@@ -27,10 +27,10 @@ struct ControllerDesktop : PanelDesktop {
     }
 
     // `realScreens` in place of the manual ones, when given.
-    HUDController::Environment environment(MainQueue& queue, const Clock& clock, DropPanels* dropPanels = nullptr,
-                                           Screens* realScreens = nullptr)
+    HUDController::Environment environment(const Strings& strings, MainQueue& queue, const Clock& clock,
+                                           DropPanels* dropPanels = nullptr, Screens* realScreens = nullptr)
     {
-        return PanelDesktop::environment(queue, clock, preferences, realScreens, {.dropPanels = dropPanels});
+        return PanelDesktop::environment(strings, queue, clock, preferences, realScreens, {.dropPanels = dropPanels});
     }
 
     MemoryDefaults defaults;

@@ -43,14 +43,16 @@ struct PanelDesktop {
     }
 
     // The controller's environment over these doubles (`realScreens` in
-    // place of the manual ones, when given), silent.
-    HUDController::Environment environment(MainQueue& queue, const Clock& clock, Preferences& preferences,
-                                           Screens* realScreens = nullptr, Own own = {})
+    // place of the manual ones, when given), silent; the panel says its
+    // texts through `strings`, the test's own.
+    HUDController::Environment environment(const Strings& strings, MainQueue& queue, const Clock& clock,
+                                           Preferences& preferences, Screens* realScreens = nullptr, Own own = {})
     {
         services(queue, clock);
         return HUDController::Environment{
             .queue = queue,
             .clock = clock,
+            .strings = strings,
             .preferences = preferences,
             .window = own.window ? *own.window : window,
             .screens = realScreens ? *realScreens : screens,

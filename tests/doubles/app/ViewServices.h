@@ -33,10 +33,12 @@ struct ViewServicesOwn {
 // Every service a HUD view is handed, made quietly for a test: an empty
 // store without a drawer, an unlocked app lock, lessons that are not shown,
 // no intake, a drag out that never starts. A test that needs its own store,
-// lessons or activities names them in `Own`; the rest come from here.
+// lessons or activities names them in `Own`; the rest come from here. The
+// views say their texts through `strings`, the test's own.
 class ViewServices : public ControllerParts {
 public:
-    explicit ViewServices(MainQueue& mainQueue) : ControllerParts(mainQueue), queue(mainQueue)
+    ViewServices(MainQueue& mainQueue, const Strings& texts)
+        : ControllerParts(mainQueue), queue(mainQueue), strings(texts)
     {
         onboarding.visible = false;
     }
@@ -46,6 +48,7 @@ public:
     HUDContext context(Own own = {})
     {
         return HUDContext{.queue = queue,
+                          .strings = strings,
                           .appearance = own.appearance ? *own.appearance : appearance,
                           .tooltip = own.tooltip ? *own.tooltip : tooltip,
                           .store = own.store ? *own.store : store,
@@ -66,6 +69,7 @@ public:
     };
 
     MainQueue& queue;
+    const Strings& strings;
     FixedAppearance appearance;
     HUDTooltip tooltip{queue, [](const QWidget*) { return std::optional<QRectF>(); }, false};
     Store store{SystemClock::shared()};
