@@ -321,7 +321,7 @@ void AppDelegate::launch()
     m_session->setMakeProgress(BackupFlows::commitSheet(queue, [this] { m_dockPresence->refresh(); }));
 
     m_passwordCheck = std::make_unique<PamPasswordCheck>();
-    m_passwordPrompt = std::make_unique<PasswordDialog>();
+    m_passwordPrompt = std::make_unique<PasswordDialog>(m_app.strings());
     // The dialog lays itself out afresh at each request, at its own scale.
     DesignContext::attach(m_passwordPrompt.get())->setScale(preferences.uiScale());
     m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
@@ -335,7 +335,8 @@ void AppDelegate::launch()
     m_lock = std::make_unique<AppLock>(*m_session, preferences, *m_authenticator, queue, [](const Error& error) {
         return AppLock::Recovery{Recovery::sentence(error), Recovery::isRecoverable(error)};
     });
-    m_quickLook = std::make_unique<QuickLookBridge>([] { return std::make_unique<PreviewWindow>(); });
+    m_quickLook = std::make_unique<QuickLookBridge>(
+        [&strings = m_app.strings()] { return std::make_unique<PreviewWindow>(strings); });
     m_recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
     m_recentFiles = std::make_unique<RecentFiles>(preferences, *m_recentFolders, *m_recentIndex, queue, clock,
                                                   m_app.paths());
