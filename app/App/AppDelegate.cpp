@@ -288,7 +288,7 @@ void AppDelegate::launch()
     m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
     m_sampleArtist = std::make_unique<QtSampleArtist>();
     m_sessionEvents = std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
-    m_store = std::make_unique<Store>(clock, queue, m_activities.get(), AttachmentThumbnails::factory());
+    m_store = std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
     // The cache is the open drawer's, remade at every unlock and gone while
     // locked, so each drag asks the store afresh.
     m_dragOut->setThumbnails([store = m_store.get()](const StashAttachment& attachment, QSize points) {
@@ -304,7 +304,7 @@ void AppDelegate::launch()
     VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
                                 VaultSchema::Plan::current(systemClockHandle()), connections,
                                 m_app.paths().temporaryRoot};
-    m_session = std::make_unique<VaultSession>(std::move(drawer), clock, *m_store, *m_sessionClipboard,
+    m_session = std::make_unique<VaultSession>(std::move(drawer), clock, m_app.strings(), *m_store, *m_sessionClipboard,
                                                *m_sessionEvents, m_activities.get());
 
     m_onboarding = std::make_unique<Onboarding>(preferences, *m_loginItem);

@@ -37,7 +37,7 @@ Application::Application(QApplication& qt, AppPaths paths)
     , m_keyboardLayouts(KeyboardLayouts::system())
     // Loading the settings also sets the interface size and the language
     // of the texts.
-    , m_preferences(std::make_unique<Preferences>(*m_defaults, *m_keyboardLayouts, systemLanguageTags()))
+    , m_preferences(std::make_unique<Preferences>(*m_defaults, *m_keyboardLayouts, m_strings, systemLanguageTags()))
     , m_chrome(chromeFollows(m_preferences->language()))
     , m_appearance(std::make_unique<PortalAppearance>(QDBusConnection::sessionBus(), PortalAppearance::desktopPortal))
     // Without knowing whether a compositor runs, the tooltip draws opaque.

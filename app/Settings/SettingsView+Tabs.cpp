@@ -181,7 +181,7 @@ void SettingsView::buildAppearance(QVBoxLayout& form)
     theme->addWidget(note(legacyStrings().say("settingsThemeNote"), parent));
 
     QVBoxLayout* size = section(form, scale(), legacyStrings().say("settingsSize"));
-    QComboBox* sizePicker = SettingsForm::picker(pairs(Preferences::uiScaleChoices()), preferences.uiScale(),
+    QComboBox* sizePicker = SettingsForm::picker(pairs(Preferences::uiScaleChoices(legacyStrings())), preferences.uiScale(),
                                                  [&preferences](double v) { preferences.setUiScale(v); });
     sizePicker->setObjectName(QStringLiteral("settingsInterfaceSize"));
     size->addWidget(labelled(legacyStrings().say("settingsInterfaceSize"), sizePicker, scale(), parent));
@@ -198,7 +198,7 @@ void SettingsView::buildSecurity(QVBoxLayout& form)
     auto* toggle = new LockToggle(preferences, m_lock, available, parent);
     toggle->setObjectName(QStringLiteral("lockToggle"));
     lock->addWidget(toggle);
-    QComboBox* after = SettingsForm::picker(pairs(Preferences::autoLockChoices()), preferences.autoLockSeconds(),
+    QComboBox* after = SettingsForm::picker(pairs(Preferences::autoLockChoices(legacyStrings())), preferences.autoLockSeconds(),
                                             [&preferences](double v) { preferences.setAutoLockSeconds(v); });
     after->setObjectName(QStringLiteral("settingsLockAfter"));
     after->setEnabled(preferences.appLockEnabled());

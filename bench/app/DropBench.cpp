@@ -60,7 +60,7 @@ struct Drop {
     }
 
     bench::UnlockedDrawer drawer;
-    Store store{SystemClock::shared()};
+    Store store{SystemClock::shared(), legacyStrings()};
     QObject context;
     QtMainQueue queue{&context};
     test::ControllerDesktop desktop{queue};

@@ -63,10 +63,10 @@ struct HUD {
     }
 
     bench::UnlockedDrawer drawer;
-    Store store{SystemClock::shared()};
+    Store store{SystemClock::shared(), legacyStrings()};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     ManualMainQueue queue;
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;

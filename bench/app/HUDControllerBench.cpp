@@ -103,10 +103,10 @@ struct HUD {
     }
 
     Drawer drawer;
-    Store store{SystemClock::shared()};
+    Store store{SystemClock::shared(), legacyStrings()};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     QObject context;
     QtMainQueue queue{&context};
     RecordingLockSession session;

@@ -222,7 +222,7 @@ void DropController::putInScratch(const std::vector<PendingAttachment>& files, c
                              [panel = &m_panel, alive = QPointer<QObject>(this), name,
                               then = std::move(then)](const AttachmentIntakeResult& result) {
                                  HUDCallbacks::settleScratchIntake(*panel, alive, name, then, result.kept,
-                                                                   result.message());
+                                                                   result.message(legacyStrings()));
                              });
 }
 

@@ -287,7 +287,7 @@ void DropController::saveDropToScratch()
             drops.queueLateFailures(result);
             return;
         }
-        const std::optional<QString> message = result.message();
+        const std::optional<QString> message = result.message(legacyStrings());
         if (result.kept > 0 || drop.text) {
             QString text = legacyStrings().savedToScratch(result.kept, static_cast<std::int64_t>(drop.attachments.size()));
             if (message)
@@ -372,7 +372,7 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
     const bool succeeded = result.kept > 0 || appended > 0 || moved;
     if (!succeeded) {
         setDropSaving(drop.id, false);
-        m_panel.flash(result.message().value_or(FooterTexts::dropFailure(drop.fileCount())), false,
+        m_panel.flash(result.message(legacyStrings()).value_or(FooterTexts::dropFailure(drop.fileCount())), false,
                       PanelActions::flashSeconds);
         return;
     }
@@ -391,7 +391,7 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
         text = legacyStrings().say("savedDrop.2", legacyStrings().say("files", Strings::Count{saved}),
                             legacyStrings().say("fields", Strings::Count{appended}), cardTitle);
     }
-    if (const auto message = result.message())
+    if (const auto message = result.message(legacyStrings()))
         text += partSeparator + *message;
     if (textRefused) {
         // The files arrived, the text did not: the text stays on the drop

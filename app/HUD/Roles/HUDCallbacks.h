@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Strings.h"
 #include "app/HUD/State/HUDActions.h"
 #include "core/Platform/MainQueue.h"
 
@@ -42,7 +43,7 @@ std::function<void(const Result&)> scratchIntakeCompletion(const HUDActions& act
 {
     return [panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime), displayName = std::move(displayName),
             followUp = std::move(followUp)](const Result& result) {
-        settleScratchIntake(*panel, alive, displayName, followUp, result.kept, result.message());
+        settleScratchIntake(*panel, alive, displayName, followUp, result.kept, result.message(legacyStrings()));
     };
 }
 

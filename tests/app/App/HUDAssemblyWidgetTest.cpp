@@ -73,7 +73,7 @@ struct AssemblyFixture {
     AttachmentActivities activities{application.mainQueue(), SystemClock::shared()};
     DragOutStarter starter;
     DragOutContext dragOut{application.mainQueue(), activities, starter};
-    Store store{SystemClock::shared(), application.mainQueue(), &activities, ThumbnailCache::Factory()};
+    Store store{SystemClock::shared(), application.strings(), application.mainQueue(), &activities, ThumbnailCache::Factory()};
     NoClipboard clipboard;
     ManualSessionEvents events;
     VaultSession session{VaultSession::Drawer{.directory = application.paths().drawer,
@@ -81,7 +81,7 @@ struct AssemblyFixture {
                                               .schema = VaultSchema::Plan::current(systemClock()),
                                               .connections = connections,
                                               .temporaryRoot = application.paths().temporaryRoot},
-                         SystemClock::shared(), store, clipboard, events, &activities};
+                         SystemClock::shared(), application.strings(), store, clipboard, events, &activities};
     ScriptedAuthenticator authenticator;
     AppLock lock{session, application.preferences(), authenticator, application.mainQueue()};
     MemoryLoginItemService loginService;

@@ -22,7 +22,7 @@ namespace {
 struct Fixture {
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     ManualMainQueue queue;
     KeymapWindowController controller{preferences, queue};
 

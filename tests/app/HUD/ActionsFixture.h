@@ -165,7 +165,7 @@ protected:
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
     MemoryPasteboard pasteboard;
     ClipboardService clipboardService{pasteboard, mainQueue};

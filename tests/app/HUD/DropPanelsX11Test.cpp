@@ -130,7 +130,7 @@ protected:
     QtDropPanels panels{shape, [] { return QColor(40, 40, 40); }};
     QObject queueContext;
     QtMainQueue queue{&queueContext};
-    Store store{SystemClock::shared()};
+    Store store{SystemClock::shared(), legacyStrings()};
     test::ControllerDesktop desktop{queue};
     std::unique_ptr<HUDController> hud;
     test::XClient client;

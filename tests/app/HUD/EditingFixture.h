@@ -86,7 +86,7 @@ protected:
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
     ScriptedLanguageModel model;
     std::unique_ptr<AppLock> appLock;

@@ -112,7 +112,7 @@ class HUDKeyTablesTest : public ::testing::Test {
 protected:
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled(KeymapNames{});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en")}};
     test::RecordingHUDActions actions;
     HUDKeyTables tables{actions, preferences, *layouts};
 

@@ -93,7 +93,7 @@ struct ListFixture {
     explicit ListFixture(HUDRows rows, bool withOnboarding = false, double scale = 1.0)
         : width(int(std::ceil(520 * scale))),
           state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english}),
-          layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, {QStringLiteral("en-US")}),
+          layouts(KeyboardLayouts::compiled({})), preferences(defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}),
           onboarding(preferences), services(queue),
           context(services.context({.onboarding = withOnboarding ? &onboarding : nullptr}))
     {

@@ -79,7 +79,7 @@ protected:
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     MemoryPasteboard pasteboard;

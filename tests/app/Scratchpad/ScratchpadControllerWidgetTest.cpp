@@ -43,7 +43,7 @@ struct Fixture {
     test::MemoryKeychain keychain;
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     ManualMainQueue queue;
     test::ManualHotKeyBackend backend;
     HotKeyRegistry registry{backend, queue};

@@ -266,7 +266,7 @@ TEST(ClipboardPreferencesTest, TheServiceFollowsTheAutoClearSettings)
 {
     test::MemoryDefaults defaults;
     const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences(defaults, *layouts, {QStringLiteral("en-US")});
+    Preferences preferences(defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")});
     preferences.setClipboardAutoClear(false);
     preferences.setClipboardAutoClearSeconds(15);
 

@@ -21,7 +21,7 @@ namespace {
 struct Fixture {
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     MemoryLoginItemService service;
     ManualMainQueue queue;
     LoginItem loginItem{service, queue};

@@ -92,7 +92,7 @@ protected:
     test::TemporaryHome home;
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     RecentFolderAccess folders{defaults, *securityScopes, {}};
     test::ScriptedRecentFileIndex index;

@@ -33,7 +33,7 @@ struct ControllerDesktop : PanelDesktop {
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;

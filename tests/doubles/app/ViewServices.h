@@ -68,7 +68,7 @@ public:
     MainQueue& queue;
     FixedAppearance appearance;
     HUDTooltip tooltip{queue, [](const QWidget*) { return std::optional<QRectF>(); }, false};
-    Store store{SystemClock::shared()};
+    Store store{SystemClock::shared(), legacyStrings()};
     AppLock lock{session, preferences, authenticator, queue};
     ManualOnboarding onboarding{preferences};
     SelectableTextGroup selectionGroup;

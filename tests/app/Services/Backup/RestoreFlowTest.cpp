@@ -341,9 +341,9 @@ TEST_F(RestoreFlowTest, ACalledOffCommitEndsSilentlyAndOtherFailuresAreShown)
     };
     const std::vector<Case> cases = {
         {"called off", RestoreCalledOff(), {legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("replaceTitle")}},
-        {"rolled back", RestoreError::rolledBack(),
+        {"rolled back", RestoreError::rolledBack(strings),
          {legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("replaceTitle"), legacyStrings().say("restoreRolledBack")}},
-        {"not opened", RestoreError::committedButNotOpened(std::nullopt, GenericError("x")),
+        {"not opened", RestoreError::committedButNotOpened(strings, std::nullopt, GenericError("x")),
          {legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("replaceTitle"), legacyStrings().say("restoreCommittedTitle")}},
     };
     for (const auto& c : cases) {
@@ -420,7 +420,7 @@ TEST_F(RestoreFlowTest, AnArchiveThatFailsToStageIsReportedOnceAndLeavesNothingB
 TEST_F(RestoreFlowTest, FailureMessagesExplainEachKindOfError)
 {
     const Error missing = VaultError::databaseMissingForExistingVault(dir / "pelk" / "vault.sqlite");
-    const auto notOpened = RestoreError::committedButNotOpened(dir / "pelk-replaced-1", missing);
+    const auto notOpened = RestoreError::committedButNotOpened(strings, dir / "pelk-replaced-1", missing);
     struct Case {
         const char* name;
         Error error;
@@ -432,7 +432,7 @@ TEST_F(RestoreFlowTest, FailureMessagesExplainEachKindOfError)
         {"schema", VaultSchemaError::tooNew(3, 1), legacyStrings().vaultSchemaError(VaultSchemaError::tooNew(3, 1))},
         {"not opened", notOpened,
          legacyStrings().restoreCommittedNotOpened(dir / "pelk-replaced-1") + "\n" + Recovery::sentence(missing)},
-        {"rolled back", RestoreError::rolledBack(), legacyStrings().say("restoreRolledBack")},
+        {"rolled back", RestoreError::rolledBack(strings), legacyStrings().say("restoreRolledBack")},
         {"other", GenericError("plain"), "plain"},
     };
     for (const auto& c : cases) {
