@@ -171,7 +171,8 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
               QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
           }))
     , m_loginItem(std::make_unique<LoginItem>(*m_loginService, application.mainQueue()))
-    , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
+    , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.strings(),
+                                                              application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(
           application.mainQueue(), application.preferences().uiScale(), m_loginItem.get(),
           [this](SettingsTab tab) { return settingsPage(tab); }))
@@ -189,7 +190,8 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     connect(m_updater.get(), &Updater::pendingVersionChanged, this, &AppDelegate::refreshStatusItem);
     m_systemShortcuts = std::make_unique<SystemShortcuts>(&ShortcutPolicy::systemShortcuts);
     m_recentFolders =
-          std::make_unique<RecentFolderAccess>(application.preferences().defaults(), application.securityScopes());
+          std::make_unique<RecentFolderAccess>(application.preferences().defaults(), application.securityScopes(),
+                                               application.strings());
     m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.layouts = application.keyboardLayouts(),
                                                                           .systemShortcuts = *m_systemShortcuts,
                                                                           .updater = *m_updater,
@@ -283,7 +285,7 @@ void AppDelegate::launch()
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
     m_keychain = std::make_unique<SecretServiceKeychain>();
-    m_activities = std::make_unique<AttachmentActivities>(queue, clock);
+    m_activities = std::make_unique<AttachmentActivities>(queue, clock, m_app.strings());
     m_dragStarter = std::make_unique<DragOutStarter>();
     m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
     m_sampleArtist = std::make_unique<QtSampleArtist>();
@@ -332,7 +334,7 @@ void AppDelegate::launch()
     if (AppLock::opensAtLaunch(preferences, m_authenticator->availability()) && !unlockAtLaunch())
         return;
 
-    m_lock = std::make_unique<AppLock>(*m_session, preferences, *m_authenticator, queue, [](const Error& error) {
+    m_lock = std::make_unique<AppLock>(*m_session, preferences, m_app.strings(), *m_authenticator, queue, [](const Error& error) {
         return AppLock::Recovery{Recovery::sentence(error), Recovery::isRecoverable(error)};
     });
     m_quickLook = std::make_unique<QuickLookBridge>(

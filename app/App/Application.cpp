@@ -46,7 +46,8 @@ Application::Application(QApplication& qt, AppPaths paths)
     , m_clipboard(std::make_unique<ClipboardService>(*m_pasteboard, *m_mainQueue))
     , m_selectionGuard(std::make_unique<PrimarySelectionGuard>(*QGuiApplication::clipboard()))
     , m_crashReports(std::make_unique<CrashReports>(m_paths.data / CrashCapture::folderName, *m_mainQueue,
-                                                    SystemClock::shared(), CrashReports::desktopActions(*m_pasteboard)))
+                                                    SystemClock::shared(), m_strings,
+                                                    CrashReports::desktopActions(*m_pasteboard, m_strings)))
     , m_quitSignals(QuitSignals::install())
 {
     followPreferences(*m_clipboard, *m_preferences);

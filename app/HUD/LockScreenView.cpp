@@ -26,7 +26,7 @@ LockScreenView::Model LockScreenView::model(const std::optional<LockFailure>& fa
 {
     Model result;
     result.isFailure = failure.has_value();
-    result.sentence = failure ? failure->sentence() : legacyStrings().say("lockedBody");
+    result.sentence = failure ? failure->sentence(legacyStrings()) : legacyStrings().say("lockedBody");
     const bool recoverable = failure && failure->kind() == LockFailure::Kind::vault && failure->isRecoverable();
     if (isAuthenticating)
         result.footer = legacyStrings().lockedAuthenticating();

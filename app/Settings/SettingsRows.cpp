@@ -62,7 +62,7 @@ LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAv
                 return;
             self->follow();
             if (self->m_lock && self->m_lock->failure()) {
-                self->m_refusal->setText(self->m_lock->failure()->sentence());
+                self->m_refusal->setText(self->m_lock->failure()->sentence(legacyStrings()));
                 self->m_refusal->show();
             }
         });

@@ -54,7 +54,7 @@ struct HUD {
             std::abort();
         desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
         session.unlocked = true;
-        lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
+        lock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, queue);
         controller = std::make_unique<HUDController>(store, *lock, nullptr,
                                                      desktop.environment(queue, SystemClock::shared(), preferences));
         queue.runUntilIdle();

@@ -109,7 +109,7 @@ void BM_PublishFourWithIcons(benchmark::State& state)
     Preferences preferences(defaults, *layouts, strings, {QStringLiteral("en-US")});
     preferences.setRecentFilesEnabled(true);
     const std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    RecentFolderAccess folders(defaults, *securityScopes, {});
+    RecentFolderAccess folders(defaults, *securityScopes, strings, {});
     FixedIndex index;
     const char* names[] = {"report.pdf", "photo.png", "notes.txt", "letter.docx"};
     const double now = static_cast<double>(::time(nullptr));

@@ -41,7 +41,7 @@ protected:
         VaultSessionFixture::SetUp();
         ASSERT_OK(session->unlock(true));
         preferences.setTopEdgeEnabled(false);
-        appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(*session, preferences, legacyStrings(), authenticator, mainQueue);
     }
 
     void TearDown() override
@@ -169,7 +169,7 @@ protected:
     ScriptedAuthenticator authenticator;
     MemoryPasteboard pasteboard;
     ClipboardService clipboardService{pasteboard, mainQueue};
-    AttachmentActivities hudActivities{mainQueue, clock};
+    AttachmentActivities hudActivities{mainQueue, clock, legacyStrings()};
     std::vector<QUrl> opened;
     bool opens = true;
     std::unique_ptr<AppLock> appLock;

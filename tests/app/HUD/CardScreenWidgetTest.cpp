@@ -151,7 +151,7 @@ struct CardScreen {
 
     test::ManualMainQueue queue;
     test::ManualClock clock;
-    AttachmentActivities activities{queue, clock};
+    AttachmentActivities activities{queue, clock, legacyStrings()};
     HUDState state;
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
     test::ViewServices services{queue};

@@ -36,7 +36,7 @@ protected:
         VaultSessionFixture::SetUp();
         ASSERT_OK(session->unlock(true));
         preferences.setTopEdgeEnabled(false);
-        appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(*session, preferences, legacyStrings(), authenticator, mainQueue);
         HUDController::Environment environment = PanelDesktop::environment(
             mainQueue, clock, preferences, nullptr, {.languageModel = &model, .session = session.get()});
         hud = std::make_unique<HUDController>(store, *appLock, nullptr, std::move(environment));

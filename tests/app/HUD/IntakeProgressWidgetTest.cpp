@@ -26,7 +26,7 @@ using Activity = AttachmentActivityRegistry::Activity;
 struct Intakes {
     test::ManualMainQueue queue;
     test::ManualClock clock;
-    AttachmentActivities activities{queue, clock};
+    AttachmentActivities activities{queue, clock, legacyStrings()};
 
     Uuid add(const QString& name, std::int64_t completed, std::int64_t total, bool withSource = true)
     {

@@ -40,7 +40,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open());
         preferences.setLanguage(AppLanguage::english);
         session.unlocked = true;
-        lock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
         popOut = std::make_unique<PopOutController>(
             store, *lock, session, preferences,
             PopOutController::Environment{mainQueue, &clipboard, layouts.get(), &focus, nullptr});
@@ -199,7 +199,7 @@ TEST_F(PopOutControllerWidgetTest, EveryWayItCloses)
         if (lock->isLocked()) {
             session.unlocked = true;
             lock.reset();
-            lock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+            lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
             popOut = std::make_unique<PopOutController>(
                 store, *lock, session, preferences,
                 PopOutController::Environment{mainQueue, &clipboard, layouts.get(), &focus, nullptr});

@@ -70,7 +70,7 @@ protected:
     RecordingLockSession session;
     bool openAtStart = (session.unlocked = true);
     ScriptedAuthenticator authenticator;
-    AppLock lock{session, preferences, authenticator, mainQueue};
+    AppLock lock{session, preferences, legacyStrings(), authenticator, mainQueue};
     RecordingSettingsBackup backup{lock, &automatic};
     std::vector<std::filesystem::path> revealed;
     std::unique_ptr<AutomaticBackupRows> rows;

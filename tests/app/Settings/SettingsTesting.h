@@ -57,7 +57,7 @@ struct SettingsDesk : SettingsPreferences {
     std::optional<std::filesystem::path> folderChoice;
     int folderDialogs = 0;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    RecentFolderAccess folders{defaults, *securityScopes,
+    RecentFolderAccess folders{defaults, *securityScopes, legacyStrings(),
                                {[this](const std::filesystem::path&, const QString&) {
                                     ++folderDialogs;
                                     return folderChoice;
@@ -69,7 +69,7 @@ struct SettingsDesk : SettingsPreferences {
     // The drawer is open when the lock is made.
     bool openAtStart = (session.unlocked = true);
     ScriptedAuthenticator authenticator;
-    AppLock lock{session, preferences, authenticator, queue};
+    AppLock lock{session, preferences, legacyStrings(), authenticator, queue};
     SettingsServices services{.layouts = *layouts,
                               .systemShortcuts = system,
                               .updater = updater,

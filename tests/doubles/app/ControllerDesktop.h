@@ -21,7 +21,7 @@ struct ControllerDesktop : PanelDesktop {
     explicit ControllerDesktop(MainQueue& lockQueue)
     {
         session.unlocked = true;
-        lock = std::make_unique<AppLock>(session, preferences, authenticator, lockQueue);
+        lock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, lockQueue);
     }
 
     // `realScreens` in place of the manual ones, when given.
