@@ -146,14 +146,14 @@ std::shared_ptr<const Clock> systemClockHandle()
 
 } // namespace
 
-AppDelegate::Platform AppDelegate::desktopPlatform()
+AppDelegate::Platform AppDelegate::desktopPlatform(const Strings& strings)
 {
     Platform platform;
-    platform.ask = [](const QString& title, const QString& text) {
+    platform.ask = [&strings](const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("pelk"), title);
         box.setInformativeText(text);
-        QPushButton* quit = box.addButton(legacyStrings().say("quit"), QMessageBox::AcceptRole);
-        box.addButton(legacyStrings().say("cancelButton"), QMessageBox::RejectRole);
+        QPushButton* quit = box.addButton(strings.say("quit"), QMessageBox::AcceptRole);
+        box.addButton(strings.say("cancelButton"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == quit;
     };
@@ -329,7 +329,7 @@ void AppDelegate::launch()
     m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
                                                               *m_sessionEvents, userName());
     m_quitSession = std::make_unique<DelegateQuitSession>(*m_session, *m_store);
-    m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_platform.ask);
+    m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_app.strings(), m_platform.ask);
 
     if (AppLock::opensAtLaunch(preferences, m_authenticator->availability()) && !unlockAtLaunch())
         return;
@@ -379,10 +379,10 @@ void AppDelegate::launch()
     syncCalls.tell = [dialogs = m_backupDialogs.get()](const QString& title, const QString& message) {
         RestoreFlow::report(*dialogs, title, message);
     };
-    syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get()](
+    syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get(), &strings = m_app.strings()](
                             const std::filesystem::path& folder, std::function<Status()> job) -> Status {
-        return wait->waiting<void>(*dialogs, legacyStrings().say("folderCheckTitle"), legacyStrings().say("folderCheckDetail"),
-                                   folder, {}, {}, std::move(job));
+        return wait->waiting<void>(*dialogs, strings.say("folderCheckTitle"), strings.say("folderCheckDetail"), folder,
+                                   {}, {}, std::move(job));
     };
     syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](const QString& title,
                                                              const QString& detail) -> std::shared_ptr<DelayedProgress> {
@@ -540,7 +540,7 @@ void AppDelegate::rebuildStatusMenu()
     if (!m_tray)
         return;
     StatusMenuView::Items items;
-    QMenu* menu = StatusMenuView::make(StatusMenu::rows(attention(), m_updater->hasController()),
+    QMenu* menu = StatusMenuView::make(StatusMenu::rows(m_app.strings(), attention(), m_updater->hasController()),
                                        [this](StatusAction action) { perform(action); }, items);
     m_openItem = items.open;
     m_openSubtitle = items.subtitle;
@@ -557,7 +557,7 @@ void AppDelegate::rebuildStatusMenu()
 void AppDelegate::menuWillOpen()
 {
     const Preferences& preferences = m_app.preferences();
-    StatusMenuView::complete({m_openItem, m_openSubtitle, m_scratchpadItem},
+    StatusMenuView::complete(m_app.strings(), {m_openItem, m_openSubtitle, m_scratchpadItem},
                              preferences.shortcutText(ShortcutPolicy::Target::panel),
                              preferences.shortcutText(ShortcutPolicy::Target::scratchpad), preferences.topEdgeEnabled());
 }
@@ -699,8 +699,8 @@ void AppDelegate::showShortcutReminder()
             screen = QGuiApplication::primaryScreen();
         if (!screen)
             return;
-        self->m_reminder->show(
-            legacyStrings().onboardingShortcutReminder(self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
+        self->m_reminder->show(self->m_app.strings().onboardingShortcutReminder(
+                                   self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
                                tray.isValid() ? std::optional<QRect>(tray) : std::nullopt,
                                screen->availableGeometry());
     });

@@ -44,7 +44,7 @@ void BM_KeystrokeInAMegabyte(benchmark::State& state)
     const QString text = megabyteOfText();
     if (!file.save({text, text.size() / 2}))
         state.SkipWithError("could not write the page");
-    ScratchpadController controller(file, preferences, ScratchpadController::Environment{queue, nullptr, nullptr, nullptr, nullptr, nullptr, {}});
+    ScratchpadController controller(file, preferences, ScratchpadController::Environment{queue, strings, nullptr, nullptr, nullptr, nullptr, nullptr, {}});
     // Two hand-overs outstanding, one after the caret, so every edit moves it.
     FloatingEditor& editor = controller.editor();
     QTextCursor cursor = editor.textCursor();

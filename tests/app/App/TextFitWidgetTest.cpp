@@ -180,13 +180,15 @@ TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
     attention.backupMessage = QStringLiteral("The backup folder “Seagate Expansion Desk 4TB” can't be reached");
     attention.syncPasswordChangedElsewhere = true;
     attention.overwrittenValues = true;
+    Strings strings{AppLanguage::english};
     for (const AppLanguage language : languages) {
         for (const double scale : scales) {
-            legacyStrings().setLanguage(language);
+            strings.setLanguage(language);
             StatusMenuView::Items items;
-            std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(attention, false), [](StatusAction) {}, items));
-            StatusMenuView::complete(items, QStringLiteral("Ctrl+Alt+Shift+Space"), QStringLiteral("Ctrl+Alt+Super+Space"),
-                                     true);
+            std::unique_ptr<QMenu> menu(
+                StatusMenuView::make(StatusMenu::rows(strings, attention, false), [](StatusAction) {}, items));
+            StatusMenuView::complete(strings, items, QStringLiteral("Ctrl+Alt+Shift+Space"),
+                                     QStringLiteral("Ctrl+Alt+Super+Space"), true);
             menu->adjustSize();
             for (QAction* action : menu->actions()) {
                 if (!action->isVisible() || action->isSeparator())
@@ -198,7 +200,7 @@ TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
                 saveScreenshot(grab(*menu), QStringLiteral("text-fit-tray-menu-") + nameOf(language, scale));
         }
     }
-    legacyStrings().setLanguage(AppLanguage::english);
+    strings.setLanguage(AppLanguage::english);
 }
 
 TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
