@@ -317,10 +317,11 @@ void AppDelegate::launch()
     });
 
     m_backupDialogs = std::make_unique<QtBackupDialogs>(
-        queue, QtBackupDialogs::Shell{.activate = [this] { activateFrontmost(); },
-                                      .presenceRefresh = [this] { m_dockPresence->refresh(); }});
+        queue, m_app.strings(), QtBackupDialogs::Shell{.activate = [this] { activateFrontmost(); },
+                                                       .presenceRefresh = [this] { m_dockPresence->refresh(); }});
     m_progressWait = std::make_unique<ProgressWait>(m_app.securityScopes());
-    m_session->setMakeProgress(BackupFlows::commitSheet(queue, [this] { m_dockPresence->refresh(); }));
+    m_session->setMakeProgress(
+        BackupFlows::commitSheet(queue, m_app.strings(), [this] { m_dockPresence->refresh(); }));
 
     m_passwordCheck = std::make_unique<PamPasswordCheck>();
     m_passwordPrompt = std::make_unique<PasswordDialog>(m_app.strings());
@@ -345,7 +346,8 @@ void AppDelegate::launch()
 
     // After the drawer was offered for unlocking.
     m_backup = std::make_unique<BackupAssembly::Automatic>(BackupAssembly::Automatic::Inputs{
-        queue, clock, *m_keychain, preferences, *m_sessionEvents, *m_session, m_app.paths(), connections});
+        queue, clock, m_app.strings(), *m_keychain, preferences, *m_sessionEvents, *m_session, m_app.paths(),
+        connections});
     m_automatic = m_backup.get();
     m_quitFlow->setAutomaticBackup(m_automatic);
     m_backupLock = std::make_unique<BackupFlows::LockAdapter>(*m_lock, *m_session);

@@ -67,7 +67,7 @@ struct Automatic::Parts {
     std::unique_ptr<AutomaticBackup> automatic;
 };
 
-Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs))
+Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs)), m_strings(inputs.strings)
 {
     Parts& parts = *m_parts;
     const std::filesystem::path drawer = inputs.paths.drawer;
@@ -135,7 +135,7 @@ Automatic::~Automatic()
 std::optional<QString> Automatic::attentionMessage() const
 {
     if (const auto& attention = m_automatic->attention())
-        return attention->message();
+        return attention->message(m_strings);
     return std::nullopt;
 }
 

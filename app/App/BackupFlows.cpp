@@ -20,11 +20,12 @@ VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* reg
     };
 }
 
-MakeDelayedProgress commitSheet(MainQueue& mainQueue, std::function<void()> presenceRefresh)
+MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh)
 {
-    return [&mainQueue, presenceRefresh](const QString& title, const QString& detail) -> std::unique_ptr<DelayedProgress> {
+    return [&mainQueue, &strings, presenceRefresh](const QString& title,
+                                                   const QString& detail) -> std::unique_ptr<DelayedProgress> {
         return std::make_unique<ExportProgressSheet>(detail, QApplication::activeWindow(), title, false, mainQueue,
-                                                     presenceRefresh);
+                                                     strings, presenceRefresh);
     };
 }
 

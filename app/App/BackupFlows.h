@@ -15,6 +15,7 @@ class QWidget;
 namespace pelk {
 
 class AppLock;
+class Strings;
 class VaultSession;
 
 // How the shell plugs the backup and restore flows in: the Qt dialogs, the
@@ -27,7 +28,7 @@ namespace BackupFlows {
 VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* registry);
 
 // The commit sheet the vault session shows while a restore is committed.
-MakeDelayedProgress commitSheet(MainQueue& mainQueue, std::function<void()> presenceRefresh);
+MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh);
 
 class LockAdapter final : public BackupService::Lock {
 public:

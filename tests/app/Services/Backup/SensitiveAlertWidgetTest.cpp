@@ -16,7 +16,7 @@ using SensitiveAlertWidgetTest = VaultSessionFixture;
 TEST_F(SensitiveAlertWidgetTest, ALockClosesARunningAlertThatShowsTheDrawerAndEmptiesIt)
 {
     ASSERT_OK(session->unlock(true));
-    QtBackupDialogs dialogs(mainQueue, {});
+    QtBackupDialogs dialogs(mainQueue, strings, {});
     auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "replaceTitle");
     alert.message = "3 cards from 2026-12-01";
     alert.buttons << legacyStrings().say("replaceButton") << legacyStrings().say("cancelButton");
