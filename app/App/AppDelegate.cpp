@@ -290,7 +290,8 @@ void AppDelegate::launch()
     m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
     m_sampleArtist = std::make_unique<QtSampleArtist>();
     m_sessionEvents = std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
-    m_store = std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
+    m_store =
+        std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
     // The cache is the open drawer's, remade at every unlock and gone while
     // locked, so each drag asks the store afresh.
     m_dragOut->setThumbnails([store = m_store.get()](const StashAttachment& attachment, QSize points) {
@@ -335,9 +336,11 @@ void AppDelegate::launch()
     if (AppLock::opensAtLaunch(preferences, m_authenticator->availability()) && !unlockAtLaunch())
         return;
 
-    m_lock = std::make_unique<AppLock>(*m_session, preferences, m_app.strings(), *m_authenticator, queue, [](const Error& error) {
-        return AppLock::Recovery{Recovery::sentence(error), Recovery::isRecoverable(error)};
-    });
+    m_lock = std::make_unique<AppLock>(*m_session, preferences, m_app.strings(), *m_authenticator, queue,
+                                       [&strings = m_app.strings()](const Error& error) {
+                                           return AppLock::Recovery{Recovery::sentence(strings, error),
+                                                                    Recovery::isRecoverable(error)};
+                                       });
     m_quickLook = std::make_unique<QuickLookBridge>(
         [&strings = m_app.strings()] { return std::make_unique<PreviewWindow>(strings); });
     m_recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
@@ -352,7 +355,8 @@ void AppDelegate::launch()
     m_quitFlow->setAutomaticBackup(m_automatic);
     m_backupLock = std::make_unique<BackupFlows::LockAdapter>(*m_lock, *m_session);
     m_backupService = std::make_unique<BackupService>(
-        BackupService::Services{.lock = m_backupLock.get(),
+        BackupService::Services{.strings = m_app.strings(),
+                                .lock = m_backupLock.get(),
                                 .dialogs = m_backupDialogs.get(),
                                 .progressWait = m_progressWait.get(),
                                 .securityScopes = &m_app.securityScopes(),
@@ -361,8 +365,8 @@ void AppDelegate::launch()
                                 .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
                                 .terminate = [] { QCoreApplication::exit(0); }},
         &m_backup->automaticBackup());
-    m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(*m_backupService, *m_lock,
-                                                                      &m_backup->automaticBackup(), *m_backupDialogs);
+    m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(
+        *m_backupService, *m_lock, &m_backup->automaticBackup(), *m_backupDialogs, m_app.strings());
     m_syncAssembly = std::make_unique<SyncAssembly>(
         SyncAssembly::Inputs{queue, clock, *m_keychain, preferences, *m_lock, *m_session, *m_store, *m_sessionEvents,
                              &m_backup->automaticBackup(), m_app.paths(), connections});
@@ -378,8 +382,9 @@ void AppDelegate::launch()
     };
     // Sync's alerts and its folder reads go through the backup flows' dialogs
     // and their one waiting sheet.
-    syncCalls.tell = [dialogs = m_backupDialogs.get()](const QString& title, const QString& message) {
-        RestoreFlow::report(*dialogs, title, message);
+    syncCalls.tell = [dialogs = m_backupDialogs.get(), &strings = m_app.strings()](const QString& title,
+                                                                                   const QString& message) {
+        RestoreFlow::report(strings, *dialogs, title, message);
     };
     syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get(), &strings = m_app.strings()](
                             const std::filesystem::path& folder, std::function<Status()> job) -> Status {
@@ -493,7 +498,7 @@ bool AppDelegate::unlockAtLaunch()
     const bool recovered = m_platform.offerRecovery
         ? m_platform.offerRecovery(opened.error())
         : BackupFlows::offerRecovery(
-              opened.error(), *m_backupDialogs, *m_progressWait, *m_session,
+              m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, *m_session,
               [this] {
                   SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain);
               },

@@ -39,13 +39,14 @@ Result<RestoreReport> LockAdapter::restore(const std::shared_ptr<StagedRestore>&
     return m_lock.restore(staged, prepare);
 }
 
-bool offerRecovery(const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait, VaultSession& session,
-                   std::function<void()> startingOver, std::function<void()> terminate)
+bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
+                   VaultSession& session, std::function<void()> startingOver, std::function<void()> terminate)
 {
     auto commit = [&session](const std::shared_ptr<StagedRestore>& staged) {
         return session.commitRestore(staged, AppLock::restoreDrainTimeout, {});
     };
-    const RestoreFlow::Context context{.dialogs = dialogs,
+    const RestoreFlow::Context context{.strings = strings,
+                                       .dialogs = dialogs,
                                        .progressWait = progressWait,
                                        .session = session,
                                        .stageSnapshot = stageSnapshot(nullptr),
@@ -61,7 +62,7 @@ bool offerRecovery(const Error& error, BackupDialogs& dialogs, ProgressWait& pro
         },
         .restore = [&context, commit] { return RestoreFlow::run(context, false, commit); },
     };
-    return Recovery::offer(error, dialogs, drawer, startingOver, commit);
+    return Recovery::offer(strings, error, dialogs, drawer, startingOver, commit);
 }
 
 } // namespace pelk::BackupFlows

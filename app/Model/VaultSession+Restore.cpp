@@ -80,7 +80,8 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
         if (resolution && resolution->completed) {
             if (m_onRestored)
                 m_onRestored();
-            return RestoreError::committedButNotOpened(m_strings, resolution->report.replaced, std::move(opened).error());
+            return RestoreError::committedButNotOpened(m_strings, resolution->report.replaced,
+                                                       std::move(opened).error());
         }
         return intentExisted ? std::move(opened).error() : committed.error();
     }

@@ -23,8 +23,8 @@ BlinkingVonuMark::Random systemRandom()
 
 } // namespace
 
-BlinkingVonuMark::BlinkingVonuMark(MainQueue& queue, DesktopAppearance& appearance, const Strings& strings, Random random,
-                                   QWidget* parent)
+BlinkingVonuMark::BlinkingVonuMark(MainQueue& queue, DesktopAppearance& appearance, const Strings& strings,
+                                   Random random, QWidget* parent)
     : QWidget(parent)
     , m_queue(queue)
     , m_appearance(appearance)

@@ -21,8 +21,8 @@ void EditController::installModelCapture()
             },
     };
     m_modelCapture =
-        std::make_unique<ModelCaptureSession>(m_desktop.languageModel, m_desktop.clock, m_desktop.queue, legacyStrings(),
-                                              std::move(hooks));
+        std::make_unique<ModelCaptureSession>(m_desktop.languageModel, m_desktop.clock, m_desktop.queue,
+                                              legacyStrings(), std::move(hooks));
 }
 
 void EditController::structureCaptureWithModel()

@@ -78,7 +78,7 @@ struct SettingsFixture : SettingsDesk {
         clock);
     AutomaticBackup automatic{
         BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &queue, .pool = &pool, .ticker = &ticker},
-        false, [](bool) {},
+        legacyStrings(), false, [](bool) {},
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "text-fit.backup-keys")),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite}; }, BackupPolicy{},
         nullptr};

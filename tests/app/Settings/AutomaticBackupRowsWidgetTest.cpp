@@ -65,7 +65,7 @@ protected:
         std::make_shared<ScriptedDestination>("/here/pelk Backups/W", scheduled, clock);
     AutomaticBackup automatic{
         BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
-        false, [](bool) {}, BackupKeychain(keys()),
+        legacyStrings(), false, [](bool) {}, BackupKeychain(keys()),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here}; }, BackupPolicy{}, nullptr};
     RecordingLockSession session;
     bool openAtStart = (session.unlocked = true);

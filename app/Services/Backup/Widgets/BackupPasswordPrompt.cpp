@@ -49,7 +49,8 @@ std::optional<std::string> BackupPasswordPrompt::ask(const Strings& strings, con
         auto* accessory = new QWidget(&dialog);
         accessory->setFixedSize(fieldWidth, confirming ? 56 : fieldHeight);
         QLineEdit* first = secureField(strings, accessory, "password", "passwordField", 0);
-        QLineEdit* second = confirming ? secureField(strings, accessory, "passwordAgain", "passwordAgainField", 32) : nullptr;
+        QLineEdit* second =
+            confirming ? secureField(strings, accessory, "passwordAgain", "passwordAgainField", 32) : nullptr;
         if (second) {
             QWidget::setTabOrder(first, second);
             QWidget::setTabOrder(second, first);

@@ -17,9 +17,9 @@ TEST_F(SensitiveAlertWidgetTest, ALockClosesARunningAlertThatShowsTheDrawerAndEm
 {
     ASSERT_OK(session->unlock(true));
     QtBackupDialogs dialogs(mainQueue, strings, {});
-    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "replaceTitle");
+    auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::warning, "replaceTitle");
     alert.message = "3 cards from 2026-12-01";
-    alert.buttons << legacyStrings().say("replaceButton") << legacyStrings().say("cancelButton");
+    alert.buttons << strings.say("replaceButton") << strings.say("cancelButton");
     alert.sensitiveTo = session.get();
     QPointer<QMessageBox> shown;
     QString textWhileShown;
