@@ -83,7 +83,7 @@ struct SettingsFixture : SettingsDesk {
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite}; }, BackupPolicy{},
         nullptr};
     RecordingSettingsBackup backup{lock, &automatic};
-    std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>();
+    std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>(legacyStrings());
     SettingsWindowController controller{queue, preferences.uiScale(), &loginItem, [this](SettingsTab tab) {
                                             return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
                                                                                   loginItem, true, tab, services);

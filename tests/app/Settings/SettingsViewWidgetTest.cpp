@@ -357,7 +357,7 @@ TEST(SettingsViewWidgetTest, WithoutABackupServiceTheBackupControlsAreDisabledAn
 
 TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)
 {
-    auto source = std::make_shared<FakeSyncSource>();
+    auto source = std::make_shared<FakeSyncSource>(legacyStrings());
     source->current.record = SyncService::Record{Uuid(), {}, QStringLiteral("/home/ada/Shared"), QStringLiteral("/")};
     source->current.state = SyncService::State::of(SyncService::State::Kind::idle);
     source->current.deviceCount = 2;

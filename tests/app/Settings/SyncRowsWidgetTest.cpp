@@ -86,7 +86,7 @@ protected:
         button->click();
     }
 
-    std::shared_ptr<FakeSyncSource> source = std::make_shared<FakeSyncSource>();
+    std::shared_ptr<FakeSyncSource> source = std::make_shared<FakeSyncSource>(legacyStrings());
     ManualMainQueue mainQueue;
     std::unique_ptr<SyncRows> rows;
 };
