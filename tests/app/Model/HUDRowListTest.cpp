@@ -29,12 +29,12 @@ protected:
         const auto results = CardSearch::results(query, drawer.cards, drawer.usage, drawer.clock);
         HUDRows rows;
         if (!results.fields.empty()) {
-            rows.push_back(headerRow(legacyStrings().say("sectionFields")));
+            rows.push_back(headerRow(strings.say("sectionFields")));
             for (const FieldHit& hit : results.fields)
                 rows.push_back(HUDRow{HUDRow::Field{hit.cardID(), hit.field()}});
         }
         if (!results.attachments.empty()) {
-            rows.push_back(headerRow(legacyStrings().say("sectionFiles")));
+            rows.push_back(headerRow(strings.say("sectionFiles")));
             for (const AttachmentHit& hit : results.attachments)
                 rows.push_back(HUDRow{HUDRow::Attachment{hit.cardID(), hit.attachment()}});
         }
@@ -48,7 +48,7 @@ protected:
             cardAfterScratch = cardAfterScratch || (afterScratch && !card->isScratch());
         }
         if (!cards.empty()) {
-            rows.push_back(headerRow(legacyStrings().say("sectionCards")));
+            rows.push_back(headerRow(strings.say("sectionCards")));
             rows.insert(rows.end(), cards.begin(), cards.end());
         }
         return rows;
@@ -139,7 +139,7 @@ TEST_F(HUDRowListTest, IdsOfNoRowAreNotFound)
         {"the scratch card", QString::fromStdString("card:" + scratch.id.upper())},
         {"the card as trashed", QString::fromStdString("trashed:" + bankID)},
         {"a header in another language", QStringLiteral("header:") + QString::fromUtf8("\xE6\xAC\x84\xE4\xBD\x8D")},
-        {"a header with nothing under it", QStringLiteral("header:") + legacyStrings().say("sectionRecent")},
+        {"a header with nothing under it", QStringLiteral("header:") + strings.say("sectionRecent")},
         {"a link", QStringLiteral("trash")},
         {"half a UUID", QStringLiteral("card:1B4E28BA-2FA1")},
     };
