@@ -174,7 +174,7 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.strings(),
                                                               application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(
-          application.mainQueue(), application.preferences().uiScale(), m_loginItem.get(),
+          application.mainQueue(), application.strings(), application.preferences().uiScale(), m_loginItem.get(),
           [this](SettingsTab tab) { return settingsPage(tab); }))
     , m_updater(std::make_unique<Updater>())
     , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
@@ -192,7 +192,8 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     m_recentFolders =
           std::make_unique<RecentFolderAccess>(application.preferences().defaults(), application.securityScopes(),
                                                application.strings());
-    m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.layouts = application.keyboardLayouts(),
+    m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.strings = application.strings(),
+                                                                          .layouts = application.keyboardLayouts(),
                                                                           .systemShortcuts = *m_systemShortcuts,
                                                                           .updater = *m_updater,
                                                                           .recentFolders = *m_recentFolders,
@@ -200,7 +201,7 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
                                                                           .clipboard = &application.clipboard()});
     m_settingsServices->useDesktopDefaults();
     m_settingsWindow->setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
-        return std::make_unique<SettingsSidebar>(m_app.preferences(), tab, std::move(onSelect));
+        return std::make_unique<SettingsSidebar>(m_app.preferences(), m_app.strings(), tab, std::move(onSelect));
     });
     m_keymapWindow->setOnBuilt([this](QWidget& window) {
         installShortcuts(window);
@@ -396,9 +397,9 @@ void AppDelegate::launch()
         return dialogs->makeSheet(title, detail, false);
     };
     m_backupService->sync = &m_syncAssembly->service();
-    m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &queue](QWidget* parent,
-                                                                              double scale) -> QWidget* {
-        return SyncRows::over(sync, queue, scale, parent);
+    m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &strings = m_app.strings(),
+                                    &queue](QWidget* parent, double scale) -> QWidget* {
+        return SyncRows::over(sync, strings, queue, scale, parent);
     };
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));

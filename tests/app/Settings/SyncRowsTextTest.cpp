@@ -17,7 +17,7 @@ using Seconds = MainQueue::Seconds;
 
 class SyncRowsTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
+    const Strings strings{AppLanguage::english};
 };
 
 Date localDate(int year, int month, int day, int hour, int minute)
@@ -57,16 +57,16 @@ TEST_F(SyncRowsTextTest, StateWordFollowsTheServiceState)
         facts.state = c.state;
         facts.lastSyncedAt = c.lastSyncedAt;
         facts.heldBack = c.heldBack;
-        EXPECT_EQ(SyncRows::state(facts, now), c.expected);
+        EXPECT_EQ(SyncRows::state(strings, facts, now), c.expected);
     }
 }
 
 TEST_F(SyncRowsTextTest, WhenWritesTodayAsTimeAndOtherDaysInFull)
 {
     const Date now = localDate(2026, 3, 10, 0, 30);
-    EXPECT_EQ(SyncRows::when(localDate(2026, 3, 10, 0, 0), now), "00:00");
-    EXPECT_EQ(SyncRows::when(localDate(2026, 3, 9, 23, 59), now), "2026-03-09 23:59");
-    EXPECT_EQ(SyncRows::when(localDate(2025, 3, 10, 0, 15), now), "2025-03-10 00:15");
+    EXPECT_EQ(SyncRows::when(strings, localDate(2026, 3, 10, 0, 0), now), "00:00");
+    EXPECT_EQ(SyncRows::when(strings, localDate(2026, 3, 9, 23, 59), now), "2026-03-09 23:59");
+    EXPECT_EQ(SyncRows::when(strings, localDate(2025, 3, 10, 0, 15), now), "2025-03-10 00:15");
 }
 
 TEST_F(SyncRowsTextTest, DetailsListDevicesThenDownloads)
@@ -89,7 +89,7 @@ TEST_F(SyncRowsTextTest, DetailsListDevicesThenDownloads)
         SyncRows::Facts facts;
         facts.deviceCount = c.devices;
         facts.pendingDownloads = c.downloads;
-        EXPECT_EQ(SyncRows::details(facts), c.expected);
+        EXPECT_EQ(SyncRows::details(strings, facts), c.expected);
     }
 }
 
