@@ -146,14 +146,14 @@ std::shared_ptr<const Clock> systemClockHandle()
 
 } // namespace
 
-AppDelegate::Platform AppDelegate::desktopPlatform()
+AppDelegate::Platform AppDelegate::desktopPlatform(const Strings& strings)
 {
     Platform platform;
-    platform.ask = [](const QString& title, const QString& text) {
+    platform.ask = [&strings](const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("pelk"), title);
         box.setInformativeText(text);
-        QPushButton* quit = box.addButton(legacyStrings().say("quit"), QMessageBox::AcceptRole);
-        box.addButton(legacyStrings().say("cancelButton"), QMessageBox::RejectRole);
+        QPushButton* quit = box.addButton(strings.say("quit"), QMessageBox::AcceptRole);
+        box.addButton(strings.say("cancelButton"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == quit;
     };
@@ -171,9 +171,10 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
               QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
           }))
     , m_loginItem(std::make_unique<LoginItem>(*m_loginService, application.mainQueue()))
-    , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.mainQueue()))
+    , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.strings(),
+                                                              application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(
-          application.mainQueue(), application.preferences().uiScale(), m_loginItem.get(),
+          application.mainQueue(), application.strings(), application.preferences().uiScale(), m_loginItem.get(),
           [this](SettingsTab tab) { return settingsPage(tab); }))
     , m_updater(std::make_unique<Updater>())
     , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
@@ -189,8 +190,10 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     connect(m_updater.get(), &Updater::pendingVersionChanged, this, &AppDelegate::refreshStatusItem);
     m_systemShortcuts = std::make_unique<SystemShortcuts>(&ShortcutPolicy::systemShortcuts);
     m_recentFolders =
-          std::make_unique<RecentFolderAccess>(application.preferences().defaults(), application.securityScopes());
-    m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.layouts = application.keyboardLayouts(),
+          std::make_unique<RecentFolderAccess>(application.preferences().defaults(), application.securityScopes(),
+                                               application.strings());
+    m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.strings = application.strings(),
+                                                                          .layouts = application.keyboardLayouts(),
                                                                           .systemShortcuts = *m_systemShortcuts,
                                                                           .updater = *m_updater,
                                                                           .recentFolders = *m_recentFolders,
@@ -198,7 +201,7 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
                                                                           .clipboard = &application.clipboard()});
     m_settingsServices->useDesktopDefaults();
     m_settingsWindow->setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
-        return std::make_unique<SettingsSidebar>(m_app.preferences(), tab, std::move(onSelect));
+        return std::make_unique<SettingsSidebar>(m_app.preferences(), m_app.strings(), tab, std::move(onSelect));
     });
     m_keymapWindow->setOnBuilt([this](QWidget& window) {
         installShortcuts(window);
@@ -283,12 +286,13 @@ void AppDelegate::launch()
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
     m_keychain = std::make_unique<SecretServiceKeychain>();
-    m_activities = std::make_unique<AttachmentActivities>(queue, clock);
+    m_activities = std::make_unique<AttachmentActivities>(queue, clock, m_app.strings());
     m_dragStarter = std::make_unique<DragOutStarter>();
     m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
     m_sampleArtist = std::make_unique<QtSampleArtist>();
     m_sessionEvents = std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
-    m_store = std::make_unique<Store>(clock, queue, m_activities.get(), AttachmentThumbnails::factory());
+    m_store =
+        std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
     // The cache is the open drawer's, remade at every unlock and gone while
     // locked, so each drag asks the store afresh.
     m_dragOut->setThumbnails([store = m_store.get()](const StashAttachment& attachment, QSize points) {
@@ -304,7 +308,7 @@ void AppDelegate::launch()
     VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
                                 VaultSchema::Plan::current(systemClockHandle()), connections,
                                 m_app.paths().temporaryRoot};
-    m_session = std::make_unique<VaultSession>(std::move(drawer), clock, *m_store, *m_sessionClipboard,
+    m_session = std::make_unique<VaultSession>(std::move(drawer), clock, m_app.strings(), *m_store, *m_sessionClipboard,
                                                *m_sessionEvents, m_activities.get());
 
     m_onboarding = std::make_unique<Onboarding>(preferences, *m_loginItem);
@@ -315,39 +319,45 @@ void AppDelegate::launch()
     });
 
     m_backupDialogs = std::make_unique<QtBackupDialogs>(
-        queue, QtBackupDialogs::Shell{.activate = [this] { activateFrontmost(); },
-                                      .presenceRefresh = [this] { m_dockPresence->refresh(); }});
+        queue, m_app.strings(), QtBackupDialogs::Shell{.activate = [this] { activateFrontmost(); },
+                                                       .presenceRefresh = [this] { m_dockPresence->refresh(); }});
     m_progressWait = std::make_unique<ProgressWait>(m_app.securityScopes());
-    m_session->setMakeProgress(BackupFlows::commitSheet(queue, [this] { m_dockPresence->refresh(); }));
+    m_session->setMakeProgress(
+        BackupFlows::commitSheet(queue, m_app.strings(), [this] { m_dockPresence->refresh(); }));
 
     m_passwordCheck = std::make_unique<PamPasswordCheck>();
-    m_passwordPrompt = std::make_unique<PasswordDialog>();
+    m_passwordPrompt = std::make_unique<PasswordDialog>(m_app.strings());
     // The dialog lays itself out afresh at each request, at its own scale.
     DesignContext::attach(m_passwordPrompt.get())->setScale(preferences.uiScale());
     m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
                                                               *m_sessionEvents, userName());
     m_quitSession = std::make_unique<DelegateQuitSession>(*m_session, *m_store);
-    m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_platform.ask);
+    m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_app.strings(), m_platform.ask);
 
     if (AppLock::opensAtLaunch(preferences, m_authenticator->availability()) && !unlockAtLaunch())
         return;
 
-    m_lock = std::make_unique<AppLock>(*m_session, preferences, *m_authenticator, queue, [](const Error& error) {
-        return AppLock::Recovery{Recovery::sentence(error), Recovery::isRecoverable(error)};
-    });
-    m_quickLook = std::make_unique<QuickLookBridge>([] { return std::make_unique<PreviewWindow>(); });
+    m_lock = std::make_unique<AppLock>(*m_session, preferences, m_app.strings(), *m_authenticator, queue,
+                                       [&strings = m_app.strings()](const Error& error) {
+                                           return AppLock::Recovery{Recovery::sentence(strings, error),
+                                                                    Recovery::isRecoverable(error)};
+                                       });
+    m_quickLook = std::make_unique<QuickLookBridge>(
+        [&strings = m_app.strings()] { return std::make_unique<PreviewWindow>(strings); });
     m_recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
     m_recentFiles = std::make_unique<RecentFiles>(preferences, *m_recentFolders, *m_recentIndex, queue, clock,
                                                   m_app.paths());
 
     // After the drawer was offered for unlocking.
     m_backup = std::make_unique<BackupAssembly::Automatic>(BackupAssembly::Automatic::Inputs{
-        queue, clock, *m_keychain, preferences, *m_sessionEvents, *m_session, m_app.paths(), connections});
+        queue, clock, m_app.strings(), *m_keychain, preferences, *m_sessionEvents, *m_session, m_app.paths(),
+        connections});
     m_automatic = m_backup.get();
     m_quitFlow->setAutomaticBackup(m_automatic);
     m_backupLock = std::make_unique<BackupFlows::LockAdapter>(*m_lock, *m_session);
     m_backupService = std::make_unique<BackupService>(
-        BackupService::Services{.lock = m_backupLock.get(),
+        BackupService::Services{.strings = m_app.strings(),
+                                .lock = m_backupLock.get(),
                                 .dialogs = m_backupDialogs.get(),
                                 .progressWait = m_progressWait.get(),
                                 .securityScopes = &m_app.securityScopes(),
@@ -356,11 +366,11 @@ void AppDelegate::launch()
                                 .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
                                 .terminate = [] { QCoreApplication::exit(0); }},
         &m_backup->automaticBackup());
-    m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(*m_backupService, *m_lock,
-                                                                      &m_backup->automaticBackup(), *m_backupDialogs);
+    m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(
+        *m_backupService, *m_lock, &m_backup->automaticBackup(), *m_backupDialogs, m_app.strings());
     m_syncAssembly = std::make_unique<SyncAssembly>(
-        SyncAssembly::Inputs{queue, clock, *m_keychain, preferences, *m_lock, *m_session, *m_store, *m_sessionEvents,
-                             &m_backup->automaticBackup(), m_app.paths(), connections});
+        SyncAssembly::Inputs{queue, clock, m_app.strings(), *m_keychain, preferences, *m_lock, *m_session, *m_store,
+                             *m_sessionEvents, &m_backup->automaticBackup(), m_app.paths(), connections});
     m_sync = m_syncAssembly.get();
     SyncService::Callbacks& syncCalls = m_syncAssembly->service().callbacks();
     syncCalls.samples = [store = m_store.get()] {
@@ -373,22 +383,23 @@ void AppDelegate::launch()
     };
     // Sync's alerts and its folder reads go through the backup flows' dialogs
     // and their one waiting sheet.
-    syncCalls.tell = [dialogs = m_backupDialogs.get()](const QString& title, const QString& message) {
-        RestoreFlow::report(*dialogs, title, message);
+    syncCalls.tell = [dialogs = m_backupDialogs.get(), &strings = m_app.strings()](const QString& title,
+                                                                                   const QString& message) {
+        RestoreFlow::report(strings, *dialogs, title, message);
     };
-    syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get()](
+    syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get(), &strings = m_app.strings()](
                             const std::filesystem::path& folder, std::function<Status()> job) -> Status {
-        return wait->waiting<void>(*dialogs, legacyStrings().say("folderCheckTitle"), legacyStrings().say("folderCheckDetail"),
-                                   folder, {}, {}, std::move(job));
+        return wait->waiting<void>(*dialogs, strings.say("folderCheckTitle"), strings.say("folderCheckDetail"), folder,
+                                   {}, {}, std::move(job));
     };
     syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](const QString& title,
                                                              const QString& detail) -> std::shared_ptr<DelayedProgress> {
         return dialogs->makeSheet(title, detail, false);
     };
     m_backupService->sync = &m_syncAssembly->service();
-    m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &queue](QWidget* parent,
-                                                                              double scale) -> QWidget* {
-        return SyncRows::over(sync, queue, scale, parent);
+    m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &strings = m_app.strings(),
+                                    &queue](QWidget* parent, double scale) -> QWidget* {
+        return SyncRows::over(sync, strings, queue, scale, parent);
     };
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
@@ -488,7 +499,7 @@ bool AppDelegate::unlockAtLaunch()
     const bool recovered = m_platform.offerRecovery
         ? m_platform.offerRecovery(opened.error())
         : BackupFlows::offerRecovery(
-              opened.error(), *m_backupDialogs, *m_progressWait, *m_session,
+              m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, *m_session,
               [this] {
                   SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain);
               },
@@ -537,7 +548,7 @@ void AppDelegate::rebuildStatusMenu()
     if (!m_tray)
         return;
     StatusMenuView::Items items;
-    QMenu* menu = StatusMenuView::make(StatusMenu::rows(attention(), m_updater->hasController()),
+    QMenu* menu = StatusMenuView::make(StatusMenu::rows(m_app.strings(), attention(), m_updater->hasController()),
                                        [this](StatusAction action) { perform(action); }, items);
     m_openItem = items.open;
     m_openSubtitle = items.subtitle;
@@ -554,7 +565,7 @@ void AppDelegate::rebuildStatusMenu()
 void AppDelegate::menuWillOpen()
 {
     const Preferences& preferences = m_app.preferences();
-    StatusMenuView::complete({m_openItem, m_openSubtitle, m_scratchpadItem},
+    StatusMenuView::complete(m_app.strings(), {m_openItem, m_openSubtitle, m_scratchpadItem},
                              preferences.shortcutText(ShortcutPolicy::Target::panel),
                              preferences.shortcutText(ShortcutPolicy::Target::scratchpad), preferences.topEdgeEnabled());
 }
@@ -696,8 +707,8 @@ void AppDelegate::showShortcutReminder()
             screen = QGuiApplication::primaryScreen();
         if (!screen)
             return;
-        self->m_reminder->show(
-            legacyStrings().onboardingShortcutReminder(self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
+        self->m_reminder->show(self->m_app.strings().onboardingShortcutReminder(
+                                   self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
                                tray.isValid() ? std::optional<QRect>(tray) : std::nullopt,
                                screen->availableGeometry());
     });

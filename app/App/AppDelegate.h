@@ -62,6 +62,7 @@ class ShellScratchpad;
 class ShellSync;
 class ShortcutReminder;
 class Store;
+class Strings;
 class Updater;
 class VaultSession;
 enum class KeymapSection;
@@ -81,7 +82,9 @@ public:
         std::function<bool(const Error& error)> offerRecovery;
         QuitFlow::Ask ask;
     };
-    static Platform desktopPlatform();
+    // Its questions are written in the language of `strings`, which
+    // outlive it.
+    static Platform desktopPlatform(const Strings& strings);
 
     // `application` (the base services) outlives the delegate.
     AppDelegate(Application& application, Platform platform, QObject* parent = nullptr);

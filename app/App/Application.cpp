@@ -37,7 +37,7 @@ Application::Application(QApplication& qt, AppPaths paths)
     , m_keyboardLayouts(KeyboardLayouts::system())
     // Loading the settings also sets the interface size and the language
     // of the texts.
-    , m_preferences(std::make_unique<Preferences>(*m_defaults, *m_keyboardLayouts, systemLanguageTags()))
+    , m_preferences(std::make_unique<Preferences>(*m_defaults, *m_keyboardLayouts, m_strings, systemLanguageTags()))
     , m_chrome(chromeFollows(m_preferences->language()))
     , m_appearance(std::make_unique<PortalAppearance>(QDBusConnection::sessionBus(), PortalAppearance::desktopPortal))
     // Without knowing whether a compositor runs, the tooltip draws opaque.
@@ -46,7 +46,8 @@ Application::Application(QApplication& qt, AppPaths paths)
     , m_clipboard(std::make_unique<ClipboardService>(*m_pasteboard, *m_mainQueue))
     , m_selectionGuard(std::make_unique<PrimarySelectionGuard>(*QGuiApplication::clipboard()))
     , m_crashReports(std::make_unique<CrashReports>(m_paths.data / CrashCapture::folderName, *m_mainQueue,
-                                                    SystemClock::shared(), CrashReports::desktopActions(*m_pasteboard)))
+                                                    SystemClock::shared(), m_strings,
+                                                    CrashReports::desktopActions(*m_pasteboard, m_strings)))
     , m_quitSignals(QuitSignals::install())
 {
     followPreferences(*m_clipboard, *m_preferences);

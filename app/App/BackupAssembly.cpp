@@ -67,7 +67,7 @@ struct Automatic::Parts {
     std::unique_ptr<AutomaticBackup> automatic;
 };
 
-Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs))
+Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs)), m_strings(inputs.strings)
 {
     Parts& parts = *m_parts;
     const std::filesystem::path drawer = inputs.paths.drawer;
@@ -82,7 +82,7 @@ Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs))
                                     .volumes = &parts.volumes,
                                     .registry = &parts.registry,
                                     .clock = &inputs.clock},
-            account, drawer, *writer);
+            inputs.strings, account, drawer, *writer);
 
     using Shared = std::shared_ptr<BackupScheduler::Destination>;
     OffsiteBackup* offsite = parts.offsite.get();
@@ -112,7 +112,7 @@ Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs))
                                   .pool = &parts.jobs,
                                   .ticker = &parts.ticker,
                                   .quitPool = &parts.quit},
-        preferences.automaticBackupEnabled(),
+        inputs.strings, preferences.automaticBackupEnabled(),
         [&preferences](bool enabled) { preferences.setAutomaticBackupEnabled(enabled); },
         BackupKeychain(KeyManager(inputs.keychain, std::string(KeyManager::defaultService), keysAccount(account))),
         std::move(destinations), Policy{}, offsite);
@@ -135,7 +135,7 @@ Automatic::~Automatic()
 std::optional<QString> Automatic::attentionMessage() const
 {
     if (const auto& attention = m_automatic->attention())
-        return attention->message();
+        return attention->message(m_strings);
     return std::nullopt;
 }
 

@@ -21,6 +21,7 @@ class Keychain;
 class MainQueue;
 class Preferences;
 class SessionEvents;
+class Strings;
 class VaultSession;
 struct AppPaths;
 
@@ -95,6 +96,7 @@ public:
     struct Inputs {
         MainQueue& mainQueue;
         const Clock& clock;
+        const Strings& strings;
         Keychain& keychain;
         Preferences& preferences;
         SessionEvents& sessionEvents;
@@ -118,6 +120,7 @@ public:
 private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
+    const Strings& m_strings;
     AutomaticBackup* m_automatic = nullptr;
 };
 

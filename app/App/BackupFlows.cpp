@@ -20,11 +20,12 @@ VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* reg
     };
 }
 
-MakeDelayedProgress commitSheet(MainQueue& mainQueue, std::function<void()> presenceRefresh)
+MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh)
 {
-    return [&mainQueue, presenceRefresh](const QString& title, const QString& detail) -> std::unique_ptr<DelayedProgress> {
+    return [&mainQueue, &strings, presenceRefresh](const QString& title,
+                                                   const QString& detail) -> std::unique_ptr<DelayedProgress> {
         return std::make_unique<ExportProgressSheet>(detail, QApplication::activeWindow(), title, false, mainQueue,
-                                                     presenceRefresh);
+                                                     strings, presenceRefresh);
     };
 }
 
@@ -38,13 +39,14 @@ Result<RestoreReport> LockAdapter::restore(const std::shared_ptr<StagedRestore>&
     return m_lock.restore(staged, prepare);
 }
 
-bool offerRecovery(const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait, VaultSession& session,
-                   std::function<void()> startingOver, std::function<void()> terminate)
+bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
+                   VaultSession& session, std::function<void()> startingOver, std::function<void()> terminate)
 {
     auto commit = [&session](const std::shared_ptr<StagedRestore>& staged) {
         return session.commitRestore(staged, AppLock::restoreDrainTimeout, {});
     };
-    const RestoreFlow::Context context{.dialogs = dialogs,
+    const RestoreFlow::Context context{.strings = strings,
+                                       .dialogs = dialogs,
                                        .progressWait = progressWait,
                                        .session = session,
                                        .stageSnapshot = stageSnapshot(nullptr),
@@ -60,7 +62,7 @@ bool offerRecovery(const Error& error, BackupDialogs& dialogs, ProgressWait& pro
         },
         .restore = [&context, commit] { return RestoreFlow::run(context, false, commit); },
     };
-    return Recovery::offer(error, dialogs, drawer, startingOver, commit);
+    return Recovery::offer(strings, error, dialogs, drawer, startingOver, commit);
 }
 
 } // namespace pelk::BackupFlows

@@ -15,6 +15,7 @@ class QWidget;
 namespace pelk {
 
 class AppLock;
+class Strings;
 class VaultSession;
 
 // How the shell plugs the backup and restore flows in: the Qt dialogs, the
@@ -27,7 +28,7 @@ namespace BackupFlows {
 VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* registry);
 
 // The commit sheet the vault session shows while a restore is committed.
-MakeDelayedProgress commitSheet(MainQueue& mainQueue, std::function<void()> presenceRefresh);
+MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh);
 
 class LockAdapter final : public BackupService::Lock {
 public:
@@ -46,8 +47,9 @@ private:
 // The backup service as the settings window asks for it.
 class SettingsAdapter final : public SettingsBackup {
 public:
-    SettingsAdapter(BackupService& service, AppLock& lock, AutomaticBackup* automatic, BackupDialogs& dialogs)
-        : m_service(service), m_lock(lock), m_automatic(automatic), m_dialogs(dialogs)
+    SettingsAdapter(BackupService& service, AppLock& lock, AutomaticBackup* automatic, BackupDialogs& dialogs,
+                    const Strings& strings)
+        : m_service(service), m_lock(lock), m_automatic(automatic), m_dialogs(dialogs), m_strings(strings)
     {
     }
     AppLock& lock() override { return m_lock; }
@@ -64,20 +66,21 @@ public:
     {
         return m_service.askBackupPassword(title, message, confirming);
     }
-    void fail(const Error& error) override { RestoreFlow::fail(m_dialogs, error, false); }
+    void fail(const Error& error) override { RestoreFlow::fail(m_strings, m_dialogs, error, false); }
 
 private:
     BackupService& m_service;
     AppLock& m_lock;
     AutomaticBackup* m_automatic;
     BackupDialogs& m_dialogs;
+    const Strings& m_strings;
 };
 
 // The dialog shown when the drawer does not open at launch; true when it
 // ended with the drawer open. `startingOver` forgets the drawer's sync
 // state; `terminate` ends the application.
-bool offerRecovery(const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait, VaultSession& session,
-                   std::function<void()> startingOver, std::function<void()> terminate);
+bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
+                   VaultSession& session, std::function<void()> startingOver, std::function<void()> terminate);
 
 } // namespace BackupFlows
 

@@ -149,7 +149,9 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                            },
                        .syncIsOn = services.syncIsOn};
     if (LoginItem* loginItem = services.loginItem)
-        context.loginItemRows = [loginItem](double scale) { return new LoginItemRows(*loginItem, true, scale); };
+        context.loginItemRows = [loginItem, &strings = application.strings()](double scale) {
+            return new LoginItemRows(*loginItem, strings, true, scale);
+        };
     SearchListView::registerScreen(*m_factory);
     AllCardsScreenView::registerScreen(*m_factory);
     CardScreenView::registerScreen(*m_factory);

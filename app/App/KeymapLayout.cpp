@@ -75,8 +75,9 @@ bool isWordCap(const QString& text)
 
 } // namespace
 
-KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& groups, bool searching, double width,
-                                               double scale, const Keymap::Display& display, const Measure& measure,
+KeymapContentLayout KeymapContentLayout::build(const Strings& strings, const std::vector<KeymapGroup>& groups,
+                                               bool searching, double width, double scale,
+                                               const Keymap::Display& display, const Measure& measure,
                                                const MeasureCap& measureCap, const Keymap::Display& notes)
 {
     const double s = scale;
@@ -90,12 +91,12 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
         for (const auto& entry : group.second)
             anyOffScreen = anyOffScreen || !entry.onScreen;
     if (anyOffScreen) {
-        const QSizeF text = measure(legacyStrings().say("keymapOnlyHere"), 11 * s, false);
+        const QSizeF text = measure(strings.say("keymapOnlyHere"), 11 * s, false);
         layout.legend = QRectF(left, y, 5 * s + 6 * s + text.width(), text.height());
         y += text.height() + 10 * s;
     }
     if (groups.empty()) {
-        const QSizeF text = measure(legacyStrings().say("keymapNoMatches"), 13 * s, false);
+        const QSizeF text = measure(strings.say("keymapNoMatches"), 13 * s, false);
         y += 48 * s;
         layout.noMatches = QRectF(left, y, right - left, text.height());
         y += text.height();
@@ -108,7 +109,7 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
         double boxTop = y;
         if (searching) {
             y += (g == 0 ? 4 : 22) * s;
-            const QString title = KeymapSections::title(section);
+            const QString title = KeymapSections::title(strings, section);
             const QSizeF text = measure(title, 13 * s, true);
             layout.headers.push_back({QRectF(left + 4 * s, y, text.width() + 20 * s, text.height()), title,
                                       KeymapSections::symbol(section)});
@@ -138,7 +139,7 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
             double keyHeight = 0;
             if (texts.empty()) {
                 entry.unassigned = true;
-                keyHeight = measure(legacyStrings().say("keymapUnassigned"), 12 * s, false).height();
+                keyHeight = measure(strings.say("keymapUnassigned"), 12 * s, false).height();
             } else {
                 std::vector<QSizeF> sizes;
                 for (const auto& text : texts) {
@@ -157,7 +158,7 @@ KeymapContentLayout KeymapContentLayout::build(const std::vector<KeymapGroup>& g
             const double textLeft = rowsLeft + keyWidth + 16 * s;
             const double markRoom = source.onScreen ? 0 : 11 * s;
             const double textWidth = std::max(10.0, rowsRight - textLeft - markRoom);
-            entry.text = legacyStrings().say(source.action.toLatin1().constData());
+            entry.text = strings.say(source.action.toLatin1().constData());
             if (notes)
                 for (const auto& token : source.keys)
                     if (const std::optional<QString> note = notes(token))

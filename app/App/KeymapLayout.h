@@ -12,6 +12,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // The wrapping layout of key caps: items in order, a new row when the next
 // one would pass the width; an item wider than the width gets a row of its
 // own and is never shrunk.
@@ -76,9 +78,10 @@ struct KeymapContentLayout {
     // Without `measureCap`, caps are measured as text, bold unless a word.
     // `notes` gives, for a key token, a note that follows the entry's text
     // (a hot key that is not available), none for most.
-    static KeymapContentLayout build(const std::vector<KeymapGroup>& groups, bool searching, double width,
-                                     double scale, const Keymap::Display& display, const Measure& measure,
-                                     const MeasureCap& measureCap = {}, const Keymap::Display& notes = {});
+    static KeymapContentLayout build(const Strings& strings, const std::vector<KeymapGroup>& groups, bool searching,
+                                     double width, double scale, const Keymap::Display& display,
+                                     const Measure& measure, const MeasureCap& measureCap = {},
+                                     const Keymap::Display& notes = {});
     // A cap's point size before the scale.
     static double capSize(bool isWord) { return isWord ? 11 : 12; }
     // The caps' width and its wrapping.

@@ -66,9 +66,10 @@ QColor withAlpha(QColor colour, double alpha)
 
 // --- Sidebar
 
-KeymapSidebar::KeymapSidebar(KeymapModel& model, QWidget* parent)
+KeymapSidebar::KeymapSidebar(KeymapModel& model, const Strings& strings, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_strings(strings)
 {
     connect(&m_model, &KeymapModel::sectionChanged, this, qOverload<>(&QWidget::update));
     connect(&m_model, &KeymapModel::queryChanged, this, qOverload<>(&QWidget::update));
@@ -116,7 +117,7 @@ void KeymapSidebar::paintEvent(QPaintEvent*)
         }
         painter.setPen(selected ? palette().highlightedText().color() : palette().text().color());
         painter.drawText(row.adjusted(36 * s, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         KeymapSections::title(section));
+                         KeymapSections::title(m_strings, section));
     }
 }
 
@@ -130,10 +131,12 @@ void KeymapSidebar::mousePressEvent(QMouseEvent* event)
 
 // --- Content
 
-KeymapContentView::KeymapContentView(KeymapModel& model, Preferences& preferences, QWidget* parent)
+KeymapContentView::KeymapContentView(KeymapModel& model, Preferences& preferences, const Strings& strings,
+                                     QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_preferences(preferences)
+    , m_strings(strings)
 {
     connect(&m_model, &KeymapModel::sectionChanged, this, &KeymapContentView::relayout);
     connect(&m_model, &KeymapModel::queryChanged, this, &KeymapContentView::relayout);
@@ -144,8 +147,9 @@ KeymapContentView::KeymapContentView(KeymapModel& model, Preferences& preference
 std::vector<KeymapGroup> KeymapContentView::groups() const
 {
     if (m_model.isSearching())
-        return Keymap::search(m_model.query(), Keymap::displayRule(m_preferences.shortcutDisplay(),
-                                                                   m_preferences.scratchpadShortcutDisplay()));
+        return Keymap::search(m_strings, m_model.query(),
+                              Keymap::displayRule(m_strings, m_preferences.shortcutDisplay(),
+                                                  m_preferences.scratchpadShortcutDisplay()));
     return {{m_model.section(), Keymap::entries(m_model.section())}};
 }
 
@@ -154,17 +158,17 @@ void KeymapContentView::relayout()
     const double s = m_preferences.uiScale();
     const double width = std::max(520 * s, static_cast<double>(this->width()));
     // A hot key that is not registered is shown with what to do about it.
-    const auto notes = [hud = m_preferences.shortcutText(ShortcutPolicy::Target::panel),
+    const auto notes = [&strings = m_strings, hud = m_preferences.shortcutText(ShortcutPolicy::Target::panel),
                         scratchpad = m_preferences.shortcutText(ShortcutPolicy::Target::scratchpad)](
                            const QString& token) -> std::optional<QString> {
         const ShortcutText* chord = token == QLatin1String("$hud")          ? &hud
                                     : token == QLatin1String("$scratchpad") ? &scratchpad
                                                                             : nullptr;
-        return chord ? legacyStrings().keymapShortcutNote(*chord) : std::nullopt;
+        return chord ? strings.keymapShortcutNote(*chord) : std::nullopt;
     };
     m_layout = KeymapContentLayout::build(
-        groups(), m_model.isSearching(), width, s,
-        Keymap::displayRule(m_preferences.shortcutDisplay(), m_preferences.scratchpadShortcutDisplay()),
+        m_strings, groups(), m_model.isSearching(), width, s,
+        Keymap::displayRule(m_strings, m_preferences.shortcutDisplay(), m_preferences.scratchpadShortcutDisplay()),
         measureText, measureCap, notes);
     setMinimumHeight(static_cast<int>(std::ceil(m_layout.height)));
     updateGeometry();
@@ -196,12 +200,12 @@ void KeymapContentView::paintEvent(QPaintEvent*)
         painter.setFont(fontOf(11 * s, false));
         painter.setPen(secondary);
         painter.drawText(legend.adjusted(11 * s, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         legacyStrings().say("keymapOnlyHere"));
+                         m_strings.say("keymapOnlyHere"));
     }
     if (m_layout.noMatches) {
         painter.setFont(fontOf(13 * s, false));
         painter.setPen(secondary);
-        painter.drawText(*m_layout.noMatches, Qt::AlignHCenter | Qt::AlignTop, legacyStrings().say("keymapNoMatches"));
+        painter.drawText(*m_layout.noMatches, Qt::AlignHCenter | Qt::AlignTop, m_strings.say("keymapNoMatches"));
     }
     for (const auto& box : m_layout.boxes) {
         QPainterPath path;
@@ -228,7 +232,7 @@ void KeymapContentView::paintEvent(QPaintEvent*)
             painter.setFont(fontOf(12 * s, false));
             painter.setPen(secondary);
             painter.drawText(entry.keyColumn.adjusted(0, 0, 0, 40 * s), Qt::AlignLeft | Qt::AlignTop,
-                             legacyStrings().say("keymapUnassigned"));
+                             m_strings.say("keymapUnassigned"));
         }
         for (const auto& cap : entry.caps) {
             QPainterPath plate;
@@ -250,20 +254,21 @@ void KeymapContentView::paintEvent(QPaintEvent*)
 
 // --- Window
 
-KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget* parent)
+KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, const Strings& strings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_model(model)
     , m_preferences(preferences)
+    , m_strings(strings)
     , m_search(new QLineEdit(this))
-    , m_sidebar(new KeymapSidebar(model, this))
+    , m_sidebar(new KeymapSidebar(model, strings, this))
     , m_scroll(new QScrollArea(this))
-    , m_content(new KeymapContentView(model, preferences, m_scroll))
+    , m_content(new KeymapContentView(model, preferences, strings, m_scroll))
 {
     setObjectName(QStringLiteral("pelk.keymap"));
     const double s = preferences.uiScale();
     DesignContext::attach(this)->setScale(s);
     m_search->setObjectName(QStringLiteral("keymapSearch"));
-    m_search->setPlaceholderText(legacyStrings().say("keymapSearchPrompt"));
+    m_search->setPlaceholderText(m_strings.say("keymapSearchPrompt"));
     m_search->setClearButtonEnabled(true);
     m_search->setText(model.query());
     m_search->installEventFilter(this);
@@ -328,9 +333,9 @@ void KeymapWindow::applyScale()
 
 void KeymapWindow::updateTitle()
 {
-    WindowPlacement::setTitle(*this, m_model.isSearching() ? legacyStrings().say("keymapWindowTitle")
-                                                            : KeymapSections::title(m_model.section()));
-    m_search->setPlaceholderText(legacyStrings().say("keymapSearchPrompt"));
+    WindowPlacement::setTitle(*this, m_model.isSearching() ? m_strings.say("keymapWindowTitle")
+                                                            : KeymapSections::title(m_strings, m_model.section()));
+    m_search->setPlaceholderText(m_strings.say("keymapSearchPrompt"));
 }
 
 bool KeymapWindow::isTyping(const QString& text)
@@ -437,9 +442,11 @@ bool KeymapWindow::eventFilter(QObject* watched, QEvent* event)
 
 // --- Controller
 
-KeymapWindowController::KeymapWindowController(Preferences& preferences, MainQueue& mainQueue, QObject* parent)
+KeymapWindowController::KeymapWindowController(Preferences& preferences, const Strings& strings, MainQueue& mainQueue,
+                                               QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_strings(strings)
     , m_mainQueue(mainQueue)
 {
 }
@@ -492,7 +499,7 @@ void KeymapWindowController::show(std::optional<KeymapSection> section)
     }
     const bool built = m_window != nullptr;
     if (!built) {
-        m_window = new KeymapWindow(m_model, m_preferences);
+        m_window = new KeymapWindow(m_model, m_preferences, m_strings);
         if (m_onBuilt)
             m_onBuilt(*m_window);
     }

@@ -15,6 +15,7 @@ namespace pelk {
 
 class MainQueue;
 class Preferences;
+class Strings;
 
 // The sidebar of sections: one row per section, none highlighted while
 // searching; a click clears the query and shows that section. Laid out at
@@ -22,7 +23,7 @@ class Preferences;
 class KeymapSidebar final : public QWidget {
     Q_OBJECT
 public:
-    KeymapSidebar(KeymapModel& model, QWidget* parent = nullptr);
+    KeymapSidebar(KeymapModel& model, const Strings& strings, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     // The row under a point, in widget coordinates.
     static std::optional<KeymapSection> sectionAt(QPointF point, double scale);
@@ -34,13 +35,15 @@ protected:
 
 private:
     KeymapModel& m_model;
+    const Strings& m_strings;
 };
 
 // The entries of the section, or the search results grouped by section.
 class KeymapContentView final : public QWidget {
     Q_OBJECT
 public:
-    KeymapContentView(KeymapModel& model, Preferences& preferences, QWidget* parent = nullptr);
+    KeymapContentView(KeymapModel& model, Preferences& preferences, const Strings& strings,
+                      QWidget* parent = nullptr);
     // The groups shown now.
     std::vector<KeymapGroup> groups() const;
     const KeymapContentLayout& contentLayout() const { return m_layout; }
@@ -53,6 +56,7 @@ protected:
 private:
     KeymapModel& m_model;
     Preferences& m_preferences;
+    const Strings& m_strings;
     KeymapContentLayout m_layout;
 };
 
@@ -63,7 +67,7 @@ private:
 class KeymapWindow final : public QWidget {
     Q_OBJECT
 public:
-    KeymapWindow(KeymapModel& model, Preferences& preferences, QWidget* parent = nullptr);
+    KeymapWindow(KeymapModel& model, Preferences& preferences, const Strings& strings, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_search; }
     KeymapSidebar* sidebar() const { return m_sidebar; }
@@ -87,6 +91,7 @@ private:
 
     KeymapModel& m_model;
     Preferences& m_preferences;
+    const Strings& m_strings;
     QLineEdit* m_search;
     KeymapSidebar* m_sidebar;
     QScrollArea* m_scroll;
@@ -97,7 +102,8 @@ private:
 class KeymapWindowController final : public QObject {
     Q_OBJECT
 public:
-    KeymapWindowController(Preferences& preferences, MainQueue& mainQueue, QObject* parent = nullptr);
+    KeymapWindowController(Preferences& preferences, const Strings& strings, MainQueue& mainQueue,
+                           QObject* parent = nullptr);
     ~KeymapWindowController() override;
 
     // With a section: clears the query and shows that section; without one,
@@ -120,6 +126,7 @@ public:
 
 private:
     Preferences& m_preferences;
+    const Strings& m_strings;
     MainQueue& m_mainQueue;
     KeymapModel m_model;
     KeymapWindow* m_window = nullptr;

@@ -6,8 +6,9 @@
 
 namespace pelk {
 
-QuitFlow::QuitFlow(QuitSession* session, Ask ask)
+QuitFlow::QuitFlow(QuitSession* session, const Strings& strings, Ask ask)
     : m_session(session)
+    , m_strings(strings)
     , m_ask(std::move(ask))
 {
 }
@@ -28,7 +29,7 @@ bool QuitFlow::shouldTerminate(QuitReason reason)
     if (m_session)
         m_session->cancelPowerOffStash();
     if (m_scratchpad && !m_scratchpad->saveNow()) {
-        if (!m_ask || !m_ask(legacyStrings().say("quitUnsavedTitle"), legacyStrings().say("quitScratchpadNotSaved"))) {
+        if (!m_ask || !m_ask(m_strings.say("quitUnsavedTitle"), m_strings.say("quitScratchpadNotSaved"))) {
             m_scratchpad->show();
             return false;
         }
@@ -37,8 +38,8 @@ bool QuitFlow::shouldTerminate(QuitReason reason)
         return true;
     const std::int64_t files = m_session->filesBeingTakenIn();
     if (m_hud->hasUnsavedWork() || files > 0) {
-        const QString text = legacyStrings().quitUnsavedMessage(m_hud->unsavedDraft(), m_hud->unsavedCapture(), files);
-        return m_ask && m_ask(legacyStrings().say("quitUnsavedTitle"), text);
+        const QString text = m_strings.quitUnsavedMessage(m_hud->unsavedDraft(), m_hud->unsavedCapture(), files);
+        return m_ask && m_ask(m_strings.say("quitUnsavedTitle"), text);
     }
     return true;
 }

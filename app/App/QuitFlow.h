@@ -10,6 +10,7 @@ namespace pelk {
 class ShellAutomaticBackup;
 class ShellHUD;
 class ShellScratchpad;
+class Strings;
 
 // Why the application is asked to quit: by the user, or because the system
 // shuts down, restarts or logs out (with or without asking).
@@ -40,7 +41,8 @@ public:
     // Shows a question with the buttons "quit" and "cancel"; true for quit.
     using Ask = std::function<bool(const QString& title, const QString& text)>;
 
-    QuitFlow(QuitSession* session, Ask ask);
+    // `strings` write the questions and outlive the flow.
+    QuitFlow(QuitSession* session, const Strings& strings, Ask ask);
 
     void setHUD(ShellHUD* hud) { m_hud = hud; }
     void setScratchpad(ShellScratchpad* scratchpad) { m_scratchpad = scratchpad; }
@@ -63,6 +65,7 @@ public:
 
 private:
     QuitSession* m_session;
+    const Strings& m_strings;
     Ask m_ask;
     ShellHUD* m_hud = nullptr;
     ShellScratchpad* m_scratchpad = nullptr;

@@ -27,12 +27,18 @@ ScratchpadAssembly::ScratchpadAssembly(Application& application, Services servic
     m_scratchpad = std::make_unique<ScratchpadController>(
         ScratchpadFile::live(services.keychain, application.paths().drawer, std::string(KeyManager::defaultAccount)),
         application.preferences(),
-        ScratchpadController::Environment{queue, &services.hud.hotKeyRegistry(), &application.clipboard(),
-                                          &application.keyboardLayouts(), &focus, &application.appearance(), {}});
+        ScratchpadController::Environment{queue,
+                                          application.strings(),
+                                          &services.hud.hotKeyRegistry(),
+                                          &application.clipboard(),
+                                          &application.keyboardLayouts(),
+                                          &focus,
+                                          &application.appearance(),
+                                          {}});
     m_popOut = std::make_unique<PopOutController>(
         services.store, services.lock, services.session, application.preferences(),
-        PopOutController::Environment{queue, &application.clipboard(), &application.keyboardLayouts(), &focus,
-                                      &application.appearance()});
+        PopOutController::Environment{queue, application.strings(), &application.clipboard(),
+                                      &application.keyboardLayouts(), &focus, &application.appearance()});
 
     m_scratchpad->setOnOpenKeymap(services.openKeymap);
     m_popOut->setOnOpenKeymap(services.openKeymap);

@@ -27,11 +27,11 @@ namespace {
 constexpr std::array<SettingsTab, 4> allTabs{SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
                                              SettingsTab::security};
 
-std::unique_ptr<QWidget> titledPage(SettingsTab tab, double scale)
+std::unique_ptr<QWidget> titledPage(const Strings& strings, SettingsTab tab, double scale)
 {
     auto page = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(page.get());
-    auto* title = new QLabel(SettingsTabs::label(tab), page.get());
+    auto* title = new QLabel(SettingsTabs::label(strings, tab), page.get());
     QFont font = title->font();
     font.setPixelSize(static_cast<int>(std::lround(20 * scale)));
     font.setWeight(QFont::DemiBold);
@@ -43,15 +43,18 @@ std::unique_ptr<QWidget> titledPage(SettingsTab tab, double scale)
 
 } // namespace
 
-SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, double scale, LoginItem* loginItem,
+SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, const Strings& strings, double scale,
+                                                   LoginItem* loginItem,
                                                    SettingsContentFactory content,
                                                    std::function<bool()> applicationActive, QObject* parent)
     : QObject(parent)
     , m_mainQueue(mainQueue)
+    , m_strings(strings)
     , m_scale(scale)
     , m_loginItem(loginItem)
     , m_content(content ? std::move(content)
-                        : SettingsContentFactory([this](SettingsTab tab) { return titledPage(tab, m_scale); }))
+                        : SettingsContentFactory(
+                              [this](SettingsTab tab) { return titledPage(m_strings, tab, m_scale); }))
     , m_applicationActive(applicationActive ? std::move(applicationActive) : std::function<bool()>([] {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
     }))
@@ -108,7 +111,7 @@ void SettingsWindowController::restartOnboarding()
 void SettingsWindowController::retitle()
 {
     if (m_window)
-        WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_tab));
+        WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_strings, m_tab));
 }
 
 void SettingsWindowController::rescale(double scale)
@@ -145,7 +148,7 @@ void SettingsWindowController::build()
         sidebar->setFixedWidth(static_cast<int>(std::lround(184 * m_scale)));
         sidebar->setFrameShape(QFrame::NoFrame);
         for (SettingsTab tab : allTabs)
-            sidebar->addItem(SettingsTabs::label(tab));
+            sidebar->addItem(SettingsTabs::label(m_strings, tab));
         layout->addWidget(sidebar);
         connect(sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
             if (row >= 0 && row < static_cast<int>(allTabs.size()))
@@ -185,7 +188,7 @@ void SettingsWindowController::fit()
         QSignalBlocker quiet(sidebar);
         sidebar->setCurrentRow(static_cast<int>(m_tab));
     }
-    WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_tab));
+    WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_strings, m_tab));
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     const double chrome = std::max(0, m_window->frameGeometry().height() - m_window->height());

@@ -14,6 +14,8 @@ class QLabel;
 
 namespace pelk {
 
+class Strings;
+
 class LoginItem;
 class MainQueue;
 
@@ -35,7 +37,8 @@ public:
     // application (none: ask Qt).
     // `loginItem` (none in tests that do not need it) outlives the
     // controller: its status is read afresh whenever the window shows.
-    SettingsWindowController(MainQueue& mainQueue, double scale, LoginItem* loginItem,
+    // `strings` name the tabs and outlive the controller.
+    SettingsWindowController(MainQueue& mainQueue, const Strings& strings, double scale, LoginItem* loginItem,
                              SettingsContentFactory content = {}, std::function<bool()> applicationActive = {},
                              QObject* parent = nullptr);
     ~SettingsWindowController() override;
@@ -74,6 +77,7 @@ private:
     void startPendingRestart();
 
     MainQueue& m_mainQueue;
+    const Strings& m_strings;
     double m_scale;
     LoginItem* m_loginItem;
     SettingsContentFactory m_content;

@@ -13,60 +13,60 @@ StatusMenuRow attentionRow(const QString& text, StatusAction action, const char*
     return {StatusMenuRow::Kind::action, text + QChar(0x2026), action, QString::fromLatin1(icon), {}};
 }
 
-StatusMenuRow actionRow(const char* key, StatusAction action, const char* shortcut = "")
+StatusMenuRow actionRow(const Strings& strings, const char* key, StatusAction action, const char* shortcut = "")
 {
-    return {StatusMenuRow::Kind::action, legacyStrings().say(key), action, {}, QString::fromLatin1(shortcut)};
+    return {StatusMenuRow::Kind::action, strings.say(key), action, {}, QString::fromLatin1(shortcut)};
 }
 
 StatusMenuRow separator() { return {StatusMenuRow::Kind::separator, {}, StatusAction::none, {}, {}}; }
 
 } // namespace
 
-std::vector<StatusMenuRow> rows(const StatusAttention& attention, bool hasUpdater)
+std::vector<StatusMenuRow> rows(const Strings& strings, const StatusAttention& attention, bool hasUpdater)
 {
     std::vector<StatusMenuRow> menu;
     if (attention.backupMessage)
         menu.push_back(attentionRow(*attention.backupMessage, StatusAction::openBackupSettings, "dialog-warning"));
     if (attention.syncPasswordChangedElsewhere)
-        menu.push_back(attentionRow(legacyStrings().say("syncAdoptTitle"), StatusAction::adoptSyncPassword,
+        menu.push_back(attentionRow(strings.say("syncAdoptTitle"), StatusAction::adoptSyncPassword,
                                     "dialog-password"));
     if (attention.restoreNotice) {
         std::optional<QString> when;
         if (attention.restoreNotice->backupCreated)
             when = moment(*attention.restoreNotice->backupCreated);
-        menu.push_back(attentionRow(legacyStrings().syncRestoredTitle(attention.restoreNotice->device, when),
+        menu.push_back(attentionRow(strings.syncRestoredTitle(attention.restoreNotice->device, when),
                                     StatusAction::showSyncRestore, "view-history"));
     }
     if (attention.overwrittenValues)
-        menu.push_back(attentionRow(legacyStrings().say("syncOverwrittenNotice"), StatusAction::showOverwritten,
+        menu.push_back(attentionRow(strings.say("syncOverwrittenNotice"), StatusAction::showOverwritten,
                                     "view-refresh"));
     if (attention.pendingVersion)
-        menu.push_back(attentionRow(legacyStrings().say("menuUpdateAvailable", *attention.pendingVersion),
+        menu.push_back(attentionRow(strings.say("menuUpdateAvailable", *attention.pendingVersion),
                                     StatusAction::checkForUpdates, "system-software-update"));
     if (!menu.empty())
         menu.push_back(separator());
 
-    menu.push_back(actionRow("menuOpenPelk", StatusAction::openHUD));
+    menu.push_back(actionRow(strings, "menuOpenPelk", StatusAction::openHUD));
     menu.push_back({StatusMenuRow::Kind::subtitle, {}, StatusAction::none, {}, {}});
-    menu.push_back(actionRow("settingsOpenScratchpad", StatusAction::openScratchpad));
+    menu.push_back(actionRow(strings, "settingsOpenScratchpad", StatusAction::openScratchpad));
     menu.push_back(separator());
-    menu.push_back(actionRow("menuLockPelk", StatusAction::lockNow, "L"));
+    menu.push_back(actionRow(strings, "menuLockPelk", StatusAction::lockNow, "L"));
     menu.push_back(separator());
     if (hasUpdater)
-        menu.push_back(actionRow("menuCheckForUpdates", StatusAction::checkForUpdates));
-    menu.push_back(actionRow("menuKeyboardShortcuts", StatusAction::openKeymap, "/"));
-    menu.push_back(actionRow("menuSettings", StatusAction::openSettings, ","));
+        menu.push_back(actionRow(strings, "menuCheckForUpdates", StatusAction::checkForUpdates));
+    menu.push_back(actionRow(strings, "menuKeyboardShortcuts", StatusAction::openKeymap, "/"));
+    menu.push_back(actionRow(strings, "menuSettings", StatusAction::openSettings, ","));
     menu.push_back(separator());
-    menu.push_back(actionRow("menuQuit", StatusAction::quit, "Q"));
+    menu.push_back(actionRow(strings, "menuQuit", StatusAction::quit, "Q"));
     return menu;
 }
 
-QString titled(const QString& title, const ShortcutText& shortcut)
+QString titled(const Strings& strings, const QString& title, const ShortcutText& shortcut)
 {
     if (shortcut.chord.isEmpty())
         return title;
     const QString note =
-        shortcut.available ? shortcut.chord : legacyStrings().say("menuShortcutUnavailable", shortcut.chord);
+        shortcut.available ? shortcut.chord : strings.say("menuShortcutUnavailable", shortcut.chord);
     return title + QStringLiteral("  (") + note + QLatin1Char(')');
 }
 

@@ -60,11 +60,11 @@ namespace StatusMenu {
 // when there is one, then the fixed rows; the open row is followed by its
 // subtitle row, empty until the menu opens. The update check only with an
 // updater.
-std::vector<StatusMenuRow> rows(const StatusAttention& attention, bool hasUpdater);
+std::vector<StatusMenuRow> rows(const Strings& strings, const StatusAttention& attention, bool hasUpdater);
 
 // A title with its shortcut in brackets, or alone when the shortcut text is
 // empty; a shortcut that is not registered is named as not available.
-QString titled(const QString& title, const ShortcutText& shortcut);
+QString titled(const Strings& strings, const QString& title, const ShortcutText& shortcut);
 
 // "yyyy-MM-dd HH:mm" in local time, as the restore notice names a backup.
 QString moment(Date date);

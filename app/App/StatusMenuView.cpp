@@ -37,16 +37,18 @@ QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(Sta
     return menu;
 }
 
-void complete(const Items& items, const ShortcutText& hudShortcut, const ShortcutText& scratchpadShortcut, bool topEdge)
+void complete(const Strings& strings, const Items& items, const ShortcutText& hudShortcut,
+              const ShortcutText& scratchpadShortcut, bool topEdge)
 {
     if (items.open)
-        items.open->setText(StatusMenu::titled(legacyStrings().say("menuOpenPelk"), hudShortcut));
+        items.open->setText(StatusMenu::titled(strings, strings.say("menuOpenPelk"), hudShortcut));
     if (items.subtitle) {
-        items.subtitle->setText(legacyStrings().say("menuOpenPelkTopEdge"));
+        items.subtitle->setText(strings.say("menuOpenPelkTopEdge"));
         items.subtitle->setVisible(topEdge);
     }
     if (items.scratchpad)
-        items.scratchpad->setText(StatusMenu::titled(legacyStrings().say("settingsOpenScratchpad"), scratchpadShortcut));
+        items.scratchpad->setText(
+            StatusMenu::titled(strings, strings.say("settingsOpenScratchpad"), scratchpadShortcut));
 }
 
 } // namespace pelk::StatusMenuView

@@ -28,7 +28,8 @@ QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(Sta
 
 // The open and scratchpad titles with their hot keys, and the subtitle
 // when the top edge opens pelk too.
-void complete(const Items& items, const ShortcutText& hudShortcut, const ShortcutText& scratchpadShortcut, bool topEdge);
+void complete(const Strings& strings, const Items& items, const ShortcutText& hudShortcut,
+              const ShortcutText& scratchpadShortcut, bool topEdge);
 
 } // namespace StatusMenuView
 

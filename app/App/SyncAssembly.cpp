@@ -66,6 +66,7 @@ SyncAssembly::SyncAssembly(Inputs inputs)
     SyncService::Environment environment{m_parts->drawer,
                                          inputs.mainQueue,
                                          inputs.clock,
+                                         inputs.strings,
                                          inputs.keychain,
                                          inputs.preferences.defaults(),
                                          m_parts->volumes,

@@ -7,6 +7,8 @@
 
 namespace pelk {
 
+class Strings;
+
 class AppLock;
 class AutomaticBackup;
 class Clock;
@@ -28,6 +30,7 @@ public:
     struct Inputs {
         MainQueue& mainQueue;
         const Clock& clock;
+        const Strings& strings;
         Keychain& keychain;
         Preferences& preferences;
         AppLock& lock;

@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(pelk::AppIcon::icon());
 
     pelk::Application application(qt, std::move(paths));
-    pelk::AppDelegate delegate(application, pelk::AppDelegate::desktopPlatform());
+    pelk::AppDelegate delegate(application, pelk::AppDelegate::desktopPlatform(application.strings()));
     QObject::connect(instance.get(), &pelk::SingleInstance::activated, &delegate, &pelk::AppDelegate::reopen);
     // Signals and the session manager's save request end the session:
     // unsaved work is stashed and nobody is asked.

@@ -27,7 +27,7 @@ LockScreenView::Model LockScreenView::model(const Strings& strings, const std::o
 {
     Model result;
     result.isFailure = failure.has_value();
-    result.sentence = failure ? failure->sentence() : strings.say("lockedBody");
+    result.sentence = failure ? failure->sentence(strings) : strings.say("lockedBody");
     const bool recoverable = failure && failure->kind() == LockFailure::Kind::vault && failure->isRecoverable();
     if (isAuthenticating)
         result.footer = strings.lockedAuthenticating();

@@ -4,12 +4,12 @@
 
 namespace pelk {
 
-std::optional<QString> AttachmentIntakeResult::message() const
+std::optional<QString> AttachmentIntakeResult::message(const Strings& strings) const
 {
     if (!failures.isEmpty())
         return failures.first();
     if (cancelled > 0)
-        return legacyStrings().say("attachmentCancelled");
+        return strings.say("attachmentCancelled");
     return std::nullopt;
 }
 

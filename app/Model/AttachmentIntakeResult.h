@@ -8,6 +8,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // What one attachment intake did with its files, handed to its completion.
 struct AttachmentIntakeResult {
     std::int64_t kept = 0; // files published into the card
@@ -20,7 +22,7 @@ struct AttachmentIntakeResult {
 
     // The first failure; else, when something was cancelled, the text that
     // says so; else none.
-    std::optional<QString> message() const;
+    std::optional<QString> message(const Strings& strings) const;
 
     friend bool operator==(const AttachmentIntakeResult&, const AttachmentIntakeResult&) = default;
 };

@@ -34,23 +34,23 @@ template <class Title> void appendSection(HUDRows& rows, const Title& title, HUD
 
 } // namespace
 
-HUDRows rows(const CardSearch::Listing& listing, const HUDRows& scratch, const std::vector<RecentFile>& externalFiles,
-             int cardCount, int trashCount)
+HUDRows rows(const Strings& strings, const CardSearch::Listing& listing, const HUDRows& scratch,
+             const std::vector<RecentFile>& externalFiles, int cardCount, int trashCount)
 {
-    return rows(Entries{rowsOf(listing.pinned), rowsOf(listing.recent)}, scratch, externalFiles, cardCount,
+    return rows(strings, Entries{rowsOf(listing.pinned), rowsOf(listing.recent)}, scratch, externalFiles, cardCount,
                 trashCount);
 }
 
-HUDRows rows(Entries entries, const HUDRows& scratch, const std::vector<RecentFile>& externalFiles,
-             int cardCount, int trashCount)
+HUDRows rows(const Strings& strings, Entries entries, const HUDRows& scratch,
+             const std::vector<RecentFile>& externalFiles, int cardCount, int trashCount)
 {
     HUDRows rows;
     rows.reserve(entries.favorites.size() + scratch.size() + entries.recent.size() + externalFiles.size() + 6);
-    appendSection(rows, [] { return legacyStrings().say("sectionFavorites"); }, std::move(entries.favorites));
-    appendSection(rows, [] { return legacyStrings().say("sectionScratch"); }, scratch);
-    appendSection(rows, [] { return legacyStrings().say("sectionRecent"); }, std::move(entries.recent));
+    appendSection(rows, [&strings] { return strings.say("sectionFavorites"); }, std::move(entries.favorites));
+    appendSection(rows, [&strings] { return strings.say("sectionScratch"); }, scratch);
+    appendSection(rows, [&strings] { return strings.say("sectionRecent"); }, std::move(entries.recent));
     if (!externalFiles.empty()) {
-        rows.push_back(HUDRow{HUDRow::SectionHeader{legacyStrings().say("sectionOnThisMac")}});
+        rows.push_back(HUDRow{HUDRow::SectionHeader{strings.say("sectionOnThisMac")}});
         for (const RecentFile& file : externalFiles)
             rows.push_back(HUDRow{HUDRow::ExternalFile{file}});
     }

@@ -271,7 +271,7 @@ HUDRows defaultRows(const RowSources& sources, const std::vector<RecentFile>& ex
     }
     const HUDRows scratch = sources.scratchRows ? sources.scratchRows() : HUDRows{};
     const int trashCount = sources.trashed ? int(sources.trashed->size()) : 0;
-    return DefaultList::rows(std::move(entries), scratch, externalFiles, cardCount, trashCount);
+    return DefaultList::rows(legacyStrings(), std::move(entries), scratch, externalFiles, cardCount, trashCount);
 }
 
 HUDRows rowsForCard(const StashCard& card, const std::function<HUDRows()>& scratchRows)

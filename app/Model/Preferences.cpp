@@ -113,9 +113,13 @@ QStringList sourceNames(const RecentFileSources& sources)
 
 } // namespace
 
-Preferences::Preferences(DefaultsStore& defaults, const KeyboardLayouts& layouts, QStringList preferredLanguages,
-                         QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_layouts(layouts), m_preferredLanguages(std::move(preferredLanguages))
+Preferences::Preferences(DefaultsStore& defaults, const KeyboardLayouts& layouts, Strings& strings,
+                         QStringList preferredLanguages, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_layouts(layouts)
+    , m_strings(strings)
+    , m_preferredLanguages(std::move(preferredLanguages))
 {
     m_defaults.registerDefaults({
         {hotKeyCodeKey, qint64(KeyCodes::space)},
@@ -186,7 +190,7 @@ void Preferences::load()
 
 void Preferences::pushLanguage() const
 {
-    legacyStrings().setLanguage(m_language == AppLanguage::system ? effectiveLanguage(m_preferredLanguages) : m_language);
+    m_strings.setLanguage(m_language == AppLanguage::system ? effectiveLanguage(m_preferredLanguages) : m_language);
 }
 
 // Stores the value, runs the assignment's effects, then tells observers
@@ -468,26 +472,26 @@ QString Preferences::shortcutHint() const
         return QString();
     const bool works = shortcutWorks(ShortcutPolicy::Target::panel);
     if (const std::optional<QString> trigger = m_hotKeyTrigger)
-        return legacyStrings().bandShortcutHint({*trigger, works});
-    return legacyStrings().bandShortcutHint({shortcutGlyphs(), works});
+        return m_strings.bandShortcutHint({*trigger, works});
+    return m_strings.bandShortcutHint({shortcutGlyphs(), works});
 }
 
-std::vector<Preferences::Choice> Preferences::uiScaleChoices()
+std::vector<Preferences::Choice> Preferences::uiScaleChoices(const Strings& strings)
 {
     return {
-        {legacyStrings().say("sizeDefault") + QStringLiteral(" (100%)"), 1.0},
-        {legacyStrings().say("sizeLarge") + QStringLiteral(" (115%)"), 1.15},
-        {legacyStrings().say("sizeLarger") + QStringLiteral(" (130%)"), 1.3},
+        {strings.say("sizeDefault") + QStringLiteral(" (100%)"), 1.0},
+        {strings.say("sizeLarge") + QStringLiteral(" (115%)"), 1.15},
+        {strings.say("sizeLarger") + QStringLiteral(" (130%)"), 1.3},
     };
 }
 
-std::vector<Preferences::Choice> Preferences::autoLockChoices()
+std::vector<Preferences::Choice> Preferences::autoLockChoices(const Strings& strings)
 {
     return {
-        {legacyStrings().say("minutes", Strings::Count{1}), 60},
-        {legacyStrings().say("minutes", Strings::Count{5}), 300},
-        {legacyStrings().say("minutes", Strings::Count{15}), 900},
-        {legacyStrings().say("settingsLockOnSleepOnly"), 0},
+        {strings.say("minutes", Strings::Count{1}), 60},
+        {strings.say("minutes", Strings::Count{5}), 300},
+        {strings.say("minutes", Strings::Count{15}), 900},
+        {strings.say("settingsLockOnSleepOnly"), 0},
     };
 }
 

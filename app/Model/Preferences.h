@@ -24,8 +24,8 @@ class KeyboardLayouts;
 
 // The user's settings: each a property with a signal, loaded from the
 // defaults store when the object is made and written back on every
-// assignment. The language is pushed into Strings' language, at start and on
-// each change; the interface scale is read from here by whoever owns a
+// assignment. The language is pushed into the application's texts, at start
+// and on each change; the interface scale is read from here by whoever owns a
 // window's root (which hands it down in its DesignContext), and the
 // clipboard service follows the auto-clear pair, through the signals.
 //
@@ -45,10 +45,11 @@ public:
 
     // Registers the defaults, brings stored settings of earlier versions up
     // to date and loads every setting. `layouts` (which must outlive the
-    // object) name the keys of the shortcuts; `preferredLanguages` are the
-    // desktop's language tags, which the language `system` follows.
-    Preferences(DefaultsStore& defaults, const KeyboardLayouts& layouts, QStringList preferredLanguages,
-                QObject* parent = nullptr);
+    // object) name the keys of the shortcuts; `strings` (which must too) are
+    // the texts whose language the settings set; `preferredLanguages` are
+    // the desktop's language tags, which the language `system` follows.
+    Preferences(DefaultsStore& defaults, const KeyboardLayouts& layouts, Strings& strings,
+                QStringList preferredLanguages, QObject* parent = nullptr);
 
     // The store the settings live in. A few services keep keys of their own
     // there beside the settings ("appLock.leftLocked").
@@ -162,8 +163,8 @@ public:
     QString shortcutHint() const;
 
     // Built on each call, so the labels are in the language in force.
-    static std::vector<Choice> uiScaleChoices();
-    static std::vector<Choice> autoLockChoices();
+    static std::vector<Choice> uiScaleChoices(const Strings& strings);
+    static std::vector<Choice> autoLockChoices(const Strings& strings);
 
     // The key under which the recent-folder access of `source` is kept.
     static QString bookmarkKey(RecentFileSource source);
@@ -200,6 +201,7 @@ private:
 
     DefaultsStore& m_defaults;
     const KeyboardLayouts& m_layouts;
+    Strings& m_strings;
     QStringList m_preferredLanguages;
 
     std::uint32_t m_hotKeyCode = 0;

@@ -8,6 +8,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // Why a restore that got as far as replacing the drawer did not end with
 // the new drawer open.
 struct RestoreError final : ErrorInfo {
@@ -23,19 +25,18 @@ struct RestoreError final : ErrorInfo {
     // What kept the new drawer from opening.
     std::optional<Error> underlying;
 
-    static RestoreError committedButNotOpened(std::optional<std::filesystem::path> replaced, Error underlying)
-    {
-        RestoreError e(Code::committedButNotOpened);
-        e.replaced = std::move(replaced);
-        e.underlying = std::move(underlying);
-        return e;
-    }
-    static RestoreError rolledBack() { return RestoreError(Code::rolledBack); }
+    // The sentence is written in the language of `strings` when the error
+    // is made.
+    static RestoreError committedButNotOpened(const Strings& strings, std::optional<std::filesystem::path> replaced,
+                                              Error underlying);
+    static RestoreError rolledBack(const Strings& strings);
 
     std::string description() const override;
 
 private:
-    explicit RestoreError(Code c) : code(c) {}
+    RestoreError(Code c, std::string sentence) : code(c), m_sentence(std::move(sentence)) {}
+
+    std::string m_sentence;
 };
 
 } // namespace pelk

@@ -89,9 +89,9 @@ std::optional<QString> Store::admit(IntakeFile& file, const Uuid& cardID)
 {
     const std::int64_t size = file.pending.byteSize;
     if (size < 0)
-        return legacyStrings().attachmentError(ChunkedBlobError::invalid());
+        return m_strings.attachmentError(ChunkedBlobError::invalid());
     if (size > AttachmentLimits::singleBytes)
-        return legacyStrings().say("attachmentTooLarge");
+        return m_strings.say("attachmentTooLarge");
     // Files still copying count with their reservations, those of this very
     // call included, so intakes running side by side never overfill the
     // drawer.
@@ -99,14 +99,14 @@ std::optional<QString> Store::admit(IntakeFile& file, const Uuid& cardID)
     for (const auto& [id, bytes] : m_reservations)
         reserved += bytes;
     if (m_attachmentBytes + reserved > AttachmentLimits::totalBytes - size)
-        return legacyStrings().say("attachmentStorageFull");
+        return m_strings.say("attachmentStorageFull");
     if (!card(cardID) || !m_attachments)
-        return legacyStrings().attachmentError(AttachmentStoreError::closed());
+        return m_strings.attachmentError(AttachmentStoreError::closed());
     if (Status valid = AttachmentFileName::validate(file.pending.fileName); !valid)
-        return legacyStrings().attachmentError(valid.error());
+        return m_strings.attachmentError(valid.error());
     auto work = m_attachments->beginWork(AttachmentWork::Kind::intake);
     if (!work)
-        return legacyStrings().attachmentError(work.error());
+        return m_strings.attachmentError(work.error());
 
     file.id = Uuid::random();
     file.attachments = m_attachments;
@@ -139,7 +139,7 @@ void Store::settle(IntakeCall& call, IntakeFile& file)
             ++call.result.cancelled;
             call.result.cancelledFiles.push_back(name);
         } else if (!*file.prepared) {
-            call.result.failures.push_back(legacyStrings().attachmentError(file.prepared->error()));
+            call.result.failures.push_back(m_strings.attachmentError(file.prepared->error()));
         } else {
             keep(call, file);
         }
@@ -157,14 +157,14 @@ void Store::keep(IntakeCall& call, const IntakeFile& file)
 {
     auto kept = file.attachments->publish(**file.prepared);
     if (!kept) {
-        call.result.failures.push_back(legacyStrings().attachmentError(kept.error()));
+        call.result.failures.push_back(m_strings.attachmentError(kept.error()));
         return;
     }
     const Status added = m_repository ? m_repository->append(*kept, call.cardID) : Status(StoreError::locked());
     if (!added) {
         // No row will ever name the blob.
         file.attachments->forget(kept->attachment.id);
-        call.result.failures.push_back(legacyStrings().attachmentError(added.error()));
+        call.result.failures.push_back(m_strings.attachmentError(added.error()));
         return;
     }
     const std::size_t index = *StoreLists::indexOf(m_liveCards, call.cardID);

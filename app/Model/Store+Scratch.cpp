@@ -47,7 +47,7 @@ SharedCard Store::ensureScratch()
     // The title is stored in the language in force now; it is not
     // translated again later.
     const StashCard card{
-        .id = StashCard::scratchID(), .title = legacyStrings().say("scratchTitle").toStdString(), .createdAt = now()};
+        .id = StashCard::scratchID(), .title = m_strings.say("scratchTitle").toStdString(), .createdAt = now()};
     if (!save(card))
         return nullptr;
     return scratch();

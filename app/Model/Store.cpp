@@ -8,27 +8,28 @@
 
 namespace pelk {
 
-Store::Store(const Clock& clock, QObject* parent)
-    : Store(clock, nullptr, nullptr, ThumbnailCache::none(), parent)
+Store::Store(const Clock& clock, const Strings& strings, QObject* parent)
+    : Store(clock, strings, nullptr, nullptr, ThumbnailCache::none(), parent)
 {
 }
 
-Store::Store(const Clock& clock, AttachmentActivityRegistry* activities, ThumbnailCache::Factory thumbnails,
-             QObject* parent)
-    : Store(clock, nullptr, activities, std::move(thumbnails), parent)
-{
-}
-
-Store::Store(const Clock& clock, MainQueue& mainQueue, AttachmentActivityRegistry* activities,
+Store::Store(const Clock& clock, const Strings& strings, AttachmentActivityRegistry* activities,
              ThumbnailCache::Factory thumbnails, QObject* parent)
-    : Store(clock, &mainQueue, activities, std::move(thumbnails), parent)
+    : Store(clock, strings, nullptr, activities, std::move(thumbnails), parent)
 {
 }
 
-Store::Store(const Clock& clock, MainQueue* mainQueue, AttachmentActivityRegistry* activities,
+Store::Store(const Clock& clock, const Strings& strings, MainQueue& mainQueue, AttachmentActivityRegistry* activities,
+             ThumbnailCache::Factory thumbnails, QObject* parent)
+    : Store(clock, strings, &mainQueue, activities, std::move(thumbnails), parent)
+{
+}
+
+Store::Store(const Clock& clock, const Strings& strings, MainQueue* mainQueue, AttachmentActivityRegistry* activities,
              ThumbnailCache::Factory thumbnails, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_strings(strings)
     , m_ownMainQueue(mainQueue ? nullptr : std::make_unique<QtMainQueue>(this))
     , m_mainQueue(mainQueue ? mainQueue : m_ownMainQueue.get())
     , m_ownActivities(activities ? nullptr : AttachmentActivityRegistry::none())

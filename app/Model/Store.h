@@ -41,6 +41,7 @@ namespace pelk {
 
 class AttachmentStore;
 class CardRepository;
+class Strings;
 
 // The open drawer's cards as the application sees them: every live card
 // (the scratch card included), the trash, the field values a sync replaced
@@ -107,15 +108,16 @@ public:
     };
 
     // Without attachment activities or thumbnails (each a no-op); intakes
-    // settle through Qt's event loop.
-    explicit Store(const Clock& clock, QObject* parent = nullptr);
+    // settle through Qt's event loop. `strings`, which write the refusals
+    // and the scratch card's title, outlive the store.
+    Store(const Clock& clock, const Strings& strings, QObject* parent = nullptr);
     // `activities` outlives the store (none: a registry that tracks
     // nothing); `thumbnails` makes the cache of each loaded drawer.
-    Store(const Clock& clock, AttachmentActivityRegistry* activities, ThumbnailCache::Factory thumbnails,
-          QObject* parent = nullptr);
+    Store(const Clock& clock, const Strings& strings, AttachmentActivityRegistry* activities,
+          ThumbnailCache::Factory thumbnails, QObject* parent = nullptr);
     // Intakes settle through `mainQueue`, which outlives the store and the
     // jobs on the activities' intake queue.
-    Store(const Clock& clock, MainQueue& mainQueue, AttachmentActivityRegistry* activities,
+    Store(const Clock& clock, const Strings& strings, MainQueue& mainQueue, AttachmentActivityRegistry* activities,
           ThumbnailCache::Factory thumbnails, QObject* parent = nullptr);
     ~Store() override;
     Store(const Store&) = delete;
@@ -309,7 +311,7 @@ private:
     struct IntakeCall;
     struct IntakeFile;
 
-    Store(const Clock& clock, MainQueue* mainQueue, AttachmentActivityRegistry* activities,
+    Store(const Clock& clock, const Strings& strings, MainQueue* mainQueue, AttachmentActivityRegistry* activities,
           ThumbnailCache::Factory thumbnails, QObject* parent);
 
     // Intake: the refusal of a file, or its admission with its work.
@@ -363,6 +365,7 @@ private:
     }
 
     const Clock& m_clock;
+    const Strings& m_strings;
     // Declared before the activities: a default registry's intake thread
     // ends first, and jobs still on it post to a queue that still exists.
     std::unique_ptr<MainQueue> m_ownMainQueue;

@@ -29,7 +29,7 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
 
     std::unique_ptr<DelayedProgress> progress;
     if (m_makeProgress)
-        progress = m_makeProgress(legacyStrings().say("restoreCommitTitle"), legacyStrings().say("restoreCommitDetail"));
+        progress = m_makeProgress(m_strings.say("restoreCommitTitle"), m_strings.say("restoreCommitDetail"));
     if (progress)
         progress->showAfter(commitProgressDelay);
     // Never left on screen, whichever way the commit ends.
@@ -64,7 +64,7 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
         if (isRestoreInterrupted(failure))
             return failure;
         if (!resolution || resolution->completed)
-            return RestoreError::committedButNotOpened(committed->replaced, std::move(failure));
+            return RestoreError::committedButNotOpened(m_strings, committed->replaced, std::move(failure));
         // The opening rolled the restore back.
         return failure;
     }
@@ -80,7 +80,8 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
         if (resolution && resolution->completed) {
             if (m_onRestored)
                 m_onRestored();
-            return RestoreError::committedButNotOpened(resolution->report.replaced, std::move(opened).error());
+            return RestoreError::committedButNotOpened(m_strings, resolution->report.replaced,
+                                                       std::move(opened).error());
         }
         return intentExisted ? std::move(opened).error() : committed.error();
     }
@@ -93,7 +94,7 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
         report.cleanupPending = resolution->cleanupPending;
         return report;
     }
-    return RestoreError::rolledBack();
+    return RestoreError::rolledBack(m_strings);
 }
 
 } // namespace pelk

@@ -80,7 +80,7 @@ void VaultSession::cancelPowerOffStash()
 
 void VaultSession::endRestoreRun()
 {
-    stashMessage(legacyStrings().say("draftReadUnavailable"));
+    stashMessage(m_strings.say("draftReadUnavailable"));
     m_restoringDrafts = false;
 }
 
@@ -106,7 +106,7 @@ void VaultSession::restoreStashedWork()
             // A sealed box that does not open is set aside; any other read
             // failure leaves the file for a later run.
             if (!item.error().find<CryptoError>()) {
-                stashMessage(legacyStrings().say("draftReadUnavailable"));
+                stashMessage(m_strings.say("draftReadUnavailable"));
                 continue;
             }
             handled = std::move(item).error();
@@ -125,7 +125,7 @@ void VaultSession::restoreStashedWork()
             endRestoreRun();
             return;
         }
-        stashMessage(legacyStrings().say("draftUnreadable"));
+        stashMessage(m_strings.say("draftUnreadable"));
     }
     m_restoringDrafts = false;
 }

@@ -16,11 +16,13 @@
 
 namespace pelk {
 
-VaultSession::VaultSession(Drawer drawer, const Clock& clock, Store& store, PlaintextClipboard& clipboard,
-                           SessionEvents& events, AttachmentActivityRegistry* activities, QObject* parent)
+VaultSession::VaultSession(Drawer drawer, const Clock& clock, const Strings& strings, Store& store,
+                           PlaintextClipboard& clipboard, SessionEvents& events, AttachmentActivityRegistry* activities,
+                           QObject* parent)
     : QObject(parent)
     , m_drawer(std::move(drawer))
     , m_clock(clock)
+    , m_strings(strings)
     , m_store(store)
     , m_clipboard(clipboard)
     , m_events(&events)
@@ -97,12 +99,12 @@ Status VaultSession::unlock(bool reportRollback)
 
     if (const auto& resolution = m_lastRestoreResolution) {
         if (resolution->completed && resolution->cleanupPending)
-            stashMessage(legacyStrings().say("restoreCleanupPending"));
+            stashMessage(m_strings.say("restoreCleanupPending"));
         else if (!resolution->completed && reportRollback)
-            stashMessage(legacyStrings().say("restoreRolledBack"));
+            stashMessage(m_strings.say("restoreRolledBack"));
     }
     if (m_stashFailed) {
-        stashMessage(legacyStrings().say("draftStashFailed"));
+        stashMessage(m_strings.say("draftStashFailed"));
         m_stashFailed = false;
     }
     if (auto cleanup = opened->cleanupTask([flag = m_cancellation] { return flag->isCancelled(); }))

@@ -48,6 +48,7 @@ class VaultAttachmentStore;
 class PlaintextClipboard;
 class SensitiveAlert;
 class SessionEvents;
+class Strings;
 class Store;
 
 // The one owner of the open drawer: opens it at `unlock` (the vault, its
@@ -78,9 +79,9 @@ public:
     };
 
     // Locked at first; watches `events` at once. The store, the clipboard,
-    // the clock, the events and the activities (none: nothing to purge)
-    // outlive the session.
-    VaultSession(Drawer drawer, const Clock& clock, Store& store, PlaintextClipboard& clipboard,
+    // the clock, the texts, the events and the activities (none: nothing to
+    // purge) outlive the session.
+    VaultSession(Drawer drawer, const Clock& clock, const Strings& strings, Store& store, PlaintextClipboard& clipboard,
                  SessionEvents& events, AttachmentActivityRegistry* activities, QObject* parent = nullptr);
     // Stops watching, locks for termination and waits for the teardown.
     ~VaultSession() override;
@@ -264,6 +265,7 @@ private:
 
     Drawer m_drawer;
     const Clock& m_clock;
+    const Strings& m_strings;
     Store& m_store;
     PlaintextClipboard& m_clipboard;
     QPointer<SessionEvents> m_events;

@@ -75,7 +75,7 @@ PopOutController::PopOutController(Store& store, AppLock& lock, const LockSessio
     m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     applyTextMetrics();
-    m_root = new PopOutRootView(*m_panel, *m_model, *m_editor, [self](const ShortcutChord& chord) {
+    m_root = new PopOutRootView(*m_panel, *m_model, *m_editor, m_env.strings, [self](const ShortcutChord& chord) {
         if (self)
             self->perform(chord);
     });
@@ -137,7 +137,7 @@ void PopOutController::applyTextMetrics()
 
 void PopOutController::applyMinimum()
 {
-    m_panel->applyMinimum(280, ScratchpadController::footerWidth(legacyStrings().say("popOutFooter"), m_model->scale()),
+    m_panel->applyMinimum(280, ScratchpadController::footerWidth(m_env.strings.say("popOutFooter"), m_model->scale()),
                           m_model->scale());
 }
 
@@ -179,7 +179,8 @@ std::optional<PopOutController::Refusal> PopOutController::show(const Uuid& card
 
 void PopOutController::present(const StashCard& card, const StashField& field, bool keepingScroll)
 {
-    const QString cardName = card.isScratch() ? legacyStrings().say("sectionScratch") : QString::fromStdString(card.title);
+    const QString cardName =
+        card.isScratch() ? m_env.strings.say("sectionScratch") : QString::fromStdString(card.title);
     const QString label = QString::fromStdString(field.name).trimmed();
     QString title = cardName;
     QString fieldName;
@@ -291,14 +292,14 @@ void PopOutController::copyAll()
         return;
     if (m_env.clipboard)
         m_env.clipboard->copy(text, false);
-    flash(legacyStrings().say("copied"), 1.4);
+    flash(m_env.strings.say("copied"), 1.4);
 }
 
 void PopOutController::togglePinned()
 {
     m_pinned = !m_pinned;
     m_panel->setFloating(m_pinned);
-    flash(legacyStrings().say(m_pinned ? "scratchpadPinned" : "scratchpadUnpinned"), 1.4);
+    flash(m_env.strings.say(m_pinned ? "scratchpadPinned" : "scratchpadUnpinned"), 1.4);
 }
 
 void PopOutController::flash(const QString& message, double seconds) { m_footer->flash(message, seconds); }

@@ -29,6 +29,7 @@ class PopOutRootView;
 class Preferences;
 class ScratchpadPanel;
 class Store;
+class Strings;
 class WindowFocus;
 struct StashCard;
 struct StashField;
@@ -46,6 +47,7 @@ public:
 
     struct Environment {
         MainQueue& queue;
+        const Strings& strings;
         ClipboardService* clipboard = nullptr;
         const KeyboardLayouts* layouts = nullptr;
         WindowFocus* focus = nullptr;

@@ -79,10 +79,11 @@ private:
 };
 
 PopOutRootView::PopOutRootView(ScratchpadPanel& panel, PopOutModel& model, FloatingEditor& editor,
-                               PerformShortcut perform)
+                               const Strings& strings, PerformShortcut perform)
     : QWidget(&panel)
     , m_model(model)
     , m_editor(editor)
+    , m_strings(strings)
     , m_band(new FloatingBand(panel, this))
     , m_fieldLine(new FieldNameLine(this))
     , m_divider(new PopOutDivider(this))
@@ -98,7 +99,7 @@ PopOutRootView::PopOutRootView(ScratchpadPanel& panel, PopOutModel& model, Float
     column->addWidget(m_valueGap);
     editor.setParent(this);
     column->addWidget(&editor, 1);
-    column->addWidget(new FindBar(editor, model.scale(), this));
+    column->addWidget(new FindBar(editor, strings, model.scale(), this));
     column->addWidget(m_footer);
     m_footer->setPerformShortcut(std::move(perform));
     connect(&model, &PopOutModel::changed, this, &PopOutRootView::refresh);
@@ -128,7 +129,7 @@ void PopOutRootView::refresh()
     m_divider->setInset(named ? 16 * s : 0);
     m_valueGap->setFixedHeight(int(std::round(8 * s)));
     paintEditor(m_editor, DesignContext::paletteFor(this));
-    m_footer->setContent(legacyStrings().say("popOutFooter"), QStringLiteral("esc"), m_model.message());
+    m_footer->setContent(m_strings.say("popOutFooter"), QStringLiteral("esc"), m_model.message());
     update();
 }
 

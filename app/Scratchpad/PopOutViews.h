@@ -11,6 +11,7 @@ class FloatingEditor;
 class FooterView;
 class PopOutModel;
 class ScratchpadPanel;
+class Strings;
 
 // The pop-out's content: the card's name as the title band, the field's
 // name when it has one, a divider, the value, and the footer.
@@ -20,7 +21,9 @@ public:
     // The band keeps this much clear on either side of the card's name.
     static constexpr double bandSidePadding = 78;
 
-    PopOutRootView(ScratchpadPanel& panel, PopOutModel& model, FloatingEditor& editor, PerformShortcut perform);
+    // `strings` outlive the view.
+    PopOutRootView(ScratchpadPanel& panel, PopOutModel& model, FloatingEditor& editor, const Strings& strings,
+                   PerformShortcut perform);
 
     FloatingBand& band() const { return *m_band; }
     FooterView& footer() const { return *m_footer; }
@@ -36,6 +39,7 @@ protected:
 private:
     PopOutModel& m_model;
     FloatingEditor& m_editor;
+    const Strings& m_strings;
     FloatingBand* m_band;
     class FieldNameLine* m_fieldLine;
     class PopOutDivider* m_divider;

@@ -102,7 +102,7 @@ ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& pre
         m_env.queue.post([self] {
             if (!self)
                 return;
-            self->m_panel->setWindowTitle(legacyStrings().say("scratchpadTitle"));
+            self->m_panel->setWindowTitle(self->m_env.strings.say("scratchpadTitle"));
             self->applyMinimum();
             self->m_model->announce();
         });
@@ -139,7 +139,7 @@ void ScratchpadController::log(std::string_view line) const
 void ScratchpadController::buildWindow()
 {
     const double s = m_model->scale();
-    m_panel->setWindowTitle(legacyStrings().say("scratchpadTitle"));
+    m_panel->setWindowTitle(m_env.strings.say("scratchpadTitle"));
     QPointer<ScratchpadController> self = this;
     m_panel->setKeyEquivalentHandler([self](const KeyPress& press) { return self && self->handleKeyEquivalent(press); });
     m_panel->setEscapeHandler([self] { return self && self->escape(); });
@@ -160,7 +160,7 @@ void ScratchpadController::buildWindow()
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &ScratchpadController::selectionChanged);
     connect(m_editor, &QPlainTextEdit::selectionChanged, this, &ScratchpadController::selectionChanged);
 
-    m_root = new ScratchpadRootView(*m_panel, *m_model, *m_editor, [self](const ShortcutChord& chord) {
+    m_root = new ScratchpadRootView(*m_panel, *m_model, *m_editor, m_env.strings, [self](const ShortcutChord& chord) {
         if (self)
             self->perform(chord);
     });
@@ -169,7 +169,7 @@ void ScratchpadController::buildWindow()
     layout->addWidget(m_root);
 
     applyMinimum();
-    m_panel->resize(int(std::round(std::max(420 * s, double(footerWidth(legacyStrings().say("scratchpadFooter"), s))))),
+    m_panel->resize(int(std::round(std::max(420 * s, double(footerWidth(m_env.strings.say("scratchpadFooter"), s))))),
                     int(std::round(360 * s)));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         m_panel->move(screen->availableGeometry().center() - m_panel->rect().center());
@@ -191,7 +191,8 @@ void ScratchpadController::applyTextMetrics()
 
 void ScratchpadController::applyMinimum()
 {
-    m_panel->applyMinimum(320, footerWidth(legacyStrings().say("scratchpadFooterShort"), m_model->scale()), m_model->scale());
+    m_panel->applyMinimum(320, footerWidth(m_env.strings.say("scratchpadFooterShort"), m_model->scale()),
+                          m_model->scale());
 }
 
 void ScratchpadController::applyScale()
@@ -220,7 +221,8 @@ void ScratchpadController::load()
         setPage({});
         m_model->setWritable(true);
         m_editor->setReadOnly(false);
-        m_noticeOnShow = legacyStrings().say("scratchpadSetAside", QString::fromStdString(aside->path.filename().string()));
+        m_noticeOnShow =
+            m_env.strings.say("scratchpadSetAside", QString::fromStdString(aside->path.filename().string()));
     } else {
         const auto& unavailable = std::get<ScratchpadFile::Unavailable>(loaded);
         log("scratchpad unavailable: " + unavailable.error.description());
@@ -302,7 +304,7 @@ bool ScratchpadController::accept(const Status& saved)
     if (saved)
         return true;
     log("scratchpad not saved: " + saved.error().description());
-    flash(legacyStrings().say("scratchpadCouldNotSave"), 4);
+    flash(m_env.strings.say("scratchpadCouldNotSave"), 4);
     // The next edit, hide or quit tries again.
     if (m_model->writable())
         m_dirty = true;
@@ -394,12 +396,12 @@ void ScratchpadController::copyTarget()
 {
     const Target taken = target();
     if (isBlank(taken.text)) {
-        flash(legacyStrings().say("scratchpadNothing"), 1.6);
+        flash(m_env.strings.say("scratchpadNothing"), 1.6);
         return;
     }
     if (m_env.clipboard)
         m_env.clipboard->copy(taken.text, false);
-    flash(legacyStrings().say("copied"), 1.6);
+    flash(m_env.strings.say("copied"), 1.6);
 }
 
 void ScratchpadController::clear()
@@ -413,11 +415,11 @@ void ScratchpadController::clear()
         QTextCursor cursor(m_editor->document());
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
-        flash(legacyStrings().say("scratchpadCleared"), 1.6);
+        flash(m_env.strings.say("scratchpadCleared"), 1.6);
         return;
     }
     m_clearArmedUntil = now + MainQueue::Seconds(clearWindow);
-    flash(legacyStrings().say("scratchpadClearArmed"), clearWindow);
+    flash(m_env.strings.say("scratchpadClearArmed"), clearWindow);
 }
 
 void ScratchpadController::togglePinned()
@@ -425,7 +427,7 @@ void ScratchpadController::togglePinned()
     const bool pinned = !m_preferences.scratchpadPinned();
     m_preferences.setScratchpadPinned(pinned);
     m_panel->setFloating(pinned);
-    flash(legacyStrings().say(pinned ? "scratchpadPinned" : "scratchpadUnpinned"), 1.6);
+    flash(m_env.strings.say(pinned ? "scratchpadPinned" : "scratchpadUnpinned"), 1.6);
 }
 
 void ScratchpadController::flash(const QString& message, double seconds) { m_footer->flash(message, seconds); }
@@ -573,7 +575,7 @@ void ScratchpadController::handOver(bool toScratch)
 {
     const Target taken = target();
     if (isBlank(taken.text)) {
-        flash(legacyStrings().say("scratchpadNothing"), 1.6);
+        flash(m_env.strings.say("scratchpadNothing"), 1.6);
         return;
     }
     cancelRegain();
@@ -596,10 +598,10 @@ void ScratchpadController::handOver(bool toScratch)
                 return;
             if (stored) {
                 self->landed({id});
-                self->flash(legacyStrings().say("scratchpadPutInScratch"), 1.6);
+                self->flash(self->m_env.strings.say("scratchpadPutInScratch"), 1.6);
             } else {
                 self->m_ledger.forget(id);
-                self->flash(legacyStrings().say("couldNotPutInScratch"), 1.6);
+                self->flash(self->m_env.strings.say("couldNotPutInScratch"), 1.6);
             }
         });
     } else if (m_keepInCard) {

@@ -36,6 +36,7 @@ class Preferences;
 class ScratchpadModel;
 class ScratchpadPanel;
 class ScratchpadRootView;
+class Strings;
 class WindowFocus;
 enum class KeymapSection;
 
@@ -50,6 +51,7 @@ class ScratchpadController final : public QObject {
 public:
     struct Environment {
         MainQueue& queue;
+        const Strings& strings;
         // None: no hot key (its problem is `failed`).
         HotKeyRegistry* hotKeys = nullptr;
         ClipboardService* clipboard = nullptr;

@@ -49,15 +49,15 @@ QString fittingStep(const QStringList& steps, const QString& trailing, double wi
 
 double bandHeight(double scale) { return std::max(28 * scale, 28.0); }
 
-Note emptyNote(bool writable, const Palette& palette, double scale)
+Note emptyNote(const Strings& strings, bool writable, const Palette& palette, double scale)
 {
     Note note;
     if (writable) {
-        note.text = legacyStrings().say("scratchpadNote");
+        note.text = strings.say("scratchpadNote");
         note.fontSize = 12 * scale;
         note.colour = palette.pageNote;
     } else {
-        note.text = legacyStrings().say("scratchpadUnavailable");
+        note.text = strings.say("scratchpadUnavailable");
         note.fontSize = 14 * scale;
         note.colour = palette.warning;
     }

@@ -7,6 +7,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // What the floating windows compute for their views, apart from the
 // widgets, so tests reach it without a display.
 namespace ScratchpadLayout {
@@ -35,7 +37,7 @@ struct Note {
     double top = 0;
     double trailing = 0;
 };
-Note emptyNote(bool writable, const Palette& palette, double scale);
+Note emptyNote(const Strings& strings, bool writable, const Palette& palette, double scale);
 
 } // namespace ScratchpadLayout
 

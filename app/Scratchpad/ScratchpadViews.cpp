@@ -163,7 +163,7 @@ void FloatingEditor::setInsets(double horizontal, double vertical)
     setViewportMargins(h, v, h, v);
 }
 
-FindBar::FindBar(QPlainTextEdit& editor, double scale, QWidget* parent)
+FindBar::FindBar(QPlainTextEdit& editor, const Strings& strings, double scale, QWidget* parent)
     : QWidget(parent)
     , m_editor(editor)
     , m_field(new QLineEdit(this))
@@ -173,7 +173,7 @@ FindBar::FindBar(QPlainTextEdit& editor, double scale, QWidget* parent)
     row->setContentsMargins(margin * 2, margin, margin * 2, margin);
     row->addWidget(m_field);
     m_field->setFrame(false);
-    m_field->setPlaceholderText(legacyStrings().say("findPlaceholder"));
+    m_field->setPlaceholderText(strings.say("findPlaceholder"));
     m_field->installEventFilter(this);
     editor.installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, [this] { search(false); });
@@ -269,10 +269,11 @@ void paintEditor(QPlainTextEdit& editor, const Palette& palette)
 }
 
 ScratchpadRootView::ScratchpadRootView(ScratchpadPanel& panel, ScratchpadModel& model, QPlainTextEdit& editor,
-                                       PerformShortcut perform)
+                                       const Strings& strings, PerformShortcut perform)
     : QWidget(&panel)
     , m_model(model)
     , m_editor(editor)
+    , m_strings(strings)
     , m_band(new FloatingBand(panel, this))
     , m_note(nullptr)
     , m_footer(new FooterView(legacyStrings(), this))
@@ -283,7 +284,7 @@ ScratchpadRootView::ScratchpadRootView(ScratchpadPanel& panel, ScratchpadModel& 
     column->addWidget(m_band);
     editor.setParent(this);
     column->addWidget(&editor, 1);
-    column->addWidget(new FindBar(editor, model.scale(), this));
+    column->addWidget(new FindBar(editor, strings, model.scale(), this));
     column->addWidget(m_footer);
     m_note = new NoteView(this);
     m_footer->setPerformShortcut(std::move(perform));
@@ -304,7 +305,7 @@ void ScratchpadRootView::refresh()
     const Palette& palette = DesignContext::paletteFor(this);
     FloatingBand::Look look;
     look.scale = scale;
-    look.text = legacyStrings().say("scratchpadTitle");
+    look.text = m_strings.say("scratchpadTitle");
     look.font = Design::font(11 * scale, QFont::DemiBold, Design::FontDesign::monospaced);
     look.tracking = 11 * scale * 0.14;
     look.colour = &Palette::onBar;
@@ -315,7 +316,7 @@ void ScratchpadRootView::refresh()
     look.height = ScratchpadLayout::bandHeight(scale);
     m_band->setLook(look);
     paintEditor(m_editor, palette);
-    m_note->setNote(ScratchpadLayout::emptyNote(m_model.writable(), palette, scale));
+    m_note->setNote(ScratchpadLayout::emptyNote(m_strings, m_model.writable(), palette, scale));
     m_note->setVisible(m_model.isEmpty());
     placeNote();
     chooseFooter();
@@ -338,11 +339,11 @@ void ScratchpadRootView::chooseFooter()
 {
     const QString esc = QStringLiteral("esc");
     if (const auto& message = m_model.message()) {
-        m_footer->setContent(legacyStrings().say("scratchpadFooterShort"), esc, *message);
+        m_footer->setContent(m_strings.say("scratchpadFooterShort"), esc, *message);
         return;
     }
     const QStringList steps =
-        ScratchpadLayout::footerSteps(legacyStrings().say("scratchpadFooter"), legacyStrings().say("scratchpadFooterShort"));
+        ScratchpadLayout::footerSteps(m_strings.say("scratchpadFooter"), m_strings.say("scratchpadFooterShort"));
     m_footer->setContent(ScratchpadLayout::fittingStep(steps, esc, width(), m_model.scale()), esc);
 }
 

@@ -17,6 +17,7 @@ namespace pelk {
 class FooterView;
 class ScratchpadModel;
 class ScratchpadPanel;
+class Strings;
 
 // The title band of a floating window: it moves the window when dragged,
 // and carries a close control on its left.
@@ -74,7 +75,7 @@ public:
 class FindBar final : public QWidget {
     Q_OBJECT
 public:
-    FindBar(QPlainTextEdit& editor, double scale, QWidget* parent);
+    FindBar(QPlainTextEdit& editor, const Strings& strings, double scale, QWidget* parent);
     void open();
     void close();
     QLineEdit& field() const { return *m_field; }
@@ -102,7 +103,8 @@ void paintEditor(QPlainTextEdit& editor, const Palette& palette);
 class ScratchpadRootView final : public QWidget {
     Q_OBJECT
 public:
-    ScratchpadRootView(ScratchpadPanel& panel, ScratchpadModel& model, QPlainTextEdit& editor,
+    // `strings` outlive the view.
+    ScratchpadRootView(ScratchpadPanel& panel, ScratchpadModel& model, QPlainTextEdit& editor, const Strings& strings,
                        PerformShortcut perform);
 
     FloatingBand& band() const { return *m_band; }
@@ -124,6 +126,7 @@ private:
 
     ScratchpadModel& m_model;
     QPlainTextEdit& m_editor;
+    const Strings& m_strings;
     FloatingBand* m_band;
     class NoteView* m_note;
     FooterView* m_footer;

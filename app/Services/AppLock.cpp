@@ -19,11 +19,12 @@ AppLock::Recovery describedOnly(const Error& error)
 
 } // namespace
 
-AppLock::AppLock(LockSession& session, Preferences& preferences, Authenticator& authenticator, MainQueue& mainQueue,
-                 RecoveryRules recovery, QObject* parent)
+AppLock::AppLock(LockSession& session, Preferences& preferences, const Strings& strings, Authenticator& authenticator,
+                 MainQueue& mainQueue, RecoveryRules recovery, QObject* parent)
     : QObject(parent)
     , m_session(session)
     , m_preferences(preferences)
+    , m_strings(strings)
     , m_authenticator(authenticator)
     , m_mainQueue(mainQueue)
     , m_recovery(recovery ? std::move(recovery) : RecoveryRules(describedOnly))
@@ -126,7 +127,7 @@ void AppLock::unlock(std::function<void()> whenRefused, std::function<void(bool)
     const std::uint64_t started = m_generation;
     QPointer<AppLock> self(this);
     m_authenticator.authenticate(
-        legacyStrings().say("lockReasonUnlock"),
+        m_strings.say("lockReasonUnlock"),
         [self, started, whenRefused = std::move(whenRefused), finish = std::move(finish)](Status outcome) {
             if (!self)
                 return;
@@ -182,7 +183,7 @@ void AppLock::setEnabled(bool on, std::function<void(bool)> completion)
     }
     const std::uint64_t started = m_generation;
     QPointer<AppLock> self(this);
-    m_authenticator.authenticate(legacyStrings().say("lockReasonDisable"),
+    m_authenticator.authenticate(m_strings.say("lockReasonDisable"),
                                  [self, started, finish = std::move(finish)](Status outcome) {
                                      if (!self)
                                          return;

@@ -23,6 +23,7 @@ namespace pelk {
 
 class Error;
 class Preferences;
+class Strings;
 
 // Decides whether the drawer may be shown. `isLocked` mirrors the session's
 // open or closed state (and stays true while a restore is committed); the
@@ -56,8 +57,8 @@ public:
     // Every collaborator must outlive the lock. The session's walk-away
     // handler becomes the lock's. Without `recovery`, a drawer that will not
     // open shows the error's own description, not recoverable.
-    AppLock(LockSession& session, Preferences& preferences, Authenticator& authenticator, MainQueue& mainQueue,
-            RecoveryRules recovery = {}, QObject* parent = nullptr);
+    AppLock(LockSession& session, Preferences& preferences, const Strings& strings, Authenticator& authenticator,
+            MainQueue& mainQueue, RecoveryRules recovery = {}, QObject* parent = nullptr);
     ~AppLock() override;
 
     bool isLocked() const { return m_isLocked; }
@@ -121,6 +122,7 @@ private:
 
     LockSession& m_session;
     Preferences& m_preferences;
+    const Strings& m_strings;
     Authenticator& m_authenticator;
     MainQueue& m_mainQueue;
     RecoveryRules m_recovery;

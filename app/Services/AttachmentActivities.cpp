@@ -11,10 +11,12 @@
 
 namespace pelk {
 
-AttachmentActivities::AttachmentActivities(MainQueue& mainQueue, const Clock& clock, QObject* parent)
+AttachmentActivities::AttachmentActivities(MainQueue& mainQueue, const Clock& clock, const Strings& strings,
+                                           QObject* parent)
     : QObject(parent)
     , m_mainQueue(mainQueue)
     , m_clock(clock)
+    , m_strings(strings)
     , m_life(std::make_shared<AttachmentActivities*>(this))
     , m_weak(m_life)
 {
@@ -237,7 +239,7 @@ void AttachmentActivities::endIntake(const Uuid& intakeID)
 void AttachmentActivities::recordFailure(const Error& error, const Uuid& attachmentID)
 {
     const Uuid token = Uuid::random();
-    m_failures[attachmentID] = legacyStrings().attachmentError(error);
+    m_failures[attachmentID] = m_strings.attachmentError(error);
     m_failureTokens[attachmentID] = token;
     Q_EMIT failuresChanged();
     m_mainQueue.postAfter(MainQueue::Seconds(failureLifetime), [weak = m_weak, attachmentID, token] {

@@ -24,6 +24,7 @@
 namespace pelk {
 
 class AttachmentStore;
+class Strings;
 
 // The attachment jobs long enough to be shown: decrypted copies for the HUD,
 // file intakes and drag preparations, each with its progress, and the
@@ -44,7 +45,8 @@ public:
     // reach the main thread, in seconds.
     static constexpr double progressInterval = 0.05;
 
-    AttachmentActivities(MainQueue& mainQueue, const Clock& clock, QObject* parent = nullptr);
+    // `strings`, which write the failure texts, outlive the activities.
+    AttachmentActivities(MainQueue& mainQueue, const Clock& clock, const Strings& strings, QObject* parent = nullptr);
     // Waits for the jobs still on the queues; their late results are dropped.
     ~AttachmentActivities() override;
 
@@ -118,6 +120,7 @@ private:
 
     MainQueue& m_mainQueue;
     const Clock& m_clock;
+    const Strings& m_strings;
     // Alive as long as the object: blocks on the main queue check it first.
     std::shared_ptr<AttachmentActivities*> m_life;
     const std::weak_ptr<AttachmentActivities*> m_weak;

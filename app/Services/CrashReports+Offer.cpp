@@ -162,9 +162,9 @@ std::optional<QUrl> CrashReports::link(const QString& text, const QUrl& page)
     return url;
 }
 
-QUrl CrashReports::page()
+QUrl CrashReports::page(const Strings& strings)
 {
-    const QString path = QLatin1String(languageFacts(legacyStrings().language()).webPath) + QStringLiteral("/crash/");
+    const QString path = QLatin1String(languageFacts(strings.language()).webPath) + QStringLiteral("/crash/");
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(QString::fromUtf8(CrashCaptureBuild::crashPageHost));
@@ -207,7 +207,7 @@ void CrashReports::offer()
     m_asking = false;
     switch (answer) {
     case Answer::send: {
-        const std::optional<QUrl> url = link(body, page());
+        const std::optional<QUrl> url = link(body, page(m_strings));
         if (!(url && m_actions.open && m_actions.open(*url)) && m_actions.copy)
             m_actions.copy(body);
         break;

@@ -17,18 +17,18 @@
 
 namespace pelk {
 
-CrashReports::Answer CrashReports::panel(const QString& text)
+CrashReports::Answer CrashReports::panel(const Strings& strings, const QString& text)
 {
     QDialog dialog;
-    dialog.setWindowTitle(legacyStrings().say("crashTitle"));
+    dialog.setWindowTitle(strings.say("crashTitle"));
     auto* layout = new QVBoxLayout(&dialog);
 
-    auto* title = new QLabel(legacyStrings().say("crashTitle"), &dialog);
+    auto* title = new QLabel(strings.say("crashTitle"), &dialog);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);
-    auto* message = new QLabel(legacyStrings().say("crashMessage"), &dialog);
+    auto* message = new QLabel(strings.say("crashMessage"), &dialog);
     message->setWordWrap(true);
     layout->addWidget(message);
 
@@ -46,7 +46,7 @@ CrashReports::Answer CrashReports::panel(const QString& text)
     Answer answer = Answer::dismiss;
     auto* buttons = new QDialogButtonBox(&dialog);
     const auto addButton = [&](const char* key, Answer meaning) {
-        QPushButton* button = buttons->addButton(legacyStrings().say(key), QDialogButtonBox::ActionRole);
+        QPushButton* button = buttons->addButton(strings.say(key), QDialogButtonBox::ActionRole);
         QObject::connect(button, &QPushButton::clicked, &dialog, [&answer, &dialog, meaning] {
             answer = meaning;
             dialog.accept();
@@ -66,10 +66,10 @@ CrashReports::Answer CrashReports::panel(const QString& text)
     return answer;
 }
 
-CrashReports::Actions CrashReports::desktopActions(Pasteboard& pasteboard)
+CrashReports::Actions CrashReports::desktopActions(Pasteboard& pasteboard, const Strings& strings)
 {
     Actions actions;
-    actions.ask = &CrashReports::panel;
+    actions.ask = [&strings](const QString& text) { return panel(strings, text); };
     actions.open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     actions.copy = [&pasteboard](const QString& text) {
         auto contents = std::make_unique<QMimeData>();

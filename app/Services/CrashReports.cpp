@@ -140,8 +140,13 @@ const std::set<std::string>& CrashReports::frameKeys()
     return keys;
 }
 
-CrashReports::CrashReports(std::filesystem::path directory, MainQueue& queue, const Clock& clock, Actions actions)
-    : m_directory(std::move(directory)), m_queue(queue), m_clock(clock), m_actions(std::move(actions))
+CrashReports::CrashReports(std::filesystem::path directory, MainQueue& queue, const Clock& clock,
+                           const Strings& strings, Actions actions)
+    : m_directory(std::move(directory))
+    , m_queue(queue)
+    , m_clock(clock)
+    , m_strings(strings)
+    , m_actions(std::move(actions))
 {
 }
 

@@ -18,6 +18,7 @@ namespace pelk {
 
 class Clock;
 class Pasteboard;
+class Strings;
 
 // The crash reports of earlier runs: the records the crash capture left are
 // reduced to small technical reports (versions, signal, binary names and
@@ -39,9 +40,10 @@ public:
         std::function<void(const QString& text)> copy;
     };
 
-    // The desktop's own: the alert of `panel`, the default browser, and the
-    // clipboard written through `pasteboard`, which must outlive them.
-    static Actions desktopActions(Pasteboard& pasteboard);
+    // The desktop's own: the alert of `panel` in the language of `strings`,
+    // the default browser, and the clipboard written through `pasteboard`;
+    // both must outlive them.
+    static Actions desktopActions(Pasteboard& pasteboard, const Strings& strings);
 
     // The keys a stored report keeps.
     static const std::set<std::string>& metaDataKeys();
@@ -53,8 +55,9 @@ public:
     static constexpr MainQueue::Seconds offerDelay{3.0};
 
     // `directory` is the report folder (CrashCapture::folderName beside the
-    // drawer); `queue` and `clock` must outlive the object.
-    CrashReports(std::filesystem::path directory, MainQueue& queue, const Clock& clock, Actions actions);
+    // drawer); `queue`, `clock` and `strings` must outlive the object.
+    CrashReports(std::filesystem::path directory, MainQueue& queue, const Clock& clock, const Strings& strings,
+                 Actions actions);
     ~CrashReports();
     CrashReports(const CrashReports&) = delete;
     CrashReports& operator=(const CrashReports&) = delete;
@@ -85,10 +88,10 @@ public:
     static QStringList summary(int count);
     // The page with the text, compressed and encoded, as its fragment.
     static std::optional<QUrl> link(const QString& text, const QUrl& page);
-    // The crash page in the language in force.
-    static QUrl page();
+    // The crash page in the language of `strings`.
+    static QUrl page(const Strings& strings);
     // The default `ask`: a modal alert showing the text.
-    static Answer panel(const QString& text);
+    static Answer panel(const Strings& strings, const QString& text);
 
 private:
     void collectRecords();
@@ -96,6 +99,7 @@ private:
     std::filesystem::path m_directory;
     MainQueue& m_queue;
     const Clock& m_clock;
+    const Strings& m_strings;
     Actions m_actions;
     bool m_asking = false;
     MainQueue::Pending m_offerTimer;

@@ -65,7 +65,7 @@ std::optional<KeymapSection> fromRaw(const QString& raw)
 
 QString symbol(KeymapSection section) { return QString::fromLatin1(info(section).symbol); }
 
-QString title(KeymapSection section) { return legacyStrings().say(info(section).titleKey); }
+QString title(const Strings& strings, KeymapSection section) { return strings.say(info(section).titleKey); }
 
 int indexOf(KeymapSection section) { return static_cast<int>(section); }
 
@@ -439,7 +439,7 @@ std::vector<SearchTerm> searchTerms(const QString& query)
     return terms;
 }
 
-std::vector<KeymapGroup> search(const QString& query, const Display& display)
+std::vector<KeymapGroup> search(const Strings& strings, const QString& query, const Display& display)
 {
     const auto terms = searchTerms(query);
     std::vector<KeymapGroup> groups;
@@ -451,7 +451,7 @@ std::vector<KeymapGroup> search(const QString& query, const Display& display)
             keyTerms.push_back(split(term.text));
     const auto& names = keyNames();
     for (const auto& [section, sectionEntries] : table()) {
-        const QString sectionTitle = KeymapSections::title(section);
+        const QString sectionTitle = KeymapSections::title(strings, section);
         std::vector<KeymapEntry> matches;
         for (const auto& candidate : sectionEntries) {
             QStringList shown;
@@ -460,7 +460,7 @@ std::vector<KeymapGroup> search(const QString& query, const Display& display)
                 if (text && !text->isEmpty())
                     shown.push_back(fold(*text));
             }
-            QStringList haystackParts{legacyStrings().say(candidate.action.toLatin1().constData()), sectionTitle};
+            QStringList haystackParts{strings.say(candidate.action.toLatin1().constData()), sectionTitle};
             haystackParts += shown;
             for (const auto& text : shown)
                 for (QChar c : text)
@@ -498,16 +498,16 @@ std::vector<KeymapGroup> search(const QString& query, const Display& display)
     return groups;
 }
 
-Display displayRule(QString hudShortcut, QString scratchpadShortcut)
+Display displayRule(const Strings& strings, QString hudShortcut, QString scratchpadShortcut)
 {
-    return [hud = std::move(hudShortcut), scratchpad = std::move(scratchpadShortcut)](
+    return [&strings, hud = std::move(hudShortcut), scratchpad = std::move(scratchpadShortcut)](
                const QString& token) -> std::optional<QString> {
         if (token == QLatin1String("$hud"))
             return hud;
         if (token == QLatin1String("$scratchpad"))
             return scratchpad;
         if (token == QLatin1String("typing"))
-            return legacyStrings().say("keymapTyping");
+            return strings.say("keymapTyping");
         return token;
     };
 }

@@ -10,6 +10,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // The sixteen sections of the keyboard-shortcut reference, in the order the
 // sidebar, the section stepping, the table and search results follow.
 enum class KeymapSection {
@@ -39,7 +41,7 @@ std::optional<KeymapSection> fromRaw(const QString& raw);
 // The freedesktop icon name that stands for the section.
 QString symbol(KeymapSection section);
 // The localised title ("keymapSection." and the raw value).
-QString title(KeymapSection section);
+QString title(const Strings& strings, KeymapSection section);
 int indexOf(KeymapSection section);
 } // namespace KeymapSections
 
@@ -77,11 +79,12 @@ QString fold(const QString& text);
 // replaced by its glyph.
 QString canonical(const QString& text);
 std::vector<SearchTerm> searchTerms(const QString& query);
-std::vector<KeymapGroup> search(const QString& query, const Display& display);
+std::vector<KeymapGroup> search(const Strings& strings, const QString& query, const Display& display);
 
 // The display rule of the window: the two hot keys as set, "typing" as
 // its text, anything else as written; an empty hot key shows no cap.
-Display displayRule(QString hudShortcut, QString scratchpadShortcut);
+// `strings` outlive the rule.
+Display displayRule(const Strings& strings, QString hudShortcut, QString scratchpadShortcut);
 
 } // namespace Keymap
 

@@ -21,15 +21,15 @@ LockFailure LockFailure::vault(QString sentence, bool isRecoverable)
 
 LockFailure LockFailure::authentication() { return LockFailure(Kind::authentication); }
 
-QString LockFailure::sentence() const
+QString LockFailure::sentence(const Strings& strings) const
 {
     switch (m_kind) {
     case Kind::unavailable:
-        return m_noPassword ? legacyStrings().say("settingsLockUnavailable") : legacyStrings().say("lockAuthenticationUnavailable");
+        return m_noPassword ? strings.say("settingsLockUnavailable") : strings.say("lockAuthenticationUnavailable");
     case Kind::vault:
         return m_vaultSentence;
     case Kind::authentication:
-        return legacyStrings().say("lockFailed");
+        return strings.say("lockFailed");
     }
     return {};
 }

@@ -5,6 +5,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // Why the last unlock, or the last attempt to turn the app lock off, failed;
 // the lock screen shows its `sentence`.
 class LockFailure {
@@ -29,9 +31,9 @@ public:
     bool noPassword() const { return m_noPassword; }
     bool isRecoverable() const { return m_isRecoverable; }
 
-    // The text the lock screen shows, in the language in force; a vault
+    // The text the lock screen shows, in the language of `strings`; a vault
     // failure's own sentence unchanged.
-    QString sentence() const;
+    QString sentence(const Strings& strings) const;
 
     // Equal by kind and by what the kind carries.
     friend bool operator==(const LockFailure&, const LockFailure&) = default;

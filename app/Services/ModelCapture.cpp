@@ -86,25 +86,25 @@ StashCard card(const GeneratedCard& generated, std::string_view note, const Cloc
     return made;
 }
 
-QString unavailableReason(LanguageModelProvider::Availability availability)
+QString unavailableReason(const Strings& strings, LanguageModelProvider::Availability availability)
 {
     using Availability = LanguageModelProvider::Availability;
     switch (availability) {
     case Availability::available:
         return {};
     case Availability::deviceNotEligible:
-        return legacyStrings().say("modelUnsupportedMac");
+        return strings.say("modelUnsupportedMac");
     case Availability::intelligenceNotEnabled:
-        return legacyStrings().say("modelIntelligenceOff");
+        return strings.say("modelIntelligenceOff");
     case Availability::modelNotReady:
-        return legacyStrings().say("modelDownloading");
+        return strings.say("modelDownloading");
     case Availability::other:
         break;
     }
-    return legacyStrings().say("modelUnavailable");
+    return strings.say("modelUnavailable");
 }
 
-QString reason(const Error& error)
+QString reason(const Strings& strings, const Error& error)
 {
     const char* key = "modelCouldNotRead";
     if (error.is<ModelCaptureError>(ModelCaptureError::Code::stalled)) {
@@ -124,7 +124,7 @@ QString reason(const Error& error)
             break;
         }
     }
-    return legacyStrings().say(key) + legacyStrings().say("modelFallback");
+    return strings.say(key) + strings.say("modelFallback");
 }
 
 } // namespace ModelCapture

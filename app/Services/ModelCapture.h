@@ -14,6 +14,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // Why a read of the on-device model gave no card of its own.
 struct ModelCaptureError final : ErrorInfo {
     enum class Code {
@@ -57,10 +59,10 @@ inline constexpr double watchdogStep = 0.25;
 StashCard card(const GeneratedCard& generated, std::string_view note, const Clock& clock);
 
 // Why the model cannot be used, the empty text when it can.
-QString unavailableReason(LanguageModelProvider::Availability availability);
+QString unavailableReason(const Strings& strings, LanguageModelProvider::Availability availability);
 // The footer's text for a failed read, with the pointer to the rule-based
 // path appended.
-QString reason(const Error& error);
+QString reason(const Strings& strings, const Error& error);
 
 } // namespace ModelCapture
 

@@ -8,8 +8,8 @@
 namespace pelk {
 
 ModelCaptureSession::ModelCaptureSession(LanguageModelProvider& provider, const Clock& clock, MainQueue& queue,
-                                         Hooks hooks)
-    : m_provider(provider), m_clock(clock), m_queue(queue), m_hooks(std::move(hooks))
+                                         const Strings& strings, Hooks hooks)
+    : m_provider(provider), m_strings(strings), m_clock(clock), m_queue(queue), m_hooks(std::move(hooks))
 {
 }
 
@@ -17,7 +17,7 @@ ModelCaptureSession::~ModelCaptureSession() = default;
 
 QString ModelCaptureSession::unavailableReason() const
 {
-    return ModelCapture::unavailableReason(m_provider.availability());
+    return ModelCapture::unavailableReason(m_strings, m_provider.availability());
 }
 
 void ModelCaptureSession::structure(std::string_view capture, bool editingScratch)
@@ -33,14 +33,14 @@ void ModelCaptureSession::structure(std::string_view capture, bool editingScratc
     }
     const std::uint64_t generation = ++m_generation;
     m_hooks.readingChanged(true);
-    m_hooks.flash(legacyStrings().say("modelReading"), true);
+    m_hooks.flash(m_strings.say("modelReading"), true);
     m_read = ModelCaptureRead::start(
         m_provider, m_clock, m_queue, note,
         [this, generation](std::size_t count) {
             if (generation != m_generation)
                 return;
-            const QString fields = legacyStrings().say("fields", Strings::Count{std::int64_t(count)});
-            m_hooks.flash(legacyStrings().say("modelReadingFields", fields), true);
+            const QString fields = m_strings.say("fields", Strings::Count{std::int64_t(count)});
+            m_hooks.flash(m_strings.say("modelReadingFields", fields), true);
         },
         [this, generation, note](Result<StashCard> outcome) { answered(generation, std::move(outcome), note); });
 }
@@ -51,11 +51,11 @@ void ModelCaptureSession::answered(std::uint64_t generation, Result<StashCard> o
         return;
     stop();
     if (!outcome) {
-        m_hooks.flash(ModelCapture::reason(outcome.error()), false);
+        m_hooks.flash(ModelCapture::reason(m_strings, outcome.error()), false);
         return;
     }
     if (m_hooks.answered(std::move(outcome).value(), note))
-        m_hooks.flash(legacyStrings().say("modelAnswered"), false);
+        m_hooks.flash(m_strings.say("modelAnswered"), false);
 }
 
 void ModelCaptureSession::stop()

@@ -17,6 +17,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // The capture screen's use of the on-device model: at most one read at a
 // time, its progress and outcome in the footer, and a generation that moves
 // on whenever a read is stopped or superseded, so nothing a stale read
@@ -33,7 +35,9 @@ public:
         std::function<bool(StashCard card, const std::string& note)> answered;
     };
 
-    ModelCaptureSession(LanguageModelProvider& provider, const Clock& clock, MainQueue& queue, Hooks hooks);
+    // `strings` write the footer's messages and outlive the session.
+    ModelCaptureSession(LanguageModelProvider& provider, const Clock& clock, MainQueue& queue, const Strings& strings,
+                        Hooks hooks);
     ~ModelCaptureSession();
 
     ModelCaptureSession(const ModelCaptureSession&) = delete;
@@ -56,6 +60,7 @@ private:
     void answered(std::uint64_t generation, Result<StashCard> outcome, std::string note);
 
     LanguageModelProvider& m_provider;
+    const Strings& m_strings;
     const Clock& m_clock;
     MainQueue& m_queue;
     Hooks m_hooks;

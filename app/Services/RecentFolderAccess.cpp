@@ -40,8 +40,9 @@ RecentFolderAccess::Dialogs RecentFolderAccess::standardDialogs()
     return dialogs;
 }
 
-RecentFolderAccess::RecentFolderAccess(DefaultsStore& defaults, SecurityScopeRegistry& scopes, Dialogs dialogs)
-    : m_defaults(defaults), m_scopes(scopes), m_dialogs(std::move(dialogs))
+RecentFolderAccess::RecentFolderAccess(DefaultsStore& defaults, SecurityScopeRegistry& scopes, const Strings& strings,
+                                       Dialogs dialogs)
+    : m_defaults(defaults), m_scopes(scopes), m_strings(strings), m_dialogs(std::move(dialogs))
 {
 }
 
@@ -116,19 +117,19 @@ bool RecentFolderAccess::authorize(RecentFileSource source)
     const auto expected = directory(source);
     if (!expected)
         return false;
-    const auto chosen = m_dialogs.chooseFolder(*expected, legacyStrings().say("recentFolderAuthorization"));
+    const auto chosen = m_dialogs.chooseFolder(*expected, m_strings.say("recentFolderAuthorization"));
     if (!chosen)
         return false;
     if (!matches(*chosen, *expected)) {
         const QString folder =
-            source == RecentFileSource::desktop ? legacyStrings().say("sourceDesktop") : legacyStrings().say("sourceDocuments");
-        m_dialogs.alert(legacyStrings().say("recentFolderWrong", folder));
+            source == RecentFileSource::desktop ? m_strings.say("sourceDesktop") : m_strings.say("sourceDocuments");
+        m_dialogs.alert(m_strings.say("recentFolderWrong", folder));
         return false;
     }
     // Held while the bookmark is made, as a sandbox would require.
     const auto access = m_scopes.start(*chosen);
     if (!access || !remember(source, *chosen)) {
-        m_dialogs.alert(legacyStrings().say("recentFolderFailed"));
+        m_dialogs.alert(m_strings.say("recentFolderFailed"));
         return false;
     }
     return true;

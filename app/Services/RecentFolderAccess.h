@@ -11,6 +11,7 @@
 namespace pelk {
 
 class SecurityScopeRegistry;
+class Strings;
 
 class DefaultsStore;
 
@@ -43,8 +44,9 @@ public:
     // A folder-only file dialog and a message box, both modal.
     static Dialogs standardDialogs();
 
-    // `defaults` and `scopes` must outlive the object.
-    RecentFolderAccess(DefaultsStore& defaults, SecurityScopeRegistry& scopes, Dialogs dialogs = standardDialogs());
+    // `defaults`, `scopes` and `strings` must outlive the object.
+    RecentFolderAccess(DefaultsStore& defaults, SecurityScopeRegistry& scopes, const Strings& strings,
+                       Dialogs dialogs = standardDialogs());
 
     // Where accesses to the chosen folders are held.
     SecurityScopeRegistry& scopes() const { return m_scopes; }
@@ -72,6 +74,7 @@ public:
 private:
     DefaultsStore& m_defaults;
     SecurityScopeRegistry& m_scopes;
+    const Strings& m_strings;
     Dialogs m_dialogs;
 };
 

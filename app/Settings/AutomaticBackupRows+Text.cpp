@@ -33,7 +33,7 @@ std::optional<std::filesystem::path> userHome()
 
 } // namespace
 
-QString AutomaticBackupRows::state(const BackupSummary& s)
+QString AutomaticBackupRows::state(const Strings& strings, const BackupSummary& s)
 {
     const char* key = "backupStateDone";
     if (s.connection == Connection::disconnected)
@@ -52,7 +52,7 @@ QString AutomaticBackupRows::state(const BackupSummary& s)
         key = s.name ? "offsiteStatePending" : "backupStateChangingPassword";
     else if (!s.lastBackupAt)
         key = "backupStateNever";
-    return legacyStrings().say(key);
+    return strings.say(key);
 }
 
 QString AutomaticBackupRows::when(Date date, Date now)
@@ -63,48 +63,48 @@ QString AutomaticBackupRows::when(Date date, Date now)
     return at.toString(today ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-QStringList AutomaticBackupRows::details(const BackupSummary& s, Date now)
+QStringList AutomaticBackupRows::details(const Strings& strings, const BackupSummary& s, Date now)
 {
     QStringList facts;
     if (is(s, Kind::running) && s.firstBackup)
-        facts << legacyStrings().say("offsiteDetailCopied", legacyStrings().byteCount(s.copiedBytes));
+        facts << strings.say("offsiteDetailCopied", strings.byteCount(s.copiedBytes));
     if (s.lastBackupAt)
-        facts << legacyStrings().say("backupDetailLast", when(*s.lastBackupAt, now));
+        facts << strings.say("backupDetailLast", when(*s.lastBackupAt, now));
     if (s.totalSize)
-        facts << legacyStrings().say("backupDetailSize", legacyStrings().byteCount(*s.totalSize));
+        facts << strings.say("backupDetailSize", strings.byteCount(*s.totalSize));
     if (s.lastBackupAt) {
         if (s.lastFullVerification)
-            facts << legacyStrings().say("backupDetailChecked.2", when(*s.lastFullVerification, now));
+            facts << strings.say("backupDetailChecked.2", when(*s.lastFullVerification, now));
         else
-            facts << legacyStrings().say("backupDetailChecked");
+            facts << strings.say("backupDetailChecked");
         const Date since = s.lastFullVerification.value_or(*s.lastBackupAt);
         if (s.unverifiedBytes && *s.unverifiedBytes > 0 && now.secondsSince(since) > 604'800)
-            facts << legacyStrings().say("backupDetailUnchecked", legacyStrings().byteCount(*s.unverifiedBytes));
+            facts << strings.say("backupDetailUnchecked", strings.byteCount(*s.unverifiedBytes));
     }
     if (s.cloudOnlyFiles > 0)
-        facts << legacyStrings().say("offsiteDetailCloudOnly", s.cloudOnlyFiles);
+        facts << strings.say("offsiteDetailCloudOnly", s.cloudOnlyFiles);
     return facts;
 }
 
-QStringList AutomaticBackupRows::warnings(const BackupSummary& s)
+QStringList AutomaticBackupRows::warnings(const Strings& strings, const BackupSummary& s)
 {
     QStringList lines;
     if (s.connection == Connection::invalid && s.name)
-        lines << legacyStrings().say("offsiteNotFound", *s.name);
+        lines << strings.say("offsiteNotFound", *s.name);
     if (s.cloudDownloadFailures > 0)
-        lines << legacyStrings().say("offsiteDownloadFailed", s.cloudDownloadFailures);
+        lines << strings.say("offsiteDownloadFailed", s.cloudDownloadFailures);
     if (s.backupFailure)
-        lines << legacyStrings().say("backupStatusFailed", *s.backupFailure);
+        lines << strings.say("backupStatusFailed", *s.backupFailure);
     else if (is(s, Kind::failed))
-        lines << legacyStrings().say("backupStatusFailed", s.status->failure);
+        lines << strings.say("backupStatusFailed", s.status->failure);
     if (is(s, Kind::unresponsive))
-        lines << legacyStrings().say("backupStatusUnresponsive");
+        lines << strings.say("backupStatusUnresponsive");
     if (s.missing + s.damaged > 0)
-        lines << legacyStrings().say("backupDegraded", s.missing + s.damaged);
+        lines << strings.say("backupDegraded", s.missing + s.damaged);
     if (s.unrepairable > 0)
-        lines << legacyStrings().say("backupUnrepairable", s.unrepairable);
+        lines << strings.say("backupUnrepairable", s.unrepairable);
     if (s.unreadableSnapshots > s.cloudDownloadFailures)
-        lines << legacyStrings().say("backupCleanupPaused", s.unreadableSnapshots - s.cloudDownloadFailures);
+        lines << strings.say("backupCleanupPaused", s.unreadableSnapshots - s.cloudDownloadFailures);
     return lines;
 }
 

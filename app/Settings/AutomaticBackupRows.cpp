@@ -19,18 +19,19 @@
 
 namespace pelk {
 
-AutomaticBackupRows::AutomaticBackupRows(AutomaticBackup& automatic, SettingsBackup& backup, MainQueue& mainQueue,
-                                         Reveal reveal, double scale, QWidget* parent)
+AutomaticBackupRows::AutomaticBackupRows(AutomaticBackup& automatic, SettingsBackup& backup, const Strings& strings,
+                                         MainQueue& mainQueue, Reveal reveal, double scale, QWidget* parent)
     : QWidget(parent)
     , m_automatic(automatic)
     , m_backup(backup)
+    , m_strings(strings)
     , m_mainQueue(mainQueue)
     , m_reveal(std::move(reveal))
     , m_scale(scale)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new WrappingCheckBox(legacyStrings().say("settingsAutomaticBackupToggle"), this);
+    m_toggle = new WrappingCheckBox(m_strings.say("settingsAutomaticBackupToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsAutomaticBackupToggle"));
     m_layout->addWidget(m_toggle);
     // The box shows what automatic backup publishes, never the click.
@@ -94,8 +95,8 @@ void AutomaticBackupRows::turnOn(std::function<void()> ending)
         }
         std::optional<std::string> password;
         if (keys->empty()) {
-            password = backup.askBackupPassword(legacyStrings().say("backupPasswordTitle"),
-                                                legacyStrings().say("backupPasswordMessage"), true);
+            password = backup.askBackupPassword(self->m_strings.say("backupPasswordTitle"),
+                                                self->m_strings.say("backupPasswordMessage"), true);
             if (!password) {
                 ending();
                 return;
@@ -142,15 +143,15 @@ void AutomaticBackupRows::rebuild()
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(body);
-    auto button = [body](const char* key, auto action) {
-        auto* b = new QPushButton(legacyStrings().say(key), body);
+    auto button = [body, &strings = m_strings](const char* key, auto action) {
+        auto* b = new QPushButton(strings.say(key), body);
         b->setObjectName(QString::fromLatin1(key));
         QObject::connect(b, &QPushButton::clicked, body, action);
         return b;
     };
 
     if (m_automatic.summary().needsPassword) {
-        auto* warning = new QLabel(legacyStrings().say("backupNeedsPasswordWarning"), body);
+        auto* warning = new QLabel(m_strings.say("backupNeedsPasswordWarning"), body);
         warning->setObjectName(QStringLiteral("backupNeedsPasswordWarning"));
         warning->setWordWrap(true);
         warning->setFont(SettingsStyle::font(12, m_scale));
@@ -201,19 +202,20 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
     };
 
     auto* heading = new QHBoxLayout();
-    auto* name = new QLabel(summary.name ? QString::fromStdString(*summary.name) : legacyStrings().say("backupThisMac"), block);
+    auto* name =
+        new QLabel(summary.name ? QString::fromStdString(*summary.name) : m_strings.say("backupThisMac"), block);
     name->setObjectName(QStringLiteral("destinationName"));
     name->setFont(SettingsStyle::font(12, m_scale, QFont::Bold));
     // A long folder name wraps; the state keeps its line at the end.
     name->setWordWrap(true);
     heading->addWidget(name, 1, Qt::AlignBaseline);
     heading->addSpacing(12);
-    QLabel* stateLabel = secondary(state(summary), 12);
+    QLabel* stateLabel = secondary(state(m_strings, summary), 12);
     stateLabel->setObjectName(QStringLiteral("destinationState"));
     heading->addWidget(stateLabel, 0, Qt::AlignBaseline);
     layout->addLayout(heading);
 
-    QLabel* facts = secondary(details(summary, now).join(QStringLiteral(" · ")), 10);
+    QLabel* facts = secondary(details(m_strings, summary, now).join(QStringLiteral(" · ")), 10);
     facts->setObjectName(QStringLiteral("destinationDetails"));
     facts->setWordWrap(true);
     layout->addWidget(facts);
@@ -229,8 +231,8 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
         layout->addWidget(path);
     }
     if (summary.changingPassword && summary.name)
-        layout->addWidget(secondary(legacyStrings().say("offsitePending", *summary.name), 10));
-    for (const QString& warning : warnings(summary)) {
+        layout->addWidget(secondary(m_strings.say("offsitePending", *summary.name), 10));
+    for (const QString& warning : warnings(m_strings, summary)) {
         QLabel* line = SettingsStyle::line(warning, SettingsStyle::orange(), m_scale, block);
         line->setObjectName(QStringLiteral("destinationWarning"));
         layout->addWidget(line);
@@ -238,8 +240,8 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
 
     auto* buttons = new FlowRow(6, Qt::AlignRight);
     buttons->setContentsMargins(0, 2, 0, 0);
-    auto smallButton = [block, buttons, scale = m_scale](const char* key, auto action) {
-        auto* b = new QPushButton(legacyStrings().say(key), block);
+    auto smallButton = [block, buttons, scale = m_scale, &strings = m_strings](const char* key, auto action) {
+        auto* b = new QPushButton(strings.say(key), block);
         b->setObjectName(QString::fromLatin1(key));
         b->setFont(SettingsStyle::font(SettingsStyle::controlFontSize(SettingsStyle::ControlSize::small, 1), scale));
         b->setProperty("ownControlSize", true);

@@ -22,6 +22,7 @@ namespace pelk {
 class AutomaticBackup;
 class MainQueue;
 class SettingsBackup;
+class Strings;
 
 // The rows of the files tab through which automatic backup is switched and
 // each destination's state read. Every action goes to the automatic backup
@@ -34,8 +35,8 @@ public:
 
     // `automatic` is `backup.automatic()`; both and `mainQueue` outlive
     // the rows, which are built at the interface scale `scale`.
-    AutomaticBackupRows(AutomaticBackup& automatic, SettingsBackup& backup, MainQueue& mainQueue, Reveal reveal,
-                        double scale, QWidget* parent = nullptr);
+    AutomaticBackupRows(AutomaticBackup& automatic, SettingsBackup& backup, const Strings& strings,
+                        MainQueue& mainQueue, Reveal reveal, double scale, QWidget* parent = nullptr);
 
     // A toggle request: ignored while one is pending or when `on` is what
     // automatic backup already is; otherwise runs on a later main-queue
@@ -44,10 +45,10 @@ public:
     bool isRequesting() const { return m_isRequesting; }
 
     // The pure texts of a destination.
-    static QString state(const BackupSummary& summary);
+    static QString state(const Strings& strings, const BackupSummary& summary);
     static QString when(Date date, Date now);
-    static QStringList details(const BackupSummary& summary, Date now);
-    static QStringList warnings(const BackupSummary& summary);
+    static QStringList details(const Strings& strings, const BackupSummary& summary, Date now);
+    static QStringList warnings(const Strings& strings, const BackupSummary& summary);
     // The folder with the user's home written as "~"; `home` none reads
     // the user database.
     static QString displayPath(const std::filesystem::path& folder,
@@ -64,6 +65,7 @@ private:
 
     AutomaticBackup& m_automatic;
     SettingsBackup& m_backup;
+    const Strings& m_strings;
     MainQueue& m_mainQueue;
     Reveal m_reveal;
     double m_scale;

@@ -32,15 +32,16 @@ QLabel* keyHint(const QString& keys, double scale, QWidget* parent)
 
 // --- LockToggle
 
-LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAvailability availability,
-                       QWidget* parent)
+LockToggle::LockToggle(Preferences& preferences, const Strings& strings, AppLock* lock,
+                       AuthenticationAvailability availability, QWidget* parent)
     : QWidget(parent)
     , m_preferences(preferences)
+    , m_strings(strings)
     , m_lock(lock)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new WrappingCheckBox(legacyStrings().say("settingsLockToggle"), this);
+    m_toggle = new WrappingCheckBox(m_strings.say("settingsLockToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLockToggle"));
     layout->addWidget(m_toggle);
     // Why the lock stayed on: the password prompt has closed by then, and
@@ -62,7 +63,7 @@ LockToggle::LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAv
                 return;
             self->follow();
             if (self->m_lock && self->m_lock->failure()) {
-                self->m_refusal->setText(self->m_lock->failure()->sentence());
+                self->m_refusal->setText(self->m_lock->failure()->sentence(self->m_strings));
                 self->m_refusal->show();
             }
         });
@@ -84,16 +85,18 @@ void LockToggle::follow()
 
 // --- LoginItemRows
 
-LoginItemRows::LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts, double scale, QWidget* parent)
+LoginItemRows::LoginItemRows(LoginItem& loginItem, const Strings& strings, bool showsOnboardingShortcuts, double scale,
+                             QWidget* parent)
     : QWidget(parent)
     , m_loginItem(loginItem)
+    , m_strings(strings)
     , m_showsOnboardingShortcuts(showsOnboardingShortcuts)
     , m_scale(scale)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* line = new QHBoxLayout();
-    m_toggle = new WrappingCheckBox(legacyStrings().say("settingsLoginItemToggle"), this);
+    m_toggle = new WrappingCheckBox(m_strings.say("settingsLoginItemToggle"), this);
     m_toggle->setObjectName(QStringLiteral("settingsLoginItemToggle"));
     line->addWidget(m_toggle);
     if (m_showsOnboardingShortcuts)
@@ -123,10 +126,10 @@ void LoginItemRows::refresh()
     layout->setContentsMargins(0, 0, 0, 0);
     if (status == LoginItemStatus::requiresApproval) {
         auto* approval = new QHBoxLayout();
-        QLabel* text = SettingsStyle::secondaryLine(legacyStrings().say("settingsLoginItemApproval"), m_scale, rows);
+        QLabel* text = SettingsStyle::secondaryLine(m_strings.say("settingsLoginItemApproval"), m_scale, rows);
         text->setObjectName(QStringLiteral("settingsLoginItemApproval"));
         approval->addWidget(text, 1);
-        auto* open = new QPushButton(legacyStrings().say("settingsLoginItemOpenSettings"), rows);
+        auto* open = new QPushButton(m_strings.say("settingsLoginItemOpenSettings"), rows);
         open->setObjectName(QStringLiteral("settingsLoginItemOpenSettings"));
         connect(open, &QPushButton::clicked, this, [this] { m_loginItem.openSettings(); });
         approval->addWidget(open);
@@ -136,7 +139,7 @@ void LoginItemRows::refresh()
     }
     if (const auto& error = m_loginItem.error()) {
         QLabel* failure = SettingsStyle::line(
-            legacyStrings().say("settingsLoginItemFailed") + u' ' + QString::fromStdString(error->description()),
+            m_strings.say("settingsLoginItemFailed") + u' ' + QString::fromStdString(error->description()),
             SettingsStyle::red(), m_scale, rows);
         failure->setObjectName(QStringLiteral("settingsLoginItemFailed"));
         layout->addWidget(failure);
@@ -150,16 +153,16 @@ void LoginItemRows::refresh()
 
 // --- UpdateRows
 
-UpdateRows::UpdateRows(Updater& updater, double scale, QWidget* parent)
+UpdateRows::UpdateRows(Updater& updater, const Strings& strings, double scale, QWidget* parent)
     : QWidget(parent)
     , m_updater(updater)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const bool controller = m_updater.hasController();
-    auto* check = new WrappingCheckBox(legacyStrings().say("updatesCheckAutomatically"), this);
+    auto* check = new WrappingCheckBox(strings.say("updatesCheckAutomatically"), this);
     check->setObjectName(QStringLiteral("updatesCheckAutomatically"));
-    auto* download = new WrappingCheckBox(legacyStrings().say("updatesDownloadAutomatically"), this);
+    auto* download = new WrappingCheckBox(strings.say("updatesDownloadAutomatically"), this);
     download->setObjectName(QStringLiteral("updatesDownloadAutomatically"));
     // Without a framework nothing keeps either setting: both read off and
     // a click changes nothing.
@@ -172,7 +175,7 @@ UpdateRows::UpdateRows(Updater& updater, double scale, QWidget* parent)
     });
     layout->addWidget(check);
     layout->addWidget(download);
-    layout->addWidget(SettingsStyle::secondaryLine(legacyStrings().say("updatesNote"), scale, this));
+    layout->addWidget(SettingsStyle::secondaryLine(strings.say("updatesNote"), scale, this));
 }
 
 } // namespace pelk

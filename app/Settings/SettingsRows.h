@@ -18,6 +18,7 @@ namespace pelk {
 class AppLock;
 class LoginItem;
 class Preferences;
+class Strings;
 class Updater;
 
 // Switches the app lock. Switching it off asks the owner through the lock;
@@ -27,8 +28,8 @@ class LockToggle final : public QWidget {
 public:
     // `lock` may be none: the box is then disabled and shows the stored
     // value, as it is when the owner cannot authenticate on this computer.
-    LockToggle(Preferences& preferences, AppLock* lock, AuthenticationAvailability availability,
-               QWidget* parent = nullptr);
+    LockToggle(Preferences& preferences, const Strings& strings, AppLock* lock,
+               AuthenticationAvailability availability, QWidget* parent = nullptr);
     QCheckBox* toggle() const { return m_toggle; }
     // The line that says why switching the lock off failed; hidden until then.
     QLabel* refusal() const { return m_refusal; }
@@ -40,6 +41,7 @@ private:
     void follow();
 
     Preferences& m_preferences;
+    const Strings& m_strings;
     QPointer<AppLock> m_lock;
     QCheckBox* m_toggle;
     QLabel* m_refusal;
@@ -53,13 +55,15 @@ private:
 class LoginItemRows final : public QWidget {
     Q_OBJECT
 public:
-    LoginItemRows(LoginItem& loginItem, bool showsOnboardingShortcuts, double scale, QWidget* parent = nullptr);
+    LoginItemRows(LoginItem& loginItem, const Strings& strings, bool showsOnboardingShortcuts, double scale,
+                  QWidget* parent = nullptr);
     QCheckBox* toggle() const { return m_toggle; }
 
 private:
     void refresh();
 
     LoginItem& m_loginItem;
+    const Strings& m_strings;
     bool m_showsOnboardingShortcuts;
     double m_scale;
     QCheckBox* m_toggle;
@@ -71,7 +75,7 @@ private:
 class UpdateRows final : public QWidget {
     Q_OBJECT
 public:
-    UpdateRows(Updater& updater, double scale, QWidget* parent = nullptr);
+    UpdateRows(Updater& updater, const Strings& strings, double scale, QWidget* parent = nullptr);
 
 private:
     Updater& m_updater;

@@ -4,13 +4,13 @@
 
 namespace pelk::SettingsTabs {
 
-QString label(SettingsTab tab)
+QString label(const Strings& strings, SettingsTab tab)
 {
     switch (tab) {
-    case SettingsTab::general: return legacyStrings().say("settingsTabGeneral");
-    case SettingsTab::appearance: return legacyStrings().say("settingsTabAppearance");
-    case SettingsTab::files: return legacyStrings().say("settingsTabFiles");
-    case SettingsTab::security: return legacyStrings().say("settingsTabSecurity");
+    case SettingsTab::general: return strings.say("settingsTabGeneral");
+    case SettingsTab::appearance: return strings.say("settingsTabAppearance");
+    case SettingsTab::files: return strings.say("settingsTabFiles");
+    case SettingsTab::security: return strings.say("settingsTabSecurity");
     }
     return {};
 }

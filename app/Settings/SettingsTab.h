@@ -7,6 +7,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // The four tabs of the settings window, in the sidebar's order.
 enum class SettingsTab { general, appearance, files, security };
 
@@ -15,7 +17,7 @@ namespace SettingsTabs {
 inline constexpr std::array<SettingsTab, 4> all{SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
                                                 SettingsTab::security};
 
-QString label(SettingsTab tab);
+QString label(const Strings& strings, SettingsTab tab);
 // "general", "appearance", "files", "security".
 QString rawValue(SettingsTab tab);
 // The tab of a raw value; none for any other text.

@@ -60,9 +60,9 @@ protected:
     }
 };
 
-QPushButton* button(const char* key, QWidget* parent)
+QPushButton* button(const Strings& strings, const char* key, QWidget* parent)
 {
-    auto* b = new QPushButton(legacyStrings().say(key), parent);
+    auto* b = new QPushButton(strings.say(key), parent);
     b->setObjectName(QString::fromLatin1(key));
     return b;
 }
@@ -85,37 +85,39 @@ QCheckBox* named(QCheckBox* box, const char* key)
 
 void SettingsView::buildGeneral(QVBoxLayout& form)
 {
+    const Strings& strings = m_services.strings;
     QWidget* parent = form.parentWidget();
     Preferences& preferences = m_preferences;
 
-    QVBoxLayout* language = section(form, scale(), legacyStrings().say("settingsLanguage"));
+    QVBoxLayout* language = section(form, scale(), strings.say("settingsLanguage"));
     // Each language by its own name, so that it is found whatever the
     // language in force.
-    std::vector<std::pair<QString, double>> languages{{legacyStrings().say("followTheSystem"), double(AppLanguage::system)}};
+    std::vector<std::pair<QString, double>> languages{{strings.say("followTheSystem"), double(AppLanguage::system)}};
     for (const LanguageFacts& spoken : spokenLanguageFacts)
         languages.emplace_back(QString::fromUtf8(spoken.nativeName), double(spoken.language));
     QComboBox* languagePicker = SettingsForm::picker(languages, double(preferences.language()), [&preferences](double v) {
         preferences.setLanguage(static_cast<AppLanguage>(static_cast<int>(v)));
     });
     languagePicker->setObjectName(QStringLiteral("settingsShowPelkIn"));
-    language->addWidget(labelled(legacyStrings().say("settingsShowPelkIn"), languagePicker, scale(), parent));
-    language->addWidget(note(legacyStrings().say("settingsLanguageNote"), parent));
+    language->addWidget(labelled(strings.say("settingsShowPelkIn"), languagePicker, scale(), parent));
+    language->addWidget(note(strings.say("settingsLanguageNote"), parent));
 
-    QVBoxLayout* shortcuts = section(form, scale(), legacyStrings().say("settingsShortcut"));
+    QVBoxLayout* shortcuts = section(form, scale(), strings.say("settingsShortcut"));
     const std::pair<Target, const char*> targets[] = {{Target::panel, "settingsOpenPelk"},
                                                       {Target::scratchpad, "settingsOpenScratchpad"}};
     for (const auto& [target, title] : targets) {
-        auto* recorder = new ShortcutRecorder(preferences, m_services.layouts, target);
+        auto* recorder = new ShortcutRecorder(preferences, strings, m_services.layouts, target);
         recorder->setObjectName(target == Target::panel ? QStringLiteral("hudRecorder")
                                                         : QStringLiteral("scratchpadRecorder"));
-        shortcuts->addWidget(labelled(legacyStrings().say(title), recorder, scale(), parent));
-        auto* notes = new ShortcutNotes(preferences, m_services.layouts, m_services.systemShortcuts, target, parent);
+        shortcuts->addWidget(labelled(strings.say(title), recorder, scale(), parent));
+        auto* notes = new ShortcutNotes(preferences, strings, m_services.layouts, m_services.systemShortcuts, target,
+                                        parent);
         notes->setObjectName(target == Target::panel ? QStringLiteral("hudNotes") : QStringLiteral("scratchpadNotes"));
         shortcuts->addWidget(notes);
     }
 
-    QVBoxLayout* topEdge = section(form, scale(), legacyStrings().say("settingsTopEdge"));
-    QCheckBox* edge = named(SettingsForm::toggle(legacyStrings().say("settingsTopEdgeToggle"), preferences.topEdgeEnabled(),
+    QVBoxLayout* topEdge = section(form, scale(), strings.say("settingsTopEdge"));
+    QCheckBox* edge = named(SettingsForm::toggle(strings.say("settingsTopEdgeToggle"), preferences.topEdgeEnabled(),
                                                  [&preferences](bool on) { preferences.setTopEdgeEnabled(on); }, parent),
                             "settingsTopEdgeToggle");
     connect(&preferences, &Preferences::topEdgeEnabledChanged, edge, [edge](bool on) {
@@ -123,15 +125,15 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
         edge->setChecked(on);
     });
     topEdge->addWidget(edge);
-    topEdge->addWidget(note(legacyStrings().say("settingsTopEdgeNote"), parent));
+    topEdge->addWidget(note(strings.say("settingsTopEdgeNote"), parent));
 
-    QVBoxLayout* login = section(form, scale(), legacyStrings().say("settingsLoginItem"));
-    auto* loginRows = new LoginItemRows(m_loginItem, false, scale(), parent);
+    QVBoxLayout* login = section(form, scale(), strings.say("settingsLoginItem"));
+    auto* loginRows = new LoginItemRows(m_loginItem, strings, false, scale(), parent);
     loginRows->setObjectName(QStringLiteral("loginItemRows"));
     login->addWidget(loginRows);
 
-    QVBoxLayout* guide = section(form, scale(), legacyStrings().say("onboardingGuide"));
-    QPushButton* restart = button("onboardingRestart", parent);
+    QVBoxLayout* guide = section(form, scale(), strings.say("onboardingGuide"));
+    QPushButton* restart = button(strings, "onboardingRestart", parent);
     restart->setEnabled(m_onRestartOnboarding && !(m_lock && m_lock->isLocked()));
     if (m_lock)
         connect(m_lock.data(), &AppLock::isLockedChanged, restart, [this, restart](bool locked) {
@@ -142,11 +144,11 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
             m_onRestartOnboarding();
     });
     guide->addWidget(restart, 0, Qt::AlignLeft);
-    guide->addWidget(note(legacyStrings().say("onboardingRestartNote"), parent));
+    guide->addWidget(note(strings.say("onboardingRestartNote"), parent));
 
     if (m_services.updater.hasController()) {
-        QVBoxLayout* updates = section(form, scale(), legacyStrings().say("updatesSection"));
-        auto* rows = new UpdateRows(m_services.updater, scale(), parent);
+        QVBoxLayout* updates = section(form, scale(), strings.say("updatesSection"));
+        auto* rows = new UpdateRows(m_services.updater, strings, scale(), parent);
         rows->setObjectName(QStringLiteral("updateRows"));
         updates->addWidget(rows);
     }
@@ -155,77 +157,79 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
     auto* version = new QLabel(Strings::appVersion());
     version->setObjectName(QStringLiteral("settingsVersion"));
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    about->addWidget(labelled(legacyStrings().say("settingsVersion"), version, scale(), parent));
-    QPushButton* report = button("reportProblemButton", parent);
+    about->addWidget(labelled(strings.say("settingsVersion"), version, scale(), parent));
+    QPushButton* report = button(strings, "reportProblemButton", parent);
     connect(report, &QPushButton::clicked, this, &SettingsView::reportProblem);
     about->addWidget(report, 0, Qt::AlignLeft);
-    about->addWidget(note(legacyStrings().say("reportProblemNote", Strings::supportAddress()), parent));
+    about->addWidget(note(strings.say("reportProblemNote", Strings::supportAddress()), parent));
 }
 
 void SettingsView::buildAppearance(QVBoxLayout& form)
 {
+    const Strings& strings = m_services.strings;
     QWidget* parent = form.parentWidget();
     Preferences& preferences = m_preferences;
 
-    QVBoxLayout* theme = section(form, scale(), legacyStrings().say("settingsTheme"));
-    const std::vector<std::pair<QString, double>> themes{{legacyStrings().say("followTheSystem"), double(AppTheme::system)},
-                                                         {legacyStrings().say("themeLight"), double(AppTheme::light)},
-                                                         {legacyStrings().say("themeDark"), double(AppTheme::dark)}};
+    QVBoxLayout* theme = section(form, scale(), strings.say("settingsTheme"));
+    const std::vector<std::pair<QString, double>> themes{{strings.say("followTheSystem"), double(AppTheme::system)},
+                                                         {strings.say("themeLight"), double(AppTheme::light)},
+                                                         {strings.say("themeDark"), double(AppTheme::dark)}};
     QComboBox* themePicker = SettingsForm::picker(themes, double(preferences.theme()), [&preferences](double v) {
         preferences.setTheme(static_cast<AppTheme>(static_cast<int>(v)));
     });
     themePicker->setObjectName(QStringLiteral("settingsDrawPelkIn"));
     connect(&preferences, &Preferences::themeChanged, themePicker,
             [themePicker](AppTheme value) { SettingsForm::show(*themePicker, double(value)); });
-    theme->addWidget(labelled(legacyStrings().say("settingsDrawPelkIn"), themePicker, scale(), parent));
-    theme->addWidget(note(legacyStrings().say("settingsThemeNote"), parent));
+    theme->addWidget(labelled(strings.say("settingsDrawPelkIn"), themePicker, scale(), parent));
+    theme->addWidget(note(strings.say("settingsThemeNote"), parent));
 
-    QVBoxLayout* size = section(form, scale(), legacyStrings().say("settingsSize"));
-    QComboBox* sizePicker = SettingsForm::picker(pairs(Preferences::uiScaleChoices()), preferences.uiScale(),
+    QVBoxLayout* size = section(form, scale(), strings.say("settingsSize"));
+    QComboBox* sizePicker = SettingsForm::picker(pairs(Preferences::uiScaleChoices(strings)), preferences.uiScale(),
                                                  [&preferences](double v) { preferences.setUiScale(v); });
     sizePicker->setObjectName(QStringLiteral("settingsInterfaceSize"));
-    size->addWidget(labelled(legacyStrings().say("settingsInterfaceSize"), sizePicker, scale(), parent));
-    size->addWidget(note(legacyStrings().say("settingsSizeNote"), parent));
+    size->addWidget(labelled(strings.say("settingsInterfaceSize"), sizePicker, scale(), parent));
+    size->addWidget(note(strings.say("settingsSizeNote"), parent));
 }
 
 void SettingsView::buildSecurity(QVBoxLayout& form)
 {
+    const Strings& strings = m_services.strings;
     QWidget* parent = form.parentWidget();
     Preferences& preferences = m_preferences;
     const AuthenticationAvailability available = availability();
 
-    QVBoxLayout* lock = section(form, scale(), legacyStrings().say("settingsLock"));
-    auto* toggle = new LockToggle(preferences, m_lock, available, parent);
+    QVBoxLayout* lock = section(form, scale(), strings.say("settingsLock"));
+    auto* toggle = new LockToggle(preferences, strings, m_lock, available, parent);
     toggle->setObjectName(QStringLiteral("lockToggle"));
     lock->addWidget(toggle);
-    QComboBox* after = SettingsForm::picker(pairs(Preferences::autoLockChoices()), preferences.autoLockSeconds(),
+    QComboBox* after = SettingsForm::picker(pairs(Preferences::autoLockChoices(strings)), preferences.autoLockSeconds(),
                                             [&preferences](double v) { preferences.setAutoLockSeconds(v); });
     after->setObjectName(QStringLiteral("settingsLockAfter"));
     after->setEnabled(preferences.appLockEnabled());
     connect(&preferences, &Preferences::appLockEnabledChanged, after, [after](bool on) { after->setEnabled(on); });
     connect(&preferences, &Preferences::autoLockSecondsChanged, after,
             [after](double v) { SettingsForm::show(*after, v); });
-    lock->addWidget(labelled(legacyStrings().say("settingsLockAfter"), after, scale(), parent));
+    lock->addWidget(labelled(strings.say("settingsLockAfter"), after, scale(), parent));
     if (available != AuthenticationAvailability::available) {
-        QLabel* warning = SettingsStyle::line(legacyStrings().say(available == AuthenticationAvailability::noPassword
+        QLabel* warning = SettingsStyle::line(strings.say(available == AuthenticationAvailability::noPassword
                                                                ? "settingsLockUnavailable"
                                                                : "lockAuthenticationUnavailable"),
                                               SettingsStyle::red(), scale(), parent);
         warning->setObjectName(QStringLiteral("lockUnavailable"));
         lock->addWidget(warning);
     }
-    lock->addWidget(note(legacyStrings().say("settingsLockNote"), parent));
+    lock->addWidget(note(strings.say("settingsLockNote"), parent));
 
-    QVBoxLayout* clipboard = section(form, scale(), legacyStrings().say("settingsClipboard"));
-    QCheckBox* clear = named(SettingsForm::toggle(legacyStrings().say("settingsClipboardToggle"), preferences.clipboardAutoClear(),
+    QVBoxLayout* clipboard = section(form, scale(), strings.say("settingsClipboard"));
+    QCheckBox* clear = named(SettingsForm::toggle(strings.say("settingsClipboardToggle"), preferences.clipboardAutoClear(),
                                                   [&preferences](bool on) { preferences.setClipboardAutoClear(on); },
                                                   parent),
                              "settingsClipboardToggle");
     clipboard->addWidget(clear);
-    const std::vector<std::pair<QString, double>> clearing{{legacyStrings().say("seconds", 15), 15},
-                                                           {legacyStrings().say("seconds", 30), 30},
-                                                           {legacyStrings().say("minutes", Strings::Count{1}), 60},
-                                                           {legacyStrings().say("minutes", Strings::Count{2}), 120}};
+    const std::vector<std::pair<QString, double>> clearing{{strings.say("seconds", 15), 15},
+                                                           {strings.say("seconds", 30), 30},
+                                                           {strings.say("minutes", Strings::Count{1}), 60},
+                                                           {strings.say("minutes", Strings::Count{2}), 120}};
     QComboBox* clearAfter = SettingsForm::picker(clearing, preferences.clipboardAutoClearSeconds(), [&preferences](double v) {
         preferences.setClipboardAutoClearSeconds(v);
     });
@@ -236,12 +240,13 @@ void SettingsView::buildSecurity(QVBoxLayout& form)
         clear->setChecked(on);
         clearAfter->setEnabled(on);
     });
-    clipboard->addWidget(labelled(legacyStrings().say("settingsAfter"), clearAfter, scale(), parent));
-    clipboard->addWidget(note(legacyStrings().say("settingsClipboardNote"), parent));
+    clipboard->addWidget(labelled(strings.say("settingsAfter"), clearAfter, scale(), parent));
+    clipboard->addWidget(note(strings.say("settingsClipboardNote"), parent));
 }
 
 QWidget* SettingsView::recentSources(QWidget* parent)
 {
+    const Strings& strings = m_services.strings;
     auto* stack = new QWidget(parent);
     stack->setObjectName(QStringLiteral("recentSources"));
     auto* layout = new QVBoxLayout(stack);
@@ -251,7 +256,7 @@ QWidget* SettingsView::recentSources(QWidget* parent)
                                                                 {RecentFileSource::desktop, "sourceDesktop"},
                                                                 {RecentFileSource::documents, "sourceDocuments"}};
     for (const auto& [which, key] : sources) {
-        auto* box = new WrappingCheckBox(legacyStrings().say(key), stack);
+        auto* box = new WrappingCheckBox(strings.say(key), stack);
         box->setObjectName(QStringLiteral("source:") + rawValue(which));
         box->setChecked(source(which));
         connect(box, &QCheckBox::clicked, this, [this, box, which = which](bool on) {
@@ -266,11 +271,11 @@ QWidget* SettingsView::recentSources(QWidget* parent)
             line->setObjectName(QStringLiteral("reauthorize:") + rawValue(which));
             auto* row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
-            auto* text = new QLabel(legacyStrings().say("recentFolderNeedsAuthorization"), line);
+            auto* text = new QLabel(strings.say("recentFolderNeedsAuthorization"), line);
             text->setFont(SettingsStyle::font(10, scale()));
             text->setWordWrap(true);
             row->addWidget(text, 1);
-            QPushButton* again = button("recentFolderReauthorize", line);
+            QPushButton* again = button(strings, "recentFolderReauthorize", line);
             connect(again, &QPushButton::clicked, this, [this, which = which] { reauthorize(which); });
             row->addWidget(again);
             layout->addWidget(line);
@@ -281,11 +286,12 @@ QWidget* SettingsView::recentSources(QWidget* parent)
 
 void SettingsView::buildFiles(QVBoxLayout& form)
 {
+    const Strings& strings = m_services.strings;
     QWidget* parent = form.parentWidget();
     Preferences& preferences = m_preferences;
 
-    QVBoxLayout* recent = section(form, scale(), legacyStrings().say("settingsRecentFiles"));
-    QCheckBox* enabled = named(SettingsForm::toggle(legacyStrings().say("settingsRecentFilesToggle"), preferences.recentFilesEnabled(),
+    QVBoxLayout* recent = section(form, scale(), strings.say("settingsRecentFiles"));
+    QCheckBox* enabled = named(SettingsForm::toggle(strings.say("settingsRecentFilesToggle"), preferences.recentFilesEnabled(),
                                                     [&preferences](bool on) { preferences.setRecentFilesEnabled(on); },
                                                     parent),
                                "settingsRecentFilesToggle");
@@ -294,14 +300,14 @@ void SettingsView::buildFiles(QVBoxLayout& form)
     where->setObjectName(QStringLiteral("settingsRecentFilesWhere"));
     auto* whereLayout = new QHBoxLayout(where);
     whereLayout->setContentsMargins(0, 0, 0, 0);
-    auto* whereTitle = new QLabel(legacyStrings().say("settingsRecentFilesWhere"), where);
+    auto* whereTitle = new QLabel(strings.say("settingsRecentFilesWhere"), where);
     whereLayout->addWidget(whereTitle, 0, Qt::AlignTop);
     whereLayout->addStretch(1);
     QPointer<QWidget> sources = recentSources(where);
     whereLayout->addWidget(sources, 0, Qt::AlignTop);
     where->setEnabled(preferences.recentFilesEnabled());
     recent->addWidget(where);
-    recent->addWidget(note(legacyStrings().say("settingsRecentFilesNote"), parent));
+    recent->addWidget(note(strings.say("settingsRecentFilesNote"), parent));
     connect(&preferences, &Preferences::recentFilesEnabledChanged, where, [where, enabled](bool on) {
         QSignalBlocker quiet(enabled);
         enabled->setChecked(on);
@@ -324,14 +330,14 @@ void SettingsView::buildFiles(QVBoxLayout& form)
         SettingsForm::applyControlSize(*where, scale());
     });
 
-    QVBoxLayout* backup = section(form, scale(), legacyStrings().say("settingsBackup"));
+    QVBoxLayout* backup = section(form, scale(), strings.say("settingsBackup"));
     auto* buttons = new QWidget(parent);
     buttons->setObjectName(QStringLiteral("exportImport"));
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(10);
-    QPushButton* exporting = button("settingsExport", buttons);
-    QPushButton* importing = button("settingsImport", buttons);
+    QPushButton* exporting = button(strings, "settingsExport", buttons);
+    QPushButton* importing = button(strings, "settingsImport", buttons);
     connect(exporting, &QPushButton::clicked, this, &SettingsView::exportDrawer);
     connect(importing, &QPushButton::clicked, this, [this] {
         if (m_backup)
@@ -342,42 +348,42 @@ void SettingsView::buildFiles(QVBoxLayout& form)
     buttonRow->addStretch(1);
     buttons->setEnabled(m_backup != nullptr);
     backup->addWidget(buttons);
-    backup->addWidget(note(legacyStrings().say("settingsBackupNote"), parent));
+    backup->addWidget(note(strings.say("settingsBackupNote"), parent));
 
-    QVBoxLayout* automatic = section(form, scale(), legacyStrings().say("settingsAutomaticBackup"));
+    QVBoxLayout* automatic = section(form, scale(), strings.say("settingsAutomaticBackup"));
     if (m_backup && m_backup->automatic()) {
-        auto* rows = new AutomaticBackupRows(*m_backup->automatic(), *m_backup, m_services.mainQueue,
+        auto* rows = new AutomaticBackupRows(*m_backup->automatic(), *m_backup, strings, m_services.mainQueue,
                                              m_services.reveal, scale(), parent);
         rows->setObjectName(QStringLiteral("automaticBackupRows"));
         automatic->addWidget(rows);
     } else {
-        auto* off = new WrappingCheckBox(legacyStrings().say("settingsAutomaticBackupToggle"), parent);
+        auto* off = new WrappingCheckBox(strings.say("settingsAutomaticBackupToggle"), parent);
         off->setObjectName(QStringLiteral("settingsAutomaticBackupToggle"));
         off->setChecked(false);
         off->setEnabled(false);
         automatic->addWidget(off);
     }
-    automatic->addWidget(note(legacyStrings().say("settingsAutomaticBackupNote"), parent));
+    automatic->addWidget(note(strings.say("settingsAutomaticBackupNote"), parent));
 
     auto* header = new QWidget(parent);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(6);
-    auto* title = new QLabel(legacyStrings().say("syncSection"), header);
+    auto* title = new QLabel(strings.say("syncSection"), header);
     title->setObjectName(QStringLiteral("sectionHeader"));
     title->setFont(SettingsStyle::font(13, scale(), QFont::DemiBold));
     headerRow->addWidget(title, 0, Qt::AlignVCenter);
-    headerRow->addWidget(new Badge(legacyStrings().say("syncBeta"), scale(), header), 0, Qt::AlignVCenter);
+    headerRow->addWidget(new Badge(strings.say("syncBeta"), scale(), header), 0, Qt::AlignVCenter);
     headerRow->addStretch(1);
     QVBoxLayout* sync = section(form, scale(), QString(), header);
     if (QWidget* rows = m_services.syncRows ? m_services.syncRows(parent, scale()) : nullptr) {
         sync->addWidget(rows);
     } else {
-        QPushButton* turnOn = button("syncTurnOnButton", parent);
+        QPushButton* turnOn = button(strings, "syncTurnOnButton", parent);
         turnOn->setEnabled(false);
         sync->addWidget(turnOn, 0, Qt::AlignLeft);
     }
-    sync->addWidget(note(legacyStrings().say("syncNote"), parent));
+    sync->addWidget(note(strings.say("syncNote"), parent));
 }
 
 } // namespace pelk

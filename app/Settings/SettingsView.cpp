@@ -169,14 +169,14 @@ void SettingsView::reauthorize(RecentFileSource source)
 
 void SettingsView::reportProblem()
 {
-    if (const std::optional<QUrl> mail = legacyStrings().reportProblemMail();
+    if (const std::optional<QUrl> mail = m_services.strings.reportProblemMail();
         mail && m_services.openUrl && m_services.openUrl(*mail))
         return;
     if (m_services.clipboard)
-        m_services.clipboard->copy(legacyStrings().reportProblemText(), false);
+        m_services.clipboard->copy(m_services.strings.reportProblemText(), false);
     if (m_services.alert)
-        m_services.alert(legacyStrings().say("reportProblemButton"),
-                         legacyStrings().say("reportProblemCopied", Strings::supportAddress()));
+        m_services.alert(m_services.strings.say("reportProblemButton"),
+                         m_services.strings.say("reportProblemCopied", Strings::supportAddress()));
 }
 
 void SettingsView::exportDrawer()
@@ -198,10 +198,11 @@ void SettingsView::exportDrawer()
 
 // --- SettingsSidebar
 
-SettingsSidebar::SettingsSidebar(Preferences& preferences, SettingsTab tab, std::function<void(SettingsTab)> onSelect,
-                                 QWidget* parent)
+SettingsSidebar::SettingsSidebar(Preferences& preferences, const Strings& strings, SettingsTab tab,
+                                 std::function<void(SettingsTab)> onSelect, QWidget* parent)
     : QWidget(parent)
     , m_preferences(preferences)
+    , m_strings(strings)
     , m_tab(tab)
     , m_onSelect(std::move(onSelect))
 {
@@ -249,7 +250,7 @@ void SettingsSidebar::rebuild()
     for (SettingsTab tab : SettingsTabs::all) {
         auto* item = new QListWidgetItem(SettingsIcons::icon(SettingsTabs::symbol(tab), colour,
                                                              palette().color(QPalette::HighlightedText)),
-                                         SettingsTabs::label(tab), m_list);
+                                         SettingsTabs::label(m_strings, tab), m_list);
         item->setData(Qt::UserRole, SettingsTabs::rawValue(tab));
         item->setSizeHint(QSize(0, static_cast<int>(std::lround(32 * scale))));
     }

@@ -30,6 +30,7 @@ class MainQueue;
 class Preferences;
 class RecentFolderAccess;
 class SettingsBackup;
+class Strings;
 class SystemShortcuts;
 class Updater;
 
@@ -37,6 +38,8 @@ class Updater;
 // hands over, and the desktop steps they take; every member outlives the
 // views.
 struct SettingsServices {
+    // The texts of every tab.
+    const Strings& strings;
     const KeyboardLayouts& layouts;
     SystemShortcuts& systemShortcuts;
     Updater& updater;
@@ -130,8 +133,8 @@ private:
 class SettingsSidebar final : public QWidget {
     Q_OBJECT
 public:
-    SettingsSidebar(Preferences& preferences, SettingsTab tab, std::function<void(SettingsTab)> onSelect,
-                    QWidget* parent = nullptr);
+    SettingsSidebar(Preferences& preferences, const Strings& strings, SettingsTab tab,
+                    std::function<void(SettingsTab)> onSelect, QWidget* parent = nullptr);
     QListWidget* list() const { return m_list; }
     // As wide as its longest tab name with its icon needs.
     QSize sizeHint() const override;
@@ -142,6 +145,7 @@ private:
     void rebuild();
 
     Preferences& m_preferences;
+    const Strings& m_strings;
     SettingsTab m_tab;
     std::function<void(SettingsTab)> m_onSelect;
     QListWidget* m_list = nullptr;

@@ -116,10 +116,11 @@ bool ShortcutRecorder::isDefault(Shortcut shortcut, Target target)
            (shortcut.modifiers & KeyCodes::chordModifiers) == defaultShortcut(target).modifiers;
 }
 
-ShortcutRecorder::ShortcutRecorder(Preferences& preferences, const KeyboardLayouts& layouts, Target target,
-                                   QWidget* parent)
+ShortcutRecorder::ShortcutRecorder(Preferences& preferences, const Strings& strings, const KeyboardLayouts& layouts,
+                                   Target target, QWidget* parent)
     : QWidget(parent)
     , m_preferences(preferences)
+    , m_strings(strings)
     , m_layouts(layouts)
     , m_target(target)
 {
@@ -175,9 +176,9 @@ void ShortcutRecorder::hideEvent(QHideEvent* event)
 QString ShortcutRecorder::resetHelp() const
 {
     if (const auto refusal = m_preferences.resetBlocked(m_target))
-        return legacyStrings().shortcutRefusal(*refusal);
+        return m_strings.shortcutRefusal(*refusal);
     const Shortcut chord = defaultShortcut(m_target);
-    return legacyStrings().say("settingsResetShortcut", desktopChordText(KeyName::modifierGlyphs(chord.modifiers)
+    return m_strings.say("settingsResetShortcut", desktopChordText(KeyName::modifierGlyphs(chord.modifiers)
                                                                   + KeyName::keyLabel(chord.keyCode, m_layouts)));
 }
 
@@ -192,7 +193,7 @@ void ShortcutRecorder::refresh()
         mono.setFamily(QStringLiteral("monospace"));
         m_record->setFont(mono);
     } else {
-        m_record->setText(legacyStrings().say("settingsRecordShortcut"));
+        m_record->setText(m_strings.say("settingsRecordShortcut"));
         m_record->setFont(SettingsStyle::font(13, scale()));
     }
     // Never narrower than its chord, whose modifiers are words here.
@@ -270,7 +271,7 @@ void ShortcutRecorder::handle(const KeyPress& event)
 
 void ShortcutRecorder::refuse(const KeyPress& event, std::uint32_t mods, Refusal refusal)
 {
-    m_refused = Refused{Shortcut{event.keyCode, mods}, legacyStrings().shortcutRefusal(refusal)};
+    m_refused = Refused{Shortcut{event.keyCode, mods}, m_strings.shortcutRefusal(refusal)};
     if (m_popover)
         fillPopover();
 }
@@ -400,7 +401,7 @@ void ShortcutRecorder::fillPopover()
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(px(14, scale()), px(14, scale()), px(14, scale()), px(14, scale()));
     layout->setSpacing(px(10, scale()));
-    auto* title = new QLabel(legacyStrings().say("settingsPressAShortcut"), popover);
+    auto* title = new QLabel(m_strings.say("settingsPressAShortcut"), popover);
     title->setFont(SettingsStyle::font(13, scale(), QFont::Medium));
     layout->addWidget(title, 0, Qt::AlignHCenter);
 
@@ -437,9 +438,9 @@ void ShortcutRecorder::fillPopover()
     auto* hints = new QHBoxLayout();
     hints->setSpacing(px(12, scale()));
     hints->addStretch(1);
-    hints->addWidget(footerHint(QStringLiteral("esc"), legacyStrings().say("settingsEscToCancel"), scale(), popover));
+    hints->addWidget(footerHint(QStringLiteral("esc"), m_strings.say("settingsEscToCancel"), scale(), popover));
     if (m_preferences.shortcut(m_target).modifiers & KeyCodes::chordModifiers) {
-        QWidget* clear = footerHint(QStringLiteral("⌫"), legacyStrings().say("settingsDeleteToClear"), scale(), popover);
+        QWidget* clear = footerHint(QStringLiteral("⌫"), m_strings.say("settingsDeleteToClear"), scale(), popover);
         clear->setObjectName(QStringLiteral("deleteHint"));
         hints->addWidget(clear);
     }
@@ -452,10 +453,11 @@ void ShortcutRecorder::fillPopover()
 
 // --- ShortcutNotes
 
-ShortcutNotes::ShortcutNotes(Preferences& preferences, const KeyboardLayouts& layouts, SystemShortcuts& system,
-                             Target target, QWidget* parent)
+ShortcutNotes::ShortcutNotes(Preferences& preferences, const Strings& strings, const KeyboardLayouts& layouts,
+                             SystemShortcuts& system, Target target, QWidget* parent)
     : QWidget(parent)
     , m_preferences(preferences)
+    , m_strings(strings)
     , m_layouts(layouts)
     , m_system(system)
     , m_target(target)
@@ -484,7 +486,8 @@ std::optional<QString> ShortcutNotes::commandCharacter(std::uint32_t keyCode, co
     return KeyName::characterForKeyCode(keyCode, KeyboardLayouts::Layout::asciiCapable, 0, layouts);
 }
 
-std::vector<ShortcutNotes::Line> ShortcutNotes::lines(std::optional<HotKeyProblem> problem, Shortcut shortcut,
+std::vector<ShortcutNotes::Line> ShortcutNotes::lines(const Strings& strings, std::optional<HotKeyProblem> problem,
+                                                      Shortcut shortcut,
                                                       const std::unordered_set<Shortcut>& system,
                                                       const std::optional<QString>& commandCharacter,
                                                       const DesktopShortcutBinding& desktop)
@@ -493,18 +496,18 @@ std::vector<ShortcutNotes::Line> ShortcutNotes::lines(std::optional<HotKeyProble
     if ((shortcut.modifiers & KeyCodes::chordModifiers) == 0)
         return result;
     if (desktop.none) {
-        result.push_back({legacyStrings().say("shortcutDesktopNone"), true});
+        result.push_back({strings.say("shortcutDesktopNone"), true});
         return result;
     }
     if (problem)
-        result.push_back({legacyStrings().shortcutProblem(*problem), *problem != HotKeyProblem::shared});
+        result.push_back({strings.shortcutProblem(*problem), *problem != HotKeyProblem::shared});
     if (desktop.binds && !problem) {
         if (desktop.trigger)
-            result.push_back({legacyStrings().say("shortcutDesktopBound", *desktop.trigger), false});
-        result.push_back({legacyStrings().say("shortcutDesktopConfirms"), false});
+            result.push_back({strings.say("shortcutDesktopBound", *desktop.trigger), false});
+        result.push_back({strings.say("shortcutDesktopConfirms"), false});
     }
     for (ShortcutPolicy::Warning warning : ShortcutPolicy::warnings(shortcut, system, commandCharacter))
-        result.push_back({legacyStrings().shortcutWarning(warning), false});
+        result.push_back({strings.shortcutWarning(warning), false});
     return result;
 }
 
@@ -513,7 +516,7 @@ void ShortcutNotes::refresh()
     const Shortcut stored = m_preferences.shortcut(m_target);
     const auto problem =
         m_target == Target::panel ? m_preferences.hotKeyProblem() : m_preferences.scratchpadHotKeyProblem();
-    m_shown = lines(problem, stored, m_system.current(), commandCharacter(stored.keyCode, m_layouts),
+    m_shown = lines(m_strings, problem, stored, m_system.current(), commandCharacter(stored.keyCode, m_layouts),
                     {m_preferences.hotKeysBoundByDesktop(), m_preferences.hotKeyTrigger(m_target),
                      !m_preferences.hotKeysOnThisDesktop()});
     for (QLabel* old : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))

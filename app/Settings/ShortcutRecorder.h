@@ -18,6 +18,7 @@ namespace pelk {
 
 class KeyboardLayouts;
 class Preferences;
+class Strings;
 class SystemShortcuts;
 
 // One key drawn as a small key cap: lit caps are part of the chord shown;
@@ -56,9 +57,9 @@ public:
         QString reason;
     };
 
-    // `preferences` and `layouts` outlive the recorder.
-    ShortcutRecorder(Preferences& preferences, const KeyboardLayouts& layouts, ShortcutPolicy::Target target,
-                     QWidget* parent = nullptr);
+    // `preferences`, `strings` and `layouts` outlive the recorder.
+    ShortcutRecorder(Preferences& preferences, const Strings& strings, const KeyboardLayouts& layouts,
+                     ShortcutPolicy::Target target, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
     void start();
@@ -93,6 +94,7 @@ private:
     double scale() const;
 
     Preferences& m_preferences;
+    const Strings& m_strings;
     const KeyboardLayouts& m_layouts;
     ShortcutPolicy::Target m_target;
     bool m_isRecording = false;
@@ -126,12 +128,12 @@ public:
         friend bool operator==(const Line&, const Line&) = default;
     };
 
-    ShortcutNotes(Preferences& preferences, const KeyboardLayouts& layouts, SystemShortcuts& system,
-                  ShortcutPolicy::Target target, QWidget* parent = nullptr);
+    ShortcutNotes(Preferences& preferences, const Strings& strings, const KeyboardLayouts& layouts,
+                  SystemShortcuts& system, ShortcutPolicy::Target target, QWidget* parent = nullptr);
 
     // The lines for a chord; `commandCharacter` is what its key types with
     // ⌘ (see `commandCharacter`).
-    static std::vector<Line> lines(std::optional<HotKeyProblem> problem, Shortcut shortcut,
+    static std::vector<Line> lines(const Strings& strings, std::optional<HotKeyProblem> problem, Shortcut shortcut,
                                    const std::unordered_set<Shortcut>& system,
                                    const std::optional<QString>& commandCharacter,
                                    const DesktopShortcutBinding& desktop = {});
@@ -148,6 +150,7 @@ private:
     double scale() const;
 
     Preferences& m_preferences;
+    const Strings& m_strings;
     const KeyboardLayouts& m_layouts;
     SystemShortcuts& m_system;
     ShortcutPolicy::Target m_target;

@@ -123,9 +123,11 @@ std::shared_ptr<SyncRowsSource> SyncRowsSource::of(SyncService& service)
     return std::make_shared<ServiceSource>(service);
 }
 
-SyncRows::SyncRows(std::shared_ptr<SyncRowsSource> sync, MainQueue& mainQueue, double scale, QWidget* parent)
+SyncRows::SyncRows(std::shared_ptr<SyncRowsSource> sync, const Strings& strings, MainQueue& mainQueue, double scale,
+                   QWidget* parent)
     : QWidget(parent)
     , m_sync(std::move(sync))
+    , m_strings(strings)
     , m_mainQueue(mainQueue)
     , m_scale(scale)
 {
@@ -137,9 +139,10 @@ SyncRows::SyncRows(std::shared_ptr<SyncRowsSource> sync, MainQueue& mainQueue, d
 
 SyncRows::~SyncRows() { m_stuckCheck.cancel(); }
 
-SyncRows* SyncRows::over(SyncService& service, MainQueue& mainQueue, double scale, QWidget* parent)
+SyncRows* SyncRows::over(SyncService& service, const Strings& strings, MainQueue& mainQueue, double scale,
+                         QWidget* parent)
 {
-    auto* rows = new SyncRows(SyncRowsSource::of(service), mainQueue, scale, parent);
+    auto* rows = new SyncRows(SyncRowsSource::of(service), strings, mainQueue, scale, parent);
     rows->setObjectName(QStringLiteral("syncRows"));
     return rows;
 }
@@ -153,35 +156,35 @@ QString SyncRows::folderTitle(const SyncService::Record& record)
 
 QString SyncRows::when(Date date, Date now) { return AutomaticBackupRows::when(date, now); }
 
-QString SyncRows::state(const Facts& facts, Date now)
+QString SyncRows::state(const Strings& strings, const Facts& facts, Date now)
 {
     switch (facts.state.kind) {
     case Kind::off:
-        return legacyStrings().say("syncStateOff");
+        return strings.say("syncStateOff");
     case Kind::idle:
         // The synced time is that of the last round that sent: after one
         // that held this computer's changes back it would claim too much.
         if (facts.heldBack)
-            return legacyStrings().say("syncStateHeldBack");
-        return legacyStrings().syncStateDone(facts.lastSyncedAt ? std::optional(when(*facts.lastSyncedAt, now))
+            return strings.say("syncStateHeldBack");
+        return strings.syncStateDone(facts.lastSyncedAt ? std::optional(when(*facts.lastSyncedAt, now))
                                                          : std::nullopt);
     case Kind::syncing:
-        return legacyStrings().say("syncStateSyncing");
+        return strings.say("syncStateSyncing");
     case Kind::disconnected:
-        return legacyStrings().say("syncStateDisconnected");
+        return strings.say("syncStateDisconnected");
     case Kind::failed:
         break;
     }
-    return legacyStrings().say("syncStateFailed");
+    return strings.say("syncStateFailed");
 }
 
-QStringList SyncRows::details(const Facts& facts)
+QStringList SyncRows::details(const Strings& strings, const Facts& facts)
 {
     QStringList list;
     if (facts.deviceCount >= 1)
-        list << legacyStrings().say("syncDevices", Strings::Count{facts.deviceCount});
+        list << strings.say("syncDevices", Strings::Count{facts.deviceCount});
     if (facts.pendingDownloads > 0)
-        list << legacyStrings().say("syncDownloads", Strings::Count{facts.pendingDownloads});
+        list << strings.say("syncDownloads", Strings::Count{facts.pendingDownloads});
     return list;
 }
 
@@ -231,13 +234,13 @@ void SyncRows::buildOff(QVBoxLayout& layout, QWidget& body, const Facts& facts)
 {
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    auto* turnOn = new QPushButton(legacyStrings().say("syncTurnOnButton"), &body);
+    auto* turnOn = new QPushButton(m_strings.say("syncTurnOnButton"), &body);
     turnOn->setObjectName(QStringLiteral("syncTurnOnButton"));
     turnOn->setEnabled(!facts.waitingForBackup);
     connect(turnOn, &QPushButton::clicked, this, [this] { post(&SyncRowsSource::enableInteractively); });
     row->addWidget(turnOn, 0, Qt::AlignVCenter);
     if (facts.hasEvents) {
-        auto* diagnostics = new QPushButton(legacyStrings().say("syncDiagnosticsButton"), &body);
+        auto* diagnostics = new QPushButton(m_strings.say("syncDiagnosticsButton"), &body);
         diagnostics->setObjectName(QStringLiteral("syncDiagnosticsButton"));
         connect(diagnostics, &QPushButton::clicked, this,
                 [this] { post(&SyncRowsSource::showDiagnosticsInteractively); });
@@ -260,18 +263,18 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
     title->setWordWrap(true);
     heading->addWidget(title, 1, Qt::AlignBaseline);
     heading->addSpacing(12);
-    QLabel* stateLabel = text(state(facts, now), 12, m_scale, QFont::Normal, &body, "syncState");
+    QLabel* stateLabel = text(state(m_strings, facts, now), 12, m_scale, QFont::Normal, &body, "syncState");
     stateLabel->setForegroundRole(QPalette::PlaceholderText);
     heading->addWidget(stateLabel, 0, Qt::AlignBaseline);
     lines->addLayout(heading);
 
     if (!facts.deviceNames.empty() || facts.pendingDownloads > 0)
         lines->addWidget(
-            named(SettingsStyle::secondaryLine(details(facts).join(QStringLiteral(" · ")), m_scale, &body),
+            named(SettingsStyle::secondaryLine(details(m_strings, facts).join(QStringLiteral(" · ")), m_scale, &body),
                   "syncDetails"));
     if (facts.pendingSince) {
         QLabel* stuck =
-            named(SettingsStyle::line(legacyStrings().say("syncDownloadsStuck"), SettingsStyle::orange(), m_scale, &body),
+            named(SettingsStyle::line(m_strings.say("syncDownloadsStuck"), SettingsStyle::orange(), m_scale, &body),
                   "syncDownloadsStuck");
         stuck->hide();
         m_stuck = stuck;
@@ -283,19 +286,19 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
     const bool newPassword = facts.passwordChangedElsewhere();
     if (newPassword)
         lines->addWidget(
-            named(SettingsStyle::line(legacyStrings().say("syncNeedsNewPassword"), SettingsStyle::orange(), m_scale, &body),
+            named(SettingsStyle::line(m_strings.say("syncNeedsNewPassword"), SettingsStyle::orange(), m_scale, &body),
                   "syncNeedsNewPassword"));
     for (const QString& message : facts.messages)
         lines->addWidget(named(SettingsStyle::line(message, SettingsStyle::orange(), m_scale, &body), "syncMessage"));
     if (facts.needsSupport)
         lines->addWidget(named(
-            SettingsStyle::secondaryLine(legacyStrings().say("syncSupportHint", Strings::supportAddress()), m_scale, &body),
+            SettingsStyle::secondaryLine(m_strings.say("syncSupportHint", Strings::supportAddress()), m_scale, &body),
             "syncSupportHint"));
     layout.addLayout(lines);
 
     auto* buttons = new FlowRow(10);
     auto button = [&](const char* key) {
-        auto* b = new QPushButton(legacyStrings().say(key), &body);
+        auto* b = new QPushButton(m_strings.say(key), &body);
         b->setObjectName(QString::fromLatin1(key));
         buttons->addWidget(b);
         return b;

@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace pelk {
 
+class Strings;
+
 // What the sync rows read of the sync service and the operations they call.
 // The service itself comes through `SyncRows::over`; tests give their own.
 class SyncRowsSource {
@@ -79,13 +81,16 @@ public:
 
     // `mainQueue` is the one whose clock `pendingSince` was taken on; it
     // outlives the rows. The rows are built at the interface scale `scale`.
-    SyncRows(std::shared_ptr<SyncRowsSource> sync, MainQueue& mainQueue, double scale, QWidget* parent = nullptr);
+    // `strings` outlive the rows.
+    SyncRows(std::shared_ptr<SyncRowsSource> sync, const Strings& strings, MainQueue& mainQueue, double scale,
+             QWidget* parent = nullptr);
     ~SyncRows() override;
-    static SyncRows* over(SyncService& service, MainQueue& mainQueue, double scale, QWidget* parent = nullptr);
+    static SyncRows* over(SyncService& service, const Strings& strings, MainQueue& mainQueue, double scale,
+                          QWidget* parent = nullptr);
 
     // The pure texts.
-    static QString state(const Facts& facts, Date now);
-    static QStringList details(const Facts& facts);
+    static QString state(const Strings& strings, const Facts& facts, Date now);
+    static QStringList details(const Strings& strings, const Facts& facts);
     static QString when(Date date, Date now);
     // The chosen folder's display name, " › " and the engine's folder name.
     static QString folderTitle(const SyncService::Record& record);
@@ -100,6 +105,7 @@ private:
     void post(void (SyncRowsSource::*action)());
 
     std::shared_ptr<SyncRowsSource> m_sync;
+    const Strings& m_strings;
     MainQueue& m_mainQueue;
     double m_scale;
     QVBoxLayout* m_layout = nullptr;

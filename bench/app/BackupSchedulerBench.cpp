@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Services/Backup/AutomaticBackup.h"
 #include "app/Services/Backup/BackupScheduler.h"
 
@@ -75,8 +76,9 @@ void refreshTwoDestinations(benchmark::State& state, Keychain& keychain)
         std::abort();
 
     std::vector<std::shared_ptr<BackupScheduler::Destination>> destinations{bench.folders.make("one"), bench.folders.make("two")};
-    AutomaticBackup backup(
-        bench.services(), true, [](bool) {}, BackupKeychain(keys), [&] { return destinations; }, BackupPolicy{}, nullptr);
+    const Strings strings{AppLanguage::english};
+    AutomaticBackup backup(bench.services(), strings, true, [](bool) {}, BackupKeychain(keys), [&] { return destinations; },
+                           BackupPolicy{}, nullptr);
     for (auto _ : state)
         backup.refresh();
     (void)BackupKeychain(keys).deleteKeys();

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/DragOutContext.h"
 #include "app/Services/DragOutMimeData.h"
@@ -42,7 +43,8 @@ struct LargestDirectDrag : bench::UnlockedDrawer {
     StashAttachment attachment;
     test::ManualMainQueue mainQueue;
     test::ManualClock clock;
-    AttachmentActivities activities{mainQueue, clock};
+    const Strings strings{AppLanguage::english};
+    AttachmentActivities activities{mainQueue, clock, strings};
     EndingStarter starter;
     DragOutContext context{mainQueue, activities, starter};
 

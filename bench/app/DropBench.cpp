@@ -61,7 +61,7 @@ struct Drop {
     }
 
     bench::UnlockedDrawer drawer;
-    Store store{SystemClock::shared()};
+    Store store{SystemClock::shared(), legacyStrings()};
     QObject context;
     QtMainQueue queue{&context};
     Strings strings{AppLanguage::english};

@@ -56,7 +56,7 @@ struct HUD {
             std::abort();
         desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
         session.unlocked = true;
-        lock = std::make_unique<AppLock>(session, preferences, authenticator, queue);
+        lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, queue);
         controller = std::make_unique<HUDController>(
             store, *lock, noLessons, desktop.environment(strings, queue, SystemClock::shared(), preferences));
         queue.runUntilIdle();
@@ -65,10 +65,10 @@ struct HUD {
     }
 
     bench::UnlockedDrawer drawer;
-    Store store{SystemClock::shared()};
+    Store store{SystemClock::shared(), legacyStrings()};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     ManualMainQueue queue;
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;

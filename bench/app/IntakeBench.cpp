@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Model/AttachmentActivityRegistry.h"
 #include "app/Model/Store.h"
 
@@ -25,6 +26,7 @@ using bench::check;
 struct Intakes : bench::UnlockedDrawer {
     test::ManualMainQueue mainQueue;
     std::unique_ptr<AttachmentActivityRegistry> activities = AttachmentActivityRegistry::none();
+    const Strings strings{AppLanguage::english};
     std::unique_ptr<Store> store;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     PendingAttachment file;
@@ -41,7 +43,7 @@ struct Intakes : bench::UnlockedDrawer {
         check(repository->insert(cards, {}));
         check(repository->markSeeded());
 
-        store = std::make_unique<Store>(SystemClock::shared(), mainQueue, activities.get(), ThumbnailCache::none());
+        store = std::make_unique<Store>(SystemClock::shared(), strings, mainQueue, activities.get(), ThumbnailCache::none());
         check(store->load(repository, attachments()));
         test::writeFile(dir / "note.txt", "a short note to attach");
         file = PendingAttachment::make(dir / "note.txt", nullptr, *securityScopes);

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Model/IniDefaultsStore.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
@@ -50,7 +51,8 @@ struct Settings {
     std::unique_ptr<IniDefaultsStore> store =
         std::make_unique<IniDefaultsStore>(folder.path().toStdString(), queue);
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{*store, *layouts, {QStringLiteral("en-US")}};
+    Strings strings{AppLanguage::english};
+    Preferences preferences{*store, *layouts, strings, {QStringLiteral("en-US")}};
 };
 
 // With the argument 1 every assignment also schedules the write-back; the

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/AppPaths.h"
 #include "app/Platform/KeyboardLayouts.h"
@@ -104,10 +105,11 @@ void BM_PublishFourWithIcons(benchmark::State& state)
     qputenv("HOME", home.path().toUtf8());
     test::MemoryDefaults defaults;
     const auto layouts = KeyboardLayouts::compiled({});
-    Preferences preferences(defaults, *layouts, {QStringLiteral("en-US")});
+    Strings strings{AppLanguage::english};
+    Preferences preferences(defaults, *layouts, strings, {QStringLiteral("en-US")});
     preferences.setRecentFilesEnabled(true);
     const std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    RecentFolderAccess folders(defaults, *securityScopes, {});
+    RecentFolderAccess folders(defaults, *securityScopes, strings, {});
     FixedIndex index;
     const char* names[] = {"report.pdf", "photo.png", "notes.txt", "letter.docx"};
     const double now = static_cast<double>(::time(nullptr));

@@ -2,6 +2,7 @@
 // main thread (the edit, the hand-over ledger, the save's rescheduling),
 // against one 120 Hz frame (8.3 ms), and the debounced save the worker runs
 // (JSON, AES-GCM, a flushed write), against 50 ms.
+#include "app/Design/Strings.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Scratchpad/ScratchpadController.h"
@@ -36,13 +37,14 @@ void BM_KeystrokeInAMegabyte(benchmark::State& state)
     test::MemoryKeychain keychain;
     test::MemoryDefaults defaults;
     const auto layouts = KeyboardLayouts::compiled({});
-    Preferences preferences(defaults, *layouts, {QStringLiteral("en-US")});
+    Strings strings{AppLanguage::english};
+    Preferences preferences(defaults, *layouts, strings, {QStringLiteral("en-US")});
     test::ManualMainQueue queue;
     ScratchpadFile file = ScratchpadFile::live(keychain, dir / "pelk", "vault-root-key");
     const QString text = megabyteOfText();
     if (!file.save({text, text.size() / 2}))
         state.SkipWithError("could not write the page");
-    ScratchpadController controller(file, preferences, ScratchpadController::Environment{queue, nullptr, nullptr, nullptr, nullptr, nullptr, {}});
+    ScratchpadController controller(file, preferences, ScratchpadController::Environment{queue, strings, nullptr, nullptr, nullptr, nullptr, nullptr, {}});
     // Two hand-overs outstanding, one after the caret, so every edit moves it.
     FloatingEditor& editor = controller.editor();
     QTextCursor cursor = editor.textCursor();

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Model/AttachmentActivityRegistry.h"
 #include "app/Model/PlaintextClipboard.h"
 #include "app/Model/Store.h"
@@ -46,7 +47,8 @@ struct Session {
     SourceConnections::Registry connections;
     test::ManualMainQueue mainQueue;
     std::unique_ptr<AttachmentActivityRegistry> activities = AttachmentActivityRegistry::none();
-    Store store{SystemClock::shared(), mainQueue, activities.get(), ThumbnailCache::none()};
+    const Strings strings{AppLanguage::english};
+    Store store{SystemClock::shared(), strings, mainQueue, activities.get(), ThumbnailCache::none()};
     QuietClipboard clipboard;
     test::ManualSessionEvents events;
     std::unique_ptr<VaultSession> session;
@@ -76,7 +78,7 @@ struct Session {
                                     .schema = VaultSchema::Plan::current(test::systemClock()),
                                     .connections = connections,
                                     .temporaryRoot = dir / "tmp"};
-        session = std::make_unique<VaultSession>(std::move(drawer), SystemClock::shared(), store, clipboard, events,
+        session = std::make_unique<VaultSession>(std::move(drawer), SystemClock::shared(), strings, store, clipboard, events,
                                                  activities.get());
     }
     ~Session() { session->lock(LockReason::termination); }

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Model/Store.h"
 #include "app/Model/StoreLists.h"
 
@@ -80,7 +81,8 @@ void BM_StoreLoad(benchmark::State& state)
 {
     Drawer& d = drawer();
     const bool cold = state.range(0) != 0;
-    Store store(SystemClock::shared());
+    const Strings strings{AppLanguage::english};
+    Store store(SystemClock::shared(), strings);
     for (auto _ : state) {
         state.PauseTiming();
         store.close();
@@ -100,7 +102,8 @@ BENCHMARK(BM_StoreLoad)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMilli
 void BM_StoreReloadAfterSync(benchmark::State& state)
 {
     Drawer& d = drawer();
-    Store store(SystemClock::shared());
+    const Strings strings{AppLanguage::english};
+    Store store(SystemClock::shared(), strings);
     if (!store.load(d.repository, d.attachments()))
         state.SkipWithError("load failed");
     for (auto _ : state)
@@ -136,7 +139,8 @@ BENCHMARK(BM_VanishedAttachments)->RangeMultiplier(10)->Range(1'000, 100'000)->C
 void BM_StoreSavePublishes(benchmark::State& state)
 {
     Drawer& d = drawer();
-    Store store(SystemClock::shared());
+    const Strings strings{AppLanguage::english};
+    Store store(SystemClock::shared(), strings);
     if (!store.load(d.repository, d.attachments()))
         state.SkipWithError("load failed");
     using Clock = std::chrono::steady_clock;

@@ -12,10 +12,10 @@ namespace {
 
 void BM_SayWithTwoArguments(benchmark::State& state)
 {
-    legacyStrings().setLanguage(AppLanguage(state.range(0)));
+    const Strings strings{AppLanguage(state.range(0))};
     const QString moment = QStringLiteral("May 3");
     for (auto _ : state) {
-        QString text = legacyStrings().say("syncRestoredTitle.3", QStringLiteral("Laptop"), moment);
+        QString text = strings.say("syncRestoredTitle.3", QStringLiteral("Laptop"), moment);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -26,10 +26,10 @@ BENCHMARK(BM_SayWithTwoArguments)
 
 void BM_SayPlural(benchmark::State& state)
 {
-    legacyStrings().setLanguage(AppLanguage(state.range(0)));
+    const Strings strings{AppLanguage(state.range(0))};
     std::int64_t count = 0;
     for (auto _ : state) {
-        QString text = legacyStrings().say("files", Strings::Count{count++ % 5});
+        QString text = strings.say("files", Strings::Count{count++ % 5});
         benchmark::DoNotOptimize(text);
     }
 }
@@ -39,9 +39,9 @@ BENCHMARK(BM_SayPlural)->ArgName("language")->Arg(int(AppLanguage::english))->Ar
 // formatted.
 void BM_SayMissingKey(benchmark::State& state)
 {
-    legacyStrings().setLanguage(AppLanguage::japanese);
+    const Strings strings{AppLanguage::japanese};
     for (auto _ : state) {
-        QString text = legacyStrings().say("noSuchKey");
+        QString text = strings.say("noSuchKey");
         benchmark::DoNotOptimize(text);
     }
 }

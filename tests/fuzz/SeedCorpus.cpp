@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets with the application's own
 // writers: pelk_fuzz_seeds <tests/data/fuzz>. Run again when a document's
 // form changes; the files are kept in the tree.
+#include "app/Design/Strings.h"
 #include "app/HUD/State/DraftStashItem.h"
 #include "app/Model/IniDefaultsStore.h"
 #include "app/Model/Preferences.h"
@@ -163,7 +164,8 @@ void settingsSeeds()
         test::ManualMainQueue queue;
         NoLayouts layouts;
         IniDefaultsStore store(folder, queue);
-        Preferences preferences(store, layouts, {QStringLiteral("en")});
+        Strings strings{AppLanguage::english};
+        Preferences preferences(store, layouts, strings, {QStringLiteral("en")});
         preferences.setClipboardAutoClearSeconds(90);
         preferences.setUiScale(1.15);
         preferences.setTopEdgeEnabled(false);

@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Model/IniDefaultsStore.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         test::ManualMainQueue queue;
         NoLayouts layouts;
         IniDefaultsStore store(folder, queue);
-        Preferences preferences(store, layouts, {QStringLiteral("en")});
+        Strings strings{AppLanguage::english};
+        Preferences preferences(store, layouts, strings, {QStringLiteral("en")});
         (void)preferences.shortcutDisplay();
         (void)preferences.scratchpadShortcutDisplay();
 

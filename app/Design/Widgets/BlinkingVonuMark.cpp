@@ -23,12 +23,13 @@ BlinkingVonuMark::Random systemRandom()
 
 } // namespace
 
-BlinkingVonuMark::BlinkingVonuMark(MainQueue& queue, DesktopAppearance& appearance, Random random, QWidget* parent)
+BlinkingVonuMark::BlinkingVonuMark(MainQueue& queue, DesktopAppearance& appearance, const Strings& strings,
+                                   Random random, QWidget* parent)
     : QWidget(parent)
     , m_queue(queue)
     , m_appearance(appearance)
     , m_random(random ? std::move(random) : systemRandom())
-    , m_mark(new VonuMarkWidget(this))
+    , m_mark(new VonuMarkWidget(strings, this))
 {
     connect(&appearance, &DesktopAppearance::changed, this, &BlinkingVonuMark::follow);
 }

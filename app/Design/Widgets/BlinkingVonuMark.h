@@ -10,6 +10,7 @@
 namespace pelk {
 
 class DesktopAppearance;
+class Strings;
 class VonuMarkWidget;
 
 // The mark, blinking now and then while it is on screen: eyes open for a
@@ -23,8 +24,10 @@ public:
     using Random = std::function<double()>;
 
     // `random` picks each wait; empty means a generator seeded from the
-    // system's entropy. `queue` and `appearance` must outlive the mark.
-    BlinkingVonuMark(MainQueue& queue, DesktopAppearance& appearance, Random random = {}, QWidget* parent = nullptr);
+    // system's entropy. `queue`, `appearance` and `strings` must outlive
+    // the mark.
+    BlinkingVonuMark(MainQueue& queue, DesktopAppearance& appearance, const Strings& strings, Random random = {},
+                     QWidget* parent = nullptr);
     ~BlinkingVonuMark() override;
 
     void setColour(QColor colour);

@@ -37,9 +37,10 @@ void setTextColour(QWidget* widget, Rgba colour)
 
 } // namespace
 
-PasswordDialog::PasswordDialog(QWidget* parent)
+PasswordDialog::PasswordDialog(const Strings& strings, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
-    , m_mark(new VonuMarkWidget(this))
+    , m_strings(strings)
+    , m_mark(new VonuMarkWidget(strings, this))
     , m_reason(new QLabel(this))
     , m_user(new QLabel(this))
     , m_password(new QLineEdit(this))
@@ -117,12 +118,12 @@ void PasswordDialog::ask(const QString& reason, const QString& user, Handlers ha
 {
     m_handlers = std::move(handlers);
     clearPassword();
-    setWindowTitle(legacyStrings().say("passwordDialogTitle"));
+    setWindowTitle(m_strings.say("passwordDialogTitle"));
     m_reason->setText(reason);
-    m_user->setText(legacyStrings().say("passwordDialogUser", user));
-    m_password->setPlaceholderText(legacyStrings().say("passwordDialogPassword"));
-    m_cancel->setText(legacyStrings().say("passwordDialogCancel"));
-    m_ok->setText(legacyStrings().say("passwordDialogOK"));
+    m_user->setText(m_strings.say("passwordDialogUser", user));
+    m_password->setPlaceholderText(m_strings.say("passwordDialogPassword"));
+    m_cancel->setText(m_strings.say("passwordDialogCancel"));
+    m_ok->setText(m_strings.say("passwordDialogOK"));
     restyle();
     show();
     raise();

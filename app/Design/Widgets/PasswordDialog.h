@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace pelk {
 
 class PanelButton;
+class Strings;
 class VonuMarkWidget;
 
 // Our own small password dialog: why it asks, for which user, a hidden
@@ -27,7 +28,8 @@ class VonuMarkWidget;
 class PasswordDialog final : public QDialog, public PasswordPrompt {
     Q_OBJECT
 public:
-    explicit PasswordDialog(QWidget* parent = nullptr);
+    // `strings` must outlive the dialog.
+    explicit PasswordDialog(const Strings& strings, QWidget* parent = nullptr);
     ~PasswordDialog() override;
 
     void ask(const QString& reason, const QString& user, Handlers handlers) override;
@@ -55,6 +57,7 @@ private:
     SecretBytes takePassword();
     void clearPassword();
 
+    const Strings& m_strings;
     VonuMarkWidget* m_mark;
     QLabel* m_reason;
     QLabel* m_user;

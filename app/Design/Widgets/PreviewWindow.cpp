@@ -92,7 +92,7 @@ private:
 // and size, centred.
 class PreviewFileCard : public QWidget {
 public:
-    using QWidget::QWidget;
+    PreviewFileCard(const Strings& strings, QWidget* parent) : QWidget(parent), m_strings(strings) {}
 
     void setFile(const std::filesystem::path& file)
     {
@@ -105,7 +105,7 @@ public:
             m_icon = style()->standardIcon(QStyle::SP_FileIcon);
         m_name = info.fileName();
         m_kind = type.comment();
-        m_size = legacyStrings().byteCount(info.size());
+        m_size = m_strings.byteCount(info.size());
         update();
     }
 
@@ -135,13 +135,14 @@ protected:
     }
 
 private:
+    const Strings& m_strings;
     QIcon m_icon;
     QString m_name;
     QString m_kind;
     QString m_size;
 };
 
-PreviewWindow::PreviewWindow(QWidget* parent)
+PreviewWindow::PreviewWindow(const Strings& strings, QWidget* parent)
     : QWidget(parent,
           Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
 {
@@ -175,7 +176,7 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     m_text->setFont(Design::font(12, QFont::Normal, Design::FontDesign::monospaced));
     m_layers->addWidget(m_text);
 
-    m_other = new PreviewFileCard(this);
+    m_other = new PreviewFileCard(strings, this);
     m_layers->addWidget(m_other);
     m_layers->setCurrentWidget(m_other);
 }

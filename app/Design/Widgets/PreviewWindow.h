@@ -20,6 +20,7 @@ namespace pelk {
 
 class PreviewFileCard;
 class PreviewImageStack;
+class Strings;
 
 // The preview window: a borderless window over everything else that shows
 // one file, an image fitted to it, every page of a PDF in a scrolling
@@ -36,7 +37,8 @@ public:
     // The part of its screen, across and down, the window may cover.
     static constexpr double screenShare = 0.8;
 
-    explicit PreviewWindow(QWidget* parent = nullptr);
+    // `strings` must outlive the window.
+    explicit PreviewWindow(const Strings& strings, QWidget* parent = nullptr);
     ~PreviewWindow() override;
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;

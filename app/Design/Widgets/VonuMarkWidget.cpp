@@ -12,9 +12,9 @@
 
 namespace pelk {
 
-VonuMarkWidget::VonuMarkWidget(QWidget* parent) : QWidget(parent)
+VonuMarkWidget::VonuMarkWidget(const Strings& strings, QWidget* parent) : QWidget(parent), m_strings(strings)
 {
-    setAccessibleName(legacyStrings().say("logoAccessibilityLabel"));
+    setAccessibleName(m_strings.say("logoAccessibilityLabel"));
 }
 
 void VonuMarkWidget::setColour(QColor colour)
@@ -85,7 +85,7 @@ void VonuMarkWidget::paintEvent(QPaintEvent*)
 void VonuMarkWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        setAccessibleName(legacyStrings().say("logoAccessibilityLabel"));
+        setAccessibleName(m_strings.say("logoAccessibilityLabel"));
     QWidget::changeEvent(event);
 }
 

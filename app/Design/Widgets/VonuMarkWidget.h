@@ -8,13 +8,16 @@ class QPainter;
 
 namespace pelk {
 
+class Strings;
+
 // The application's mark, drawn as rounded outlines in one colour, filling
 // the widget; the eyes open, or shut while `blinking`. The widget is not
 // opaque: what lies behind shows around the lines.
 class VonuMarkWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit VonuMarkWidget(QWidget* parent = nullptr);
+    // `strings` names the mark for accessibility and must outlive it.
+    explicit VonuMarkWidget(const Strings& strings, QWidget* parent = nullptr);
 
     QColor colour() const { return m_colour; }
     void setColour(QColor colour);
@@ -36,6 +39,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    const Strings& m_strings;
     QColor m_colour = Qt::black;
     double m_lineWidth = 1.0;
     bool m_blinking = false;

@@ -222,7 +222,7 @@ void DropController::putInScratch(const std::vector<PendingAttachment>& files, c
                              [&strings = m_desktop.strings, panel = &m_panel, alive = QPointer<QObject>(this), name,
                               then = std::move(then)](const AttachmentIntakeResult& result) {
                                  HUDCallbacks::settleScratchIntake(strings, *panel, alive, name, then, result.kept,
-                                                                   result.message());
+                                                                   result.message(strings));
                              });
 }
 

@@ -287,7 +287,7 @@ void DropController::saveDropToScratch()
             drops.queueLateFailures(result);
             return;
         }
-        const std::optional<QString> message = result.message();
+        const std::optional<QString> message = result.message(legacyStrings());
         if (result.kept > 0 || drop.text) {
             QString text =
                 drops.m_desktop.strings.savedToScratch(result.kept, static_cast<std::int64_t>(drop.attachments.size()));
@@ -374,7 +374,7 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
     const bool succeeded = result.kept > 0 || appended > 0 || moved;
     if (!succeeded) {
         setDropSaving(drop.id, false);
-        m_panel.flash(result.message().value_or(FooterTexts::dropFailure(m_desktop.strings, drop.fileCount())), false,
+        m_panel.flash(result.message(m_desktop.strings).value_or(FooterTexts::dropFailure(m_desktop.strings, drop.fileCount())), false,
                       PanelActions::flashSeconds);
         return;
     }
@@ -393,7 +393,7 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
         text = m_desktop.strings.say("savedDrop.2", m_desktop.strings.say("files", Strings::Count{saved}),
                                      m_desktop.strings.say("fields", Strings::Count{appended}), cardTitle);
     }
-    if (const auto message = result.message())
+    if (const auto message = result.message(legacyStrings()))
         text += partSeparator + *message;
     if (textRefused) {
         // The files arrived, the text did not: the text stays on the drop

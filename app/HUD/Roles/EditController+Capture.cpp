@@ -319,7 +319,7 @@ void EditController::attachWaitingFiles(const std::vector<PendingAttachment>& fi
         }
         if (edit.m_host.isShown())
             edit.m_host.refreshAfterSync();
-        const std::optional<QString> message = result.message();
+        const std::optional<QString> message = result.message(legacyStrings());
         if (!message)
             return;
         const SharedCard card = edit.m_store.card(cardID);

@@ -1,5 +1,6 @@
 #include "app/HUD/Roles/EditController.h"
 
+#include "app/Design/Strings.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Services/ModelCaptureSession.h"
 
@@ -20,7 +21,8 @@ void EditController::installModelCapture()
             },
     };
     m_modelCapture =
-        std::make_unique<ModelCaptureSession>(m_desktop.languageModel, m_desktop.clock, m_desktop.queue, std::move(hooks));
+        std::make_unique<ModelCaptureSession>(m_desktop.languageModel, m_desktop.clock, m_desktop.queue,
+                                              legacyStrings(), std::move(hooks));
 }
 
 void EditController::structureCaptureWithModel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Strings.h"
 #include "app/HUD/State/HUDActions.h"
 #include "core/Platform/MainQueue.h"
 
@@ -43,7 +44,7 @@ std::function<void(const Result&)> scratchIntakeCompletion(const Strings& string
 {
     return [&strings, panel = &actions.panel, alive = QPointer<QObject>(&actions.lifetime),
             displayName = std::move(displayName), followUp = std::move(followUp)](const Result& result) {
-        settleScratchIntake(strings, *panel, alive, displayName, followUp, result.kept, result.message());
+        settleScratchIntake(strings, *panel, alive, displayName, followUp, result.kept, result.message(strings));
     };
 }
 

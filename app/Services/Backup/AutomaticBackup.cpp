@@ -29,16 +29,25 @@ std::optional<bool> needsPasswordNow(const BackupKeychain& keychain)
 
 } // namespace
 
-std::string AutomaticBackup::Failure::description() const
+AutomaticBackup::Failure AutomaticBackup::Failure::changeUnderWay(const Strings& strings)
 {
-    return legacyStrings().say(code == Code::changeUnderWay ? "backupChangeUnderWay" : "backupNotEnabled").toStdString();
+    return Failure(Code::changeUnderWay, strings.say("backupChangeUnderWay").toStdString());
 }
 
-AutomaticBackup::AutomaticBackup(BackupScheduler::Services services, bool enabled, std::function<void(bool)> remember,
-                                 BackupKeychain keychain, BackupScheduler::Destinations destinations,
-                                 BackupPolicy policy, OffsiteBackup* offsite, QObject* parent)
+AutomaticBackup::Failure AutomaticBackup::Failure::notEnabled(const Strings& strings)
+{
+    return Failure(Code::notEnabled, strings.say("backupNotEnabled").toStdString());
+}
+
+std::string AutomaticBackup::Failure::description() const { return m_sentence; }
+
+AutomaticBackup::AutomaticBackup(BackupScheduler::Services services, const Strings& strings, bool enabled,
+                                 std::function<void(bool)> remember, BackupKeychain keychain,
+                                 BackupScheduler::Destinations destinations, BackupPolicy policy,
+                                 OffsiteBackup* offsite, QObject* parent)
     : QObject(parent)
     , m_services(services)
+    , m_strings(strings)
     , m_isEnabled(enabled)
     , m_remember(std::move(remember))
     , m_keychain(std::move(keychain))
@@ -142,9 +151,9 @@ Status AutomaticBackup::checkPasswordChange() const
 {
     const std::optional<BackupKeys> current = keys();
     if (!current)
-        return Failure::notEnabled();
+        return Failure::notEnabled(m_strings);
     if (!current->older.empty())
-        return Failure::changeUnderWay();
+        return Failure::changeUnderWay(m_strings);
     return success();
 }
 
@@ -153,7 +162,7 @@ Result<AutomaticBackup::PreparedPassword> AutomaticBackup::preparePasswordChange
     PELK_TRY(checkPasswordChange());
     const std::optional<BackupKeys> current = keys();
     if (!current)
-        return Failure::notEnabled();
+        return Failure::notEnabled(m_strings);
     PELK_TRY_ASSIGN(VaultArchive::BackupKey key,
                     VaultArchive::BackupKey::stretch(password, current->current.generation + 1));
     return PreparedPassword{std::move(key), password};
@@ -164,7 +173,7 @@ Status AutomaticBackup::changePassword(const PreparedPassword& prepared)
     PELK_TRY(checkPasswordChange());
     const std::optional<BackupKeys> current = keys();
     if (!current || prepared.key.generation != current->current.generation + 1)
-        return Failure::changeUnderWay();
+        return Failure::changeUnderWay(m_strings);
     PELK_TRY(m_keychain.save({current->current, prepared.key}));
     if (onPasswordChanged)
         onPasswordChanged(prepared.password);
@@ -441,7 +450,7 @@ std::vector<AutomaticBackup::RestorePlace> AutomaticBackup::restorePlaces() cons
     for (std::size_t i = 0; i < destinations.size(); ++i) {
         if (!destinations[i]->isAvailable())
             continue;
-        places.push_back({i == 0 ? legacyStrings().say("backupThisMac")
+        places.push_back({i == 0 ? m_strings.say("backupThisMac")
                                  : QString::fromStdString(chosenFolderName(*destinations[i])),
                           destinations[i]->path()});
     }

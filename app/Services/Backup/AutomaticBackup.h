@@ -20,6 +20,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // Automatic backup as the application sees it: owns the scheduler, keeps
 // the backup key generations in the keyring, switches backups on and off,
 // checks and changes the backup password across generations and retires
@@ -40,10 +42,15 @@ public:
     struct Failure final : ErrorInfo {
         enum class Code { changeUnderWay, notEnabled };
         Code code;
-        explicit Failure(Code c) : code(c) {}
-        static Failure changeUnderWay() { return Failure(Code::changeUnderWay); }
-        static Failure notEnabled() { return Failure(Code::notEnabled); }
+        // The sentence is written in the language of `strings` when the
+        // failure is made.
+        static Failure changeUnderWay(const Strings& strings);
+        static Failure notEnabled(const Strings& strings);
         std::string description() const override;
+
+    private:
+        Failure(Code c, std::string sentence) : code(c), m_sentence(std::move(sentence)) {}
+        std::string m_sentence;
     };
 
     struct RestorePlace {
@@ -51,11 +58,12 @@ public:
         std::filesystem::path folder; // the writer folder
     };
 
-    // `offsite` may be none (no writer id); it and the scheduler's
-    // services outlive the object.
-    AutomaticBackup(BackupScheduler::Services services, bool enabled, std::function<void(bool)> remember,
-                    BackupKeychain keychain, BackupScheduler::Destinations destinations, BackupPolicy policy,
-                    OffsiteBackup* offsite, QObject* parent = nullptr);
+    // `offsite` may be none (no writer id); it, the scheduler's services
+    // and `strings` outlive the object.
+    AutomaticBackup(BackupScheduler::Services services, const Strings& strings, bool enabled,
+                    std::function<void(bool)> remember, BackupKeychain keychain,
+                    BackupScheduler::Destinations destinations, BackupPolicy policy, OffsiteBackup* offsite,
+                    QObject* parent = nullptr);
     ~AutomaticBackup() override;
 
     bool isEnabled() const { return m_isEnabled; }
@@ -109,6 +117,7 @@ private:
                       const std::optional<bool>& needsPassword) const;
 
     BackupScheduler::Services m_services;
+    const Strings& m_strings;
     bool m_isEnabled;
     std::function<void(bool)> m_remember;
     BackupKeychain m_keychain;

@@ -19,24 +19,24 @@ double elapsedSince(Date now, std::optional<Date> since)
 
 int wholeDays(double seconds) { return static_cast<int>(seconds / day); }
 
-QString genericText(const BackupAttention& attention)
+QString genericText(const Strings& strings, const BackupAttention& attention)
 {
     using Kind = BackupAttention::Kind;
     if (attention.isEscalated)
-        return legacyStrings().say("backupAttentionDays", Strings::Count{attention.days});
+        return strings.say("backupAttentionDays", Strings::Count{attention.days});
     switch (attention.kind) {
     case Kind::needsPassword:
-        return legacyStrings().say("backupAttentionNeedsPassword");
+        return strings.say("backupAttentionNeedsPassword");
     case Kind::failed:
-        return legacyStrings().say("backupAttentionFailed");
+        return strings.say("backupAttentionFailed");
     case Kind::unresponsive:
-        return legacyStrings().say("backupStatusUnresponsive");
+        return strings.say("backupStatusUnresponsive");
     case Kind::unrepairable:
-        return legacyStrings().say("backupAttentionUnrepairable");
+        return strings.say("backupAttentionUnrepairable");
     case Kind::degraded:
-        return legacyStrings().say("backupAttentionDegraded");
+        return strings.say("backupAttentionDegraded");
     case Kind::cleanupPaused:
-        return legacyStrings().say("backupAttentionCleanupPaused");
+        return strings.say("backupAttentionCleanupPaused");
     case Kind::offsiteOverdue:
     case Kind::invalidBookmark:
         return {};
@@ -94,16 +94,16 @@ std::optional<BackupAttention> BackupAttention::assess(const std::vector<BackupS
     return std::nullopt;
 }
 
-QString BackupAttention::message() const
+QString BackupAttention::message(const Strings& strings) const
 {
     if (!destinationName)
-        return genericText(*this);
+        return genericText(strings, *this);
     const QString name = QString::fromStdString(*destinationName);
     if (kind == Kind::offsiteOverdue || isEscalated)
-        return legacyStrings().say("offsiteOverdue", Strings::Count{days}, name);
+        return strings.say("offsiteOverdue", Strings::Count{days}, name);
     if (kind == Kind::invalidBookmark)
-        return legacyStrings().say("offsiteNotFound", name);
-    return legacyStrings().say("backupDestinationMessage", name, genericText(*this));
+        return strings.say("offsiteNotFound", name);
+    return strings.say("backupDestinationMessage", name, genericText(strings, *this));
 }
 
 bool BackupAttention::shouldAnnounce(const std::optional<BackupAttention>& current,

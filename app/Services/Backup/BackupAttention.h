@@ -12,6 +12,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // The one backup problem the user is told about, worked out from the
 // destinations' summaries at a given time.
 struct BackupAttention {
@@ -34,7 +36,7 @@ struct BackupAttention {
     // This computer's problems first, then the offsite folder's.
     static std::optional<BackupAttention> assess(const std::vector<BackupSummary>& summaries, Date now,
                                                  const BackupPolicy& policy);
-    QString message() const;
+    QString message(const Strings& strings) const;
     // Whether the attention is worth telling again after `last`.
     static bool shouldAnnounce(const std::optional<BackupAttention>& current,
                                const std::optional<BackupAttention>& last);

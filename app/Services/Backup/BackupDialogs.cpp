@@ -4,21 +4,21 @@
 
 namespace pelk {
 
-BackupDialogs::Alert BackupDialogs::Alert::keyed(Style style, const char* titleKey)
+BackupDialogs::Alert BackupDialogs::Alert::keyed(const Strings& strings, Style style, const char* titleKey)
 {
     Alert alert;
     alert.style = style;
     alert.titleKey = titleKey;
-    alert.title = legacyStrings().say(titleKey);
+    alert.title = strings.say(titleKey);
     return alert;
 }
 
-void BackupDialogs::report(const QString& title, const QString& message)
+void BackupDialogs::report(const Strings& strings, const QString& title, const QString& message)
 {
     Alert shown;
     shown.title = title;
     shown.message = message;
-    shown.buttons << legacyStrings().say("okButton");
+    shown.buttons << strings.say("okButton");
     activate();
     alert(shown);
 }

@@ -15,6 +15,7 @@
 
 namespace pelk {
 
+class Strings;
 class VaultSession;
 
 // The one way the backup and restore flows talk to the user: alerts, the
@@ -51,7 +52,7 @@ public:
         std::function<void(std::function<void(int)> end)> opened;
 
         // An alert of `style` titled by the text of `titleKey`.
-        static Alert keyed(Style style, const char* titleKey);
+        static Alert keyed(const Strings& strings, Style style, const char* titleKey);
     };
 
     struct Answer {
@@ -114,7 +115,7 @@ public:
     virtual void activate() = 0;
 
     // A plain alert with one "okButton".
-    void report(const QString& title, const QString& message);
+    void report(const Strings& strings, const QString& title, const QString& message);
 };
 
 } // namespace pelk

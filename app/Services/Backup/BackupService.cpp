@@ -32,7 +32,12 @@ QString fileName(const std::filesystem::path& path) { return QFile::decodeName(p
 
 } // namespace
 
-std::string RestoreAllRefused::description() const { return legacyStrings().say("restoreAllNeedsFolder").toStdString(); }
+RestoreAllRefused::RestoreAllRefused(const Strings& strings)
+    : m_sentence(strings.say("restoreAllNeedsFolder").toStdString())
+{
+}
+
+std::string RestoreAllRefused::description() const { return m_sentence; }
 
 BackupService::BackupService(Services services, AutomaticBackup* automatic)
     : m_services(std::move(services))
@@ -43,11 +48,12 @@ BackupService::BackupService(Services services, AutomaticBackup* automatic)
     askBackupPassword = [&dialogs](const QString& title, const QString& message, bool confirming) {
         return dialogs.askPassword(title, message, confirming);
     };
-    confirm = [&dialogs](const QString& title, const QString& message, const QString& confirmTitle) {
+    confirm = [&dialogs, &strings = m_services.strings](const QString& title, const QString& message,
+                                                        const QString& confirmTitle) {
         BackupDialogs::Alert alert;
         alert.title = title;
         alert.message = message;
-        alert.buttons << confirmTitle << legacyStrings().say("cancelButton");
+        alert.buttons << confirmTitle << strings.say("cancelButton");
         dialogs.activate();
         return dialogs.alert(alert).button == 0;
     };
@@ -56,7 +62,8 @@ BackupService::BackupService(Services services, AutomaticBackup* automatic)
 
 RestoreFlow::Context BackupService::context() const
 {
-    return RestoreFlow::Context{.dialogs = *m_services.dialogs,
+    return RestoreFlow::Context{.strings = m_services.strings,
+                                .dialogs = *m_services.dialogs,
                                 .progressWait = *m_services.progressWait,
                                 .session = m_services.lock->session(),
                                 .stageSnapshot = m_services.stageSnapshot,
@@ -96,18 +103,18 @@ void BackupService::setAutomaticBackup(bool on, std::function<void(bool)> comple
         [this, done] {
             auto stored = m_automatic->keychain().load();
             if (!stored) {
-                RestoreFlow::fail(*m_services.dialogs, stored.error(), false);
+                RestoreFlow::fail(m_services.strings, *m_services.dialogs, stored.error(), false);
                 return done(false);
             }
             std::optional<std::string> password;
             if (stored->empty()) {
-                password = askBackupPassword(legacyStrings().say("backupPasswordTitle"), legacyStrings().say("backupPasswordMessage"),
-                                             true);
+                password = askBackupPassword(m_services.strings.say("backupPasswordTitle"),
+                                             m_services.strings.say("backupPasswordMessage"), true);
                 if (!password)
                     return done(false);
             }
             if (auto enabled = m_automatic->enable(password); !enabled) {
-                RestoreFlow::fail(*m_services.dialogs, enabled.error(), false);
+                RestoreFlow::fail(m_services.strings, *m_services.dialogs, enabled.error(), false);
                 return done(false);
             }
             done(true);
@@ -124,43 +131,44 @@ void BackupService::changeBackupPasswordInteractively()
         if (const auto pending = m_automatic->pendingOffsiteName()) {
             BackupDialogs::Alert alert;
             alert.titleKey = "offsiteChangeBlocked";
-            alert.title = legacyStrings().say("offsiteChangeBlocked", *pending);
-            alert.buttons << legacyStrings().say("offsiteRemove") << legacyStrings().say("cancelButton");
+            alert.title = m_services.strings.say("offsiteChangeBlocked", *pending);
+            alert.buttons << m_services.strings.say("offsiteRemove") << m_services.strings.say("cancelButton");
             dialogs.activate();
             if (dialogs.alert(alert).button == 0)
                 removeOffsiteInteractively();
             return;
         }
         if (sync && !sync->canTakeNewPassword()) {
-            sync->tell(legacyStrings().say("changeBackupPasswordTitle").toStdString(),
-                       legacyStrings().say("syncPasswordNeedsFolder").toStdString());
+            sync->tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
+                       m_services.strings.say("syncPasswordNeedsFolder").toStdString());
             return;
         }
-        const auto password = dialogs.askPassword(legacyStrings().say("changeBackupPasswordTitle"),
-                                                  legacyStrings().say("changeBackupPasswordMessage"), true);
+        const auto password = dialogs.askPassword(m_services.strings.say("changeBackupPasswordTitle"),
+                                                  m_services.strings.say("changeBackupPasswordMessage"), true);
         if (!password)
             return;
         auto prepared = m_automatic->preparePasswordChange(*password);
         if (!prepared)
-            return RestoreFlow::fail(dialogs, prepared.error(), false);
+            return RestoreFlow::fail(m_services.strings, dialogs, prepared.error(), false);
         if (!sync) {
             if (auto changed = m_automatic->changePassword(*prepared); !changed)
-                RestoreFlow::fail(dialogs, changed.error(), false);
+                RestoreFlow::fail(m_services.strings, dialogs, changed.error(), false);
             return;
         }
         auto rewrapped = sync->takeNewPassword(*password);
         if (!rewrapped)
-            return RestoreFlow::fail(dialogs, rewrapped.error(), false);
+            return RestoreFlow::fail(m_services.strings, dialogs, rewrapped.error(), false);
         if (auto changed = m_automatic->changePassword(*prepared); !changed) {
             if (*rewrapped)
-                sync->tell(legacyStrings().say("changeBackupPasswordTitle").toStdString(),
-                           legacyStrings().say("syncBackupPasswordBehind").toStdString());
+                sync->tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
+                           m_services.strings.say("syncBackupPasswordBehind").toStdString());
             else
-                RestoreFlow::fail(dialogs, changed.error(), false);
+                RestoreFlow::fail(m_services.strings, dialogs, changed.error(), false);
             return;
         }
         if (*rewrapped)
-            sync->tell(legacyStrings().say("syncSection").toStdString(), legacyStrings().say("syncPasswordChangedNote").toStdString());
+            sync->tell(m_services.strings.say("syncSection").toStdString(),
+                       m_services.strings.say("syncPasswordChangedNote").toStdString());
     });
 }
 
@@ -173,8 +181,8 @@ void BackupService::removeOffsiteInteractively()
     BackupDialogs::Alert alert;
     alert.title = QString::fromStdString(OffsiteBackup::displayName(record.path, record.volumePath));
     alert.messageKey = "offsiteRemoveMessage";
-    alert.message = legacyStrings().say("offsiteRemoveMessage");
-    alert.buttons << legacyStrings().say("offsiteRemove") << legacyStrings().say("cancelButton");
+    alert.message = m_services.strings.say("offsiteRemoveMessage");
+    alert.buttons << m_services.strings.say("offsiteRemove") << m_services.strings.say("cancelButton");
     m_services.dialogs->activate();
     if (m_services.dialogs->alert(alert).button != 0)
         return;
@@ -186,7 +194,7 @@ void BackupService::removeOffsiteInteractively()
 std::optional<std::filesystem::path> BackupService::offsiteFolderPanel()
 {
     BackupDialogs::OpenPanel panel;
-    panel.message = legacyStrings().say("offsitePanelMessage");
+    panel.message = m_services.strings.say("offsitePanelMessage");
     panel.files = false;
     panel.directories = true;
     // The real home folder, whatever $HOME says.
@@ -212,7 +220,8 @@ void BackupService::chooseOffsiteInteractively()
             const auto chosen = *folder;
             auto access = m_services.securityScopes->start(chosen);
             auto probed = m_services.progressWait->waiting<OffsiteBackup::Probe>(
-                dialogs, legacyStrings().say("folderCheckTitle"), legacyStrings().say("folderCheckDetail"), chosen,
+                dialogs, m_services.strings.say("folderCheckTitle"), m_services.strings.say("folderCheckDetail"),
+                chosen,
                 [&session, generation] { return session.generation() != generation; },
                 [](OffsiteBackup::Probe late) { late.undo(); },
                 [offsite, chosen] { return offsite->probe(chosen, OffsiteBackup::appContainer()); });
@@ -221,8 +230,10 @@ void BackupService::chooseOffsiteInteractively()
                 offsite->validationDirectories = probed->made;
                 bool swap = false;
                 if (probed->warnsSameVolume) {
-                    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "offsiteSameVolume");
-                    alert.buttons << legacyStrings().say("offsiteUseAnyway") << legacyStrings().say("offsiteChange");
+                    auto alert = BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::informational,
+                                                             "offsiteSameVolume");
+                    alert.buttons << m_services.strings.say("offsiteUseAnyway")
+                                  << m_services.strings.say("offsiteChange");
                     dialogs.activate();
                     swap = dialogs.alert(alert).button != 0;
                 }
@@ -242,9 +253,10 @@ void BackupService::chooseOffsiteInteractively()
                 offsite->discardValidation();
                 if (isCalledOff(accepted.error()))
                     return;
-                auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "offsiteRejectedTitle");
+                auto alert = BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::warning,
+                                                         "offsiteRejectedTitle");
                 alert.message = QString::fromStdString(accepted.error().description());
-                alert.buttons << legacyStrings().say("okButton");
+                alert.buttons << m_services.strings.say("okButton");
                 dialogs.activate();
                 dialogs.alert(alert);
             }
@@ -256,9 +268,9 @@ void BackupService::chooseOffsiteInteractively()
 
 bool BackupService::approveLosses(const std::vector<PortableAttachmentFailure>& failures)
 {
-    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "portableLossTitle");
-    alert.message = legacyStrings().portableLossMessage(failures);
-    alert.buttons << legacyStrings().say("portableLossContinue") << legacyStrings().say("cancelButton");
+    auto alert = BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::warning, "portableLossTitle");
+    alert.message = m_services.strings.portableLossMessage(failures);
+    alert.buttons << m_services.strings.say("portableLossContinue") << m_services.strings.say("cancelButton");
     alert.sensitiveTo = &m_services.lock->session();
     m_services.dialogs->activate();
     return m_services.dialogs->alert(alert).button == 0;
@@ -283,10 +295,11 @@ void BackupService::exportInteractively()
             const auto destination = dialogs.save(panel);
             if (!destination)
                 return;
-            const auto password = dialogs.askPassword(legacyStrings().say("exportTitle"), legacyStrings().say("exportMessage"), true);
+            const auto password = dialogs.askPassword(m_services.strings.say("exportTitle"),
+                                                      m_services.strings.say("exportMessage"), true);
             if (!password)
                 return;
-            sheet = dialogs.makeSheet(legacyStrings().say("exportProgressTitle"), fileName(*destination), true);
+            sheet = dialogs.makeSheet(m_services.strings.say("exportProgressTitle"), fileName(*destination), true);
             sheet->showAfter(ProgressWait::showDelay);
             auto exported = m_services.lock->session().exportTo(
                 *destination, *password, sheet->cancelledTest(),
@@ -295,13 +308,14 @@ void BackupService::exportInteractively()
             sheet->dismiss();
             if (!exported) {
                 if (!isCalledOff(exported.error()))
-                    RestoreFlow::fail(dialogs, exported.error(), true);
+                    RestoreFlow::fail(m_services.strings, dialogs, exported.error(), true);
                 return;
             }
-            QString message = legacyStrings().say("exportDoneMessage", fileName(*destination));
+            QString message = m_services.strings.say("exportDoneMessage", fileName(*destination));
             if (*exported >= 1)
-                message += QStringLiteral("\n\n") + legacyStrings().say("portableMissingExport", Strings::Count{*exported});
-            RestoreFlow::report(dialogs, legacyStrings().say("exportDoneTitle"), message);
+                message += QStringLiteral("\n\n")
+                    + m_services.strings.say("portableMissingExport", Strings::Count{*exported});
+            RestoreFlow::report(m_services.strings, dialogs, m_services.strings.say("exportDoneTitle"), message);
         }();
         if (sheet)
             sheet->dismiss();
@@ -360,8 +374,8 @@ void BackupService::restoreInteractively(RunRestore run)
                 return;
             }
             if (!sync->canRestoreAll()) {
-                sync->tell(legacyStrings().say("restoreAllTitle").toStdString(),
-                           legacyStrings().say("restoreAllNeedsFolder").toStdString());
+                sync->tell(m_services.strings.say("restoreAllTitle").toStdString(),
+                           m_services.strings.say("restoreAllNeedsFolder").toStdString());
                 return;
             }
             run(context(), true, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
@@ -378,7 +392,7 @@ void BackupService::restoreInteractively(RunRestore run)
                 }
                 auto epoch = sync->beginRestoreAll();
                 if (!epoch)
-                    return RestoreAllRefused();
+                    return RestoreAllRefused(m_services.strings);
                 const SyncStamp stamp = *epoch;
                 const Date created = staged->created();
                 auto restored = lock.restore(staged, [stamp, created](DatabaseQueue& queue) -> Status {
@@ -399,8 +413,8 @@ Status BackupService::backUpFirst(bool everyMac,
     if (!backedUp)
         return RestoreCalledOff();
     if (!*backedUp
-        && !ask(legacyStrings().say("syncBackupUnfinishedTitle"), legacyStrings().say("restoreAllBackupUnfinished"),
-                legacyStrings().say("syncRestoreAnyway")))
+        && !ask(m_services.strings.say("syncBackupUnfinishedTitle"),
+                m_services.strings.say("restoreAllBackupUnfinished"), m_services.strings.say("syncRestoreAnyway")))
         return RestoreCalledOff();
     if (m_services.lock->isLocked())
         return RestoreCalledOff();
@@ -426,9 +440,9 @@ std::optional<bool> BackupService::backUpBeforeReplacing(bool everyMac, const St
     BackupDialogs::Alert alert;
     alert.titleKey = "restoreAllBackingUpTitle";
     alert.messageKey = everyMac ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage";
-    alert.title = legacyStrings().say("restoreAllBackingUpTitle");
-    alert.message = legacyStrings().say(alert.messageKey.c_str());
-    alert.buttons << legacyStrings().say("cancelButton");
+    alert.title = m_services.strings.say("restoreAllBackingUpTitle");
+    alert.message = m_services.strings.say(alert.messageKey.c_str());
+    alert.buttons << m_services.strings.say("cancelButton");
     alert.busyBar = true;
     alert.opened = [wait](std::function<void(int)> end) {
         wait->end = std::move(end);

@@ -20,11 +20,17 @@ namespace pelk {
 class AutomaticBackup;
 class ProgressWait;
 class SecurityScopeRegistry;
+class Strings;
 class VaultSession;
 
-// The sync service could not begin a restore of every device.
+// The sync service could not begin a restore of every device; the
+// sentence is written in the language of `strings` when the error is made.
 struct RestoreAllRefused final : ErrorInfo {
+    explicit RestoreAllRefused(const Strings& strings);
     std::string description() const override;
+
+private:
+    std::string m_sentence;
 };
 
 // The one object behind the backup controls of the settings window: turning
@@ -50,6 +56,8 @@ public:
     };
 
     struct Services {
+        // The texts every flow speaks.
+        const Strings& strings;
         Lock* lock = nullptr;
         BackupDialogs* dialogs = nullptr;
         // The process's one wait under the progress sheet.

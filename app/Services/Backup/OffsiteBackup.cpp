@@ -152,15 +152,21 @@ Result<OffsiteBackup::Record> OffsiteBackup::Record::decode(std::string_view tex
 
 void OffsiteBackup::Probe::undo() const { removeIfEmpty(made); }
 
-std::string OffsiteBackup::LocationError::description() const
+OffsiteBackup::LocationError OffsiteBackup::LocationError::forbidden(const Strings& strings)
 {
-    return legacyStrings().say("offsiteForbidden").toStdString();
+    LocationError error;
+    error.m_sentence = strings.say("offsiteForbidden").toStdString();
+    return error;
 }
+
+std::string OffsiteBackup::LocationError::description() const { return m_sentence; }
 
 // ---- The object
 
-OffsiteBackup::OffsiteBackup(Services services, const std::string& account, fs::path drawer, Uuid writer)
+OffsiteBackup::OffsiteBackup(Services services, const Strings& strings, const std::string& account, fs::path drawer,
+                             Uuid writer)
     : m_services(services)
+    , m_strings(strings)
     , m_defaultsKey(account + ".offsite-backup")
     , m_parent(drawer.parent_path())
     , m_drawer(std::move(drawer))
@@ -186,7 +192,7 @@ Result<Bytes> OffsiteBackup::bookmark(const fs::path& folder) const
 Result<OffsiteBackup::Resolved> OffsiteBackup::resolve(const Record& record) const
 {
     if (record.source.kind == Source::Kind::ubiquityContainer)
-        return LocationError::forbidden();
+        return LocationError::forbidden(m_strings);
     const std::optional<Bookmark> bookmark = Bookmark::decode(record.source.bookmark);
     if (!bookmark)
         return DecodingError::dataCorrupted("bookmark", "not a folder bookmark");
@@ -317,7 +323,7 @@ Result<OffsiteBackup::Probe> OffsiteBackup::probe(const fs::path& folder, const 
 {
     const fs::path candidate = resolvedStandardized(folder);
     if (isInside(candidate, {container, m_parent, m_drawer}))
-        return LocationError::forbidden();
+        return LocationError::forbidden(m_strings);
 
     Probe probe;
     const fs::path writer = BackupFolder(candidate, m_writer).directory();

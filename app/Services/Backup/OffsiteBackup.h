@@ -19,6 +19,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // The one folder, besides this computer's own, that automatic backups go
 // to: typically on an external disk, a network volume or a synced folder.
 // Remembers the choice across launches, checks a folder before it is
@@ -62,8 +64,13 @@ public:
     struct LocationError final : ErrorInfo {
         enum class Code { forbidden };
         Code code = Code::forbidden;
-        static LocationError forbidden() { return {}; }
+        // The sentence is written in the language of `strings` when the
+        // error is made.
+        static LocationError forbidden(const Strings& strings);
         std::string description() const override;
+
+    private:
+        std::string m_sentence;
     };
 
     struct Services {
@@ -75,7 +82,9 @@ public:
 
     // `account` is the drawer key manager's account; `drawer` the drawer
     // folder. A stored record that does not decode counts as none.
-    OffsiteBackup(Services services, const std::string& account, std::filesystem::path drawer, Uuid writer);
+    // `strings` outlive the object.
+    OffsiteBackup(Services services, const Strings& strings, const std::string& account, std::filesystem::path drawer,
+                  Uuid writer);
 
     // The destination of the remembered folder; none without one. Never
     // fails: an unreachable folder still gives its destination, whose
@@ -118,6 +127,7 @@ private:
     std::shared_ptr<BackupDestination> makeDestination(bool judge);
 
     Services m_services;
+    const Strings& m_strings;
     std::string m_defaultsKey;
     std::filesystem::path m_parent;
     std::filesystem::path m_drawer;

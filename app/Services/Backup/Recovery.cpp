@@ -126,53 +126,53 @@ bool Recovery::isTemporary(const Error& error)
     return false;
 }
 
-QString Recovery::sentence(const Error& error)
+QString Recovery::sentence(const Strings& strings, const Error& error)
 {
     if (const auto* migration = error.as<VaultMigrationError>()) {
         logLine("drawer upgrade diagnostic: " + migration->description());
-        return legacyStrings().vaultMigrationError(*migration);
+        return strings.vaultMigrationError(*migration);
     }
     if (isMissingEntitlement(error))
-        return legacyStrings().say("missingKeychainEntitlement");
+        return strings.say("missingKeychainEntitlement");
     if (const auto* vault = error.as<VaultError>()) {
         if (vault->code == VaultError::Code::databaseMissingForExistingVault)
-            return legacyStrings().say("vaultDatabaseMissing") + u'\n' + pathText(vault->url.parent_path());
+            return strings.say("vaultDatabaseMissing") + u'\n' + pathText(vault->url.parent_path());
         if (vault->code == VaultError::Code::restoreInterrupted)
-            return legacyStrings().restoreInterruptedPaths(vault->url);
+            return strings.restoreInterruptedPaths(vault->url);
     }
     // The keyring and the folder are for the user to put right; trying
     // again alone would not help.
     switch (keyringStatus(error)) {
     case KeychainStatus::notAvailable:
-        return legacyStrings().say("keyringNotRunning");
+        return strings.say("keyringNotRunning");
     case KeychainStatus::interactionNotAllowed:
-        return legacyStrings().say("temporarilyUnavailable") + u'\n' + legacyStrings().say("keyringLocked");
+        return strings.say("temporarilyUnavailable") + u'\n' + strings.say("keyringLocked");
     default:
         break;
     }
     if (const auto folder = unwritableFolder(error))
-        return legacyStrings().say("vaultFolderNotWritable", pathText(*folder));
+        return strings.say("vaultFolderNotWritable", pathText(*folder));
     if (isTemporary(error))
-        return legacyStrings().say("temporarilyUnavailable");
+        return strings.say("temporarilyUnavailable");
     if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::directoryCreation) {
         const QString underlying = vault->underlying ? QString::fromStdString(vault->underlying->description()) : QString();
-        return legacyStrings().say("vaultDirectoryFailure") + u'\n' + pathText(vault->url) + u'\n' + underlying;
+        return strings.say("vaultDirectoryFailure") + u'\n' + pathText(vault->url) + u'\n' + underlying;
     }
     if (const auto* schema = error.as<VaultSchemaError>())
-        return legacyStrings().vaultSchemaError(*schema);
+        return strings.vaultSchemaError(*schema);
     // The drawer's own failures in the user's words; the English text, with
     // its path and inner causes, is for the log.
     if (const auto* vault = error.as<VaultError>()) {
         switch (vault->code) {
         case VaultError::Code::keyMissingForExistingVault:
-            return legacyStrings().say("vaultKeyMissing");
+            return strings.say("vaultKeyMissing");
         case VaultError::Code::cannotDecrypt:
-            return legacyStrings().say("vaultCannotDecrypt");
+            return strings.say("vaultCannotDecrypt");
         case VaultError::Code::corrupted:
-            return legacyStrings().say("vaultCorrupted");
+            return strings.say("vaultCorrupted");
         case VaultError::Code::key:
             if (vault->keyError && vault->keyError->code == VaultKeyError::Code::malformedKey)
-                return legacyStrings().say("vaultKeyDamaged");
+                return strings.say("vaultKeyDamaged");
             break;
         default:
             break;
@@ -181,10 +181,11 @@ QString Recovery::sentence(const Error& error)
     return QString::fromStdString(error.description());
 }
 
-Recovery::Choice Recovery::report(const Error& error, bool offeringRestore, BackupDialogs& dialogs)
+Recovery::Choice Recovery::report(const Strings& strings, const Error& error, bool offeringRestore,
+                                  BackupDialogs& dialogs)
 {
-    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::critical, "vaultFailureTitle");
-    alert.message = sentence(error);
+    auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::critical, "vaultFailureTitle");
+    alert.message = sentence(strings, error);
     if (!isMissingEntitlement(error)) {
         if (!offeringRestore)
             alert.messageKey = "vaultFailureBody";
@@ -194,18 +195,18 @@ Recovery::Choice Recovery::report(const Error& error, bool offeringRestore, Back
             alert.messageKey = "missingDatabaseRecoveryBody";
         else
             alert.messageKey = "recoveryBody";
-        alert.message += QStringLiteral("\n\n") + legacyStrings().say(alert.messageKey.c_str());
+        alert.message += QStringLiteral("\n\n") + strings.say(alert.messageKey.c_str());
     }
     std::vector<Choice> choices;
     if (offeringRestore) {
-        alert.buttons << legacyStrings().say("recoveryRestoreButton");
+        alert.buttons << strings.say("recoveryRestoreButton");
         choices.push_back(Choice::restore);
         if (canStartOver(error)) {
-            alert.buttons << legacyStrings().say("recoveryStartOverButton");
+            alert.buttons << strings.say("recoveryStartOverButton");
             choices.push_back(Choice::startOver);
         }
     }
-    alert.buttons << legacyStrings().say("quit");
+    alert.buttons << strings.say("quit");
     choices.push_back(Choice::quit);
 
     dialogs.activate();
@@ -215,26 +216,26 @@ Recovery::Choice Recovery::report(const Error& error, bool offeringRestore, Back
     return choices[static_cast<std::size_t>(answer.button)];
 }
 
-bool Recovery::confirmStartOver(const Error& error, BackupDialogs& dialogs)
+bool Recovery::confirmStartOver(const Strings& strings, const Error& error, BackupDialogs& dialogs)
 {
-    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "startOverTitle");
+    auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::warning, "startOverTitle");
     alert.messageKey = vaultCase(error, VaultError::Code::databaseMissingForExistingVault) ? "startOverMissingMessage"
                                                                                            : "startOverMessage";
-    alert.message = legacyStrings().say(alert.messageKey.c_str());
-    alert.buttons << legacyStrings().say("cancelButton") << legacyStrings().say("startOverConfirm");
+    alert.message = strings.say(alert.messageKey.c_str());
+    alert.buttons << strings.say("cancelButton") << strings.say("startOverConfirm");
     alert.defaultButton = 0;
     alert.destructiveButton = 1;
     return dialogs.alert(alert).button == 1;
 }
 
-bool Recovery::offer(Error error, BackupDialogs& dialogs, const Drawer& drawer, const StartingOver& startingOver,
-                     const Commit& commit)
+bool Recovery::offer(const Strings& strings, Error error, BackupDialogs& dialogs, const Drawer& drawer,
+                     const StartingOver& startingOver, const Commit& commit)
 {
     // Retry or put back: an alert with the sentence alone and one repair.
     auto askOne = [&](const char* buttonKey) {
-        auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "vaultFailureTitle");
-        alert.message = sentence(error);
-        alert.buttons << legacyStrings().say(buttonKey) << legacyStrings().say("quit");
+        auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::informational, "vaultFailureTitle");
+        alert.message = sentence(strings, error);
+        alert.buttons << strings.say(buttonKey) << strings.say("quit");
         dialogs.activate();
         return dialogs.alert(alert).button == 0;
     };
@@ -253,13 +254,13 @@ bool Recovery::offer(Error error, BackupDialogs& dialogs, const Drawer& drawer, 
             continue;
         }
         if (isRecoverable(error)) {
-            switch (report(error, true, dialogs)) {
+            switch (report(strings, error, true, dialogs)) {
             case Choice::restore:
                 if (drawer.restore())
                     return true;
                 continue;
             case Choice::startOver: {
-                if (!confirmStartOver(error, dialogs))
+                if (!confirmStartOver(strings, error, dialogs))
                     continue;
                 auto staged = drawer.prepareEmpty();
                 if (!staged) {
@@ -282,7 +283,7 @@ bool Recovery::offer(Error error, BackupDialogs& dialogs, const Drawer& drawer, 
             }
         }
         if (!isTemporary(error)) {
-            report(error, false, dialogs);
+            report(strings, error, false, dialogs);
             return false;
         }
         if (!askOne("retryButton"))

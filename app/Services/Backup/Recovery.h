@@ -13,6 +13,7 @@
 namespace pelk {
 
 class BackupDialogs;
+class Strings;
 
 // What to tell and offer when the drawer will not open: the one-sentence
 // explanation of a failure and which repairs can help, and the dialog the
@@ -24,7 +25,7 @@ public:
     enum class Choice { restore, startOver, quit };
 
     // A `VaultMigrationError` also writes a diagnostic line to the log.
-    static QString sentence(const Error& error);
+    static QString sentence(const Strings& strings, const Error& error);
     // Restoring a backup may repair it.
     static bool isRecoverable(const Error& error);
     // Starting over with an empty drawer is offered.
@@ -51,12 +52,12 @@ public:
 
     // Loops until the drawer is open (true) or the user quits (false); a
     // repair that fails becomes the next alert.
-    static bool offer(Error error, BackupDialogs& dialogs, const Drawer& drawer, const StartingOver& startingOver,
-                      const Commit& commit);
+    static bool offer(const Strings& strings, Error error, BackupDialogs& dialogs, const Drawer& drawer,
+                      const StartingOver& startingOver, const Commit& commit);
 
 private:
-    static Choice report(const Error& error, bool offeringRestore, BackupDialogs& dialogs);
-    static bool confirmStartOver(const Error& error, BackupDialogs& dialogs);
+    static Choice report(const Strings& strings, const Error& error, bool offeringRestore, BackupDialogs& dialogs);
+    static bool confirmStartOver(const Strings& strings, const Error& error, BackupDialogs& dialogs);
 };
 
 } // namespace pelk

@@ -44,53 +44,54 @@ bool isCancelled(const Error& error) { return error.is<BackupError>(BackupError:
 QString RestoreFlow::day(Date date) { return formatted(date, "yyyy-MM-dd"); }
 QString RestoreFlow::moment(Date date) { return formatted(date, "yyyy-MM-dd HH:mm"); }
 
-void RestoreFlow::report(BackupDialogs& dialogs, const QString& title, const QString& message)
+void RestoreFlow::report(const Strings& strings, BackupDialogs& dialogs, const QString& title, const QString& message)
 {
-    dialogs.report(title, message);
+    dialogs.report(strings, title, message);
 }
 
-QString RestoreFlow::failureMessage(const Error& error, bool exporting)
+QString RestoreFlow::failureMessage(const Strings& strings, const Error& error, bool exporting)
 {
     if (error.is<VaultMigrationError>())
-        return Recovery::sentence(error);
+        return Recovery::sentence(strings, error);
     if (error.is<VaultArchiveError>(VaultArchiveError::Code::wrongPassword))
-        return legacyStrings().say("wrongBackupPassword");
+        return strings.say("wrongBackupPassword");
     if (const auto* archive = error.as<VaultArchiveError>();
         archive && archive->code == VaultArchiveError::Code::unsupportedKDF)
-        return legacyStrings().say("unsupportedBackupKDF", QString::number(archive->rounds));
+        return strings.say("unsupportedBackupKDF", QString::number(archive->rounds));
     if (const auto* schema = error.as<VaultSchemaError>())
-        return legacyStrings().vaultSchemaError(*schema);
+        return strings.vaultSchemaError(*schema);
     if (const auto* space = error.as<TransferSpaceError>())
-        return legacyStrings().transferSpaceError(*space, exporting);
+        return strings.transferSpaceError(*space, exporting);
     if (const auto* portable = error.as<PortableError>())
-        return legacyStrings().portableError(*portable);
+        return strings.portableError(*portable);
     // The model layer cannot reach the recovery sentence; the full text of
     // a restored drawer that did not open is put together here.
     if (const auto* restore = error.as<RestoreError>();
         restore && restore->code == RestoreError::Code::committedButNotOpened && restore->underlying)
-        return legacyStrings().restoreCommittedNotOpened(restore->replaced) + u'\n' + Recovery::sentence(*restore->underlying);
+        return strings.restoreCommittedNotOpened(restore->replaced) + u'\n'
+            + Recovery::sentence(strings, *restore->underlying);
     return QString::fromStdString(error.description());
 }
 
-void RestoreFlow::fail(BackupDialogs& dialogs, const Error& error, bool exporting)
+void RestoreFlow::fail(const Strings& strings, BackupDialogs& dialogs, const Error& error, bool exporting)
 {
     BackupDialogs::Alert alert;
     alert.style = BackupDialogs::Style::warning;
     alert.titleKey = "backupFailedTitle";
     if (const auto* restore = error.as<RestoreError>())
         alert.titleKey = restore->code == RestoreError::Code::rolledBack ? "restoreRolledBack" : "restoreCommittedTitle";
-    alert.title = legacyStrings().say(alert.titleKey.c_str());
-    alert.message = failureMessage(error, exporting);
-    alert.buttons << legacyStrings().say("okButton");
+    alert.title = strings.say(alert.titleKey.c_str());
+    alert.message = failureMessage(strings, error, exporting);
+    alert.buttons << strings.say("okButton");
     dialogs.activate();
     dialogs.alert(alert);
 }
 
-BackupDialogs::Alert RestoreFlow::interruptedAlert(const std::filesystem::path& setAside)
+BackupDialogs::Alert RestoreFlow::interruptedAlert(const Strings& strings, const std::filesystem::path& setAside)
 {
-    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "vaultFailureTitle");
-    alert.message = legacyStrings().restoreInterruptedPaths(setAside);
-    alert.buttons << legacyStrings().say("retryButton") << legacyStrings().say("quit");
+    auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::warning, "vaultFailureTitle");
+    alert.message = strings.restoreInterruptedPaths(setAside);
+    alert.buttons << strings.say("retryButton") << strings.say("quit");
     return alert;
 }
 
@@ -104,7 +105,7 @@ bool RestoreFlow::isUnderOlderPassword(const BackupSnapshotListing& snapshot,
     return snapshot.generation < newest;
 }
 
-QStringList RestoreFlow::rowTitles(const std::vector<Row>& rows)
+QStringList RestoreFlow::rowTitles(const Strings& strings, const std::vector<Row>& rows)
 {
     std::set<std::string> writers;
     std::vector<BackupSnapshotListing> listings;
@@ -121,20 +122,20 @@ QStringList RestoreFlow::rowTitles(const std::vector<Row>& rows)
         if (row.listing.reason) {
             switch (*row.listing.reason) {
             case VaultArchive::SnapshotReason::beforeRestore:
-                title += dot + legacyStrings().say("snapshotReason.beforeRestore");
+                title += dot + strings.say("snapshotReason.beforeRestore");
                 break;
             case VaultArchive::SnapshotReason::beforeOtherRestore:
-                title += dot + legacyStrings().say("snapshotReason.beforeOtherRestore");
+                title += dot + strings.say("snapshotReason.beforeOtherRestore");
                 break;
             case VaultArchive::SnapshotReason::beforeJoin:
-                title += dot + legacyStrings().say("snapshotReason.beforeJoin");
+                title += dot + strings.say("snapshotReason.beforeJoin");
                 break;
             }
         }
         if (isUnderOlderPassword(row.listing, listings))
-            title += dot + legacyStrings().say("snapshotUnderOlderPassword");
+            title += dot + strings.say("snapshotUnderOlderPassword");
         if (writers.size() >= 2)
-            title += dot + legacyStrings().say("snapshotWriter", QString::fromStdString(row.listing.writer.substr(0, 8)));
+            title += dot + strings.say("snapshotWriter", QString::fromStdString(row.listing.writer.substr(0, 8)));
         titles << title;
     }
     return titles;
@@ -143,8 +144,8 @@ QStringList RestoreFlow::rowTitles(const std::vector<Row>& rows)
 template <class T> Result<T> RestoreFlow::reading(const Context& context, std::function<Result<T>()> job)
 {
     return context.session.lookingIntoBackup<T>([&](const VaultSession::IsCancelled& locked) {
-        return context.progressWait.waiting<T>(context.dialogs, legacyStrings().say("restoreListingTitle"),
-                                               legacyStrings().say("backupCloudDetail"), std::nullopt, locked, {}, job);
+        return context.progressWait.waiting<T>(context.dialogs, context.strings.say("restoreListingTitle"),
+                                               context.strings.say("backupCloudDetail"), std::nullopt, locked, {}, job);
     });
 }
 
@@ -152,7 +153,7 @@ bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commi
 {
     auto& dialogs = context.dialogs;
     BackupDialogs::OpenPanel panel;
-    panel.message = legacyStrings().say("restorePanelMessage");
+    panel.message = context.strings.say("restorePanelMessage");
     panel.files = true;
     panel.directories = true;
     panel.extensions << QString::fromLatin1(VaultArchive::fileExtension.data(), VaultArchive::fileExtension.size())
@@ -185,27 +186,28 @@ bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commi
     });
     if (!inspected) {
         if (!isCancelled(inspected.error()))
-            fail(dialogs, inspected.error(), false);
+            fail(context.strings, dialogs, inspected.error(), false);
         return false;
     }
     if (inspected->isSnapshot) {
         if (inspected->folder)
             return restoreFromFolder(context, *inspected->folder, file, everyMac, commit);
-        fail(dialogs, VaultArchiveError::isSnapshot(), false);
+        fail(context.strings, dialogs, VaultArchiveError::isSnapshot(), false);
         return false;
     }
 
-    const auto password = dialogs.askPassword(legacyStrings().say("importTitle"), legacyStrings().say("importMessage"), false);
+    const auto password =
+        dialogs.askPassword(context.strings.say("importTitle"), context.strings.say("importMessage"), false);
     if (!password)
         return false;
-    auto sheet = dialogs.makeSheet(legacyStrings().say("importProgressTitle"), pathText(file.filename()), true);
+    auto sheet = dialogs.makeSheet(context.strings.say("importProgressTitle"), pathText(file.filename()), true);
     sheet->showAfter(ProgressWait::showDelay);
     auto staged = context.session.prepareRestore(file, *password, sheet->cancelledTest(),
                                                  BackupDialogs::Sheet::reporter(sheet));
     sheet->dismiss();
     if (!staged) {
         if (!isCancelled(staged.error()))
-            fail(dialogs, staged.error(), false);
+            fail(context.strings, dialogs, staged.error(), false);
         return false;
     }
     const auto restore = std::move(*staged);
@@ -234,10 +236,12 @@ bool RestoreFlow::run(const Context& context, const std::vector<Place>& places, 
     if (!rows)
         return false;
     if (rows->empty()) {
-        report(context.dialogs, legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("noAutomaticSnapshots"));
+        report(context.strings, context.dialogs, context.strings.say("pickSnapshotTitle"),
+               context.strings.say("noAutomaticSnapshots"));
         return false;
     }
-    const QString message = legacyStrings().say("pickAutomaticSnapshotMessage", Strings::Count{std::int64_t(rows->size())});
+    const QString message =
+        context.strings.say("pickAutomaticSnapshotMessage", Strings::Count{std::int64_t(rows->size())});
     return snapshotLoop(context, *rows, message, std::nullopt, everyMac, commit);
 }
 
@@ -249,13 +253,13 @@ bool RestoreFlow::restoreFromFolder(const Context& context, const std::filesyste
         context, [folder] { return BackupFolderReader::snapshots(folder); });
     if (!listed) {
         if (!isCancelled(listed.error()))
-            fail(context.dialogs, listed.error(), false);
+            fail(context.strings, context.dialogs, listed.error(), false);
         return false;
     }
     std::vector<Row> rows;
     for (auto& listing : *listed)
         rows.push_back(Row{std::move(listing), std::nullopt});
-    const QString message = legacyStrings().say("pickSnapshotMessage", Strings::Count{std::int64_t(rows.size())});
+    const QString message = context.strings.say("pickSnapshotMessage", Strings::Count{std::int64_t(rows.size())});
     return snapshotLoop(context, rows, message, choosing, everyMac, commit);
 }
 
@@ -288,10 +292,10 @@ std::optional<BackupSnapshotListing> RestoreFlow::pickSnapshot(const Context& co
                                                                const QString& message,
                                                                const std::optional<std::filesystem::path>& selected)
 {
-    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::informational, "pickSnapshotTitle");
+    auto alert = BackupDialogs::Alert::keyed(context.strings, BackupDialogs::Style::informational, "pickSnapshotTitle");
     alert.message = message;
-    alert.buttons << legacyStrings().say("continueButton") << legacyStrings().say("cancelButton");
-    alert.popUp = rowTitles(rows);
+    alert.buttons << context.strings.say("continueButton") << context.strings.say("cancelButton");
+    alert.popUp = rowTitles(context.strings, rows);
     alert.popUpSelected = 0;
     if (selected) {
         const auto wanted = std::filesystem::absolute(*selected).lexically_normal();
@@ -315,12 +319,14 @@ RestoreFlow::stage(const Context& context, const BackupSnapshotListing& listing,
     auto& dialogs = context.dialogs;
     for (;;) {
         const auto password =
-            dialogs.askPassword(legacyStrings().say("snapshotPasswordTitle"),
-                                legacyStrings().say(olderPassword ? "snapshotOlderPasswordMessage" : "snapshotPasswordMessage"),
+            dialogs.askPassword(context.strings.say("snapshotPasswordTitle"),
+                                context.strings.say(olderPassword ? "snapshotOlderPasswordMessage"
+                                                                  : "snapshotPasswordMessage"),
                                 false);
         if (!password)
             return Staging::stop;
-        auto sheet = dialogs.makeSheet(legacyStrings().say("restoreReadingTitle"), legacyStrings().say("backupCloudDetail"), true);
+        auto sheet = dialogs.makeSheet(context.strings.say("restoreReadingTitle"),
+                                       context.strings.say("backupCloudDetail"), true);
         sheet->showAfter(ProgressWait::showDelay);
         auto staged = context.session.prepareRestoreFromSnapshot(
             listing.url, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet),
@@ -331,40 +337,41 @@ RestoreFlow::stage(const Context& context, const BackupSnapshotListing& listing,
         const Error& error = staged.error();
         if (isCancelled(error))
             return sheet->isCancelled() ? Staging::pickAgain : Staging::stop;
-        fail(dialogs, error, false);
+        fail(context.strings, dialogs, error, false);
         if (error.is<VaultArchiveError>(VaultArchiveError::Code::wrongPassword))
             continue;
         return Staging::pickAgain;
     }
 }
 
-QString RestoreFlow::confirmationText(const VaultSession& session, const QString& backup, const StagedRestore& staged,
+QString RestoreFlow::confirmationText(const Strings& strings, const VaultSession& session, const QString& backup,
+                                      const StagedRestore& staged,
                                       bool everyMac)
 {
     const QString cards = QString::number(staged.cardCount());
     QString text;
     if (everyMac)
-        text = legacyStrings().say("restoreAllMessage", backup, cards);
+        text = strings.say("restoreAllMessage", backup, cards);
     else
-        text = legacyStrings().say(session.isUnlocked() ? "replaceMessage" : "recoveryKeptDrawer", backup, cards);
+        text = strings.say(session.isUnlocked() ? "replaceMessage" : "recoveryKeptDrawer", backup, cards);
     const QString paragraph = QStringLiteral("\n\n");
     if (const auto& unsaved = session.hasUnsavedWork(); unsaved && unsaved())
-        text += paragraph + legacyStrings().say("unsavedRestoreWarning");
+        text += paragraph + strings.say("unsavedRestoreWarning");
     const auto& unavailable = staged.unavailable();
     if (!unavailable.empty()) {
         if (staged.portableBytes()) {
-            text += paragraph + legacyStrings().say("portableMissingExport", Strings::Count{std::int64_t(unavailable.size())});
+            text += paragraph + strings.say("portableMissingExport", Strings::Count{std::int64_t(unavailable.size())});
             QStringList lines;
             for (std::size_t i = 0; i < unavailable.size() && i < 8; ++i)
                 lines << QStringLiteral("\u2022 ") + QString::fromStdString(unavailable[i].fileName);
             text += u'\n' + lines.join(u'\n');
         } else {
-            text += paragraph + legacyStrings().restoreUnavailable(unavailable);
+            text += paragraph + strings.restoreUnavailable(unavailable);
         }
     }
     if (const auto bytes = staged.portableBytes())
-        text += paragraph + legacyStrings().portableRestoreSummary(staged.trashCount(), staged.attachmentCount(), *bytes);
-    text += paragraph + legacyStrings().say("stagingSpace", legacyStrings().byteCount(staged.stagingBytes()));
+        text += paragraph + strings.portableRestoreSummary(staged.trashCount(), staged.attachmentCount(), *bytes);
+    text += paragraph + strings.say("stagingSpace", strings.byteCount(staged.stagingBytes()));
     return text;
 }
 
@@ -374,26 +381,26 @@ bool RestoreFlow::confirmReplace(const Context& context, const QString& backup, 
     BackupDialogs::Alert alert;
     alert.style = BackupDialogs::Style::warning;
     alert.titleKey = everyMac ? "restoreAllTitle" : "replaceTitle";
-    alert.title = legacyStrings().say(alert.titleKey.c_str());
-    alert.message = confirmationText(context.session, backup, staged, everyMac);
+    alert.title = context.strings.say(alert.titleKey.c_str());
+    alert.message = confirmationText(context.strings, context.session, backup, staged, everyMac);
     const char* button = everyMac                        ? "restoreAllButton"
                          : !staged.unavailable().empty() ? "partialRestoreButton"
                                                          : "replaceButton";
-    alert.buttons << legacyStrings().say(button) << legacyStrings().say("cancelButton");
+    alert.buttons << context.strings.say(button) << context.strings.say("cancelButton");
     alert.sensitiveTo = &context.session;
     context.dialogs.activate();
     return context.dialogs.alert(alert).button == 0;
 }
 
-bool RestoreFlow::askToRetry(BackupDialogs& dialogs)
+bool RestoreFlow::askToRetry(const Strings& strings, BackupDialogs& dialogs)
 {
     BackupDialogs::Alert alert;
     alert.style = BackupDialogs::Style::warning;
     alert.titleKey = "restorePostponedTitle";
     alert.messageKey = "restorePostponedMessage";
-    alert.title = legacyStrings().say("restorePostponedTitle");
-    alert.message = legacyStrings().say("restorePostponedMessage");
-    alert.buttons << legacyStrings().say("retryButton") << legacyStrings().say("cancelRestoreButton");
+    alert.title = strings.say("restorePostponedTitle");
+    alert.message = strings.say("restorePostponedMessage");
+    alert.buttons << strings.say("retryButton") << strings.say("cancelRestoreButton");
     dialogs.activate();
     return dialogs.alert(alert).button == 0;
 }
@@ -406,14 +413,14 @@ bool RestoreFlow::take(const Context& context, const std::shared_ptr<StagedResto
         if (!committed) {
             const Error& error = committed.error();
             if (error.is<VaultError>(VaultError::Code::restorePostponed)) {
-                if (askToRetry(dialogs))
+                if (askToRetry(context.strings, dialogs))
                     continue;
                 return false;
             }
             if (const auto* vault = error.as<VaultError>();
                 vault && vault->code == VaultError::Code::restoreInterrupted) {
                 dialogs.activate();
-                if (dialogs.alert(interruptedAlert(vault->url)).button == 0)
+                if (dialogs.alert(interruptedAlert(context.strings, vault->url)).button == 0)
                     continue;
                 if (context.terminate)
                     context.terminate();
@@ -421,27 +428,27 @@ bool RestoreFlow::take(const Context& context, const std::shared_ptr<StagedResto
             }
             if (error.is<RestoreCalledOff>())
                 return false;
-            fail(dialogs, error, false);
+            fail(context.strings, dialogs, error, false);
             return false;
         }
         const auto& report = *committed;
-        QString message = legacyStrings().say("importDoneMessage", Strings::Count{report.cardCount});
+        QString message = context.strings.say("importDoneMessage", Strings::Count{report.cardCount});
         if (report.replaced) {
             const QString name = pathText(report.replaced->filename());
             message += u' ';
             if (report.replacedPreserved)
-                message += legacyStrings().say("importDoneMessage.2", name);
+                message += context.strings.say("importDoneMessage.2", name);
             else if (report.replacedKeyKept)
-                message += legacyStrings().say("importDoneMessage.4");
+                message += context.strings.say("importDoneMessage.4");
             else
-                message += legacyStrings().say("importDoneMessage.3", name);
+                message += context.strings.say("importDoneMessage.3", name);
         }
         if (report.cleanupPending)
-            message += QStringLiteral("\n\n") + legacyStrings().say("restoreCleanupPending");
+            message += QStringLiteral("\n\n") + context.strings.say("restoreCleanupPending");
         if (!staged->unavailable().empty())
             message += QStringLiteral("\n\n")
-                + legacyStrings().say("restoredWithout", Strings::Count{std::int64_t(staged->unavailable().size())});
-        RestoreFlow::report(dialogs, legacyStrings().say("importDoneTitle"), message);
+                + context.strings.say("restoredWithout", Strings::Count{std::int64_t(staged->unavailable().size())});
+        RestoreFlow::report(context.strings, dialogs, context.strings.say("importDoneTitle"), message);
         return true;
     }
 }

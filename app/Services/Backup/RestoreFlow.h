@@ -21,6 +21,7 @@
 namespace pelk {
 
 class ProgressWait;
+class Strings;
 
 // A commit step the user called off; the restore ends without a message.
 struct RestoreCalledOff final : ErrorInfo {
@@ -38,6 +39,8 @@ public:
 
     // What a flow runs on.
     struct Context {
+        // The texts the flow's dialogs speak.
+        const Strings& strings;
         BackupDialogs& dialogs;
         // The process's one wait under the progress sheet.
         ProgressWait& progressWait;
@@ -65,23 +68,23 @@ public:
     // From the automatic backup's places.
     static bool run(const Context& context, const std::vector<Place>& places, bool everyMac, const Commit& commit);
 
-    static void report(BackupDialogs& dialogs, const QString& title, const QString& message);
-    static void fail(BackupDialogs& dialogs, const Error& error, bool exporting);
-    static QString failureMessage(const Error& error, bool exporting);
+    static void report(const Strings& strings, BackupDialogs& dialogs, const QString& title, const QString& message);
+    static void fail(const Strings& strings, BackupDialogs& dialogs, const Error& error, bool exporting);
+    static QString failureMessage(const Strings& strings, const Error& error, bool exporting);
     // "yyyy-MM-dd" and "yyyy-MM-dd HH:mm" in the local time zone.
     static QString day(Date date);
     static QString moment(Date date);
     // The alert for a restore interrupted earlier, not yet run.
-    static BackupDialogs::Alert interruptedAlert(const std::filesystem::path& setAside);
+    static BackupDialogs::Alert interruptedAlert(const Strings& strings, const std::filesystem::path& setAside);
 
     // The picker's row titles.
-    static QStringList rowTitles(const std::vector<Row>& rows);
+    static QStringList rowTitles(const Strings& strings, const std::vector<Row>& rows);
     // A snapshot its writer made before its latest backup-password change.
     static bool isUnderOlderPassword(const BackupSnapshotListing& snapshot,
                                      const std::vector<BackupSnapshotListing>& among);
     // The confirmation's text.
-    static QString confirmationText(const VaultSession& session, const QString& backup, const StagedRestore& staged,
-                                    bool everyMac);
+    static QString confirmationText(const Strings& strings, const VaultSession& session, const QString& backup,
+                                    const StagedRestore& staged, bool everyMac);
 
 private:
     enum class Staging { pickAgain, stop };
@@ -100,7 +103,7 @@ private:
                                                                        bool olderPassword);
     static bool confirmReplace(const Context& context, const QString& backup, const StagedRestore& staged,
                                bool everyMac);
-    static bool askToRetry(BackupDialogs& dialogs);
+    static bool askToRetry(const Strings& strings, BackupDialogs& dialogs);
     static bool take(const Context& context, const std::shared_ptr<StagedRestore>& staged, const Commit& commit);
 };
 

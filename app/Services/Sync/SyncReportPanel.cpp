@@ -15,16 +15,17 @@
 
 namespace pelk {
 
-SyncReportPanel::SyncReportPanel(const QString& report, QWidget* parent) : QDialog(parent), m_report(report)
+SyncReportPanel::SyncReportPanel(const Strings& strings, const QString& report, QWidget* parent)
+    : QDialog(parent), m_report(report)
 {
-    setWindowTitle(legacyStrings().say("syncDiagnosticsTitle"));
+    setWindowTitle(strings.say("syncDiagnosticsTitle"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(legacyStrings().say("syncDiagnosticsTitle"), this);
+    auto* title = new QLabel(strings.say("syncDiagnosticsTitle"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* message = new QLabel(legacyStrings().say("syncDiagnosticsMessage", Strings::supportAddress()), this);
+    auto* message = new QLabel(strings.say("syncDiagnosticsMessage", Strings::supportAddress()), this);
     message->setWordWrap(true);
     layout->addWidget(message);
 
@@ -43,8 +44,8 @@ SyncReportPanel::SyncReportPanel(const QString& report, QWidget* parent) : QDial
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = new QPushButton(legacyStrings().say("cancelButton"), this);
-    m_copy = new QPushButton(legacyStrings().say("syncDiagnosticsCopy"), this);
+    m_cancel = new QPushButton(strings.say("cancelButton"), this);
+    m_copy = new QPushButton(strings.say("syncDiagnosticsCopy"), this);
     m_copy->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_copy);
@@ -58,9 +59,9 @@ SyncReportPanel::SyncReportPanel(const QString& report, QWidget* parent) : QDial
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void SyncReportPanel::present(const QString& report)
+void SyncReportPanel::present(const Strings& strings, const QString& report)
 {
-    SyncReportPanel panel(report, QApplication::activeWindow());
+    SyncReportPanel panel(strings, report, QApplication::activeWindow());
     panel.exec();
 }
 

@@ -8,16 +8,18 @@ class QPushButton;
 
 namespace pelk {
 
+class Strings;
+
 // The diagnostics report in a read-only monospaced view, with a button that
 // copies exactly the report to the clipboard.
 class SyncReportPanel final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit SyncReportPanel(const QString& report, QWidget* parent = nullptr);
+    SyncReportPanel(const Strings& strings, const QString& report, QWidget* parent = nullptr);
 
     // Shows the panel modally.
-    static void present(const QString& report);
+    static void present(const Strings& strings, const QString& report);
 
     QPlainTextEdit* view() const { return m_view; }
     QPushButton* copyButton() const { return m_copy; }

@@ -26,37 +26,37 @@ std::optional<std::string> askOnce(const QString& title, const QString& message)
 
 } // namespace
 
-SyncService::Callbacks SyncService::defaultCallbacks()
+SyncService::Callbacks SyncService::defaultCallbacks(const Strings& strings)
 {
     Callbacks callbacks;
-    callbacks.selectFolder = []() -> std::optional<std::filesystem::path> {
-        QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), legacyStrings().say("syncSection"),
+    callbacks.selectFolder = [&strings]() -> std::optional<std::filesystem::path> {
+        QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), strings.say("syncSection"),
                                                            QDir::homePath());
         if (folder.isEmpty())
             return std::nullopt;
         return std::filesystem::path(folder.toStdString());
     };
     callbacks.askPassword = askOnce;
-    callbacks.askNewPassword = [](const QString& title, const QString& message) -> std::optional<std::string> {
+    callbacks.askNewPassword = [&strings](const QString& title, const QString& message) -> std::optional<std::string> {
         // Asked twice: a typing mistake would lock every device out.
         for (;;) {
             auto first = askOnce(title, message);
             if (!first)
                 return std::nullopt;
-            auto second = askOnce(title, legacyStrings().say("syncPasswordRepeat"));
+            auto second = askOnce(title, strings.say("syncPasswordRepeat"));
             if (!second)
                 return std::nullopt;
             if (*first == *second)
                 return first;
-            QMessageBox::warning(QApplication::activeWindow(), title, legacyStrings().say("syncPasswordsDiffer"));
+            QMessageBox::warning(QApplication::activeWindow(), title, strings.say("syncPasswordsDiffer"));
         }
     };
-    callbacks.confirm = [](const QString& title, const QString& message, const QString& button) {
+    callbacks.confirm = [&strings](const QString& title, const QString& message, const QString& button) {
         QMessageBox box(QApplication::activeWindow());
         box.setText(title);
         box.setInformativeText(message);
         QPushButton* first = box.addButton(button, QMessageBox::AcceptRole);
-        box.addButton(legacyStrings().say("cancelButton"), QMessageBox::RejectRole);
+        box.addButton(strings.say("cancelButton"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == first;
     };
@@ -70,7 +70,7 @@ SyncService::Callbacks SyncService::defaultCallbacks()
     callbacks.samples = [] { return std::pair<std::vector<Uuid>, std::set<Uuid>>(); };
     callbacks.onJoined = [] {};
     callbacks.whileWriting = [] {};
-    callbacks.showDiagnostics = [](const QString& report) { SyncReportPanel::present(report); };
+    callbacks.showDiagnostics = [&strings](const QString& report) { SyncReportPanel::present(strings, report); };
     callbacks.reading = [](const std::filesystem::path&, std::function<Status()> job) {
         return OffMain<void>::run({}, {}, std::move(job));
     };

@@ -53,7 +53,7 @@ void SyncService::told(const QString& message)
 {
     note(QStringLiteral("told: ") + message);
     if (m_callbacks.tell)
-        m_callbacks.tell(legacyStrings().say("syncSection"), message);
+        m_callbacks.tell(m_strings.say("syncSection"), message);
 }
 
 void SyncService::setWaitingForBackup(bool waiting)
@@ -75,14 +75,14 @@ void SyncService::enableInteractively()
     });
 }
 
-Status SyncService::checkFolder(const std::filesystem::path& chosen,
+Status SyncService::checkFolder(const Strings& strings, const std::filesystem::path& chosen,
                                 const std::vector<std::filesystem::path>& forbidden)
 {
     if (OffsiteBackup::isInside(chosen, forbidden))
-        return SyncLocationError(SyncLocationError::Code::forbidden);
-    auto refusal = [](const Error& error) -> Error {
+        return SyncLocationError(SyncLocationError::Code::forbidden, strings);
+    auto refusal = [&strings](const Error& error) -> Error {
         if (OffsiteBackup::isDenied(error))
-            return SyncLocationError(SyncLocationError::Code::notWritable);
+            return SyncLocationError(SyncLocationError::Code::notWritable, strings);
         return error;
     };
     std::filesystem::path directory = chosen / SyncEngine::directoryName;
@@ -134,7 +134,7 @@ std::optional<Date> SyncService::restoredSince(const std::optional<SyncDatabase:
 void SyncService::setUp()
 {
     if (!backupReady()) {
-        told(legacyStrings().say("syncNeedsBackup"));
+        told(m_strings.say("syncNeedsBackup"));
         return;
     }
     auto chosen = m_callbacks.selectFolder ? m_callbacks.selectFolder() : std::nullopt;
@@ -145,20 +145,21 @@ void SyncService::setUp()
         forbidden.push_back(place);
 
     // By value: a job called off runs on to its end after we return.
-    auto checked = readingJob<bool>(m_callbacks, *chosen, [folder = *chosen, forbidden]() -> Result<bool> {
-        PELK_TRY(checkFolder(folder, forbidden));
-        return true;
-    });
+    auto checked = readingJob<bool>(
+        m_callbacks, *chosen, [&strings = m_strings, folder = *chosen, forbidden]() -> Result<bool> {
+            PELK_TRY(checkFolder(strings, folder, forbidden));
+            return true;
+        });
     if (!checked) {
         const Error& error = checked.error();
         if (isCancellation(error))
             return;
         if (const auto* location = error.as<SyncLocationError>()) {
-            told(location->code == SyncLocationError::Code::forbidden ? legacyStrings().say("offsiteForbidden")
-                                                                      : legacyStrings().say("syncFolderNotWritable"));
+            told(location->code == SyncLocationError::Code::forbidden ? m_strings.say("offsiteForbidden")
+                                                                      : m_strings.say("syncFolderNotWritable"));
             return;
         }
-        fail(legacyStrings().say("syncSection"), error);
+        fail(m_strings.say("syncSection"), error);
         return;
     }
     Date now = m_clock.now();
@@ -167,11 +168,11 @@ void SyncService::setUp()
     });
     if (!survey) {
         if (!isCancellation(survey.error()))
-            fail(legacyStrings().say("syncSection"), survey.error());
+            fail(m_strings.say("syncSection"), survey.error());
         return;
     }
     if (survey->unresolved) {
-        told(legacyStrings().say("syncFolderNotReady"));
+        told(m_strings.say("syncFolderNotReady"));
         return;
     }
     if (survey->groups.empty())
@@ -183,18 +184,18 @@ void SyncService::setUp()
 void SyncService::createGroup(const std::filesystem::path& chosen)
 {
     auto password = m_callbacks.askPassword
-                        ? m_callbacks.askPassword(legacyStrings().say("syncCreateTitle"), legacyStrings().say("syncCreateMessage"))
+                        ? m_callbacks.askPassword(m_strings.say("syncCreateTitle"), m_strings.say("syncCreateMessage"))
                         : std::nullopt;
     if (!password)
         return;
     if (!m_backup->isCurrentPassword(*password)) {
-        told(legacyStrings().say("syncNotBackupPassword"));
+        told(m_strings.say("syncNotBackupPassword"));
         return;
     }
     auto made = Crypto::randomKey(32);
     auto handle = [this](const Error& error) {
         if (!isCancellation(error))
-            fail(legacyStrings().say("syncSection"), error);
+            fail(m_strings.say("syncSection"), error);
     };
     if (!made) {
         handle(made.error());
@@ -223,7 +224,7 @@ void SyncService::createGroup(const std::filesystem::path& chosen)
 void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& group)
 {
     auto password = m_callbacks.askPassword
-                        ? m_callbacks.askPassword(legacyStrings().say("syncJoinTitle"), legacyStrings().say("syncJoinMessage"))
+                        ? m_callbacks.askPassword(m_strings.say("syncJoinTitle"), m_strings.say("syncJoinMessage"))
                         : std::nullopt;
     if (!password)
         return;
@@ -237,18 +238,18 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
         if (isCancellation(error))
             return;
         if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-            told(legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac")));
+            told(m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherMac")));
         else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-            told(legacyStrings().say("syncFolderNotReady"));
+            told(m_strings.say("syncFolderNotReady"));
         else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))
-            told(legacyStrings().say("syncOldPassword"));
+            told(m_strings.say("syncOldPassword"));
         else
-            told(legacyStrings().say("syncWrongPassword"));
+            told(m_strings.say("syncWrongPassword"));
         return;
     }
     if (!m_backup->isCurrentPassword(*password)) {
         if (Status check = m_backup->checkPasswordChange(); !check) {
-            fail(legacyStrings().say("syncSection"), check.error());
+            fail(m_strings.say("syncSection"), check.error());
             return;
         }
     }
@@ -261,7 +262,7 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
         });
     if (!lineage) {
         if (!isCancellation(lineage.error()))
-            fail(legacyStrings().say("syncSection"), lineage.error());
+            fail(m_strings.say("syncSection"), lineage.error());
         return;
     }
     auto restored = readingJob<std::optional<Date>>(m_callbacks, chosen, [lineage = *lineage, group, chosen] {
@@ -269,7 +270,7 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
     });
     if (!restored) {
         if (!isCancellation(restored.error()))
-            fail(legacyStrings().say("syncSection"), restored.error());
+            fail(m_strings.say("syncSection"), restored.error());
         return;
     }
     auto [sampleCards, sampleFiles] = m_callbacks.samples();
@@ -284,16 +285,16 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
     SecretBytes groupKey = std::move(*key);
     if (quiet) {
         if (Status joined = joinWork(chosen, group, groupKey, *password); !joined && !isCancellation(joined.error()))
-            fail(legacyStrings().say("syncSection"), joined.error());
+            fail(m_strings.say("syncSection"), joined.error());
         return;
     }
     QString message =
-        *restored ? legacyStrings().say("syncRejoinAfterRestore",
+        *restored ? m_strings.say("syncRejoinAfterRestore",
                                  QDateTime::fromSecsSinceEpoch(static_cast<qint64>((*restored)->secondsSince1970))
                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-                  : legacyStrings().say("syncMergeWarning");
+                  : m_strings.say("syncMergeWarning");
     if (!m_callbacks.confirm ||
-        !m_callbacks.confirm(legacyStrings().say("syncJoinTitle"), message, legacyStrings().say("syncJoinButton")))
+        !m_callbacks.confirm(m_strings.say("syncJoinTitle"), message, m_strings.say("syncJoinButton")))
         return;
     setWaitingForBackup(true);
     std::weak_ptr<Stop> alive = m_stopRound;
@@ -303,13 +304,13 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
             return;
         setWaitingForBackup(false);
         if (!made && !(m_callbacks.confirm &&
-                       m_callbacks.confirm(legacyStrings().say("syncBackupUnfinishedTitle"),
-                                           legacyStrings().say("syncBackupUnfinishedMessage"),
-                                           legacyStrings().say("syncMergeAnyway"))))
+                       m_callbacks.confirm(m_strings.say("syncBackupUnfinishedTitle"),
+                                           m_strings.say("syncBackupUnfinishedMessage"),
+                                           m_strings.say("syncMergeAnyway"))))
             return;
         withOpenDrawer([this, chosen, group, groupKey, password] {
             if (Status joined = joinWork(chosen, group, groupKey, password); !joined)
-                fail(legacyStrings().say("syncSection"), joined.error());
+                fail(m_strings.say("syncSection"), joined.error());
         });
     });
 }
@@ -318,7 +319,7 @@ Status SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& gr
                              const std::string& password)
 {
     if (!backupReady()) {
-        told(legacyStrings().say("syncNeedsBackup"));
+        told(m_strings.say("syncNeedsBackup"));
         return Status();
     }
     bool samePassword = m_backup->isCurrentPassword(password);

@@ -35,7 +35,7 @@ std::shared_ptr<DelayedProgress> SyncService::showSetUpSheet(bool showingSetUp)
     if (!showingSetUp || !m_callbacks.setUpSheet)
         return nullptr;
     std::shared_ptr<DelayedProgress> sheet =
-        m_callbacks.setUpSheet(legacyStrings().say("syncSetupTitle"), legacyStrings().say("folderCheckDetail"));
+        m_callbacks.setUpSheet(m_strings.say("syncSetupTitle"), m_strings.say("folderCheckDetail"));
     if (sheet)
         sheet->showAfter(0.4);
     return sheet;
@@ -46,18 +46,18 @@ void SyncService::fail(const QString& title, const Error& error)
     note(QStringLiteral("told: sync could not continue: ") + SyncDiagnostics::error(error));
     QString message;
     if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-        message = legacyStrings().say("syncFolderNotReady");
+        message = m_strings.say("syncFolderNotReady");
     else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-        message = legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"));
+        message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherMac"));
     else
-        message = legacyStrings().say("syncFailed", QString::fromStdString(error.description()));
+        message = m_strings.say("syncFailed", QString::fromStdString(error.description()));
     if (m_callbacks.tell)
         m_callbacks.tell(title, message);
 }
 
 // --- Messages
 
-QStringList SyncService::messages(const std::optional<QString>& restoreStatus,
+QStringList SyncService::messages(const Strings& strings, const std::optional<QString>& restoreStatus,
                                   const std::vector<SyncProblem>& problems,
                                   const std::map<Uuid, QString>& deviceNames)
 {
@@ -74,50 +74,50 @@ QStringList SyncService::messages(const std::optional<QString>& restoreStatus,
     for (const SyncProblem& p : problems) {
         switch (p.kind) {
         case Kind::newerGroupFormat:
-            lines << legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"));
+            lines << strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherMac"));
             break;
         case Kind::ownFilesMissing:
-            lines << legacyStrings().say("syncOwnFilesMissing");
+            lines << strings.say("syncOwnFilesMissing");
             break;
         case Kind::identityForked:
-            lines << legacyStrings().say("syncIdentityForked");
+            lines << strings.say("syncIdentityForked");
             break;
         case Kind::newerFormat:
-            lines << legacyStrings().syncNewerFormat(name(p.device));
+            lines << strings.syncNewerFormat(name(p.device));
             break;
         case Kind::damaged:
-            lines << legacyStrings().syncDamaged(name(p.device));
+            lines << strings.syncDamaged(name(p.device));
             break;
         case Kind::clockAhead:
         case Kind::clockRefused:
-            lines << legacyStrings().syncClock(name(p.device));
+            lines << strings.syncClock(name(p.device));
             break;
         case Kind::oldPasswordStillOpens: {
             QStringList names;
             for (const Uuid& device : p.devices)
-                names << name(device).value_or(legacyStrings().say("syncUnknownDevice"));
-            lines << legacyStrings().say("syncOldPasswordStillOpens", names.join(legacyStrings().say("listSeparator")));
+                names << name(device).value_or(strings.say("syncUnknownDevice"));
+            lines << strings.say("syncOldPasswordStillOpens", names.join(strings.say("listSeparator")));
             break;
         }
         case Kind::newerGroup:
-            lines << (p.flag ? legacyStrings().say("syncNewerGroupUpdate") : legacyStrings().say("syncNewerGroup"));
+            lines << (p.flag ? strings.say("syncNewerGroupUpdate") : strings.say("syncNewerGroup"));
             break;
         case Kind::descriptionDamaged:
-            lines << legacyStrings().syncDescriptionDamaged(name(p.device));
+            lines << strings.syncDescriptionDamaged(name(p.device));
             break;
         case Kind::groupMissing:
-            lines << legacyStrings().say("syncGroupMissing");
+            lines << strings.say("syncGroupMissing");
             break;
         case Kind::wrongGroup:
-            lines << legacyStrings().say("syncWrongGroup");
+            lines << strings.say("syncWrongGroup");
             break;
         case Kind::passwordChangedElsewhere:
             break;
         case Kind::restoreUnverified:
-            lines << legacyStrings().say("syncRestoreUnverified");
+            lines << strings.say("syncRestoreUnverified");
             break;
         case Kind::restoreConflict:
-            lines << legacyStrings().say("syncRestoreConflict");
+            lines << strings.say("syncRestoreConflict");
             break;
         }
     }
@@ -150,8 +150,8 @@ bool SyncService::needsSupport(const State& state, const std::vector<SyncProblem
 void SyncService::disableInteractively()
 {
     if (!m_callbacks.confirm ||
-        !m_callbacks.confirm(legacyStrings().say("syncTurnOffTitle"), legacyStrings().say("syncTurnOffMessage"),
-                             legacyStrings().say("syncTurnOffButton")))
+        !m_callbacks.confirm(m_strings.say("syncTurnOffTitle"), m_strings.say("syncTurnOffMessage"),
+                             m_strings.say("syncTurnOffButton")))
         return;
     withOpenDrawer([this] { (void)turnOff(); });
 }
@@ -167,16 +167,16 @@ bool SyncService::turnOff()
 
     Status drained = onWork<void>(false, [] { return Status(); });
     if (!drained) {
-        fail(legacyStrings().say("syncSection"), drained.error());
+        fail(m_strings.say("syncSection"), drained.error());
         return false;
     }
     auto current = currentEngine();
     auto source = m_drawer.syncSource();
     auto refuse = [this] {
-        QString message = legacyStrings().say("syncTurnOffFailed");
+        QString message = m_strings.say("syncTurnOffFailed");
         note(QStringLiteral("told: ") + message);
         if (m_callbacks.tell)
-            m_callbacks.tell(legacyStrings().say("syncSection"), message);
+            m_callbacks.tell(m_strings.say("syncSection"), message);
         return false;
     };
     if (!source)
@@ -266,15 +266,15 @@ void SyncService::backupPasswordChanged(const std::string& password)
         return;
     auto changed = rewrap(current->engine, password);
     if (!changed) {
-        fail(legacyStrings().say("syncSection"), changed.error());
+        fail(m_strings.say("syncSection"), changed.error());
         return;
     }
     if (!*changed)
         return;
-    QString message = legacyStrings().say("syncPasswordChangedNote");
+    QString message = m_strings.say("syncPasswordChangedNote");
     note(QStringLiteral("told: ") + message);
     if (m_callbacks.tell)
-        m_callbacks.tell(legacyStrings().say("syncSection"), message);
+        m_callbacks.tell(m_strings.say("syncSection"), message);
     syncNow();
 }
 
@@ -283,7 +283,7 @@ void SyncService::adoptPasswordInteractively()
     withOpenDrawer([this] {
         if (!m_callbacks.askPassword)
             return;
-        auto password = m_callbacks.askPassword(legacyStrings().say("syncAdoptTitle"), legacyStrings().say("syncAdoptMessage"));
+        auto password = m_callbacks.askPassword(m_strings.say("syncAdoptTitle"), m_strings.say("syncAdoptMessage"));
         if (!password)
             return;
         auto current = currentEngine();
@@ -309,18 +309,18 @@ void SyncService::adoptPasswordInteractively()
             const Error& error = adopted.error();
             std::optional<QString> message;
             if (error.is<SyncEngineError>(SyncEngineError::Code::wrongPassword))
-                message = legacyStrings().say("syncWrongPassword");
+                message = m_strings.say("syncWrongPassword");
             else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-                message = legacyStrings().say("syncFolderNotReady");
+                message = m_strings.say("syncFolderNotReady");
             else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-                message = legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"));
+                message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherMac"));
             if (!message) {
-                fail(legacyStrings().say("syncAdoptTitle"), error);
+                fail(m_strings.say("syncAdoptTitle"), error);
                 return;
             }
             note(QStringLiteral("told: ") + *message);
             if (m_callbacks.tell)
-                m_callbacks.tell(legacyStrings().say("syncAdoptTitle"), *message);
+                m_callbacks.tell(m_strings.say("syncAdoptTitle"), *message);
             return;
         }
         note(QStringLiteral("password changed on another Mac adopted here"));
@@ -419,12 +419,12 @@ void SyncService::backUp(const SyncStamp& epoch)
     }
     m_approvedRestore.reset();
     if (!backupReady()) {
-        setRestoreStatus(legacyStrings().say("syncRestoreNeedsBackup"));
+        setRestoreStatus(m_strings.say("syncRestoreNeedsBackup"));
         return;
     }
     m_backingUpFor = epoch;
     note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device) + " found: backing up first");
-    setRestoreStatus(legacyStrings().say("syncRestoreBackingUp"));
+    setRestoreStatus(m_strings.say("syncRestoreBackingUp"));
     std::weak_ptr<Stop> alive = m_stopRound;
     backUpBeforeMerging(VaultArchive::SnapshotReason::beforeOtherRestore,
                         [this, alive, epoch, revision = *revision](bool made) {
@@ -439,7 +439,7 @@ void SyncService::backUp(const SyncStamp& epoch)
         }
         note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device) +
              ": the backup first did not finish");
-        setRestoreStatus(legacyStrings().say("syncRestoreBackupFailed"));
+        setRestoreStatus(m_strings.say("syncRestoreBackupFailed"));
     });
 }
 
@@ -459,8 +459,8 @@ void SyncService::showRestoreNotice()
         moment = QLocale().toString(QDateTime::fromSecsSinceEpoch(
                                         static_cast<qint64>(m_restoreNotice->backupCreated->secondsSince1970)),
                                     QLocale::ShortFormat);
-    QString title = legacyStrings().syncRestoredTitle(m_restoreNotice->device, moment);
-    QString message = legacyStrings().say("syncRestoredMessage");
+    QString title = m_strings.syncRestoredTitle(m_restoreNotice->device, moment);
+    QString message = m_strings.say("syncRestoredMessage");
     note(QStringLiteral("told: ") + message);
     if (m_callbacks.tell)
         m_callbacks.tell(title, message);

@@ -70,6 +70,7 @@ SyncService::SyncService(Environment environment, QObject* parent)
     , m_drawer(environment.drawer)
     , m_mainQueue(environment.mainQueue)
     , m_clock(environment.clock)
+    , m_strings(environment.strings)
     , m_keychain(environment.keychain)
     , m_defaults(environment.defaults)
     , m_volumes(environment.volumes)
@@ -388,7 +389,7 @@ std::optional<SyncService::Current> SyncService::currentEngine()
         return std::nullopt;
     if (!key || !*key) {
         m_events.note(QStringLiteral("sync key missing from the keyring"));
-        setState(State::failed(legacyStrings().say("syncKeyMissing")));
+        setState(State::failed(m_strings.say("syncKeyMissing")));
         return std::nullopt;
     }
     auto made = buildEngine(*folder, m_record->groupId, std::move(**key), *source);
@@ -433,7 +434,7 @@ std::optional<std::filesystem::path> SyncService::resolve(const Record& record)
         bool mounted = isMounted(m_volumes, record.volumePath);
         m_events.note(mounted ? QStringLiteral("folder: bookmark does not resolve")
                               : QStringLiteral("folder: volume not mounted"));
-        setState(mounted ? State::failed(legacyStrings().say("syncFolderMissing")) : State::of(State::Kind::disconnected));
+        setState(mounted ? State::failed(m_strings.say("syncFolderMissing")) : State::of(State::Kind::disconnected));
         return std::nullopt;
     }
     if (!isMounted(m_volumes, record.volumePath)) {
@@ -444,7 +445,7 @@ std::optional<std::filesystem::path> SyncService::resolve(const Record& record)
     std::error_code error;
     if (!std::filesystem::is_directory(resolved->path, error)) {
         m_events.note(QStringLiteral("folder: gone from where the bookmark points"));
-        setState(State::failed(legacyStrings().say("syncFolderMissing")));
+        setState(State::failed(m_strings.say("syncFolderMissing")));
         return std::nullopt;
     }
     if (resolved->standing == FolderBookmark::Standing::stale) {
@@ -497,9 +498,9 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
         if (keychainClosed)
             setState(State::of(State::Kind::idle));
         else if (error.is<SyncEngineError>(SyncEngineError::Code::folderUnavailable))
-            setState(State::failed(legacyStrings().say("syncFolderMissing")));
+            setState(State::failed(m_strings.say("syncFolderMissing")));
         else if (isTimedOut(error))
-            setState(State::failed(legacyStrings().say("syncFolderTimedOut")));
+            setState(State::failed(m_strings.say("syncFolderTimedOut")));
         else
             setState(State::failed(QString::fromStdString(error.description())));
     } else {

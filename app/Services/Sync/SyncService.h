@@ -44,6 +44,8 @@
 
 namespace pelk {
 
+class Strings;
+
 class DefaultsStore;
 class SessionEvents;
 struct WorkTurn;
@@ -101,12 +103,14 @@ public:
         std::function<std::shared_ptr<DelayedProgress>(const QString& title, const QString& detail)> setUpSheet;
     };
     // The desktop's dialogs.
-    static Callbacks defaultCallbacks();
+    static Callbacks defaultCallbacks(const Strings& strings);
 
     struct Environment {
         SyncDrawer& drawer;
         MainQueue& mainQueue;
         const Clock& clock;
+        // The texts of its messages and dialogs.
+        const Strings& strings;
         Keychain& keychain;
         DefaultsStore& defaults;
         const Volumes& volumes;
@@ -116,7 +120,7 @@ public:
         std::filesystem::path scratch; // where received blobs land first
         std::filesystem::path container; // the application's data folder
         std::string deviceName;
-        Callbacks callbacks = defaultCallbacks();
+        Callbacks callbacks = defaultCallbacks(strings);
         SyncEngine::Timings timings = {};
         QStringList homes = SyncEventLog::userHomes();
         std::string keychainService = std::string(KeyManager::defaultService);
@@ -166,10 +170,10 @@ public:
     // Runs `work` with the drawer open, asking the user to unlock first.
     void withOpenDrawer(std::function<void()> work);
     // The lines the settings' sync rows show.
-    QStringList messages() const { return messages(m_restoreStatus, m_problems, m_deviceNames); }
+    QStringList messages() const { return messages(m_strings, m_restoreStatus, m_problems, m_deviceNames); }
     bool needsSupport() const { return needsSupport(m_state, m_problems); }
-    static QStringList messages(const std::optional<QString>& restoreStatus, const std::vector<SyncProblem>& problems,
-                                const std::map<Uuid, QString>& deviceNames);
+    static QStringList messages(const Strings& strings, const std::optional<QString>& restoreStatus,
+                                const std::vector<SyncProblem>& problems, const std::map<Uuid, QString>& deviceNames);
     static bool needsSupport(const State& state, const std::vector<SyncProblem>& problems);
     // The folder a record's bookmark leads to, for the report; no events, no
     // state.
@@ -215,7 +219,7 @@ public:
     void enableInteractively();
     // Fails with SyncLocationError when sync may not keep its folder in
     // `chosen`; leaves no new folder behind.
-    [[nodiscard]] static Status checkFolder(const std::filesystem::path& chosen,
+    [[nodiscard]] static Status checkFolder(const Strings& strings, const std::filesystem::path& chosen,
                                             const std::vector<std::filesystem::path>& forbidden);
     // When the group was restored since this drawer last belonged to it.
     static std::optional<Date> restoredSince(const std::optional<SyncDatabase::Lineage>& lineage, const Uuid& group,
@@ -331,6 +335,7 @@ private:
     SyncDrawer& m_drawer;
     MainQueue& m_mainQueue;
     const Clock& m_clock;
+    const Strings& m_strings;
     Keychain& m_keychain;
     DefaultsStore& m_defaults;
     const Volumes& m_volumes;
@@ -425,7 +430,7 @@ template <class T> Result<T> SyncService::onWork(bool showingSetUp, std::functio
     if (!waitForTurn(turn)) {
         if (admission)
             admission->release();
-        return SyncFolderNotResponding();
+        return SyncFolderNotResponding(m_strings);
     }
     std::lock_guard guard(turn->lock);
     return std::move(**slot);

@@ -4,15 +4,20 @@
 
 namespace pelk {
 
-std::string SyncFolderNotResponding::description() const
+SyncFolderNotResponding::SyncFolderNotResponding(const Strings& strings)
+    : m_sentence(strings.say("syncFolderNotResponding").toStdString())
 {
-    return legacyStrings().say("syncFolderNotResponding").toStdString();
 }
 
-std::string SyncLocationError::description() const
+std::string SyncFolderNotResponding::description() const { return m_sentence; }
+
+SyncLocationError::SyncLocationError(Code c, const Strings& strings)
+    : code(c)
+    , m_sentence((c == Code::forbidden ? strings.say("offsiteForbidden") : strings.say("syncFolderNotWritable"))
+                     .toStdString())
 {
-    return (code == Code::forbidden ? legacyStrings().say("offsiteForbidden") : legacyStrings().say("syncFolderNotWritable"))
-        .toStdString();
 }
+
+std::string SyncLocationError::description() const { return m_sentence; }
 
 } // namespace pelk

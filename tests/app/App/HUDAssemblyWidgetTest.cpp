@@ -70,10 +70,10 @@ struct AssemblyFixture {
     bool prepared = [this] { return application.paths().prepare().ok(); }();
     MemoryKeychain keychain;
     SourceConnections::Registry connections;
-    AttachmentActivities activities{application.mainQueue(), SystemClock::shared()};
+    AttachmentActivities activities{application.mainQueue(), SystemClock::shared(), application.strings()};
     DragOutStarter starter;
     DragOutContext dragOut{application.mainQueue(), activities, starter};
-    Store store{SystemClock::shared(), application.mainQueue(), &activities, ThumbnailCache::Factory()};
+    Store store{SystemClock::shared(), application.strings(), application.mainQueue(), &activities, ThumbnailCache::Factory()};
     NoClipboard clipboard;
     ManualSessionEvents events;
     VaultSession session{VaultSession::Drawer{.directory = application.paths().drawer,
@@ -81,14 +81,14 @@ struct AssemblyFixture {
                                               .schema = VaultSchema::Plan::current(systemClock()),
                                               .connections = connections,
                                               .temporaryRoot = application.paths().temporaryRoot},
-                         SystemClock::shared(), store, clipboard, events, &activities};
+                         SystemClock::shared(), application.strings(), store, clipboard, events, &activities};
     ScriptedAuthenticator authenticator;
-    AppLock lock{session, application.preferences(), authenticator, application.mainQueue()};
+    AppLock lock{session, application.preferences(), application.strings(), authenticator, application.mainQueue()};
     MemoryLoginItemService loginService;
     LoginItem loginItem{loginService, application.mainQueue()};
     Onboarding onboarding{application.preferences(), loginItem};
     QuickLookBridge quickLook{[] { return nullptr; }};
-    RecentFolderAccess folders{application.defaults(), application.securityScopes()};
+    RecentFolderAccess folders{application.defaults(), application.securityScopes(), application.strings()};
     RecentFolderScanIndex index{application.mainQueue(), dir.path() / "recently-used.xbel"};
     RecentFiles recentFiles{application.preferences(), folders, index, application.mainQueue(),
                             SystemClock::shared(), application.paths()};

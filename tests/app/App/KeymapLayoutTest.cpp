@@ -2,6 +2,7 @@
 #include "app/App/KeymapWindow.h"
 #include "app/App/SettingsWindow.h"
 #include "app/App/WindowPlacement.h"
+#include "app/Design/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,15 @@ QSizeF measure(const QString& text, double size, bool bold)
     return {7.0 * static_cast<double>(text.size()), 16};
 }
 
-Keymap::Display display(const char* hud = "⌥Space")
+Keymap::Display display(const Strings& strings, const char* hud = "⌥Space")
 {
-    return Keymap::displayRule(QString::fromUtf8(hud), QStringLiteral("⌥⇧Space"));
+    return Keymap::displayRule(strings, QString::fromUtf8(hud), QStringLiteral("⌥⇧Space"));
 }
 
-KeymapContentLayout sectionLayout(KeymapSection section, const char* hud = "⌥Space")
+KeymapContentLayout sectionLayout(const Strings& strings, KeymapSection section, const char* hud = "⌥Space")
 {
-    return KeymapContentLayout::build({{section, Keymap::entries(section)}}, false, 520, 1, display(hud), measure);
+    return KeymapContentLayout::build(strings, {{section, Keymap::entries(section)}}, false, 520, 1,
+                                      display(strings, hud), measure);
 }
 
 } // namespace
@@ -53,16 +55,18 @@ TEST(FlowRowTest, ArrangesItemsIntoRowsThatFit)
 
 TEST(KeymapContentLayoutTest, LegendOnlyWhenAnEntryIsOffScreen)
 {
-    EXPECT_TRUE(sectionLayout(KeymapSection::anywhere).legend.has_value());
-    EXPECT_FALSE(sectionLayout(KeymapSection::capture).legend.has_value());
-    const auto anywhere = sectionLayout(KeymapSection::anywhere);
+    const Strings strings{AppLanguage::english};
+    EXPECT_TRUE(sectionLayout(strings, KeymapSection::anywhere).legend.has_value());
+    EXPECT_FALSE(sectionLayout(strings, KeymapSection::capture).legend.has_value());
+    const auto anywhere = sectionLayout(strings, KeymapSection::anywhere);
     for (const auto& entry : anywhere.entries)
         EXPECT_TRUE(entry.onlyHere);
 }
 
 TEST(KeymapContentLayoutTest, NoMatchesShowsAlone)
 {
-    const auto layout = KeymapContentLayout::build({}, true, 520, 1, display(), measure);
+    const Strings strings{AppLanguage::english};
+    const auto layout = KeymapContentLayout::build(strings, {}, true, 520, 1, display(strings), measure);
     EXPECT_TRUE(layout.noMatches.has_value());
     EXPECT_FALSE(layout.legend.has_value());
     EXPECT_TRUE(layout.entries.empty());
@@ -71,7 +75,8 @@ TEST(KeymapContentLayoutTest, NoMatchesShowsAlone)
 
 TEST(KeymapContentLayoutTest, AnEmptyHotKeyShowsUnassigned)
 {
-    const auto layout = sectionLayout(KeymapSection::global, "");
+    const Strings strings{AppLanguage::english};
+    const auto layout = sectionLayout(strings, KeymapSection::global, "");
     ASSERT_EQ(layout.entries.size(), 2u);
     EXPECT_TRUE(layout.entries[0].unassigned);
     EXPECT_TRUE(layout.entries[0].caps.empty());
@@ -80,8 +85,9 @@ TEST(KeymapContentLayoutTest, AnEmptyHotKeyShowsUnassigned)
 
 TEST(KeymapContentLayoutTest, CapsWiderThanTheColumnWrap)
 {
+    const Strings strings{AppLanguage::english};
     // The six edit keys of "anywhere" do not fit in 128 points.
-    const auto layout = sectionLayout(KeymapSection::anywhere);
+    const auto layout = sectionLayout(strings, KeymapSection::anywhere);
     const auto& edits = layout.entries.back();
     ASSERT_EQ(edits.caps.size(), 6u);
     double firstTop = edits.caps.front().frame.top();
@@ -95,9 +101,10 @@ TEST(KeymapContentLayoutTest, CapsWiderThanTheColumnWrap)
 
 TEST(KeymapContentLayoutTest, SearchHeadersSit4AndThen22Below)
 {
-    const auto groups = Keymap::search(QStringLiteral("cmd e"), display());
+    const Strings strings{AppLanguage::english};
+    const auto groups = Keymap::search(strings, QStringLiteral("cmd e"), display(strings));
     ASSERT_GE(groups.size(), 2u);
-    const auto layout = KeymapContentLayout::build(groups, true, 520, 1, display(), measure);
+    const auto layout = KeymapContentLayout::build(strings, groups, true, 520, 1, display(strings), measure);
     ASSERT_EQ(layout.headers.size(), groups.size());
     ASSERT_EQ(layout.boxes.size(), groups.size());
     EXPECT_DOUBLE_EQ(layout.headers[0].frame.top(), 12 + 4);
@@ -138,13 +145,14 @@ TEST(WindowGeometryTest, SettingsWindowHeightAndNudge)
 
 TEST(KeymapContentLayoutTest, ANoteFollowsTheTextOfItsHotKey)
 {
+    const Strings strings{AppLanguage::english};
     const QString note = QStringLiteral("Alt+Space is not available: choose another in Settings");
     const Keymap::Display notes = [&note](const QString& token) -> std::optional<QString> {
         return token == QLatin1String("$hud") ? std::optional(note) : std::nullopt;
     };
     const auto groups = std::vector<KeymapGroup>{{KeymapSection::global, Keymap::entries(KeymapSection::global)}};
-    const auto plain = KeymapContentLayout::build(groups, false, 520, 1, display(), measure);
-    const auto noted = KeymapContentLayout::build(groups, false, 520, 1, display(), measure, {}, notes);
+    const auto plain = KeymapContentLayout::build(strings, groups, false, 520, 1, display(strings), measure);
+    const auto noted = KeymapContentLayout::build(strings, groups, false, 520, 1, display(strings), measure, {}, notes);
     ASSERT_EQ(plain.entries.size(), noted.entries.size());
     std::size_t notedEntries = 0;
     for (std::size_t i = 0; i < plain.entries.size(); ++i) {

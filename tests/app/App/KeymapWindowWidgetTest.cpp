@@ -22,9 +22,10 @@ namespace {
 struct Fixture {
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Strings strings{AppLanguage::english};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     ManualMainQueue queue;
-    KeymapWindowController controller{preferences, queue};
+    KeymapWindowController controller{preferences, strings, queue};
 
     KeymapWindow& shown(std::optional<KeymapSection> section = std::nullopt)
     {
@@ -50,7 +51,7 @@ TEST(KeymapWindowWidgetTest, ALetterStartsASearchWithNoSidebarSelection)
     EXPECT_TRUE(window.searchField()->hasFocus() || QApplication::focusWidget() == window.searchField());
     QTest::keyClicks(window.searchField(), QStringLiteral("md e"));
     EXPECT_EQ(f.model().query(), QStringLiteral("cmd e"));
-    EXPECT_EQ(window.windowTitle(), legacyStrings().say("keymapWindowTitle"));
+    EXPECT_EQ(window.windowTitle(), f.strings.say("keymapWindowTitle"));
     // While searching, the sidebar highlights nothing and stepping waits.
     QTest::keyClick(&window, Qt::Key_Down);
     EXPECT_EQ(f.model().section(), KeymapSection::list);
@@ -93,7 +94,7 @@ TEST(KeymapWindowWidgetTest, TabAndArrowsStepSections)
     EXPECT_EQ(f.model().section(), KeymapSection::popOut);
     QTest::keyClick(&window, Qt::Key_Down);
     EXPECT_EQ(f.model().section(), KeymapSection::global);
-    EXPECT_EQ(window.windowTitle(), KeymapSections::title(KeymapSection::global));
+    EXPECT_EQ(window.windowTitle(), KeymapSections::title(f.strings, KeymapSection::global));
     QApplication::processEvents();
     saveScreenshot(grab(window), QStringLiteral("keymap-global"));
 }

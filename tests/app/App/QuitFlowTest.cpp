@@ -64,7 +64,8 @@ struct Fixture {
     RecordingBackup backup;
     std::vector<std::pair<QString, QString>> asked;
     bool answer = true;
-    QuitFlow flow{&session, [this](const QString& title, const QString& text) {
+    const Strings strings{AppLanguage::english};
+    QuitFlow flow{&session, strings, [this](const QString& title, const QString& text) {
                       asked.emplace_back(title, text);
                       return answer;
                   }};
@@ -134,8 +135,8 @@ TEST(QuitFlowTest, AnOrdinaryQuitWithdrawsTheStashAndAsks)
         EXPECT_EQ(f.session.calls.front(), "cancelPowerOffStash");
         ASSERT_EQ(f.asked.size(), c.asks ? 1u : 0u);
         if (c.asks) {
-            EXPECT_EQ(f.asked[0].first, legacyStrings().say("quitUnsavedTitle"));
-            EXPECT_EQ(f.asked[0].second, legacyStrings().quitUnsavedMessage(c.draft, c.capture, c.files));
+            EXPECT_EQ(f.asked[0].first, f.strings.say("quitUnsavedTitle"));
+            EXPECT_EQ(f.asked[0].second, f.strings.quitUnsavedMessage(c.draft, c.capture, c.files));
         }
     }
 }
@@ -147,9 +148,9 @@ TEST(QuitFlowTest, AnAlertNamesTheCaptureAndTwoFiles)
     f.session.files = 2;
     EXPECT_TRUE(f.flow.shouldTerminate(QuitReason::none));
     ASSERT_EQ(f.asked.size(), 1u);
-    EXPECT_TRUE(f.asked[0].second.contains(legacyStrings().say("quitUnsavedMessage.2")));
-    EXPECT_TRUE(f.asked[0].second.contains(legacyStrings().say("quitUnsavedMessage.3", std::int64_t{2})));
-    EXPECT_FALSE(f.asked[0].second.split(QLatin1Char('\n')).contains(legacyStrings().say("quitUnsavedMessage")))
+    EXPECT_TRUE(f.asked[0].second.contains(f.strings.say("quitUnsavedMessage.2")));
+    EXPECT_TRUE(f.asked[0].second.contains(f.strings.say("quitUnsavedMessage.3", std::int64_t{2})));
+    EXPECT_FALSE(f.asked[0].second.split(QLatin1Char('\n')).contains(f.strings.say("quitUnsavedMessage")))
         << "no draft";
 }
 
@@ -160,7 +161,7 @@ TEST(QuitFlowTest, AScratchpadThatWillNotSaveAsksAndCancelShowsIt)
     f.answer = false;
     EXPECT_FALSE(f.flow.shouldTerminate(QuitReason::none));
     ASSERT_EQ(f.asked.size(), 1u);
-    EXPECT_EQ(f.asked[0].second, legacyStrings().say("quitScratchpadNotSaved"));
+    EXPECT_EQ(f.asked[0].second, f.strings.say("quitScratchpadNotSaved"));
     EXPECT_EQ(f.scratchpad.shown, 1);
 
     Fixture quitting;
@@ -171,7 +172,8 @@ TEST(QuitFlowTest, AScratchpadThatWillNotSaveAsksAndCancelShowsIt)
 
 TEST(QuitFlowTest, WithoutTheHUDOrSessionNothingIsAsked)
 {
-    QuitFlow bare(nullptr, [](const QString&, const QString&) {
+    const Strings strings{AppLanguage::english};
+    QuitFlow bare(nullptr, strings, [](const QString&, const QString&) {
         ADD_FAILURE() << "asked";
         return false;
     });

@@ -1,5 +1,6 @@
 #include "app/App/SettingsWindow.h"
 
+#include "app/Design/Strings.h"
 #include "app/Platform/LoginItem.h"
 
 #include "tests/app/support/WidgetTesting.h"
@@ -23,7 +24,8 @@ struct Fixture {
     int pagesMade = 0;
     MemoryLoginItemService service;
     LoginItem loginItem{service, queue};
-    SettingsWindowController controller{queue, 1.0, &loginItem,
+    const Strings strings{AppLanguage::english};
+    SettingsWindowController controller{queue, strings, 1.0, &loginItem,
                                         [this](SettingsTab tab) {
                                             ++pagesMade;
                                             auto page = std::make_unique<QWidget>();
@@ -41,7 +43,7 @@ TEST(SettingsWindowWidgetTest, TheTabIsKeptAcrossShowsAndReselectingChangesNothi
     Fixture f;
     f.controller.show(std::nullopt);
     EXPECT_EQ(f.controller.tab(), SettingsTab::general);
-    EXPECT_EQ(f.controller.window()->windowTitle(), SettingsTabs::label(SettingsTab::general));
+    EXPECT_EQ(f.controller.window()->windowTitle(), SettingsTabs::label(f.strings, SettingsTab::general));
     saveScreenshot(grab(*f.controller.window()), QStringLiteral("settings-general"));
     f.controller.select(SettingsTab::security);
     f.controller.window()->close();

@@ -36,16 +36,17 @@ TEST(ShortcutReminderWidgetTest, PlacedUnderTheTrayIconInsideTheScreen)
 
 TEST(ShortcutReminderWidgetTest, ClosesAfterEightSecondsAndIsReplaced)
 {
+    const Strings strings{AppLanguage::english};
     ManualMainQueue queue;
     ShortcutReminder reminder(queue);
-    reminder.show(legacyStrings().onboardingShortcutReminder(QStringLiteral("⌥Space")), QRect(700, 0, 24, 24),
+    reminder.show(strings.onboardingShortcutReminder(QStringLiteral("⌥Space")), QRect(700, 0, 24, 24),
                   QRect(0, 0, 1440, 900));
     ASSERT_NE(reminder.panel(), nullptr);
     EXPECT_TRUE(reminder.panel()->isVisible());
     EXPECT_TRUE(reminder.panel()->testAttribute(Qt::WA_ShowWithoutActivating));
     saveScreenshot(grab(*reminder.panel()), QStringLiteral("shortcut-reminder"));
     ShortcutReminderPanel* first = reminder.panel();
-    reminder.show(legacyStrings().onboardingShortcutReminder(QString()), std::nullopt, QRect(0, 0, 1440, 900));
+    reminder.show(strings.onboardingShortcutReminder(QString()), std::nullopt, QRect(0, 0, 1440, 900));
     EXPECT_NE(reminder.panel(), first);
     saveScreenshot(grab(*reminder.panel()), QStringLiteral("shortcut-reminder-no-key"));
     queue.advance(7.9);

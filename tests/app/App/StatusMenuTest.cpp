@@ -27,7 +27,8 @@ std::vector<StatusAction> actions(const std::vector<StatusMenuRow>& rows)
 
 TEST(StatusMenuTest, WithoutAttentionTheOpenRowComesFirst)
 {
-    const auto rows = StatusMenu::rows({}, false);
+    const Strings strings{AppLanguage::english};
+    const auto rows = StatusMenu::rows(strings, {}, false);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().action, StatusAction::openHUD);
     EXPECT_EQ(rows[1].kind, StatusMenuRow::Kind::subtitle);
@@ -40,6 +41,7 @@ TEST(StatusMenuTest, WithoutAttentionTheOpenRowComesFirst)
 
 TEST(StatusMenuTest, AllFiveAttentionSourcesComeFirstInOrderThenOneSeparator)
 {
+    const Strings strings{AppLanguage::english};
     StatusAttention attention;
     attention.backupMessage = QStringLiteral("Back up soon");
     attention.syncPasswordChangedElsewhere = true;
@@ -47,12 +49,12 @@ TEST(StatusMenuTest, AllFiveAttentionSourcesComeFirstInOrderThenOneSeparator)
     attention.overwrittenValues = true;
     attention.pendingVersion = QStringLiteral("2.1");
     ASSERT_TRUE(attention.any());
-    const auto rows = StatusMenu::rows(attention, true);
+    const auto rows = StatusMenu::rows(strings, attention, true);
     const QString ellipsis(QChar(0x2026));
     EXPECT_EQ(rows[0].text, QStringLiteral("Back up soon") + ellipsis);
-    EXPECT_EQ(rows[1].text, legacyStrings().say("syncAdoptTitle") + ellipsis);
-    EXPECT_EQ(rows[3].text, legacyStrings().say("syncOverwrittenNotice") + ellipsis);
-    EXPECT_EQ(rows[4].text, legacyStrings().say("menuUpdateAvailable", QStringLiteral("2.1")) + ellipsis);
+    EXPECT_EQ(rows[1].text, strings.say("syncAdoptTitle") + ellipsis);
+    EXPECT_EQ(rows[3].text, strings.say("syncOverwrittenNotice") + ellipsis);
+    EXPECT_EQ(rows[4].text, strings.say("menuUpdateAvailable", QStringLiteral("2.1")) + ellipsis);
     EXPECT_EQ(rows[5].kind, StatusMenuRow::Kind::separator);
     EXPECT_EQ(rows[6].action, StatusAction::openHUD);
     const auto all = actions(rows);
@@ -68,29 +70,32 @@ TEST(StatusMenuTest, AllFiveAttentionSourcesComeFirstInOrderThenOneSeparator)
 
 TEST(StatusMenuTest, RestoreNoticeWithAndWithoutDate)
 {
+    const Strings strings{AppLanguage::english};
     StatusAttention attention;
     attention.restoreNotice = SyncServiceRestoreNotice{QStringLiteral("Desk"), std::nullopt};
-    EXPECT_EQ(StatusMenu::rows(attention, false)[0].text,
-              legacyStrings().syncRestoredTitle(QStringLiteral("Desk"), std::nullopt) + QChar(0x2026));
+    EXPECT_EQ(StatusMenu::rows(strings, attention, false)[0].text,
+              strings.syncRestoredTitle(QStringLiteral("Desk"), std::nullopt) + QChar(0x2026));
     const Date date{1.7e9};
     attention.restoreNotice->backupCreated = date;
-    EXPECT_EQ(StatusMenu::rows(attention, false)[0].text,
-              legacyStrings().syncRestoredTitle(QStringLiteral("Desk"), StatusMenu::moment(date)) + QChar(0x2026));
+    EXPECT_EQ(StatusMenu::rows(strings, attention, false)[0].text,
+              strings.syncRestoredTitle(QStringLiteral("Desk"), StatusMenu::moment(date)) + QChar(0x2026));
     EXPECT_EQ(StatusMenu::moment(date).size(), 16);
 }
 
 TEST(StatusMenuTest, TitledLeavesOutAnEmptyShortcut)
 {
-    EXPECT_EQ(StatusMenu::titled(QStringLiteral("Open pelk"), {}), QStringLiteral("Open pelk"));
-    EXPECT_EQ(StatusMenu::titled(QStringLiteral("Open pelk"), QStringLiteral("⌥Space")),
+    const Strings strings{AppLanguage::english};
+    EXPECT_EQ(StatusMenu::titled(strings, QStringLiteral("Open pelk"), {}), QStringLiteral("Open pelk"));
+    EXPECT_EQ(StatusMenu::titled(strings, QStringLiteral("Open pelk"), QStringLiteral("⌥Space")),
               QStringLiteral("Open pelk  (⌥Space)"));
 }
 
 TEST(StatusMenuTest, TitledSaysAChordThatIsNotRegisteredIsNotAvailable)
 {
+    const Strings strings{AppLanguage::english};
     const ShortcutText taken{QStringLiteral("Alt+Space"), false};
-    EXPECT_EQ(StatusMenu::titled(QStringLiteral("Open pelk"), taken),
-              QStringLiteral("Open pelk  (") + legacyStrings().say("menuShortcutUnavailable", taken.chord) + u')');
+    EXPECT_EQ(StatusMenu::titled(strings, QStringLiteral("Open pelk"), taken),
+              QStringLiteral("Open pelk  (") + strings.say("menuShortcutUnavailable", taken.chord) + u')');
 }
 
 TEST(StatusIconTest, BadgedAddsADotWithAClearRing)

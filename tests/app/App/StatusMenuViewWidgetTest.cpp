@@ -31,16 +31,17 @@ QStringList visibleTexts(const QMenu& menu)
 
 TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
 {
+    const Strings strings{AppLanguage::english};
     std::vector<StatusAction> performed;
     StatusMenuView::Items items;
-    std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows({}, false),
+    std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(strings, {}, false),
                                                      [&](StatusAction a) { performed.push_back(a); }, items));
-    StatusMenuView::complete(items, QStringLiteral("⌥Space"), QString(), true);
+    StatusMenuView::complete(strings, items, QStringLiteral("⌥Space"), QString(), true);
     EXPECT_EQ(visibleTexts(*menu),
-              (QStringList{QStringLiteral("Open pelk  (⌥Space)"), legacyStrings().say("menuOpenPelkTopEdge"),
-                           legacyStrings().say("settingsOpenScratchpad"), QStringLiteral("-"), legacyStrings().say("menuLockPelk"),
-                           QStringLiteral("-"), legacyStrings().say("menuKeyboardShortcuts"), legacyStrings().say("menuSettings"),
-                           QStringLiteral("-"), legacyStrings().say("menuQuit")}));
+              (QStringList{QStringLiteral("Open pelk  (⌥Space)"), strings.say("menuOpenPelkTopEdge"),
+                           strings.say("settingsOpenScratchpad"), QStringLiteral("-"), strings.say("menuLockPelk"),
+                           QStringLiteral("-"), strings.say("menuKeyboardShortcuts"), strings.say("menuSettings"),
+                           QStringLiteral("-"), strings.say("menuQuit")}));
     EXPECT_FALSE(items.subtitle->isEnabled());
     EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     menu->actions()[6]->trigger();
@@ -49,23 +50,24 @@ TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
     menu->adjustSize();
     saveScreenshot(grab(*menu), QStringLiteral("tray-menu"));
 
-    StatusMenuView::complete(items, QString(), QString(), false);
-    EXPECT_EQ(items.open->text(), legacyStrings().say("menuOpenPelk"));
+    StatusMenuView::complete(strings, items, QString(), QString(), false);
+    EXPECT_EQ(items.open->text(), strings.say("menuOpenPelk"));
     EXPECT_FALSE(items.subtitle->isVisible());
 }
 
 TEST(StatusMenuViewWidgetTest, AttentionRowsAndTheNoticeIcon)
 {
+    const Strings strings{AppLanguage::english};
     StatusAttention attention;
     attention.backupMessage = QStringLiteral("No backup for 3 days");
     attention.overwrittenValues = true;
     StatusMenuView::Items items;
-    std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(attention, false), [](StatusAction) {}, items));
-    StatusMenuView::complete(items, QStringLiteral("⌥Space"), QStringLiteral("⌥⇧Space"), false);
+    std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(strings, attention, false), [](StatusAction) {}, items));
+    StatusMenuView::complete(strings, items, QStringLiteral("⌥Space"), QStringLiteral("⌥⇧Space"), false);
     menu->adjustSize();
     saveScreenshot(grab(*menu), QStringLiteral("tray-menu-attention"));
     EXPECT_EQ(visibleTexts(*menu).mid(0, 3),
-              (QStringList{QStringLiteral("No backup for 3 days…"), legacyStrings().say("syncOverwrittenNotice") + QChar(0x2026),
+              (QStringList{QStringLiteral("No backup for 3 days…"), strings.say("syncOverwrittenNotice") + QChar(0x2026),
                            QStringLiteral("-")}));
     for (bool notice : {false, true}) {
         const QIcon icon = StatusIcon::icon(notice, false);

@@ -78,13 +78,13 @@ struct SettingsFixture : SettingsDesk {
         clock);
     AutomaticBackup automatic{
         BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &queue, .pool = &pool, .ticker = &ticker},
-        false, [](bool) {},
+        strings, false, [](bool) {},
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "text-fit.backup-keys")),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite}; }, BackupPolicy{},
         nullptr};
     RecordingSettingsBackup backup{lock, &automatic};
-    std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>();
-    SettingsWindowController controller{queue, preferences.uiScale(), &loginItem, [this](SettingsTab tab) {
+    std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>(strings);
+    SettingsWindowController controller{queue, strings, preferences.uiScale(), &loginItem, [this](SettingsTab tab) {
                                             return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
                                                                                   loginItem, true, tab, services);
                                         }};
@@ -93,10 +93,10 @@ struct SettingsFixture : SettingsDesk {
     {
         services.reveal = [](const std::filesystem::path&) {};
         services.syncRows = [this](QWidget* parent, double scale) -> QWidget* {
-            return new SyncRows(sync, queue, scale, parent);
+            return new SyncRows(sync, strings, queue, scale, parent);
         };
         controller.setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
-            return std::make_unique<SettingsSidebar>(preferences, tab, std::move(onSelect));
+            return std::make_unique<SettingsSidebar>(preferences, strings, tab, std::move(onSelect));
         });
         const Uuid kitchen = Uuid::random();
         sync->current.record =
@@ -114,7 +114,7 @@ struct SettingsFixture : SettingsDesk {
     ~SettingsFixture()
     {
         preferences.setUiScale(1.0);
-        legacyStrings().setLanguage(AppLanguage::english);
+        strings.setLanguage(AppLanguage::english);
     }
 
     void settle()
@@ -156,7 +156,7 @@ TEST(TextFitWidgetTest, EverySettingsTabShowsItsTextsWhole)
         for (const double scale : scales) {
             // Changed while the window is open, as the user does.
             f.preferences.setLanguage(language);
-            legacyStrings().setLanguage(language);
+            f.strings.setLanguage(language);
             f.preferences.setUiScale(scale);
             f.controller.rescale(scale);
             f.settle();
@@ -180,13 +180,15 @@ TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
     attention.backupMessage = QStringLiteral("The backup folder “Seagate Expansion Desk 4TB” can't be reached");
     attention.syncPasswordChangedElsewhere = true;
     attention.overwrittenValues = true;
+    Strings strings{AppLanguage::english};
     for (const AppLanguage language : languages) {
         for (const double scale : scales) {
-            legacyStrings().setLanguage(language);
+            strings.setLanguage(language);
             StatusMenuView::Items items;
-            std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(attention, false), [](StatusAction) {}, items));
-            StatusMenuView::complete(items, QStringLiteral("Ctrl+Alt+Shift+Space"), QStringLiteral("Ctrl+Alt+Super+Space"),
-                                     true);
+            std::unique_ptr<QMenu> menu(
+                StatusMenuView::make(StatusMenu::rows(strings, attention, false), [](StatusAction) {}, items));
+            StatusMenuView::complete(strings, items, QStringLiteral("Ctrl+Alt+Shift+Space"),
+                                     QStringLiteral("Ctrl+Alt+Super+Space"), true);
             menu->adjustSize();
             for (QAction* action : menu->actions()) {
                 if (!action->isVisible() || action->isSeparator())
@@ -198,7 +200,7 @@ TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
                 saveScreenshot(grab(*menu), QStringLiteral("text-fit-tray-menu-") + nameOf(language, scale));
         }
     }
-    legacyStrings().setLanguage(AppLanguage::english);
+    strings.setLanguage(AppLanguage::english);
 }
 
 TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
@@ -268,10 +270,11 @@ TEST(TextFitWidgetTest, TheShortcutRecordersPopoverShowsEveryKeyWhole)
         for (const double scale : scales) {
             SettingsFixture f;
             f.preferences.setLanguage(language);
-            legacyStrings().setLanguage(language);
+            f.strings.setLanguage(language);
             f.preferences.setUiScale(scale);
             QWidget window;
-            auto* recorder = new ShortcutRecorder(f.preferences, *f.layouts, ShortcutPolicy::Target::panel, &window);
+            auto* recorder =
+                new ShortcutRecorder(f.preferences, f.strings, *f.layouts, ShortcutPolicy::Target::panel, &window);
             window.show();
             recorder->start();
             f.settle();

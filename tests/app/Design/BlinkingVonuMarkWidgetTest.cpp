@@ -1,4 +1,5 @@
 #include "app/Design/Widgets/BlinkingVonuMark.h"
+#include "app/Design/Strings.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -59,12 +60,13 @@ protected:
 
     void make(std::vector<double> draws)
     {
-        mark = std::make_unique<BlinkingVonuMark>(queue, appearance, sequence(std::move(draws)));
+        mark = std::make_unique<BlinkingVonuMark>(queue, appearance, strings, sequence(std::move(draws)));
         mark->resize(200, 170);
     }
 
     test::ManualMainQueue queue;
     Appearance appearance;
+    const Strings strings{AppLanguage::english};
     std::unique_ptr<BlinkingVonuMark> mark;
 };
 

@@ -31,9 +31,6 @@ const QString reason = QStringLiteral("Enter your password to unlock pelk.");
 
 class PasswordDialogWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
-    void TearDown() override { legacyStrings().setLanguage(m_languageBefore); }
-
     // Asks with handlers that record the answer.
     void ask(const QString& user = QStringLiteral("alice"))
     {
@@ -47,12 +44,10 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, button->plateRect().center().toPoint());
     }
 
-    PasswordDialog dialog;
+    Strings strings{AppLanguage::english};
+    PasswordDialog dialog{strings};
     std::optional<std::string> typed;
     int cancelled = 0;
-
-private:
-    AppLanguage m_languageBefore = legacyStrings().language();
 };
 
 // Types `text` into `field` key by key (QTest::keyClicks takes ASCII only).
@@ -76,7 +71,7 @@ TEST_F(PasswordDialogWidgetTest, ShowsWhyItAsksAndForWhom)
 {
     ask();
     ASSERT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.windowTitle(), legacyStrings().say("passwordDialogTitle"));
+    EXPECT_EQ(dialog.windowTitle(), strings.say("passwordDialogTitle"));
     EXPECT_EQ(dialog.reasonLabel()->text(), reason);
     EXPECT_EQ(dialog.userLabel()->text(), QStringLiteral("User: alice"));
     EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
@@ -107,7 +102,7 @@ TEST_F(PasswordDialogWidgetTest, ShowsWhyItAsksAndForWhom)
     saveScreenshot(dark, QStringLiteral("PasswordDialog-dark"));
     EXPECT_TRUE(sameColour(dark.pixelColor(2, 2), toQColor(Palette::dark().body)));
 
-    legacyStrings().setLanguage(AppLanguage::japanese);
+    strings.setLanguage(AppLanguage::japanese);
     ask(QStringLiteral("やまだ"));
     saveScreenshot(grab(dialog), QStringLiteral("PasswordDialog-ja"));
     EXPECT_EQ(dialog.userLabel()->text(), QStringLiteral("ユーザー：やまだ"));

@@ -1,4 +1,5 @@
 #include "app/Design/Widgets/PreviewWindow.h"
+#include "app/Design/Strings.h"
 #include "app/Services/QuickLookBridge.h"
 #include "core/Attachments/AttachmentLease.h"
 #include "tests/app/support/WidgetTesting.h"
@@ -55,7 +56,8 @@ protected:
     }
 
     test::TempDir dir;
-    PreviewWindow window;
+    const Strings strings{AppLanguage::english};
+    PreviewWindow window{strings};
 };
 
 TEST_F(PreviewWindowWidgetTest, ImageIsDecodedAndFittedIntoTheCentre)
@@ -204,7 +206,7 @@ TEST_F(PreviewWindowWidgetTest, TogglingThroughTheBridgeReleasesBothLeasesOnce)
     auto second = std::make_shared<AttachmentLease>(png, AttachmentPurpose::preview, [&](AttachmentLease&) { ++releasedSecond; });
     PreviewWindow* shown = nullptr;
     QuickLookBridge bridge([&]() {
-        auto made = std::make_unique<PreviewWindow>();
+        auto made = std::make_unique<PreviewWindow>(strings);
         shown = made.get();
         return made;
     });

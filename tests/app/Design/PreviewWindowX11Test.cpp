@@ -1,5 +1,6 @@
 #include "app/Design/Widgets/PreviewWindow.h"
 
+#include "app/Design/Strings.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/doubles/app/XClient.h"
 
@@ -69,7 +70,8 @@ protected:
     QWidget typing;
     // The HUD panel stands in: override-redirect, shown before the preview.
     QWidget panel{nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint};
-    PreviewWindow preview;
+    const Strings strings{AppLanguage::english};
+    PreviewWindow preview{strings};
 };
 
 TEST_F(PreviewWindowX11Test, ShowsAboveThePanelCentredWithoutTakingTheKeyboard)

@@ -36,7 +36,7 @@ void expectChoices(const std::vector<Choice>& choices)
 TEST_F(StringsBuildersTest, ChoosesTheKeyByTheValue)
 {
     using S = Strings;
-    const Strings& s = legacyStrings();
+    const Strings& s = strings;
     const QString shortcut = QStringLiteral("Ctrl+Alt+Space");
     expectChoices({
         {"lockedFooter", s.lockedFooter(), s.say("lockedFooter.password")},
@@ -90,7 +90,7 @@ TEST_F(StringsBuildersTest, ChoosesTheKeyByTheValue)
 
 TEST_F(StringsBuildersTest, AChordThatIsNotRegisteredIsNeverOffered)
 {
-    const Strings& s = legacyStrings();
+    const Strings& s = strings;
     const ShortcutText taken{QStringLiteral("Alt+Space"), false};
     const QString chord = taken.chord;
     expectChoices({
@@ -117,7 +117,7 @@ TEST_F(StringsBuildersTest, AChordThatIsNotRegisteredIsNeverOffered)
     });
     // Each says where to choose another, in every language.
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {
-        legacyStrings().setLanguage(language);
+        strings.setLanguage(language);
         SCOPED_TRACE(s.onboardingShortcutReminder(taken).toStdString());
         EXPECT_TRUE(s.onboardingShortcutReminder(taken).contains(chord));
         EXPECT_NE(s.onboardingShortcutReminder(taken), s.onboardingShortcutReminder(chord));
@@ -128,7 +128,7 @@ TEST_F(StringsBuildersTest, AChordThatIsNotRegisteredIsNeverOffered)
 
 TEST_F(StringsBuildersTest, NamesEveryCaseOfTheEnumerations)
 {
-    const Strings& s = legacyStrings();
+    const Strings& s = strings;
     using R = ShortcutPolicy::Refusal;
     using W = ShortcutPolicy::Warning;
     expectChoices({
@@ -165,7 +165,7 @@ TEST_F(StringsBuildersTest, NamesEveryCaseOfTheEnumerations)
     // Every field kind has a name of its own.
     QStringList names;
     for (FieldType type : allFieldTypes)
-        names.append(legacyStrings().fieldTypeName(type));
+        names.append(strings.fieldTypeName(type));
     names.removeDuplicates();
     EXPECT_EQ(names.size(), qsizetype(allFieldTypes.size()));
 }
@@ -173,9 +173,9 @@ TEST_F(StringsBuildersTest, NamesEveryCaseOfTheEnumerations)
 TEST_F(StringsBuildersTest, ErrorsWithValues)
 {
     const TransferSpaceError space = TransferSpaceError::insufficient(5000000000, 1500000);
-    EXPECT_EQ(legacyStrings().transferSpaceError(space, true),
+    EXPECT_EQ(strings.transferSpaceError(space, true),
               "Not enough space to export. The export needs 5.0 GB, and 1.5 MB is free.");
-    EXPECT_EQ(legacyStrings().transferSpaceError(space, false), legacyStrings().say("transferSpaceError", "5.0 GB", "1.5 MB"));
+    EXPECT_EQ(strings.transferSpaceError(space, false), strings.say("transferSpaceError", "5.0 GB", "1.5 MB"));
 
     const struct {
         PortableError error;
@@ -187,7 +187,7 @@ TEST_F(StringsBuildersTest, ErrorsWithValues)
     };
     for (const auto& c : portable) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(legacyStrings().portableError(c.error), legacyStrings().say(c.key) + u'\n' + QString::fromStdString(c.error.detail));
+        EXPECT_EQ(strings.portableError(c.error), strings.say(c.key) + u'\n' + QString::fromStdString(c.error.detail));
     }
 }
 
@@ -208,14 +208,14 @@ TEST_F(StringsBuildersTest, FieldNamesAreTrimmedOfSpacesAndTabsOnly)
         SCOPED_TRACE(c.name);
         const QString name = QString::fromUtf8(c.name);
         if (c.shown) {
-            EXPECT_EQ(legacyStrings().armDeleteField(name), legacyStrings().say("armDeleteField", c.shown));
-            EXPECT_EQ(legacyStrings().deletedField(name), legacyStrings().say("deletedField", c.shown));
+            EXPECT_EQ(strings.armDeleteField(name), strings.say("armDeleteField", c.shown));
+            EXPECT_EQ(strings.deletedField(name), strings.say("deletedField", c.shown));
         } else {
-            EXPECT_EQ(legacyStrings().armDeleteField(name), legacyStrings().say("armDeleteField.unnamed"));
-            EXPECT_EQ(legacyStrings().deletedField(name), legacyStrings().say("deletedField.unnamed"));
+            EXPECT_EQ(strings.armDeleteField(name), strings.say("armDeleteField.unnamed"));
+            EXPECT_EQ(strings.deletedField(name), strings.say("deletedField.unnamed"));
         }
     }
-    EXPECT_EQ(legacyStrings().deletedField(QStringLiteral(" PIN ")), QString::fromUtf8("Deleted “PIN”"));
+    EXPECT_EQ(strings.deletedField(QStringLiteral(" PIN ")), QString::fromUtf8("Deleted “PIN”"));
 }
 
 TEST_F(StringsBuildersTest, InterruptedRestorePaths)
@@ -233,8 +233,8 @@ TEST_F(StringsBuildersTest, InterruptedRestorePaths)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setAside);
-        EXPECT_EQ(legacyStrings().restoreInterruptedPaths(c.setAside),
-                  legacyStrings().say("restoreInterruptedPaths", c.former, c.shownSetAside));
+        EXPECT_EQ(strings.restoreInterruptedPaths(c.setAside),
+                  strings.say("restoreInterruptedPaths", c.former, c.shownSetAside));
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(StringsBuildersTest, ProgressAndCapacity)
     };
     for (const auto& c : progress) {
         SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.total));
-        EXPECT_EQ(legacyStrings().attachmentProgress(c.done, c.total), c.expected);
+        EXPECT_EQ(strings.attachmentProgress(c.done, c.total), c.expected);
     }
 
     const struct {
@@ -261,10 +261,10 @@ TEST_F(StringsBuildersTest, ProgressAndCapacity)
     };
     for (const auto& c : capacity) {
         SCOPED_TRACE(c.remaining);
-        EXPECT_EQ(legacyStrings().attachmentCapacityWarning(c.remaining), legacyStrings().say("attachmentCapacityWarning", c.shown));
+        EXPECT_EQ(strings.attachmentCapacityWarning(c.remaining), strings.say("attachmentCapacityWarning", c.shown));
     }
-    EXPECT_EQ(legacyStrings().attachmentCapacityWarning(0), "Only 0.0 GiB left for attachments.");
+    EXPECT_EQ(strings.attachmentCapacityWarning(0), "Only 0.0 GiB left for attachments.");
     // The point stays a point in every language.
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_TRUE(legacyStrings().attachmentCapacityWarning(1610612736).contains(u"1.5 GiB"));
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_TRUE(strings.attachmentCapacityWarning(1610612736).contains(u"1.5 GiB"));
 }

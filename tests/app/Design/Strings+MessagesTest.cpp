@@ -65,24 +65,24 @@ TEST_F(StringsMessagesTest, CountsText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(countsText(legacyStrings(), cardWith(c.fields, c.images, c.others)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(countsText(strings, cardWith(c.fields, c.images, c.others)), QString::fromUtf8(c.expected));
     }
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(countsText(legacyStrings(), cardWith(3, 2, 1)), QString::fromUtf8("フィールド 3 件 · 画像 2 枚 · ファイル 1 件"));
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(countsText(strings, cardWith(3, 2, 1)), QString::fromUtf8("フィールド 3 件 · 画像 2 枚 · ファイル 1 件"));
 }
 
 TEST_F(StringsMessagesTest, RestoreUnavailableNamesEightAndCountsTheRest)
 {
-    const QStringList ten = legacyStrings().restoreUnavailable(unavailable(10)).split(u'\n');
+    const QStringList ten = strings.restoreUnavailable(unavailable(10)).split(u'\n');
     ASSERT_EQ(ten.size(), 10);
-    EXPECT_EQ(ten.first(), legacyStrings().say("restoreUnavailable.3", 10));
+    EXPECT_EQ(ten.first(), strings.say("restoreUnavailable.3", 10));
     EXPECT_EQ(ten[1], QString::fromUtf8("\u2022 file0.pdf \u2014 damaged"));
     EXPECT_EQ(ten[8], QString::fromUtf8("\u2022 file7.pdf \u2014 damaged"));
-    EXPECT_EQ(ten.last(), legacyStrings().say("restoreUnavailable.2", 2));
+    EXPECT_EQ(ten.last(), strings.say("restoreUnavailable.2", 2));
 
-    const QStringList eight = legacyStrings().restoreUnavailable(unavailable(8)).split(u'\n');
+    const QStringList eight = strings.restoreUnavailable(unavailable(8)).split(u'\n');
     ASSERT_EQ(eight.size(), 9);
-    EXPECT_EQ(eight.first(), legacyStrings().say("restoreUnavailable.3", 8));
+    EXPECT_EQ(eight.first(), strings.say("restoreUnavailable.3", 8));
     EXPECT_EQ(eight.last(), QString::fromUtf8("\u2022 file7.pdf \u2014 damaged"));
 
     using Reason = UnavailableAttachment::Reason;
@@ -93,12 +93,12 @@ TEST_F(StringsMessagesTest, RestoreUnavailableNamesEightAndCountsTheRest)
         {Uuid::random(), "c", Reason::damagedWhenBackedUp},
     };
     const QString line = QStringLiteral("\u2022 %1 \u2014 %2");
-    EXPECT_EQ(legacyStrings().restoreUnavailable(reasons),
-              QStringList({legacyStrings().say("restoreUnavailable.3", 4),
-                           line.arg(legacyStrings().say("restoreUnavailable"), legacyStrings().say("unavailableReason.missing")),
-                           line.arg(u"a", legacyStrings().say("unavailableReason.damaged")),
-                           line.arg(u"b", legacyStrings().say("unavailableReason.missingWhenBackedUp")),
-                           line.arg(u"c", legacyStrings().say("unavailableReason.damagedWhenBackedUp"))})
+    EXPECT_EQ(strings.restoreUnavailable(reasons),
+              QStringList({strings.say("restoreUnavailable.3", 4),
+                           line.arg(strings.say("restoreUnavailable"), strings.say("unavailableReason.missing")),
+                           line.arg(u"a", strings.say("unavailableReason.damaged")),
+                           line.arg(u"b", strings.say("unavailableReason.missingWhenBackedUp")),
+                           line.arg(u"c", strings.say("unavailableReason.damagedWhenBackedUp"))})
                   .join(u'\n'));
 }
 
@@ -107,7 +107,7 @@ TEST_F(StringsMessagesTest, PortableLossListsEightNamesAndSaysTheTotal)
     std::vector<PortableAttachmentFailure> failures;
     for (int i = 0; i < 10; ++i)
         failures.emplace_back(Uuid::random(), "file" + std::to_string(i) + ".png", "sealed blob is damaged");
-    const QStringList lines = legacyStrings().portableLossMessage(failures).split(u'\n');
+    const QStringList lines = strings.portableLossMessage(failures).split(u'\n');
     ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines.first(), "Attachments that couldn't be carried over: 10");
     EXPECT_EQ(lines[1], QString::fromUtf8("\u2022 file0.png"));
@@ -116,17 +116,17 @@ TEST_F(StringsMessagesTest, PortableLossListsEightNamesAndSaysTheTotal)
 
 TEST_F(StringsMessagesTest, QuitUnsavedMessageAndIntake)
 {
-    const QString last = legacyStrings().say("quitUnsavedMessage.4");
-    EXPECT_EQ(legacyStrings().quitUnsavedMessage(false, false, 0), last);
-    EXPECT_EQ(legacyStrings().quitUnsavedMessage(false, false, -1), last);
-    EXPECT_EQ(legacyStrings().quitUnsavedMessage(true, true, 2),
-              QStringList({legacyStrings().say("quitUnsavedMessage"), legacyStrings().say("quitUnsavedMessage.2"),
-                           legacyStrings().say("quitUnsavedMessage.3", 2), last})
+    const QString last = strings.say("quitUnsavedMessage.4");
+    EXPECT_EQ(strings.quitUnsavedMessage(false, false, 0), last);
+    EXPECT_EQ(strings.quitUnsavedMessage(false, false, -1), last);
+    EXPECT_EQ(strings.quitUnsavedMessage(true, true, 2),
+              QStringList({strings.say("quitUnsavedMessage"), strings.say("quitUnsavedMessage.2"),
+                           strings.say("quitUnsavedMessage.3", 2), last})
                   .join(u'\n'));
-    EXPECT_EQ(legacyStrings().quitUnsavedMessage(false, true, 1),
-              legacyStrings().say("quitUnsavedMessage.2") + u'\n' + legacyStrings().say("quitUnsavedMessage.3", 1) + u'\n' + last);
+    EXPECT_EQ(strings.quitUnsavedMessage(false, true, 1),
+              strings.say("quitUnsavedMessage.2") + u'\n' + strings.say("quitUnsavedMessage.3", 1) + u'\n' + last);
 
-    EXPECT_EQ(legacyStrings().interruptedIntake({QStringLiteral("a.pdf"), QStringLiteral("b.png")}),
+    EXPECT_EQ(strings.interruptedIntake({QStringLiteral("a.pdf"), QStringLiteral("b.png")}),
               "These files weren't added (2): a.pdf, b.png");
 }
 
@@ -143,12 +143,12 @@ TEST_F(StringsMessagesTest, SavedFiles)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(legacyStrings().savedFiles(c.saved, c.total, QStringLiteral("Downloads")), c.expected);
+        EXPECT_EQ(strings.savedFiles(c.saved, c.total, QStringLiteral("Downloads")), c.expected);
     }
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(legacyStrings().savedFiles(3, 3, QStringLiteral("Downloads")),
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(strings.savedFiles(3, 3, QStringLiteral("Downloads")),
               QString::fromUtf8("ファイル 3 件すべてを Downloads に保存しました"));
-    EXPECT_EQ(legacyStrings().savedFiles(2, 3, QStringLiteral("Downloads")),
+    EXPECT_EQ(strings.savedFiles(2, 3, QStringLiteral("Downloads")),
               QString::fromUtf8("ファイル 3 件中 2 件を Downloads に保存しました"));
 }
 
@@ -156,14 +156,14 @@ TEST_F(StringsMessagesTest, SensitiveFieldFooterDropsTheClearingClauseWithoutADe
 {
     for (AppLanguage language : spokenLanguages) {
         SCOPED_TRACE(rawValue(language).toStdString());
-        legacyStrings().setLanguage(language);
-        const QString full = legacyStrings().say("cardFooterOnSensitiveField", 30);
-        EXPECT_EQ(legacyStrings().cardFooterOnSensitiveField(30), full);
+        strings.setLanguage(language);
+        const QString full = strings.say("cardFooterOnSensitiveField", 30);
+        EXPECT_EQ(strings.cardFooterOnSensitiveField(30), full);
         QStringList clauses = hintClauses(full);
         ASSERT_GE(clauses.size(), 2);
         EXPECT_TRUE(clauses.first().contains(u"30"));
         clauses.removeFirst();
-        EXPECT_EQ(legacyStrings().cardFooterOnSensitiveField(std::nullopt), clauses.join(QStringLiteral(" \u00B7 ")));
+        EXPECT_EQ(strings.cardFooterOnSensitiveField(std::nullopt), clauses.join(QStringLiteral(" \u00B7 ")));
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(StringsMessagesTest, VaultMigrationErrorParagraphs)
     using Stage = VaultMigrationError::Stage;
     const std::filesystem::path backup = "/data/pelk/pre-migration/copy-1";
     const std::filesystem::path preserved = "/data/pelk-restore-kept";
-    const QString support = legacyStrings().say("supportLine", Strings::supportAddress());
+    const QString support = strings.say("supportLine", Strings::supportAddress());
     const QString backupText = QString::fromStdString(backup.string());
     const QString preservedText = QString::fromStdString(preserved.string());
     const struct {
@@ -181,29 +181,29 @@ TEST_F(StringsMessagesTest, VaultMigrationErrorParagraphs)
         QStringList paragraphs;
     } cases[] = {
         {"copy failed, first step", VaultMigrationError(backup, GenericError("disk"), Stage::copyFailed, false),
-         {legacyStrings().say("vaultMigrationError.copyFailed"), legacyStrings().say("vaultMigrationError.7"),
-          legacyStrings().say("vaultMigrationError.8", backupText)}},
+         {strings.say("vaultMigrationError.copyFailed"), strings.say("vaultMigrationError.7"),
+          strings.say("vaultMigrationError.8", backupText)}},
         {"rolled back after earlier steps",
          VaultMigrationError(backup, GenericError("sql"), Stage::stepRolledBack, true),
-         {legacyStrings().say("vaultMigrationError.stepRolledBack"), legacyStrings().say("vaultMigrationError.6"),
-          legacyStrings().say("vaultMigrationError.9", backupText), support}},
+         {strings.say("vaultMigrationError.stepRolledBack"), strings.say("vaultMigrationError.6"),
+          strings.say("vaultMigrationError.9", backupText), support}},
         {"receipt failed", VaultMigrationError(backup, GenericError("sql"), Stage::receiptFailed, false),
-         {legacyStrings().say("vaultMigrationError.receiptFailed"), legacyStrings().say("vaultMigrationError.7"),
-          legacyStrings().say("vaultMigrationError.9", backupText), support}},
+         {strings.say("vaultMigrationError.receiptFailed"), strings.say("vaultMigrationError.7"),
+          strings.say("vaultMigrationError.9", backupText), support}},
         {"restore kept, with the original drawer",
          VaultMigrationError(backup, GenericError("disk"), Stage::copyFailed, false, preserved, true),
-         {legacyStrings().say("vaultMigrationError"),
-          legacyStrings().say("vaultMigrationError.5", preservedText, legacyStrings().say("vaultMigrationError.3", backupText)),
+         {strings.say("vaultMigrationError"),
+          strings.say("vaultMigrationError.5", preservedText, strings.say("vaultMigrationError.3", backupText)),
           support}},
         {"restore kept, no original drawer",
          VaultMigrationError(backup, GenericError("sql"), Stage::receiptFailed, true, preserved, false),
-         {legacyStrings().say("vaultMigrationError.2"),
-          legacyStrings().say("vaultMigrationError.5", preservedText, legacyStrings().say("vaultMigrationError.4", backupText)),
+         {strings.say("vaultMigrationError.2"),
+          strings.say("vaultMigrationError.5", preservedText, strings.say("vaultMigrationError.4", backupText)),
           support}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(legacyStrings().vaultMigrationError(c.error), c.paragraphs.join(QStringLiteral("\n\n")));
+        EXPECT_EQ(strings.vaultMigrationError(c.error), c.paragraphs.join(QStringLiteral("\n\n")));
     }
     EXPECT_TRUE(support.contains(Strings::supportAddress()));
 }
@@ -216,28 +216,28 @@ TEST_F(StringsMessagesTest, AttachmentErrorsByKindInOrder)
         QString expected;
     } cases[] = {
         {"space", TransferSpaceError::insufficient(5000000000, 1500000),
-         legacyStrings().say("attachmentError.insufficient", "5.0 GB", "1.5 MB")},
-        {"too large", ChunkedBlobError::tooLarge(), legacyStrings().say("attachmentTooLarge")},
-        {"invalid blob", ChunkedBlobError::invalid(), legacyStrings().say("attachmentError.invalid")},
-        {"closed", AttachmentStoreError::closed(), legacyStrings().say("attachmentError.closed")},
-        {"source grew", AttachmentStoreError::sourceGrew(), legacyStrings().say("attachmentError.sourceGrew")},
-        {"cancelled", BackupError::cancelled(), legacyStrings().say("attachmentError.cancelled")},
-        {"unsafe name", PortableError::invalid("name"), legacyStrings().say("attachmentError")},
+         strings.say("attachmentError.insufficient", "5.0 GB", "1.5 MB")},
+        {"too large", ChunkedBlobError::tooLarge(), strings.say("attachmentTooLarge")},
+        {"invalid blob", ChunkedBlobError::invalid(), strings.say("attachmentError.invalid")},
+        {"closed", AttachmentStoreError::closed(), strings.say("attachmentError.closed")},
+        {"source grew", AttachmentStoreError::sourceGrew(), strings.say("attachmentError.sourceGrew")},
+        {"cancelled", BackupError::cancelled(), strings.say("attachmentError.cancelled")},
+        {"unsafe name", PortableError::invalid("name"), strings.say("attachmentError")},
         // The kind of the error itself counts, not that of its cause.
         {"space caused by a cancellation", Error(TransferSpaceError::insufficient(2000, 1000), BackupError::cancelled()),
-         legacyStrings().say("attachmentError.insufficient", "2.0 kB", "1.0 kB")},
+         strings.say("attachmentError.insufficient", "2.0 kB", "1.0 kB")},
         {"missing key", AttachmentStoreError::missingKey(Uuid()),
-         legacyStrings().say("attachmentError.2", AttachmentStoreError::missingKey(Uuid()).description())},
+         strings.say("attachmentError.2", AttachmentStoreError::missingKey(Uuid()).description())},
         {"newer portable data", PortableError::newer("format 9"),
-         legacyStrings().say("attachmentError.2", PortableError::newer("format 9").description())},
+         strings.say("attachmentError.2", PortableError::newer("format 9").description())},
         {"other backup error", BackupError::attachmentsKeptChanging(),
-         legacyStrings().say("attachmentError.2", BackupError::attachmentsKeptChanging().description())},
+         strings.say("attachmentError.2", BackupError::attachmentsKeptChanging().description())},
         {"anything else", GenericError("the disk caught fire"),
          "Something went wrong with the attachment: the disk caught fire"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(legacyStrings().attachmentError(c.error), c.expected);
+        EXPECT_EQ(strings.attachmentError(c.error), c.expected);
     }
 }
 
@@ -263,17 +263,17 @@ TEST_F(StringsMessagesTest, FileFailuresOfAnAttachmentSayWhatToDo)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testing::internal::CaptureStderr();
-        const QString text = legacyStrings().attachmentError(c.error);
+        const QString text = strings.attachmentError(c.error);
         const std::string logged = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(text, legacyStrings().say("attachmentError.2", legacyStrings().say(c.problem)));
+        EXPECT_EQ(text, strings.say("attachmentError.2", strings.say(c.problem)));
         EXPECT_FALSE(text.contains(QStringLiteral("POSIX"))) << text.toStdString();
         EXPECT_EQ(logged, "pelk: attachment work failed — " + describedWithCauses(c.error) + "\n");
     }
-    EXPECT_EQ(legacyStrings().fileProblem(GenericError("not a file")), std::nullopt);
-    const QString english = legacyStrings().say("fileProblem.missing");
-    legacyStrings().setLanguage(AppLanguage::traditionalChinese);
-    EXPECT_NE(legacyStrings().say("fileProblem.missing"), english);
-    legacyStrings().setLanguage(AppLanguage::english);
+    EXPECT_EQ(strings.fileProblem(GenericError("not a file")), std::nullopt);
+    const QString english = strings.say("fileProblem.missing");
+    strings.setLanguage(AppLanguage::traditionalChinese);
+    EXPECT_NE(strings.say("fileProblem.missing"), english);
+    strings.setLanguage(AppLanguage::english);
 }
 
 TEST_F(StringsMessagesTest, VersionText)
@@ -308,8 +308,8 @@ TEST_F(StringsMessagesTest, ProblemReportMailAndText)
 {
     for (AppLanguage language : spokenLanguages) {
         SCOPED_TRACE(rawValue(language).toStdString());
-        legacyStrings().setLanguage(language);
-        const std::optional<QUrl> mail = legacyStrings().reportProblemMail();
+        strings.setLanguage(language);
+        const std::optional<QUrl> mail = strings.reportProblemMail();
         ASSERT_TRUE(mail);
         EXPECT_EQ(mail->scheme(), "mailto");
         EXPECT_EQ(mail->path(), Strings::supportAddress());
@@ -318,13 +318,13 @@ TEST_F(StringsMessagesTest, ProblemReportMailAndText)
         const QUrlQuery query(QUrl(mail->toString(QUrl::FullyEncoded)));
         const QString subject = query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded);
         const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
-        EXPECT_EQ(subject, legacyStrings().say("reportProblemSubject", Strings::appVersion()));
+        EXPECT_EQ(subject, strings.say("reportProblemSubject", Strings::appVersion()));
         EXPECT_TRUE(body.contains(Strings::appVersion()));
         EXPECT_TRUE(body.contains(u'\n'));
         EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d+\\.\\d+\\.\\d+$")).match(body).hasMatch())
             << body.toStdString();
 
-        EXPECT_EQ(legacyStrings().reportProblemText(),
+        EXPECT_EQ(strings.reportProblemText(),
                   Strings::supportAddress() + u'\n' + subject + QStringLiteral("\n\n") + body);
     }
 }

@@ -12,23 +12,23 @@ using StringsTest = test::LanguageFixture;
 
 TEST_F(StringsTest, ArgumentsOfAnyKindFillAKeyThatNoTableHas)
 {
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(legacyStrings().say("noSuchKey"), "noSuchKey");
-    EXPECT_EQ(legacyStrings().say("%@|%@|%@|%@|%@|%@", QStringLiteral("q"), "caf\xC3\xA9", std::string("s"), -42, 0.1),
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(strings.say("noSuchKey"), "noSuchKey");
+    EXPECT_EQ(strings.say("%@|%@|%@|%@|%@|%@", QStringLiteral("q"), "caf\xC3\xA9", std::string("s"), -42, 0.1),
               QString::fromUtf8("q|café|s|-42|0.1|"));
     // Every text goes through the formatter, arguments or not.
-    EXPECT_EQ(legacyStrings().say("100%%"), "100%");
+    EXPECT_EQ(strings.say("100%%"), "100%");
 }
 
 TEST_F(StringsTest, TheCountIsTheFirstArgumentAndAPlainNumberIsNot)
 {
-    legacyStrings().setLanguage(AppLanguage::english);
-    EXPECT_EQ(legacyStrings().say("%lld|%@", Strings::Count{1}), "1|");
-    EXPECT_EQ(legacyStrings().say("%lld|%@", Strings::Count{5}, "x"), "5|x");
-    EXPECT_EQ(legacyStrings().say("%2$@ %1$lld", Strings::Count{5}, "x"), "x 5");
-    EXPECT_EQ(legacyStrings().say("files", Strings::Count{3}), "3 files");
+    strings.setLanguage(AppLanguage::english);
+    EXPECT_EQ(strings.say("%lld|%@", Strings::Count{1}), "1|");
+    EXPECT_EQ(strings.say("%lld|%@", Strings::Count{5}, "x"), "5|x");
+    EXPECT_EQ(strings.say("%2$@ %1$lld", Strings::Count{5}, "x"), "x 5");
+    EXPECT_EQ(strings.say("files", Strings::Count{3}), "3 files");
     // A number passed as an argument chooses no plural form.
-    EXPECT_EQ(legacyStrings().say("%@|%@", 3, 4), "3|4");
+    EXPECT_EQ(strings.say("%@|%@", 3, 4), "3|4");
 }
 
 TEST_F(StringsTest, PluralFormsPerLanguage)
@@ -53,26 +53,26 @@ TEST_F(StringsTest, PluralFormsPerLanguage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.language).toStdString() + " " + c.key + " " + std::to_string(c.count));
-        legacyStrings().setLanguage(c.language);
-        EXPECT_EQ(legacyStrings().say(c.key, Strings::Count{c.count}), QString::fromUtf8(c.expected));
+        strings.setLanguage(c.language);
+        EXPECT_EQ(strings.say(c.key, Strings::Count{c.count}), QString::fromUtf8(c.expected));
     }
 }
 
 TEST_F(StringsTest, TheLanguageInForceChoosesTheTable)
 {
-    legacyStrings().setLanguage(AppLanguage::english);
-    EXPECT_EQ(legacyStrings().say("quitUnsavedMessage.4"), "Quit anyway?");
-    EXPECT_EQ(legacyStrings().say("supportLine", "a@b"), "If you need help, write to a@b.");
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(legacyStrings().say("quitUnsavedMessage.4"), "終了してもよろしいですか？");
-    legacyStrings().setLanguage(AppLanguage::traditionalChinese);
-    EXPECT_EQ(legacyStrings().say("quitUnsavedMessage.4"), "仍要結束嗎？");
-    EXPECT_EQ(legacyStrings().say("savedToScratch", 2, 3), "已將 3 個檔案中的 2 個放進暫存區");
+    strings.setLanguage(AppLanguage::english);
+    EXPECT_EQ(strings.say("quitUnsavedMessage.4"), "Quit anyway?");
+    EXPECT_EQ(strings.say("supportLine", "a@b"), "If you need help, write to a@b.");
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(strings.say("quitUnsavedMessage.4"), "終了してもよろしいですか？");
+    strings.setLanguage(AppLanguage::traditionalChinese);
+    EXPECT_EQ(strings.say("quitUnsavedMessage.4"), "仍要結束嗎？");
+    EXPECT_EQ(strings.say("savedToScratch", 2, 3), "已將 3 個檔案中的 2 個放進暫存區");
     // `system` reads the table of the language it resolves to.
-    legacyStrings().setLanguage(AppLanguage::system);
-    EXPECT_EQ(legacyStrings().say("quitUnsavedMessage.4"),
+    strings.setLanguage(AppLanguage::system);
+    EXPECT_EQ(strings.say("quitUnsavedMessage.4"),
               Catalog::shipped().text("quitUnsavedMessage.4", effectiveLanguage(AppLanguage::system)));
-    EXPECT_EQ(legacyStrings().locale(), QLocale::system());
+    EXPECT_EQ(strings.locale(), QLocale::system());
 }
 
 TEST_F(StringsTest, ByteCountsAreFileSizesInTheLanguageInForce)
@@ -94,7 +94,7 @@ TEST_F(StringsTest, ByteCountsAreFileSizesInTheLanguageInForce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.language).toStdString() + " " + std::to_string(c.bytes));
-        legacyStrings().setLanguage(c.language);
-        EXPECT_EQ(legacyStrings().byteCount(c.bytes), QString::fromUtf8(c.expected));
+        strings.setLanguage(c.language);
+        EXPECT_EQ(strings.byteCount(c.bytes), QString::fromUtf8(c.expected));
     }
 }

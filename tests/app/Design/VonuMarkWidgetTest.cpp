@@ -145,8 +145,9 @@ TEST(VonuMarkWidgetTest, TheRightEyeLooksLarger)
 
 TEST(VonuMarkWidgetTest, TheWidgetDrawsTheMarkAndIsNamed)
 {
-    VonuMarkWidget mark;
-    EXPECT_EQ(mark.accessibleName(), legacyStrings().say("logoAccessibilityLabel"));
+    const Strings strings{AppLanguage::english};
+    VonuMarkWidget mark(strings);
+    EXPECT_EQ(mark.accessibleName(), strings.say("logoAccessibilityLabel"));
     EXPECT_FALSE(mark.testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_FALSE(mark.autoFillBackground());
     EXPECT_EQ(mark.heightForWidth(200), 169);

@@ -42,7 +42,7 @@ protected:
         VaultSessionFixture::SetUp();
         ASSERT_OK(session->unlock(true));
         preferences.setTopEdgeEnabled(false);
-        appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(*session, preferences, legacyStrings(), authenticator, mainQueue);
     }
 
     void TearDown() override
@@ -170,11 +170,11 @@ protected:
     Strings strings{AppLanguage::english};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
     MemoryPasteboard pasteboard;
     ClipboardService clipboardService{pasteboard, mainQueue};
-    AttachmentActivities hudActivities{mainQueue, clock};
+    AttachmentActivities hudActivities{mainQueue, clock, legacyStrings()};
     std::vector<QUrl> opened;
     bool opens = true;
     std::unique_ptr<AppLock> appLock;

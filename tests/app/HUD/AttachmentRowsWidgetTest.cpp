@@ -70,7 +70,7 @@ protected:
     ManualMainQueue queue;
     QThreadPool pool;
     ManualClock clock;
-    AttachmentActivities activities{queue, clock};
+    AttachmentActivities activities{queue, clock, legacyStrings()};
     DragOutStarter starter;
     DragOutContext dragOutContext{queue, activities, starter};
     QWidget root;

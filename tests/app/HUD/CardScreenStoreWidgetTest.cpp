@@ -46,7 +46,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open());
         const QRect geometry(0, 0, 1600, 1000);
         screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), geometry, geometry}});
-        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, mainQueue);
         HUDController::Environment environment =
             PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));

@@ -158,7 +158,7 @@ struct CardScreen {
 
     test::ManualMainQueue queue;
     test::ManualClock clock;
-    AttachmentActivities activities{queue, clock};
+    AttachmentActivities activities{queue, clock, legacyStrings()};
     HUDState state;
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
     Strings strings{AppLanguage::english};

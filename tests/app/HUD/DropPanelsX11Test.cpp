@@ -132,9 +132,9 @@ protected:
     QtDropPanels panels{shape, [] { return QColor(40, 40, 40); }};
     QObject queueContext;
     QtMainQueue queue{&queueContext};
-    Store store{SystemClock::shared()};
     // The texts the panel shows, in English.
     Strings strings{AppLanguage::english};
+    Store store{SystemClock::shared(), strings};
     test::ControllerDesktop desktop{queue};
     std::unique_ptr<HUDController> hud;
     test::XClient client;

@@ -37,7 +37,7 @@ protected:
         VaultSessionFixture::SetUp();
         ASSERT_OK(session->unlock(true));
         preferences.setTopEdgeEnabled(false);
-        appLock = std::make_unique<AppLock>(*session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(*session, preferences, legacyStrings(), authenticator, mainQueue);
         HUDController::Environment environment = PanelDesktop::environment(
             strings, mainQueue, clock, preferences, nullptr, {.languageModel = &model, .session = session.get()});
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
@@ -89,7 +89,7 @@ protected:
     Strings strings{AppLanguage::english};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
     ScriptedLanguageModel model;
     std::unique_ptr<AppLock> appLock;

@@ -20,7 +20,7 @@ using Calls = std::vector<std::string>;
 struct IntakeResult {
     std::int64_t kept = 0;
     std::optional<QString> failure;
-    std::optional<QString> message() const { return failure; }
+    std::optional<QString> message(const Strings&) const { return failure; }
 };
 
 std::string flashed(const QString& text)

@@ -252,7 +252,7 @@ TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHe
 {
     MemoryDefaults defaults;
     const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences(defaults, *layouts, {QStringLiteral("en-US")});
+    Preferences preferences(defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")});
     preferences.setOnboardingStep(OnboardingStep::welcome);
     ManualOnboarding onboarding(preferences);
 

@@ -54,7 +54,7 @@ protected:
     {
         StoreFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
-        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
         state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences, strings));
         list = std::make_unique<ListController>(store, *state, *appLock, noLessons, mainQueue, preferences,
                                                 ListController::Services{strings, *securityScopes, standIns.activities,

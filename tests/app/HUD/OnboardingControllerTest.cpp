@@ -46,7 +46,7 @@ protected:
         StoreFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
         session.unlocked = true;
-        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
         state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences, strings));
     }
 

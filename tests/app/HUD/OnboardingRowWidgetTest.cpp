@@ -29,7 +29,7 @@ namespace {
 struct RowFixture {
     explicit RowFixture(std::optional<OnboardingStep> step, double scale = 1.0)
         : layouts(KeyboardLayouts::compiled({}))
-        , preferences(defaults, *layouts, {QStringLiteral("en-US")})
+        , preferences(defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")})
         , onboarding(preferences)
         , state(queue, HUDState::Presentation{})
         , services(queue, strings)

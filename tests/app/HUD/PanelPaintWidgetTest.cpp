@@ -57,7 +57,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(insert(company, {keep("%PDF-1.4 registration", "Company registration.pdf")}));
         ASSERT_OK(store.load(repository, attachments));
 
-        appLock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, mainQueue);
         HUDController::Environment environment{.queue = mainQueue,
                                                .clock = clock,
                                                .strings = strings,

@@ -94,7 +94,7 @@ struct ListFixture {
         : width(int(std::ceil(520 * scale)))
         , state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
         , layouts(KeyboardLayouts::compiled({}))
-        , preferences(defaults, *layouts, {QStringLiteral("en-US")})
+        , preferences(defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")})
         , onboarding(preferences)
         , services(queue, strings)
         , context(services.context({.onboarding = withOnboarding ? &onboarding : nullptr}))

@@ -25,7 +25,7 @@ protected:
             if (!card.isScratch())
                 cards.push_back(card);
         const auto listing = CardSearch::listing(cards, d.usage, d.opened, recentRowLimit, d.favoriteOrder);
-        return DefaultList::rows(listing, d.scratch, files, int(cards.size()), int(d.trash.size()));
+        return DefaultList::rows(legacyStrings(), listing, d.scratch, files, int(cards.size()), int(d.trash.size()));
     }
 
     static std::vector<std::string> sectionOf(const HUDRows& rows, const QString& header)

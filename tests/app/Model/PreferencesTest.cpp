@@ -26,7 +26,6 @@ protected:
     {
         m_preferences.reset();
         m_store.reset();
-        legacyStrings().setLanguage(m_languageBefore);
     }
 
     // An earlier run's file; the current preferences are gone first.
@@ -43,7 +42,7 @@ protected:
     {
         m_preferences.reset();
         m_store = std::make_unique<IniDefaultsStore>(m_folder.path(), m_queue);
-        m_preferences = std::make_unique<Preferences>(*m_store, *m_layouts, std::move(preferredLanguages));
+        m_preferences = std::make_unique<Preferences>(*m_store, *m_layouts, strings, std::move(preferredLanguages));
         return *m_preferences;
     }
 
@@ -57,13 +56,14 @@ protected:
 
     Preferences& reopen() { return open(); }
 
+    // The texts whose language the settings set.
+    Strings strings{AppLanguage::english};
     test::TempDir m_folder;
     test::ManualMainQueue m_queue;
     test::ManualMainQueue m_otherQueue;
     std::unique_ptr<KeyboardLayouts> m_layouts = KeyboardLayouts::compiled({});
     std::unique_ptr<IniDefaultsStore> m_store;
     std::unique_ptr<Preferences> m_preferences;
-    AppLanguage m_languageBefore = legacyStrings().language();
 };
 
 const Uuid cardA = *Uuid::parse("0F6A4E52-8C3B-4D1E-9A57-2B8C4D6E8F10");
@@ -98,7 +98,7 @@ TEST_F(PreferencesTest, AFreshStore)
     EXPECT_EQ(p.shortcutDisplay(), QStringLiteral("⌥Space"));
     EXPECT_EQ(p.scratchpadShortcutDisplay(), QStringLiteral("⌥⇧Space"));
     EXPECT_EQ(p.shortcutGlyphs(), QStringLiteral("⌥␣"));
-    EXPECT_EQ(legacyStrings().language(), AppLanguage::english);
+    EXPECT_EQ(strings.language(), AppLanguage::english);
 
     // Loading wrote nothing but the migration.
     const auto disk = onDisk();
@@ -121,7 +121,7 @@ TEST_F(PreferencesTest, MigrationRunsUpToVersionOneOnly)
             store.setReal("topEdgeDwell", 0.4);
         }
         IniDefaultsStore store(folder.path(), queue);
-        Preferences preferences(store, *m_layouts, {});
+        Preferences preferences(store, *m_layouts, strings, {});
         EXPECT_EQ(store.isStored("topEdgeDwell"), version >= 2);
         EXPECT_EQ(store.integer("settingsVersion"), std::max<std::int64_t>(version, 2));
     }
@@ -203,7 +203,7 @@ TEST_F(PreferencesTest, StoredValuesLoadWithTheirFallbacks)
             c.write(store);
         }
         IniDefaultsStore store(folder.path(), queue);
-        const Preferences preferences(store, *m_layouts, {});
+        const Preferences preferences(store, *m_layouts, strings, {});
         c.check(preferences);
     }
 }
@@ -391,11 +391,11 @@ TEST_F(PreferencesTest, TheLanguageInForceFollowsTheChoiceOrTheDesktop)
 {
     seed([](DefaultsStore& s) { s.setString("language", "english"); });
     Preferences& p = open({QStringLiteral("ja-JP"), QStringLiteral("en-US")});
-    EXPECT_EQ(legacyStrings().language(), AppLanguage::english);
+    EXPECT_EQ(strings.language(), AppLanguage::english);
     p.setLanguage(AppLanguage::system);
-    EXPECT_EQ(legacyStrings().language(), AppLanguage::japanese);
+    EXPECT_EQ(strings.language(), AppLanguage::japanese);
     p.setLanguage(AppLanguage::traditionalChinese);
-    EXPECT_EQ(legacyStrings().language(), AppLanguage::traditionalChinese);
+    EXPECT_EQ(strings.language(), AppLanguage::traditionalChinese);
 }
 
 TEST_F(PreferencesTest, EachChangeSignalsOnceAndAnObserverSeesItsEffects)
@@ -454,7 +454,7 @@ TEST_F(PreferencesTest, ShortcutTextsNameDesktopKeysAndWhetherTheChordWorks)
         p.setScratchpadHotKeyProblem(std::nullopt);
         EXPECT_EQ(p.shortcutText(Target::panel).available, c.works);
         EXPECT_TRUE(p.shortcutText(Target::scratchpad).available);
-        EXPECT_EQ(p.shortcutHint(), c.works ? p.shortcutGlyphs() : legacyStrings().say("shortcutHintUnavailable"));
+        EXPECT_EQ(p.shortcutHint(), c.works ? p.shortcutGlyphs() : strings.say("shortcutHintUnavailable"));
         p.setHotKeyProblem(std::nullopt);
         p.setScratchpadHotKeyProblem(c.problem);
         EXPECT_EQ(p.shortcutText(Target::scratchpad).available, c.works);
@@ -473,32 +473,32 @@ TEST_F(PreferencesTest, WhereNothingBindsGlobalKeysNoTextOffersAChordOrAPlaceToC
         EXPECT_FALSE(p.shortcutText(target).available);
     }
     EXPECT_EQ(p.shortcutHint(), QString());
-    EXPECT_EQ(legacyStrings().onboardingShortcutReminder(p.shortcutText(Target::panel)),
-              legacyStrings().say("onboardingShortcutReminder.noDesktopShortcuts"));
+    EXPECT_EQ(strings.onboardingShortcutReminder(p.shortcutText(Target::panel)),
+              strings.say("onboardingShortcutReminder.noDesktopShortcuts"));
     // The texts that name no chord already send the user elsewhere.
-    EXPECT_EQ(legacyStrings().onboardingShowPanel(p.shortcutText(Target::panel), false),
-              legacyStrings().say("onboardingShowPanel.noShortcut.noTopEdge"));
-    EXPECT_EQ(legacyStrings().onboardingTips(p.shortcutText(Target::scratchpad)), legacyStrings().say("onboardingTips.noShortcut"));
+    EXPECT_EQ(strings.onboardingShowPanel(p.shortcutText(Target::panel), false),
+              strings.say("onboardingShowPanel.noShortcut.noTopEdge"));
+    EXPECT_EQ(strings.onboardingTips(p.shortcutText(Target::scratchpad)), strings.say("onboardingTips.noShortcut"));
 }
 
 TEST_F(PreferencesTest, ChoiceListsSpeakTheLanguageInForce)
 {
     open();
-    legacyStrings().setLanguage(AppLanguage::english);
-    const std::vector<Preferences::Choice> sizes = Preferences::uiScaleChoices();
+    strings.setLanguage(AppLanguage::english);
+    const std::vector<Preferences::Choice> sizes = Preferences::uiScaleChoices(strings);
     ASSERT_EQ(sizes.size(), 3u);
     EXPECT_EQ(sizes[0], (Preferences::Choice{"Default (100%)", 1.0}));
     EXPECT_EQ(sizes[1], (Preferences::Choice{"Large (115%)", 1.15}));
     EXPECT_EQ(sizes[2], (Preferences::Choice{"Larger (130%)", 1.3}));
-    const std::vector<Preferences::Choice> locks = Preferences::autoLockChoices();
+    const std::vector<Preferences::Choice> locks = Preferences::autoLockChoices(strings);
     ASSERT_EQ(locks.size(), 4u);
     EXPECT_EQ(locks[0], (Preferences::Choice{"1 minute", 60}));
     EXPECT_EQ(locks[1], (Preferences::Choice{"5 minutes", 300}));
     EXPECT_EQ(locks[2], (Preferences::Choice{"15 minutes", 900}));
     EXPECT_EQ(locks[3].value, 0);
 
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(Preferences::autoLockChoices()[1].label, QStringLiteral("5 分"));
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(Preferences::autoLockChoices(strings)[1].label, QStringLiteral("5 分"));
 }
 
 } // namespace

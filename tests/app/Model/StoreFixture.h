@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Design/Strings.h"
 #include "app/Model/AttachmentActivityRegistry.h"
 #include "app/Model/Store.h"
 #include "app/Model/ThumbnailCache.h"
@@ -12,6 +11,7 @@
 #include "core/Repository/CardRepository.h"
 #include "core/Vault/Vault.h"
 
+#include "tests/app/Design/LanguageFixture.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/MemoryKeychain.h"
@@ -152,15 +152,13 @@ struct StoreEvents {
 // attachment store, as an unlock makes them. Time stands still until a test
 // moves it, and nothing posted to the main queue runs until a test runs it;
 // texts are English.
-class StoreFixture : public ::testing::Test {
+class StoreFixture : public LanguageFixture {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
-
     void TearDown() override
     {
         store.close();
         lock();
-        legacyStrings().setLanguage(m_language);
+        LanguageFixture::TearDown();
     }
 
     // Opens the drawer (creating it the first time) without loading the store.
@@ -285,10 +283,7 @@ protected:
     std::optional<OpenedVault> openedVault;
     std::shared_ptr<CardRepository> repository;
     std::shared_ptr<VaultAttachmentStore> attachments;
-    Store store{clock, mainQueue, &activities, thumbnails.factory()};
-
-private:
-    AppLanguage m_language = legacyStrings().language();
+    Store store{clock, strings, mainQueue, &activities, thumbnails.factory()};
 };
 
 } // namespace pelk::test

@@ -147,7 +147,7 @@ protected:
         return names.ok() ? *names : std::vector<std::string>{};
     }
 
-    QString say(const char* key) const { return legacyStrings().say(key); }
+    QString say(const char* key) const { return strings.say(key); }
 
     int generation = 0;
     std::vector<AttachmentIntakeResult> results;
@@ -342,7 +342,7 @@ TEST_F(StoreIntakeTest, LargeFileIsCopiedWithProgressAndSettledOnTheMainThread)
     mainQueue.runUntilIdle();
     ASSERT_EQ(results.size(), 1U);
     EXPECT_EQ(results[0], (AttachmentIntakeResult{.kept = 1, .cancelled = 0, .cancelledFiles = {}, .failures = {}}));
-    EXPECT_FALSE(results[0].message());
+    EXPECT_FALSE(results[0].message(strings));
 
     const SharedCard kept = store.card(target->id);
     ASSERT_EQ(kept->attachments.size(), 1U);
@@ -462,7 +462,7 @@ TEST_F(StoreIntakeTest, FailedAppendForgetsThePublishedBlob)
     ASSERT_EQ(results.size(), 1U);
     EXPECT_EQ(results[0].kept, 0);
     ASSERT_EQ(results[0].failures.size(), 1);
-    EXPECT_EQ(results[0].message(), results[0].failures.first());
+    EXPECT_EQ(results[0].message(strings), results[0].failures.first());
     EXPECT_TRUE(store.card(target->id)->attachments.empty());
     EXPECT_EQ(store.attachmentBytes(), 0);
     EXPECT_EQ(blobFolder(attachments->root()), std::vector<std::string>{});
@@ -491,7 +491,7 @@ TEST_F(StoreIntakeTest, TrashedOrCancelledWhileCopyingCountsAsCancelled)
         EXPECT_EQ(result.kept, 0);
         EXPECT_EQ(result.cancelled, 1);
         EXPECT_EQ(result.cancelledFiles, QStringList{name});
-        EXPECT_EQ(result.message(), say("attachmentCancelled"));
+        EXPECT_EQ(result.message(strings), say("attachmentCancelled"));
     }
     EXPECT_TRUE(store.card(cancelled->id)->attachments.empty());
     EXPECT_EQ(blobFolder(attachments->root()), std::vector<std::string>{});
@@ -512,7 +512,8 @@ TEST_F(StoreIntakeTest, FileIntoTheScratchCardGoesOnTop)
 
 TEST(AttachmentIntakeResultTest, MessageIsTheFirstFailureElseTheCancellation)
 {
-    const QString cancelled = legacyStrings().say("attachmentCancelled");
+    const Strings strings{AppLanguage::english};
+    const QString cancelled = strings.say("attachmentCancelled");
     const struct {
         const char* name;
         AttachmentIntakeResult result;
@@ -526,7 +527,7 @@ TEST(AttachmentIntakeResultTest, MessageIsTheFirstFailureElseTheCancellation)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.result.message(), c.message);
+        EXPECT_EQ(c.result.message(strings), c.message);
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(StoreRowsTest, SearchSeesEachNewListOfCards)
     ASSERT_TRUE(store.createCard("Gym"));
     const HUDRowList found = store.rows(QStringLiteral("Gym"));
     ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found.at(0).id(), QStringLiteral("header:") + legacyStrings().say("sectionCards"));
+    EXPECT_EQ(found.at(0).id(), QStringLiteral("header:") + strings.say("sectionCards"));
     EXPECT_TRUE(found.at(1).is<HUDRow::Card>());
 }
 

@@ -77,11 +77,12 @@ TEST(StoreScratchNameTest, MinuteOfPuttingInInTheLocalZone)
         EXPECT_EQ(Store::scratchTextName(Date::fromMillis(c.millis)), c.name);
     }
     // The language in force does not change the digits or the pattern.
-    const AppLanguage before = legacyStrings().language();
-    legacyStrings().setLanguage(AppLanguage::japanese);
+    Strings strings{AppLanguage::english};
+    const AppLanguage before = strings.language();
+    strings.setLanguage(AppLanguage::japanese);
     TimeZone utc("UTC0");
     EXPECT_EQ(Store::scratchTextName(Date::fromMillis(1709769900000)), "3/7 00:05");
-    legacyStrings().setLanguage(before);
+    strings.setLanguage(before);
 }
 
 TEST_F(StoreScratchTest, FirstTextCreatesTheScratchCardWithItsTitle)

@@ -42,10 +42,8 @@ private:
 // memory, the real attachment store), with a store whose main queue runs
 // only when a test runs it, walk-away events sent by hand and a clipboard
 // that writes to the journal. Texts are English.
-class VaultSessionFixture : public ::testing::Test {
+class VaultSessionFixture : public LanguageFixture {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
-
     std::unique_ptr<VaultSession> makeSession()
     {
         VaultSession::Drawer drawer{.directory = dir / "pelk",
@@ -53,7 +51,7 @@ protected:
                                     .schema = VaultSchema::Plan::current(sharedClock(clock)),
                                     .connections = connections,
                                     .temporaryRoot = dir / "tmp"};
-        return std::make_unique<VaultSession>(std::move(drawer), clock, store, clipboard, events, &activities);
+        return std::make_unique<VaultSession>(std::move(drawer), clock, strings, store, clipboard, events, &activities);
     }
 
     TempDir dir;
@@ -63,7 +61,7 @@ protected:
     ManualMainQueue mainQueue;
     RecordingActivities activities;
     RecordingThumbnails thumbnails;
-    Store store{clock, mainQueue, &activities, thumbnails.factory()};
+    Store store{clock, strings, mainQueue, &activities, thumbnails.factory()};
     Journal journal;
     RecordingClipboard clipboard{journal};
     ManualSessionEvents events;

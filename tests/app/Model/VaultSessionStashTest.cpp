@@ -72,7 +72,7 @@ TEST_F(VaultSessionStashTest, AFailedWriteKeepsTheEarlierPowerOffCopies)
     auto restored = restore();
     std::sort(restored.begin(), restored.begin() + 2); // one stash: one second
     EXPECT_EQ(restored, (std::vector<std::string>{"draft one", "draft two", "draft three"}));
-    EXPECT_EQ(messages, QStringList{legacyStrings().say("draftStashFailed")});
+    EXPECT_EQ(messages, QStringList{strings.say("draftStashFailed")});
 }
 
 TEST_F(VaultSessionStashTest, AWrittenStashReplacesThePowerOffCopies)
@@ -135,7 +135,7 @@ TEST_F(VaultSessionStashTest, UnreadableItemsAreSetAsideAndDeclinedOnesStay)
     });
     session->restoreStashedWork();
     EXPECT_EQ(offered, (std::vector<std::string>{"not an item", "declined", "taken"}));
-    EXPECT_EQ(messages, (QStringList{legacyStrings().say("draftUnreadable"), legacyStrings().say("draftUnreadable")}));
+    EXPECT_EQ(messages, (QStringList{strings.say("draftUnreadable"), strings.say("draftUnreadable")}));
     EXPECT_EQ(draftFiles(), std::vector<std::filesystem::path>{files[2]});
     EXPECT_TRUE(std::filesystem::exists(files[0].string() + ".unreadable"));
 
@@ -156,10 +156,10 @@ TEST_F(VaultSessionStashTest, MessagesWaitForTheHookInOrder)
     session->stashWork(false);
     session->restoreStashedWork();
     EXPECT_EQ(session->pendingStashMessages(),
-              (QStringList{legacyStrings().say("draftStashFailed"), legacyStrings().say("draftReadUnavailable")}));
+              (QStringList{strings.say("draftStashFailed"), strings.say("draftReadUnavailable")}));
 
     session->setOnStashMessage([this](const QString& text) { messages.push_back(text); });
-    EXPECT_EQ(messages, (QStringList{legacyStrings().say("draftStashFailed"), legacyStrings().say("draftReadUnavailable")}));
+    EXPECT_EQ(messages, (QStringList{strings.say("draftStashFailed"), strings.say("draftReadUnavailable")}));
     EXPECT_TRUE(session->pendingStashMessages().isEmpty());
 }
 

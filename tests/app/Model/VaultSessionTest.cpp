@@ -125,7 +125,7 @@ TEST_F(VaultSessionTest, AFailedStashIsRememberedAndTheLockGoesOn)
     session->setOnStashMessage([&](const QString& text) { shown.push_back(text); });
     ASSERT_OK(session->unlock(true));
     EXPECT_FALSE(session->stashFailed());
-    EXPECT_EQ(shown, QStringList{legacyStrings().say("draftStashFailed")});
+    EXPECT_EQ(shown, QStringList{strings.say("draftStashFailed")});
 }
 
 TEST_F(VaultSessionTest, AFailedLoadLeavesEverythingLocked)

@@ -1,5 +1,6 @@
 // The crash capture watched from outside: a helper program installs it and
 // crashes; the record it leaves is turned into a report.
+#include "app/Design/Strings.h"
 #include "app/Platform/CrashCapture.h"
 #include "app/Platform/CrashCaptureRecord.h"
 #include "app/Services/CrashReports.h"
@@ -121,7 +122,8 @@ TEST(CrashCaptureTest, ACrashDiesByItsSignalAndLeavesOneRecordThatBecomesAReport
             asked.push_back(text);
             return CrashReports::Answer::dismiss;
         };
-        CrashReports reports(folder, queue, clock, actions);
+        const Strings strings{AppLanguage::english};
+        CrashReports reports(folder, queue, clock, strings, actions);
         reports.start();
         EXPECT_TRUE(filesEndingIn(folder, ".crash").empty());
         ASSERT_EQ(reports.pending().size(), 1u);

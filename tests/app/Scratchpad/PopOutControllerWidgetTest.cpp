@@ -40,10 +40,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open());
         preferences.setLanguage(AppLanguage::english);
         session.unlocked = true;
-        lock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+        lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
         popOut = std::make_unique<PopOutController>(
             store, *lock, session, preferences,
-            PopOutController::Environment{mainQueue, &clipboard, layouts.get(), &focus, nullptr});
+            PopOutController::Environment{mainQueue, strings, &clipboard, layouts.get(), &focus, nullptr});
         ClientWindow other;
         other.id = 0x400;
         other.pid = 900;
@@ -79,7 +79,7 @@ protected:
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     MemoryPasteboard pasteboard;
@@ -199,10 +199,10 @@ TEST_F(PopOutControllerWidgetTest, EveryWayItCloses)
         if (lock->isLocked()) {
             session.unlocked = true;
             lock.reset();
-            lock = std::make_unique<AppLock>(session, preferences, authenticator, mainQueue);
+            lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
             popOut = std::make_unique<PopOutController>(
                 store, *lock, session, preferences,
-                PopOutController::Environment{mainQueue, &clipboard, layouts.get(), &focus, nullptr});
+                PopOutController::Environment{mainQueue, strings, &clipboard, layouts.get(), &focus, nullptr});
         }
         const SharedCard card = addCard("Card", {makeField("A", "alpha"), makeField("B", "beta")});
         ASSERT_EQ(popOut->show(card->id, card->fields[0].id, 0x400), std::nullopt);
@@ -251,7 +251,7 @@ TEST_F(PopOutControllerWidgetTest, CopiesPinsAndOpensTheKeymap)
     ASSERT_EQ(popOut->show(card->id, card->fields[0].id, std::nullopt), std::nullopt);
     key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(pasteboard.text(), QStringLiteral("copy this"));
-    EXPECT_EQ(popOut->model().message(), legacyStrings().say("copied"));
+    EXPECT_EQ(popOut->model().message(), strings.say("copied"));
     mainQueue.advance(1.4);
     EXPECT_EQ(popOut->model().message(), std::nullopt);
     key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);

@@ -43,7 +43,9 @@ struct Fixture {
     test::MemoryKeychain keychain;
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    // The texts the settings switch and the scratchpad shows.
+    Strings strings{AppLanguage::english};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     ManualMainQueue queue;
     test::ManualHotKeyBackend backend;
     HotKeyRegistry registry{backend, queue};
@@ -59,8 +61,8 @@ struct Fixture {
     // `keys`: the layouts the controller reads command letters from.
     ScratchpadController& make(const KeyboardLayouts* keys = nullptr)
     {
-        ScratchpadController::Environment env{queue, &registry, &clipboard, keys ? keys : layouts.get(), &focus, nullptr,
-                                              [this](std::string_view line) { logs.emplace_back(line); }};
+        ScratchpadController::Environment env{queue, strings, &registry, &clipboard, keys ? keys : layouts.get(), &focus,
+                                              nullptr, [this](std::string_view line) { logs.emplace_back(line); }};
         controller = std::make_unique<ScratchpadController>(file, preferences, env);
         return *controller;
     }
@@ -150,7 +152,7 @@ TEST(ScratchpadControllerWidgetTest, AFailedSaveKeepsTheTextDirtyAndSaysSo)
     f.type(QStringLiteral("kept"));
     EXPECT_FALSE(f.controller->saveNow());
     EXPECT_TRUE(f.controller->isDirty());
-    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadCouldNotSave"));
+    EXPECT_EQ(f.message(), f.strings.say("scratchpadCouldNotSave"));
     EXPECT_TRUE(f.logged("scratchpad not saved: "));
     EXPECT_EQ(f.text(), QStringLiteral("kept"));
     f.queue.advance(4);
@@ -171,11 +173,11 @@ TEST(ScratchpadControllerWidgetTest, AnUnavailableFileIsReadOnlyUntilItCanBeReac
     EXPECT_EQ(f.text(), QString());
     const ScratchpadLayout::Note* note = f.controller->rootView().note();
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text, legacyStrings().say("scratchpadUnavailable"));
+    EXPECT_EQ(note->text, f.strings.say("scratchpadUnavailable"));
     EXPECT_DOUBLE_EQ(note->fontSize, 14);
 
     f.key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadNothing"));
+    EXPECT_EQ(f.message(), f.strings.say("scratchpadNothing"));
     f.key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(f.controller->ledger().order().empty());
     f.queue.advance(2);
@@ -221,7 +223,7 @@ TEST(ScratchpadControllerWidgetTest, ClearingTakesTwoPressesAndOneUndo)
 
     f.type(QStringLiteral("some text"));
     clearKey();
-    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadClearArmed"));
+    EXPECT_EQ(f.message(), f.strings.say("scratchpadClearArmed"));
     EXPECT_EQ(f.text(), QStringLiteral("some text"));
     // A held key repeats: never a clear.
     clearKey(true);
@@ -230,7 +232,7 @@ TEST(ScratchpadControllerWidgetTest, ClearingTakesTwoPressesAndOneUndo)
     f.type(QStringLiteral("!"));
     clearKey();
     EXPECT_EQ(f.text(), QStringLiteral("some text!"));
-    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadClearArmed"));
+    EXPECT_EQ(f.message(), f.strings.say("scratchpadClearArmed"));
     // Too late: arms again.
     f.queue.advance(3.01);
     clearKey();
@@ -238,7 +240,7 @@ TEST(ScratchpadControllerWidgetTest, ClearingTakesTwoPressesAndOneUndo)
     f.queue.advance(2.9);
     clearKey();
     EXPECT_EQ(f.text(), QString());
-    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadCleared"));
+    EXPECT_EQ(f.message(), f.strings.say("scratchpadCleared"));
     f.editor().undo();
     EXPECT_EQ(f.text(), QStringLiteral("some text!"));
 }
@@ -253,7 +255,7 @@ TEST(ScratchpadControllerWidgetTest, KeysAndFooterClicks)
     f.type(QStringLiteral("copy me"));
     f.key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(f.pasteboard.text(), QStringLiteral("copy me"));
-    EXPECT_EQ(f.message(), legacyStrings().say("copied"));
+    EXPECT_EQ(f.message(), f.strings.say("copied"));
 
     f.key(Qt::Key_Slash, Qt::ControlModifier);
     EXPECT_EQ(opened, std::vector<KeymapSection>{KeymapSection::scratchpad});
@@ -262,10 +264,10 @@ TEST(ScratchpadControllerWidgetTest, KeysAndFooterClicks)
     f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(f.preferences.scratchpadPinned());
     EXPECT_TRUE(f.controller->panel().isFloating());
-    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadPinned"));
+    EXPECT_EQ(f.message(), f.strings.say("scratchpadPinned"));
     f.controller->perform(*ShortcutChord::parse(u"⇧⌘T"));
     EXPECT_FALSE(f.controller->panel().isFloating());
-    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadUnpinned"));
+    EXPECT_EQ(f.message(), f.strings.say("scratchpadUnpinned"));
 
     // Escape and ⌘W hide and save.
     f.type(QStringLiteral("."));
@@ -498,9 +500,9 @@ TEST(ScratchpadControllerWidgetTest, ScaleGrowsFromTheTopLeftAndLanguageRetitles
     panel.resize(panel.least().toSize());
     f.preferences.setLanguage(AppLanguage::japanese);
     f.queue.runUntilIdle();
-    EXPECT_EQ(panel.windowTitle(), legacyStrings().say("scratchpadTitle"));
+    EXPECT_EQ(panel.windowTitle(), f.strings.say("scratchpadTitle"));
     EXPECT_NE(panel.windowTitle(), QStringLiteral("SCRATCHPAD"));
-    EXPECT_GE(panel.width(), ScratchpadController::footerWidth(legacyStrings().say("scratchpadFooterShort"), 1));
+    EXPECT_GE(panel.width(), ScratchpadController::footerWidth(f.strings.say("scratchpadFooterShort"), 1));
 }
 
 TEST(ScratchpadControllerWidgetTest, LandedTextLeavesInOneUndoStep)
@@ -510,7 +512,7 @@ TEST(ScratchpadControllerWidgetTest, LandedTextLeavesInOneUndoStep)
     std::vector<std::pair<QString, Uuid>> handed;
     f.controller->setKeepInCard([&](const QString& text, const Uuid& id, auto) { handed.emplace_back(text, id); });
     f.key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(f.message(), legacyStrings().say("scratchpadNothing"));
+    EXPECT_EQ(f.message(), f.strings.say("scratchpadNothing"));
     EXPECT_TRUE(handed.empty());
 
     f.type(QStringLiteral("line one\nline two"));
@@ -580,7 +582,7 @@ TEST(ScratchpadControllerWidgetTest, PuttingInScratchLandsOrForgets)
         f.type(QStringLiteral("  keep my spaces  "));
         f.key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(f.text(), stored ? QString() : QStringLiteral("  keep my spaces  "));
-        EXPECT_EQ(f.message(), legacyStrings().say(stored ? "scratchpadPutInScratch" : "couldNotPutInScratch"));
+        EXPECT_EQ(f.message(), f.strings.say(stored ? "scratchpadPutInScratch" : "couldNotPutInScratch"));
         EXPECT_TRUE(f.controller->ledger().order().empty());
     }
 }
@@ -635,7 +637,9 @@ TEST(ScratchpadControllerWidgetTest, FooterStepsDropTrailingClausesThenFallBack)
         SCOPED_TRACE(c.full);
         EXPECT_EQ(ScratchpadLayout::footerSteps(QString::fromUtf8(c.full), QString::fromUtf8(c.shortHint)), c.steps);
     }
-    const QStringList steps = ScratchpadLayout::footerSteps(legacyStrings().say("scratchpadFooter"), legacyStrings().say("scratchpadFooterShort"));
+    const Strings strings{AppLanguage::english};
+    const QStringList steps =
+        ScratchpadLayout::footerSteps(strings.say("scratchpadFooter"), strings.say("scratchpadFooterShort"));
     const QString esc = QStringLiteral("esc");
     const double widest = ScratchpadLayout::footerIdealWidth(steps.first(), esc, 1);
     EXPECT_EQ(ScratchpadLayout::fittingStep(steps, esc, widest, 1), steps.first());
@@ -653,15 +657,15 @@ TEST(ScratchpadControllerWidgetTest, TheFooterShowsAMessageWithTheShortHint)
     panel.show();
     QCoreApplication::processEvents();
     FooterView& footer = f.controller->rootView().footer();
-    EXPECT_EQ(footer.content().leading, legacyStrings().say("scratchpadFooter"));
+    EXPECT_EQ(footer.content().leading, f.strings.say("scratchpadFooter"));
     f.controller->flash(QStringLiteral("Hello"), 1);
-    EXPECT_EQ(footer.content().leading, legacyStrings().say("scratchpadFooterShort"));
+    EXPECT_EQ(footer.content().leading, f.strings.say("scratchpadFooterShort"));
     EXPECT_EQ(footer.content().message, QStringLiteral("Hello"));
     f.queue.advance(1);
-    EXPECT_EQ(footer.content().leading, legacyStrings().say("scratchpadFooter"));
+    EXPECT_EQ(footer.content().leading, f.strings.say("scratchpadFooter"));
     EXPECT_EQ(footer.content().trailing, QStringLiteral("esc"));
     // The minimum keeps the short hint on one line.
-    EXPECT_GE(panel.minimumWidth(), ScratchpadController::footerWidth(legacyStrings().say("scratchpadFooterShort"), 1));
+    EXPECT_GE(panel.minimumWidth(), ScratchpadController::footerWidth(f.strings.say("scratchpadFooterShort"), 1));
     panel.setMinimumContentSize(QSizeF(100, 100));
     EXPECT_EQ(panel.minimumSize(), panel.least().toSize());
     panel.setMinimumContentSize(QSizeF(500, 100));
@@ -692,7 +696,7 @@ TEST(ScratchpadControllerWidgetTest, LooksInLightAndDark)
         f.type(QStringLiteral("Gate code 4471\nBring the blue folder"));
         EXPECT_EQ(f.controller->rootView().note(), nullptr);
         EXPECT_EQ(f.editor().palette().color(QPalette::Text), toQColor(palette.value));
-        f.controller->flash(legacyStrings().say("copied"), 1);
+        f.controller->flash(f.strings.say("copied"), 1);
         QCoreApplication::processEvents();
         test::saveScreenshot(test::grab(panel), QStringLiteral("Scratchpad-text-%1").arg(dark ? "dark" : "light"));
         panel.hide();

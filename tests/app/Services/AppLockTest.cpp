@@ -32,17 +32,12 @@ const QString leftLocked = QStringLiteral("appLock.leftLocked");
 
 class AppLockTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
-    void TearDown() override
-    {
-        lock.reset();
-        legacyStrings().setLanguage(m_languageBefore);
-    }
+    void TearDown() override { lock.reset(); }
 
     AppLock& make(bool unlocked, AppLock::RecoveryRules recovery = {})
     {
         session.unlocked = unlocked;
-        lock = std::make_unique<AppLock>(session, preferences, authenticator, queue, std::move(recovery));
+        lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, queue, std::move(recovery));
         QObject::connect(lock.get(), &AppLock::shutting, [this](Cause cause) { shut.push_back(cause); });
         QObject::connect(lock.get(), &AppLock::isLockedChanged, [this](bool) { ++lockedChanges; });
         return *lock;
@@ -56,9 +51,10 @@ protected:
 
     std::optional<bool> storedLeftLocked() const { return defaults.boolean(leftLocked); }
 
+    Strings strings{AppLanguage::english};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     ManualMainQueue queue;
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
@@ -67,9 +63,6 @@ protected:
     std::vector<bool> told;
     int refused = 0;
     int lockedChanges = 0;
-
-private:
-    AppLanguage m_languageBefore = legacyStrings().language();
 };
 
 } // namespace
@@ -131,7 +124,7 @@ TEST_F(AppLockTest, UnlockWhileTheDialogShowsAnswersFalseAndAsksNoMore)
     unlock();
     EXPECT_EQ(told, std::vector<bool>{false});
     ASSERT_EQ(authenticator.requests.size(), 1u);
-    EXPECT_EQ(authenticator.requests[0].reason, legacyStrings().say("lockReasonUnlock"));
+    EXPECT_EQ(authenticator.requests[0].reason, strings.say("lockReasonUnlock"));
 
     authenticator.reply(success());
     EXPECT_EQ(told, (std::vector<bool>{false, true}));
@@ -193,7 +186,7 @@ TEST_F(AppLockTest, ADrawerThatWillNotOpenStaysLockedWithTheRecoverySentence)
         authenticator.reply(success());
         EXPECT_EQ(told, std::vector<bool>{false});
         EXPECT_EQ(appLock.failure(), c.failure);
-        EXPECT_EQ(appLock.failure()->sentence(), c.failure.sentence());
+        EXPECT_EQ(appLock.failure()->sentence(strings), c.failure.sentence(strings));
         EXPECT_TRUE(appLock.isLocked());
     }
 }
@@ -353,7 +346,7 @@ TEST_F(AppLockTest, TurningTheLockOffNeedsAuthenticationAndTurningItOnNone)
         ASSERT_EQ(authenticator.requests.size(), c.answer ? 1u : 0u);
         if (c.answer) {
             EXPECT_TRUE(done.empty());
-            EXPECT_EQ(authenticator.requests[0].reason, legacyStrings().say("lockReasonDisable"));
+            EXPECT_EQ(authenticator.requests[0].reason, strings.say("lockReasonDisable"));
             authenticator.reply(*c.answer);
         }
         EXPECT_EQ(done, std::vector<bool>{c.done});
@@ -484,14 +477,14 @@ TEST_F(AppLockTest, TheLockScreenSentences)
         LockFailure failure;
         QString sentence;
     } cases[] = {
-        {LockFailure::unavailable(true), legacyStrings().say("settingsLockUnavailable")},
-        {LockFailure::unavailable(false), legacyStrings().say("lockAuthenticationUnavailable")},
-        {LockFailure::authentication(), legacyStrings().say("lockFailed")},
+        {LockFailure::unavailable(true), strings.say("settingsLockUnavailable")},
+        {LockFailure::unavailable(false), strings.say("lockAuthenticationUnavailable")},
+        {LockFailure::authentication(), strings.say("lockFailed")},
         {LockFailure::vault(QStringLiteral("The drawer is damaged."), true), QStringLiteral("The drawer is damaged.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence.toStdString());
-        EXPECT_EQ(c.failure.sentence(), c.sentence);
+        EXPECT_EQ(c.failure.sentence(strings), c.sentence);
         // Every one is a text of the catalogue, not its key.
         EXPECT_TRUE(c.sentence.contains(u' '));
     }

@@ -20,8 +20,9 @@ constexpr std::int64_t big = 32 * 1024 * 1024;
 struct AttachmentActivitiesTest : ::testing::Test {
     test::ManualMainQueue mainQueue;
     test::ManualClock clock;
+    const Strings strings{AppLanguage::english};
     std::shared_ptr<test::RecordingAttachmentStore> store = std::make_shared<test::RecordingAttachmentStore>();
-    AttachmentActivities activities{mainQueue, clock};
+    AttachmentActivities activities{mainQueue, clock, strings};
 
     static StashAttachment attachment(const std::string& name)
     {
@@ -273,7 +274,7 @@ TEST_F(AttachmentActivitiesTest, FailureTextsLiveTenSecondsFromTheLatestFailure)
     activities.prepareDrag(a, store);
     EXPECT_EQ(activities.items().count(a.id), 0u) << "a refused job makes no activity";
     ASSERT_EQ(activities.failures().count(a.id), 1u);
-    EXPECT_EQ(activities.failures().at(a.id), legacyStrings().attachmentError(AttachmentStoreError::closed()));
+    EXPECT_EQ(activities.failures().at(a.id), strings.attachmentError(AttachmentStoreError::closed()));
 
     struct Step {
         double after; // seconds since the previous step
@@ -304,7 +305,7 @@ TEST_F(AttachmentActivitiesTest, FailedDecryptionLeavesATextAndNoActivity)
     auto job = activities.items().at(a.id).work;
     settle();
     EXPECT_EQ(activities.items().count(a.id), 0u);
-    EXPECT_EQ(activities.failures().at(a.id), legacyStrings().attachmentError(AttachmentStoreError::missingKey(a.id)));
+    EXPECT_EQ(activities.failures().at(a.id), strings.attachmentError(AttachmentStoreError::missingKey(a.id)));
     EXPECT_TRUE(job->isCancelled()) << "the work is finished";
 
     struct Case {

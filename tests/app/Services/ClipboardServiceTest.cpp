@@ -1,5 +1,6 @@
 #include "app/Services/ClipboardService.h"
 
+#include "app/Design/Strings.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Services/ClipboardPreferences.h"
@@ -266,7 +267,8 @@ TEST(ClipboardPreferencesTest, TheServiceFollowsTheAutoClearSettings)
 {
     test::MemoryDefaults defaults;
     const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences(defaults, *layouts, {QStringLiteral("en-US")});
+    Strings strings{AppLanguage::english};
+    Preferences preferences(defaults, *layouts, strings, {QStringLiteral("en-US")});
     preferences.setClipboardAutoClear(false);
     preferences.setClipboardAutoClearSeconds(15);
 

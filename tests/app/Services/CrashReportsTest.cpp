@@ -178,7 +178,7 @@ protected:
             return m_openWorks;
         };
         actions.copy = [this](const QString& text) { m_copied.push_back(text); };
-        return std::make_unique<CrashReports>(folder(), m_queue, m_clock, actions);
+        return std::make_unique<CrashReports>(folder(), m_queue, m_clock, strings, actions);
     }
 
     // A payload with one diagnostic whose app version is `version`.
@@ -366,8 +366,8 @@ TEST_F(CrashReportsFiles, ThePageFollowsTheLanguage)
     };
     for (const auto& [language, path] : cases) {
         SCOPED_TRACE(path);
-        legacyStrings().setLanguage(language);
-        const QUrl page = CrashReports::page();
+        strings.setLanguage(language);
+        const QUrl page = CrashReports::page(strings);
         EXPECT_EQ(page.scheme(), QStringLiteral("https"));
         EXPECT_FALSE(page.host().isEmpty());
         EXPECT_EQ(page.path(), QString::fromLatin1(path));

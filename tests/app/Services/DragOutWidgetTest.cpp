@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/DragOutContext.h"
 #include "app/Services/DragOutImage.h"
@@ -57,8 +58,9 @@ struct RecordingStarter final : DragOutStarter {
 struct DragOutWidgetTest : ::testing::Test {
     test::ManualMainQueue mainQueue;
     test::ManualClock clock;
+    const Strings strings{AppLanguage::english};
     std::shared_ptr<test::RecordingAttachmentStore> store = std::make_shared<test::RecordingAttachmentStore>();
-    AttachmentActivities activities{mainQueue, clock};
+    AttachmentActivities activities{mainQueue, clock, strings};
     RecordingStarter starter;
     DragOutContext context{mainQueue, activities, starter};
     QWidget panel;

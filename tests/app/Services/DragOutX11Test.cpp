@@ -1,3 +1,4 @@
+#include "app/Design/Strings.h"
 #include "app/Platform/QtMainQueue.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/DragOutContext.h"
@@ -145,7 +146,8 @@ protected:
     QObject queueContext;
     QtMainQueue mainQueue{&queueContext};
     test::ManualClock clock;
-    AttachmentActivities activities{mainQueue, clock};
+    const Strings strings{AppLanguage::english};
+    AttachmentActivities activities{mainQueue, clock, strings};
     WatchedStarter starter;
     DragOutContext context{mainQueue, activities, starter};
     QWidget window;

@@ -1,4 +1,6 @@
 #include "app/Services/Keymap.h"
+
+#include "app/Design/Strings.h"
 #include "app/Services/KeymapModel.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +20,9 @@ using Kind = Keymap::SearchTerm::Kind;
 Term word(const char* text) { return {Kind::word, QString::fromUtf8(text)}; }
 Term key(const char* text) { return {Kind::key, QString::fromUtf8(text)}; }
 
-Keymap::Display withHotKeys(const char* hud = "⌥Space", const char* scratchpad = "⌥⇧Space")
+Keymap::Display withHotKeys(const Strings& strings, const char* hud = "⌥Space", const char* scratchpad = "⌥⇧Space")
 {
-    return Keymap::displayRule(QString::fromUtf8(hud), QString::fromUtf8(scratchpad));
+    return Keymap::displayRule(strings, QString::fromUtf8(hud), QString::fromUtf8(scratchpad));
 }
 
 std::vector<KeymapSection> sectionsOf(const std::vector<KeymapGroup>& groups)
@@ -106,61 +108,66 @@ TEST(KeymapTest, FoldingDropsCaseDiacriticsAndWidth)
 
 TEST(KeymapTest, KeyTermsMatchCapsWithTheirModifiers)
 {
-    const auto display = withHotKeys();
-    const auto commandE = Keymap::search(QStringLiteral("cmd+e"), display);
+    const Strings strings{AppLanguage::english};
+    const auto display = withHotKeys(strings);
+    const auto commandE = Keymap::search(strings, QStringLiteral("cmd+e"), display);
     EXPECT_TRUE(found(commandE, KeymapSection::list, "keymap.list.8"));
     EXPECT_TRUE(found(commandE, KeymapSection::capture, "keymap.capture.4")) << "⇧⌘E holds ⌘ and e";
     for (const char* same : {"cmd e", "⌘e", "⌘E"}) {
         SCOPED_TRACE(same);
-        EXPECT_EQ(Keymap::search(QString::fromUtf8(same), display), commandE);
+        EXPECT_EQ(Keymap::search(strings, QString::fromUtf8(same), display), commandE);
     }
 
-    const auto commandUp = Keymap::search(QStringLiteral("cmd up"), display);
+    const auto commandUp = Keymap::search(strings, QStringLiteral("cmd up"), display);
     EXPECT_TRUE(found(commandUp, KeymapSection::list, "keymap.list.12"));
     EXPECT_FALSE(found(commandUp, KeymapSection::list, "keymap.list.2")) << "↑↓ has no ⌘";
 
-    const auto up = Keymap::search(QStringLiteral("up"), display);
+    const auto up = Keymap::search(strings, QStringLiteral("up"), display);
     EXPECT_TRUE(found(up, KeymapSection::list, "keymap.list.2")) << "found through the key words";
 
-    const auto shift = Keymap::search(QStringLiteral("shift"), display);
+    const auto shift = Keymap::search(strings, QStringLiteral("shift"), display);
     EXPECT_TRUE(found(shift, KeymapSection::list, "keymap.list.3"));
     EXPECT_TRUE(found(shift, KeymapSection::list, "keymap.list.11"));
 }
 
 TEST(KeymapTest, PlusFindsZoomInOnlyWithShiftOrCommand)
 {
-    const auto display = withHotKeys();
+    const Strings strings{AppLanguage::english};
+    const auto display = withHotKeys(strings);
     for (const char* query : {"+", "cmd++", "cmd + +"}) {
         SCOPED_TRACE(query);
-        EXPECT_TRUE(found(Keymap::search(QString::fromUtf8(query), display), KeymapSection::anywhere,
+        EXPECT_TRUE(found(Keymap::search(strings, QString::fromUtf8(query), display), KeymapSection::anywhere,
                           "keymap.anywhere.4"));
     }
-    EXPECT_FALSE(found(Keymap::search(QStringLiteral("ctrl+"), display), KeymapSection::anywhere, "keymap.anywhere.4"));
+    EXPECT_FALSE(found(Keymap::search(strings, QStringLiteral("ctrl+"), display), KeymapSection::anywhere, "keymap.anywhere.4"));
 }
 
 TEST(KeymapTest, WordsSearchTheDescriptionsAndKeyTermsNeverMatchWords)
 {
-    const auto display = withHotKeys();
-    EXPECT_TRUE(Keymap::search(QStringLiteral("cmd copy"), display).empty());
-    const auto copy = Keymap::search(QStringLiteral("copy"), display);
+    const Strings strings{AppLanguage::english};
+    const auto display = withHotKeys(strings);
+    EXPECT_TRUE(Keymap::search(strings, QStringLiteral("cmd copy"), display).empty());
+    const auto copy = Keymap::search(strings, QStringLiteral("copy"), display);
     EXPECT_TRUE(found(copy, KeymapSection::list, "keymap.list.4"));
-    EXPECT_TRUE(Keymap::search(QStringLiteral("   "), display).empty());
-    EXPECT_TRUE(Keymap::search(QStringLiteral("zzzz"), display).empty());
+    EXPECT_TRUE(Keymap::search(strings, QStringLiteral("   "), display).empty());
+    EXPECT_TRUE(Keymap::search(strings, QStringLiteral("zzzz"), display).empty());
 }
 
 TEST(KeymapTest, AnEmptyHotKeyIsFoundByWordsOnly)
 {
-    const auto display = withHotKeys("", "⌥⇧Space");
-    EXPECT_FALSE(found(Keymap::search(QStringLiteral("opt space"), display), KeymapSection::global, "keymap.global.1"));
-    EXPECT_TRUE(found(Keymap::search(QStringLiteral("open or close"), display), KeymapSection::global,
+    const Strings strings{AppLanguage::english};
+    const auto display = withHotKeys(strings, "", "⌥⇧Space");
+    EXPECT_FALSE(found(Keymap::search(strings, QStringLiteral("opt space"), display), KeymapSection::global, "keymap.global.1"));
+    EXPECT_TRUE(found(Keymap::search(strings, QStringLiteral("open or close"), display), KeymapSection::global,
                       "keymap.global.1"));
-    EXPECT_TRUE(found(Keymap::search(QStringLiteral("opt space"), withHotKeys()), KeymapSection::global,
+    EXPECT_TRUE(found(Keymap::search(strings, QStringLiteral("opt space"), withHotKeys(strings)), KeymapSection::global,
                       "keymap.global.1"));
 }
 
 TEST(KeymapTest, ResultsKeepTableOrder)
 {
-    const auto esc = Keymap::search(QStringLiteral("esc"), withHotKeys());
+    const Strings strings{AppLanguage::english};
+    const auto esc = Keymap::search(strings, QStringLiteral("esc"), withHotKeys(strings));
     const std::vector<KeymapSection> expected{
         KeymapSection::list,     KeymapSection::card,     KeymapSection::scratch,   KeymapSection::edit,
         KeymapSection::capture,  KeymapSection::stashEdit, KeymapSection::drop,     KeymapSection::trash,

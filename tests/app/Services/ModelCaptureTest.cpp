@@ -28,13 +28,6 @@ struct Flash {
     friend bool operator==(const Flash&, const Flash&) = default;
 };
 
-QString fieldsText(std::int64_t count)
-{
-    return legacyStrings().say("modelReadingFields", legacyStrings().say("fields", Strings::Count{count}));
-}
-
-QString failure(const char* key) { return legacyStrings().say(key) + legacyStrings().say("modelFallback"); }
-
 Snapshot snapshot(std::optional<std::size_t> fields, std::string raw = "{}")
 {
     return {.fieldCount = fields, .rawContent = std::move(raw)};
@@ -53,6 +46,14 @@ GeneratedCard answer()
 // queue and the clock move together in the watchdog's steps.
 class ModelCaptureTest : public ::testing::Test {
 protected:
+    QString fieldsText(std::int64_t count) const
+    {
+        return strings.say("modelReadingFields", strings.say("fields", Strings::Count{count}));
+    }
+
+    QString failure(const char* key) const { return strings.say(key) + strings.say("modelFallback"); }
+
+    const Strings strings{AppLanguage::english};
     ScriptedLanguageModel model;
     ManualClock clock;
     ManualMainQueue queue;
@@ -60,7 +61,7 @@ protected:
     std::vector<bool> reading;
     std::vector<std::pair<StashCard, std::string>> drafts;
     bool onCaptureScreen = true;
-    ModelCaptureSession session{model, clock, queue,
+    ModelCaptureSession session{model, clock, queue, strings,
                                 {.flash = [this](const QString& text, bool sticky) { flashes.push_back({text, sticky}); },
                                  .readingChanged = [this](bool now) { reading.push_back(now); },
                                  .answered =
@@ -120,7 +121,7 @@ protected:
 TEST_F(ModelCaptureTest, FirstOutputAfterTwentySecondsStalls)
 {
     start();
-    EXPECT_EQ(flashes, (std::vector<Flash>{{legacyStrings().say("modelReading"), true}}));
+    EXPECT_EQ(flashes, (std::vector<Flash>{{strings.say("modelReading"), true}}));
     EXPECT_EQ(reading, (std::vector<bool>{true}));
     tick(20.0);
     EXPECT_TRUE(session.isReading());
@@ -161,7 +162,7 @@ TEST_F(ModelCaptureTest, SteadyOutputsUnderFiveSecondsApartNeverStall)
     }
     finish();
     ASSERT_EQ(drafts.size(), 1u);
-    EXPECT_EQ(flashes.back(), (Flash{legacyStrings().say("modelAnswered"), false}));
+    EXPECT_EQ(flashes.back(), (Flash{strings.say("modelAnswered"), false}));
 }
 
 TEST_F(ModelCaptureTest, SilenceAfterOutputStallsAfterFiveSeconds)
@@ -182,7 +183,7 @@ TEST_F(ModelCaptureTest, CountsAreShownFirstAlwaysThenOnChange)
     for (const auto count : {std::optional<std::size_t>(), std::optional<std::size_t>(), std::optional<std::size_t>(1),
                              std::optional<std::size_t>(1), std::optional<std::size_t>(3)})
         feed(snapshot(count, "raw " + std::to_string(count.value_or(0))));
-    EXPECT_EQ(flashes, (std::vector<Flash>{{legacyStrings().say("modelReading"), true},
+    EXPECT_EQ(flashes, (std::vector<Flash>{{strings.say("modelReading"), true},
                                            {fieldsText(0), true},
                                            {fieldsText(1), true},
                                            {fieldsText(3), true}}));
@@ -297,9 +298,9 @@ TEST_F(ModelCaptureTest, UnavailableModelSaysWhy)
         model.setAvailability(c.availability);
         flashes.clear();
         session.structure("Wifi: x", false);
-        EXPECT_EQ(flashes, (std::vector<Flash>{{legacyStrings().say(c.key), false}}));
+        EXPECT_EQ(flashes, (std::vector<Flash>{{strings.say(c.key), false}}));
         EXPECT_FALSE(session.isReading());
-        EXPECT_EQ(session.unavailableReason(), legacyStrings().say(c.key));
+        EXPECT_EQ(session.unavailableReason(), strings.say(c.key));
     }
     EXPECT_TRUE(model.requests().empty());
     EXPECT_TRUE(reading.empty());
@@ -327,7 +328,7 @@ TEST_F(ModelCaptureTest, EachFailureGivesItsText)
     };
     for (const auto& r : reasons) {
         SCOPED_TRACE(r.label);
-        EXPECT_EQ(ModelCapture::reason(r.error), failure(r.key));
+        EXPECT_EQ(ModelCapture::reason(strings, r.error), failure(r.key));
     }
 }
 
@@ -361,10 +362,11 @@ TEST_F(ModelCaptureTest, FailuresOfTheModelEndTheRead)
 
 TEST(UnavailableLanguageModelTest, ReportsTheDeviceNotEligible)
 {
+    const Strings strings{AppLanguage::english};
     UnavailableLanguageModel model;
     EXPECT_EQ(model.availability(), Availability::deviceNotEligible);
     EXPECT_FALSE(model.stream(ModelCapture::request("x")));
-    EXPECT_EQ(ModelCapture::unavailableReason(model.availability()), legacyStrings().say("modelUnsupportedMac"));
+    EXPECT_EQ(ModelCapture::unavailableReason(strings, model.availability()), strings.say("modelUnsupportedMac"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/Services/Onboarding.h"
 
+#include "app/Design/Strings.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/LoginItem.h"
@@ -21,7 +22,8 @@ namespace {
 struct Fixture {
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Strings strings{AppLanguage::english};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     MemoryLoginItemService service;
     ManualMainQueue queue;
     LoginItem loginItem{service, queue};

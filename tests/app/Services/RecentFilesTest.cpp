@@ -1,5 +1,6 @@
 #include "app/Services/RecentFiles.h"
 
+#include "app/Design/Strings.h"
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/RecentFileIndex.h"
@@ -92,9 +93,10 @@ protected:
     test::TemporaryHome home;
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Strings strings{AppLanguage::english};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    RecentFolderAccess folders{defaults, *securityScopes, {}};
+    RecentFolderAccess folders{defaults, *securityScopes, strings, {}};
     test::ScriptedRecentFileIndex index;
     test::ManualMainQueue main;
     test::ManualClock clock{Date{now}};

@@ -22,7 +22,8 @@ struct AccessFixture {
     std::vector<std::pair<fs::path, QString>> asked;
     std::vector<QString> alerts;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    RecentFolderAccess folders{defaults, *securityScopes, {[this](const fs::path& start, const QString& message) {
+    const Strings strings{AppLanguage::english};
+    RecentFolderAccess folders{defaults, *securityScopes, strings, {[this](const fs::path& start, const QString& message) {
                                               asked.emplace_back(start, message);
                                               return choice;
                                           },
@@ -82,7 +83,7 @@ TEST(RecentFolderAccessTest, AuthorisationAsksAtTheFolderAndStoresOnlyTheRightOn
     AccessFixture f;
     fs::create_directory(f.home / "Documents" / "Projects");
     fs::create_directory_symlink(f.home / "Documents", f.home / "Docs link");
-    const QString wrong = legacyStrings().say("recentFolderWrong", legacyStrings().say("sourceDocuments"));
+    const QString wrong = f.strings.say("recentFolderWrong", f.strings.say("sourceDocuments"));
     struct Case {
         const char* name;
         std::optional<fs::path> choice;
@@ -105,7 +106,7 @@ TEST(RecentFolderAccessTest, AuthorisationAsksAtTheFolderAndStoresOnlyTheRightOn
         EXPECT_EQ(f.folders.authorize(RecentFileSource::documents), c.granted);
         ASSERT_EQ(f.asked.size(), 1u);
         EXPECT_EQ(f.asked[0].first, *RecentFolderAccess::directory(RecentFileSource::documents));
-        EXPECT_EQ(f.asked[0].second, legacyStrings().say("recentFolderAuthorization"));
+        EXPECT_EQ(f.asked[0].second, f.strings.say("recentFolderAuthorization"));
         EXPECT_EQ(f.alerts, c.alerts);
         EXPECT_EQ(f.folders.resolve(RecentFileSource::documents).state, c.granted ? State::valid : State::missing);
     }
@@ -117,6 +118,6 @@ TEST(RecentFolderAccessTest, FolderThatCannotBeBookmarkedIsAnAlert)
     fs::remove(f.home / "Desktop");
     f.choice = *RecentFolderAccess::directory(RecentFileSource::desktop);
     EXPECT_FALSE(f.folders.authorize(RecentFileSource::desktop));
-    EXPECT_EQ(f.alerts, std::vector<QString>{legacyStrings().say("recentFolderFailed")});
+    EXPECT_EQ(f.alerts, std::vector<QString>{f.strings.say("recentFolderFailed")});
     EXPECT_FALSE(f.defaults.isStored(RecentFolderAccess::key(RecentFileSource::desktop)));
 }

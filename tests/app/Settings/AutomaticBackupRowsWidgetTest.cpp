@@ -48,7 +48,8 @@ protected:
     AutomaticBackupRows& make()
     {
         rows = std::make_unique<AutomaticBackupRows>(
-            automatic, backup, mainQueue, [this](const std::filesystem::path& folder) { revealed.push_back(folder); }, 1.0);
+            automatic, backup, strings, mainQueue,
+            [this](const std::filesystem::path& folder) { revealed.push_back(folder); }, 1.0);
         rows->show();
         return *rows;
     }
@@ -65,12 +66,12 @@ protected:
         std::make_shared<ScriptedDestination>("/here/pelk Backups/W", scheduled, clock);
     AutomaticBackup automatic{
         BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
-        false, [](bool) {}, BackupKeychain(keys()),
+        strings, false, [](bool) {}, BackupKeychain(keys()),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here}; }, BackupPolicy{}, nullptr};
     RecordingLockSession session;
     bool openAtStart = (session.unlocked = true);
     ScriptedAuthenticator authenticator;
-    AppLock lock{session, preferences, authenticator, mainQueue};
+    AppLock lock{session, preferences, strings, authenticator, mainQueue};
     RecordingSettingsBackup backup{lock, &automatic};
     std::vector<std::filesystem::path> revealed;
     std::unique_ptr<AutomaticBackupRows> rows;
@@ -92,7 +93,7 @@ TEST_F(AutomaticBackupRowsTest, ARequestRunsLaterAndASecondOneMeanwhileIsIgnored
 
     settle();
     EXPECT_EQ(backup.calls, std::vector<std::string>{"ask twice"}) << "one request ran";
-    EXPECT_EQ(backup.titles, std::vector<QString>{legacyStrings().say("backupPasswordTitle")});
+    EXPECT_EQ(backup.titles, std::vector<QString>{strings.say("backupPasswordTitle")});
     EXPECT_FALSE(rows->isRequesting());
     EXPECT_TRUE(toggle()->isEnabled());
     EXPECT_FALSE(automatic.isEnabled()) << "cancelled";
@@ -150,7 +151,7 @@ TEST_F(AutomaticBackupRowsTest, AnEnabledBackupShowsItsDestinationAndButtons)
     EXPECT_FALSE(find("backupNeedsPasswordWarning"));
     auto* name = find<QLabel>("destinationName");
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), legacyStrings().say("backupThisMac"));
+    EXPECT_EQ(name->text(), strings.say("backupThisMac"));
     EXPECT_FALSE(find("offsiteChange"));
     EXPECT_FALSE(find("offsiteRemove"));
     EXPECT_FALSE(find("offsiteAdd")) << "no offsite component";

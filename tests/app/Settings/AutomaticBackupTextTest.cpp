@@ -19,7 +19,7 @@ using Connection = OffsiteBackup::Connection;
 
 class AutomaticBackupTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
+    const Strings strings{AppLanguage::english};
 };
 
 Date localDate(int year, int month, int day, int hour, int minute)
@@ -80,7 +80,7 @@ TEST_F(AutomaticBackupTextTest, StateTakesTheFirstRuleThatHolds)
         SCOPED_TRACE(c.name);
         BackupSummary s = backedUp();
         c.set(s);
-        EXPECT_EQ(AutomaticBackupRows::state(s), legacyStrings().say(c.key));
+        EXPECT_EQ(AutomaticBackupRows::state(strings, s), strings.say(c.key));
     }
 }
 
@@ -103,24 +103,24 @@ TEST_F(AutomaticBackupTextTest, DetailsListTheFactsInOrder)
     s.copiedBytes = 2'000'000;
     s.totalSize = 5'000'000;
     s.cloudOnlyFiles = 4;
-    EXPECT_EQ(AutomaticBackupRows::details(s, now),
-              (QStringList{legacyStrings().say("offsiteDetailCopied", legacyStrings().byteCount(2'000'000)),
-                           legacyStrings().say("backupDetailLast", "09:05"),
-                           legacyStrings().say("backupDetailSize", legacyStrings().byteCount(5'000'000)),
-                           legacyStrings().say("backupDetailChecked"), legacyStrings().say("offsiteDetailCloudOnly", 4)}));
+    EXPECT_EQ(AutomaticBackupRows::details(strings, s, now),
+              (QStringList{strings.say("offsiteDetailCopied", strings.byteCount(2'000'000)),
+                           strings.say("backupDetailLast", "09:05"),
+                           strings.say("backupDetailSize", strings.byteCount(5'000'000)),
+                           strings.say("backupDetailChecked"), strings.say("offsiteDetailCloudOnly", 4)}));
 
     s.status = Status::idle(); // the copied bytes only while the first backup runs
     s.cloudOnlyFiles = 0;
     s.totalSize.reset();
     s.lastFullVerification = localDate(2026, 3, 8, 7, 30);
-    EXPECT_EQ(AutomaticBackupRows::details(s, now),
-              (QStringList{legacyStrings().say("backupDetailLast", "09:05"),
-                           legacyStrings().say("backupDetailChecked.2", "2026-03-08 07:30")}));
+    EXPECT_EQ(AutomaticBackupRows::details(strings, s, now),
+              (QStringList{strings.say("backupDetailLast", "09:05"),
+                           strings.say("backupDetailChecked.2", "2026-03-08 07:30")}));
 }
 
 TEST_F(AutomaticBackupTextTest, TheUncheckedLineNeedsStrictlyMoreThanAWeek)
 {
-    const QString unchecked = legacyStrings().say("backupDetailUnchecked", legacyStrings().byteCount(1000));
+    const QString unchecked = strings.say("backupDetailUnchecked", strings.byteCount(1000));
     const Date verified = localDate(2026, 3, 1, 12, 0);
     struct Case {
         const char* name;
@@ -143,7 +143,7 @@ TEST_F(AutomaticBackupTextTest, TheUncheckedLineNeedsStrictlyMoreThanAWeek)
         s.lastBackupAt = verified;
         s.lastFullVerification = c.lastFullVerification;
         s.unverifiedBytes = c.unverifiedBytes;
-        const QStringList facts = AutomaticBackupRows::details(s, verified.addingSeconds(c.secondsAfter));
+        const QStringList facts = AutomaticBackupRows::details(strings, s, verified.addingSeconds(c.secondsAfter));
         EXPECT_EQ(facts.contains(unchecked), c.shown) << facts.join(" | ").toStdString();
     }
 
@@ -152,13 +152,13 @@ TEST_F(AutomaticBackupTextTest, TheUncheckedLineNeedsStrictlyMoreThanAWeek)
     BackupSummary none;
     none.lastFullVerification = verified;
     none.unverifiedBytes = 1000;
-    EXPECT_TRUE(AutomaticBackupRows::details(none, verified.addingSeconds(1e7)).isEmpty());
+    EXPECT_TRUE(AutomaticBackupRows::details(strings, none, verified.addingSeconds(1e7)).isEmpty());
 }
 
 TEST_F(AutomaticBackupTextTest, WarningsCountAndNameWhatNeedsTheUser)
 {
     BackupSummary s;
-    EXPECT_TRUE(AutomaticBackupRows::warnings(s).isEmpty());
+    EXPECT_TRUE(AutomaticBackupRows::warnings(strings, s).isEmpty());
 
     s.name = "Disk";
     s.connection = Connection::invalid;
@@ -169,23 +169,23 @@ TEST_F(AutomaticBackupTextTest, WarningsCountAndNameWhatNeedsTheUser)
     s.unrepairable = 5;
     s.status = Status::failed("status text");
     s.backupFailure = "failure text";
-    EXPECT_EQ(AutomaticBackupRows::warnings(s),
-              (QStringList{legacyStrings().say("offsiteNotFound", "Disk"), legacyStrings().say("offsiteDownloadFailed", 1),
-                           legacyStrings().say("backupStatusFailed", "failure text"), legacyStrings().say("backupDegraded", 3),
-                           legacyStrings().say("backupUnrepairable", 5), legacyStrings().say("backupCleanupPaused", 2)}));
+    EXPECT_EQ(AutomaticBackupRows::warnings(strings, s),
+              (QStringList{strings.say("offsiteNotFound", "Disk"), strings.say("offsiteDownloadFailed", 1),
+                           strings.say("backupStatusFailed", "failure text"), strings.say("backupDegraded", 3),
+                           strings.say("backupUnrepairable", 5), strings.say("backupCleanupPaused", 2)}));
 
     BackupSummary quiet;
     quiet.unreadableSnapshots = 2;
     quiet.cloudDownloadFailures = 2;
     quiet.status = Status::failed("status text");
-    EXPECT_EQ(AutomaticBackupRows::warnings(quiet),
-              (QStringList{legacyStrings().say("offsiteDownloadFailed", 2), legacyStrings().say("backupStatusFailed", "status text")}))
+    EXPECT_EQ(AutomaticBackupRows::warnings(strings, quiet),
+              (QStringList{strings.say("offsiteDownloadFailed", 2), strings.say("backupStatusFailed", "status text")}))
         << "equal counts give no clean-up line; the status text stands in for a missing failure";
 
     BackupSummary stuck;
     stuck.status = Status::unresponsive();
     stuck.connection = Connection::invalid; // no name: nothing to name
-    EXPECT_EQ(AutomaticBackupRows::warnings(stuck), QStringList{legacyStrings().say("backupStatusUnresponsive")});
+    EXPECT_EQ(AutomaticBackupRows::warnings(strings, stuck), QStringList{strings.say("backupStatusUnresponsive")});
 }
 
 TEST_F(AutomaticBackupTextTest, DisplayPathShortensOnlyWhatLiesInsideTheHome)

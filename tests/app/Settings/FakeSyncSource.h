@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Strings.h"
 #include "app/Settings/SyncRows.h"
 
 #include <QPointer>
@@ -16,13 +17,16 @@ namespace pelk::test {
 // derived as the service derives them.
 class FakeSyncSource final : public SyncRowsSource {
 public:
+    // `strings`, which write the messages, outlive the source.
+    explicit FakeSyncSource(const Strings& strings) : m_strings(strings) {}
+
     Facts current;
     std::vector<std::string> calls;
 
     Facts facts() const override
     {
         Facts f = current;
-        f.messages = SyncService::messages(std::nullopt, f.problems, f.deviceNames);
+        f.messages = SyncService::messages(m_strings, std::nullopt, f.problems, f.deviceNames);
         f.needsSupport = SyncService::needsSupport(f.state, f.problems);
         return f;
     }
@@ -44,6 +48,7 @@ public:
     void showDiagnosticsInteractively() override { calls.push_back("diagnostics"); }
 
 private:
+    const Strings& m_strings;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_observers;
 };
 

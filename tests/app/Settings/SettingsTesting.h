@@ -31,15 +31,14 @@
 
 namespace pelk::test {
 
-// The preferences the settings rows bind to, over settings in memory, with
-// English texts for the test's length.
+// The preferences the settings rows bind to, over settings in memory, and
+// the texts they set the language of, English unless the test picks
+// another: the rows are handed the same texts.
 struct SettingsPreferences {
-    SettingsPreferences() { legacyStrings().setLanguage(AppLanguage::english); }
-    ~SettingsPreferences() { legacyStrings().setLanguage(AppLanguage::english); }
-
+    Strings strings{AppLanguage::english};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
 };
 
 // What the settings rows reach besides the preferences: a home of their
@@ -57,7 +56,7 @@ struct SettingsDesk : SettingsPreferences {
     std::optional<std::filesystem::path> folderChoice;
     int folderDialogs = 0;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    RecentFolderAccess folders{defaults, *securityScopes,
+    RecentFolderAccess folders{defaults, *securityScopes, strings,
                                {[this](const std::filesystem::path&, const QString&) {
                                     ++folderDialogs;
                                     return folderChoice;
@@ -69,8 +68,9 @@ struct SettingsDesk : SettingsPreferences {
     // The drawer is open when the lock is made.
     bool openAtStart = (session.unlocked = true);
     ScriptedAuthenticator authenticator;
-    AppLock lock{session, preferences, authenticator, queue};
-    SettingsServices services{.layouts = *layouts,
+    AppLock lock{session, preferences, strings, authenticator, queue};
+    SettingsServices services{.strings = strings,
+                              .layouts = *layouts,
                               .systemShortcuts = system,
                               .updater = updater,
                               .recentFolders = folders,

@@ -104,7 +104,7 @@ TEST(SettingsViewWidgetTest, TheControlSizeAndFormFollowTheScale)
     QComboBox* size = named<QComboBox>(*view->form(), "settingsInterfaceSize");
     ASSERT_TRUE(size);
     EXPECT_NEAR(size->font().pointSizeF(), SettingsStyle::controlFontSize(Size::large, 1.3), 0.01);
-    EXPECT_EQ(size->currentText(), legacyStrings().say("sizeLarger") + QStringLiteral(" (130%)"));
+    EXPECT_EQ(size->currentText(), f.strings.say("sizeLarger") + QStringLiteral(" (130%)"));
 }
 
 TEST(SettingsViewWidgetTest, AScaleChangeBuildsTheFormAfreshAndEndsARecording)
@@ -131,21 +131,21 @@ TEST(SettingsViewWidgetTest, ALanguageChangeRebuildsTheSidebarAndTheLoginRows)
 {
     Fixture f;
     Tab picked = Tab::general;
-    SettingsSidebar sidebar(f.preferences, Tab::general, [&](Tab tab) { picked = tab; });
+    SettingsSidebar sidebar(f.preferences, f.strings, Tab::general, [&](Tab tab) { picked = tab; });
     auto view = f.view(Tab::general);
     QListWidget* list = sidebar.list();
     EXPECT_EQ(list->count(), 4);
-    EXPECT_EQ(list->item(2)->text(), legacyStrings().say("settingsTabFiles"));
+    EXPECT_EQ(list->item(2)->text(), f.strings.say("settingsTabFiles"));
     EXPECT_FALSE(list->item(2)->icon().isNull());
 
     f.preferences.setLanguage(AppLanguage::japanese);
     f.settle();
     EXPECT_NE(sidebar.list(), list);
-    EXPECT_EQ(sidebar.list()->item(2)->text(), legacyStrings().say("settingsTabFiles"));
-    EXPECT_NE(legacyStrings().say("settingsTabFiles"), QStringLiteral("Files"));
+    EXPECT_EQ(sidebar.list()->item(2)->text(), f.strings.say("settingsTabFiles"));
+    EXPECT_NE(f.strings.say("settingsTabFiles"), QStringLiteral("Files"));
     auto* toggle = named<QCheckBox>(*view->form(), "settingsLoginItemToggle");
     ASSERT_TRUE(toggle);
-    EXPECT_EQ(toggle->text(), legacyStrings().say("settingsLoginItemToggle"));
+    EXPECT_EQ(toggle->text(), f.strings.say("settingsLoginItemToggle"));
     auto* language = named<QComboBox>(*view->form(), "settingsShowPelkIn");
     EXPECT_EQ(language->itemText(1), QStringLiteral("English"));
     EXPECT_EQ(language->itemText(3), QStringLiteral("日本語"));
@@ -167,7 +167,7 @@ TEST(SettingsViewWidgetTest, TheLanguagePickerListsEveryLanguageByItsOwnName)
         auto* picker = named<QComboBox>(*view->form(), "settingsShowPelkIn");
         ASSERT_TRUE(picker);
         ASSERT_EQ(picker->count(), int(allAppLanguages.size()));
-        EXPECT_EQ(picker->itemText(0), legacyStrings().say("followTheSystem"));
+        EXPECT_EQ(picker->itemText(0), f.strings.say("followTheSystem"));
         for (std::size_t i = 0; i < spokenLanguageFacts.size(); ++i)
             EXPECT_EQ(picker->itemText(int(i) + 1), QString::fromUtf8(spokenLanguageFacts[i].nativeName));
         EXPECT_EQ(picker->currentIndex(), int(spokenIndex(inForce.language)) + 1);
@@ -213,7 +213,7 @@ TEST(SettingsViewWidgetTest, TheLockToggleFlipsBackWhenTurningOffIsRefused)
 
     toggle->click();
     ASSERT_EQ(f.authenticator.requests.size(), 1u);
-    EXPECT_EQ(f.authenticator.requests[0].reason, legacyStrings().say("lockReasonDisable"));
+    EXPECT_EQ(f.authenticator.requests[0].reason, f.strings.say("lockReasonDisable"));
     f.authenticator.fail(AuthenticationError::Code::userCancel);
     f.settle();
     EXPECT_TRUE(toggle->isChecked());
@@ -246,7 +246,7 @@ TEST(SettingsViewWidgetTest, ARefusedPasswordSaysWhyTheLockStaysOn)
     const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_FALSE(refusal->isHidden());
-    EXPECT_EQ(refusal->text(), legacyStrings().say("lockFailed"));
+    EXPECT_EQ(refusal->text(), f.strings.say("lockFailed"));
     EXPECT_EQ(logged.rfind("pelk: the app lock stays on — ", 0), 0U) << logged;
     saveScreenshot(grab(*toggle->parentWidget()), QStringLiteral("settings-lock-refused"));
 
@@ -270,12 +270,12 @@ TEST(SettingsViewWidgetTest, WithoutAuthenticationTheLockIsDisabledAndTheReasonR
     EXPECT_TRUE(toggle->isChecked());
     QLabel* warning = named<QLabel>(*view->form(), "lockUnavailable");
     ASSERT_TRUE(warning);
-    EXPECT_EQ(warning->text(), legacyStrings().say("settingsLockUnavailable"));
+    EXPECT_EQ(warning->text(), f.strings.say("settingsLockUnavailable"));
     EXPECT_FALSE(named<QCheckBox>(*f.view(Tab::security)->form(), "settingsLockToggle")->isEnabled()) << "no lock";
 
     QComboBox* after = named<QComboBox>(*view->form(), "settingsAfter");
     EXPECT_FALSE(after->isEnabled());
-    EXPECT_EQ(after->currentText(), legacyStrings().say("minutes", Strings::Count{1}));
+    EXPECT_EQ(after->currentText(), f.strings.say("minutes", Strings::Count{1}));
 }
 
 TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
@@ -294,7 +294,7 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
         SCOPED_TRACE(int(c.status));
         f.loginService.setStatus(c.status);
         f.loginItem.forgetStatus();
-        LoginItemRows rows(f.loginItem, false, 1.0);
+        LoginItemRows rows(f.loginItem, f.strings, false, 1.0);
         rows.show();
         EXPECT_EQ(rows.toggle()->isChecked(), c.on);
         EXPECT_EQ(named<QWidget>(rows, "settingsLoginItemApproval") != nullptr, c.approval);
@@ -304,7 +304,7 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
 
     f.loginService.setStatus(LoginItemStatus::requiresApproval);
     f.loginItem.forgetStatus();
-    LoginItemRows hinted(f.loginItem, true, 1.0);
+    LoginItemRows hinted(f.loginItem, f.strings, true, 1.0);
     EXPECT_EQ(hinted.findChildren<QLabel*>(QStringLiteral("onboardingShortcut")).size(), 2);
     // The keys are named as this desktop names them, never in Mac glyphs.
     QStringList keys;
@@ -314,19 +314,19 @@ TEST(SettingsViewWidgetTest, LoginRowsFollowTheStatus)
     EXPECT_EQ(keys, (QStringList{QStringLiteral("Ctrl+I"), QStringLiteral("Ctrl+J")}));
 
     f.loginService.failWith(GenericError("the service said no"));
-    LoginItemRows rows(f.loginItem, false, 1.0);
+    LoginItemRows rows(f.loginItem, f.strings, false, 1.0);
     rows.show();
     rows.toggle()->click();
     f.settle();
     QLabel* failure = named<QLabel>(rows, "settingsLoginItemFailed");
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->text().startsWith(legacyStrings().say("settingsLoginItemFailed") + u' '));
+    EXPECT_TRUE(failure->text().startsWith(f.strings.say("settingsLoginItemFailed") + u' '));
 }
 
 TEST(SettingsViewWidgetTest, UpdateRowsWithoutAFrameworkReadOff)
 {
     Fixture f;
-    UpdateRows rows(f.updater, 1.0);
+    UpdateRows rows(f.updater, f.strings, 1.0);
     auto* check = named<QCheckBox>(rows, "updatesCheckAutomatically");
     auto* download = named<QCheckBox>(rows, "updatesDownloadAutomatically");
     EXPECT_FALSE(check->isChecked());
@@ -350,14 +350,15 @@ TEST(SettingsViewWidgetTest, WithoutABackupServiceTheBackupControlsAreDisabledAn
     for (QLabel* note : view->form()->findChildren<QLabel*>(QStringLiteral("note")))
         notes << note->text();
     for (const char* key : {"settingsBackupNote", "settingsAutomaticBackupNote", "syncNote"})
-        EXPECT_TRUE(notes.contains(legacyStrings().say(key))) << key;
-    EXPECT_EQ(named<QLabel>(*view->form(), "syncBeta")->text(), legacyStrings().say("syncBeta"));
+        EXPECT_TRUE(notes.contains(f.strings.say(key))) << key;
+    EXPECT_EQ(named<QLabel>(*view->form(), "syncBeta")->text(), f.strings.say("syncBeta"));
     view->exportDrawer();
 }
 
 TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)
 {
-    auto source = std::make_shared<FakeSyncSource>();
+    const Strings strings{AppLanguage::english};
+    auto source = std::make_shared<FakeSyncSource>(strings);
     source->current.record = SyncService::Record{Uuid(), {}, QStringLiteral("/home/ada/Shared"), QStringLiteral("/")};
     source->current.state = SyncService::State::of(SyncService::State::Kind::idle);
     source->current.deviceCount = 2;
@@ -367,7 +368,7 @@ TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)
             Fixture f;
             f.preferences.setUiScale(scale);
             f.services.syncRows = [&](QWidget* parent, double rowsScale) -> QWidget* {
-                return new SyncRows(source, f.queue, rowsScale, parent);
+                return new SyncRows(source, f.strings, f.queue, rowsScale, parent);
             };
             QWidget window;
             window.setPalette(qtPalette(dark ? Palette::dark() : Palette::light()));
@@ -480,16 +481,16 @@ TEST(SettingsViewWidgetTest, AReportGoesByMailElseToTheClipboard)
 
     f.mailOpens = false;
     named<QPushButton>(*view->form(), "reportProblemButton")->click();
-    EXPECT_EQ(f.pasteboard.text(), legacyStrings().reportProblemText());
+    EXPECT_EQ(f.pasteboard.text(), f.strings.reportProblemText());
     for (const QString& format : f.pasteboard.formats())
         EXPECT_FALSE(format.contains(QStringLiteral("password"), Qt::CaseInsensitive) ||
                      format.contains(QStringLiteral("Concealed")))
             << format.toStdString();
     ASSERT_EQ(f.alerts.size(), 1u);
-    EXPECT_EQ(f.alerts[0].first, legacyStrings().say("reportProblemButton"));
+    EXPECT_EQ(f.alerts[0].first, f.strings.say("reportProblemButton"));
     EXPECT_TRUE(f.alerts[0].second.contains(Strings::supportAddress()));
     f.queue.advance(600);
-    EXPECT_EQ(f.pasteboard.text(), legacyStrings().reportProblemText()) << "never cleared";
+    EXPECT_EQ(f.pasteboard.text(), f.strings.reportProblemText()) << "never cleared";
 }
 
 TEST(SettingsViewWidgetTest, SectionTitlesAreWrittenAsTitlesNotInCapitals)
@@ -524,7 +525,7 @@ TEST(SettingsViewWidgetTest, ScreenshotsOfEveryTab)
                 window.setAutoFillBackground(true);
                 auto* layout = new QHBoxLayout(&window);
                 layout->setContentsMargins(0, 0, 0, 0);
-                auto* sidebar = new SettingsSidebar(f.preferences, tab, {}, &window);
+                auto* sidebar = new SettingsSidebar(f.preferences, f.strings, tab, {}, &window);
                 sidebar->setFixedWidth(int(184 * scale));
                 layout->addWidget(sidebar);
                 auto* view = new SettingsView(f.preferences, &f.lock, tab == Tab::files ? &f.backup : nullptr, [] {},

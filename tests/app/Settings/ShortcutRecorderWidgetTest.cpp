@@ -35,8 +35,8 @@ struct Recorders : SettingsPreferences {
     Recorders()
     {
         auto* layout = new QVBoxLayout(&window);
-        hud = new ShortcutRecorder(preferences, *layouts, Target::panel, &window);
-        scratchpad = new ShortcutRecorder(preferences, *layouts, Target::scratchpad, &window);
+        hud = new ShortcutRecorder(preferences, strings, *layouts, Target::panel, &window);
+        scratchpad = new ShortcutRecorder(preferences, strings, *layouts, Target::scratchpad, &window);
         layout->addWidget(hud);
         layout->addWidget(scratchpad);
         window.show();
@@ -86,11 +86,11 @@ TEST(ShortcutRecorderWidgetTest, EachChordIsJudgedByTheRulesInOrder)
         if (c.refusal) {
             EXPECT_TRUE(r.hud->isRecording()) << "recording goes on";
             ASSERT_TRUE(r.hud->refused());
-            EXPECT_EQ(r.hud->refused()->reason, legacyStrings().shortcutRefusal(*c.refusal));
+            EXPECT_EQ(r.hud->refused()->reason, r.strings.shortcutRefusal(*c.refusal));
             EXPECT_EQ(r.preferences.shortcut(Target::panel), ShortcutRecorder::defaultShortcut(Target::panel));
             const auto* reason = r.hud->popover()->findChild<QLabel*>(QStringLiteral("refusal"));
             ASSERT_TRUE(reason);
-            EXPECT_EQ(reason->text(), legacyStrings().shortcutRefusal(*c.refusal));
+            EXPECT_EQ(reason->text(), r.strings.shortcutRefusal(*c.refusal));
         } else {
             EXPECT_FALSE(r.hud->isRecording());
             EXPECT_FALSE(r.preferences.isRecordingShortcut());
@@ -105,7 +105,7 @@ TEST(ShortcutRecorderWidgetTest, TheScratchpadRefusesThePanelsChordAndTakesItsOw
     r.scratchpad->start();
     r.type(Qt::Key_Space, Qt::AltModifier);
     ASSERT_TRUE(r.scratchpad->refused());
-    EXPECT_EQ(r.scratchpad->refused()->reason, legacyStrings().shortcutRefusal(Refusal::sameAsPanel));
+    EXPECT_EQ(r.scratchpad->refused()->reason, r.strings.shortcutRefusal(Refusal::sameAsPanel));
     r.type(Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_FALSE(r.scratchpad->isRecording());
     EXPECT_EQ(r.preferences.shortcut(Target::scratchpad), ShortcutRecorder::defaultShortcut(Target::scratchpad));
@@ -124,7 +124,7 @@ TEST(ShortcutRecorderWidgetTest, DeleteClearsAndEscapeStops)
     r.type(Qt::Key_Backspace);
     EXPECT_FALSE(r.hud->isRecording());
     EXPECT_EQ(r.preferences.shortcut(Target::panel), (Shortcut{0, 0}));
-    EXPECT_EQ(r.hud->recordButton()->text(), legacyStrings().say("settingsRecordShortcut"));
+    EXPECT_EQ(r.hud->recordButton()->text(), r.strings.say("settingsRecordShortcut"));
 
     r.hud->start();
     EXPECT_FALSE(r.hud->popover()->findChild<QWidget*>(QStringLiteral("deleteHint")))
@@ -168,15 +168,15 @@ TEST(ShortcutRecorderWidgetTest, AResetIsBlockedWhileTheOtherHotKeyHoldsTheDefau
     r.preferences.setShortcut(ShortcutRecorder::defaultShortcut(Target::scratchpad), Target::panel);
     EXPECT_FALSE(r.scratchpad->resetButton()->isHidden());
     EXPECT_FALSE(r.scratchpad->resetButton()->isEnabled());
-    EXPECT_EQ(r.scratchpad->resetHelp(), legacyStrings().shortcutRefusal(Refusal::sameAsPanel));
-    EXPECT_EQ(r.scratchpad->resetButton()->toolTip(), legacyStrings().shortcutRefusal(Refusal::sameAsPanel));
+    EXPECT_EQ(r.scratchpad->resetHelp(), r.strings.shortcutRefusal(Refusal::sameAsPanel));
+    EXPECT_EQ(r.scratchpad->resetButton()->toolTip(), r.strings.shortcutRefusal(Refusal::sameAsPanel));
     ASSERT_TRUE(r.hud->resetButton()->isEnabled());
-    EXPECT_EQ(r.hud->resetHelp(), legacyStrings().say("settingsResetShortcut", QStringLiteral("Alt+Space")));
+    EXPECT_EQ(r.hud->resetHelp(), r.strings.say("settingsResetShortcut", QStringLiteral("Alt+Space")));
 
     r.hud->resetButton()->click();
     EXPECT_EQ(r.preferences.shortcut(Target::panel), ShortcutRecorder::defaultShortcut(Target::panel));
     EXPECT_TRUE(r.scratchpad->resetButton()->isEnabled());
-    EXPECT_EQ(r.scratchpad->resetHelp(), legacyStrings().say("settingsResetShortcut", QStringLiteral("Alt+Shift+Space")));
+    EXPECT_EQ(r.scratchpad->resetHelp(), r.strings.say("settingsResetShortcut", QStringLiteral("Alt+Shift+Space")));
     r.scratchpad->resetButton()->click();
     EXPECT_EQ(r.preferences.shortcut(Target::scratchpad), ShortcutRecorder::defaultShortcut(Target::scratchpad));
 }
@@ -227,23 +227,23 @@ TEST(ShortcutNotesTest, ProblemAndWarningsForAStoredChord)
 {
     SettingsPreferences p;
     const std::unordered_set<Shortcut> none;
-    EXPECT_TRUE(ShortcutNotes::lines(HotKeyProblem::taken, {0, 0}, none, std::nullopt).empty())
+    EXPECT_TRUE(ShortcutNotes::lines(p.strings, HotKeyProblem::taken, {0, 0}, none, std::nullopt).empty())
         << "a cleared chord shows nothing, whatever the problem";
 
     using Line = ShortcutNotes::Line;
-    EXPECT_EQ(ShortcutNotes::lines(HotKeyProblem::shared, {KeyCodes::space, opt}, none, std::nullopt),
-              (std::vector<Line>{{legacyStrings().shortcutProblem(HotKeyProblem::shared), false}}));
+    EXPECT_EQ(ShortcutNotes::lines(p.strings, HotKeyProblem::shared, {KeyCodes::space, opt}, none, std::nullopt),
+              (std::vector<Line>{{p.strings.shortcutProblem(HotKeyProblem::shared), false}}));
     for (HotKeyProblem red : {HotKeyProblem::taken, HotKeyProblem::failed, HotKeyProblem::sameAsPanel})
-        EXPECT_EQ(ShortcutNotes::lines(red, {KeyCodes::space, opt}, none, std::nullopt),
-                  (std::vector<Line>{{legacyStrings().shortcutProblem(red), true}}));
+        EXPECT_EQ(ShortcutNotes::lines(p.strings, red, {KeyCodes::space, opt}, none, std::nullopt),
+                  (std::vector<Line>{{p.strings.shortcutProblem(red), true}}));
 
     // ⌥E types a character; the desktop holds ⌃A.
-    EXPECT_EQ(ShortcutNotes::lines(std::nullopt, {14, opt}, none, QStringLiteral("e")),
-              (std::vector<Line>{{legacyStrings().shortcutWarning(ShortcutPolicy::Warning::typesCharacter), false}}));
-    EXPECT_EQ(ShortcutNotes::lines(std::nullopt, {0, ctrl}, {{0, ctrl}}, QStringLiteral("a")),
-              (std::vector<Line>{{legacyStrings().shortcutWarning(ShortcutPolicy::Warning::editsText), false},
-                                 {legacyStrings().shortcutWarning(ShortcutPolicy::Warning::system), false}}));
-    EXPECT_TRUE(ShortcutNotes::lines(std::nullopt, {122, opt}, none, std::nullopt).empty()) << "⌥F1";
+    EXPECT_EQ(ShortcutNotes::lines(p.strings, std::nullopt, {14, opt}, none, QStringLiteral("e")),
+              (std::vector<Line>{{p.strings.shortcutWarning(ShortcutPolicy::Warning::typesCharacter), false}}));
+    EXPECT_EQ(ShortcutNotes::lines(p.strings, std::nullopt, {0, ctrl}, {{0, ctrl}}, QStringLiteral("a")),
+              (std::vector<Line>{{p.strings.shortcutWarning(ShortcutPolicy::Warning::editsText), false},
+                                 {p.strings.shortcutWarning(ShortcutPolicy::Warning::system), false}}));
+    EXPECT_TRUE(ShortcutNotes::lines(p.strings, std::nullopt, {122, opt}, none, std::nullopt).empty()) << "⌥F1";
 }
 
 TEST(ShortcutNotesTest, ADesktopThatBindsChordsSaysItAsksAndNamesWhatItBound)
@@ -251,8 +251,8 @@ TEST(ShortcutNotesTest, ADesktopThatBindsChordsSaysItAsksAndNamesWhatItBound)
     SettingsPreferences p;
     const std::unordered_set<Shortcut> none;
     using Line = ShortcutNotes::Line;
-    const Line confirms{legacyStrings().say("shortcutDesktopConfirms"), false};
-    const Line bound{legacyStrings().say("shortcutDesktopBound", QStringLiteral("Ctrl+Alt+P")), false};
+    const Line confirms{p.strings.say("shortcutDesktopConfirms"), false};
+    const Line bound{p.strings.say("shortcutDesktopBound", QStringLiteral("Ctrl+Alt+P")), false};
     struct Case {
         const char* name;
         std::optional<HotKeyProblem> problem;
@@ -263,30 +263,31 @@ TEST(ShortcutNotesTest, ADesktopThatBindsChordsSaysItAsksAndNamesWhatItBound)
         {"asked, not answered yet", std::nullopt, {true, std::nullopt}, {confirms}},
         {"bound to the desktop's choice", std::nullopt, {true, QStringLiteral("Ctrl+Alt+P")}, {bound, confirms}},
         {"refused", HotKeyProblem::refused, {true, std::nullopt},
-         {{legacyStrings().shortcutProblem(HotKeyProblem::refused), true}}},
+         {{p.strings.shortcutProblem(HotKeyProblem::refused), true}}},
         {"a key grab", std::nullopt, {false, std::nullopt}, {}},
         // The registration failed, but choosing another chord would fail
         // the same way: the note says where a key can be had instead.
         {"nothing binds keys here", HotKeyProblem::failed, {false, std::nullopt, true},
-         {{legacyStrings().say("shortcutDesktopNone"), true}}},
+         {{p.strings.say("shortcutDesktopNone"), true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ShortcutNotes::lines(c.problem, {KeyCodes::space, opt}, none, std::nullopt, c.desktop), c.lines);
+        EXPECT_EQ(ShortcutNotes::lines(p.strings, c.problem, {KeyCodes::space, opt}, none, std::nullopt, c.desktop),
+                  c.lines);
     }
-    EXPECT_EQ(legacyStrings().shortcutProblem(HotKeyProblem::refused), legacyStrings().shortcutProblem(HotKeyProblem::failed));
+    EXPECT_EQ(p.strings.shortcutProblem(HotKeyProblem::refused), p.strings.shortcutProblem(HotKeyProblem::failed));
 }
 
 TEST(ShortcutNotesTest, EachTargetShowsItsOwnProblem)
 {
     SettingsPreferences p;
     SystemShortcuts system([] { return std::unordered_set<Shortcut>{}; });
-    ShortcutNotes hud(p.preferences, *p.layouts, system, Target::panel);
-    ShortcutNotes scratchpad(p.preferences, *p.layouts, system, Target::scratchpad);
+    ShortcutNotes hud(p.preferences, p.strings, *p.layouts, system, Target::panel);
+    ShortcutNotes scratchpad(p.preferences, p.strings, *p.layouts, system, Target::scratchpad);
     p.preferences.setScratchpadHotKeyProblem(HotKeyProblem::taken);
     EXPECT_TRUE(hud.shown().empty());
     ASSERT_EQ(scratchpad.shown().size(), 1u);
-    EXPECT_EQ(scratchpad.shown()[0].text, legacyStrings().shortcutProblem(HotKeyProblem::taken));
+    EXPECT_EQ(scratchpad.shown()[0].text, p.strings.shortcutProblem(HotKeyProblem::taken));
     EXPECT_TRUE(scratchpad.findChild<QLabel*>(QStringLiteral("redNote")));
     p.preferences.setShortcut({0, 0}, Target::scratchpad);
     EXPECT_TRUE(scratchpad.shown().empty());

@@ -17,7 +17,7 @@ using Seconds = MainQueue::Seconds;
 
 class SyncRowsTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
+    const Strings strings{AppLanguage::english};
 };
 
 Date localDate(int year, int month, int day, int hour, int minute)
@@ -57,7 +57,7 @@ TEST_F(SyncRowsTextTest, StateWordFollowsTheServiceState)
         facts.state = c.state;
         facts.lastSyncedAt = c.lastSyncedAt;
         facts.heldBack = c.heldBack;
-        EXPECT_EQ(SyncRows::state(facts, now), c.expected);
+        EXPECT_EQ(SyncRows::state(strings, facts, now), c.expected);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(SyncRowsTextTest, DetailsListDevicesThenDownloads)
         SyncRows::Facts facts;
         facts.deviceCount = c.devices;
         facts.pendingDownloads = c.downloads;
-        EXPECT_EQ(SyncRows::details(facts), c.expected);
+        EXPECT_EQ(SyncRows::details(strings, facts), c.expected);
     }
 }
 

@@ -29,7 +29,6 @@ SyncService::Record folder() { return {Uuid(), {}, QStringLiteral("/home/ada/Sha
 
 class SyncRowsWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
     void TearDown() override
     {
         rows.reset();
@@ -38,7 +37,7 @@ protected:
 
     SyncRows& make()
     {
-        rows = std::make_unique<SyncRows>(source, mainQueue, 1.0);
+        rows = std::make_unique<SyncRows>(source, strings, mainQueue, 1.0);
         rows->resize(460, rows->sizeHint().height());
         rows->show();
         return *rows;
@@ -86,7 +85,8 @@ protected:
         button->click();
     }
 
-    std::shared_ptr<FakeSyncSource> source = std::make_shared<FakeSyncSource>();
+    const Strings strings{AppLanguage::english};
+    std::shared_ptr<FakeSyncSource> source = std::make_shared<FakeSyncSource>(strings);
     ManualMainQueue mainQueue;
     std::unique_ptr<SyncRows> rows;
 };
@@ -200,7 +200,7 @@ TEST_F(SyncRowsWidgetTest, ProblemsShowTheirLinesAndTheAdoptButtonFirst)
                                 SyncProblem::of(SyncProblem::Kind::groupMissing)};
     publish();
     EXPECT_EQ(find("syncFailure"), nullptr);
-    EXPECT_EQ(textOf("syncNeedsNewPassword"), legacyStrings().say("syncNeedsNewPassword"));
+    EXPECT_EQ(textOf("syncNeedsNewPassword"), strings.say("syncNeedsNewPassword"));
     EXPECT_EQ(buttonOrder(),
               (std::vector<QString>{"syncAdoptButton", "syncNowButton", "syncTurnOffButton", "syncDiagnosticsButton"}));
     // One line per message of the service, in order.
@@ -227,7 +227,7 @@ TEST_F(SyncRowsWidgetTest, StuckLineComesAtTheFirstCheckAfterAnHour)
     EXPECT_FALSE(shown("syncDownloadsStuck"));
     mainQueue.advance(Seconds(60));
     EXPECT_TRUE(shown("syncDownloadsStuck"));
-    EXPECT_EQ(textOf("syncDownloadsStuck"), legacyStrings().say("syncDownloadsStuck"));
+    EXPECT_EQ(textOf("syncDownloadsStuck"), strings.say("syncDownloadsStuck"));
 
     // Each check reads the service again: the downloads moved on.
     source->current.pendingSince = mainQueue.now();
@@ -269,7 +269,7 @@ protected:
 
 TEST_F(SyncRowsServiceTest, FollowTheServiceFromJoiningToAFinishedRound)
 {
-    rows.reset(SyncRows::over(*a.service, mainQueue, 1.0));
+    rows.reset(SyncRows::over(*a.service, strings, mainQueue, 1.0));
     rows->show();
     EXPECT_NE(find("syncTurnOnButton"), nullptr);
 
@@ -313,9 +313,9 @@ TEST_F(SyncRowsWidgetTest, Screenshots)
             layout->setContentsMargins(int(20 * scale), int(16 * scale), int(20 * scale), int(16 * scale));
             layout->setSpacing(int(24 * scale));
             source->current.record.reset();
-            layout->addWidget(new SyncRows(source, mainQueue, scale, &window));
+            layout->addWidget(new SyncRows(source, strings, mainQueue, scale, &window));
             source->current.record = folder();
-            layout->addWidget(new SyncRows(source, mainQueue, scale, &window));
+            layout->addWidget(new SyncRows(source, strings, mainQueue, scale, &window));
             layout->addStretch(1);
             window.resize(int(460 * scale), window.sizeHint().height());
             window.show();

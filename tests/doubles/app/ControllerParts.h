@@ -23,7 +23,7 @@ struct ControllerParts {
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
     NoLessons noLessons{preferences};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;

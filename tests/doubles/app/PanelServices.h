@@ -26,7 +26,7 @@ namespace pelk::test {
 struct PanelServices {
     PanelServices(MainQueue& queue, const Clock& clock)
         : hotKeys(hotKeyBackend, queue)
-        , activities(queue, clock)
+        , activities(queue, clock, legacyStrings())
         , clipboard(pasteboard, queue)
     {
         windowless.isAvailable = false;

@@ -72,11 +72,11 @@ public:
     const Strings& strings;
     FixedAppearance appearance;
     HUDTooltip tooltip{queue, [](const QWidget*) { return std::optional<QRectF>(); }, false};
-    Store store{SystemClock::shared()};
-    AppLock lock{session, preferences, authenticator, queue};
+    Store store{SystemClock::shared(), legacyStrings()};
+    AppLock lock{session, preferences, legacyStrings(), authenticator, queue};
     ManualOnboarding onboarding{preferences};
     SelectableTextGroup selectionGroup;
-    AttachmentActivities activities{queue, SystemClock::shared()};
+    AttachmentActivities activities{queue, SystemClock::shared(), legacyStrings()};
     NoDrag starter;
     DragOutContext dragOut{queue, activities, starter};
     QThreadPool thumbnailPool;

@@ -14,19 +14,20 @@ namespace pelk {
 
 namespace {
 
-QLineEdit* secureField(QWidget* parent, const char* name, const char* placeholderKey, int y)
+QLineEdit* secureField(const Strings& strings, QWidget* parent, const char* name, const char* placeholderKey, int y)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setEchoMode(QLineEdit::Password);
-    field->setPlaceholderText(legacyStrings().say(placeholderKey));
+    field->setPlaceholderText(strings.say(placeholderKey));
     field->setGeometry(0, y, BackupPasswordPrompt::fieldWidth, BackupPasswordPrompt::fieldHeight);
     return field;
 }
 
 } // namespace
 
-std::optional<std::string> BackupPasswordPrompt::ask(const QString& title, const QString& message, bool confirming,
+std::optional<std::string> BackupPasswordPrompt::ask(const Strings& strings, const QString& title,
+                                                     const QString& message, bool confirming,
                                                      const std::function<void()>& activate)
 {
     for (;;) {
@@ -47,8 +48,9 @@ std::optional<std::string> BackupPasswordPrompt::ask(const QString& title, const
         // (Qt counts y from the top).
         auto* accessory = new QWidget(&dialog);
         accessory->setFixedSize(fieldWidth, confirming ? 56 : fieldHeight);
-        QLineEdit* first = secureField(accessory, "password", "passwordField", 0);
-        QLineEdit* second = confirming ? secureField(accessory, "passwordAgain", "passwordAgainField", 32) : nullptr;
+        QLineEdit* first = secureField(strings, accessory, "password", "passwordField", 0);
+        QLineEdit* second =
+            confirming ? secureField(strings, accessory, "passwordAgain", "passwordAgainField", 32) : nullptr;
         if (second) {
             QWidget::setTabOrder(first, second);
             QWidget::setTabOrder(second, first);
@@ -56,8 +58,8 @@ std::optional<std::string> BackupPasswordPrompt::ask(const QString& title, const
         layout->addWidget(accessory);
 
         auto* buttons = new QDialogButtonBox(&dialog);
-        QPushButton* ok = buttons->addButton(legacyStrings().say("okButton"), QDialogButtonBox::AcceptRole);
-        buttons->addButton(legacyStrings().say("cancelButton"), QDialogButtonBox::RejectRole);
+        QPushButton* ok = buttons->addButton(strings.say("okButton"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(strings.say("cancelButton"), QDialogButtonBox::RejectRole);
         ok->setDefault(true);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -74,8 +76,8 @@ std::optional<std::string> BackupPasswordPrompt::ask(const QString& title, const
         if (second && second->text() != typed) {
             QMessageBox mismatch;
             mismatch.setObjectName(QStringLiteral("passwordsDoNotMatch"));
-            mismatch.setText(legacyStrings().say("passwordsDoNotMatch"));
-            mismatch.addButton(legacyStrings().say("okButton"), QMessageBox::AcceptRole);
+            mismatch.setText(strings.say("passwordsDoNotMatch"));
+            mismatch.addButton(strings.say("okButton"), QMessageBox::AcceptRole);
             mismatch.exec();
             continue;
         }

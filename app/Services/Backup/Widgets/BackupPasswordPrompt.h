@@ -10,6 +10,8 @@ class QDialog;
 
 namespace pelk {
 
+class Strings;
+
 // The modal password question of the backup, export, import and snapshot
 // flows (and the sync set-up), optionally typed twice. An empty entry asks
 // again, two different entries say so and ask again; otherwise the text
@@ -20,9 +22,9 @@ public:
     static constexpr int fieldHeight = 24;
 
     // None when the user cancels. `activate` brings the application to the
-    // front first.
-    static std::optional<std::string> ask(const QString& title, const QString& message, bool confirming,
-                                          const std::function<void()>& activate = {});
+    // front first. The buttons and fields speak the language of `strings`.
+    static std::optional<std::string> ask(const Strings& strings, const QString& title, const QString& message,
+                                          bool confirming, const std::function<void()>& activate = {});
 };
 
 } // namespace pelk

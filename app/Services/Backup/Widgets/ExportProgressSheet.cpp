@@ -48,7 +48,8 @@ struct ExportProgressSheet::State {
 };
 
 ExportProgressSheet::ExportProgressSheet(const QString& fileName, QWidget* over, const QString& title,
-                                         bool cancellable, MainQueue& mainQueue, std::function<void()> presenceRefresh)
+                                         bool cancellable, MainQueue& mainQueue, const Strings& strings,
+                                         std::function<void()> presenceRefresh)
     : m_state(std::make_shared<State>())
     , m_mainQueue(mainQueue)
 {
@@ -87,7 +88,7 @@ ExportProgressSheet::ExportProgressSheet(const QString& fileName, QWidget* over,
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->addStretch(1);
-    auto* button = new QPushButton(legacyStrings().say("cancelButton"), row);
+    auto* button = new QPushButton(strings.say("cancelButton"), row);
     button->setAutoDefault(false);
     rowLayout->addWidget(button);
     stack->addWidget(row);

@@ -20,6 +20,8 @@ class QWidget;
 
 namespace pelk {
 
+class Strings;
+
 // The small window that shows a long job's progress: title, detail line, a
 // bar and, when the job can be called off, Cancel (Escape). It appears only
 // when the job still runs after `showAfter`'s delay. No sheets on X11: over
@@ -33,8 +35,9 @@ public:
     static constexpr int cancellableHeight = 124;
     static constexpr int plainHeight = 92;
 
+    // `strings` name the Cancel button.
     ExportProgressSheet(const QString& fileName, QWidget* over, const QString& title, bool cancellable,
-                        MainQueue& mainQueue, std::function<void()> presenceRefresh = {});
+                        MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh = {});
     ~ExportProgressSheet() override;
 
     void showAfter(double seconds) override;

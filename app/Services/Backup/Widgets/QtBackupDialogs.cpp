@@ -95,8 +95,9 @@ std::filesystem::path pathOf(const QString& text) { return std::filesystem::path
 
 } // namespace
 
-QtBackupDialogs::QtBackupDialogs(MainQueue& mainQueue, Shell shell)
+QtBackupDialogs::QtBackupDialogs(MainQueue& mainQueue, const Strings& strings, Shell shell)
     : m_mainQueue(mainQueue)
+    , m_strings(strings)
     , m_shell(std::move(shell))
 {
 }
@@ -137,7 +138,7 @@ BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
     // Escape presses Cancel where there is one, else the last button (the
     // recovery alert's Quit).
     if (!buttons.empty()) {
-        const auto cancel = shown.buttons.indexOf(legacyStrings().say("cancelButton"));
+        const auto cancel = shown.buttons.indexOf(m_strings.say("cancelButton"));
         box.setEscapeButton(buttons[cancel >= 0 ? static_cast<std::size_t>(cancel) : buttons.size() - 1]);
     }
     QComboBox* popUp = nullptr;
@@ -199,7 +200,7 @@ BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
 
 std::optional<std::string> QtBackupDialogs::askPassword(const QString& title, const QString& message, bool confirming)
 {
-    return BackupPasswordPrompt::ask(title, message, confirming, m_shell.activate);
+    return BackupPasswordPrompt::ask(m_strings, title, message, confirming, m_shell.activate);
 }
 
 std::optional<std::filesystem::path> QtBackupDialogs::open(const OpenPanel& panel)
@@ -249,7 +250,7 @@ std::shared_ptr<BackupDialogs::Sheet> QtBackupDialogs::makeSheet(const QString& 
                                                                  bool cancellable)
 {
     return std::make_shared<ExportProgressSheet>(detail, QApplication::activeWindow(), title, cancellable, m_mainQueue,
-                                                 m_shell.presenceRefresh);
+                                                 m_strings, m_shell.presenceRefresh);
 }
 
 } // namespace pelk

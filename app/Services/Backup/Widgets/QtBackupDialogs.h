@@ -10,6 +10,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // The backup flows' dialogs as Qt shows them: alerts are QMessageBoxes
 // (a pop-up list or a busy bar as accessory), panels are Qt's own file
 // dialogs, the password question is `BackupPasswordPrompt` and the sheet is
@@ -23,7 +25,8 @@ public:
         std::function<void()> presenceRefresh;
     };
 
-    QtBackupDialogs(MainQueue& mainQueue, Shell shell);
+    // `strings` outlive the dialogs.
+    QtBackupDialogs(MainQueue& mainQueue, const Strings& strings, Shell shell);
 
     Answer alert(const Alert& alert) override;
     std::optional<std::string> askPassword(const QString& title, const QString& message, bool confirming) override;
@@ -39,6 +42,7 @@ public:
 
 private:
     MainQueue& m_mainQueue;
+    const Strings& m_strings;
     Shell m_shell;
 };
 

@@ -15,14 +15,14 @@ namespace {
 
 class AutomaticBackupTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
+    const Strings strings{AppLanguage::english};
 
     std::unique_ptr<AutomaticBackup> make(bool enabled = false)
     {
         return std::make_unique<AutomaticBackup>(
             BackupScheduler::Services{
                 .session = &session, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
-            enabled, [this](bool on) { remembered = on; }, BackupKeychain(keys()),
+            strings, enabled, [this](bool on) { remembered = on; }, BackupKeychain(keys()),
             [this] {
                 std::vector<std::shared_ptr<BackupScheduler::Destination>> all;
                 for (const auto& destination : destinations)
@@ -195,7 +195,7 @@ TEST_F(AutomaticBackupTest, RestorePlacesLeaveOutUnreachableFolders)
     b->available = false;
     const auto places = backup->restorePlaces();
     ASSERT_EQ(places.size(), 1u);
-    EXPECT_EQ(places[0].name, legacyStrings().say("backupThisMac"));
+    EXPECT_EQ(places[0].name, strings.say("backupThisMac"));
     EXPECT_EQ(places[0].folder, a->path());
     a->available = false;
     b->available = true;

@@ -112,36 +112,36 @@ TEST(BackupAttentionTest, ThisComputersProblemHidesTheOffsiteFolders)
 
 TEST(BackupAttentionTest, MessagesUseTheirKeys)
 {
-    legacyStrings().setLanguage(AppLanguage::english);
+    const Strings strings{AppLanguage::english};
     const QString name = "Disk \u203A B";
     const std::optional<std::string> named = name.toStdString();
-    const auto check = [](Kind kind, bool escalated, int days, const std::optional<std::string>& destination,
-                          const QString& expected) {
+    const auto check = [&strings](Kind kind, bool escalated, int days, const std::optional<std::string>& destination,
+                                  const QString& expected) {
         SCOPED_TRACE(expected.toStdString());
         BackupAttention attention;
         attention.kind = kind;
         attention.isEscalated = escalated;
         attention.days = days;
         attention.destinationName = destination;
-        EXPECT_EQ(attention.message(), expected);
+        EXPECT_EQ(attention.message(strings), expected);
         EXPECT_FALSE(expected.isEmpty());
     };
     const std::optional<std::string> none;
-    check(Kind::failed, true, 4, none, legacyStrings().say("backupAttentionDays", Strings::Count{4}));
-    check(Kind::failed, false, 4, none, legacyStrings().say("backupAttentionFailed"));
-    check(Kind::unresponsive, false, 0, none, legacyStrings().say("backupStatusUnresponsive"));
-    check(Kind::needsPassword, false, 0, none, legacyStrings().say("backupAttentionNeedsPassword"));
-    check(Kind::unrepairable, false, 0, none, legacyStrings().say("backupAttentionUnrepairable"));
-    check(Kind::degraded, false, 0, none, legacyStrings().say("backupAttentionDegraded"));
-    check(Kind::cleanupPaused, false, 0, none, legacyStrings().say("backupAttentionCleanupPaused"));
-    check(Kind::failed, true, 15, named, legacyStrings().say("offsiteOverdue", Strings::Count{15}, name));
-    check(Kind::offsiteOverdue, true, 14, named, legacyStrings().say("offsiteOverdue", Strings::Count{14}, name));
-    check(Kind::invalidBookmark, false, 0, named, legacyStrings().say("offsiteNotFound", name));
+    check(Kind::failed, true, 4, none, strings.say("backupAttentionDays", Strings::Count{4}));
+    check(Kind::failed, false, 4, none, strings.say("backupAttentionFailed"));
+    check(Kind::unresponsive, false, 0, none, strings.say("backupStatusUnresponsive"));
+    check(Kind::needsPassword, false, 0, none, strings.say("backupAttentionNeedsPassword"));
+    check(Kind::unrepairable, false, 0, none, strings.say("backupAttentionUnrepairable"));
+    check(Kind::degraded, false, 0, none, strings.say("backupAttentionDegraded"));
+    check(Kind::cleanupPaused, false, 0, none, strings.say("backupAttentionCleanupPaused"));
+    check(Kind::failed, true, 15, named, strings.say("offsiteOverdue", Strings::Count{15}, name));
+    check(Kind::offsiteOverdue, true, 14, named, strings.say("offsiteOverdue", Strings::Count{14}, name));
+    check(Kind::invalidBookmark, false, 0, named, strings.say("offsiteNotFound", name));
     check(Kind::degraded, false, 0, named,
-          legacyStrings().say("backupDestinationMessage", name, legacyStrings().say("backupAttentionDegraded")));
-    EXPECT_EQ(BackupAttention({Kind::offsiteOverdue, true, 14, named}).message(),
+          strings.say("backupDestinationMessage", name, strings.say("backupAttentionDegraded")));
+    EXPECT_EQ(BackupAttention({Kind::offsiteOverdue, true, 14, named}).message(strings),
               "Disk \u203A B hasn’t been backed up for 14 days");
-    EXPECT_EQ(BackupAttention({Kind::failed, true, 1, std::nullopt}).message(), "No backup for 1 day");
+    EXPECT_EQ(BackupAttention({Kind::failed, true, 1, std::nullopt}).message(strings), "No backup for 1 day");
 }
 
 TEST(BackupAttentionTest, AnnouncedOncePerChangeAndAlwaysWhenEscalated)

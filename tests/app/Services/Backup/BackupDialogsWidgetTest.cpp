@@ -36,14 +36,14 @@ using test::ManualMainQueue;
 
 class BackupDialogsWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
+    const Strings strings{AppLanguage::english};
     ManualMainQueue mainQueue;
 };
 
 TEST_F(BackupDialogsWidgetTest, AQuickJobShowsNoWindow)
 {
     int refreshes = 0;
-    ExportProgressSheet sheet("archive.pelk", nullptr, "Exporting", true, mainQueue, [&] { ++refreshes; });
+    ExportProgressSheet sheet("archive.pelk", nullptr, "Exporting", true, mainQueue, strings, [&] { ++refreshes; });
     sheet.showAfter(0.4);
     mainQueue.advance(0.39);
     EXPECT_FALSE(sheet.isShown());
@@ -60,7 +60,7 @@ TEST_F(BackupDialogsWidgetTest, AShownSheetHasItsLayoutAndAFreeOneRefreshesPrese
         SCOPED_TRACE(cancellable);
         int refreshes = 0;
         ExportProgressSheet sheet("pelk-backup-2026-12-12.pelk", nullptr, "Exporting your cards…", cancellable,
-                                  mainQueue, [&] { ++refreshes; });
+                                  mainQueue, strings, [&] { ++refreshes; });
         sheet.showAfter(0.4);
         mainQueue.advance(0.4);
         ASSERT_TRUE(sheet.isShown());
@@ -75,7 +75,7 @@ TEST_F(BackupDialogsWidgetTest, AShownSheetHasItsLayoutAndAFreeOneRefreshesPrese
         EXPECT_TRUE(texts.contains("pelk-backup-2026-12-12.pelk"));
         EXPECT_EQ(sheet.bar()->maximum(), 0); // indeterminate
         EXPECT_EQ(sheet.cancelButton()->isVisibleTo(window), cancellable);
-        EXPECT_EQ(sheet.cancelButton()->text(), legacyStrings().say("cancelButton"));
+        EXPECT_EQ(sheet.cancelButton()->text(), strings.say("cancelButton"));
         if (cancellable) {
             // The button sits inside the 20-point margin.
             const QRect button(sheet.cancelButton()->mapTo(window, QPoint(0, 0)), sheet.cancelButton()->size());
@@ -97,7 +97,7 @@ TEST_F(BackupDialogsWidgetTest, OverAVisibleParentTheSheetIsWindowModal)
     parent.resize(600, 400);
     parent.show();
     int refreshes = 0;
-    ExportProgressSheet sheet("x", &parent, "Title", true, mainQueue, [&] { ++refreshes; });
+    ExportProgressSheet sheet("x", &parent, "Title", true, mainQueue, strings, [&] { ++refreshes; });
     sheet.showAfter(0.4);
     mainQueue.advance(0.5);
     EXPECT_EQ(sheet.window()->windowModality(), Qt::WindowModal);
@@ -108,7 +108,7 @@ TEST_F(BackupDialogsWidgetTest, OverAVisibleParentTheSheetIsWindowModal)
 
 TEST_F(BackupDialogsWidgetTest, ProgressFollowsTheRuleAndStopsAfterDismissalOrCancel)
 {
-    ExportProgressSheet sheet("x", nullptr, "Title", true, mainQueue);
+    ExportProgressSheet sheet("x", nullptr, "Title", true, mainQueue, strings);
     sheet.progress(3, 10);
     mainQueue.runUntilIdle();
     EXPECT_EQ(sheet.bar()->maximum(), 10);
@@ -124,7 +124,7 @@ TEST_F(BackupDialogsWidgetTest, ProgressFollowsTheRuleAndStopsAfterDismissalOrCa
     mainQueue.runUntilIdle();
     EXPECT_EQ(sheet.bar()->maximum(), 0);
 
-    ExportProgressSheet gone("x", nullptr, "Title", true, mainQueue);
+    ExportProgressSheet gone("x", nullptr, "Title", true, mainQueue, strings);
     gone.dismiss();
     gone.progress(5, 10);
     mainQueue.runUntilIdle();
@@ -133,7 +133,7 @@ TEST_F(BackupDialogsWidgetTest, ProgressFollowsTheRuleAndStopsAfterDismissalOrCa
 
 TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAbandoned)
 {
-    QtBackupDialogs dialogs(mainQueue, {});
+    QtBackupDialogs dialogs(mainQueue, strings, {});
     const std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     ProgressWait wait(*securityScopes);
     std::promise<void> release;
@@ -224,8 +224,9 @@ void enter(QWidget& prompt, const QString& first, const std::optional<QString>& 
     QTest::keyClicks(prompt.findChild<QLineEdit*>("password"), first);
     if (second)
         QTest::keyClicks(prompt.findChild<QLineEdit*>("passwordAgain"), *second);
+    const Strings strings{AppLanguage::english};
     for (auto* button : prompt.findChildren<QPushButton*>())
-        if (button->text() == legacyStrings().say("okButton"))
+        if (button->text() == strings.say("okButton"))
             button->click();
 }
 
@@ -240,7 +241,7 @@ TEST_F(BackupDialogsWidgetTest, ThePromptAsksAgainForAnEmptyOrMismatchedEntryAnd
 {
     ModalScript script({[](QWidget& w) { enter(w, ""); },
                         [](QWidget& w) { enter(w, "one", QString("two")); },
-                        [](QWidget& w) { press(w, legacyStrings().say("okButton")); },
+                        [this](QWidget& w) { press(w, strings.say("okButton")); },
                         [](QWidget& w) {
                             const auto* first = w.findChild<QLineEdit*>("password");
                             const auto* second = w.findChild<QLineEdit*>("passwordAgain");
@@ -251,7 +252,7 @@ TEST_F(BackupDialogsWidgetTest, ThePromptAsksAgainForAnEmptyOrMismatchedEntryAnd
                             test::saveScreenshot(test::grab(w), "backup-password-prompt-confirming");
                             enter(w, "  ", QString("  "));
                         }});
-    const auto answer = BackupPasswordPrompt::ask("Export Password", "Choose a password.", true);
+    const auto answer = BackupPasswordPrompt::ask(strings, "Export Password", "Choose a password.", true);
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, "  ");
     EXPECT_EQ(script.seen, (std::vector<QString>{"backupPasswordPrompt", "backupPasswordPrompt", "passwordsDoNotMatch",
@@ -260,33 +261,33 @@ TEST_F(BackupDialogsWidgetTest, ThePromptAsksAgainForAnEmptyOrMismatchedEntryAnd
 
 TEST_F(BackupDialogsWidgetTest, CancelGivesNothingAndTheSingleFormHasOneField)
 {
-    ModalScript script({[](QWidget& w) {
+    ModalScript script({[this](QWidget& w) {
         const auto fields = w.findChildren<QLineEdit*>();
         ASSERT_EQ(fields.size(), 1);
         EXPECT_EQ(fields[0]->geometry(), QRect(0, 0, 260, 24));
         EXPECT_EQ(fields[0]->parentWidget()->size(), QSize(260, 24));
         QTest::keyClicks(fields[0], "secret");
-        press(w, legacyStrings().say("cancelButton"));
+        press(w, strings.say("cancelButton"));
     }});
-    EXPECT_FALSE(BackupPasswordPrompt::ask("Backup Password", "Enter it.", false));
+    EXPECT_FALSE(BackupPasswordPrompt::ask(strings, "Backup Password", "Enter it.", false));
 }
 
 TEST_F(BackupDialogsWidgetTest, AnAlertAnswersItsButtonAndItsPopUpRow)
 {
-    QtBackupDialogs dialogs(mainQueue, {});
+    QtBackupDialogs dialogs(mainQueue, strings, {});
     BackupDialogs::Alert alert;
-    alert.title = legacyStrings().say("pickSnapshotTitle");
+    alert.title = strings.say("pickSnapshotTitle");
     alert.message = "Choose";
-    alert.buttons << legacyStrings().say("continueButton") << legacyStrings().say("cancelButton");
+    alert.buttons << strings.say("continueButton") << strings.say("cancelButton");
     alert.popUp = QStringList{"2026-12-01 10:00", "2026-11-30 09:00 · Offsite"};
     alert.popUpSelected = 1;
-    ModalScript script({[](QWidget& w) {
+    ModalScript script({[this](QWidget& w) {
         auto* popUp = w.findChild<QComboBox*>();
         ASSERT_NE(popUp, nullptr);
         EXPECT_EQ(popUp->size(), QSize(320, 26));
         EXPECT_EQ(popUp->currentIndex(), 1);
         test::saveScreenshot(test::grab(w), "backup-snapshot-picker");
-        press(w, legacyStrings().say("continueButton"));
+        press(w, strings.say("continueButton"));
     }});
     const auto answer = dialogs.alert(alert);
     EXPECT_EQ(answer.button, 0);
@@ -295,14 +296,14 @@ TEST_F(BackupDialogsWidgetTest, AnAlertAnswersItsButtonAndItsPopUpRow)
 
 TEST_F(BackupDialogsWidgetTest, EscapePressesCancelOrElseTheLastButton)
 {
-    QtBackupDialogs dialogs(mainQueue, {});
+    QtBackupDialogs dialogs(mainQueue, strings, {});
     struct Case {
         QStringList buttons;
         int expected;
     };
     const std::vector<Case> cases = {
-        {{legacyStrings().say("cancelButton"), legacyStrings().say("startOverConfirm")}, 0},
-        {{legacyStrings().say("recoveryRestoreButton"), legacyStrings().say("recoveryStartOverButton"), legacyStrings().say("quit")}, 2},
+        {{strings.say("cancelButton"), strings.say("startOverConfirm")}, 0},
+        {{strings.say("recoveryRestoreButton"), strings.say("recoveryStartOverButton"), strings.say("quit")}, 2},
     };
     for (const auto& c : cases) {
         BackupDialogs::Alert alert;
@@ -315,10 +316,10 @@ TEST_F(BackupDialogsWidgetTest, EscapePressesCancelOrElseTheLastButton)
 
 TEST_F(BackupDialogsWidgetTest, TheBusyAlertEndsWithTheCodeItsOpenerGives)
 {
-    QtBackupDialogs dialogs(mainQueue, {});
+    QtBackupDialogs dialogs(mainQueue, strings, {});
     BackupDialogs::Alert alert;
-    alert.title = legacyStrings().say("restoreAllBackingUpTitle");
-    alert.buttons << legacyStrings().say("cancelButton");
+    alert.title = strings.say("restoreAllBackingUpTitle");
+    alert.buttons << strings.say("cancelButton");
     alert.busyBar = true;
     alert.opened = [](std::function<void(int)> end) { end(1); };
     QTimer::singleShot(20, [&] { mainQueue.runUntilIdle(); });

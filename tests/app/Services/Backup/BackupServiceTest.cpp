@@ -101,7 +101,8 @@ public:
 
 std::pair<std::string, std::string> said(const char* title, const char* message)
 {
-    return {legacyStrings().say(title).toStdString(), legacyStrings().say(message).toStdString()};
+    const Strings strings{AppLanguage::english};
+    return {strings.say(title).toStdString(), strings.say(message).toStdString()};
 }
 
 class BackupServiceTest : public VaultSessionFixture {
@@ -162,10 +163,11 @@ protected:
     BackupDestination::Registry registry{mainQueue};
     OffsiteBackup offsite{
         OffsiteBackup::Services{.defaults = &defaults, .volumes = &volumes, .registry = &registry, .clock = &clock},
-        "vault-root-key", dir / "home" / "pelk" / "pelk", writerA};
+        strings, "vault-root-key", dir / "home" / "pelk" / "pelk", writerA};
     AutomaticBackup automatic{
         BackupScheduler::Services{
             .session = &schedulerSession, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+        strings,
         false,
         [](bool) {},
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "vault-root-key.backup-keys")),
@@ -177,6 +179,7 @@ protected:
     int stagings = 0;
     BackupService service{
         BackupService::Services{
+            .strings = strings,
             .lock = &lock,
             .dialogs = &dialogs,
             .progressWait = &progressWait,
@@ -205,7 +208,7 @@ TEST_F(BackupServiceTest, TurningOnAsksForAPasswordOnlyWithoutStoredKeysAndTurni
     service.setAutomaticBackup(true, record);
     EXPECT_TRUE(automatic.isEnabled());
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], std::pair(legacyStrings().say("backupPasswordTitle"), true));
+    EXPECT_EQ(asked[0], std::pair(strings.say("backupPasswordTitle"), true));
     EXPECT_EQ(storedGenerations(), (std::vector<std::int64_t>{1}));
 
     lock.locked = true;
@@ -287,9 +290,9 @@ TEST_F(BackupServiceTest, AnExportIsNamedByTheDayAndReportsTheAttachmentsLeftOut
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(dialogs.passwordConfirming, (std::vector<bool>{true}));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
-    EXPECT_EQ(dialogs.alerts[0].title, legacyStrings().say("exportDoneTitle"));
-    EXPECT_EQ(dialogs.alerts[0].message, legacyStrings().say("exportDoneMessage", "out.pelk") + "\n\n" +
-                                             legacyStrings().say("portableMissingExport", Strings::Count{3}));
+    EXPECT_EQ(dialogs.alerts[0].title, strings.say("exportDoneTitle"));
+    EXPECT_EQ(dialogs.alerts[0].message, strings.say("exportDoneMessage", "out.pelk") + "\n\n" +
+                                             strings.say("portableMissingExport", Strings::Count{3}));
     EXPECT_TRUE(dialogs.sheets.back()->dismissed);
     EXPECT_FALSE(service.isExporting());
 }
@@ -316,7 +319,7 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBacku
     EXPECT_EQ(sync.confirmed, (std::vector{said("syncBackupUnfinishedTitle", "restoreAllBackupUnfinished")}));
     EXPECT_EQ(sync.begun, 0);
     EXPECT_TRUE(lock.prepares.empty());
-    EXPECT_EQ(dialogs.titles(), (QStringList{legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("restoreAllTitle")}));
+    EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("restoreAllTitle")}));
 
     // Accepted: the restore is marked in the restored drawer and sync is told
     // it ended.
@@ -329,7 +332,7 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBacku
     EXPECT_EQ(sync.begun, 1);
     EXPECT_EQ(lock.prepares, (std::vector<bool>{true}));
     EXPECT_EQ(sync.ended, 1);
-    EXPECT_EQ(dialogs.alerts.back().title, legacyStrings().say("importDoneTitle"));
+    EXPECT_EQ(dialogs.alerts.back().title, strings.say("importDoneTitle"));
 }
 
 TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
@@ -354,10 +357,10 @@ TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
     service.importInteractively();
     mainQueue.runUntilIdle();
     ASSERT_EQ(dialogs.alerts.size(), 3u);
-    EXPECT_EQ(dialogs.alerts[2].title, legacyStrings().say("restoreAllBackingUpTitle"));
-    EXPECT_EQ(dialogs.alerts[2].message, legacyStrings().say("restoreBackingUpMessage"));
+    EXPECT_EQ(dialogs.alerts[2].title, strings.say("restoreAllBackingUpTitle"));
+    EXPECT_EQ(dialogs.alerts[2].message, strings.say("restoreBackingUpMessage"));
     EXPECT_EQ(dialogs.answers[2].button, 1);
-    EXPECT_EQ(confirmed, (std::vector<QString>{legacyStrings().say("syncBackupUnfinishedTitle")}));
+    EXPECT_EQ(confirmed, (std::vector<QString>{strings.say("syncBackupUnfinishedTitle")}));
     EXPECT_TRUE(lock.prepares.empty());
     ASSERT_EQ(a->backUps().size(), 1u);
     EXPECT_EQ(a->backUps()[0].reason, VaultArchive::SnapshotReason::beforeRestore);
@@ -377,7 +380,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     mainQueue.runUntilIdle();
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(lock.prepares, (std::vector<bool>{false, false}));
-    EXPECT_EQ(dialogs.alerts.back().title, legacyStrings().say("importDoneTitle"));
+    EXPECT_EQ(dialogs.alerts.back().title, strings.say("importDoneTitle"));
 
     // Cancelling the wait ends the restore without a message.
     service.waitForBackup = [](const auto&) -> std::optional<bool> { return std::nullopt; };
@@ -385,7 +388,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     scriptRestore({0, 0});
     service.importInteractively();
     mainQueue.runUntilIdle();
-    EXPECT_EQ(dialogs.titles(), (QStringList{legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("replaceTitle")}));
+    EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("replaceTitle")}));
 }
 
 TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedAndARefusedOneAsksAgain)
@@ -406,13 +409,13 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     dialogs.buttons = {1, 0};
     service.chooseOffsiteInteractively();
     EXPECT_TRUE(panels.empty());
-    ASSERT_EQ(dialogs.titles(), (QStringList{legacyStrings().say("offsiteSameVolume"), legacyStrings().say("offsiteRejectedTitle")}))
+    ASSERT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteSameVolume"), strings.say("offsiteRejectedTitle")}))
         << dialogs.titles().join(" | ").toStdString() << " / " << dialogs.alerts.back().message.toStdString();
     EXPECT_FALSE(dialogs.alerts[1].message.isEmpty());
     EXPECT_FALSE(fs::exists(same / "pelk Backups")) << "the swapped folder's check left nothing";
     EXPECT_FALSE(offsite.record());
     ASSERT_EQ(dialogs.sheets.size(), 2u);
-    EXPECT_EQ(dialogs.sheets[0]->title, legacyStrings().say("folderCheckTitle"));
+    EXPECT_EQ(dialogs.sheets[0]->title, strings.say("folderCheckTitle"));
 
     // Accepted anyway: it becomes the offsite folder and is backed up now.
     panels = {same};
@@ -421,14 +424,14 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     service.chooseOffsiteInteractively();
     ASSERT_TRUE(offsite.record());
     EXPECT_TRUE(fs::exists(same / "pelk Backups" / writerA.upper()));
-    EXPECT_EQ(dialogs.titles(), (QStringList{legacyStrings().say("offsiteSameVolume")}));
+    EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteSameVolume")}));
 
     // Removing it asks first.
     dialogs.buttons = {0};
     dialogs.alerts.clear();
     service.removeOffsiteInteractively();
     ASSERT_EQ(dialogs.alerts.size(), 1u);
-    EXPECT_EQ(dialogs.alerts[0].message, legacyStrings().say("offsiteRemoveMessage"));
+    EXPECT_EQ(dialogs.alerts[0].message, strings.say("offsiteRemoveMessage"));
     EXPECT_FALSE(offsite.record());
 }
 

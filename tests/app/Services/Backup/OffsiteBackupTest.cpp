@@ -23,9 +23,10 @@ namespace fs = std::filesystem;
 
 class OffsiteBackupTest : public ::testing::Test {
 protected:
+    const Strings strings{AppLanguage::english};
+
     void SetUp() override
     {
-        legacyStrings().setLanguage(AppLanguage::english);
         fs::create_directories(drawer);
         fs::create_directories(mountPoint);
     }
@@ -34,7 +35,7 @@ protected:
     {
         return std::make_unique<OffsiteBackup>(
             OffsiteBackup::Services{.defaults = &defaults, .volumes = &volumes, .registry = &registry, .clock = &clock},
-            "drawer-account", drawer, writer);
+            strings, "drawer-account", drawer, writer);
     }
 
     // Waits for what the folder's queue was given so far.
@@ -204,7 +205,7 @@ TEST_F(OffsiteBackupTest, ProbeRefusesForbiddenPlacesBeforeMakingAnything)
         EXPECT_TRUE(probe.error().is<OffsiteBackup::LocationError>());
         EXPECT_FALSE(fs::exists(place / "pelk Backups"));
     }
-    EXPECT_EQ(OffsiteBackup::LocationError::forbidden().description(), legacyStrings().say("offsiteForbidden").toStdString());
+    EXPECT_EQ(OffsiteBackup::LocationError::forbidden(strings).description(), strings.say("offsiteForbidden").toStdString());
 }
 
 TEST_F(OffsiteBackupTest, AFailingProbeLeavesNothingBehind)

@@ -23,7 +23,7 @@ namespace {
 
 class RecoveryTest : public ::testing::Test {
 protected:
-    void SetUp() override { legacyStrings().setLanguage(AppLanguage::english); }
+    Strings strings{AppLanguage::english};
 };
 
 struct Row {
@@ -72,9 +72,9 @@ TEST_F(RecoveryTest, ClassifiesEveryFailureOfOpeningTheDrawer)
         EXPECT_EQ(Recovery::isRecoverable(row.error), row.recoverable);
         EXPECT_EQ(Recovery::canStartOver(row.error), row.startOver);
         EXPECT_EQ(Recovery::isTemporary(row.error), row.temporary);
-        const QString sentence = Recovery::sentence(row.error);
+        const QString sentence = Recovery::sentence(strings, row.error);
         if (*row.sentenceKey) {
-            EXPECT_TRUE(sentence.startsWith(legacyStrings().say(row.sentenceKey))) << sentence.toStdString();
+            EXPECT_TRUE(sentence.startsWith(strings.say(row.sentenceKey))) << sentence.toStdString();
         }
     }
 }
@@ -82,18 +82,18 @@ TEST_F(RecoveryTest, ClassifiesEveryFailureOfOpeningTheDrawer)
 TEST_F(RecoveryTest, SentencesNameWhatTheyAreAbout)
 {
     const Error missing = VaultError::databaseMissingForExistingVault("/home/u/drawer/vault.sqlite");
-    EXPECT_EQ(Recovery::sentence(missing), legacyStrings().say("vaultDatabaseMissing") + "\n/home/u/drawer");
+    EXPECT_EQ(Recovery::sentence(strings, missing), strings.say("vaultDatabaseMissing") + "\n/home/u/drawer");
 
     const Error aside = VaultError::restoreInterrupted("/home/u/pelk-replaced-2026");
-    EXPECT_EQ(Recovery::sentence(aside), legacyStrings().restoreInterruptedPaths("/home/u/pelk-replaced-2026"));
+    EXPECT_EQ(Recovery::sentence(strings, aside), strings.restoreInterruptedPaths("/home/u/pelk-replaced-2026"));
 
     const Error folder = VaultError::directoryCreation("/ro/pelk", GenericError("read-only file system"));
-    EXPECT_EQ(Recovery::sentence(folder), legacyStrings().say("vaultDirectoryFailure") + "\n/ro/pelk\nread-only file system");
+    EXPECT_EQ(Recovery::sentence(strings, folder), strings.say("vaultDirectoryFailure") + "\n/ro/pelk\nread-only file system");
 
     const auto tooNew = VaultSchemaError::tooNew(9, 1);
-    EXPECT_EQ(Recovery::sentence(tooNew), legacyStrings().vaultSchemaError(tooNew));
-    EXPECT_EQ(Recovery::sentence(GenericError("plain words")), "plain words");
-    EXPECT_EQ(Recovery::sentence(VaultKeyError::malformedKey()),
+    EXPECT_EQ(Recovery::sentence(strings, tooNew), strings.vaultSchemaError(tooNew));
+    EXPECT_EQ(Recovery::sentence(strings, GenericError("plain words")), "plain words");
+    EXPECT_EQ(Recovery::sentence(strings, VaultKeyError::malformedKey()),
               QString::fromStdString(VaultKeyError::malformedKey().description()));
 }
 
@@ -115,43 +115,43 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
         bool temporary;
     } cases[] = {
         {"no keyring service", VaultError::key(VaultKeyError::keychain(KeychainStatus::notAvailable, "no such name")),
-         legacyStrings().say("keyringNotRunning"), true},
+         strings.say("keyringNotRunning"), true},
         {"keyring locked", VaultError::key(VaultKeyError::keychain(KeychainStatus::interactionNotAllowed)),
-         legacyStrings().say("temporarilyUnavailable") + "\n" + legacyStrings().say("keyringLocked"), true},
+         strings.say("temporarilyUnavailable") + "\n" + strings.say("keyringLocked"), true},
         {"drawer folder read-only", unwritable,
-         legacyStrings().say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"), true},
-        {"refused write names its folder", refusedMarker, legacyStrings().say("vaultFolderNotWritable", "/media/ro/pelk"),
+         strings.say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"), true},
+        {"refused write names its folder", refusedMarker, strings.say("vaultFolderNotWritable", "/media/ro/pelk"),
          true},
-        {"key lost", VaultError::keyMissingForExistingVault(database), legacyStrings().say("vaultKeyMissing"), false},
+        {"key lost", VaultError::keyMissingForExistingVault(database), strings.say("vaultKeyMissing"), false},
         {"wrong key", VaultError::cannotDecrypt(GenericError("file is not a database")),
-         legacyStrings().say("vaultCannotDecrypt"), false},
-        {"damaged database", VaultError::corrupted(GenericError("malformed")), legacyStrings().say("vaultCorrupted"), false},
-        {"damaged key", VaultError::key(VaultKeyError::malformedKey()), legacyStrings().say("vaultKeyDamaged"), false},
+         strings.say("vaultCannotDecrypt"), false},
+        {"damaged database", VaultError::corrupted(GenericError("malformed")), strings.say("vaultCorrupted"), false},
+        {"damaged key", VaultError::key(VaultKeyError::malformedKey()), strings.say("vaultKeyDamaged"), false},
         {"busy database stays temporary", VaultError::databaseUnavailable(GenericError("database is locked")),
-         legacyStrings().say("temporarilyUnavailable"), true},
+         strings.say("temporarilyUnavailable"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString sentence = Recovery::sentence(c.error);
+        const QString sentence = Recovery::sentence(strings, c.error);
         EXPECT_EQ(sentence, c.sentence);
         EXPECT_EQ(Recovery::isTemporary(c.error), c.temporary);
         EXPECT_FALSE(sentence.contains(QStringLiteral("vault"))) << sentence.toStdString();
         EXPECT_FALSE(sentence.contains(QStringLiteral("keychain"))) << sentence.toStdString();
     }
     // The key the user lost is told in Japanese too.
-    legacyStrings().setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(Recovery::sentence(VaultError::keyMissingForExistingVault(database)), legacyStrings().say("vaultKeyMissing"));
-    EXPECT_NE(legacyStrings().say("vaultKeyMissing"), QStringLiteral("vaultKeyMissing"));
-    EXPECT_FALSE(legacyStrings().say("vaultKeyMissing").contains(QStringLiteral("key")));
+    strings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(Recovery::sentence(strings, VaultError::keyMissingForExistingVault(database)), strings.say("vaultKeyMissing"));
+    EXPECT_NE(strings.say("vaultKeyMissing"), QStringLiteral("vaultKeyMissing"));
+    EXPECT_FALSE(strings.say("vaultKeyMissing").contains(QStringLiteral("key")));
 }
 
 TEST_F(RecoveryTest, AnUpgradeFailureIsLoggedAsADiagnostic)
 {
     const VaultMigrationError failure("/d/pelk/vault.sqlite.pre-upgrade", GenericError("no space left"));
     ::testing::internal::CaptureStderr();
-    const QString sentence = Recovery::sentence(failure);
+    const QString sentence = Recovery::sentence(strings, failure);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(sentence, legacyStrings().vaultMigrationError(failure));
+    EXPECT_EQ(sentence, strings.vaultMigrationError(failure));
     EXPECT_NE(log.find("pelk: drawer upgrade diagnostic: " + failure.description()), std::string::npos) << log;
 }
 
@@ -199,9 +199,10 @@ struct ScriptedDrawer {
 
 QStringList said(std::initializer_list<const char*> keys)
 {
+    const Strings strings{AppLanguage::english};
     QStringList texts;
     for (const char* key : keys)
-        texts << legacyStrings().say(key);
+        texts << strings.say(key);
     return texts;
 }
 
@@ -231,14 +232,14 @@ TEST_F(RecoveryTest, EachFailureOffersItsRepairsWithItsBody)
         test::ScriptedBackupDialogs dialogs;
         dialogs.buttons = {static_cast<int>(c.buttons.size()) - 1}; // quit
         ScriptedDrawer drawer;
-        EXPECT_FALSE(Recovery::offer(c.error, dialogs, drawer.drawer(), {}, {}));
+        EXPECT_FALSE(Recovery::offer(strings, c.error, dialogs, drawer.drawer(), {}, {}));
         ASSERT_EQ(dialogs.alerts.size(), 1u);
         const auto& alert = dialogs.alerts[0];
-        EXPECT_EQ(alert.title, legacyStrings().say("vaultFailureTitle"));
+        EXPECT_EQ(alert.title, strings.say("vaultFailureTitle"));
         EXPECT_EQ(alert.buttons, c.buttons);
-        const QString sentence = Recovery::sentence(c.error);
+        const QString sentence = Recovery::sentence(strings, c.error);
         if (*c.body) {
-            EXPECT_EQ(alert.message, sentence + "\n\n" + legacyStrings().say(c.body));
+            EXPECT_EQ(alert.message, sentence + "\n\n" + strings.say(c.body));
         } else {
             EXPECT_EQ(alert.message, sentence);
         }
@@ -258,11 +259,11 @@ TEST_F(RecoveryTest, DecliningStartOverOrBackingOutOfTheRestoreShowsTheSameAlert
         ADD_FAILURE() << "nothing may be staged";
         return GenericError("no");
     };
-    EXPECT_FALSE(Recovery::offer(missing, dialogs, drawer.drawer(), {}, {}));
+    EXPECT_FALSE(Recovery::offer(strings, missing, dialogs, drawer.drawer(), {}, {}));
     EXPECT_EQ(drawer.restoreCalls, 1);
     ASSERT_EQ(dialogs.alerts.size(), 4u);
-    EXPECT_EQ(dialogs.alerts[2].title, legacyStrings().say("startOverTitle"));
-    EXPECT_EQ(dialogs.alerts[2].message, legacyStrings().say("startOverMissingMessage"));
+    EXPECT_EQ(dialogs.alerts[2].title, strings.say("startOverTitle"));
+    EXPECT_EQ(dialogs.alerts[2].message, strings.say("startOverMissingMessage"));
     EXPECT_EQ(dialogs.alerts[2].destructiveButton, 1);
     EXPECT_EQ(dialogs.alerts[2].defaultButton, 0);
     EXPECT_EQ(dialogs.alerts[3].message, dialogs.alerts[0].message);
@@ -274,7 +275,7 @@ TEST_F(RecoveryTest, ARestoreThatReplacesTheDrawerEndsTheDialog)
     dialogs.buttons = {0};
     ScriptedDrawer drawer;
     drawer.restores = {true};
-    EXPECT_TRUE(Recovery::offer(VaultError::cannotDecrypt(GenericError("x")), dialogs, drawer.drawer(), {}, {}));
+    EXPECT_TRUE(Recovery::offer(strings, VaultError::cannotDecrypt(GenericError("x")), dialogs, drawer.drawer(), {}, {}));
 }
 
 TEST_F(RecoveryTest, AFailedStartOverLeavesNoStagingAndShowsTheNewFailure)
@@ -296,13 +297,13 @@ TEST_F(RecoveryTest, AFailedStartOverLeavesNoStagingAndShowsTheNewFailure)
         existedDuringCommit = std::filesystem::exists(staged->directory());
         return commitFailure;
     };
-    EXPECT_FALSE(Recovery::offer(VaultError::databaseMissingForExistingVault(temp.path() / "vault.sqlite"), dialogs,
+    EXPECT_FALSE(Recovery::offer(strings, VaultError::databaseMissingForExistingVault(temp.path() / "vault.sqlite"), dialogs,
                                  drawer.drawer(), [&] { ++startedOver; }, commit));
     EXPECT_TRUE(existedDuringCommit);
     EXPECT_FALSE(std::filesystem::exists(staging));
     EXPECT_EQ(startedOver, 1);
     ASSERT_EQ(dialogs.alerts.size(), 3u);
-    EXPECT_EQ(dialogs.alerts[2].message, Recovery::sentence(commitFailure));
+    EXPECT_EQ(dialogs.alerts[2].message, Recovery::sentence(strings, commitFailure));
     EXPECT_EQ(dialogs.alerts[2].buttons, said({"retryButton", "quit"}));
 }
 
@@ -313,7 +314,7 @@ TEST_F(RecoveryTest, AKeychainFailureRetriedAfterTheKeyringAnswersOpensTheDrawer
     ScriptedDrawer drawer;
     drawer.unlocks = {Status(VaultError::key(VaultKeyError::keychain(-25308))), success()};
     EXPECT_TRUE(
-        Recovery::offer(VaultError::key(VaultKeyError::keychain(-25308)), dialogs, drawer.drawer(), {}, {}));
+        Recovery::offer(strings, VaultError::key(VaultKeyError::keychain(-25308)), dialogs, drawer.drawer(), {}, {}));
     EXPECT_EQ(drawer.unlockCalls, 2);
     EXPECT_EQ(dialogs.alerts.size(), 2u);
 }
@@ -325,7 +326,7 @@ TEST_F(RecoveryTest, PuttingBackASetAsideDrawerOpensItOrExplainsTheNewFailure)
         test::ScriptedBackupDialogs dialogs;
         dialogs.buttons = {0};
         ScriptedDrawer drawer;
-        EXPECT_TRUE(Recovery::offer(VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
+        EXPECT_TRUE(Recovery::offer(strings, VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
         EXPECT_EQ(drawer.legacyAsked, std::vector<std::filesystem::path>{aside});
         EXPECT_EQ(drawer.unlockCalls, 1);
     }
@@ -335,11 +336,11 @@ TEST_F(RecoveryTest, PuttingBackASetAsideDrawerOpensItOrExplainsTheNewFailure)
         ScriptedDrawer drawer;
         const Error refused = VaultError::cannotDecrypt(GenericError("bad key"));
         drawer.legacy = {Status(refused)};
-        EXPECT_FALSE(Recovery::offer(VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
+        EXPECT_FALSE(Recovery::offer(strings, VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
         EXPECT_EQ(drawer.unlockCalls, 0);
         ASSERT_EQ(dialogs.alerts.size(), 2u);
         EXPECT_EQ(dialogs.alerts[1].buttons, said({"recoveryRestoreButton", "quit"}));
-        EXPECT_TRUE(dialogs.alerts[1].message.startsWith(Recovery::sentence(refused)));
+        EXPECT_TRUE(dialogs.alerts[1].message.startsWith(Recovery::sentence(strings, refused)));
     }
 }
 

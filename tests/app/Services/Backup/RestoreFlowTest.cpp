@@ -42,6 +42,7 @@ protected:
     RestoreFlow::Context context()
     {
         return RestoreFlow::Context{
+            .strings = strings,
             .dialogs = dialogs,
             .progressWait = progressWait,
             .session = *session,
@@ -89,6 +90,7 @@ protected:
         scripted.passwords = {std::string("right")};
         RestoreFlow::Context base = context();
         const RestoreFlow::Context here{
+            .strings = strings,
             .dialogs = scripted,
             .progressWait = progressWait,
             .session = *session,
@@ -137,7 +139,7 @@ TEST_F(RestoreFlowTest, ASnapshotInsideABackupFolderOpensThePickerOnItAndACopyEl
     const auto& picker = dialogs.alerts[0];
     EXPECT_EQ(picker.titleKey, "pickSnapshotTitle");
     // The writer folder that holds the file: writer A's two, newest first.
-    EXPECT_EQ(picker.message, legacyStrings().say("pickSnapshotMessage", Strings::Count{2}));
+    EXPECT_EQ(picker.message, strings.say("pickSnapshotMessage", Strings::Count{2}));
     ASSERT_TRUE(picker.popUp);
     EXPECT_EQ(picker.popUp->size(), 2);
     EXPECT_EQ(picker.popUpSelected, 1);
@@ -150,7 +152,8 @@ TEST_F(RestoreFlowTest, ASnapshotInsideABackupFolderOpensThePickerOnItAndACopyEl
     ScriptedBackupDialogs again;
     again.openAnswers = {copy};
     RestoreFlow::Context other = context();
-    RestoreFlow::Context moved{.dialogs = again,
+    RestoreFlow::Context moved{.strings = strings,
+                               .dialogs = again,
                                .progressWait = progressWait,
                                .session = *session,
                                .stageSnapshot = other.stageSnapshot,
@@ -198,19 +201,19 @@ TEST_F(RestoreFlowTest, PickerRowsNamePlacesReasonsOlderPasswordsAndWriters)
     const auto otherWriter = listing(1'700'000'200'000, 1, writer2, VaultArchive::SnapshotReason::beforeOtherRestore);
 
     // One writer, one place: the date, the reason and the older password.
-    const auto single = RestoreFlow::rowTitles({{newer, std::nullopt}, {older, std::nullopt}});
-    EXPECT_EQ(single, (QStringList{RestoreFlow::moment(newer.created) + dot + legacyStrings().say("snapshotReason.beforeJoin"),
+    const auto single = RestoreFlow::rowTitles(strings, {{newer, std::nullopt}, {older, std::nullopt}});
+    EXPECT_EQ(single, (QStringList{RestoreFlow::moment(newer.created) + dot + strings.say("snapshotReason.beforeJoin"),
                                    RestoreFlow::moment(older.created) + dot +
-                                       legacyStrings().say("snapshotUnderOlderPassword")}));
+                                       strings.say("snapshotUnderOlderPassword")}));
 
     // Two writers and places: each row names its place and its writer; the
     // other writer's generation 1 is its newest, so it is not marked.
-    const auto mixed = RestoreFlow::rowTitles({{otherWriter, QString("Offsite")}, {older, QString("This computer")}});
+    const auto mixed = RestoreFlow::rowTitles(strings, {{otherWriter, QString("Offsite")}, {older, QString("This computer")}});
     EXPECT_EQ(mixed[0], RestoreFlow::moment(otherWriter.created) + dot + "Offsite" + dot +
-                            legacyStrings().say("snapshotReason.beforeOtherRestore") + dot +
-                            legacyStrings().say("snapshotWriter", "BBBBBBBB"));
+                            strings.say("snapshotReason.beforeOtherRestore") + dot +
+                            strings.say("snapshotWriter", "BBBBBBBB"));
     EXPECT_EQ(mixed[1], RestoreFlow::moment(older.created) + dot + "This computer" + dot +
-                            legacyStrings().say("snapshotWriter", "AAAAAAAA"));
+                            strings.say("snapshotWriter", "AAAAAAAA"));
 
     EXPECT_TRUE(RestoreFlow::isUnderOlderPassword(older, {newer, older, otherWriter}));
     EXPECT_FALSE(RestoreFlow::isUnderOlderPassword(otherWriter, {newer, older, otherWriter}));
@@ -228,19 +231,20 @@ TEST_F(RestoreFlowTest, AutomaticPlacesAreInterleavedByDateAndAnUnreadablePlaceI
     EXPECT_TRUE(rows[0].contains("This computer"));
     EXPECT_TRUE(rows[1].contains("Offsite"));
     EXPECT_TRUE(rows[2].contains("This computer"));
-    EXPECT_EQ(dialogs.alerts[0].message, legacyStrings().say("pickAutomaticSnapshotMessage", Strings::Count{3}));
+    EXPECT_EQ(dialogs.alerts[0].message, strings.say("pickAutomaticSnapshotMessage", Strings::Count{3}));
 
     ScriptedBackupDialogs none;
     RestoreFlow::Context c = context();
-    RestoreFlow::Context empty{.dialogs = none,
+    RestoreFlow::Context empty{.strings = strings,
+                               .dialogs = none,
                                .progressWait = progressWait,
                                .session = *session,
                                .stageSnapshot = c.stageSnapshot,
                                .terminate = c.terminate};
     EXPECT_FALSE(RestoreFlow::run(empty, {{"Gone", dir / "missing"}}, false, commitWith({})));
     ASSERT_EQ(none.alerts.size(), 1u);
-    EXPECT_EQ(none.alerts[0].title, legacyStrings().say("pickSnapshotTitle"));
-    EXPECT_EQ(none.alerts[0].message, legacyStrings().say("noAutomaticSnapshots"));
+    EXPECT_EQ(none.alerts[0].title, strings.say("pickSnapshotTitle"));
+    EXPECT_EQ(none.alerts[0].message, strings.say("noAutomaticSnapshots"));
 }
 
 TEST_F(RestoreFlowTest, AWrongPasswordAsksAgainAndAnOlderSnapshotAsksForItsPassword)
@@ -252,17 +256,17 @@ TEST_F(RestoreFlowTest, AWrongPasswordAsksAgainAndAnOlderSnapshotAsksForItsPassw
     dialogs.passwords = {std::string("wrong"), std::string("right")};
     EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
     ASSERT_EQ(dialogs.passwordQuestions.size(), 2u);
-    EXPECT_EQ(dialogs.passwordQuestions[0].second, legacyStrings().say("snapshotOlderPasswordMessage"));
-    EXPECT_EQ(dialogs.titles(), (QStringList{legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("backupFailedTitle"),
-                                             legacyStrings().say("replaceTitle")}));
-    EXPECT_EQ(dialogs.alerts[1].message, legacyStrings().say("wrongBackupPassword"));
+    EXPECT_EQ(dialogs.passwordQuestions[0].second, strings.say("snapshotOlderPasswordMessage"));
+    EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("backupFailedTitle"),
+                                             strings.say("replaceTitle")}));
+    EXPECT_EQ(dialogs.alerts[1].message, strings.say("wrongBackupPassword"));
     EXPECT_EQ(staged, (std::vector<fs::path>{a1, a1}));
     EXPECT_EQ(commits, 0);
     EXPECT_TRUE(noStagingLeft());
     // Inspecting the file, listing its folder, then one per staging.
     ASSERT_EQ(dialogs.sheets.size(), 4u);
-    EXPECT_EQ(dialogs.sheets[0]->title, legacyStrings().say("restoreListingTitle"));
-    EXPECT_EQ(dialogs.sheets[2]->title, legacyStrings().say("restoreReadingTitle"));
+    EXPECT_EQ(dialogs.sheets[0]->title, strings.say("restoreListingTitle"));
+    EXPECT_EQ(dialogs.sheets[2]->title, strings.say("restoreReadingTitle"));
     EXPECT_EQ(dialogs.sheets[3]->progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2}}));
     for (const auto& sheet : dialogs.sheets)
         EXPECT_TRUE(sheet->dismissed);
@@ -274,7 +278,7 @@ TEST_F(RestoreFlowTest, CancellingThePasswordEndsTheWholeFlow)
     dialogs.buttons = {0};
     EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
     EXPECT_EQ(dialogs.passwordQuestions.size(), 1u);
-    EXPECT_EQ(dialogs.passwordQuestions[0].second, legacyStrings().say("snapshotPasswordMessage"));
+    EXPECT_EQ(dialogs.passwordQuestions[0].second, strings.say("snapshotPasswordMessage"));
     EXPECT_EQ(dialogs.alerts.size(), 1u);
 }
 
@@ -289,16 +293,16 @@ TEST_F(RestoreFlowTest, AnArchiveWithTenUnavailableAttachmentsNamesEightAndResto
     EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 2u);
     const auto& confirm = dialogs.alerts[1];
-    EXPECT_EQ(confirm.buttons, (QStringList{legacyStrings().say("partialRestoreButton"), legacyStrings().say("cancelButton")}));
+    EXPECT_EQ(confirm.buttons, (QStringList{strings.say("partialRestoreButton"), strings.say("cancelButton")}));
     EXPECT_EQ(confirm.sensitiveTo, session.get());
-    EXPECT_TRUE(confirm.message.contains(legacyStrings().say("portableMissingExport", Strings::Count{10})));
+    EXPECT_TRUE(confirm.message.contains(strings.say("portableMissingExport", Strings::Count{10})));
     EXPECT_TRUE(confirm.message.contains(QStringLiteral("\u2022 file7.pdf")));
     EXPECT_FALSE(confirm.message.contains(QStringLiteral("file8.pdf")));
-    EXPECT_TRUE(confirm.message.contains(legacyStrings().portableRestoreSummary(2, 5, 2'500'000)));
+    EXPECT_TRUE(confirm.message.contains(strings.portableRestoreSummary(2, 5, 2'500'000)));
     // The drawer is locked (a restore from the lock screen): the drawer
     // that would not open is kept.
     EXPECT_TRUE(confirm.message.startsWith(
-        legacyStrings().say("recoveryKeptDrawer", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
+        strings.say("recoveryKeptDrawer", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
     EXPECT_TRUE(noStagingLeft());
 }
 
@@ -313,11 +317,11 @@ TEST_F(RestoreFlowTest, AnOpenDrawerIsReplacedAfterAPostponedCommitIsRetriedTwic
                                  commitWith({VaultError::restorePostponed(1), VaultError::restorePostponed(1),
                                              plainReport(3)})));
     EXPECT_EQ(commits, 3);
-    EXPECT_TRUE(dialogs.alerts[1].message.startsWith(legacyStrings().say("replaceMessage", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
+    EXPECT_TRUE(dialogs.alerts[1].message.startsWith(strings.say("replaceMessage", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
     EXPECT_EQ(dialogs.titles(),
-              (QStringList{legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("replaceTitle"),
-                           legacyStrings().say("restorePostponedTitle"), legacyStrings().say("restorePostponedTitle"),
-                           legacyStrings().say("importDoneTitle")}));
+              (QStringList{strings.say("pickSnapshotTitle"), strings.say("replaceTitle"),
+                           strings.say("restorePostponedTitle"), strings.say("restorePostponedTitle"),
+                           strings.say("importDoneTitle")}));
     EXPECT_TRUE(noStagingLeft());
 }
 
@@ -328,7 +332,7 @@ TEST_F(RestoreFlowTest, AnInterruptedCommitOffersRetryOrQuitsTheApplication)
     dialogs.passwords = {std::string("right")};
     EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({VaultError::restoreInterrupted(dir / "pelk-replaced-1")})));
     EXPECT_EQ(terminated, 1);
-    EXPECT_EQ(dialogs.alerts.back().buttons, (QStringList{legacyStrings().say("retryButton"), legacyStrings().say("quit")}));
+    EXPECT_EQ(dialogs.alerts.back().buttons, (QStringList{strings.say("retryButton"), strings.say("quit")}));
     EXPECT_TRUE(noStagingLeft());
 }
 
@@ -340,11 +344,11 @@ TEST_F(RestoreFlowTest, ACalledOffCommitEndsSilentlyAndOtherFailuresAreShown)
         QStringList titles;
     };
     const std::vector<Case> cases = {
-        {"called off", RestoreCalledOff(), {legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("replaceTitle")}},
-        {"rolled back", RestoreError::rolledBack(),
-         {legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("replaceTitle"), legacyStrings().say("restoreRolledBack")}},
-        {"not opened", RestoreError::committedButNotOpened(std::nullopt, GenericError("x")),
-         {legacyStrings().say("pickSnapshotTitle"), legacyStrings().say("replaceTitle"), legacyStrings().say("restoreCommittedTitle")}},
+        {"called off", RestoreCalledOff(), {strings.say("pickSnapshotTitle"), strings.say("replaceTitle")}},
+        {"rolled back", RestoreError::rolledBack(strings),
+         {strings.say("pickSnapshotTitle"), strings.say("replaceTitle"), strings.say("restoreRolledBack")}},
+        {"not opened", RestoreError::committedButNotOpened(strings, std::nullopt, GenericError("x")),
+         {strings.say("pickSnapshotTitle"), strings.say("replaceTitle"), strings.say("restoreCommittedTitle")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,13 +369,13 @@ TEST_F(RestoreFlowTest, SuccessNamesWhatBecameOfTheReplacedDrawer)
         QString expected;
     };
     const fs::path aside = dir / "pelk-replaced-7";
-    const QString done = legacyStrings().say("importDoneMessage", Strings::Count{4});
+    const QString done = strings.say("importDoneMessage", Strings::Count{4});
     const std::vector<Case> cases = {
-        {"preserved", true, true, false, done + " " + legacyStrings().say("importDoneMessage.2", "pelk-replaced-7")},
-        {"key kept", false, true, false, done + " " + legacyStrings().say("importDoneMessage.4")},
+        {"preserved", true, true, false, done + " " + strings.say("importDoneMessage.2", "pelk-replaced-7")},
+        {"key kept", false, true, false, done + " " + strings.say("importDoneMessage.4")},
         {"plain", false, false, true,
-         done + " " + legacyStrings().say("importDoneMessage.3", "pelk-replaced-7") + "\n\n" +
-             legacyStrings().say("restoreCleanupPending")},
+         done + " " + strings.say("importDoneMessage.3", "pelk-replaced-7") + "\n\n" +
+             strings.say("restoreCleanupPending")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,16 +407,16 @@ TEST_F(RestoreFlowTest, AnArchiveThatFailsToStageIsReportedOnceAndLeavesNothingB
     dialogs.buttons = {0, 0};
     EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
-    EXPECT_EQ(dialogs.alerts[0].title, legacyStrings().say("backupFailedTitle"));
-    EXPECT_EQ(dialogs.alerts[0].message, legacyStrings().say("wrongBackupPassword"));
+    EXPECT_EQ(dialogs.alerts[0].title, strings.say("backupFailedTitle"));
+    EXPECT_EQ(dialogs.alerts[0].message, strings.say("wrongBackupPassword"));
     EXPECT_EQ(dialogs.passwordQuestions.size(), 1u) << "an archive's password is not asked again";
-    EXPECT_EQ(dialogs.sheets.back()->title, legacyStrings().say("importProgressTitle"));
+    EXPECT_EQ(dialogs.sheets.back()->title, strings.say("importProgressTitle"));
     EXPECT_EQ(dialogs.sheets.back()->detail, "whole-drawer.pelk");
 
     EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 2u);
-    EXPECT_EQ(dialogs.alerts[1].title, legacyStrings().say("backupFailedTitle"));
-    EXPECT_NE(dialogs.alerts[1].message, legacyStrings().say("wrongBackupPassword"));
+    EXPECT_EQ(dialogs.alerts[1].title, strings.say("backupFailedTitle"));
+    EXPECT_NE(dialogs.alerts[1].message, strings.say("wrongBackupPassword"));
     EXPECT_EQ(commits, 0);
     EXPECT_EQ(everything(), before);
 }
@@ -420,24 +424,24 @@ TEST_F(RestoreFlowTest, AnArchiveThatFailsToStageIsReportedOnceAndLeavesNothingB
 TEST_F(RestoreFlowTest, FailureMessagesExplainEachKindOfError)
 {
     const Error missing = VaultError::databaseMissingForExistingVault(dir / "pelk" / "vault.sqlite");
-    const auto notOpened = RestoreError::committedButNotOpened(dir / "pelk-replaced-1", missing);
+    const auto notOpened = RestoreError::committedButNotOpened(strings, dir / "pelk-replaced-1", missing);
     struct Case {
         const char* name;
         Error error;
         QString message;
     };
     const std::vector<Case> cases = {
-        {"wrong password", VaultArchiveError::wrongPassword(), legacyStrings().say("wrongBackupPassword")},
-        {"stretching", VaultArchiveError::unsupportedKDF(7'000'000), legacyStrings().say("unsupportedBackupKDF", "7000000")},
-        {"schema", VaultSchemaError::tooNew(3, 1), legacyStrings().vaultSchemaError(VaultSchemaError::tooNew(3, 1))},
+        {"wrong password", VaultArchiveError::wrongPassword(), strings.say("wrongBackupPassword")},
+        {"stretching", VaultArchiveError::unsupportedKDF(7'000'000), strings.say("unsupportedBackupKDF", "7000000")},
+        {"schema", VaultSchemaError::tooNew(3, 1), strings.vaultSchemaError(VaultSchemaError::tooNew(3, 1))},
         {"not opened", notOpened,
-         legacyStrings().restoreCommittedNotOpened(dir / "pelk-replaced-1") + "\n" + Recovery::sentence(missing)},
-        {"rolled back", RestoreError::rolledBack(), legacyStrings().say("restoreRolledBack")},
+         strings.restoreCommittedNotOpened(dir / "pelk-replaced-1") + "\n" + Recovery::sentence(strings, missing)},
+        {"rolled back", RestoreError::rolledBack(strings), strings.say("restoreRolledBack")},
         {"other", GenericError("plain"), "plain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RestoreFlow::failureMessage(c.error, false), c.message);
+        EXPECT_EQ(RestoreFlow::failureMessage(strings, c.error, false), c.message);
     }
 }
 

@@ -16,10 +16,10 @@ using SensitiveAlertWidgetTest = VaultSessionFixture;
 TEST_F(SensitiveAlertWidgetTest, ALockClosesARunningAlertThatShowsTheDrawerAndEmptiesIt)
 {
     ASSERT_OK(session->unlock(true));
-    QtBackupDialogs dialogs(mainQueue, {});
-    auto alert = BackupDialogs::Alert::keyed(BackupDialogs::Style::warning, "replaceTitle");
+    QtBackupDialogs dialogs(mainQueue, strings, {});
+    auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::warning, "replaceTitle");
     alert.message = "3 cards from 2026-12-01";
-    alert.buttons << legacyStrings().say("replaceButton") << legacyStrings().say("cancelButton");
+    alert.buttons << strings.say("replaceButton") << strings.say("cancelButton");
     alert.sensitiveTo = session.get();
     QPointer<QMessageBox> shown;
     QString textWhileShown;

@@ -79,7 +79,8 @@ ModalScript::Step readAlert(QStringList* texts)
 
 class SyncNewUserWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override { a.service->callbacks() = SyncService::defaultCallbacks(); }
+    const Strings strings{AppLanguage::english};
+    void SetUp() override { a.service->callbacks() = SyncService::defaultCallbacks(strings); }
 
     QStringList texts()
     {
@@ -115,7 +116,7 @@ TEST_F(SyncNewUserWidgetTest, EachRefusalIsOneAlertUnderTheSyncTitle)
     ModalScript script({chooseFolder(chosen.path()), typePassword("another password"), readAlert(&alert)});
     a.service->enableInteractively();
     EXPECT_TRUE(script.finished());
-    EXPECT_EQ(alert, (QStringList{legacyStrings().say("syncSection"), legacyStrings().say("syncNotBackupPassword")}));
+    EXPECT_EQ(alert, (QStringList{strings.say("syncSection"), strings.say("syncNotBackupPassword")}));
     EXPECT_FALSE(a.service->record().has_value());
 
     QStringList second;
@@ -123,7 +124,7 @@ TEST_F(SyncNewUserWidgetTest, EachRefusalIsOneAlertUnderTheSyncTitle)
     ModalScript refusal({readAlert(&second)});
     a.service->enableInteractively();
     EXPECT_TRUE(refusal.finished());
-    EXPECT_EQ(second, (QStringList{legacyStrings().say("syncSection"), legacyStrings().say("syncNeedsBackup")}));
+    EXPECT_EQ(second, (QStringList{strings.say("syncSection"), strings.say("syncNeedsBackup")}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/Services/Sync/SyncReportPanel.h"
 
+#include "app/Design/Strings.h"
+
 #include "tests/app/support/WidgetTesting.h"
 
 #include <QApplication>
@@ -25,8 +27,9 @@ QString sampleReport()
 
 TEST(SyncReportPanelWidgetTest, ShowsTheReportMonospacedAndCopiesExactlyIt)
 {
+    const Strings strings{AppLanguage::english};
     QString report = sampleReport();
-    SyncReportPanel panel(report);
+    SyncReportPanel panel(strings, report);
     panel.show();
     QApplication::processEvents();
     QString shot = test::saveScreenshot(test::grab(panel), "sync-report-panel");
@@ -44,7 +47,7 @@ TEST(SyncReportPanelWidgetTest, ShowsTheReportMonospacedAndCopiesExactlyIt)
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
     EXPECT_EQ(panel.result(), QDialog::Rejected);
 
-    SyncReportPanel again(report);
+    SyncReportPanel again(strings, report);
     again.show();
     again.copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Strings.h"
 #include "app/Model/UntouchedSamples.h"
 #include "app/Services/Sync/SyncService.h"
 
@@ -252,7 +253,7 @@ struct ServiceDevice {
     {
         m_make = [this, &queue, &volumes, &reads, &dialogs, name, account] {
             SyncService::Environment environment{
-                drawer, queue, device.clock, keychain, defaults, volumes, reads, &backup, account,
+                drawer, queue, device.clock, strings, keychain, defaults, volumes, reads, &backup, account,
                 device.folder() / "tmp", device.folder() / "container", name, dialogs.callbacks(),
                 SyncTestDevice::quickTimings(), QStringList{"/home/tester"}};
             environment.sessionEvents = &sessionEvents;
@@ -285,6 +286,8 @@ struct ServiceDevice {
                                           QString::fromStdString(chosen.string()), volumePath});
     }
 
+    // The service's texts; the tests read them in English.
+    const Strings strings{AppLanguage::english};
     SyncTestDevice device;
     TestSyncDrawer drawer;
     FakeSyncBackup backup;

@@ -19,6 +19,7 @@ const Uuid deviceB = *Uuid::parse("BBBBBBBB-0000-4000-8000-000000000002");
 
 class SyncServiceRecordsTest : public ::testing::Test {
 protected:
+    const Strings strings{AppLanguage::english};
     KeyManager item(const std::string& suffix)
     {
         return KeyManager(a.keychain, std::string(KeyManager::defaultService), "vault-root-key" + suffix);
@@ -138,8 +139,9 @@ TEST_F(SyncServiceRecordsTest, ForgetRemovesAllFourAndNeverFails)
 
 TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
 {
+    const Strings strings{AppLanguage::english};
     std::map<Uuid, QString> names{{deviceA, "Ann's laptop"}};
-    QString separator = legacyStrings().say("listSeparator");
+    QString separator = strings.say("listSeparator");
     struct Case {
         const char* name;
         std::optional<QString> status;
@@ -151,21 +153,21 @@ TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
          {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere)}, {}},
         {"status first, then in order", QString("status"),
          {SyncProblem::damaged(deviceA, 3), SyncProblem::damaged(deviceB, 4)},
-         {"status", legacyStrings().syncDamaged(QString("Ann's laptop")), legacyStrings().syncDamaged(std::nullopt)}},
+         {"status", strings.syncDamaged(QString("Ann's laptop")), strings.syncDamaged(std::nullopt)}},
         {"clock refused by an unnamed device", std::nullopt, {SyncProblem::clockRefused(deviceB)},
-         {legacyStrings().say("syncClock", legacyStrings().say("syncClock.anotherMac"))}},
+         {strings.say("syncClock", strings.say("syncClock.anotherMac"))}},
         {"old password", std::nullopt, {SyncProblem::oldPasswordStillOpens({deviceA, deviceB})},
-         {legacyStrings().say("syncOldPasswordStillOpens", "Ann's laptop" + separator + legacyStrings().say("syncUnknownDevice"))}},
+         {strings.say("syncOldPasswordStillOpens", "Ann's laptop" + separator + strings.say("syncUnknownDevice"))}},
         {"newer groups", std::nullopt, {SyncProblem::newerGroup(true), SyncProblem::newerGroup(false)},
-         {legacyStrings().say("syncNewerGroupUpdate"), legacyStrings().say("syncNewerGroup")}},
+         {strings.say("syncNewerGroupUpdate"), strings.say("syncNewerGroup")}},
         {"description", std::nullopt, {SyncProblem::descriptionDamaged(deviceB)},
-         {legacyStrings().say("syncDescriptionDamaged", legacyStrings().say("syncDamaged.anotherMac"))}},
+         {strings.say("syncDescriptionDamaged", strings.say("syncDamaged.anotherMac"))}},
         {"format", std::nullopt, {SyncProblem::newerGroupFormat(4)},
-         {legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"))}},
+         {strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherMac"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SyncService::messages(c.status, c.problems, names), c.lines);
+        EXPECT_EQ(SyncService::messages(strings, c.status, c.problems, names), c.lines);
     }
 }
 
@@ -197,10 +199,10 @@ TEST_F(SyncServiceRecordsTest, FailuresAreNotedAndTold)
         Error error;
         QString message;
     } cases[] = {
-        {SyncEngineError::notReady(), legacyStrings().say("syncFolderNotReady")},
-        {SyncEngineError::newerFormat(), legacyStrings().say("syncNewerFormat", legacyStrings().say("syncNewerFormat.anotherMac"))},
-        {SyncFolderNotResponding(),
-         legacyStrings().say("syncFailed", QString::fromStdString(SyncFolderNotResponding().description()))},
+        {SyncEngineError::notReady(), strings.say("syncFolderNotReady")},
+        {SyncEngineError::newerFormat(), strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherMac"))},
+        {SyncFolderNotResponding(strings),
+         strings.say("syncFailed", QString::fromStdString(SyncFolderNotResponding(strings).description()))},
     };
     for (const Case& c : cases) {
         dialogs.told.clear();

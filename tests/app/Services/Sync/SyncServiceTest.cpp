@@ -22,6 +22,7 @@ using Seconds = MainQueue::Seconds;
 // Two devices of one group in a shared folder, each with its own service.
 class SyncServiceTest : public ::testing::Test {
 protected:
+    const Strings strings{AppLanguage::english};
     void SetUp() override
     {
         key = newGroupKey();
@@ -270,7 +271,7 @@ TEST_F(SyncServiceTest, AnUnmountedVolumeDisconnectsAndFoldsItsNote)
     volumes.mount(chosen.path(), "ext4", "/dev/sdb1");
     std::filesystem::remove_all(chosen.path());
     a.service->syncNow();
-    EXPECT_EQ(a.service->state(), SyncService::State::failed(legacyStrings().say("syncFolderMissing")));
+    EXPECT_EQ(a.service->state(), SyncService::State::failed(strings.say("syncFolderMissing")));
 }
 
 TEST_F(SyncServiceTest, AStaleBookmarkIsRefreshed)
@@ -358,9 +359,9 @@ TEST_F(SyncServiceTest, FailedRoundsSayWhyAndKeepWhatWasFound)
         SyncService::State state;
     } cases[] = {
         {"time-out two causes down", Error(GenericError{"write"}, Error(GenericError{"middle"}, timedOut)),
-         SyncService::State::failed(legacyStrings().say("syncFolderTimedOut"))},
+         SyncService::State::failed(strings.say("syncFolderTimedOut"))},
         {"folder gone", SyncEngineError::folderUnavailable(),
-         SyncService::State::failed(legacyStrings().say("syncFolderMissing"))},
+         SyncService::State::failed(strings.say("syncFolderMissing"))},
         {"other", GenericError{"disk on fire"}, SyncService::State::failed("disk on fire")},
     };
     for (const Case& c : cases) {
@@ -443,7 +444,7 @@ TEST_F(SyncServiceTest, AMissingKeyFails)
 {
     (void)KeyManager(a.keychain, std::string(KeyManager::defaultService), "vault-root-key.sync-key").deleteRootKey();
     a.service->syncNow();
-    EXPECT_EQ(a.service->state(), SyncService::State::failed(legacyStrings().say("syncKeyMissing")));
+    EXPECT_EQ(a.service->state(), SyncService::State::failed(strings.say("syncKeyMissing")));
     EXPECT_EQ(texts(a).last(), "sync key missing from the keyring");
 }
 

@@ -20,6 +20,7 @@ using Seconds = MainQueue::Seconds;
 // in one shared folder.
 class SyncSetUpTest : public ::testing::Test {
 protected:
+    const Strings strings{AppLanguage::english};
     struct Device {
         Device(const std::string& name, ManualMainQueue& queue, FakeVolumes& volumes, SyncReads& reads,
                const std::filesystem::path& folder)
@@ -125,8 +126,8 @@ TEST_F(SyncSetUpTest, SetUpWritesUnderItsSheetAndOtherWorkShowsNone)
     // Making the group and writing this device's key wrap.
     ASSERT_EQ(sheets.size(), 2u);
     for (const auto& sheet : sheets) {
-        EXPECT_EQ(sheet->title, legacyStrings().say("syncSetupTitle"));
-        EXPECT_EQ(sheet->detail, legacyStrings().say("folderCheckDetail"));
+        EXPECT_EQ(sheet->title, strings.say("syncSetupTitle"));
+        EXPECT_EQ(sheet->detail, strings.say("folderCheckDetail"));
         EXPECT_EQ(sheet->delays, std::vector<double>{0.4});
         EXPECT_EQ(sheet->dismissals, 1);
     }
@@ -183,7 +184,7 @@ TEST_F(SyncSetUpTest, ADeviceWithCardsIsWarnedAndBacksUpFirst)
     // Refused: nothing happens.
     b->dialogs.answers = {false};
     enable(*b);
-    EXPECT_EQ(b->dialogs.confirmed, std::vector<QString>{legacyStrings().say("syncJoinTitle")});
+    EXPECT_EQ(b->dialogs.confirmed, std::vector<QString>{strings.say("syncJoinTitle")});
     EXPECT_FALSE(b->sync().record().has_value());
     EXPECT_TRUE(b->service.backup.backups.empty());
 
@@ -215,7 +216,7 @@ TEST_F(SyncSetUpTest, ABackupSilentForTenMinutesAsksBeforeMerging)
     EXPECT_TRUE(b->sync().waitingForBackup());
     queue.advance(Seconds(1));
     EXPECT_FALSE(b->sync().waitingForBackup());
-    EXPECT_EQ(b->dialogs.confirmed.back(), legacyStrings().say("syncBackupUnfinishedTitle"));
+    EXPECT_EQ(b->dialogs.confirmed.back(), strings.say("syncBackupUnfinishedTitle"));
     EXPECT_FALSE(b->sync().record().has_value());
     // The late report changes nothing.
     b->service.backup.finishBackup(true);
@@ -258,9 +259,9 @@ TEST_F(SyncSetUpTest, RefusalsAreOneAlertUnderTheSyncTitle)
             c.arrange(*b);
         enable(*b, c.password);
         ASSERT_EQ(b->dialogs.told.size(), 1u);
-        EXPECT_EQ(b->dialogs.told[0].first, legacyStrings().say("syncSection"));
-        EXPECT_EQ(b->dialogs.told[0].second, legacyStrings().say(c.message));
-        EXPECT_EQ(texts(*b).last(), "told: " + legacyStrings().say(c.message));
+        EXPECT_EQ(b->dialogs.told[0].first, strings.say("syncSection"));
+        EXPECT_EQ(b->dialogs.told[0].second, strings.say(c.message));
+        EXPECT_EQ(texts(*b).last(), "told: " + strings.say(c.message));
         EXPECT_FALSE(b->sync().record().has_value());
     }
     EXPECT_FALSE(std::filesystem::exists(b->service.drawer.directory() / "inside" / "pelk Sync"));
@@ -271,7 +272,7 @@ TEST_F(SyncSetUpTest, AStartWithAnotherPasswordOrAnUnwritableFolderLeavesNothing
     auto a = device("Mac A");
     enable(*a, "not the backup password");
     ASSERT_EQ(a->dialogs.told.size(), 1u);
-    EXPECT_EQ(a->dialogs.told[0].second, legacyStrings().say("syncNotBackupPassword"));
+    EXPECT_EQ(a->dialogs.told[0].second, strings.say("syncNotBackupPassword"));
     EXPECT_FALSE(std::filesystem::exists(chosen.path() / "pelk Sync"));
 
     // Root writes everywhere but in the kernel's own folders.
@@ -282,7 +283,7 @@ TEST_F(SyncSetUpTest, AStartWithAnotherPasswordOrAnUnwritableFolderLeavesNothing
     a->dialogs.told.clear();
     enable(*a);
     ASSERT_EQ(a->dialogs.told.size(), 1u);
-    EXPECT_EQ(a->dialogs.told[0].second, legacyStrings().say("syncFolderNotWritable"));
+    EXPECT_EQ(a->dialogs.told[0].second, strings.say("syncFolderNotWritable"));
     EXPECT_FALSE(std::filesystem::exists(*a->dialogs.folder / "pelk Sync"));
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
 }
@@ -294,7 +295,7 @@ TEST_F(SyncSetUpTest, AFailingWrapStepIsRolledBack)
     a->service.keychain.failOperation(MemoryKeychain::Operation::add, -25293);
     enable(*a);
     ASSERT_EQ(a->dialogs.told.size(), 1u);
-    EXPECT_EQ(a->dialogs.told[0].first, legacyStrings().say("syncSection"));
+    EXPECT_EQ(a->dialogs.told[0].first, strings.say("syncSection"));
     EXPECT_TRUE(texts(*a).last().startsWith("told: sync could not continue: "));
     EXPECT_FALSE(a->sync().record().has_value());
     EXPECT_EQ(SyncEngine::list(chosen.path() / "pelk Sync").valueOr(std::vector<std::string>{"?"}),
@@ -367,7 +368,7 @@ TEST_F(SyncSetUpTest, APasswordChangedHereIsAdoptedThere)
     b->dialogs.passwords = {"wrong"};
     b->sync().adoptPasswordInteractively();
     ASSERT_EQ(b->dialogs.told.size(), 1u);
-    EXPECT_EQ(b->dialogs.told[0], std::make_pair(legacyStrings().say("syncAdoptTitle"), legacyStrings().say("syncWrongPassword")));
+    EXPECT_EQ(b->dialogs.told[0], std::make_pair(strings.say("syncAdoptTitle"), strings.say("syncWrongPassword")));
     EXPECT_EQ(b->service.backup.password, "backup password");
 
     b->dialogs.passwords = {"new password"};
@@ -420,7 +421,7 @@ TEST_F(SyncSetUpTest, ARestoreOfEveryDeviceReachesTheOthersAfterTheirBackups)
     c->service.backup.ready = false;
     b->sync().syncNow();
     settle(*b);
-    EXPECT_EQ(b->sync().restoreStatus(), legacyStrings().say("syncRestoreBackingUp"));
+    EXPECT_EQ(b->sync().restoreStatus(), strings.say("syncRestoreBackingUp"));
     ASSERT_EQ(b->service.backup.backups, std::vector{VaultArchive::SnapshotReason::beforeOtherRestore});
     b->sync().syncNow(); // the same restore again starts no second backup
     settle(*b);
@@ -440,13 +441,13 @@ TEST_F(SyncSetUpTest, ARestoreOfEveryDeviceReachesTheOthersAfterTheirBackups)
 
     c->sync().syncNow();
     settle(*c);
-    EXPECT_EQ(c->sync().restoreStatus(), legacyStrings().say("syncRestoreNeedsBackup"));
+    EXPECT_EQ(c->sync().restoreStatus(), strings.say("syncRestoreNeedsBackup"));
     EXPECT_FALSE(has(titles(*c), "restored"));
     c->service.backup.ready = true;
     c->sync().syncNow();
     settle(*c);
     c->service.backup.finishBackup(false);
-    EXPECT_EQ(c->sync().restoreStatus(), legacyStrings().say("syncRestoreBackupFailed"));
+    EXPECT_EQ(c->sync().restoreStatus(), strings.say("syncRestoreBackupFailed"));
     c->sync().syncNow();
     settle(*c);
     c->service.backup.finishBackup(true);
@@ -456,7 +457,7 @@ TEST_F(SyncSetUpTest, ARestoreOfEveryDeviceReachesTheOthersAfterTheirBackups)
     // The notice is shown once and then cleared.
     b->sync().showRestoreNotice();
     ASSERT_EQ(b->dialogs.told.size(), 1u);
-    EXPECT_EQ(b->dialogs.told[0].second, legacyStrings().say("syncRestoredMessage"));
+    EXPECT_EQ(b->dialogs.told[0].second, strings.say("syncRestoredMessage"));
     EXPECT_FALSE(b->sync().restoreNotice().has_value());
     EXPECT_FALSE(b->service.defaults.isStored("vault-root-key.sync.restoreNotice"));
     b->sync().showRestoreNotice();

@@ -1,4 +1,6 @@
 #include "app/Services/Sync/SyncDiagnostics.h"
+
+#include "app/Design/Strings.h"
 #include "app/Services/Sync/SyncEventLog.h"
 #include "app/Services/Sync/SyncServiceErrors.h"
 
@@ -247,11 +249,12 @@ TEST(SyncDiagnosticsTest, Rounds)
 
 TEST(SyncDiagnosticsTest, Errors)
 {
-    EXPECT_EQ(SyncDiagnostics::error(SyncFolderNotResponding()), "the folder is not responding");
+    const Strings strings{AppLanguage::english};
+    EXPECT_EQ(SyncDiagnostics::error(SyncFolderNotResponding(strings)), "the folder is not responding");
     EXPECT_EQ(SyncDiagnostics::error(SyncEngineError::folderUnavailable()),
               QString("SyncEngineError: ") + QString::fromStdString(SyncEngineError::folderUnavailable().description()));
-    EXPECT_EQ(SyncDiagnostics::error(SyncLocationError(SyncLocationError::Code::forbidden)), "LocationError: forbidden");
-    EXPECT_EQ(SyncDiagnostics::error(SyncLocationError(SyncLocationError::Code::notWritable)),
+    EXPECT_EQ(SyncDiagnostics::error(SyncLocationError(SyncLocationError::Code::forbidden, strings)), "LocationError: forbidden");
+    EXPECT_EQ(SyncDiagnostics::error(SyncLocationError(SyncLocationError::Code::notWritable, strings)),
               "LocationError: notWritable");
     Error timedOut(PosixError(ETIMEDOUT, "read", "/home/ann/x"));
     EXPECT_EQ(SyncDiagnostics::error(timedOut), "pelk::PosixError (POSIX 110)");
