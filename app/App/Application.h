@@ -54,7 +54,9 @@ public:
 private:
     QApplication& m_qt;
     AppPaths m_paths;
-    Strings& m_strings = legacyStrings();
+    // Held by reference by everything that shows texts; the settings set
+    // its language as they load and whenever it is chosen.
+    Strings m_strings{effectiveLanguage(AppLanguage::system)};
     std::unique_ptr<MainQueue> m_mainQueue;
     std::shared_ptr<SecurityScopeRegistry> m_securityScopes;
     // Settings are written back a moment after each change and when this

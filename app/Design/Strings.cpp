@@ -6,12 +6,6 @@
 
 namespace pelk {
 
-Strings& legacyStrings()
-{
-    static Strings strings{effectiveLanguage(AppLanguage::system)};
-    return strings;
-}
-
 AppLanguage Strings::language() const { return m_language.load(std::memory_order_relaxed); }
 
 void Strings::setLanguage(AppLanguage language) { m_language.store(language, std::memory_order_relaxed); }

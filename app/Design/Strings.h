@@ -197,9 +197,6 @@ private:
     std::atomic<AppLanguage> m_language;
 };
 
-// The process's texts while callers move to a reference of their own.
-Strings& legacyStrings();
-
 // The card's contents as one line: "3 fields · 2 images · 1 file".
 QString countsText(const Strings& strings, const StashCard& card);
 

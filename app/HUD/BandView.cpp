@@ -98,7 +98,7 @@ BandView::BandView(HUDState& state, PanelActions& panel, KeyActions& keys, DropA
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_field = new QueryFieldView(context.queue, this);
     m_field->hide();
-    m_mark = new BlinkingVonuMark(context.queue, context.appearance, legacyStrings(), {}, this);
+    m_mark = new BlinkingVonuMark(context.queue, context.appearance, context.strings, {}, this);
     m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     for (auto signal : {&HUDState::screenChanged, &HUDState::queryChanged, &HUDState::rowsChanged,

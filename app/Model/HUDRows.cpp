@@ -237,7 +237,7 @@ HUDRowList rowsFor(const Strings& strings, const QString& query, const RowSource
 {
     const QString trimmed = trimmedQuery(query);
     if (trimmed.isEmpty())
-        return HUDRowList(defaultRows(sources, {}));
+        return HUDRowList(defaultRows(strings, sources, {}));
     const QByteArray text = trimmed.toUtf8();
     CardSearch::Results results = CardSearch::results(std::string_view(text.constData(), std::size_t(text.size())),
                                                       sources.searchIndex(), sources.usage, sources.clock,
@@ -256,7 +256,7 @@ DefaultEntries defaultEntries(const RowSources& sources)
     return DefaultEntries{{rowsOf(listing.pinned), rowsOf(listing.recent)}, shortlisted.cardCount};
 }
 
-HUDRows defaultRows(const RowSources& sources, const std::vector<RecentFile>& externalFiles)
+HUDRows defaultRows(const Strings& strings, const RowSources& sources, const std::vector<RecentFile>& externalFiles)
 {
     DefaultList::Entries entries;
     int cardCount = 0;
@@ -271,7 +271,7 @@ HUDRows defaultRows(const RowSources& sources, const std::vector<RecentFile>& ex
     }
     const HUDRows scratch = sources.scratchRows ? sources.scratchRows() : HUDRows{};
     const int trashCount = sources.trashed ? int(sources.trashed->size()) : 0;
-    return DefaultList::rows(legacyStrings(), std::move(entries), scratch, externalFiles, cardCount, trashCount);
+    return DefaultList::rows(strings, std::move(entries), scratch, externalFiles, cardCount, trashCount);
 }
 
 HUDRows rowsForCard(const StashCard& card, const std::function<HUDRows()>& scratchRows)

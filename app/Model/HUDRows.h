@@ -69,7 +69,7 @@ HUDRowList rowsFor(const Strings& strings, const QString& query, const RowSource
 
 // The default list: favourites, the scratch card's rows, the recent
 // entries, the given files, and the links to all cards and to the trash.
-HUDRows defaultRows(const RowSources& sources, const std::vector<RecentFile>& externalFiles);
+HUDRows defaultRows(const Strings& strings, const RowSources& sources, const std::vector<RecentFile>& externalFiles);
 
 // The default entries of the sources, made afresh: a pass over every card.
 DefaultEntries defaultEntries(const RowSources& sources);

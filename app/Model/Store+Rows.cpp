@@ -36,11 +36,11 @@ const DefaultEntries& Store::defaultEntries() const
     return m_defaultEntries->made;
 }
 
-HUDRowList Store::rows(const QString& query) const { return rowsFor(legacyStrings(), query, rowSources()); }
+HUDRowList Store::rows(const QString& query) const { return rowsFor(m_strings, query, rowSources()); }
 
 HUDRows Store::defaultRows(const std::vector<RecentFile>& externalFiles) const
 {
-    return pelk::defaultRows(rowSources(), externalFiles);
+    return pelk::defaultRows(m_strings, rowSources(), externalFiles);
 }
 
 HUDRows Store::rows(const StashCard& card) const

@@ -88,7 +88,7 @@ PopOutRootView::PopOutRootView(ScratchpadPanel& panel, PopOutModel& model, Float
     , m_fieldLine(new FieldNameLine(this))
     , m_divider(new PopOutDivider(this))
     , m_valueGap(new QWidget(this))
-    , m_footer(new FooterView(legacyStrings(), this))
+    , m_footer(new FooterView(strings, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -276,7 +276,7 @@ ScratchpadRootView::ScratchpadRootView(ScratchpadPanel& panel, ScratchpadModel& 
     , m_strings(strings)
     , m_band(new FloatingBand(panel, this))
     , m_note(nullptr)
-    , m_footer(new FooterView(legacyStrings(), this))
+    , m_footer(new FooterView(strings, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -59,7 +59,7 @@ LanguageModelRequest request(std::string note)
             .includeSchemaInPrompt = true};
 }
 
-StashCard card(const GeneratedCard& generated, std::string_view note, const Clock& clock)
+StashCard card(const Strings& strings, const GeneratedCard& generated, std::string_view note, const Clock& clock)
 {
     std::vector<StashField> fields;
     for (const GeneratedCard::Field& field : generated.fields) {
@@ -72,7 +72,7 @@ StashCard card(const GeneratedCard& generated, std::string_view note, const Cloc
                           .isSensitive = field.isSensitive});
     }
     if (fields.empty())
-        return CaptureParser::card(legacyStrings(), note, clock);
+        return CaptureParser::card(strings, note, clock);
 
     StashCard made;
     made.title = std::string(Unicode::trimmingSpaces(generated.title));

@@ -56,7 +56,7 @@ inline constexpr double watchdogStep = 0.25;
 // The card of the model's answer: fields with a blank value dropped (none
 // left gives the rule-based card of `note`), names, values, title and
 // keywords trimmed of white space only, every field plain text.
-StashCard card(const GeneratedCard& generated, std::string_view note, const Clock& clock);
+StashCard card(const Strings& strings, const GeneratedCard& generated, std::string_view note, const Clock& clock);
 
 // Why the model cannot be used, the empty text when it can.
 QString unavailableReason(const Strings& strings, LanguageModelProvider::Availability availability);

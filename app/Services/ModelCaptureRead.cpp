@@ -10,8 +10,8 @@
 namespace pelk {
 
 struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
-    State(LanguageModelProvider& p, const Clock& c, MainQueue& q, std::string n, Progress pr, Done d)
-        : provider(p), clock(c), queue(q), note(std::move(n)), progress(std::move(pr)), done(std::move(d)),
+    State(LanguageModelProvider& p, const Clock& c, MainQueue& q, const Strings& s, std::string n, Progress pr, Done d)
+        : provider(p), clock(c), queue(q), strings(s), note(std::move(n)), progress(std::move(pr)), done(std::move(d)),
           last(c.uptime())
     {
     }
@@ -19,6 +19,7 @@ struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
     LanguageModelProvider& provider;
     const Clock& clock;
     MainQueue& queue;
+    const Strings& strings;
     const std::string note;
     const Progress progress;
     const Done done;
@@ -63,7 +64,7 @@ struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
         if (!outcome)
             done(std::move(outcome).error());
         else
-            done(ModelCapture::card(outcome.value(), note, clock));
+            done(ModelCapture::card(strings, outcome.value(), note, clock));
     }
 
     void deliver(Result<GeneratedCard> outcome)
@@ -177,10 +178,10 @@ struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
 ModelCaptureRead::ModelCaptureRead(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
 std::unique_ptr<ModelCaptureRead> ModelCaptureRead::start(LanguageModelProvider& provider, const Clock& clock,
-                                                          MainQueue& queue, std::string note, Progress progress,
-                                                          Done done)
+                                                          MainQueue& queue, const Strings& strings, std::string note,
+                                                          Progress progress, Done done)
 {
-    auto state = std::make_shared<State>(provider, clock, queue, std::move(note), std::move(progress),
+    auto state = std::make_shared<State>(provider, clock, queue, strings, std::move(note), std::move(progress),
                                          std::move(done));
     std::unique_ptr<ModelCaptureRead> read(new ModelCaptureRead(state));
     read->m_worker = std::thread([state] { state->read(); });

@@ -15,6 +15,8 @@
 
 namespace pelk {
 
+class Strings;
+
 // One read of a note by the on-device model. A worker walks the model's
 // snapshots and reports the field count on the main thread, waiting for
 // each report; a watchdog on the main thread gives up when the model is
@@ -30,9 +32,10 @@ public:
     using Done = std::function<void(Result<StashCard>)>;
 
     // Starts reading; the first look of the watchdog is made at once.
+    // `strings` writes the fallback card's field names and outlives the read.
     static std::unique_ptr<ModelCaptureRead> start(LanguageModelProvider& provider, const Clock& clock,
-                                                   MainQueue& queue, std::string note, Progress progress,
-                                                   Done done);
+                                                   MainQueue& queue, const Strings& strings, std::string note,
+                                                   Progress progress, Done done);
     // Stops the read and waits for its worker.
     ~ModelCaptureRead();
 

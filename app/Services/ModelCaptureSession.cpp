@@ -35,7 +35,7 @@ void ModelCaptureSession::structure(std::string_view capture, bool editingScratc
     m_hooks.readingChanged(true);
     m_hooks.flash(m_strings.say("modelReading"), true);
     m_read = ModelCaptureRead::start(
-        m_provider, m_clock, m_queue, note,
+        m_provider, m_clock, m_queue, m_strings, note,
         [this, generation](std::size_t count) {
             if (generation != m_generation)
                 return;

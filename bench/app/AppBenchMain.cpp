@@ -1,9 +1,5 @@
 // main() of every application benchmark: the text tables, Qt resources and
-// icons want the application object (offscreen unless told otherwise), and
-// texts are measured in English.
-#include "app/Design/AppLanguage.h"
-#include "app/Design/Strings.h"
-
+// icons want the application object (offscreen unless told otherwise).
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -13,7 +9,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    pelk::legacyStrings().setLanguage(pelk::AppLanguage::english);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -61,10 +61,10 @@ struct Drop {
     }
 
     bench::UnlockedDrawer drawer;
-    Store store{SystemClock::shared(), legacyStrings()};
+    Strings strings{AppLanguage::english};
+    Store store{SystemClock::shared(), strings};
     QObject context;
     QtMainQueue queue{&context};
-    Strings strings{AppLanguage::english};
     test::ControllerDesktop desktop{queue};
     std::unique_ptr<HUDController> controller;
 };

@@ -65,15 +65,15 @@ struct HUD {
     }
 
     bench::UnlockedDrawer drawer;
-    Store store{SystemClock::shared(), legacyStrings()};
+    Strings strings{AppLanguage::english};
+    Store store{SystemClock::shared(), strings};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     ManualMainQueue queue;
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;
-    Strings strings{AppLanguage::english};
     test::PanelDesktop desktop;
     test::NoLessons noLessons{preferences};
     std::unique_ptr<HUDController> controller;

@@ -73,7 +73,7 @@ struct HUD {
         desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
         desktop.screens.setPointer({800, 500});
         session.unlocked = true;
-        lock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, queue);
+        lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, queue);
         panel = std::make_unique<HUDPanel>(desktop.focus, shape, appearance, queue);
         window = std::make_unique<HUDPanelWindow>(*panel, appearance);
         controller = std::make_unique<HUDController>(
@@ -105,16 +105,16 @@ struct HUD {
     }
 
     Drawer drawer;
-    Store store{SystemClock::shared(), legacyStrings()};
+    Strings strings{AppLanguage::english};
+    Store store{SystemClock::shared(), strings};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     QObject context;
     QtMainQueue queue{&context};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
     std::unique_ptr<AppLock> lock;
-    Strings strings{AppLanguage::english};
     test::PanelDesktop desktop;
     RecordingWindowShape shape;
     FixedAppearance appearance;

@@ -97,9 +97,10 @@ BENCHMARK(BM_IndexOf)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 void timeDefaultRows(benchmark::State& state, const RowSources& sources)
 {
     const std::vector<RecentFile> files(3, RecentFile{.url = "/home/user/Downloads/scan.pdf", .name = "scan.pdf"});
+    const Strings strings{AppLanguage::english};
     std::size_t rows = 0;
     for (auto _ : state) {
-        HUDRows list = defaultRows(sources, files);
+        HUDRows list = defaultRows(strings, sources, files);
         rows = list.size();
         benchmark::DoNotOptimize(list);
     }

@@ -287,7 +287,7 @@ void DropController::saveDropToScratch()
             drops.queueLateFailures(result);
             return;
         }
-        const std::optional<QString> message = result.message(legacyStrings());
+        const std::optional<QString> message = result.message(drops.m_desktop.strings);
         if (result.kept > 0 || drop.text) {
             QString text =
                 drops.m_desktop.strings.savedToScratch(result.kept, static_cast<std::int64_t>(drop.attachments.size()));
@@ -393,7 +393,7 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
         text = m_desktop.strings.say("savedDrop.2", m_desktop.strings.say("files", Strings::Count{saved}),
                                      m_desktop.strings.say("fields", Strings::Count{appended}), cardTitle);
     }
-    if (const auto message = result.message(legacyStrings()))
+    if (const auto message = result.message(m_desktop.strings))
         text += partSeparator + *message;
     if (textRefused) {
         // The files arrived, the text did not: the text stays on the drop

@@ -319,7 +319,7 @@ void EditController::attachWaitingFiles(const std::vector<PendingAttachment>& fi
         }
         if (edit.m_host.isShown())
             edit.m_host.refreshAfterSync();
-        const std::optional<QString> message = result.message(legacyStrings());
+        const std::optional<QString> message = result.message(edit.m_desktop.strings);
         if (!message)
             return;
         const SharedCard card = edit.m_store.card(cardID);

@@ -22,7 +22,7 @@ void EditController::installModelCapture()
     };
     m_modelCapture =
         std::make_unique<ModelCaptureSession>(m_desktop.languageModel, m_desktop.clock, m_desktop.queue,
-                                              legacyStrings(), std::move(hooks));
+                                              m_desktop.strings, std::move(hooks));
 }
 
 void EditController::structureCaptureWithModel()

@@ -523,7 +523,7 @@ void HUDKeyTables::stepInterfaceSize(InterfaceSizeStep step)
 {
     const double current = m_preferences.uiScale();
     std::optional<double> next;
-    const std::vector<Preferences::Choice> choices = Preferences::uiScaleChoices(legacyStrings());
+    const std::vector<Preferences::Choice> choices = Preferences::uiScaleChoices(m_strings);
     switch (step) {
     case InterfaceSizeStep::larger:
         for (const Preferences::Choice& choice : choices) {

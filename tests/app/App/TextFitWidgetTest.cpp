@@ -208,12 +208,12 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
     for (const AppLanguage language : languages) {
         for (const double scale : scales) {
             SCOPED_TRACE(nameOf(language, scale).toStdString());
-            legacyStrings().setLanguage(language);
+            Strings strings{language};
             ManualMainQueue queue;
             HUDState state(queue, HUDState::Presentation{QStringLiteral("Ctrl+Alt+Space"), scale, language});
             RecordingActions<RecordingPanelActions, RecordingKeyActions, RecordingDropActions, RecordingWatchActions>
                 actions;
-            ViewServices services(queue, legacyStrings());
+            ViewServices services(queue, strings);
             const HUDContext context = services.context();
             QWidget window;
             window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));
@@ -261,7 +261,6 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
             EXPECT_TRUE(shown == band->model().meta.before || shown.endsWith(QChar(0x2026))) << shown.toStdString();
         }
     }
-    legacyStrings().setLanguage(AppLanguage::english);
 }
 
 TEST(TextFitWidgetTest, TheShortcutRecordersPopoverShowsEveryKeyWhole)

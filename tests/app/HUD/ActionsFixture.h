@@ -42,7 +42,7 @@ protected:
         VaultSessionFixture::SetUp();
         ASSERT_OK(session->unlock(true));
         preferences.setTopEdgeEnabled(false);
-        appLock = std::make_unique<AppLock>(*session, preferences, legacyStrings(), authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(*session, preferences, strings, authenticator, mainQueue);
     }
 
     void TearDown() override
@@ -166,15 +166,13 @@ protected:
         return files;
     }
 
-    // The texts the panel shows, in English.
-    Strings strings{AppLanguage::english};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
     MemoryPasteboard pasteboard;
     ClipboardService clipboardService{pasteboard, mainQueue};
-    AttachmentActivities hudActivities{mainQueue, clock, legacyStrings()};
+    AttachmentActivities hudActivities{mainQueue, clock, strings};
     std::vector<QUrl> opened;
     bool opens = true;
     std::unique_ptr<AppLock> appLock;

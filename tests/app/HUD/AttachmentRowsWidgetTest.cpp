@@ -70,7 +70,7 @@ protected:
     ManualMainQueue queue;
     QThreadPool pool;
     ManualClock clock;
-    AttachmentActivities activities{queue, clock, legacyStrings()};
+    AttachmentActivities activities{queue, clock, strings};
     DragOutStarter starter;
     DragOutContext dragOutContext{queue, activities, starter};
     QWidget root;

@@ -46,7 +46,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open());
         const QRect geometry(0, 0, 1600, 1000);
         screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), geometry, geometry}});
-        appLock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
         HUDController::Environment environment =
             PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
@@ -95,8 +95,6 @@ protected:
         return c;
     }
 
-    // The texts the panel shows, in English.
-    Strings strings{AppLanguage::english};
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
     ViewServices services{mainQueue, strings};

@@ -158,10 +158,10 @@ struct CardScreen {
 
     test::ManualMainQueue queue;
     test::ManualClock clock;
-    AttachmentActivities activities{queue, clock, legacyStrings()};
+    Strings strings{AppLanguage::english};
+    AttachmentActivities activities{queue, clock, strings};
     HUDState state;
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;
-    Strings strings{AppLanguage::english};
     test::ViewServices services{queue, strings};
     // A drag out of the test's own; else one that never starts.
     DragOutContext* dragOut = nullptr;

@@ -88,8 +88,8 @@ protected:
             store, *desktop.lock, state,
             DropController::Desktop{mainQueue, clock, strings, desktop.preferences, desktop.window, desktop.screens,
                                     *desktop.securityScopes,
-                                    dropPanels ? *dropPanels : desktop.services(mainQueue, clock).windowless,
-                                    desktop.services(mainQueue, clock).recentFiles, [](std::string_view) {}},
+                                    dropPanels ? *dropPanels : desktop.services(mainQueue, clock, strings).windowless,
+                                    desktop.services(mainQueue, clock, strings).recentFiles, [](std::string_view) {}},
             panel, panel, panel);
         drops->wire();
         mainQueue.runUntilIdle();

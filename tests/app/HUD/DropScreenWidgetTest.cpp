@@ -103,7 +103,7 @@ protected:
     }
 
     std::vector<SharedCard> cards;
-    AttachmentActivities intakes{mainQueue, clock, legacyStrings()};
+    AttachmentActivities intakes{mainQueue, clock, strings};
     QThreadPool pool;
     HUDTooltip tooltip{mainQueue, HUDTooltip::desktopScreens(), false};
     test::ViewServices services{mainQueue, strings};

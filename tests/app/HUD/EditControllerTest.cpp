@@ -65,7 +65,7 @@ protected:
     {
         StoreFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
-        PanelServices& services = desktop.services(mainQueue, clock);
+        PanelServices& services = desktop.services(mainQueue, clock, strings);
         drops = std::make_unique<DropController>(store, *desktop.lock, state,
                                                  DropController::Desktop{mainQueue, clock, strings, desktop.preferences,
                                                                          desktop.window, desktop.screens,
@@ -92,8 +92,6 @@ protected:
         }
     }
 
-    // The texts the panel shows, in English.
-    Strings strings{AppLanguage::english};
     ControllerDesktop desktop{mainQueue};
     HUDState state{mainQueue, HUDState::Presentation::current(desktop.preferences, strings)};
     PanelAround panel;

@@ -37,7 +37,7 @@ protected:
         VaultSessionFixture::SetUp();
         ASSERT_OK(session->unlock(true));
         preferences.setTopEdgeEnabled(false);
-        appLock = std::make_unique<AppLock>(*session, preferences, legacyStrings(), authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(*session, preferences, strings, authenticator, mainQueue);
         HUDController::Environment environment = PanelDesktop::environment(
             strings, mainQueue, clock, preferences, nullptr, {.languageModel = &model, .session = session.get()});
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
@@ -85,11 +85,9 @@ protected:
         state().updateDraft([&](EditDraft& d) { d.title = title; });
     }
 
-    // The texts the panel shows, in English.
-    Strings strings{AppLanguage::english};
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
     ScriptedLanguageModel model;
     std::unique_ptr<AppLock> appLock;

@@ -103,8 +103,6 @@ protected:
         return held ? held->attachments.size() : 0;
     }
 
-    // The texts the panel shows, in English.
-    Strings strings{AppLanguage::english};
     ControllerDesktop desktop{mainQueue};
     RecordingHUDWindow& window = desktop.window;
     ManualWindowFocus& focus = desktop.focus;

@@ -75,7 +75,7 @@ protected:
     HUDController& make(bool unlocked = true, AppLock::RecoveryRules recovery = {})
     {
         session.unlocked = unlocked;
-        appLock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, mainQueue, std::move(recovery));
+        appLock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue, std::move(recovery));
         HUDController::Environment environment =
             PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
@@ -122,8 +122,6 @@ protected:
         return test::addCard(store, title, std::move(fields));
     }
 
-    // The texts the panel shows, in English.
-    Strings strings{AppLanguage::english};
     std::vector<std::string> logs;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;

@@ -113,7 +113,7 @@ protected:
     Strings strings{AppLanguage::english};
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled(KeymapNames{});
-    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en")}};
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en")}};
     test::RecordingHUDActions actions;
     HUDKeyTables tables{actions, preferences, *layouts, strings};
 

@@ -252,7 +252,8 @@ TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHe
 {
     MemoryDefaults defaults;
     const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences(defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")});
+    Strings settingsTexts{AppLanguage::english};
+    Preferences preferences(defaults, *layouts, settingsTexts, {QStringLiteral("en-US")});
     preferences.setOnboardingStep(OnboardingStep::welcome);
     ManualOnboarding onboarding(preferences);
 

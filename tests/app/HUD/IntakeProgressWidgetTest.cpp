@@ -27,7 +27,7 @@ struct Intakes {
     Strings strings{AppLanguage::english};
     test::ManualMainQueue queue;
     test::ManualClock clock;
-    AttachmentActivities activities{queue, clock, legacyStrings()};
+    AttachmentActivities activities{queue, clock, strings};
 
     Uuid add(const QString& name, std::int64_t completed, std::int64_t total, bool withSource = true)
     {

@@ -80,10 +80,8 @@ protected:
         state->normalizeSelection(1);
     }
 
-    // The texts the panel shows, in English.
-    Strings strings{AppLanguage::english};
     Rest rest;
-    PanelServices standIns{mainQueue, clock};
+    PanelServices standIns{mainQueue, clock, strings};
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDState> state;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());

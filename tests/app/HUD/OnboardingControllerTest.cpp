@@ -78,8 +78,6 @@ protected:
     MemoryLoginItemService loginService;
     LoginItem loginItem{loginService, mainQueue};
     Onboarding onboarding{preferences, loginItem};
-    // The texts the lessons show, in English.
-    Strings strings{AppLanguage::english};
     Rest rest;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDState> state;

@@ -29,7 +29,7 @@ namespace {
 struct RowFixture {
     explicit RowFixture(std::optional<OnboardingStep> step, double scale = 1.0)
         : layouts(KeyboardLayouts::compiled({}))
-        , preferences(defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")})
+        , preferences(defaults, *layouts, settingsTexts, {QStringLiteral("en-US")})
         , onboarding(preferences)
         , state(queue, HUDState::Presentation{})
         , services(queue, strings)
@@ -54,6 +54,7 @@ struct RowFixture {
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts;
+    Strings settingsTexts{AppLanguage::english};
     Preferences preferences;
     ManualOnboarding onboarding;
     ManualMainQueue queue;

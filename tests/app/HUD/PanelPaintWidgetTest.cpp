@@ -57,7 +57,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(insert(company, {keep("%PDF-1.4 registration", "Company registration.pdf")}));
         ASSERT_OK(store.load(repository, attachments));
 
-        appLock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, mainQueue);
+        appLock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
         HUDController::Environment environment{.queue = mainQueue,
                                                .clock = clock,
                                                .strings = strings,
@@ -135,10 +135,8 @@ protected:
     QRect placeOf(const QWidget& row) const { return QRect(row.mapTo(root, QPoint()), row.size()); }
 
     StashCard company;
-    // The texts the panel shows, in English.
-    Strings strings{AppLanguage::english};
     std::unique_ptr<AppLock> appLock;
-    test::PanelServices panelServices{mainQueue, clock};
+    test::PanelServices panelServices{mainQueue, clock, strings};
     std::unique_ptr<HUDController> hud;
     HUDScreenFactory factory;
     FixedAppearance appearance{false, true};

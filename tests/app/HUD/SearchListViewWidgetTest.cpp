@@ -94,7 +94,7 @@ struct ListFixture {
         : width(int(std::ceil(520 * scale)))
         , state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
         , layouts(KeyboardLayouts::compiled({}))
-        , preferences(defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")})
+        , preferences(defaults, *layouts, settingsTexts, {QStringLiteral("en-US")})
         , onboarding(preferences)
         , services(queue, strings)
         , context(services.context({.onboarding = withOnboarding ? &onboarding : nullptr}))
@@ -123,6 +123,7 @@ struct ListFixture {
     HUDState state;
     test::MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts;
+    Strings settingsTexts{AppLanguage::english};
     Preferences preferences;
     test::ManualOnboarding onboarding;
     // The list's roles, and the keys its hints replay through.

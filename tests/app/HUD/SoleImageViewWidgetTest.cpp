@@ -72,7 +72,7 @@ protected:
     ManualMainQueue queue;
     QThreadPool pool;
     ManualClock clock;
-    AttachmentActivities activities{queue, clock, legacyStrings()};
+    AttachmentActivities activities{queue, clock, strings};
     DragOutStarter starter;
     DragOutContext dragOutContext{queue, activities, starter};
     HUDTooltip tooltip{queue, [](const QWidget*) { return std::optional<QRectF>(); }, false};

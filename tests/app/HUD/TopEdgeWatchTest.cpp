@@ -86,7 +86,7 @@ protected:
     ManualWindowFocus focus;
     RecordingDropPanels dropPanels;
     RecordingPanel panel;
-    AppLock lock{session, preferences, legacyStrings(), authenticator, queue};
+    AppLock lock{session, preferences, settingsTexts, authenticator, queue};
     TopEdgeWatch watch{panel, panel, lock, queue, clock, preferences, screens, pointer, focus, dropPanels,
                        [](std::string_view) {}};
 };

@@ -18,14 +18,14 @@ protected:
     QString title(const char* key) const { return strings.say(key); }
 
     // The default list made the plain way: the listing over every card.
-    static HUDRows referenceDefaultRows(RowsDrawer& d, const std::vector<RecentFile>& files)
+    HUDRows referenceDefaultRows(RowsDrawer& d, const std::vector<RecentFile>& files) const
     {
         std::vector<StashCard> cards;
         for (const StashCard& card : d.cards)
             if (!card.isScratch())
                 cards.push_back(card);
         const auto listing = CardSearch::listing(cards, d.usage, d.opened, recentRowLimit, d.favoriteOrder);
-        return DefaultList::rows(legacyStrings(), listing, d.scratch, files, int(cards.size()), int(d.trash.size()));
+        return DefaultList::rows(strings, listing, d.scratch, files, int(cards.size()), int(d.trash.size()));
     }
 
     static std::vector<std::string> sectionOf(const HUDRows& rows, const QString& header)
@@ -90,7 +90,7 @@ TEST_F(HUDRowsTest, ABlankQueryGivesTheDefaultListWithoutSearching)
     for (const char* query : {"", "   ", "\t \t", "\xE3\x80\x80 "}) { // the last: an ideographic space
         SCOPED_TRACE(query);
         const HUDRowList list = rowsFor(strings, QString::fromUtf8(query), sources);
-        EXPECT_EQ(list.toVector(), defaultRows(sources, {}));
+        EXPECT_EQ(list.toVector(), defaultRows(strings, sources, {}));
     }
     EXPECT_EQ(d.indexBuilds, 0);
     // Files are the panel's to add; a blank query never shows them.
@@ -185,7 +185,7 @@ TEST_F(HUDRowsTest, TheDefaultListKeepsItsSectionOrderAndEndsWithTheLinks)
                                            RecentFile{.url = "/home/me/Desktop/b.png", .name = "b.png"}};
     const RowSources sources = d.sources();
 
-    const HUDRows rows = defaultRows(sources, files);
+    const HUDRows rows = defaultRows(strings, sources, files);
     const HUDRows expected = {
         headerRow(title("sectionFavorites")),
         cardRow(favorite),
@@ -208,13 +208,13 @@ TEST_F(HUDRowsTest, TheDefaultListKeepsItsSectionOrderAndEndsWithTheLinks)
 TEST_F(HUDRowsTest, TheDefaultListOfANearlyEmptyDrawer)
 {
     RowsDrawer empty;
-    EXPECT_TRUE(defaultRows(empty.sources(), {}).empty());
+    EXPECT_TRUE(defaultRows(strings, empty.sources(), {}).empty());
 
     RowsDrawer scratchOnly;
     scratchOnly.cards = {makeScratchCard()};
     scratchOnly.trash = {TrashedCard{makeCard("a"), Date{}}, TrashedCard{makeCard("b"), Date{}},
                          TrashedCard{makeCard("c"), Date{}}};
-    const HUDRows rows = defaultRows(scratchOnly.sources(), {});
+    const HUDRows rows = defaultRows(strings, scratchOnly.sources(), {});
     EXPECT_EQ(rows, (HUDRows{HUDRow{HUDRow::TrashLink{3}}}));
 }
 
@@ -233,7 +233,7 @@ TEST_F(HUDRowsTest, AtMostSixRecentEntriesNewestFirstAndOneACard)
     d.usage[d.cards[8].fields[0].id] = FieldUsage{1, Date{1'670'000'000.0}};
     const RowSources sources = d.sources();
 
-    const HUDRows rows = defaultRows(sources, {});
+    const HUDRows rows = defaultRows(strings, sources, {});
     const auto recent = sectionOf(rows, title("sectionRecent"));
     const std::vector<std::string> expected = {
         fieldRow(d.cards[5], 1).id().toStdString(), cardRow(d.cards[2]).id().toStdString(),
@@ -254,7 +254,7 @@ TEST_F(HUDRowsTest, AFavouriteCardJustOpenedStaysAmongTheFavourites)
     d.opened[favorite.id] = d.clock.now();
     const RowSources sources = d.sources();
 
-    HUDRows rows = defaultRows(sources, {});
+    HUDRows rows = defaultRows(strings, sources, {});
     EXPECT_EQ(sectionOf(rows, title("sectionFavorites")),
               (std::vector<std::string>{fieldRow(favorite, 1).id().toStdString(), cardRow(favorite).id().toStdString()}));
     EXPECT_EQ(sectionOf(rows, title("sectionRecent")),
@@ -264,7 +264,7 @@ TEST_F(HUDRowsTest, AFavouriteCardJustOpenedStaysAmongTheFavourites)
     // recent entries; a copied favourite field never does.
     d.usage[favorite.fields[1].id] = FieldUsage{4, d.clock.now()};
     d.usage[favorite.fields[0].id] = FieldUsage{1, Date{1'650'000'000.0}};
-    rows = defaultRows(d.sources(), {});
+    rows = defaultRows(strings, d.sources(), {});
     EXPECT_EQ(sectionOf(rows, title("sectionRecent")),
               (std::vector<std::string>{fieldRow(favorite, 0).id().toStdString(),
                                         cardRow(d.cards[1]).id().toStdString()}));
@@ -302,7 +302,7 @@ TEST_F(HUDRowsTest, TheDefaultListIsTheListingOverEveryCard)
         }
         if (rng() % 2 == 0)
             d.cards.insert(d.cards.begin() + std::ptrdiff_t(rng() % (d.cards.size() + 1)), makeScratchCard());
-        const HUDRows rows = defaultRows(d.sources(), {});
+        const HUDRows rows = defaultRows(strings, d.sources(), {});
         ASSERT_EQ(rows, referenceDefaultRows(d, {})) << ::testing::PrintToString(idsOf(rows));
     }
 }

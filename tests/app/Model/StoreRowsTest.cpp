@@ -146,7 +146,7 @@ TEST_F(StoreRowsTest, KeptDefaultListEqualsAFreshOneAfterEachChange)
 
     auto fresh = [&] {
         const RowSources sources = afresh();
-        return pelk::defaultRows(sources, {});
+        return pelk::defaultRows(strings, sources, {});
     };
     const struct {
         const char* change;
@@ -201,7 +201,7 @@ TEST_F(StoreRowsTest, SearchRanksByUsageAsItStandsAfterEachChange)
 
     auto comparedAfresh = [&] {
         const RowSources sources = afresh();
-        return rowsFor(legacyStrings(), query, sources).toVector();
+        return rowsFor(strings, query, sources).toVector();
     };
     const struct {
         const char* change;

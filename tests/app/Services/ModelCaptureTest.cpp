@@ -228,7 +228,7 @@ TEST_F(ModelCaptureTest, AnswerOpensAsDraftOfTheTrimmedNote)
 TEST_F(ModelCaptureTest, AnswerWithOnlyBlankValuesGivesTheParsedCard)
 {
     const GeneratedCard blank{.title = "Nothing", .keywords = {}, .fields = {{.name = "A", .value = " \n"}}};
-    const StashCard card = ModelCapture::card(blank, "Bank\nPIN: 1234", clock);
+    const StashCard card = ModelCapture::card(strings, blank, "Bank\nPIN: 1234", clock);
     EXPECT_EQ(card.title, "Bank");
     ASSERT_EQ(card.fields.size(), 1u);
     EXPECT_EQ(card.fields[0].name, "PIN");

@@ -23,7 +23,7 @@ struct ControllerDesktop : PanelDesktop {
     explicit ControllerDesktop(MainQueue& lockQueue)
     {
         session.unlocked = true;
-        lock = std::make_unique<AppLock>(session, preferences, legacyStrings(), authenticator, lockQueue);
+        lock = std::make_unique<AppLock>(session, preferences, settingsTexts, authenticator, lockQueue);
     }
 
     // `realScreens` in place of the manual ones, when given.
@@ -35,7 +35,9 @@ struct ControllerDesktop : PanelDesktop {
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
+    // The texts the settings choose the language of; the test's own are apart.
+    Strings settingsTexts{AppLanguage::english};
+    Preferences preferences{defaults, *layouts, settingsTexts, {QStringLiteral("en-US")}};
     NoLessons noLessons{preferences};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;

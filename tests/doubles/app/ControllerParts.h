@@ -23,7 +23,9 @@ struct ControllerParts {
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Preferences preferences{defaults, *layouts, legacyStrings(), {QStringLiteral("en-US")}};
+    // The texts the settings choose the language of; the test's own are apart.
+    Strings settingsTexts{AppLanguage::english};
+    Preferences preferences{defaults, *layouts, settingsTexts, {QStringLiteral("en-US")}};
     NoLessons noLessons{preferences};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;

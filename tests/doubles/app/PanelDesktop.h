@@ -48,7 +48,7 @@ struct PanelDesktop {
     HUDController::Environment environment(const Strings& strings, MainQueue& queue, const Clock& clock,
                                            Preferences& preferences, Screens* realScreens = nullptr, Own own = {})
     {
-        services(queue, clock);
+        services(queue, clock, strings);
         return HUDController::Environment{
             .queue = queue,
             .clock = clock,
@@ -72,11 +72,11 @@ struct PanelDesktop {
             .log = [](std::string_view) {}};
     }
 
-    // The stand-ins, made on first use on `queue` and `clock`.
-    PanelServices& services(MainQueue& queue, const Clock& clock)
+    // The stand-ins, made on first use on `queue`, `clock` and `strings`.
+    PanelServices& services(MainQueue& queue, const Clock& clock, const Strings& strings)
     {
         if (!standIns)
-            standIns = std::make_unique<PanelServices>(queue, clock);
+            standIns = std::make_unique<PanelServices>(queue, clock, strings);
         return *standIns;
     }
 

@@ -24,9 +24,9 @@ namespace pelk::test {
 // session that stashes nothing, no recent files, and the model a Linux
 // desktop has (none, saying so).
 struct PanelServices {
-    PanelServices(MainQueue& queue, const Clock& clock)
+    PanelServices(MainQueue& queue, const Clock& clock, const Strings& strings)
         : hotKeys(hotKeyBackend, queue)
-        , activities(queue, clock, legacyStrings())
+        , activities(queue, clock, strings)
         , clipboard(pasteboard, queue)
     {
         windowless.isAvailable = false;

@@ -72,11 +72,11 @@ public:
     const Strings& strings;
     FixedAppearance appearance;
     HUDTooltip tooltip{queue, [](const QWidget*) { return std::optional<QRectF>(); }, false};
-    Store store{SystemClock::shared(), legacyStrings()};
-    AppLock lock{session, preferences, legacyStrings(), authenticator, queue};
+    Store store{SystemClock::shared(), strings};
+    AppLock lock{session, preferences, strings, authenticator, queue};
     ManualOnboarding onboarding{preferences};
     SelectableTextGroup selectionGroup;
-    AttachmentActivities activities{queue, SystemClock::shared(), legacyStrings()};
+    AttachmentActivities activities{queue, SystemClock::shared(), strings};
     NoDrag starter;
     DragOutContext dragOut{queue, activities, starter};
     QThreadPool thumbnailPool;
