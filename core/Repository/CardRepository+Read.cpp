@@ -393,34 +393,49 @@ namespace {
             readers.waitUntilIdle();
         }
 
-        TableRows joined;
-        for (Stretch& stretch : stretches) {
+        // Sized once: the joins then move the rows without growing anything.
+        std::array<std::size_t, 3> owners{};
+        std::array<std::size_t, 3> rows{};
+        std::size_t cards = 0;
+        for (const Stretch& stretch : stretches) {
             if (!stretch.status)
                 return std::nullopt;
-            TableRows& rows = stretch.rows;
-            joined.unordered = joined.unordered || rows.unordered;
+            const TableRows& read = stretch.rows;
+            owners[0] += read.aliases.ownerCount();
+            rows[0] += read.aliases.rowCount();
+            owners[1] += read.fields.ownerCount();
+            rows[1] += read.fields.rowCount();
+            owners[2] += read.attachments.ownerCount();
+            rows[2] += read.attachments.rowCount();
+            cards += read.cards.size();
+        }
+        TableRows joined;
+        joined.aliases.reserve(owners[0], rows[0]);
+        joined.fields.reserve(owners[1], rows[1]);
+        joined.attachments.reserve(owners[2], rows[2]);
+        joined.cards.reserve(cards);
+        for (Stretch& stretch : stretches) {
+            TableRows& read = stretch.rows;
+            joined.unordered = joined.unordered || read.unordered;
             switch (stretch.table) {
             case Table::aliases:
-                joined.aliases.append(std::move(rows.aliases));
+                joined.aliases.append(std::move(read.aliases));
                 break;
             case Table::fields:
-                joined.fields.append(std::move(rows.fields));
+                joined.fields.append(std::move(read.fields));
                 break;
             case Table::attachments:
-                joined.attachments.append(std::move(rows.attachments));
+                joined.attachments.append(std::move(read.attachments));
                 break;
             case Table::cards:
-                if (joined.cards.empty())
-                    joined.cards = std::move(rows.cards);
-                else
-                    joined.cards.insert(joined.cards.end(), std::make_move_iterator(rows.cards.begin()),
-                                        std::make_move_iterator(rows.cards.end()));
+                joined.cards.insert(joined.cards.end(), std::make_move_iterator(read.cards.begin()),
+                                    std::make_move_iterator(read.cards.end()));
                 break;
             }
             FavoritesMet& met = joined.favorites;
-            met.cards.insert(met.cards.end(), rows.favorites.cards.begin(), rows.favorites.cards.end());
-            met.fields.insert(met.fields.end(), rows.favorites.fields.begin(), rows.favorites.fields.end());
-            met.canonical = met.canonical && rows.favorites.canonical;
+            met.cards.insert(met.cards.end(), read.favorites.cards.begin(), read.favorites.cards.end());
+            met.fields.insert(met.fields.end(), read.favorites.fields.begin(), read.favorites.fields.end());
+            met.canonical = met.canonical && read.favorites.canonical;
         }
         return joined;
     }

@@ -280,12 +280,7 @@ public:
     // before it. An owner's list that only one stretch holds moves whole.
     void append(OwnedRows&& later)
     {
-        if (m_lists.empty()) {
-            *this = std::move(later);
-            m_current = OwnerIndex::none;
-            return;
-        }
-        m_index.reserve(m_lists.size() + later.m_lists.size());
+        reserve(m_lists.size() + later.m_lists.size(), m_arrivals.size() + later.m_arrivals.size());
         std::vector<std::uint32_t> slotOf(later.m_lists.size());
         for (std::uint32_t from = 0; from < later.m_lists.size(); ++from) {
             const Uuid& owner = later.m_owners[from];
@@ -315,12 +310,23 @@ public:
             }
         }
         m_outOfOrder = m_outOfOrder || later.m_outOfOrder;
-        m_arrivals.reserve(m_arrivals.size() + later.m_arrivals.size());
         for (const Arrival& arrival : later.m_arrivals)
             m_arrivals.push_back(Arrival{.slot = slotOf[arrival.slot], .order = arrival.order});
         // Another owner's run may follow: the next row parses its owner anew.
         m_current = OwnerIndex::none;
     }
+
+    // Room for `owners` owners and `rows` rows in table order, so that
+    // joining stretches grows nothing on the way.
+    void reserve(std::size_t owners, std::size_t rows)
+    {
+        m_index.reserve(owners);
+        m_lists.reserve(owners);
+        m_slots.reserve(owners);
+        m_owners.reserve(owners);
+        m_arrivals.reserve(rows);
+    }
+    std::size_t rowCount() const { return m_arrivals.size(); }
 
     std::vector<T> take(const Uuid& owner)
     {
