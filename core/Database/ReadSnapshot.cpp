@@ -47,6 +47,10 @@ Result<std::unique_ptr<Database>> ReadSnapshot::openReader() const
     configuration.connectionMutex = false;
     if (!d->keyspec.empty())
         configuration.passphrase = d->keyspec;
+    // Readers scan: no page is wanted twice, so a few hundred kilobytes of
+    // cache serve as well as the engine's 2 MB, which several readers at
+    // once would hold beside the first connection's.
+    configuration.setupStatements = {"PRAGMA cache_size = -256"};
     PELK_TRY_ASSIGN(std::unique_ptr<Database> reader, Database::open(d->path, std::move(configuration)));
     // A first read opens the log, without which the engine cannot open a
     // snapshot; it also checks the key.
