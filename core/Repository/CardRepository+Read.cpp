@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -312,7 +313,8 @@ namespace {
 
     // The four tables in table order as stretches of rowids: a few per
     // thread, so a thread that starts late or runs slowly leaves its share
-    // to the others. Empty when the tables hold fewer rowids than `minimum`.
+    // to the others. Empty when the tables' rowids span fewer than
+    // `minimum` values.
     Result<std::vector<Stretch>> planStretches(Database& db, std::size_t threads, std::int64_t minimum)
     {
         static constexpr Table tables[] = {Table::aliases, Table::fields, Table::attachments, Table::cards};
@@ -325,26 +327,32 @@ namespace {
                     bounds[static_cast<std::size_t>(t)] = std::pair(*low, *high);
             }
         }));
-        // In unsigned arithmetic: rowids may span all of int64.
+        // In unsigned arithmetic, saturating: rowids may span all of int64.
         std::uint64_t total = 0;
         for (const auto& span : bounds) {
-            if (span)
-                total += static_cast<std::uint64_t>(span->second) - static_cast<std::uint64_t>(span->first) + 1;
+            if (!span)
+                continue;
+            const std::uint64_t count = static_cast<std::uint64_t>(span->second) - static_cast<std::uint64_t>(span->first);
+            constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+            total = count >= most - total ? most : total + count + 1;
         }
         std::vector<Stretch> stretches;
         if (total < static_cast<std::uint64_t>(minimum))
             return stretches;
         constexpr std::uint64_t stretchesPerThread = 4;
         constexpr std::uint64_t smallest = 256;
+        // Sparse rowids must not make a table thousands of empty stretches.
+        constexpr std::uint64_t mostPerTable = 64;
         const std::uint64_t length = std::max(total / (threads * stretchesPerThread), smallest);
         for (std::size_t t = 0; t < 4; ++t) {
             if (!bounds[t])
                 continue;
             const auto [low, high] = *bounds[t];
             std::uint64_t left = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+            const std::uint64_t tableLength = std::max(length, left / mostPerTable + 1);
             std::int64_t first = low;
             for (;;) {
-                const std::uint64_t step = std::min(left, length - 1);
+                const std::uint64_t step = std::min(left, tableLength - 1);
                 const auto last = static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + step);
                 stretches.push_back(Stretch{.table = tables[t], .first = first, .last = last, .rows = {}, .status = {}});
                 if (step == left)

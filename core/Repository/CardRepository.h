@@ -198,9 +198,9 @@ public:
     // How a read of every card spreads over threads: `threads` in all, the
     // calling one included, the others each reading on a connection of its
     // own at the caller's snapshot (`Database::readSnapshot`), so inside a
-    // read transaction; elsewhere, or for tables of fewer than `minimumRows`
-    // rows, the read stays on the caller's connection. The cards read are
-    // the same either way.
+    // read transaction; elsewhere, or for tables whose rowids span fewer
+    // than `minimumRows` values, the read stays on the caller's connection.
+    // The cards read are the same either way.
     struct ReadSpread {
         std::size_t threads = 1;
         std::int64_t minimumRows = 0;

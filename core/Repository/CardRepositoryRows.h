@@ -280,7 +280,7 @@ public:
     // before it. An owner's list that only one stretch holds moves whole.
     void append(OwnedRows&& later)
     {
-        reserve(m_lists.size() + later.m_lists.size(), m_arrivals.size() + later.m_arrivals.size());
+        m_index.reserve(m_lists.size() + later.m_lists.size());
         std::vector<std::uint32_t> slotOf(later.m_lists.size());
         for (std::uint32_t from = 0; from < later.m_lists.size(); ++from) {
             const Uuid& owner = later.m_owners[from];
@@ -295,6 +295,8 @@ public:
             slotOf[from] = to;
             std::vector<T>& list = m_lists[to];
             std::vector<T>& more = later.m_lists[from];
+            if (more.empty())
+                continue;
             Slot& slot = m_slots[to];
             const Slot& moreSlot = later.m_slots[from];
             if (list.empty()) {
@@ -317,7 +319,7 @@ public:
     }
 
     // Room for `owners` owners and `rows` rows in table order, so that
-    // joining stretches grows nothing on the way.
+    // joining stretches (`append`) grows nothing on the way.
     void reserve(std::size_t owners, std::size_t rows)
     {
         m_index.reserve(owners);

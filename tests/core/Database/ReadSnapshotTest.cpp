@@ -66,7 +66,7 @@ TEST(ReadSnapshotTest, ReadersReadTheFirstConnectionsState)
             ASSERT_OK(other->execute("INSERT INTO t (name) VALUES ('c')"));
         const std::vector<std::string> before = names(*first);
 
-        ASSERT_OK(first->readOnly([&](Database& db) -> Status {
+        const Status done = first->readOnly([&](Database& db) -> Status {
             EXPECT_EQ(names(db), before);
             PELK_TRY_ASSIGN(auto snapshot, db.readSnapshot());
             if (c.commitMeanwhile)
@@ -83,12 +83,14 @@ TEST(ReadSnapshotTest, ReadersReadTheFirstConnectionsState)
                 // Several readers at once, each its own connection.
                 auto second = snapshot->openReader();
                 EXPECT_OK(second);
-                if (second.ok())
+                if (second.ok()) {
                     EXPECT_EQ(names(**second), before);
+                }
             }
             EXPECT_EQ(names(db), before);
             return success();
-        }));
+        });
+        ASSERT_OK(done);
         EXPECT_EQ(names(*first).size(), before.size() + (c.commitMeanwhile ? 1 : 0));
     }
 }
@@ -102,7 +104,7 @@ TEST(ReadSnapshotTest, ReaderOpensOnAnotherThread)
     makeDrawer(path);
     auto first = openDrawer(path);
     ASSERT_TRUE(first);
-    ASSERT_OK(first->readOnly([&](Database& db) -> Status {
+    const Status done = first->readOnly([&](Database& db) -> Status {
         PELK_TRY_ASSIGN(auto snapshot, db.readSnapshot());
         std::vector<std::string> read;
         std::thread([&] {
@@ -113,7 +115,8 @@ TEST(ReadSnapshotTest, ReaderOpensOnAnotherThread)
         }).join();
         EXPECT_EQ(read, (std::vector<std::string>{"a", "b"}));
         return success();
-    }));
+    });
+    ASSERT_OK(done);
 }
 
 // No state to share outside a read: no transaction, or one that wrote.
@@ -138,14 +141,17 @@ TEST(ReadSnapshotTest, RollbackJournalDatabaseReadsTheSameRows)
 {
     TempDir dir;
     const auto path = dir / "plain.sqlite";
-    auto db = Database::open(path, DatabaseConfiguration{.passphrase = SecretBytes(Bytes(32, 4))});
+    DatabaseConfiguration keyed;
+    keyed.passphrase = SecretBytes(Bytes(32, 4));
+    auto db = Database::open(path, std::move(keyed));
     ASSERT_OK(db);
     ASSERT_OK((*db)->execute("CREATE TABLE t (name TEXT NOT NULL)"));
     ASSERT_OK((*db)->execute("INSERT INTO t (name) VALUES ('x'), ('y')"));
-    ASSERT_OK((*db)->readOnly([&](Database& inside) -> Status {
+    const Status done = (*db)->readOnly([&](Database& inside) -> Status {
         PELK_TRY_ASSIGN(auto snapshot, inside.readSnapshot());
         PELK_TRY_ASSIGN(auto reader, snapshot->openReader());
         EXPECT_EQ(names(*reader), (std::vector<std::string>{"x", "y"}));
         return success();
-    }));
+    });
+    ASSERT_OK(done);
 }

@@ -405,6 +405,13 @@ TEST_F(DrawerLoadTest, ReadSpreadOverThreadsGivesTheCardsOfTheSingleRead)
         nullptr,
         "UPDATE field SET position = position + 0.5 WHERE rowid % 4 = 0",
         "UPDATE card SET position = 'c' || position WHERE rowid % 6 = 0",
+        // Sparse rowids, some moved before the others in table order, and
+        // tables spanning every rowid there is.
+        "UPDATE card SET rowid = rowid + 9000000000000000000 WHERE rowid % 50 = 0",
+        "UPDATE field SET rowid = -1000000000000000000 - rowid WHERE rowid % 7 = 0",
+        "UPDATE field SET rowid = CASE rowid WHEN (SELECT min(rowid) FROM field) THEN -9223372036854775808\n"
+        "    ELSE 9223372036854775807 END\n"
+        "WHERE rowid IN ((SELECT min(rowid) FROM field), (SELECT max(rowid) FROM field))",
     };
     int drawer = 0;
     for (const char* change : changes) {
@@ -415,13 +422,14 @@ TEST_F(DrawerLoadTest, ReadSpreadOverThreadsGivesTheCardsOfTheSingleRead)
             exec(change);
         for (const auto& spread : spreads) {
             SCOPED_TRACE(spreadName(spread));
-            ASSERT_OK(m_queue->read([&](Database& db) -> Status {
+            const Status done = m_queue->read([&](Database& db) -> Status {
                 PELK_TRY_ASSIGN(auto single, CardRepository::allCards(db));
                 PELK_TRY_ASSIGN(auto spreadOut, CardRepository::allCards(db, spread));
                 EXPECT_GT(single.size(), 250U);
                 EXPECT_TRUE(sameCards(single, spreadOut));
                 return success();
-            }));
+            });
+            ASSERT_OK(done);
         }
     }
 }
@@ -473,7 +481,7 @@ TEST_F(DrawerLoadTest, DrawerChangedDuringASpreadReadReadsAsItWas)
         const StashCard added = card("Added meanwhile", {field("n", "v")});
         for (const auto& spread : spreads) {
             SCOPED_TRACE(spreadName(spread));
-            ASSERT_OK(m_queue->read([&](Database& db) -> Status {
+            const Status done = m_queue->read([&](Database& db) -> Status {
                 // The read's state is fixed by its first read.
                 PELK_TRY(db.scalarInt64("SELECT count(*) FROM card"));
                 EXPECT_OK((*otherRepository)->insert(added));
@@ -482,7 +490,8 @@ TEST_F(DrawerLoadTest, DrawerChangedDuringASpreadReadReadsAsItWas)
                 PELK_TRY_ASSIGN(auto spreadOut, CardRepository::allCards(db, spread));
                 EXPECT_TRUE(sameCards(spreadOut, *before));
                 return success();
-            }));
+            });
+            ASSERT_OK(done);
             // Back as it was for the next spread.
             ASSERT_OK((*otherRepository)->purge(added.id));
             ASSERT_OK((*otherRepository)->restore(before->front().card.id));
@@ -507,17 +516,19 @@ TEST_F(DrawerLoadTest, UnreadableRowsFailTheSpreadReadAsTheSingleRead)
         freshDrawer("broken" + std::to_string(++drawer) + ".sqlite");
         generate(300);
         respell(breakage);
-        ASSERT_OK(m_queue->read([&](Database& db) -> Status {
+        const Status done = m_queue->read([&](Database& db) -> Status {
             const auto single = CardRepository::allCards(db);
             EXPECT_FALSE(single.ok());
             for (const auto& spread : spreads) {
                 SCOPED_TRACE(spreadName(spread));
                 const auto spreadOut = CardRepository::allCards(db, spread);
                 EXPECT_FALSE(spreadOut.ok());
-                if (!single.ok() && !spreadOut.ok())
+                if (!single.ok() && !spreadOut.ok()) {
                     EXPECT_EQ(spreadOut.error().description(), single.error().description());
+                }
             }
             return success();
-        }));
+        });
+        ASSERT_OK(done);
     }
 }
