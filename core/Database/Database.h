@@ -21,6 +21,7 @@
 namespace pelk {
 
 class Database;
+class ReadSnapshot;
 struct StatementHandle; // private to the access layer
 
 // How a connection is opened. The passphrase is handed to SQLCipher's keying
@@ -273,6 +274,12 @@ public:
     std::uint64_t addCommitObserver(CommitObserver observer);
     void removeCommitObserver(std::uint64_t token);
 
+    // The state this connection's read transaction sees, for connections on
+    // other threads to read beside it (core/Database/ReadSnapshot.h). Inside
+    // a transaction that has not written; starts the read when nothing has
+    // read yet. The transaction must stay open while readers are opened.
+    Result<std::unique_ptr<ReadSnapshot>> readSnapshot();
+
     // Re-encrypts the database under a new passphrase (SQLCipher's rekey).
     Status rekey(const SecretBytes& passphrase);
 
@@ -285,6 +292,7 @@ public:
     class Private;
 
 private:
+    friend class ReadSnapshot;
     explicit Database(std::unique_ptr<Private> d);
     Result<bool> beginTransaction(TransactionKind kind);
     Status commitTransaction(bool nested);

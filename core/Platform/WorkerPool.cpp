@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <sched.h>
+
 namespace pelk {
 
 WorkerPool::WorkerPool(std::size_t threadCount, std::string label)
@@ -84,6 +86,15 @@ void WorkerPool::run(const std::shared_ptr<State>& state)
                 state->idle.notify_all();
         }
     }
+}
+
+std::size_t WorkerPool::availableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
+    return std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
 }
 
 } // namespace pelk

@@ -34,6 +34,9 @@ public:
     void waitUntilIdle();
 
     std::size_t threadCount() const { return m_threads.size(); }
+    // The processors this process may run on (its affinity, as `taskset`
+    // sets it), at least one.
+    static std::size_t availableProcessors();
     bool isCurrent() const;
 
 private:

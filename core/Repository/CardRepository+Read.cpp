@@ -2,7 +2,9 @@
 
 #include "core/Database/Database.h"
 #include "core/Database/DatabaseQueue.h"
+#include "core/Database/ReadSnapshot.h"
 #include "core/Model/SyncValue.h"
+#include "core/Platform/WorkerPool.h"
 #include "core/Repository/CardOpenedRecord.h"
 #include "core/Repository/CardRepositoryRows.h"
 #include "core/Repository/CardRepositorySql.h"
@@ -11,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -102,52 +106,47 @@ namespace {
 
 } // namespace
 
-// Every card row in card order with its aliases, fields and attachments,
-// handed to `emit` with its deletion time: four statements in all, the owned
-// rows grouped by owner in memory and attached in one pass. Texts are read in
-// place and copied once, into the value that keeps them. Before the first
-// card, `expect` learns a lower bound of the number of cards (every owner of
-// a row is a card), so a caller can size its list once. With `favorites`,
-// the favourite positions of every card and field row are gathered on the
-// way.
-//
-// False, with nothing emitted, when a read in table order met a position
-// not stored as an integer.
-using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
-static Result<bool> readCardsWith(Database& db, const CardStatements& sql, const Arguments& arguments,
-                                  const std::function<void(std::size_t)>& expect, const CardSink& emit,
-                                  FavoritesMet* favorites)
-{
-    const bool tableOrder = sql.tableOrder;
-    bool unordered = false;
+namespace {
 
-    AliasRows aliasRows("cardAlias", "ownerId");
+    // What the rows of a read gather into: the owned rows grouped by owner,
+    // the card rows in table order, and the favourite positions met.
+    struct TableRows {
+        AliasRows aliases{"cardAlias", "ownerId"};
+        FieldRows fields{"field", "cardId"};
+        AttachmentRows attachments{"attachment", "cardId"};
+        std::vector<ReadCard> cards;
+        FavoritesMet favorites;
+        // A position not stored as an integer was met (in table order).
+        bool unordered = false;
+    };
+
+    Status readAliases(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into)
     {
         enum { ownerId, alias, position };
-        ColumnIndexes<3> columns(sql.aliases, {"ownerId", "alias", "position"});
-        if (Status read = keptQueryWith(db, sql.aliases, arguments, [&](Row& row) -> Status {
+        ColumnIndexes<3> columns(sql, {"ownerId", "alias", "position"});
+        return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list, listOf(aliasRows, row, columns[ownerId], columns[position], tableOrder));
+            PELK_TRY_ASSIGN(auto* list, listOf(into.aliases, row, columns[ownerId], columns[position], tableOrder));
             if (!list) {
-                unordered = true;
+                into.unordered = true;
                 return success();
             }
             list->emplace_back(row.textView(columns[alias]));
             return success();
-        }); !read)
-            return std::move(read).error();
+        });
     }
 
-    FieldRows fieldRows("field", "cardId");
+    Status readFields(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into,
+                      FavoritesMet* favorites)
     {
         enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position };
-        ColumnIndexes<10> columns(sql.fields, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
-                                               "sourceAttachmentId", "favoritePosition", "position"});
-        if (Status read = keptQueryWith(db, sql.fields, arguments, [&](Row& row) -> Status {
+        ColumnIndexes<10> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
+                                        "sourceAttachmentId", "favoritePosition", "position"});
+        return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list, listOf(fieldRows, row, columns[cardId], columns[position], tableOrder));
+            PELK_TRY_ASSIGN(auto* list, listOf(into.fields, row, columns[cardId], columns[position], tableOrder));
             if (!list) {
-                unordered = true;
+                into.unordered = true;
                 return success();
             }
             const std::string_view idText = row.textView(columns[id]);
@@ -172,20 +171,20 @@ static Result<bool> readCardsWith(Database& db, const CardStatements& sql, const
                 .sourceAttachmentID = source,
             });
             return success();
-        }); !read)
-            return std::move(read).error();
+        });
     }
 
-    AttachmentRows attachmentRows("attachment", "cardId");
+    Status readAttachments(Database& db, const char* sql, const Arguments& arguments, bool tableOrder,
+                           TableRows& into)
     {
         enum { cardId, id, title, fileName, contentType, byteSize, position };
-        ColumnIndexes<7> columns(sql.attachments,
-                                 {"cardId", "id", "title", "fileName", "contentType", "byteSize", "position"});
-        if (Status read = keptQueryWith(db, sql.attachments, arguments, [&](Row& row) -> Status {
+        ColumnIndexes<7> columns(sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize", "position"});
+        return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list, listOf(attachmentRows, row, columns[cardId], columns[position], tableOrder));
+            PELK_TRY_ASSIGN(auto* list,
+                            listOf(into.attachments, row, columns[cardId], columns[position], tableOrder));
             if (!list) {
-                unordered = true;
+                into.unordered = true;
                 return success();
             }
             PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
@@ -198,36 +197,26 @@ static Result<bool> readCardsWith(Database& db, const CardStatements& sql, const
                 .byteSize = row.int64(columns[byteSize]),
             });
             return success();
-        }); !read)
-            return std::move(read).error();
+        });
     }
-    if (unordered)
-        return false;
-    aliasRows.sort();
-    fieldRows.sort();
-    attachmentRows.sort();
 
-    const std::size_t owners = std::max({aliasRows.ownerCount(), fieldRows.ownerCount(), attachmentRows.ownerCount()});
-    expect(owners);
-    std::vector<ReadCard> cards;
-    cards.reserve(owners);
-    bool inPositionOrder = true;
+    // The card rows without their owned rows, which `emitCards` hands them.
+    Status readCardRows(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into,
+                        FavoritesMet* favorites)
     {
         enum { id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position };
-        ColumnIndexes<8> columns(sql.cards, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt",
-                                             "favoritePosition", "position"});
-        if (Status read = keptQueryWith(db, sql.cards, arguments, [&](Row& row) -> Status {
+        ColumnIndexes<8> columns(sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt",
+                                       "favoritePosition", "position"});
+        return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
             PELK_TRY(columns.resolve(row));
             std::int64_t at = 0;
             if (tableOrder) {
                 const auto stored = row.storedInteger(columns[position]);
                 if (!stored) {
-                    unordered = true;
+                    into.unordered = true;
                     return success();
                 }
                 at = *stored;
-                if (!cards.empty() && at < cards.back().position)
-                    inPositionOrder = false;
             }
             const std::string_view idText = row.textView(columns[id]);
             PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(idText, "card", "id"));
@@ -239,40 +228,276 @@ static Result<bool> readCardsWith(Database& db, const CardStatements& sql, const
             std::optional<std::string> subtitleText;
             if (const auto text = row.optionalTextView(columns[subtitle]))
                 subtitleText.emplace(*text);
-            cards.push_back(ReadCard{
+            into.cards.push_back(ReadCard{
                 .card = StashCard{
                     .id = cardID,
                     .title = std::string(row.textView(columns[title])),
                     .subtitle = std::move(subtitleText),
                     .isFavorite = row.boolean(columns[isFavorite]),
-                    .aliases = aliasRows.take(cardID),
-                    .fields = fieldRows.take(cardID),
-                    .attachments = attachmentRows.take(cardID),
                     .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
                 },
                 .deletedAt = deleted,
                 .position = at,
             });
             return success();
-        }); !read)
-            return std::move(read).error();
+        });
     }
-    if (unordered)
+
+    using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
+
+    // Each card takes its owned rows, in card row order (a second spelling
+    // of a card's id finds them taken), and goes to `emit` in card order.
+    void emitCards(TableRows& rows, const CardSink& emit)
+    {
+        bool inPositionOrder = true;
+        for (std::size_t i = 0; i < rows.cards.size(); ++i) {
+            StashCard& card = rows.cards[i].card;
+            card.aliases = rows.aliases.take(card.id);
+            card.fields = rows.fields.take(card.id);
+            card.attachments = rows.attachments.take(card.id);
+            if (i > 0 && rows.cards[i].position < rows.cards[i - 1].position)
+                inPositionOrder = false;
+        }
+        std::vector<ReadCard>& cards = rows.cards;
+        if (!inPositionOrder) {
+            // Stable: cards of one position keep their row order, as the
+            // engine's sort of the ordered statement keeps it.
+            std::vector<std::uint32_t> places(cards.size());
+            for (std::uint32_t i = 0; i < places.size(); ++i)
+                places[i] = i;
+            std::stable_sort(places.begin(), places.end(),
+                             [&](std::uint32_t a, std::uint32_t b) { return cards[a].position < cards[b].position; });
+            for (const std::uint32_t i : places)
+                emit(std::move(cards[i].card), cards[i].deletedAt);
+        } else {
+            for (ReadCard& read : cards)
+                emit(std::move(read.card), read.deletedAt);
+        }
+    }
+
+    std::size_t ownerCount(const TableRows& rows)
+    {
+        return std::max({rows.aliases.ownerCount(), rows.fields.ownerCount(), rows.attachments.ownerCount()});
+    }
+
+    // --- The read spread over threads ---
+
+    enum class Table { aliases, fields, attachments, cards };
+
+    // One stretch of a table: the rows whose rowid lies in [first, last],
+    // which a table scan yields in that order.
+    struct Stretch {
+        Table table;
+        std::int64_t first;
+        std::int64_t last;
+        TableRows rows;
+        Status status;
+    };
+
+    Status readStretch(Database& db, Stretch& stretch, bool withFavorites)
+    {
+        const Arguments range = detail::makeArguments(stretch.first, stretch.last);
+        FavoritesMet* favorites = withFavorites ? &stretch.rows.favorites : nullptr;
+        switch (stretch.table) {
+        case Table::aliases:
+            return readAliases(db, Sql::selectAliasesInRowRange, range, true, stretch.rows);
+        case Table::fields:
+            return readFields(db, Sql::selectFieldsInRowRange, range, true, stretch.rows, favorites);
+        case Table::attachments:
+            return readAttachments(db, Sql::selectAttachmentsInRowRange, range, true, stretch.rows);
+        case Table::cards:
+            return readCardRows(db, Sql::selectCardsInRowRange, range, true, stretch.rows, favorites);
+        }
+        return success();
+    }
+
+    // The four tables in table order as stretches of rowids: a few per
+    // thread, so a thread that starts late or runs slowly leaves its share
+    // to the others. Empty when the tables' rowids span fewer than
+    // `minimum` values.
+    Result<std::vector<Stretch>> planStretches(Database& db, std::size_t threads, std::int64_t minimum)
+    {
+        static constexpr Table tables[] = {Table::aliases, Table::fields, Table::attachments, Table::cards};
+        std::array<std::optional<std::pair<std::int64_t, std::int64_t>>, 4> bounds;
+        PELK_TRY(keptQuery(db, Sql::selectRowidBounds, [&](Row& row) {
+            for (int t = 0; t < 4; ++t) {
+                const auto low = row.storedInteger(2 * t);
+                const auto high = row.storedInteger(2 * t + 1);
+                if (low && high && *low <= *high)
+                    bounds[static_cast<std::size_t>(t)] = std::pair(*low, *high);
+            }
+        }));
+        // In unsigned arithmetic, saturating: rowids may span all of int64.
+        std::uint64_t total = 0;
+        for (const auto& span : bounds) {
+            if (!span)
+                continue;
+            const std::uint64_t count = static_cast<std::uint64_t>(span->second) - static_cast<std::uint64_t>(span->first);
+            constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+            total = count >= most - total ? most : total + count + 1;
+        }
+        std::vector<Stretch> stretches;
+        if (total < static_cast<std::uint64_t>(minimum))
+            return stretches;
+        constexpr std::uint64_t stretchesPerThread = 4;
+        constexpr std::uint64_t smallest = 256;
+        // Sparse rowids must not make a table thousands of empty stretches.
+        constexpr std::uint64_t mostPerTable = 64;
+        const std::uint64_t length = std::max(total / (threads * stretchesPerThread), smallest);
+        for (std::size_t t = 0; t < 4; ++t) {
+            if (!bounds[t])
+                continue;
+            const auto [low, high] = *bounds[t];
+            std::uint64_t left = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+            const std::uint64_t tableLength = std::max(length, left / mostPerTable + 1);
+            std::int64_t first = low;
+            for (;;) {
+                const std::uint64_t step = std::min(left, tableLength - 1);
+                const auto last = static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + step);
+                stretches.push_back(Stretch{.table = tables[t], .first = first, .last = last, .rows = {}, .status = {}});
+                if (step == left)
+                    break;
+                left -= step + 1;
+                first = last + 1;
+            }
+        }
+        return stretches;
+    }
+
+    // The rows of every table read in stretches on `spread.threads` threads
+    // at once: the calling one on `db`, the others each on a reader at
+    // `db`'s snapshot, so all see the rows `db` sees. The stretches of a
+    // table join in table order, which makes the rows those of one
+    // statement over the whole table. Nothing when the drawer is too small
+    // to gain from it or any stretch failed: the caller then reads on `db`
+    // alone, which meets any failure of the data exactly as it always has.
+    std::optional<TableRows> readSpread(Database& db, const CardRepository::ReadSpread& spread, bool withFavorites)
+    {
+        if (spread.threads < 2)
+            return std::nullopt;
+        auto planned = planStretches(db, spread.threads, spread.minimumRows);
+        if (!planned || planned->empty())
+            return std::nullopt;
+        std::vector<Stretch>& stretches = *planned;
+        auto snapshot = db.readSnapshot();
+        if (!snapshot)
+            return std::nullopt;
+
+        std::atomic<std::size_t> next{0};
+        const auto work = [&](Database& on) {
+            for (std::size_t i = next++; i < stretches.size(); i = next++)
+                stretches[i].status = readStretch(on, stretches[i], withFavorites);
+        };
+        {
+            WorkerPool readers(spread.threads - 1, "pelk.cards");
+            for (std::size_t i = 1; i < spread.threads; ++i) {
+                readers.post([&] {
+                    // A reader that cannot open leaves its share to the others.
+                    if (auto reader = (*snapshot)->openReader())
+                        work(**reader);
+                });
+            }
+            work(db);
+            readers.waitUntilIdle();
+        }
+
+        // Sized once: the joins then move the rows without growing anything.
+        std::array<std::size_t, 3> owners{};
+        std::array<std::size_t, 3> rows{};
+        std::size_t cards = 0;
+        for (const Stretch& stretch : stretches) {
+            if (!stretch.status)
+                return std::nullopt;
+            const TableRows& read = stretch.rows;
+            owners[0] += read.aliases.ownerCount();
+            rows[0] += read.aliases.rowCount();
+            owners[1] += read.fields.ownerCount();
+            rows[1] += read.fields.rowCount();
+            owners[2] += read.attachments.ownerCount();
+            rows[2] += read.attachments.rowCount();
+            cards += read.cards.size();
+        }
+        TableRows joined;
+        joined.aliases.reserve(owners[0], rows[0]);
+        joined.fields.reserve(owners[1], rows[1]);
+        joined.attachments.reserve(owners[2], rows[2]);
+        joined.cards.reserve(cards);
+        for (Stretch& stretch : stretches) {
+            TableRows& read = stretch.rows;
+            joined.unordered = joined.unordered || read.unordered;
+            switch (stretch.table) {
+            case Table::aliases:
+                joined.aliases.append(std::move(read.aliases));
+                break;
+            case Table::fields:
+                joined.fields.append(std::move(read.fields));
+                break;
+            case Table::attachments:
+                joined.attachments.append(std::move(read.attachments));
+                break;
+            case Table::cards:
+                joined.cards.insert(joined.cards.end(), std::make_move_iterator(read.cards.begin()),
+                                    std::make_move_iterator(read.cards.end()));
+                break;
+            }
+            FavoritesMet& met = joined.favorites;
+            met.cards.insert(met.cards.end(), read.favorites.cards.begin(), read.favorites.cards.end());
+            met.fields.insert(met.fields.end(), read.favorites.fields.begin(), read.favorites.fields.end());
+            met.canonical = met.canonical && read.favorites.canonical;
+        }
+        return joined;
+    }
+
+} // namespace
+
+// Every card row in card order with its aliases, fields and attachments,
+// handed to `emit` with its deletion time: four statements in all, the owned
+// rows grouped by owner in memory and attached in one pass. Texts are read in
+// place and copied once, into the value that keeps them. Before the first
+// card, `expect` learns a lower bound of the number of cards (every owner of
+// a row is a card), so a caller can size its list once. With `favorites`,
+// the favourite positions of every card and field row are gathered on the
+// way. A read in table order may be spread over threads (`readSpread`).
+//
+// False, with nothing emitted, when a read in table order met a position
+// not stored as an integer.
+static Result<bool> readCardsWith(Database& db, const CardStatements& sql, const Arguments& arguments,
+                                  const std::function<void(std::size_t)>& expect, const CardSink& emit,
+                                  FavoritesMet* favorites, const CardRepository::ReadSpread& spread)
+{
+    if (sql.tableOrder) {
+        if (std::optional<TableRows> rows = readSpread(db, spread, favorites != nullptr)) {
+            if (rows->unordered)
+                return false;
+            rows->aliases.sort();
+            rows->fields.sort();
+            rows->attachments.sort();
+            expect(ownerCount(*rows));
+            if (favorites)
+                *favorites = std::move(rows->favorites);
+            emitCards(*rows, emit);
+            return true;
+        }
+    }
+
+    const bool tableOrder = sql.tableOrder;
+    TableRows rows;
+    PELK_TRY(readAliases(db, sql.aliases, arguments, tableOrder, rows));
+    PELK_TRY(readFields(db, sql.fields, arguments, tableOrder, rows, favorites));
+    PELK_TRY(readAttachments(db, sql.attachments, arguments, tableOrder, rows));
+    if (rows.unordered)
         return false;
-    if (!inPositionOrder) {
-        // Stable: cards of one position keep their row order, as the engine's
-        // sort of the ordered statement keeps it.
-        std::vector<std::uint32_t> places(cards.size());
-        for (std::uint32_t i = 0; i < places.size(); ++i)
-            places[i] = i;
-        std::stable_sort(places.begin(), places.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return cards[a].position < cards[b].position; });
-        for (const std::uint32_t i : places)
-            emit(std::move(cards[i].card), cards[i].deletedAt);
-    } else {
-        for (ReadCard& read : cards)
-            emit(std::move(read.card), read.deletedAt);
-    }
+    rows.aliases.sort();
+    rows.fields.sort();
+    rows.attachments.sort();
+
+    const std::size_t owners = ownerCount(rows);
+    expect(owners);
+    rows.cards.reserve(owners);
+    PELK_TRY(readCardRows(db, sql.cards, arguments, tableOrder, rows, favorites));
+    if (rows.unordered)
+        return false;
+    emitCards(rows, emit);
     return true;
 }
 
@@ -281,30 +506,48 @@ static Result<bool> readCardsWith(Database& db, const CardStatements& sql, const
 // drawer whose positions are not all integers. With `onlyCard`, the stored id
 // text of one card, the same for that card alone.
 static Status readCards(Database& db, const std::function<void(std::size_t)>& expect, const CardSink& emit,
-                        const std::optional<std::string>& onlyCard = std::nullopt, FavoritesMet* favorites = nullptr)
+                        const std::optional<std::string>& onlyCard = std::nullopt, FavoritesMet* favorites = nullptr,
+                        const CardRepository::ReadSpread& spread = {})
 {
     if (onlyCard) {
-        PELK_TRY(readCardsWith(db, ofOneCard, detail::makeArguments(*onlyCard), expect, emit, favorites));
+        PELK_TRY(readCardsWith(db, ofOneCard, detail::makeArguments(*onlyCard), expect, emit, favorites, {}));
         return success();
     }
     const Arguments none = detail::makeArguments();
-    PELK_TRY_ASSIGN(const bool read, readCardsWith(db, inTableOrder, none, expect, emit, favorites));
+    PELK_TRY_ASSIGN(const bool read, readCardsWith(db, inTableOrder, none, expect, emit, favorites, spread));
     if (read)
         return success();
     if (favorites)
         *favorites = {};
-    PELK_TRY(readCardsWith(db, ordered, none, expect, emit, favorites));
+    PELK_TRY(readCardsWith(db, ordered, none, expect, emit, favorites, {}));
     return success();
 }
 
 Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Database& db)
 {
+    return allCards(db, ReadSpread{});
+}
+
+Result<std::vector<CardRepository::StoredCard>> CardRepository::allCards(Database& db, const ReadSpread& spread)
+{
     std::vector<StoredCard> result;
     const auto reserve = [&](std::size_t n) { result.reserve(n); };
-    PELK_TRY(readCards(db, reserve, [&](StashCard&& card, std::optional<Date> deletedAt) {
-        result.push_back(StoredCard{.card = std::move(card), .deletedAt = deletedAt});
-    }));
+    PELK_TRY(readCards(
+        db, reserve,
+        [&](StashCard&& card, std::optional<Date> deletedAt) {
+            result.push_back(StoredCard{.card = std::move(card), .deletedAt = deletedAt});
+        },
+        std::nullopt, nullptr, spread));
     return result;
+}
+
+CardRepository::ReadSpread CardRepository::ReadSpread::automatic()
+{
+    // Past four threads the joins and the readers' openings eat what more
+    // would save; below a few thousand rows a reader's opening (its schema
+    // read included) costs more than its share.
+    constexpr std::size_t mostThreads = 4;
+    return ReadSpread{.threads = std::min(WorkerPool::availableProcessors(), mostThreads), .minimumRows = 4000};
 }
 
 Result<std::optional<CardRepository::StoredCard>> CardRepository::storedCard(Database& db, const Uuid& cardID)
@@ -408,7 +651,7 @@ static Result<CardRepository::CardSet> readCardSet(Database& db, bool live, bool
         } else if (trashed) {
             set.trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
         }
-    }, std::nullopt, favorites));
+    }, std::nullopt, favorites, CardRepository::ReadSpread::automatic()));
     // Stable: cards trashed in the same millisecond keep their card order.
     std::stable_sort(set.trashed.begin(), set.trashed.end(),
                      [](const TrashedCard& a, const TrashedCard& b) { return a.deletedAt > b.deletedAt; });

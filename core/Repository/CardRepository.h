@@ -195,9 +195,25 @@ public:
     [[nodiscard]] Result<std::int64_t> removeScratchText(const Uuid& id);
     [[nodiscard]] Status setScratchOrder(const std::vector<Uuid>& ids);
 
+    // How a read of every card spreads over threads: `threads` in all, the
+    // calling one included, the others each reading on a connection of its
+    // own at the caller's snapshot (`Database::readSnapshot`), so inside a
+    // read transaction; elsewhere, or for tables whose rowids span fewer
+    // than `minimumRows` values, the read stays on the caller's connection.
+    // The cards read are the same either way.
+    struct ReadSpread {
+        std::size_t threads = 1;
+        std::int64_t minimumRows = 0;
+
+        // What the loading entry points use: the processors this process
+        // may run on, four at most.
+        static ReadSpread automatic();
+    };
+
     // --- Building blocks on a connection the caller holds ---
     // Every card row with its aliases, fields and attachments, in card order.
     [[nodiscard]] static Result<std::vector<StoredCard>> allCards(Database& db);
+    [[nodiscard]] static Result<std::vector<StoredCard>> allCards(Database& db, const ReadSpread& spread);
     // One card, live or trashed, by its id in any letter case.
     [[nodiscard]] static Result<std::optional<StoredCard>> storedCard(Database& db, const Uuid& cardID);
     // The same cards without their deletion times, trashed ones included.

@@ -114,6 +114,13 @@ public:
         }
     }
 
+    // Room for `count` owners without growing on the way.
+    void reserve(std::size_t count)
+    {
+        while ((count + 1) * 2 > m_keys.size())
+            grow();
+    }
+
     // The slot of `owner`, which must not be in the index yet.
     void insert(const Uuid& owner, std::uint32_t slot)
     {
@@ -220,7 +227,9 @@ public:
         PELK_TRY(select(ownerText));
         const RowOrder order{.spelling = m_spelling, .position = position};
         Slot& slot = m_slots[m_current];
-        if (!m_lists[m_current].empty() && (order < slot.last || (TieByValue && order == slot.last))) {
+        if (m_lists[m_current].empty())
+            slot.first = order;
+        else if (comesBefore(order, slot.last)) {
             slot.outOfOrder = true;
             m_outOfOrder = true;
         }
@@ -265,6 +274,62 @@ public:
         m_outOfOrder = false;
     }
 
+    // Takes the rows `later` gathered in table order from the rows that
+    // follow this one's, as if they had come here one by one after them:
+    // a stretch of a table read on another thread joins the stretches
+    // before it. An owner's list that only one stretch holds moves whole.
+    void append(OwnedRows&& later)
+    {
+        m_index.reserve(m_lists.size() + later.m_lists.size());
+        std::vector<std::uint32_t> slotOf(later.m_lists.size());
+        for (std::uint32_t from = 0; from < later.m_lists.size(); ++from) {
+            const Uuid& owner = later.m_owners[from];
+            std::uint32_t to = m_index.find(owner);
+            if (to == OwnerIndex::none) {
+                to = static_cast<std::uint32_t>(m_lists.size());
+                m_index.insert(owner, to);
+                m_lists.emplace_back();
+                m_slots.emplace_back();
+                m_owners.push_back(owner);
+            }
+            slotOf[from] = to;
+            std::vector<T>& list = m_lists[to];
+            std::vector<T>& more = later.m_lists[from];
+            if (more.empty())
+                continue;
+            Slot& slot = m_slots[to];
+            const Slot& moreSlot = later.m_slots[from];
+            if (list.empty()) {
+                list = std::move(more);
+                slot = moreSlot;
+            } else {
+                if (comesBefore(moreSlot.first, slot.last) || moreSlot.outOfOrder) {
+                    slot.outOfOrder = true;
+                    m_outOfOrder = true;
+                }
+                slot.last = moreSlot.last;
+                list.insert(list.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+            }
+        }
+        m_outOfOrder = m_outOfOrder || later.m_outOfOrder;
+        for (const Arrival& arrival : later.m_arrivals)
+            m_arrivals.push_back(Arrival{.slot = slotOf[arrival.slot], .order = arrival.order});
+        // Another owner's run may follow: the next row parses its owner anew.
+        m_current = OwnerIndex::none;
+    }
+
+    // Room for `owners` owners and `rows` rows in table order, so that
+    // joining stretches (`append`) grows nothing on the way.
+    void reserve(std::size_t owners, std::size_t rows)
+    {
+        m_index.reserve(owners);
+        m_lists.reserve(owners);
+        m_slots.reserve(owners);
+        m_owners.reserve(owners);
+        m_arrivals.reserve(rows);
+    }
+    std::size_t rowCount() const { return m_arrivals.size(); }
+
     std::vector<T> take(const Uuid& owner)
     {
         const std::uint32_t slot = m_index.find(owner);
@@ -274,6 +339,7 @@ public:
 
 private:
     struct Slot {
+        RowOrder first;
         RowOrder last;
         bool outOfOrder = false;
     };
@@ -296,15 +362,25 @@ private:
             // guess that saves the doublings of a growing list.
             m_lists.emplace_back().reserve(lastRun);
             m_slots.emplace_back();
+            m_owners.push_back(owner);
         }
         m_ownerText.assign(ownerText);
         m_spelling = spellingOf(ownerText);
         return success();
     }
 
+    // A row that stands before the last one of its list puts the list out
+    // of order; with `TieByValue`, so does one of the same order, as the
+    // values then decide.
+    static bool comesBefore(const RowOrder& order, const RowOrder& last)
+    {
+        return order < last || (TieByValue && order == last);
+    }
+
     const char* m_table;
     const char* m_column;
     OwnerIndex m_index;
+    std::vector<Uuid> m_owners; // by slot
     std::vector<std::vector<T>> m_lists;
     std::vector<Slot> m_slots;
     std::vector<Arrival> m_arrivals;

@@ -18,6 +18,26 @@ inline constexpr const char* selectFieldsInTableOrder
 inline constexpr const char* selectAttachmentsInTableOrder
     = "SELECT cardId, id, title, fileName, contentType, byteSize, position FROM attachment";
 inline constexpr const char* selectAliasesInTableOrder = "SELECT cardId AS ownerId, alias, position FROM cardAlias";
+// The same over one stretch of rowids, [?1, ?2], for a load spread over
+// threads; a table scan and these yield the rows in the same order.
+inline constexpr const char* selectCardsInRowRange
+    = "SELECT id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position FROM card\n"
+      "WHERE rowid BETWEEN ?1 AND ?2";
+inline constexpr const char* selectFieldsInRowRange
+    = "SELECT cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position\n"
+      "FROM field WHERE rowid BETWEEN ?1 AND ?2";
+inline constexpr const char* selectAttachmentsInRowRange
+    = "SELECT cardId, id, title, fileName, contentType, byteSize, position FROM attachment\n"
+      "WHERE rowid BETWEEN ?1 AND ?2";
+inline constexpr const char* selectAliasesInRowRange
+    = "SELECT cardId AS ownerId, alias, position FROM cardAlias WHERE rowid BETWEEN ?1 AND ?2";
+// The lowest and highest rowid of cardAlias, field, attachment and card, each
+// found through its table's tree rather than a scan.
+inline constexpr const char* selectRowidBounds
+    = "SELECT (SELECT min(rowid) FROM cardAlias), (SELECT max(rowid) FROM cardAlias),\n"
+      "    (SELECT min(rowid) FROM field), (SELECT max(rowid) FROM field),\n"
+      "    (SELECT min(rowid) FROM attachment), (SELECT max(rowid) FROM attachment),\n"
+      "    (SELECT min(rowid) FROM card), (SELECT max(rowid) FROM card)";
 inline constexpr const char* selectCards = "SELECT * FROM card ORDER BY position";
 inline constexpr const char* selectFields = "SELECT * FROM field ORDER BY cardId, position";
 inline constexpr const char* selectAttachments = "SELECT * FROM attachment ORDER BY cardId, position";

@@ -82,3 +82,23 @@ sqlite3_value *pelk_sqlite3_row_value(sqlite3_stmt *pStmt, int i) {
   }
   return (sqlite3_value *)pOut;
 }
+
+/* The key SQLCipher derived for a connection's main database, as the keyspec
+   it hands an ATTACH that names no key: x'<key><salt>' in hex. Keying another
+   connection to the same file with it takes the key as it is, without the
+   key derivation (only the HMAC key's two rounds). Copied into `out`; returns
+   its length, or 0 when there is none yet (nothing read since keying) or it
+   does not fit. Never the passphrase itself. On the connection's own thread. */
+int pelk_sqlcipher_keyspec(sqlite3 *db, unsigned char *out, int capacity) {
+  void *key = NULL;
+  int n = 0;
+  codec_ctx *ctx;
+  if(db == NULL || out == NULL || db->nDb < 1 || db->aDb[0].pBt == NULL) return 0;
+  sqlite3_mutex_enter(db->mutex);
+  ctx = (codec_ctx *)sqlcipherPagerGetCodec(db->aDb[0].pBt->pBt->pPager);
+  if(ctx != NULL) sqlcipher_codec_get_keyspec(ctx, &key, &n);
+  if(key == NULL || n <= 0 || n > capacity) n = 0;
+  else memcpy(out, key, n);
+  sqlite3_mutex_leave(db->mutex);
+  return n;
+}

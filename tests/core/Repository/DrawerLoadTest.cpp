@@ -369,3 +369,166 @@ TEST_F(DrawerLoadTest, OwnersSpelledTwoWaysShareOneList)
         EXPECT_TRUE(hasField(f.id));
     EXPECT_EQ(after->cards.live.size(), before->size());
 }
+
+namespace {
+
+// Four threads' worth of readers over any drawer, however small, and the
+// smallest spreads beside it.
+const CardRepository::ReadSpread spreads[] = {
+    {.threads = 2, .minimumRows = 0},
+    {.threads = 3, .minimumRows = 0},
+    {.threads = 4, .minimumRows = 0},
+};
+
+bool sameCards(const std::vector<CardRepository::StoredCard>& a, const std::vector<CardRepository::StoredCard>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.card == y.card && x.deletedAt == y.deletedAt;
+    });
+}
+
+std::string spreadName(const CardRepository::ReadSpread& spread)
+{
+    return std::to_string(spread.threads) + " threads";
+}
+
+} // namespace
+
+// A read spread over threads gives exactly the cards of the read on one
+// connection: the tables cut into stretches of rowids whose rows of one card
+// fall into several stretches, rows the engine alone orders, and positions
+// not stored as integers (the spread read then hands over to the ordered
+// statements).
+TEST_F(DrawerLoadTest, ReadSpreadOverThreadsGivesTheCardsOfTheSingleRead)
+{
+    const char* const changes[] = {
+        nullptr,
+        "UPDATE field SET position = position + 0.5 WHERE rowid % 4 = 0",
+        "UPDATE card SET position = 'c' || position WHERE rowid % 6 = 0",
+        // Sparse rowids, some moved before the others in table order, and
+        // tables spanning every rowid there is.
+        "UPDATE card SET rowid = rowid + 9000000000000000000 WHERE rowid % 50 = 0",
+        "UPDATE field SET rowid = -1000000000000000000 - rowid WHERE rowid % 7 = 0",
+        "UPDATE field SET rowid = CASE rowid WHEN (SELECT min(rowid) FROM field) THEN -9223372036854775808\n"
+        "    ELSE 9223372036854775807 END\n"
+        "WHERE rowid IN ((SELECT min(rowid) FROM field), (SELECT max(rowid) FROM field))",
+    };
+    int drawer = 0;
+    for (const char* change : changes) {
+        SCOPED_TRACE(change ? change : "tangled rows");
+        freshDrawer("spread" + std::to_string(++drawer) + ".sqlite");
+        tangle(300);
+        if (change)
+            exec(change);
+        for (const auto& spread : spreads) {
+            SCOPED_TRACE(spreadName(spread));
+            const Status done = m_queue->read([&](Database& db) -> Status {
+                PELK_TRY_ASSIGN(auto single, CardRepository::allCards(db));
+                PELK_TRY_ASSIGN(auto spreadOut, CardRepository::allCards(db, spread));
+                EXPECT_GT(single.size(), 250U);
+                EXPECT_TRUE(sameCards(single, spreadOut));
+                return success();
+            });
+            ASSERT_OK(done);
+        }
+    }
+}
+
+// The entry points spread a large drawer's load over the processors there
+// are: what they load is what the plain reads give, favourites included.
+TEST_F(DrawerLoadTest, SpreadLoadGivesWhatThePlainReadsGive)
+{
+    generate(1200);
+    const CardRepository::DrawerLoad expected = reference();
+    auto load = repo->loadCardsTrashAndFavorites();
+    ASSERT_OK(load);
+    EXPECT_EQ(load->cards.live, expected.cards.live);
+    EXPECT_EQ(load->cards.trashed, expected.cards.trashed);
+    EXPECT_EQ(load->favoriteOrder, expected.favoriteOrder);
+    auto live = repo->loadCards();
+    ASSERT_OK(live);
+    EXPECT_EQ(*live, expected.cards.live);
+}
+
+// Another connection changes the drawer while a read is under way: the
+// spread read still gives the cards of the read's own state, whether the
+// log held frames when the read began (the engine's snapshot) or none (every
+// reader then refuses and the read's own connection reads all of it).
+TEST_F(DrawerLoadTest, DrawerChangedDuringASpreadReadReadsAsItWas)
+{
+    for (const bool logHasFrames : {true, false}) {
+        SCOPED_TRACE(logHasFrames ? "log with frames" : "log without a frame");
+        freshDrawer(logHasFrames ? "framed.sqlite" : "bare.sqlite");
+        generate(200);
+        if (!logHasFrames) {
+            // The last connection gone, the log goes with it.
+            const auto path = m_queue->path();
+            repo.reset();
+            ASSERT_OK(m_queue->close());
+            m_queue.reset();
+            auto queue = DatabaseQueue::open(path, DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
+            ASSERT_OK(queue);
+            m_queue = *queue;
+        }
+        auto other = DatabaseQueue::open(m_queue->path(), DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
+        ASSERT_OK(other);
+        auto otherRepository = pelk::test::makeRepository(*other, clock);
+        ASSERT_OK(otherRepository);
+        auto before = m_queue->read([](Database& db) { return CardRepository::allCards(db); });
+        ASSERT_OK(before);
+        ASSERT_FALSE(before->empty());
+
+        const StashCard added = card("Added meanwhile", {field("n", "v")});
+        for (const auto& spread : spreads) {
+            SCOPED_TRACE(spreadName(spread));
+            const Status done = m_queue->read([&](Database& db) -> Status {
+                // The read's state is fixed by its first read.
+                PELK_TRY(db.scalarInt64("SELECT count(*) FROM card"));
+                EXPECT_OK((*otherRepository)->insert(added));
+                EXPECT_OK((*otherRepository)->trash(before->front().card.id));
+                EXPECT_OK((*otherRepository)->setFavorite(true, before->back().card.id));
+                PELK_TRY_ASSIGN(auto spreadOut, CardRepository::allCards(db, spread));
+                EXPECT_TRUE(sameCards(spreadOut, *before));
+                return success();
+            });
+            ASSERT_OK(done);
+            // Back as it was for the next spread.
+            ASSERT_OK((*otherRepository)->purge(added.id));
+            ASSERT_OK((*otherRepository)->restore(before->front().card.id));
+            ASSERT_OK((*otherRepository)->setFavorite(before->back().card.isFavorite, before->back().card.id));
+        }
+    }
+}
+
+// Stored rows this build cannot read fail the spread read with the error
+// the single read reports, wherever in the tables they lie.
+TEST_F(DrawerLoadTest, UnreadableRowsFailTheSpreadReadAsTheSingleRead)
+{
+    const char* const breakages[] = {
+        "UPDATE field SET id = 'not an id' WHERE rowid = (SELECT max(rowid) FROM field)",
+        "UPDATE field SET type = 'hologram' WHERE rowid = (SELECT max(rowid) FROM field) - 40",
+        "UPDATE card SET id = 'not a card' WHERE rowid = (SELECT max(rowid) FROM card)",
+        "UPDATE attachment SET id = 'x' WHERE rowid = (SELECT min(rowid) FROM attachment)",
+    };
+    int drawer = 0;
+    for (const char* breakage : breakages) {
+        SCOPED_TRACE(breakage);
+        freshDrawer("broken" + std::to_string(++drawer) + ".sqlite");
+        generate(300);
+        respell(breakage);
+        const Status done = m_queue->read([&](Database& db) -> Status {
+            const auto single = CardRepository::allCards(db);
+            EXPECT_FALSE(single.ok());
+            for (const auto& spread : spreads) {
+                SCOPED_TRACE(spreadName(spread));
+                const auto spreadOut = CardRepository::allCards(db, spread);
+                EXPECT_FALSE(spreadOut.ok());
+                if (!single.ok() && !spreadOut.ok()) {
+                    EXPECT_EQ(spreadOut.error().description(), single.error().description());
+                }
+            }
+            return success();
+        });
+        ASSERT_OK(done);
+    }
+}
