@@ -198,7 +198,9 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
                                                                           .updater = *m_updater,
                                                                           .recentFolders = *m_recentFolders,
                                                                           .mainQueue = application.mainQueue(),
-                                                                          .clipboard = &application.clipboard()});
+                                                                          .clipboard = &application.clipboard(),
+                                                                          .nativeWayland = QGuiApplication::platformName()
+                                                                                               .startsWith(u"wayland")});
     m_settingsServices->useDesktopDefaults();
     m_settingsWindow->setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
         return std::make_unique<SettingsSidebar>(m_app.preferences(), m_app.strings(), tab, std::move(onSelect));

@@ -96,8 +96,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     , m_selectionGroup(std::make_unique<SelectableTextGroup>())
     , m_panel(std::make_unique<HUDPanel>(
           *m_focus, *m_shape, application.appearance(), application.mainQueue(), nullptr,
-          desktopManagesPanel(qEnvironmentVariable("XDG_SESSION_TYPE").toStdString(),
-                              QGuiApplication::platformName().toStdString())
+          desktopManagesPanel(SessionEnvironment::current(), QGuiApplication::platformName().toStdString())
               ? HUDPanel::Management::desktop
               : HUDPanel::Management::self))
     , m_window(std::make_unique<HUDPanelWindow>(*m_panel, application.appearance()))

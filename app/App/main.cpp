@@ -27,12 +27,11 @@ int main(int argc, char* argv[])
         pelk::logLine("crash reports are off — " + capturing.error().description());
 
     // Read by Qt when the application is made, so set before.
-    if (const auto platform = pelk::forcedQtPlatform(qEnvironmentVariable("XDG_SESSION_TYPE").toStdString(),
-                                                     qEnvironmentVariableIsSet("QT_QPA_PLATFORM"),
-                                                     qEnvironmentVariableIsSet("DISPLAY"))) {
-        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
-        pelk::logLine("Wayland session: running on " + *platform + " through XWayland");
-    }
+    const auto platform = pelk::QtPlatformChoice::decide(pelk::SessionEnvironment::current(), pelk::xDisplayAnswers);
+    if (platform.platform)
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform.platform));
+    if (platform.worthLogging)
+        pelk::logLine(platform.reason);
     pelk::GuardedApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelk"));
     QApplication::setDesktopFileName(QStringLiteral("pelk"));

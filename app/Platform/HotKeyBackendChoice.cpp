@@ -4,27 +4,27 @@ namespace pelk {
 
 namespace {
 
-// A session that says nothing is taken for X11 when there is an X
-// connection: a bare X server started by hand sets no session type.
-bool isX11Session(const std::string& sessionType, bool hasX11)
+// Grabs see every key where X is the whole desktop; under a Wayland
+// compositor they see only the keys it gives X clients.
+bool isX11Session(const SessionEnvironment& session, bool hasX11)
 {
-    return hasX11 && (sessionType == "x11" || sessionType.empty());
+    return hasX11 && !session.hasWaylandDisplay();
 }
 
 } // namespace
 
-bool HotKeyBackendChoice::asksPortal(const std::string& sessionType, bool hasX11)
+bool HotKeyBackendChoice::asksPortal(const SessionEnvironment& session, bool hasX11)
 {
-    return !isX11Session(sessionType, hasX11);
+    return !isX11Session(session, hasX11);
 }
 
-HotKeyBackendChoice HotKeyBackendChoice::decide(const std::string& sessionType,
+HotKeyBackendChoice HotKeyBackendChoice::decide(const SessionEnvironment& sessionEnvironment,
                                                 std::optional<std::uint32_t> portalVersion, bool hasX11)
 {
     using Backend = HotKeyBackendChoice::Backend;
     const bool portal = portalVersion && *portalVersion >= 1;
-    const std::string session = "session " + (sessionType.empty() ? std::string("unknown") : sessionType);
-    if (isX11Session(sessionType, hasX11))
+    const std::string session = sessionEnvironment.sessionText();
+    if (isX11Session(sessionEnvironment, hasX11))
         return {Backend::grab, "X key grabs (" + session + ")"};
     const std::string portalText =
         portalVersion ? "GlobalShortcuts portal version " + std::to_string(*portalVersion) : "no GlobalShortcuts portal";

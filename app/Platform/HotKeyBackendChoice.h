@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Platform/SessionPlatform.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,14 +21,16 @@ struct HotKeyBackendChoice {
     // Why, as the log line gives it.
     std::string reason;
 
-    // `sessionType` is XDG_SESSION_TYPE ("x11", "wayland", empty when
-    // unset); `portalVersion` the GlobalShortcuts version the session bus
-    // offers; `hasX11` whether the application has an X connection.
-    static HotKeyBackendChoice decide(const std::string& sessionType, std::optional<std::uint32_t> portalVersion,
+    // `session` is the environment the application started in (an X11
+    // session is an X connection without a Wayland display, whatever
+    // XDG_SESSION_TYPE says: startx from a console leaves "tty");
+    // `portalVersion` the GlobalShortcuts version the session bus offers;
+    // `hasX11` whether the application has an X connection.
+    static HotKeyBackendChoice decide(const SessionEnvironment& session, std::optional<std::uint32_t> portalVersion,
                                       bool hasX11);
     // Whether the portal's version matters to `decide`: not in an X11
     // session, where asking would only start the portal for nothing.
-    static bool asksPortal(const std::string& sessionType, bool hasX11);
+    static bool asksPortal(const SessionEnvironment& session, bool hasX11);
     // Whether the choice is worth a log line: the X grab of an X11 session
     // is the ordinary case and says nothing.
     bool worthLogging() const { return backend != Backend::grab; }

@@ -1,17 +1,159 @@
 #include "app/Platform/SessionPlatform.h"
 
+#include "core/Platform/FileIO.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace pelk {
 
-std::optional<std::string> forcedQtPlatform(const std::string& sessionType, bool platformSet, bool hasXDisplay)
+namespace {
+
+std::string variable(const char* name)
 {
-    if (platformSet || sessionType != "wayland" || !hasXDisplay)
-        return std::nullopt;
-    return "xcb";
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
 }
 
-bool desktopManagesPanel(const std::string& sessionType, const std::string& qtPlatform)
+// The first plugin of QT_QPA_PLATFORM's list ("wayland;xcb",
+// "wayland:option"), by name.
+std::string firstPlatform(const std::string& platforms)
 {
-    return sessionType == "wayland" && qtPlatform == "xcb";
+    const std::string first = platforms.substr(0, platforms.find(';'));
+    return first.substr(0, first.find(':'));
+}
+
+const char* const nativeWaylandLimits =
+    "the top edge and the panel's place and keyboard grab need X and do not work, and global keys work only "
+    "where the desktop's portal binds them";
+
+// Connects a socket of `family` to `address` within a second; true when
+// the connection was accepted.
+bool accepts(int family, const sockaddr* address, socklen_t length)
+{
+    FileIO::Descriptor endpoint(::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!endpoint.valid())
+        return false;
+    if (::connect(endpoint.get(), address, length) == 0)
+        return true;
+    if (errno != EINPROGRESS)
+        return false;
+    pollfd wait{endpoint.get(), POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    return ::poll(&wait, 1, 1000) == 1 && ::getsockopt(endpoint.get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+           error == 0;
+}
+
+// A local socket by path, or in the abstract namespace (a leading NUL),
+// where X servers on Linux listen too.
+bool localAccepts(const std::string& path, bool abstract)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() +
+                                               (abstract ? 0 : 1));
+    return accepts(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length);
+}
+
+bool tcpAccepts(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return false;
+    bool answered = false;
+    for (const addrinfo* a = found; a && !answered; a = a->ai_next)
+        answered = accepts(a->ai_family, a->ai_addr, a->ai_addrlen);
+    ::freeaddrinfo(found);
+    return answered;
+}
+
+} // namespace
+
+SessionEnvironment SessionEnvironment::current()
+{
+    SessionEnvironment session{variable("XDG_SESSION_TYPE"), variable("WAYLAND_DISPLAY"), variable("DISPLAY"), {}};
+    if (std::string platform = variable("QT_QPA_PLATFORM"); !platform.empty())
+        session.qtPlatform = std::move(platform);
+    return session;
+}
+
+std::string SessionEnvironment::sessionText() const
+{
+    return "session " + (sessionType.empty() ? std::string("unknown") : sessionType);
+}
+
+QtPlatformChoice QtPlatformChoice::decide(const SessionEnvironment& session,
+                                          const std::function<bool(const std::string&)>& answers)
+{
+    const std::string where = session.sessionText() +
+                              (session.waylandDisplay.empty() ? "" : ", WAYLAND_DISPLAY=" + session.waylandDisplay) +
+                              (session.xDisplay.empty() ? ", DISPLAY unset" : ", DISPLAY=" + session.xDisplay);
+    if (session.qtPlatform) {
+        const bool native = firstPlatform(*session.qtPlatform).starts_with("wayland");
+        std::string reason = "Qt platform " + *session.qtPlatform + " as QT_QPA_PLATFORM sets it (" + where + ")";
+        if (native)
+            reason += ": a native Wayland client, where " + std::string(nativeWaylandLimits);
+        return {std::nullopt, native, std::move(reason), native || session.hasWaylandDisplay()};
+    }
+    if (!session.hasWaylandDisplay())
+        return {std::nullopt, false, "Qt platform: Qt's own choice, no Wayland display (" + where + ")", false};
+    if (!session.xDisplay.empty() && answers(session.xDisplay))
+        return {"xcb", false, "Wayland session: running on xcb through XWayland (" + where + ")", true};
+    const std::string missing = session.xDisplay.empty() ? "no X display" : "no X server answers on " + session.xDisplay;
+    return {std::nullopt, true,
+            "Wayland session with " + missing + ": Qt's own choice, a native Wayland client, where " +
+                nativeWaylandLimits + " (" + where + ")",
+            true};
+}
+
+bool xDisplayAnswers(const std::string& display)
+{
+    // [protocol/][host]:number[.screen]; "::" (DECnet) is not served.
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos || colon + 1 == display.size())
+        return false;
+    std::string host = display.substr(0, colon);
+    const std::string rest = display.substr(colon + 1);
+    const std::string digits = rest.substr(0, rest.find('.'));
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    if (!host.empty() && host.back() == ':')
+        return false;
+    const int number = std::atoi(digits.c_str());
+    std::string protocol;
+    if (const std::size_t slash = host.find('/'); slash != std::string::npos && host.front() != '/') {
+        protocol = host.substr(0, slash);
+        host = host.substr(slash + 1);
+    }
+    if (!host.empty() && host.front() == '/')
+        return localAccepts(host, false);
+    if (host.empty() || host == "unix" || protocol == "unix" || protocol == "local") {
+        const std::string path = "/tmp/.X11-unix/X" + digits;
+        return localAccepts(path, true) || localAccepts(path, false);
+    }
+    return tcpAccepts(host, 6000 + number);
+}
+
+bool desktopManagesPanel(const SessionEnvironment& session, const std::string& qtPlatform)
+{
+    return session.hasWaylandDisplay() && qtPlatform == "xcb";
 }
 
 } // namespace pelk

@@ -1,22 +1,63 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace pelk {
 
-// The Qt platform plugin to ask for before the application starts, or none
-// to leave Qt's own choice. In a Wayland session with XWayland the panel
-// runs on xcb: its placement at the top edge, its keyboard grab and focus
-// return, the pointer watch and the selection guard are X protocols that
-// Wayland has no general counterpart for (a plain Wayland window is placed
-// by the compositor, and only a layer-shell surface may sit at the edge).
-// A platform the user set (QT_QPA_PLATFORM) always wins.
-std::optional<std::string> forcedQtPlatform(const std::string& sessionType, bool platformSet, bool hasXDisplay);
+// The session as the environment describes it before Qt starts. The
+// session type alone does not tell a Wayland desktop: Sway or Hyprland
+// started from a console login leave XDG_SESSION_TYPE=tty, and some
+// compositors set none, while WAYLAND_DISPLAY names their display.
+struct SessionEnvironment {
+    std::string sessionType;    // XDG_SESSION_TYPE
+    std::string waylandDisplay; // WAYLAND_DISPLAY
+    std::string xDisplay;       // DISPLAY
+    // QT_QPA_PLATFORM; none when unset or empty (Qt then chooses itself).
+    std::optional<std::string> qtPlatform;
+
+    // This process's own variables.
+    static SessionEnvironment current();
+    // A Wayland compositor is there to connect to.
+    bool hasWaylandDisplay() const { return !waylandDisplay.empty() || sessionType == "wayland"; }
+    // "session wayland", "session tty", "session unknown": for log lines.
+    std::string sessionText() const;
+};
+
+// The Qt platform plugin to ask for before the application starts, and
+// why. With a Wayland display and an X display that answers (XWayland) the
+// panel runs on xcb: its placement at the top edge, its keyboard grab and
+// focus return, the pointer watch and the selection guard are X protocols
+// that Wayland has no general counterpart for (a plain Wayland window is
+// placed by the compositor, and only a layer-shell surface may sit at the
+// edge). A platform the user set (QT_QPA_PLATFORM) always wins.
+struct QtPlatformChoice {
+    // The plugin to set; none leaves the user's choice or Qt's own.
+    std::optional<std::string> platform;
+    // pelk will be a native Wayland client, where the X protocols above
+    // and X key grabs do not reach.
+    bool nativeWayland = false;
+    // The choice as the log gives it.
+    std::string reason;
+    // Every launch with a Wayland display logs the choice; an X11 session
+    // is the ordinary case and says nothing.
+    bool worthLogging = true;
+
+    // `answers` tells whether an X server accepts connections on
+    // the display named; asked only when the choice depends on it.
+    static QtPlatformChoice decide(const SessionEnvironment& session,
+                                   const std::function<bool(const std::string&)>& answers);
+};
+
+// Whether an X server listens on `display` (DISPLAY's form: ":1", "unix:0",
+// "localhost:10.0", "host:0"): a connection to its socket is accepted. No
+// X protocol is spoken, so no authorisation is needed.
+bool xDisplayAnswers(const std::string& display);
 
 // Whether the desktop, not the panel itself, must manage the panel's
-// window: on xcb in a Wayland session (through XWayland) the compositor
+// window: on xcb with a Wayland display (through XWayland) the compositor
 // gives the keyboard only to windows it manages.
-bool desktopManagesPanel(const std::string& sessionType, const std::string& qtPlatform);
+bool desktopManagesPanel(const SessionEnvironment& session, const std::string& qtPlatform);
 
 } // namespace pelk

@@ -126,6 +126,11 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
     });
     topEdge->addWidget(edge);
     topEdge->addWidget(note(strings.say("settingsTopEdgeNote"), parent));
+    if (m_services.nativeWayland) {
+        QLabel* limits = note(strings.say("settingsNativeWaylandNote"), parent);
+        limits->setObjectName(QStringLiteral("nativeWaylandNote"));
+        topEdge->addWidget(limits);
+    }
 
     QVBoxLayout* login = section(form, scale(), strings.say("settingsLoginItem"));
     auto* loginRows = new LoginItemRows(m_loginItem, strings, false, scale(), parent);

@@ -47,6 +47,9 @@ struct SettingsServices {
     MainQueue& mainQueue;
     // Where the problem report goes when no mail application takes it.
     ClipboardService* clipboard = nullptr;
+    // pelk runs as a native Wayland client (forced by QT_QPA_PLATFORM, or
+    // no X display answered): the general tab says what does not work.
+    bool nativeWayland = false;
     // Whether the owner can authenticate on this computer, asked at each
     // evaluation of the security tab; none reads the lock's authenticator.
     std::function<AuthenticationAvailability()> availability = {};

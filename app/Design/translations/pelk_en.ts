@@ -2775,6 +2775,10 @@ System %2$@</translation>
         <source>Scroll down with the pointer at the top of the screen to open the panel.</source>
         <translation>Scroll down with the pointer at the top of the screen to open the panel.</translation>
     </message>
+    <message id="settingsNativeWaylandNote">
+        <source>pelk runs as a native Wayland program here, so the top edge cannot open the panel and global keys work only where the desktop binds them itself. Started with XWayland running and QT_QPA_PLATFORM unset, pelk runs through XWayland.</source>
+        <translation>pelk runs as a native Wayland program here, so the top edge cannot open the panel and global keys work only where the desktop binds them itself. Started with XWayland running and QT_QPA_PLATFORM unset, pelk runs through XWayland.</translation>
+    </message>
     <message id="settingsLoginItem">
         <source>Start at login</source>
         <translation>Start at login</translation>

@@ -2759,6 +2759,10 @@ pelk %1$@
         <source>Scroll down with the pointer at the top of the screen to open the panel.</source>
         <translation>ポインタを画面の上端に置いて下にスクロールするとパネルが開きます。</translation>
     </message>
+    <message id="settingsNativeWaylandNote">
+        <source>pelk runs as a native Wayland program here, so the top edge cannot open the panel and global keys work only where the desktop binds them itself. Started with XWayland running and QT_QPA_PLATFORM unset, pelk runs through XWayland.</source>
+        <translation>pelk はここではネイティブの Wayland プログラムとして動作しているため、画面の上端からパネルを開けず、グローバルキーはデスクトップ自身が割り当てる場合にのみ機能します。XWayland の動作中に QT_QPA_PLATFORM を設定せずに起動すると、pelk は XWayland を通して動作します。</translation>
+    </message>
     <message id="settingsLoginItem">
         <source>Start at login</source>
         <translation>ログイン時に起動</translation>

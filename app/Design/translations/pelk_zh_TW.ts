@@ -2759,6 +2759,10 @@ pelk %1$@
         <source>Scroll down with the pointer at the top of the screen to open the panel.</source>
         <translation>指標位於螢幕頂端時向下捲動即可打開面板。</translation>
     </message>
+    <message id="settingsNativeWaylandNote">
+        <source>pelk runs as a native Wayland program here, so the top edge cannot open the panel and global keys work only where the desktop binds them itself. Started with XWayland running and QT_QPA_PLATFORM unset, pelk runs through XWayland.</source>
+        <translation>pelk 在此以原生 Wayland 程式執行，因此螢幕頂端無法打開面板，全域快速鍵也只在桌面環境自行綁定時才有效。若啟動時 XWayland 正在執行且未設定 QT_QPA_PLATFORM，pelk 會透過 XWayland 執行。</translation>
+    </message>
     <message id="settingsLoginItem">
         <source>Start at login</source>
         <translation>登入時啟動</translation>

@@ -19,11 +19,11 @@ std::unique_ptr<HotKeyBackend> HotKeyBackend::system()
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QString::fromLatin1(PortalHotKeyBackend::desktopPortal);
-    const std::string sessionType = qEnvironmentVariable("XDG_SESSION_TYPE").toStdString();
+    const SessionEnvironment session = SessionEnvironment::current();
     const bool hasX11 = connection != nullptr;
     const HotKeyBackendChoice choice = HotKeyBackendChoice::decide(
-        sessionType,
-        HotKeyBackendChoice::asksPortal(sessionType, hasX11) ? PortalHotKeyBackend::portalVersion(bus, service)
+        session,
+        HotKeyBackendChoice::asksPortal(session, hasX11) ? PortalHotKeyBackend::portalVersion(bus, service)
                                                              : std::nullopt,
         hasX11);
     if (choice.worthLogging())

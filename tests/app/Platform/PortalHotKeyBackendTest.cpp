@@ -244,24 +244,28 @@ TEST(HotKeyBackendChoiceTest, TheSessionAndThePortalDecideOnce)
 {
     using Backend = HotKeyBackendChoice::Backend;
     struct Case {
-        const char* session;
+        SessionEnvironment session;
         std::optional<std::uint32_t> portal;
         bool x11;
         Backend backend;
     };
     const Case cases[] = {
-        {"x11", std::nullopt, true, Backend::grab},
-        {"x11", 1, true, Backend::grab},
-        {"", std::nullopt, true, Backend::grab},
-        {"wayland", 1, true, Backend::portal}, // on XWayland
-        {"wayland", 2, false, Backend::portal},
-        {"wayland", std::nullopt, true, Backend::none}, // grabs would see only X clients
-        {"wayland", 0, true, Backend::none},
-        {"", std::nullopt, false, Backend::none},
-        {"tty", 1, false, Backend::portal},
+        {{"x11", "", ":0", {}}, std::nullopt, true, Backend::grab},
+        {{"x11", "", ":0", {}}, 1, true, Backend::grab},
+        {{"", "", ":0", {}}, std::nullopt, true, Backend::grab},
+        {{"tty", "", ":0", {}}, std::nullopt, true, Backend::grab}, // startx from a console
+        {{"wayland", "wayland-0", ":0", {}}, 1, true, Backend::portal}, // on XWayland
+        {{"wayland", "wayland-0", "", {}}, 2, false, Backend::portal},
+        {{"wayland", "wayland-0", ":0", {}}, std::nullopt, true, Backend::none}, // grabs would see only X clients
+        {{"wayland", "wayland-0", ":0", {}}, 0, true, Backend::none},
+        {{"tty", "wayland-1", ":0", {}}, std::nullopt, true, Backend::none}, // Sway from a console
+        {{"", "wayland-1", ":0", {}}, std::nullopt, true, Backend::none},    // a compositor that sets no type
+        {{"", "", "", {}}, std::nullopt, false, Backend::none},
+        {{"tty", "wayland-1", "", {}}, 1, false, Backend::portal},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.session) + " " + (c.portal ? std::to_string(*c.portal) : "-"));
+        SCOPED_TRACE(c.session.sessionType + " " + c.session.waylandDisplay + " " +
+                     (c.portal ? std::to_string(*c.portal) : "-"));
         const HotKeyBackendChoice choice = HotKeyBackendChoice::decide(c.session, c.portal, c.x11);
         EXPECT_EQ(choice.backend, c.backend);
         EXPECT_FALSE(choice.reason.empty());
@@ -271,45 +275,4 @@ TEST(HotKeyBackendChoiceTest, TheSessionAndThePortalDecideOnce)
     }
 }
 
-TEST(SessionPlatformTest, AWaylandSessionWithXWaylandRunsOnXcbUnlessThePlatformIsSet)
-{
-    struct Case {
-        const char* session;
-        bool platformSet;
-        bool display;
-        std::optional<std::string> platform;
-    };
-    const Case cases[] = {
-        {"wayland", false, true, "xcb"},
-        {"wayland", true, true, std::nullopt},
-        {"wayland", false, false, std::nullopt}, // no XWayland: Qt's own choice
-        {"x11", false, true, std::nullopt},
-        {"", false, true, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.session) + (c.platformSet ? " set" : "") + (c.display ? " display" : ""));
-        EXPECT_EQ(forcedQtPlatform(c.session, c.platformSet, c.display), c.platform);
-    }
-}
-
 } // namespace
-
-TEST(SessionPlatformTest, OnlyThroughXWaylandDoesTheDesktopManageThePanel)
-{
-    struct Case {
-        const char* session;
-        const char* platform;
-        bool desktop;
-    };
-    const Case cases[] = {
-        {"wayland", "xcb", true},
-        {"wayland", "wayland", false},
-        {"x11", "xcb", false},
-        {"", "xcb", false},
-        {"wayland", "offscreen", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.session) + " on " + c.platform);
-        EXPECT_EQ(desktopManagesPanel(c.session, c.platform), c.desktop);
-    }
-}

@@ -355,6 +355,27 @@ TEST(SettingsViewWidgetTest, WithoutABackupServiceTheBackupControlsAreDisabledAn
     view->exportDrawer();
 }
 
+TEST(SettingsViewWidgetTest, AsANativeWaylandClientTheTopEdgeSaysWhatDoesNotWork)
+{
+    Fixture f;
+    {
+        auto view = f.view(Tab::general);
+        EXPECT_FALSE(named<QLabel>(*view->form(), "nativeWaylandNote"));
+    }
+    f.services.nativeWayland = true;
+    auto view = f.view(Tab::general);
+    QLabel* limits = named<QLabel>(*view->form(), "nativeWaylandNote");
+    ASSERT_TRUE(limits);
+    EXPECT_TRUE(limits->isVisible());
+    EXPECT_EQ(limits->text(), f.strings.say("settingsNativeWaylandNote"));
+    // Beneath the top edge's toggle, in its section.
+    QCheckBox* edge = named<QCheckBox>(*view->form(), "settingsTopEdgeToggle");
+    ASSERT_TRUE(edge);
+    EXPECT_GT(limits->mapTo(view->form(), QPoint()).y(), edge->mapTo(view->form(), QPoint()).y());
+    for (const QString& cut : clippedTexts(*view))
+        ADD_FAILURE() << "cut: " << cut.toStdString();
+}
+
 TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)
 {
     const Strings strings{AppLanguage::english};

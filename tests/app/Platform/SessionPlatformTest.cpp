@@ -1,0 +1,151 @@
+#include "app/Platform/SessionPlatform.h"
+
+#include "core/Platform/FileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace pelk;
+
+namespace {
+
+TEST(SessionPlatformTest, AWaylandDisplayWithAnXServerThatAnswersRunsOnXcbUnlessThePlatformIsSet)
+{
+    struct Case {
+        const char* what;
+        SessionEnvironment session;
+        bool xAnswers;
+        std::optional<std::string> platform;
+        bool nativeWayland;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"a Wayland session with XWayland", {"wayland", "wayland-0", ":1", {}}, true, "xcb", false, true},
+        {"Sway from a console login", {"tty", "wayland-1", ":0", {}}, true, "xcb", false, true},
+        {"a compositor that sets no type", {"", "wayland-1", ":0", {}}, true, "xcb", false, true},
+        {"the session type alone", {"wayland", "", ":0", {}}, true, "xcb", false, true},
+        {"an X display that does not answer", {"tty", "wayland-1", ":0", {}}, false, std::nullopt, true, true},
+        {"no XWayland", {"wayland", "wayland-0", "", {}}, true, std::nullopt, true, true},
+        {"native Wayland forced", {"wayland", "wayland-0", ":1", "wayland"}, true, std::nullopt, true, true},
+        {"native Wayland forced with a fallback", {"tty", "wayland-1", ":0", "wayland-egl;xcb"}, true, std::nullopt,
+         true, true},
+        {"xcb set by the user", {"wayland", "wayland-0", ":1", "xcb"}, true, std::nullopt, false, true},
+        {"an X11 session", {"x11", "", ":0", {}}, true, std::nullopt, false, false},
+        {"startx from a console", {"tty", "", ":0", {}}, true, std::nullopt, false, false},
+        {"xcb set in an X11 session", {"x11", "", ":0", "xcb"}, true, std::nullopt, false, false},
+        {"Wayland forced with no Wayland display", {"", "", "", "wayland"}, false, std::nullopt, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> asked;
+        const QtPlatformChoice choice = QtPlatformChoice::decide(c.session, [&](const std::string& display) {
+            asked.push_back(display);
+            return c.xAnswers;
+        });
+        EXPECT_EQ(choice.platform, c.platform);
+        EXPECT_EQ(choice.nativeWayland, c.nativeWayland);
+        EXPECT_EQ(choice.worthLogging, c.logged);
+        // Only the X display named is asked, and only where its answer
+        // decides.
+        for (const std::string& display : asked)
+            EXPECT_EQ(display, c.session.xDisplay);
+        if (c.session.qtPlatform || !c.session.hasWaylandDisplay() || c.session.xDisplay.empty()) {
+            EXPECT_TRUE(asked.empty());
+        }
+        if (c.platform) {
+            EXPECT_NE(choice.reason.find("running on xcb through XWayland"), std::string::npos) << choice.reason;
+        }
+        // What a native Wayland client loses is said in the log.
+        if (c.nativeWayland) {
+            EXPECT_NE(choice.reason.find("top edge"), std::string::npos) << choice.reason;
+            EXPECT_NE(choice.reason.find("global keys"), std::string::npos) << choice.reason;
+        }
+    }
+}
+
+TEST(SessionPlatformTest, OnlyThroughXWaylandDoesTheDesktopManageThePanel)
+{
+    struct Case {
+        SessionEnvironment session;
+        const char* platform;
+        bool desktop;
+    };
+    const Case cases[] = {
+        {{"wayland", "wayland-0", ":0", {}}, "xcb", true},
+        {{"tty", "wayland-1", ":0", {}}, "xcb", true},
+        {{"", "wayland-1", ":0", {}}, "xcb", true},
+        {{"wayland", "wayland-0", ":0", {}}, "wayland", false},
+        {{"x11", "", ":0", {}}, "xcb", false},
+        {{"tty", "", ":0", {}}, "xcb", false},
+        {{"wayland", "wayland-0", "", {}}, "offscreen", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.session.sessionType + " " + c.session.waylandDisplay + " on " + c.platform);
+        EXPECT_EQ(desktopManagesPanel(c.session, c.platform), c.desktop);
+    }
+}
+
+// A listening socket in the abstract namespace where an X server with
+// display number `number` listens; invalid when the name is taken.
+FileIO::Descriptor listenAsXServer(int number)
+{
+    FileIO::Descriptor server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    if (::bind(server.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+        ::listen(server.get(), 4) != 0)
+        return {};
+    return server;
+}
+
+TEST(SessionPlatformTest, AnXDisplayAnswersWhenItsSocketAcceptsAConnection)
+{
+    int number = 60000 + static_cast<int>(::getpid() % 5000);
+    FileIO::Descriptor server;
+    for (int tries = 0; tries < 50 && !server.valid(); ++tries)
+        server = listenAsXServer(++number);
+    ASSERT_TRUE(server.valid());
+    const std::string display = ":" + std::to_string(number);
+    EXPECT_TRUE(xDisplayAnswers(display));
+    EXPECT_TRUE(xDisplayAnswers(display + ".0"));
+    EXPECT_TRUE(xDisplayAnswers("unix" + display));
+    server.reset();
+    EXPECT_FALSE(xDisplayAnswers(display));
+
+    // A display on a host is its TCP port 6000 + number.
+    FileIO::Descriptor tcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(tcp.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(tcp.get(), 4), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(tcp.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const int port = ntohs(address.sin_port);
+    ASSERT_GT(port, 6000) << "an ephemeral port below X's range";
+    const std::string tcpDisplay = "127.0.0.1:" + std::to_string(port - 6000);
+    EXPECT_TRUE(xDisplayAnswers(tcpDisplay + ".0"));
+    tcp.reset();
+    EXPECT_FALSE(xDisplayAnswers(tcpDisplay));
+
+    for (const char* malformed : {"", ":", "0", ":x", ":1x", "host::0", ":123456"}) {
+        SCOPED_TRACE(malformed);
+        EXPECT_FALSE(xDisplayAnswers(malformed));
+    }
+}
+
+} // namespace
