@@ -228,6 +228,24 @@ e2e_desktop_test() {
   e2e_start_desktop "$1"
 }
 
+# XWayland listens in /tmp/.X11-unix, which the system's tmpfiles make at
+# boot (root's, mode 1777, as systemd's x11.conf has it); where no X server
+# ran yet it may be missing, and KWin's XWayland then aborts ("Failed to
+# establish X11 socket"). Made here as tmpfiles would, else the test skips
+# naming why.
+e2e_x11_socket_folder() {
+  local folder=/tmp/.X11-unix
+  [[ -d $folder ]] && return
+  if [[ $(id -u) == 0 ]]; then
+    install -d -m 1777 -o root -g root "$folder" 2>/dev/null
+  elif command -v sudo >/dev/null; then
+    sudo -n install -d -m 1777 -o root -g root "$folder" 2>/dev/null
+  fi
+  [[ -d $folder ]] && return
+  echo "skipped: $folder is missing and only root may make it (mode 1777, owned by root), as systemd-tmpfiles does at boot"
+  exit 77
+}
+
 # The outer run of a Wayland session test: private folders and buses, the
 # session's variables for desktop $1, then the compositor, started by the
 # function named $2, which runs the script again inside its session (with
@@ -237,6 +255,7 @@ e2e_desktop_test() {
 # output and exits with the status.
 e2e_wayland_session() {
   local desktop=$1 compositor=$2
+  e2e_x11_socket_folder
   trap e2e_cleanup EXIT
   local v d
   for v in XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do

@@ -162,14 +162,15 @@ clipboard_is() { [[ $(timeout 1 wl-paste --no-newline 2>/dev/null) == "$1" ]]; }
 x_clipboard_is() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "$1" ]]; }
 e2e_wait 50 x_clipboard_is 123456789 || e2e_fail "the X clipboard holds '$(xclip -selection clipboard -o 2>&1)', not the passport number"
 echo "ok: Return copies the passport number to XWayland's CLIPBOARD"
-if ! e2e_wait 15 clipboard_is 123456789; then
-  # KWin 5.27 offers no data-control protocol: wl-paste must hold the
-  # keyboard focus to read the selection, and in a headless session its
-  # surface never gets it. The copy itself was checked above.
-  echo "skipped: wl-paste cannot read the selection here ('$(timeout 1 wl-paste --no-newline 2>&1)'); XWayland's CLIPBOARD holds the copy"
-  finish 77
-fi
 e2e_wait 50 hud_gone || e2e_fail "the panel did not close after the copy"
+echo "ok: the panel closes after the copy"
+# KWin 5.27 offers the data-control protocol (zwlr_data_control_manager_v1,
+# version 2; with its permission checks on or off), so wl-paste reads the
+# selection without a surface or the keyboard focus. KWin carries an X
+# selection to Wayland clients only from the focused X client: this read
+# is what shows the copy reached them.
+e2e_wait 15 clipboard_is 123456789 \
+  || e2e_fail "a Wayland client reads '$(timeout 1 wl-paste --no-newline 2>&1)' from the clipboard, not the passport number"
 echo "ok: Return copies, and a Wayland client reads it with wl-paste"
 
 kill "$e2e_pid"
