@@ -155,30 +155,44 @@ void joinChunk(const Chunk& c, std::uint32_t* out, const Scratch& s)
 // Lays the usage join out for this index: the chunks joined before (with
 // the same usage entries) keep their places, the others are joined. After a
 // change of the list most chunks are the same, so the join costs what
-// changed and a copy.
+// changed and a copy. The fields' extras, when they are current, are laid
+// out the same way: those of a new chunk are worked out with the usage
+// extras the others were.
 void joinUsage(const Index::Data& d, Scratch& s)
 {
     std::unordered_map<std::uint64_t, std::uint32_t> joined;
     joined.reserve(s.usageChunks.size());
     for (const auto& [serial, start] : s.usageChunks)
         joined.emplace(serial, start);
+    const bool extrasKept = !s.extrasStale;
     thread_local std::vector<std::uint32_t> laidOut;
+    thread_local std::vector<std::uint8_t> extrasLaidOut;
     laidOut.resize(d.fields());
+    if (extrasKept)
+        extrasLaidOut.resize(d.fields());
     std::vector<std::pair<std::uint64_t, std::uint32_t>> chunks;
     chunks.reserve(d.chunks.size());
     for (std::size_t ci = 0; ci < d.chunks.size(); ++ci) {
         const Chunk& c = *d.chunks[ci];
         const std::uint32_t start = d.bases[ci].field;
-        if (const auto kept = joined.find(c.serial); kept != joined.end())
+        if (const auto kept = joined.find(c.serial); kept != joined.end()) {
             std::copy_n(s.usageOf.data() + kept->second, c.fields(), laidOut.data() + start);
-        else
+            if (extrasKept)
+                std::copy_n(s.fieldExtras.data() + kept->second, c.fields(), extrasLaidOut.data() + start);
+        } else {
             joinChunk(c, laidOut.data() + start, s);
+            if (extrasKept)
+                for (std::size_t g = 0; g < c.fields(); ++g)
+                    extrasLaidOut[start + g]
+                        = static_cast<std::uint8_t>(c.fieldFavorites[g] + s.extrasFrom[laidOut[start + g]]);
+        }
         chunks.emplace_back(c.serial, start);
     }
     s.usageOf.swap(laidOut);
+    if (extrasKept)
+        s.fieldExtras.swap(extrasLaidOut);
     s.usageChunks = std::move(chunks);
     s.usageIndex = d.serial;
-    s.extrasStale = true;
 }
 
 // Makes the scratch's usage join fit this index and map, and works out
@@ -187,8 +201,10 @@ void prepareUsage(const UsageMap& usage, std::uint64_t version, const Index::Dat
 {
     // A map given with the number it was seen with last is the same map.
     const bool sameMap = (version != 0 && version == s.usageVersion) || usageStillSeen(usage, s);
-    if (!sameMap)
+    if (!sameMap) {
         seeUsage(usage, s);
+        s.extrasStale = true;
+    }
     if (!sameMap || s.usageIndex != d.serial)
         joinUsage(d, s);
     s.usageVersion = version;

@@ -82,6 +82,10 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
 
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // The last search before the change was of the index as it was, so
+        // the first after it reuses what that search joined for the chunks
+        // both share.
+        (void)CardSearch::results("a", index, usage, testClock, usageVersion);
         // One to three changes between two updates; now and then many.
         const unsigned changes = round % 15 == 14 ? 150 : 1 + rng() % 3;
         for (unsigned c = 0; c < changes; ++c) {
