@@ -351,7 +351,10 @@ void BM_SearchTargets(benchmark::State& state)
             const CardSearch::Index::Cards first = sharedList(d);
             std::vector<CardSearch::CardRef> cards(*first);
             CardSearch::Index index(first);
-            benchmark::DoNotOptimize(CardSearch::results("a", index, d.usage, SystemClock::shared(), usageVersion));
+            // The panel has searched before: the working memory of a search
+            // is in place, as it is after the first keystrokes of a session.
+            for (const std::string& q : queries(1))
+                benchmark::DoNotOptimize(CardSearch::results(q, index, d.usage, SystemClock::shared(), usageVersion));
             std::vector<Timed> saves;
             for (int n = 1; n <= 40; ++n) {
                 const std::size_t at = (static_cast<std::size_t>(n) * 7919) % cards.size();
