@@ -74,12 +74,20 @@ test-sanitize: setup
 	  PELK_CTEST_ARGS="$${PELK_CTEST_ARGS:--E ^e2e_}" \
 	  scripts/run-tests $(BUILD_DIR) $(JOBS)
 
+# Every figure is printed beside its anchor, measured in the same run, and
+# their ratio. BENCH_PREFIX runs each program under a command (on a shared
+# machine: BENCH_PREFIX="taskset -c 0,1"); BENCH_KEYRING=1 adds the unlock
+# with its key read from a private gnome-keyring.
+BENCH_PREFIX ?=
+BENCH_KEYRING ?=
 bench: build
-	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; $(BENCH_PREFIX) $$b; done
 	@echo "== hot key to first paint, under Xvfb"; if command -v xvfb-run >/dev/null; then \
-		QT_QPA_PLATFORM=xcb xvfb-run -a $(BUILD_DIR)/bench/pelk_bench_HUDControllerBench --benchmark_filter=HotKeyToFirstPaint; \
+		QT_QPA_PLATFORM=xcb xvfb-run -a $(BENCH_PREFIX) $(BUILD_DIR)/bench/pelk_bench_HUDControllerBench --benchmark_filter=HotKeyToFirstPaint; \
 	else echo "xvfb-run is missing"; fi
 	@echo "== start-up"; bench/app/startup.sh $(BUILD_DIR)/app/pelk
+	@if [ -n "$(BENCH_KEYRING)" ]; then echo "== unlock with gnome-keyring"; \
+		$(BENCH_PREFIX) bench/app/keyring-unlock.sh $(BUILD_DIR)/bench/pelk_bench_SessionBench; fi
 
 # The fuzz targets (tests/fuzz) in a clang build folder of their own, each
 # run for FUZZ_SECONDS on its seed corpus (tests/data/fuzz); not part of

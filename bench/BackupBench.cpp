@@ -34,6 +34,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace pelk;
 namespace fs = std::filesystem;
@@ -254,6 +256,81 @@ private:
     std::optional<std::string> m_old;
 };
 
+// A drawer of `count` attachments of `blobBytes` each, one card each, with
+// the backup fixture over it.
+std::unique_ptr<test::BackupBench> drawerWithBlobs(std::size_t count, std::size_t blobBytes)
+{
+    auto bench = std::make_unique<test::BackupBench>();
+    const Bytes content = test::patternBytes(blobBytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        Bytes varied = content;
+        varied[0] = static_cast<std::uint8_t>(i);
+        auto kept = bench->drawer.store->keep(varied, "f" + std::to_string(i), ContentType::data(), "t");
+        StashCard card;
+        card.id = Uuid::random();
+        card.title = "card";
+        card.attachments.push_back(kept->attachment);
+        (void)bench->drawer.repository->insert(card, {{kept->attachment.id, kept->wrappedKey}});
+    }
+    return bench;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The first backup as the user waits for it, beside `cp` and `sync` of the
+// same blob files on the same disk, in pairs: seven fresh drawers of 16
+// attachments of 16 MiB, each backed up once and copied once, the two in
+// turn first so that a disk growing busier or quieter weighs on both. The
+// figures are the medians: `vs_cp_sync` of the pairs' ratios, and
+// `vs_target` that over the 1.5 a first backup is held to.
+void BM_FirstBackupPaired(benchmark::State& state)
+{
+    constexpr int pairs = 7;
+    for (auto _ : state) {
+        std::vector<double> backups, copies, ratios;
+        for (int run = 0; run < pairs; ++run) {
+            TemporaryOnDrawerDisk onDisk;
+            auto bench = drawerWithBlobs(16, 16 * MiB);
+            bench->rebuild();
+            auto copy = [&] {
+                return bench::cpAndSyncSeconds(bench->drawer.directory() / DrawerFiles::attachments,
+                                               bench->drawer.tmp / "cp-anchor");
+            };
+            auto backUp = [&] {
+                const auto start = Clock::now();
+                auto outcome = bench->backUp();
+                if (!outcome.ok() || outcome->copied.size() != 16)
+                    state.SkipWithError("backup failed");
+                return std::chrono::duration<double>(Clock::now() - start).count();
+            };
+            double backup = 0, cp = 0;
+            if (run % 2 == 0) {
+                cp = copy();
+                backup = backUp();
+            } else {
+                backup = backUp();
+                cp = copy();
+            }
+            backups.push_back(backup);
+            copies.push_back(cp);
+            if (cp > 0)
+                ratios.push_back(backup / cp);
+        }
+        state.counters["pairs"] = pairs;
+        state.counters["backup_s"] = median(backups);
+        state.counters["cp_sync_s"] = median(copies);
+        if (!ratios.empty()) {
+            state.counters["vs_cp_sync"] = median(ratios);
+            state.counters["vs_target"] = median(ratios) / targetOverCpAndSync;
+        }
+    }
+}
+
 // The first backup of a drawer of `range(0)` attachments of 16 MiB, phase by
 // phase, with the drawer and the backup folder on the disk the drawer uses:
 // digest recording (open and hash every blob), blob copy (hash, copy, flush),
@@ -267,18 +344,7 @@ void BM_FirstBackupPhases(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         TemporaryOnDrawerDisk onDisk;
-        auto bench = std::make_unique<test::BackupBench>();
-        const Bytes content = test::patternBytes(blobBytes);
-        for (std::size_t i = 0; i < count; ++i) {
-            Bytes varied = content;
-            varied[0] = static_cast<std::uint8_t>(i);
-            auto kept = bench->drawer.store->keep(varied, "f" + std::to_string(i), ContentType::data(), "t");
-            StashCard card;
-            card.id = Uuid::random();
-            card.title = "card";
-            card.attachments.push_back(kept->attachment);
-            (void)bench->drawer.repository->insert(card, {{kept->attachment.id, kept->wrappedKey}});
-        }
+        auto bench = drawerWithBlobs(count, blobBytes);
         std::map<BackupJobHooks::Point, Clock::time_point> at;
         Clock::time_point digestsDone;
         bench->hooks.checkpoint = [&](BackupJobHooks::Point point) { at.try_emplace(point, Clock::now()); };
@@ -363,6 +429,7 @@ void BM_FirstBackupPhases(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AesGcmSeal1MiB);
+BENCHMARK(BM_FirstBackupPaired)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FirstBackupPhases)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CpAndSync1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_StreamCopyAndHash1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -89,20 +89,50 @@ inline double cpAndSyncSeconds(const std::filesystem::path& from, const std::fil
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Seconds `dd conv=fsync` takes to write `mebibytes` MiB of zeros in 1 MiB
-// blocks to a new file in `folder`, flush included: the anchor that streams
-// to a disk are measured against. 0 when dd fails.
-inline double ddFsyncSeconds(const std::filesystem::path& folder, std::size_t mebibytes)
+// Whether a dd anchor flushes what it wrote (`conv=fsync`) or leaves it to
+// the page cache, as a copy that is never flushed does.
+enum class DdFlush { fsync, none };
+
+// Seconds `dd` takes to write `mebibytes` MiB of zeros in 1 MiB blocks to a
+// new file in `folder`, its flush included when asked: the anchor that
+// streams to a disk are measured against, flushed like the stream. 0 when
+// dd fails.
+inline double ddSeconds(const std::filesystem::path& folder, std::size_t mebibytes, DdFlush flush)
 {
     const std::filesystem::path target = folder / "dd-anchor.bin";
     const std::string command = "dd if=/dev/zero of='" + target.string() + "' bs=1M count=" + std::to_string(mebibytes)
-        + " conv=fsync status=none";
+        + (flush == DdFlush::fsync ? " conv=fsync" : "") + " status=none";
     const auto start = std::chrono::steady_clock::now();
     const bool ran = std::system(command.c_str()) == 0;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::error_code ec;
     std::filesystem::remove(target, ec);
     return ran ? elapsed : 0;
+}
+
+// `dd conv=fsync`: the anchor of streams that flush.
+inline double ddFsyncSeconds(const std::filesystem::path& folder, std::size_t mebibytes)
+{
+    return ddSeconds(folder, mebibytes, DdFlush::fsync);
+}
+
+// Seconds a 4 KiB write to a new file in `folder` and its `fdatasync` take:
+// the floor of any save that must reach the disk there. 0 on failure.
+inline double syncedWriteSeconds(const std::filesystem::path& folder)
+{
+    const std::filesystem::path target = folder / "sync-anchor.bin";
+    char page[4096];
+    std::memset(page, 'p', sizeof page);
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::write(fd, page, sizeof page) == static_cast<ssize_t>(sizeof page)
+        && ::fdatasync(fd) == 0;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (fd >= 0)
+        ::close(fd);
+    std::error_code ec;
+    std::filesystem::remove(target, ec);
+    return written ? elapsed : 0;
 }
 
 // Bytes per second of `openssl speed -evp aes-256-gcm` (one process, one

@@ -10,10 +10,11 @@
 // fsync included where the application flushes (sealing; the opened copy
 // in its second case only). `vs_aes_gcm` is the case's throughput over the AES-GCM
 // figure of this process, `vs_openssl` over `openssl speed -evp aes-256-gcm`
-// run beside it; the file cases also time `dd conv=fsync` of 1 GiB into the
-// blob's folder before each iteration and report `vs_dd`, their throughput
-// over dd's. The reader also digests every byte with SHA-256, whose own
-// speed is reported as `sha256_GBps`.
+// run beside it; the file cases also time dd writing 1 GiB into the blob's
+// folder before each iteration, flushed as the case flushes (`conv=fsync`
+// for sealing and the verified open, no flush for the panel's open), and
+// report `vs_dd`, their throughput over dd's. The reader also digests every
+// byte with SHA-256, whose own speed is reported as `sha256_GBps`.
 
 #include "bench/BenchSupport.h"
 #include "core/Attachments/BlobReader.h"
@@ -153,8 +154,8 @@ void report(benchmark::State& state, double totalSeconds, std::size_t bytesPerIt
     }
 }
 
-// The disk anchor of the file cases: `dd conv=fsync` seconds summed over
-// the iterations, each taken just before the case's own.
+// The disk anchor of the file cases: dd's seconds summed over the
+// iterations, each taken just before the case's own.
 void reportDisk(benchmark::State& state, double totalSeconds, double ddSeconds)
 {
     if (ddSeconds <= 0)
@@ -402,10 +403,13 @@ BENCHMARK(BM_BlobSealFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMil
 // is the copy the panel makes to open a file (the lease: no digest of the
 // sealed file, which the records' tags already vouch for, and no flush of a
 // copy that lives only as long as it is open); 1 also digests the sealed
-// file and flushes the copy, as dd's is.
+// file and flushes the copy. Each is measured against dd flushed the same
+// way: the lease against dd without fsync, the flushed copy against
+// `dd conv=fsync`.
 void BM_BlobOpenFile(benchmark::State& state)
 {
     const bool verifiedAndFlushed = state.range(0) != 0;
+    const bench::DdFlush anchor = verifiedAndFlushed ? bench::DdFlush::fsync : bench::DdFlush::none;
     Fixture& f = Fixture::shared();
     const auto path = f.disk->path() / "open.blob";
     const auto copy = f.disk->path() / "copy.bin";
@@ -414,7 +418,7 @@ void BM_BlobOpenFile(benchmark::State& state)
     double total = 0, dd = 0;
     for (auto _ : state) {
         std::filesystem::remove(copy);
-        dd += bench::ddFsyncSeconds(f.disk->path(), attachmentBytes / MiB);
+        dd += bench::ddSeconds(f.disk->path(), attachmentBytes / MiB, anchor);
         const auto start = Clock::now();
         const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0)

@@ -198,7 +198,8 @@ void BM_IndexUpdateOneCard(benchmark::State& state)
 BENCHMARK(BM_IndexUpdateOneCard)->Apply(buildSizes);
 
 // This thread's processor time in seconds: on a machine busy with other work
-// the wall clock measures the neighbours as much as the code.
+// the wall clock measures the neighbours as much as the code, so both are
+// reported.
 double threadSeconds()
 {
     timespec t{};
@@ -206,53 +207,135 @@ double threadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-template <class F> double medianOf(int runs, F&& body)
+double wallSeconds()
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double start = threadSeconds();
-        body(i);
-        times.push_back(threadSeconds() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The targets in one run, on processor time: the median query at 10,000
-// cards for 1, 2 and 4 characters against 0.25 ms, and the build as the
-// application pays for it at 100,000 cards against 10 times the build at
-// 10,000 (`*_vs_target` below 1 meets the target). Queries are made as the
-// store makes them, with the usage map's version; `*_unversioned_us` is the
-// same query without it, which compares the whole map each time.
+// One run's times: its thread's processor time and the wall clock.
+struct Timed {
+    double cpu, wall;
+};
+
+template <class F> Timed timed(F&& body)
+{
+    const double cpu = threadSeconds(), wall = wallSeconds();
+    body();
+    return {threadSeconds() - cpu, wallSeconds() - wall};
+}
+
+// Median, and worst, of several runs.
+struct Spread {
+    Timed median, worst;
+};
+
+template <class F> Spread spreadOf(int runs, F&& body)
+{
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < runs; ++i) {
+        const Timed t = timed([&] { body(i); });
+        cpu.push_back(t.cpu);
+        wall.push_back(t.wall);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    return {{cpu[cpu.size() / 2], wall[wall.size() / 2]}, {cpu.back(), wall.back()}};
+}
+
+template <class F> double medianOf(int runs, F&& body)
+{
+    return spreadOf(runs, std::forward<F>(body)).median.cpu;
+}
+
+// Pushes the processor's caches out by walking memory larger than they are,
+// as the rest of the desktop does between two openings of the panel.
+void evictCaches()
+{
+    static std::vector<std::uint64_t> sweep(64 << 20 >> 3, 1);
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < sweep.size(); i += 8) {
+        sweep[i] += sum;
+        sum += sweep[i];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// The cards as the store holds them, each shared.
+CardSearch::Index::Cards sharedList(const Drawer& d)
+{
+    std::vector<std::shared_ptr<const StashCard>> shared;
+    shared.reserve(d.cards.size());
+    for (const StashCard& card : d.cards)
+        shared.push_back(std::make_shared<const StashCard>(card));
+    return std::make_shared<const std::vector<CardSearch::CardRef>>(std::move(shared));
+}
+
+// The targets in one run. Queries at 10,000 cards for 1, 2 and 4 characters
+// against 0.25 ms, on processor time and on the wall clock, warm and with
+// the caches emptied first (`_cold`); the growth of each from 10,000 to
+// 100,000 cards against 11 times (linear with room for the larger drawer's
+// cache misses). The build as the application pays for it at 100,000 cards
+// against 10 times the build at 10,000. And the first keystroke after a
+// save, as the user waits for it: one card replaced, the index brought up
+// to the new list and a one-letter query run, the worst of 40 saves against
+// 8.3 ms at 10,000 cards and 16 ms at 100,000 (`*_vs_target` below 1 meets
+// the target). Queries are made as the store makes them, with the usage
+// map's version; `*_unversioned_us` is the same query without it, which
+// compares the whole map each time.
 void BM_SearchTargets(benchmark::State& state)
 {
-    const Drawer& d = drawer(10'000);
-    const CardSearch::Index index(d.cards);
     const std::uint64_t usageVersion = CardSearch::newUsageVersion();
     for (auto _ : state) {
-        for (std::size_t length : {1, 2, 4}) {
-            const auto& qs = queries(length);
-            auto medianWith = [&](std::uint64_t version) {
-                return medianOf(401, [&](int i) {
+        std::map<std::size_t, std::map<std::size_t, Spread>> query; // by cards, by length
+        std::map<std::size_t, std::map<std::size_t, Spread>> cold;
+        for (std::size_t count : {10'000, 100'000}) {
+            const Drawer& d = drawer(count);
+            const CardSearch::Index index(sharedList(d));
+            const int runs = count == 10'000 ? 401 : 101;
+            for (std::size_t length : {1, 2, 4}) {
+                const auto& qs = queries(length);
+                auto search = [&](int i, std::uint64_t version) {
                     auto r = CardSearch::results(qs[static_cast<std::size_t>(i) % qs.size()], index, d.usage,
                                                  SystemClock::shared(), version);
                     benchmark::DoNotOptimize(r);
-                });
-            };
-            const double median = medianWith(usageVersion);
-            const std::string name = "query" + std::to_string(length) + "_";
-            state.counters[name + "us"] = median * 1e6;
-            state.counters[name + "vs_target"] = median / 250e-6;
-            state.counters[name + "unversioned_us"] = medianWith(0) * 1e6;
+                };
+                query[count][length] = spreadOf(runs, [&](int i) { search(i, usageVersion); });
+                std::vector<Timed> coldRuns;
+                for (int i = 0; i < 21; ++i) {
+                    evictCaches();
+                    coldRuns.push_back(timed([&] { search(i, usageVersion); }));
+                }
+                std::sort(coldRuns.begin(), coldRuns.end(), [](Timed a, Timed b) { return a.wall < b.wall; });
+                cold[count][length] = {coldRuns[coldRuns.size() / 2], coldRuns.back()};
+                if (count == 10'000) {
+                    const std::string name = "query" + std::to_string(length) + "_";
+                    state.counters[name + "unversioned_us"]
+                        = spreadOf(runs, [&](int i) { search(i, 0); }).median.cpu * 1e6;
+                }
+            }
         }
+        for (std::size_t length : {1, 2, 4}) {
+            const std::string name = "query" + std::to_string(length) + "_";
+            const Spread& q = query[10'000][length];
+            state.counters[name + "us"] = q.median.cpu * 1e6;
+            state.counters[name + "wall_us"] = q.median.wall * 1e6;
+            state.counters[name + "vs_target"] = q.median.cpu / 250e-6;
+            state.counters[name + "wall_vs_target"] = q.median.wall / 250e-6;
+            state.counters[name + "cold_wall_us"] = cold[10'000][length].median.wall * 1e6;
+            state.counters[name + "cold_vs_target"] = cold[10'000][length].median.wall / 250e-6;
+            state.counters[name + "100k_us"] = query[100'000][length].median.cpu * 1e6;
+            state.counters[name + "100k_wall_us"] = query[100'000][length].median.wall * 1e6;
+            state.counters[name + "100k_cold_wall_us"] = cold[100'000][length].median.wall * 1e6;
+            const double growth = query[100'000][length].median.cpu / q.median.cpu;
+            state.counters[name + "growth"] = growth;
+            state.counters[name + "growth_vs_target"] = growth / 11;
+            state.counters[name + "cold_growth"]
+                = cold[100'000][length].median.wall / cold[10'000][length].median.wall;
+        }
+
         std::map<std::size_t, double> build;
         for (std::size_t count : {10'000, 100'000}) {
-            const Drawer& sized = drawer(count);
-            std::vector<std::shared_ptr<const StashCard>> shared;
-            for (const StashCard& card : sized.cards)
-                shared.push_back(std::make_shared<const StashCard>(card));
-            const CardSearch::Index::Cards list
-                = std::make_shared<const std::vector<CardSearch::CardRef>>(std::move(shared));
+            const CardSearch::Index::Cards list = sharedList(drawer(count));
             build[count] = medianOf(5, [&](int) {
                 CardSearch::Index built(list);
                 benchmark::DoNotOptimize(built);
@@ -262,6 +345,46 @@ void BM_SearchTargets(benchmark::State& state)
         state.counters["build100k_ms"] = build[100'000] * 1e3;
         state.counters["build_growth"] = build[100'000] / build[10'000];
         state.counters["build_growth_vs_target"] = build[100'000] / build[10'000] / 10;
+
+        for (const auto& [count, target] : {std::pair<std::size_t, double>{10'000, 8.3e-3}, {100'000, 16e-3}}) {
+            const Drawer& d = drawer(count);
+            const CardSearch::Index::Cards first = sharedList(d);
+            std::vector<CardSearch::CardRef> cards(*first);
+            CardSearch::Index index(first);
+            // The panel has searched before: the working memory of a search
+            // is in place, as it is after the first keystrokes of a session.
+            for (const std::string& q : queries(1))
+                benchmark::DoNotOptimize(CardSearch::results(q, index, d.usage, SystemClock::shared(), usageVersion));
+            std::vector<Timed> saves;
+            for (int n = 1; n <= 40; ++n) {
+                const std::size_t at = (static_cast<std::size_t>(n) * 7919) % cards.size();
+                StashCard edited = *cards[at];
+                edited.fields[0].value = "edited " + std::to_string(n);
+                cards[at] = std::make_shared<const StashCard>(std::move(edited));
+                auto list = std::make_shared<const std::vector<CardSearch::CardRef>>(cards);
+                const auto& qs = queries(1);
+                saves.push_back(timed([&] {
+                    index = index.updatedTo(std::move(list));
+                    auto r = CardSearch::results(qs[static_cast<std::size_t>(n) % qs.size()], index, d.usage,
+                                                 SystemClock::shared(), usageVersion);
+                    benchmark::DoNotOptimize(r);
+                }));
+            }
+            std::vector<double> wall, cpu;
+            for (const Timed& t : saves) {
+                wall.push_back(t.wall);
+                cpu.push_back(t.cpu);
+            }
+            std::sort(wall.begin(), wall.end());
+            std::sort(cpu.begin(), cpu.end());
+            const std::string name = "save_then_key_" + std::to_string(count / 1000) + "k_";
+            state.counters[name + "median_ms"] = wall[wall.size() / 2] * 1e3;
+            state.counters[name + "worst_ms"] = wall.back() * 1e3;
+            state.counters[name + "worst_vs_target"] = wall.back() / target;
+            state.counters[name + "cpu_median_ms"] = cpu[cpu.size() / 2] * 1e3;
+            state.counters[name + "cpu_worst_ms"] = cpu.back() * 1e3;
+            state.counters[name + "cpu_worst_vs_target"] = cpu.back() / target;
+        }
     }
 }
 BENCHMARK(BM_SearchTargets)->Iterations(1)->Unit(benchmark::kMillisecond);

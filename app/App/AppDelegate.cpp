@@ -55,6 +55,7 @@
 #include "app/Services/Keymap.h"
 #include "app/Services/Onboarding.h"
 #include "app/Services/QuickLookBridge.h"
+#include "app/Services/ReadyNotice.h"
 #include "app/Services/RecentFiles.h"
 #include "app/Services/Updater.h"
 
@@ -490,6 +491,8 @@ void AppDelegate::launch()
                 self->m_hud->showSearch(prepared);
         });
     }
+    if (!sendReadyNotice())
+        logLine("could not tell the service manager that start-up is over");
 }
 
 bool AppDelegate::unlockAtLaunch()

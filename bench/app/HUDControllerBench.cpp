@@ -4,6 +4,7 @@
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/Roles/HUDController.h"
+#include "app/HUD/State/EditDraft.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
 #include "app/Model/Store.h"
@@ -11,6 +12,7 @@
 #include "app/Platform/QtMainQueue.h"
 #include "app/Services/AppLock.h"
 
+#include "bench/BenchSupport.h"
 #include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
 #include "tests/doubles/app/NoLessons.h"
@@ -243,6 +245,49 @@ void BM_FirstKeystrokeAfterSave(benchmark::State& state)
     });
 }
 BENCHMARK(BM_FirstKeystrokeAfterSave)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A saved edit as the user waits for it, at 10,000 cards: the editor's
+// commit (the write, its commit with full sync, the store publishing the new
+// list), the panel's listeners and the repaint that shows the saved card.
+// The anchor is the disk's floor, a 4 KiB write to a new file and its
+// fdatasync in the drawer's folder, timed before each save; `vs_floor` is
+// the median save over the median floor, within 1.5 by the goal.
+void BM_SaveFromTheEditor(benchmark::State& state)
+{
+    HUD hud(10'000);
+    hud.controller->presenter().toggleFromHotKey();
+    hud.settle();
+    std::vector<double> saves, floors;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SharedCard card = (*hud.store.cards())[(n * 997) % 10'000];
+        hud.controller->presenter().open(*card);
+        hud.controller->edit().beginEditingOpenCard();
+        hud.controller->state().updateDraft(
+            [&](EditDraft& draft) { draft.fields.front().value = "saved " + std::to_string(n); });
+        settleAfter(hud);
+        floors.push_back(bench::syncedWriteSeconds(hud.drawer.dir.path()) * 1e3);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        hud.controller->edit().commitEdit();
+        QCoreApplication::sendPostedEvents();
+        hud.panel->repaint();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        saves.push_back(ms);
+        if (hud.controller->state().draft())
+            state.SkipWithError("the edit was not saved");
+        ++n;
+    }
+    report(state, saves);
+    const double floor = bench::percentile(floors, 0.5);
+    state.counters["floor_ms"] = floor;
+    if (floor > 0)
+        state.counters["vs_floor"] = bench::percentile(saves, 0.5) / floor;
+}
+BENCHMARK(BM_SaveFromTheEditor)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

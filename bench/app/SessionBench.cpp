@@ -7,6 +7,8 @@
 
 #include "bench/app/UnlockedDrawer.h"
 
+#include "core/Platform/FileIO.h"
+#include "core/Platform/Linux/SecretServiceKeychain.h"
 #include "core/Platform/Pbkdf2.h"
 
 #include "tests/doubles/ManualMainQueue.h"
@@ -19,11 +21,16 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace pelk;
 
@@ -40,10 +47,12 @@ public:
 };
 
 // A drawer of 10,000 cards of six fields, closed again, and a session over
-// it as the application makes one.
+// it as the application makes one. Its root key is in memory unless another
+// keychain is given.
 struct Session {
     test::TempDir dir;
-    test::MemoryKeychain keychain;
+    test::MemoryKeychain memoryKeychain;
+    Keychain& keychain;
     SourceConnections::Registry connections;
     test::ManualMainQueue mainQueue;
     std::unique_ptr<AttachmentActivityRegistry> activities = AttachmentActivityRegistry::none();
@@ -53,10 +62,10 @@ struct Session {
     test::ManualSessionEvents events;
     std::unique_ptr<VaultSession> session;
 
-    Session()
+    explicit Session(Keychain* chosen = nullptr) : keychain(chosen ? *chosen : memoryKeychain)
     {
         {
-            Vault vault(dir / "pelk", KeyManager(keychain), VaultSchema::Plan::current(test::systemClock()),
+            Vault vault(dir / "pelk", keys(), VaultSchema::Plan::current(test::systemClock()),
                         connections, SystemClock::shared());
             auto opened = check(vault.open());
             auto repository = check(test::makeRepository(opened.queue()));
@@ -74,7 +83,7 @@ struct Session {
             check(opened.shut());
         }
         VaultSession::Drawer drawer{.directory = dir / "pelk",
-                                    .keys = KeyManager(keychain),
+                                    .keys = keys(),
                                     .schema = VaultSchema::Plan::current(test::systemClock()),
                                     .connections = connections,
                                     .temporaryRoot = dir / "tmp"};
@@ -82,6 +91,25 @@ struct Session {
                                                  activities.get());
     }
     ~Session() { session->lock(LockReason::termination); }
+
+    // An item of the bench's own, so a real keyring's pelk item is never
+    // touched.
+    KeyManager keys() { return KeyManager(keychain, "co.brenvale.pelk.bench"); }
+
+    // Drops the drawer's files from the page cache, as after a reboot or a
+    // long idle: flushed first, since only clean pages can be dropped.
+    void dropDrawerFromPageCache()
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "pelk")) {
+            if (!entry.is_regular_file())
+                continue;
+            FileIO::Descriptor fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
+            if (!fd.valid())
+                continue;
+            (void)::fdatasync(fd.get());
+            (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+        }
+    }
 };
 
 // The main thread's part of a lock: purge, store closed, the teardown
@@ -136,22 +164,42 @@ std::pair<double, double> keyDerivationSeconds()
 
 constexpr double unlockTargetMs = 40;
 
+// The key derivation alone, for the start-up figure's share
+// (bench/app/startup.sh reads `kdf_ms`).
+void BM_KeyDerivation(benchmark::State& state)
+{
+    std::vector<double> ms;
+    for (auto _ : state)
+        ms.push_back(keyDerivationSeconds().first * 1e3);
+    state.counters["kdf_ms"] = median(ms);
+}
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Where an unlock finds what it reads.
+enum class Unlock {
+    warm, // the root key in memory, the drawer's pages in the page cache
+    cold, // the drawer's files dropped from the page cache before each unlock
+    keyring, // the root key read from gnome-keyring over D-Bus, pages cached
+};
+
 // A whole unlock: key derivation, every step of the opening and the store's
 // load. Compare with BM_OpenAndLoad for what the session adds.
-// `without_kdf_ms` is the unlock less the one key derivation of its
-// connection, timed just before and just after each unlock (medians over
-// the iterations), and `target_ratio` that figure over the 40 ms an unlock
-// may take besides the derivation. The `_cpu` figures do the same with CPU
-// time (every thread of the process for the unlock, as its work hops between
-// the main thread and the database queue's). On a busy machine the
-// derivation's own time varies by tens of milliseconds from one run to the
-// next: compare these figures over several runs, taken in turn.
-void BM_SessionUnlock(benchmark::State& state)
+// `kdf_ms` is the one key derivation of its connection, timed just before
+// and just after each unlock (medians over the iterations), `kdf_share` its
+// share of the unlock, and `without_kdf_ms` the rest, with `target_ratio`
+// that figure over the 40 ms an unlock may take besides the derivation. The
+// `_cpu` figures do the same with CPU time (every thread of the process for
+// the unlock, as its work hops between the main thread and the database
+// queue's). On a busy machine the derivation's own time varies by tens of
+// milliseconds from one run to the next: compare these figures over several
+// runs, taken in turn.
+void timeUnlocks(benchmark::State& state, Session& s, Unlock kind)
 {
-    Session s;
     std::vector<double> unlockMs, kdfMs, withoutMs, withoutCpuMs;
     for (auto _ : state) {
         state.PauseTiming();
+        if (kind == Unlock::cold)
+            s.dropDrawerFromPageCache();
         const auto [kdfWallBefore, kdfCpuBefore] = keyDerivationSeconds();
         state.ResumeTiming();
         const auto wallBefore = std::chrono::steady_clock::now();
@@ -173,12 +221,41 @@ void BM_SessionUnlock(benchmark::State& state)
     }
     state.counters["unlock_ms"] = median(unlockMs);
     state.counters["kdf_ms"] = median(kdfMs);
+    state.counters["kdf_share"] = median(kdfMs) / median(unlockMs);
     state.counters["without_kdf_ms"] = median(withoutMs);
     state.counters["target_ratio"] = median(withoutMs) / unlockTargetMs;
     state.counters["without_kdf_cpu_ms"] = median(withoutCpuMs);
     state.counters["target_ratio_cpu"] = median(withoutCpuMs) / unlockTargetMs;
 }
+
+void BM_SessionUnlock(benchmark::State& state)
+{
+    Session s;
+    timeUnlocks(state, s, Unlock::warm);
+}
 BENCHMARK(BM_SessionUnlock)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SessionUnlockCold(benchmark::State& state)
+{
+    Session s;
+    timeUnlocks(state, s, Unlock::cold);
+}
+BENCHMARK(BM_SessionUnlockCold)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Opt-in: the root key from a real gnome-keyring, which must be unlocked on
+// the session bus; bench/app/keyring-unlock.sh starts a private one (as the
+// test run does) and sets PELK_TEST_KEYRING=1.
+void BM_SessionUnlockKeyring(benchmark::State& state)
+{
+    if (std::getenv("PELK_TEST_KEYRING") == nullptr) {
+        state.SkipWithError("opt-in: run bench/app/keyring-unlock.sh for a private gnome-keyring");
+        return;
+    }
+    SecretServiceKeychain keyring;
+    Session s(&keyring);
+    timeUnlocks(state, s, Unlock::keyring);
+}
+BENCHMARK(BM_SessionUnlockKeyring)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // What an unlock cannot do without: open the drawer (key derivation
 // included) and load its cards into the store.
@@ -186,7 +263,7 @@ void BM_OpenAndLoad(benchmark::State& state)
 {
     Session s;
     for (auto _ : state) {
-        Vault vault(s.dir / "pelk", KeyManager(s.keychain), VaultSchema::Plan::current(test::systemClock()),
+        Vault vault(s.dir / "pelk", s.keys(), VaultSchema::Plan::current(test::systemClock()),
                     s.connections, SystemClock::shared());
         auto opened = check(vault.open());
         auto repository = check(test::makeRepository(opened.queue()));

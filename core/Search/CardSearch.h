@@ -83,16 +83,23 @@ public:
     // The cards of an index as the application holds them, each shared.
     using Cards = std::shared_ptr<const std::vector<CardRef>>;
 
+    // The texts are kept in chunks of about this many consecutive cards: a
+    // change of the list makes again only the chunks that held what changed,
+    // and a search reads the chunks one after another. Smaller chunks make a
+    // change cheaper and a search a little dearer.
+    static constexpr std::size_t defaultCardsPerChunk = 1024;
+
     Index(); // no cards
-    explicit Index(std::vector<StashCard> cards);
+    explicit Index(std::vector<StashCard> cards, std::size_t cardsPerChunk = defaultCardsPerChunk);
     // Shares the list and its cards rather than copying them: the build
     // then reads the cards where they are, and hits point into them.
-    explicit Index(Cards cards);
+    explicit Index(Cards cards, std::size_t cardsPerChunk = defaultCardsPerChunk);
 
-    // The index of `cards`, a later version of this index's list: the cards
-    // both share (the same objects) before and after the changed ones keep
-    // their texts as normalised here, and only the changed ones are
-    // normalised again. Finds what a new index of `cards` finds.
+    // The index of `cards`, a later version of this index's list: the
+    // chunks of cards both share (the same objects) before and after the
+    // changed ones are shared with this index, and only the chunks that held
+    // changed cards are made again, so the cost follows the change, not the
+    // list. Finds what a new index of `cards` finds.
     Index updatedTo(Cards cards) const;
 
     // One entry per card of the list it was built from, in that order.

@@ -14,11 +14,13 @@ namespace {
 
 constexpr std::size_t hugePage = std::size_t{2} << 20;
 // Smaller arrays come from the ordinary allocator. From this size on the
-// rounding up to whole huge pages (under one page per array) buys memory
-// that faults in once per 2 MiB and that does not depend on the allocator's
-// thresholds, which hand multi-megabyte blocks back to the system on free
-// and take them again, faulting in every page, on the next build.
-constexpr std::size_t largeFrom = std::size_t{256} << 10;
+// rounding up to whole huge pages (under one page per array, at most half
+// the array) buys memory that faults in once per 2 MiB and that does not
+// depend on the allocator's thresholds, which hand multi-megabyte blocks
+// back to the system on free and take them again, faulting in every page,
+// on the next build. The arrays of an index's chunks stay below it: a
+// 2 MiB page for each of them would multiply the index's memory.
+constexpr std::size_t largeFrom = std::size_t{1} << 20;
 
 std::size_t mappedSize(std::size_t bytes)
 {

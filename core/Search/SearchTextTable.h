@@ -31,13 +31,8 @@ public:
 
     // Normalises the text and adds it; returns its index.
     std::size_t add(std::string_view text);
-    // Adds `count` texts of another table from its text `first`, as they
-    // are there: normalised already, with their filters.
-    void appendFrom(const SearchTextTable& other, std::size_t first, std::size_t count);
 
     std::size_t size() const { return m_firsts.size(); }
-    // The bytes texts `first` to `end` take, terminators included.
-    std::size_t byteSize(std::size_t first, std::size_t end) const { return m_starts[end] - m_starts[first]; }
     std::string_view text(std::size_t i) const;
 
     // For each text i that holds the token, sets bit i % 64 of held[i / 64],
@@ -84,9 +79,6 @@ private:
     bool isBoundary(const Clusters& c, std::size_t offset) const;
     void growFilter(std::size_t texts);
     void storeOpenBlock();
-    // The filters of texts 64w to 64w + 63, one text per place, as the open
-    // block holds them.
-    Block rowsOf(std::size_t w) const;
     const std::uint64_t* slice(std::size_t bit) const { return m_filter.data() + bit * m_sliceWords; }
 
     LargeVector<char> m_bytes;

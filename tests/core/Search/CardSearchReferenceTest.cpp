@@ -203,16 +203,20 @@ TEST(CardSearchReferenceTest, LargeDrawersRankAsThePlainRulesSay)
 {
     std::mt19937 rng(77);
     const std::vector<StashCard> cards = drawer(rng, 600);
-    const Index index(cards);
     UsageMap usage;
     for (const StashCard& c : cards)
         for (const StashField& f : c.fields)
             if (rng() % 3 == 0)
                 usage[f.id] = FieldUsage{static_cast<std::int64_t>(rng() % 30) - 2,
                                          now.addingSeconds(-static_cast<double>(rng() % (3 * 86400)))};
-    for (const char* q : queries) {
-        expectSame(q, cards, index, usage);
-        expectSame(q, cards, index, {});
+    // In one chunk, and in chunks of every size down to one card each.
+    for (std::size_t cardsPerChunk : {Index::defaultCardsPerChunk, std::size_t{128}, std::size_t{7}, std::size_t{1}}) {
+        SCOPED_TRACE("chunks of " + std::to_string(cardsPerChunk) + " cards");
+        const Index index(cards, cardsPerChunk);
+        for (const char* q : queries) {
+            expectSame(q, cards, index, usage);
+            expectSame(q, cards, index, {});
+        }
     }
 }
 
@@ -222,15 +226,18 @@ TEST(CardSearchReferenceTest, LongCardsRankAsThePlainRulesSay)
 {
     std::mt19937 rng(91);
     const std::vector<StashCard> cards = drawer(rng, 400, true);
-    const Index index(cards);
     UsageMap usage;
     for (const StashCard& c : cards)
         for (const StashField& f : c.fields)
             if (rng() % 4 == 0)
                 usage[f.id] = FieldUsage{static_cast<std::int64_t>(rng() % 25),
                                          now.addingSeconds(-static_cast<double>(rng() % (2 * 86400)))};
-    for (const char* q : queries)
-        expectSame(q, cards, index, usage);
+    for (std::size_t cardsPerChunk : {Index::defaultCardsPerChunk, std::size_t{5}}) {
+        SCOPED_TRACE("chunks of " + std::to_string(cardsPerChunk) + " cards");
+        const Index index(cards, cardsPerChunk);
+        for (const char* q : queries)
+            expectSame(q, cards, index, usage);
+    }
 }
 
 // Usage is read afresh on every search, even when the same map is changed in
@@ -344,7 +351,9 @@ TEST(CardSearchReferenceTest, LongListsReadTheSameInAnyOrder)
 {
     std::mt19937 rng(13);
     const std::vector<StashCard> cards = drawer(rng, 2000);
-    const Index index(cards);
+    // Chunks enough for the counted parts of a one-token query to hold
+    // several each.
+    const Index index(cards, 256);
     UsageMap usage;
     for (const StashCard& c : cards)
         for (const StashField& f : c.fields)

@@ -1,9 +1,11 @@
 #include "core/Search/CardSearch.h"
+#include "core/Search/CardSearch+Internal.h"
 #include "tests/doubles/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -58,28 +60,37 @@ std::optional<std::size_t> scratchByReading(const CardSearch::HitList<CardRef>& 
     return std::nullopt;
 }
 
-} // namespace
-
-TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
+// Rounds of changes as the store makes them (a card replaced, added or
+// removed) and as a reload or a reorder makes them, with the index brought
+// up to each list. Small chunks make every round cross chunk edges, merge
+// shrunk chunks and split grown ones; the updated index must rank as one
+// built afresh with the same chunks and as one built in a single chunk.
+void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds, unsigned seed)
 {
-    std::mt19937 rng(11);
+    SCOPED_TRACE("chunks of " + std::to_string(cardsPerChunk) + " cards");
+    std::mt19937 rng(seed);
     int serial = 0;
     std::vector<CardRef> cards;
     for (int i = 0; i < 400; ++i)
         cards.push_back(randomCard(rng, serial++));
     cards.insert(cards.begin() + 150, scratchCard());
     CardSearch::UsageMap usage;
+    std::uint64_t usageVersion = CardSearch::newUsageVersion();
     auto list = std::make_shared<const std::vector<CardRef>>(cards);
-    Index index(list);
+    Index index(list, cardsPerChunk);
     const char* const queries[] = {"a", "e", "1", "ba", "caf\xC3\xA9", "line br", "\xE6\x9D\xB1", "3 mail", "\xC3\xBC"};
 
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // The last search before the change was of the index as it was, so
+        // the first after it reuses what that search joined for the chunks
+        // both share.
+        (void)CardSearch::results("a", index, usage, testClock, usageVersion);
         // One to three changes between two updates; now and then many.
         const unsigned changes = round % 15 == 14 ? 150 : 1 + rng() % 3;
         for (unsigned c = 0; c < changes; ++c) {
             const std::size_t at = cards.empty() ? 0 : rng() % cards.size();
-            switch (rng() % 4) {
+            switch (rng() % 5) {
             case 0:
                 if (!cards.empty())
                     cards[at] = randomCard(rng, serial++);
@@ -91,6 +102,9 @@ TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
                 if (!cards.empty())
                     cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(at));
                 break;
+            case 3:
+                cards.push_back(randomCard(rng, serial++));
+                break;
             default:
                 if (!cards.empty()) {
                     CardRef moved = cards[at];
@@ -99,26 +113,65 @@ TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
                 }
             }
         }
-        if (!cards.empty() && !cards.front()->fields.empty())
-            usage[cards.front()->fields.front().id] = FieldUsage{3, now};
+        // Usage changes in some rounds only, so that joins made for an
+        // earlier index are reused in the others.
+        if (round % 3 == 0 && !cards.empty() && !cards.front()->fields.empty()) {
+            usage[cards.front()->fields.front().id] = FieldUsage{3 + round, now};
+            usageVersion = CardSearch::newUsageVersion();
+        }
         // The scratch card comes back now and then after a change replaced it.
         if (round % 7 == 3 && std::none_of(cards.begin(), cards.end(), [](const CardRef& c) { return c->isScratch(); }))
             cards.insert(cards.begin() + static_cast<std::ptrdiff_t>(rng() % (cards.size() + 1)), scratchCard());
         list = std::make_shared<const std::vector<CardRef>>(cards);
         index = index.updatedTo(list);
-        const Index fresh(list);
+        const Index fresh(list, cardsPerChunk);
+        const Index whole(list, std::numeric_limits<std::size_t>::max());
         ASSERT_EQ(index.size(), cards.size());
         for (const char* query : queries) {
             SCOPED_TRACE(query);
-            const auto updated = CardSearch::scoredResults(query, index, usage, testClock);
-            const auto expected = CardSearch::scoredResults(query, fresh, usage, testClock);
-            EXPECT_EQ(updated.fields, expected.fields);
-            EXPECT_EQ(updated.attachments, expected.attachments);
-            EXPECT_EQ(updated.cards, expected.cards);
-            const auto listed = CardSearch::results(query, index, usage, testClock);
+            const auto updated = CardSearch::scoredResults(query, index, usage, testClock, usageVersion);
+            const auto expected = CardSearch::scoredResults(query, whole, usage, testClock);
+            ASSERT_EQ(updated.fields, expected.fields);
+            ASSERT_EQ(updated.attachments, expected.attachments);
+            ASSERT_EQ(updated.cards, expected.cards);
+            const auto same = CardSearch::scoredResults(query, fresh, usage, testClock, usageVersion);
+            ASSERT_EQ(same.fields, expected.fields);
+            ASSERT_EQ(same.cards, expected.cards);
+            const auto listed = CardSearch::results(query, index, usage, testClock, usageVersion);
+            EXPECT_EQ(listed.fields.toVector(), CardSearch::results(query, whole, usage, testClock).fields.toVector());
             EXPECT_EQ(listed.cards.scratchRank(), scratchByReading(listed.cards));
             EXPECT_EQ(CardSearch::results(query, fresh, usage, testClock).cards.scratchRank(),
                       scratchByReading(listed.cards));
         }
     }
+}
+
+} // namespace
+
+TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
+{
+    const struct {
+        std::size_t cardsPerChunk;
+        int rounds;
+    } cases[] = {{Index::defaultCardsPerChunk, 60}, {64, 150}, {9, 300}, {1, 60}};
+    unsigned seed = 11;
+    for (const auto& c : cases)
+        expectUpdatesFindWhatAFreshIndexFinds(c.cardsPerChunk, c.rounds, seed++);
+}
+
+// A save replaces one card: the updated index makes again only the chunk
+// that held it, however long the list.
+TEST(CardSearchUpdateTest, ASavedCardRemakesOnlyItsChunk)
+{
+    std::mt19937 rng(3);
+    std::vector<CardRef> cards;
+    for (int i = 0; i < 1000; ++i)
+        cards.push_back(randomCard(rng, i));
+    const Index index(std::make_shared<const std::vector<CardRef>>(cards), 100);
+    ASSERT_EQ(index.data()->chunks.size(), 10u);
+    cards[455] = randomCard(rng, 2000);
+    const Index updated = index.updatedTo(std::make_shared<const std::vector<CardRef>>(cards));
+    ASSERT_EQ(updated.data()->chunks.size(), 10u);
+    for (std::size_t c = 0; c < 10; ++c)
+        EXPECT_EQ(updated.data()->chunks[c] == index.data()->chunks[c], c != 4) << "chunk " << c;
 }
