@@ -72,6 +72,14 @@ public:
         m_widget.show();
         m_widget.raise();
     }
+    void orderBehind() override
+    {
+        m_visible = true;
+        if (!m_mayShow)
+            return;
+        m_widget.show();
+        m_widget.lower();
+    }
     void orderOut() override
     {
         m_visible = false;
