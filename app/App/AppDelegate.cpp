@@ -267,13 +267,12 @@ void AppDelegate::launch()
                 return;
             self->rebuildStatusMenu();
             self->m_keymapWindow->retitle();
-            self->m_settingsWindow->retitle();
         });
     });
+    m_settingsWindow->follow(preferences);
 
     connect(&preferences, &Preferences::uiScaleChanged, this, [this](double scale) {
         m_keymapWindow->rescale();
-        m_settingsWindow->rescale(scale);
         if (m_passwordPrompt)
             DesignContext::attach(m_passwordPrompt.get())->setScale(scale);
     });

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -471,12 +470,11 @@ void KeymapWindowController::rescale()
     m_mainQueue.post([window, &preferences = m_preferences] {
         if (!window)
             return;
-        QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        const QRect frame = fit(window->geometry(), window->isVisible(), screen ? screen->availableGeometry() : QRect(),
-                                preferences.uiScale());
+        const QRect available = WindowPlacement::availableArea(*window);
+        const QRect frame = fit(window->geometry(), window->isVisible(), available, preferences.uiScale());
         window->setMinimumWidth(0);
         window->setMaximumWidth(QWIDGETSIZE_MAX);
-        window->setGeometry(frame);
+        WindowPlacement::place(*window, window->frameGeometry().topLeft(), frame.size(), available);
         window->setFixedWidth(frame.width());
     });
 }
@@ -504,16 +502,16 @@ void KeymapWindowController::show(std::optional<KeymapSection> section)
             m_onBuilt(*m_window);
     }
     m_window->updateTitle();
-    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    QRect frame = fit(m_window->geometry(), m_window->isVisible(), available, m_preferences.uiScale());
+    const QRect available = WindowPlacement::availableArea(*m_window);
+    const QRect frame = fit(m_window->geometry(), m_window->isVisible(), available, m_preferences.uiScale());
+    QRect outline(m_window->frameGeometry().topLeft(), frame.size().grownBy(WindowPlacement::frameMargins(*m_window)));
     if (!built && available.isValid())
-        frame.moveCenter(available.center());
+        outline.moveCenter(available.center());
     m_window->setMinimumWidth(0);
     m_window->setMaximumWidth(QWIDGETSIZE_MAX);
     m_window->setFixedWidth(frame.width());
     m_window->setMinimumHeight(std::min(frame.height(), static_cast<int>(320 * m_preferences.uiScale())));
-    m_window->setGeometry(frame);
+    WindowPlacement::place(*m_window, outline.topLeft(), frame.size(), available);
     WindowPlacement::bringToFront(*m_window, m_mainQueue);
 }
 

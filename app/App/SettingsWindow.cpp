@@ -3,6 +3,7 @@
 #include "app/App/WindowPlacement.h"
 
 #include "app/Design/Strings.h"
+#include "app/Model/Preferences.h"
 
 #include "app/Platform/LoginItem.h"
 
@@ -110,15 +111,41 @@ void SettingsWindowController::restartOnboarding()
 
 void SettingsWindowController::retitle()
 {
-    if (m_window)
-        WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_strings, m_tab));
+    if (!m_window)
+        return;
+    WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_strings, m_tab));
+    // The sidebar's names are as wide as the language makes them.
+    scheduleFit();
 }
 
 void SettingsWindowController::rescale(double scale)
 {
     m_scale = scale;
-    if (m_window)
-        fit();
+    scheduleFit();
+}
+
+void SettingsWindowController::follow(const Preferences& preferences)
+{
+    connect(&preferences, &Preferences::uiScaleChanged, this, &SettingsWindowController::rescale);
+    connect(&preferences, &Preferences::languageChanged, this, &SettingsWindowController::retitle);
+}
+
+void SettingsWindowController::scheduleFit()
+{
+    // The change comes from a control of the page itself (the size picker,
+    // the language picker) while its signal is still being delivered: the
+    // page is replaced once that delivery is over.
+    if (!m_window || m_fitPending)
+        return;
+    m_fitPending = true;
+    QPointer<SettingsWindowController> self = this;
+    m_mainQueue.post([self] {
+        if (!self)
+            return;
+        self->m_fitPending = false;
+        if (self->m_window)
+            self->fit();
+    });
 }
 
 SettingsWindowController::~SettingsWindowController() { delete m_window; }
@@ -163,8 +190,10 @@ void SettingsWindowController::fit()
 {
     auto* layout = static_cast<QHBoxLayout*>(m_window->layout());
     if (m_page) {
+        // Whatever brought us here may be a control of the old page.
+        m_page->hide();
         layout->removeWidget(m_page);
-        delete m_page;
+        m_page->deleteLater();
     }
     if (m_sidebar) {
         // The old sidebar may be the one whose selection brought us here.
@@ -189,16 +218,21 @@ void SettingsWindowController::fit()
         sidebar->setCurrentRow(static_cast<int>(m_tab));
     }
     WindowPlacement::setTitle(*m_window, SettingsTabs::label(m_strings, m_tab));
-    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const double chrome = std::max(0, m_window->frameGeometry().height() - m_window->height());
+    frame();
+}
+
+void SettingsWindowController::frame()
+{
+    const QRect available = WindowPlacement::availableArea(*m_window);
+    const QMargins margins = WindowPlacement::frameMargins(*m_window);
+    const double chrome = margins.top() + margins.bottom();
     const double h = height(m_scale, available.isValid() ? std::optional<double>(available.height()) : std::nullopt,
                             chrome);
     const int sidebarWidth = m_sidebarView ? m_sidebarView->minimumWidth()
                                            : static_cast<int>(std::lround(184 * m_scale));
-    const int w = sidebarWidth + static_cast<int>(std::lround(460 * m_scale));
-    m_window->setFixedSize(w, static_cast<int>(std::lround(h)));
-    m_window->setGeometry(WindowPlacement::nudge(QRect(m_window->geometry().topLeft(), QSize(w, static_cast<int>(std::lround(h)))), available));
+    const QSize size(sidebarWidth + static_cast<int>(std::lround(460 * m_scale)), static_cast<int>(std::lround(h)));
+    m_window->setFixedSize(size);
+    WindowPlacement::place(*m_window, m_window->frameGeometry().topLeft(), size, available);
 }
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab)
@@ -213,14 +247,18 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
         build();
     fit();
     if (!built) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = m_window->geometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            m_window->setGeometry(frame);
-        }
+        const QRect available = WindowPlacement::availableArea(*m_window);
+        QRect outline = m_window->frameGeometry();
+        outline.moveCenter(available.center());
+        WindowPlacement::place(*m_window, outline.topLeft(), m_window->size(), available);
     }
-    WindowPlacement::bringToFront(*m_window, m_mainQueue);
+    // Once decorated, the window's height allows for its title bar and the
+    // whole frame is moved inside the screen's usable area.
+    QPointer<SettingsWindowController> self = this;
+    WindowPlacement::bringToFront(*m_window, m_mainQueue, [self] {
+        if (self && self->m_window)
+            self->frame();
+    });
 }
 
 void SettingsWindowController::select(SettingsTab tab)

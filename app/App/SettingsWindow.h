@@ -18,6 +18,7 @@ class Strings;
 
 class LoginItem;
 class MainQueue;
+class Preferences;
 
 // The settings content for a tab; the settings window's own issue fills
 // it. Until then a titled page.
@@ -58,10 +59,15 @@ public:
     // `show` meanwhile calls it off. Otherwise it runs at once.
     void restartOnboarding();
     bool restartPending() const { return m_pendingRestart.has_value(); }
-    // The language changed: the title follows.
+    // The language changed: the title follows at once, the window's width
+    // on the main queue's next turn.
     void retitle();
-    // Fits an open window to the interface scale `scale`: the form and the
-    // sidebar are built afresh at their new widths.
+    // Follows the interface size and the language `preferences` hold (which
+    // outlive the controller), as `rescale` and `retitle` do.
+    void follow(const Preferences& preferences);
+    // Fits an open window to the interface scale `scale` on the main queue's
+    // next turn (the change may come from a control of the page): the form
+    // and the sidebar are built afresh at their new widths.
     void rescale(double scale);
 
     // The window height for a screen's usable height and the window's
@@ -72,7 +78,12 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void build();
+    // The page and sidebar of the tab, made afresh, then the frame.
     void fit();
+    void scheduleFit();
+    // The size for the scale and the decoration, the frame inside the
+    // screen's usable area.
+    void frame();
     void forgetPendingRestart();
     void startPendingRestart();
 
@@ -92,6 +103,7 @@ private:
     std::optional<std::uint64_t> m_pendingRestart;
     std::uint64_t m_restartCount = 0;
     QMetaObject::Connection m_resignActive;
+    bool m_fitPending = false;
 };
 
 } // namespace pelk

@@ -10,15 +10,15 @@ namespace {
 
 StatusMenuRow attentionRow(const QString& text, StatusAction action, const char* icon)
 {
-    return {StatusMenuRow::Kind::action, text + QChar(0x2026), action, QString::fromLatin1(icon), {}};
+    return {StatusMenuRow::Kind::action, text + QChar(0x2026), action, QString::fromLatin1(icon)};
 }
 
-StatusMenuRow actionRow(const Strings& strings, const char* key, StatusAction action, const char* shortcut = "")
+StatusMenuRow actionRow(const Strings& strings, const char* key, StatusAction action)
 {
-    return {StatusMenuRow::Kind::action, strings.say(key), action, {}, QString::fromLatin1(shortcut)};
+    return {StatusMenuRow::Kind::action, strings.say(key), action, {}};
 }
 
-StatusMenuRow separator() { return {StatusMenuRow::Kind::separator, {}, StatusAction::none, {}, {}}; }
+StatusMenuRow separator() { return {StatusMenuRow::Kind::separator, {}, StatusAction::none, {}}; }
 
 } // namespace
 
@@ -47,17 +47,17 @@ std::vector<StatusMenuRow> rows(const Strings& strings, const StatusAttention& a
         menu.push_back(separator());
 
     menu.push_back(actionRow(strings, "menuOpenPelk", StatusAction::openHUD));
-    menu.push_back({StatusMenuRow::Kind::subtitle, {}, StatusAction::none, {}, {}});
+    menu.push_back({StatusMenuRow::Kind::subtitle, {}, StatusAction::none, {}});
     menu.push_back(actionRow(strings, "settingsOpenScratchpad", StatusAction::openScratchpad));
     menu.push_back(separator());
-    menu.push_back(actionRow(strings, "menuLockPelk", StatusAction::lockNow, "L"));
+    menu.push_back(actionRow(strings, "menuLockPelk", StatusAction::lockNow));
     menu.push_back(separator());
     if (hasUpdater)
         menu.push_back(actionRow(strings, "menuCheckForUpdates", StatusAction::checkForUpdates));
-    menu.push_back(actionRow(strings, "menuKeyboardShortcuts", StatusAction::openKeymap, "/"));
-    menu.push_back(actionRow(strings, "menuSettings", StatusAction::openSettings, ","));
+    menu.push_back(actionRow(strings, "menuKeyboardShortcuts", StatusAction::openKeymap));
+    menu.push_back(actionRow(strings, "menuSettings", StatusAction::openSettings));
     menu.push_back(separator());
-    menu.push_back(actionRow(strings, "menuQuit", StatusAction::quit, "Q"));
+    menu.push_back(actionRow(strings, "menuQuit", StatusAction::quit));
     return menu;
 }
 

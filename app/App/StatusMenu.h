@@ -47,10 +47,10 @@ struct StatusMenuRow {
     Kind kind = Kind::action;
     QString text;
     StatusAction action = StatusAction::none;
-    // A freedesktop icon name; empty for none.
+    // A freedesktop icon name; empty for none. No row names a key: the
+    // Ctrl keys of the rows work only inside pelk's own windows, and the
+    // open rows name their global chords in their titles.
     QString icon;
-    // A key with Ctrl ("L" is Ctrl+L); empty for none.
-    QString key;
 };
 
 // The tray menu's rows, and the titles completed when it opens.

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QKeySequence>
 #include <QMenu>
 
 namespace pelk::StatusMenuView {
@@ -26,8 +25,6 @@ QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(Sta
         }
         if (!row.icon.isEmpty())
             action->setIcon(QIcon::fromTheme(row.icon));
-        if (!row.key.isEmpty())
-            action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + row.key));
         if (row.action == StatusAction::openHUD)
             items.open = action;
         if (row.action == StatusAction::openScratchpad)

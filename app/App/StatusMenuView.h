@@ -13,7 +13,7 @@ namespace pelk {
 
 // The tray's menu as Qt draws it (or exports it over dbusmenu): the rows of
 // `StatusMenu`, the open row's subtitle a disabled row under it, icons from
-// the desktop's theme and Ctrl shortcuts.
+// the desktop's theme.
 namespace StatusMenuView {
 
 // The rows whose titles are completed when the menu opens.

@@ -2,7 +2,9 @@
 
 #include "core/Platform/MainQueue.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,24 +28,51 @@ QRect nudge(QRect frame, QRect available)
     if (!available.isValid() || available.contains(frame))
         return frame;
     QRect moved = frame;
-    moved.moveLeft(std::min(std::max(frame.left(), available.left() + margin),
-                            available.right() + 1 - frame.width() - margin));
-    moved.moveTop(std::min(std::max(frame.top(), available.top() + margin),
-                           available.bottom() + 1 - frame.height() - margin));
+    moved.moveLeft(std::max(available.left(), std::min(std::max(frame.left(), available.left() + margin),
+                                                       available.right() + 1 - frame.width() - margin)));
+    moved.moveTop(std::max(available.top(), std::min(std::max(frame.top(), available.top() + margin),
+                                                     available.bottom() + 1 - frame.height() - margin)));
     return moved;
 }
 
-void bringToFront(QWidget& window, MainQueue& mainQueue)
+QMargins frameMargins(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {std::max(0, client.left() - frame.left()), std::max(0, client.top() - frame.top()),
+            std::max(0, frame.right() - client.right()), std::max(0, frame.bottom() - client.bottom())};
+}
+
+void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available)
+{
+    const QRect frame = nudge(QRect(frameTopLeft, size.grownBy(frameMargins(window))), available);
+    window.resize(size);
+    // A move places the frame (QWidget::setGeometry would place the client
+    // and leave the title bar above it, off the screen at the top).
+    window.move(frame.topLeft());
+}
+
+QRect availableArea(const QWidget& window)
+{
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void bringToFront(QWidget& window, MainQueue& mainQueue, std::function<void()> settled)
 {
     window.show();
     window.raise();
     window.activateWindow();
     QPointer<QWidget> held = &window;
-    mainQueue.postAfter(MainQueue::Seconds(0.19), [held] {
-        if (held && held->isVisible()) {
-            held->raise();
-            held->activateWindow();
-        }
+    mainQueue.postAfter(MainQueue::Seconds(0.19), [held, settled = std::move(settled)] {
+        if (!held || !held->isVisible())
+            return;
+        if (settled)
+            settled();
+        else
+            place(*held, held->frameGeometry().topLeft(), held->size(), availableArea(*held));
+        held->raise();
+        held->activateWindow();
     });
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -16,17 +20,35 @@ namespace WindowPlacement {
 inline constexpr int margin = 12;
 
 // A frame that does not fit inside `available` moved in, `margin` from its
-// edges, its size kept; a frame inside (or no area) is left alone.
+// edges, its size kept; a frame inside (or no area) is left alone. A frame
+// too large for the area starts at its top left edge: the title bar stays
+// on the screen.
 QRect nudge(QRect frame, QRect available);
+
+// What the desktop's decoration adds around the window; none until the
+// window has been decorated (before it first shows).
+QMargins frameMargins(const QWidget& window);
+
+// Gives the window `size` and puts its frame, as far as it is known, at
+// `frameTopLeft`, nudged inside `available`. The frame's corner is what
+// the desktop is asked to place, so the title bar lands where asked even
+// before the decoration is known.
+void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available);
+
+// The usable area of the screen the window is on (else the primary one);
+// null when there is no screen.
+QRect availableArea(const QWidget& window);
 
 // Titles the window `label`, and names it to the desktop as the label and
 // " — pelk": taskbars show only that name, and a tab's name alone does not
 // say whose window it is.
 void setTitle(QWidget& window, const QString& label);
 
-// Shows the window in front and active, and brings it forward once more
-// 0.19 s later, when the desktop has settled after the activation.
-void bringToFront(QWidget& window, MainQueue& mainQueue);
+// Shows the window in front and active, and 0.19 s later, when the desktop
+// has settled after the activation and its decoration is known, calls
+// `settled` (by default: the frame is moved inside the usable area) and
+// brings it forward once more.
+void bringToFront(QWidget& window, MainQueue& mainQueue, std::function<void()> settled = {});
 
 } // namespace WindowPlacement
 

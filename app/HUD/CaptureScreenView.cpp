@@ -8,6 +8,7 @@
 #include "app/HUD/IntakeProgress.h"
 #include "app/HUD/MultilineTextView.h"
 #include "app/HUD/PanelBody.h"
+#include "app/HUD/RetireWidget.h"
 #include "app/HUD/State/EditActions.h"
 #include "app/HUD/State/EditorScreenLogic.h"
 #include "app/HUD/State/HUDState.h"
@@ -121,13 +122,17 @@ void CaptureScreenView::refresh()
 void CaptureScreenView::rebuildFiles()
 {
     const std::vector<PendingAttachment>& files = m_state.capturePending();
+    // A row's own remove button brings us here: the old rows go once its
+    // click is over.
     if (files.empty()) {
-        delete m_files;
+        retireWidget(m_files);
         m_files = nullptr;
         return;
     }
     if (!m_files)
         m_files = new PanelBody(m_context.queue, 0, false, {}, this);
+    else
+        retireWidget(m_files->takeWidget());
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setSpacing(0);

@@ -31,6 +31,10 @@ public:
     virtual void setFrame(const QRectF& frame) = 0;
     // Shows the window above others without activating it.
     virtual void orderFront() = 0;
+    // Shows the window beneath every other window without activating it:
+    // it catches what reaches the bare screen and never covers another
+    // window's title bar.
+    virtual void orderBehind() = 0;
     virtual void orderOut() = 0;
     virtual bool isVisible() const = 0;
 };

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelk {
@@ -196,8 +197,12 @@ void ShortcutRecorder::refresh()
         m_record->setText(m_strings.say("settingsRecordShortcut"));
         m_record->setFont(SettingsStyle::font(13, scale()));
     }
-    // Never narrower than its chord, whose modifiers are words here.
-    m_record->setMinimumWidth(std::max(px(130, scale()), m_record->sizeHint().width()));
+    // Never narrower than its chord, whose modifiers are words here, with
+    // room on both sides: the style's own margins are a few pixels at any
+    // size.
+    const int chord = m_record->fontMetrics().horizontalAdvance(m_record->text());
+    m_record->setMinimumWidth(std::max({px(130, scale()), m_record->sizeHint().width(),
+                                        chord + 2 * px(recordPadding, scale())}));
     m_record->setEnabled(!(m_preferences.isRecordingShortcut() && !m_isRecording));
 
     const bool onDefault = isDefault(stored, m_target);

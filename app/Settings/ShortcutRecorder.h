@@ -76,6 +76,9 @@ public:
     // The recording popover while it shows.
     QWidget* popover() const { return m_popover; }
 
+    // The room each side of the record button's text, in points.
+    static constexpr double recordPadding = 12;
+
     static Shortcut defaultShortcut(ShortcutPolicy::Target target);
     static bool isDefault(Shortcut shortcut, ShortcutPolicy::Target target);
 

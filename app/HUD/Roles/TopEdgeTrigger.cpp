@@ -46,12 +46,8 @@ void TopEdgeTrigger::start()
 void TopEdgeTrigger::setEnabled(bool enabled)
 {
     m_enabled = enabled;
-    for (const Window& window : m_windows) {
-        if (enabled)
-            window.panel->orderFront();
-        else
-            window.panel->orderOut();
-    }
+    for (const Window& window : m_windows)
+        order(*window.panel);
 }
 
 void TopEdgeTrigger::setDragInProgress(bool inProgress)
@@ -59,8 +55,24 @@ void TopEdgeTrigger::setDragInProgress(bool inProgress)
     if (m_dragInProgress == inProgress)
         return;
     m_dragInProgress = inProgress;
-    for (const Window& window : m_windows)
+    for (const Window& window : m_windows) {
         window.panel->setFrame(panelFrame(window.screen, inProgress));
+        if (m_enabled)
+            order(*window.panel);
+    }
+}
+
+void TopEdgeTrigger::order(DropPanel& panel) const
+{
+    if (!m_enabled)
+        panel.orderOut();
+    else if (m_dragInProgress)
+        panel.orderFront();
+    else
+        // At rest the strip would lie across the title bar of any window at
+        // the top of the screen: it stays beneath them, and comes above
+        // everything only while a drag is carried.
+        panel.orderBehind();
 }
 
 void TopEdgeTrigger::rebuild()

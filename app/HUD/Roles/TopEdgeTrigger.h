@@ -16,10 +16,10 @@
 namespace pelk {
 
 // One drag-catching window at the top edge of every screen: a thin strip
-// at the middle of the edge while nothing is carried, the whole width and
-// below the menu bar while a drag of files or text is carried, so that a
-// drag taken to the top of any screen opens the drop screen there. Main
-// thread only.
+// at the middle of the edge, beneath every other window, while nothing is
+// carried; the whole width and below the menu bar, above every window,
+// while a drag of files or text is carried, so that a drag taken to the top
+// of any screen opens the drop screen there. Main thread only.
 class TopEdgeTrigger {
 public:
     TopEdgeTrigger(DropPanels& panels, Screens& screens, std::function<void(std::string_view)> log);
@@ -55,6 +55,8 @@ public:
 
 private:
     void rebuild();
+    // Hidden, beneath the other windows or above them, as the state asks.
+    void order(DropPanel& panel) const;
     bool entered(const QMimeData& data, const ScreenInfo& screen);
     bool dropped(const QMimeData& data, const ScreenInfo& screen);
 

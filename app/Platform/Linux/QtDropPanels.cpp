@@ -64,14 +64,8 @@ public:
                            static_cast<int>(std::ceil(frame.width())), static_cast<int>(std::ceil(frame.height())));
         m_widget.setGeometry(pixels);
     }
-    void orderFront() override
-    {
-        m_visible = true;
-        if (!m_mayShow)
-            return;
-        m_widget.show();
-        m_widget.raise();
-    }
+    void orderFront() override { order(true); }
+    void orderBehind() override { order(false); }
     void orderOut() override
     {
         m_visible = false;
@@ -80,6 +74,18 @@ public:
     bool isVisible() const override { return m_visible; }
 
 private:
+    void order(bool above)
+    {
+        m_visible = true;
+        if (!m_mayShow)
+            return;
+        m_widget.show();
+        if (above)
+            m_widget.raise();
+        else
+            m_widget.lower();
+    }
+
     PanelWidget m_widget;
     QRectF m_frame;
     bool m_visible = false;

@@ -35,7 +35,6 @@ TEST(StatusMenuTest, WithoutAttentionTheOpenRowComesFirst)
     EXPECT_EQ(actions(rows), (std::vector<StatusAction>{StatusAction::openHUD, StatusAction::openScratchpad,
                                                         StatusAction::lockNow, StatusAction::openKeymap,
                                                         StatusAction::openSettings, StatusAction::quit}));
-    EXPECT_EQ(rows[4].key, QStringLiteral("L"));
     EXPECT_FALSE(StatusAttention{}.any());
 }
 
@@ -62,8 +61,6 @@ TEST(StatusMenuTest, AllFiveAttentionSourcesComeFirstInOrderThenOneSeparator)
               (std::vector<StatusAction>{StatusAction::openBackupSettings, StatusAction::adoptSyncPassword,
                                          StatusAction::showSyncRestore, StatusAction::showOverwritten,
                                          StatusAction::checkForUpdates}));
-    for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_TRUE(rows[i].key.isEmpty());
     // With an updater the fixed rows carry the update check too.
     EXPECT_NE(std::find(all.begin() + 5, all.end(), StatusAction::checkForUpdates), all.end());
 }

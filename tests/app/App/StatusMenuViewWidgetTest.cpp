@@ -43,7 +43,11 @@ TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
                            QStringLiteral("-"), strings.say("menuKeyboardShortcuts"), strings.say("menuSettings"),
                            QStringLiteral("-"), strings.say("menuQuit")}));
     EXPECT_FALSE(items.subtitle->isEnabled());
-    EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+    // No row promises a key: Ctrl+L, Ctrl+/, Ctrl+, and Ctrl+Q work only
+    // inside pelk's windows, never from the tray with another window in
+    // front; the open row names its global chord in its title.
+    for (QAction* action : menu->actions())
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
     menu->actions()[6]->trigger();
     EXPECT_EQ(performed, std::vector<StatusAction>{StatusAction::openKeymap});
 

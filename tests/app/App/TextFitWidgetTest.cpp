@@ -98,6 +98,7 @@ struct SettingsFixture : SettingsDesk {
         controller.setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
             return std::make_unique<SettingsSidebar>(preferences, strings, tab, std::move(onSelect));
         });
+        controller.follow(preferences);
         const Uuid kitchen = Uuid::random();
         sync->current.record =
             SyncService::Record{Uuid(), {}, QStringLiteral("/home/ada/Nextcloud/Family documents shared"), QStringLiteral("/")};
@@ -152,14 +153,18 @@ TEST(TextFitWidgetTest, EverySettingsTabShowsItsTextsWhole)
     SettingsFixture f;
     ASSERT_NO_FATAL_FAILURE(f.backUpBoth());
     f.controller.show(SettingsTab::general);
-    for (const AppLanguage language : languages) {
-        for (const double scale : scales) {
-            // Changed while the window is open, as the user does.
-            f.preferences.setLanguage(language);
-            f.strings.setLanguage(language);
-            f.preferences.setUiScale(scale);
-            f.controller.rescale(scale);
+    for (const double scale : scales) {
+        for (const AppLanguage language : languages) {
+            // Changed while the window is open on the general tab, where the
+            // user changes them: the window is as wide as the new texts at
+            // once, and every tab keeps that width.
+            f.controller.select(SettingsTab::general);
             f.settle();
+            f.preferences.setUiScale(scale);
+            f.settle();
+            f.preferences.setLanguage(language);
+            f.settle();
+            const int width = f.controller.window()->width();
             for (const SettingsTab tab : {SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
                                           SettingsTab::security}) {
                 f.controller.select(tab);
@@ -167,6 +172,7 @@ TEST(TextFitWidgetTest, EverySettingsTabShowsItsTextsWhole)
                 QWidget& window = *f.controller.window();
                 const QString name = QStringLiteral("settings-%1-%2").arg(SettingsTabs::rawValue(tab), nameOf(language, scale));
                 expectWhole(window, name);
+                EXPECT_EQ(window.width(), width) << name.toStdString();
                 if (language != AppLanguage::traditionalChinese && scale != 1.15)
                     saveScreenshot(grab(window), QStringLiteral("text-fit-") + name);
             }

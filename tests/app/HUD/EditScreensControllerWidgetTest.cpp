@@ -8,11 +8,14 @@
 #include "app/HUD/EditorFieldRow.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/MultilineTextView.h"
+#include "app/HUD/PanelBody.h"
 #include "app/HUD/QueryFieldView.h"
 #include "app/HUD/ValueEditorView.h"
+#include "app/HUD/WaitingFileRow.h"
 #include "tests/app/support/WindowMouse.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -116,6 +119,22 @@ TEST_F(EditScreensControllerTest, CapturingANote)
     settle();
     EXPECT_NE(view->waitingFiles(), nullptr);
     EXPECT_EQ(view->boxHeight(), 132 * state().uiScale());
+    // Its ✕ takes it away again; the row outlives its own click.
+    hud->edit().addWaitingFiles({file("receipt.pdf")});
+    settle();
+    for (std::size_t left = 2; left > 0; --left) {
+        ASSERT_TRUE(view->waitingFiles());
+        const QList<WaitingFileRow*> rows = view->waitingFiles()->findChildren<WaitingFileRow*>();
+        ASSERT_EQ(rows.size(), static_cast<qsizetype>(left));
+        QPointer<WaitingFileRow> row = rows.front();
+        QTest::mouseClick(row.data(), Qt::LeftButton, {}, row->removeRect().center().toPoint());
+        EXPECT_TRUE(row) << "the row was destroyed inside its own click";
+        settle();
+        EXPECT_EQ(state().capturePending().size(), left - 1);
+    }
+    EXPECT_EQ(view->waitingFiles(), nullptr);
+    hud->edit().addWaitingFiles({file("scan.pdf")});
+    settle();
     ASSERT_TRUE(view->saveAction());
     const std::size_t before = store.cards()->size();
     view->saveAction()->perform();

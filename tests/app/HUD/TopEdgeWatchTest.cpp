@@ -128,6 +128,8 @@ TEST_F(TopEdgeWatchTest, ADragCarriedToTheTopIsHandedToThePanel)
 {
     ASSERT_EQ(strips().size(), 1u);
     EXPECT_TRUE(strips()[0]->visible);
+    // At rest the strip lies beneath every window, off their title bars.
+    EXPECT_TRUE(strips()[0]->behind);
     const QRectF strip = strips()[0]->frame();
 
     // Carried from below to the top: the strips widen while it is held.
@@ -138,6 +140,7 @@ TEST_F(TopEdgeWatchTest, ADragCarriedToTheTopIsHandedToThePanel)
     pointer.dragWhilePressed();
     EXPECT_TRUE(watch.isCarryingDrop());
     EXPECT_EQ(strips()[0]->frame(), TopEdgeTrigger::panelFrame(screens.screens()[0], true));
+    EXPECT_FALSE(strips()[0]->behind) << "above every window while a drag is carried";
     EXPECT_EQ(panel.calls, Calls{"carriedToTopEdge(DP-1)"});
 
     // Dropped on the strip, then released: the panel hears both, and the
@@ -148,6 +151,7 @@ TEST_F(TopEdgeWatchTest, ADragCarriedToTheTopIsHandedToThePanel)
     pointer.release(PointerButton::left, QPoint(300, 60));
     EXPECT_FALSE(watch.isCarryingDrop());
     EXPECT_EQ(strips()[0]->frame(), strip);
+    EXPECT_TRUE(strips()[0]->behind);
     EXPECT_EQ(panel.calls, (Calls{"carriedToTopEdge(DP-1)", "droppedAtTopEdge(gate code,DP-1)", "carryEnded"}));
 
     // A row dragged out of the panel is not carried into it.

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -221,6 +223,34 @@ TEST(ShortcutRecorderWidgetTest, ClosingThePopoverOrLeavingTheScreenStopsRecordi
     r.window.hide();
     EXPECT_FALSE(r.scratchpad->isRecording());
     EXPECT_FALSE(r.preferences.isRecordingShortcut());
+}
+
+// The record button holds its chord with room on both sides in every
+// language and at every size; the scratchpad's Alt+Shift+Space is the
+// widest chord a new user meets.
+TEST(ShortcutRecorderWidgetTest, TheRecordButtonHoldsItsChordWithRoomOnBothSides)
+{
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {
+        for (const double scale : {1.0, 1.3}) {
+            const QString name = QStringLiteral("settings-recorder-chord-%1-%2").arg(rawValue(language)).arg(scale);
+            SCOPED_TRACE(name.toStdString());
+            SettingsPreferences p;
+            p.preferences.setLanguage(language);
+            p.preferences.setUiScale(scale);
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            auto* recorder = new ShortcutRecorder(p.preferences, p.strings, *p.layouts, Target::scratchpad, &window);
+            layout->addWidget(recorder);
+            window.show();
+            QCoreApplication::processEvents();
+            const QPushButton& button = *recorder->recordButton();
+            EXPECT_TRUE(button.text().endsWith(QStringLiteral("Space"))) << button.text().toStdString();
+            const int text = button.fontMetrics().horizontalAdvance(button.text());
+            EXPECT_GE(button.width(), text + 2 * std::lround(ShortcutRecorder::recordPadding * scale));
+            EXPECT_TRUE(clippedTexts(window).empty());
+            saveScreenshot(grab(window), name);
+        }
+    }
 }
 
 TEST(ShortcutNotesTest, ProblemAndWarningsForAStoredChord)

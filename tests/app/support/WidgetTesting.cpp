@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QWidget>
 
 #include <cstdlib>
@@ -107,10 +108,25 @@ QString ownCut(QWidget& widget)
     if (auto* list = qobject_cast<QListWidget*>(&widget)) {
         for (int i = 0; i < list->count(); ++i) {
             const QListWidgetItem* item = list->item(i);
-            const int icon = item->icon().isNull() ? 0 : list->iconSize().width() + 4;
-            // The style's margins around the text and the icon.
-            const int needed = list->fontMetrics().horizontalAdvance(item->text()) + icon + 8;
-            if (needed > list->visualItemRect(item).width() + slack)
+            // The text's room as the style lays the row out and elides it.
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.widget = list;
+            option.font = list->font();
+            option.fontMetrics = list->fontMetrics();
+            option.rect = list->visualItemRect(item);
+            option.text = item->text();
+            option.icon = item->icon();
+            option.decorationSize = list->iconSize();
+            option.decorationPosition = QStyleOptionViewItem::Left;
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            option.textElideMode = list->textElideMode();
+            option.features = QStyleOptionViewItem::HasDisplay;
+            if (!item->icon().isNull())
+                option.features |= QStyleOptionViewItem::HasDecoration;
+            const QRect room = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+            const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            if (list->fontMetrics().horizontalAdvance(item->text()) > room.width() - 2 * margin)
                 return QStringLiteral("cannot show its row \"%1\"").arg(item->text());
         }
         return {};

@@ -9,8 +9,8 @@
 
 namespace pelk::test {
 
-// Drop panels that remember their frame, visibility and every change of
-// either, and into which a test carries drags by hand.
+// Drop panels that remember their frame, visibility, stacking and every
+// change of them, and into which a test carries drags by hand.
 class RecordingDropPanel final : public DropPanel {
 public:
     RecordingDropPanel(DropPanels::Role panelRole, Handlers panelHandlers)
@@ -29,6 +29,13 @@ public:
     void orderFront() override
     {
         visible = true;
+        behind = false;
+        ++orderings;
+    }
+    void orderBehind() override
+    {
+        visible = true;
+        behind = true;
         ++orderings;
     }
     void orderOut() override
@@ -46,6 +53,8 @@ public:
     DropPanels::Role role;
     Handlers handlers;
     bool visible = false;
+    // Shown beneath every other window rather than above them.
+    bool behind = false;
     // Shared with the factory, which outlives the panel.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     int frameChanges = 0;

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The interface size chosen as a new user chooses it: Settings from the tray
+# menu, the Appearance tab, "Larger (130%)" picked from the size box's list
+# with the pointer. pelk lives on, the size is stored, the settings window
+# takes it with its whole frame inside the screen's usable area, and the
+# panel opens at the new size. The tray menu promises no key that does
+# nothing from the tray.
+set -uo pipefail
+pelk=$1
+source "$(dirname "$0")/harness.bash"
+e2e_desktop_test "$pelk"
+
+e2e_start_pelk "$pelk"
+hud_shown() { e2e_window_shown "pelk HUD"; }
+hud_gone() { e2e_window_gone "pelk HUD"; }
+e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
+hud_width() { xdotool getwindowgeometry "$(e2e_window "pelk HUD")" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+sleep 0.5
+before=$(hud_width)
+xdotool key alt+space
+e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the launch's HUD"
+
+if e2e_menu_layout | grep -q "'shortcut'"; then
+  e2e_menu_layout
+  e2e_fail "a tray row names a key that does nothing from the tray"
+fi
+echo "ok: no tray row names a key"
+
+e2e_menu_click "Settings"
+e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window did not open"
+settings=$(e2e_window "General — pelk")
+sleep 1
+xdotool windowactivate --sync "$settings" 2>/dev/null
+# The sidebar's second row, 32 high under a gap of 2 at 100%.
+xdotool mousemove --window "$settings" 90 54 click 1
+e2e_wait 50 e2e_window_shown "Appearance — pelk" || e2e_fail "the Appearance tab did not open"
+sleep 0.5
+e2e_screenshot e2e-settings-size-appearance
+
+# The interface size box, opened with a click (its list is one more window
+# of pelk's), lies in the second group, below the theme box; its list is
+# then picked from with the keys, two rows down from 100%.
+windows() { xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null | wc -l; }
+shown=$(windows)
+opened=""
+for x in 560 430; do
+  for y in $(seq 196 8 300); do
+    xdotool mousemove --window "$settings" "$x" "$y" click 1
+    sleep 0.4
+    if (($(windows) > shown)); then opened="$x,$y"; break 2; fi
+  done
+done
+[[ -n $opened ]] || e2e_fail "the interface size box did not open"
+echo "ok: the interface size box opened at $opened"
+sleep 0.4
+e2e_screenshot e2e-settings-size-list
+xdotool key Down
+sleep 0.2
+xdotool key Down
+sleep 0.2
+xdotool key Return
+sleep 1.5
+e2e_check "pelk lives on after the size was chosen" kill -0 "$e2e_pid"
+
+config="$XDG_CONFIG_HOME/pelk"
+stored() { grep -rqs '^uiScale=1.3$' "$config"; }
+e2e_wait 50 stored || e2e_fail "the size was not stored: $(grep -rs uiScale "$config")"
+echo "ok: 130% was stored"
+e2e_screenshot e2e-settings-size-130
+
+# The window's frame, title bar included, lies inside the usable area.
+frame_inside() {
+  local id=$1 x y w h extents left right top bottom area
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  x=$X y=$Y w=$WIDTH h=$HEIGHT
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r left right top bottom <<<"$extents"
+  area=$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ' ')
+  local ax ay aw ah
+  IFS=, read -r ax ay aw ah _ <<<"$area"
+  echo "window ${w}x${h}+${x}+${y}, frame $extents, area ${aw}x${ah}+${ax}+${ay}"
+  [[ -n $top ]] && ((y - top >= ay && x - left >= ax && x + w + right <= ax + aw && y + h + bottom <= ay + ah))
+}
+appearance=$(e2e_window "Appearance — pelk")
+[[ -n $appearance ]] || e2e_fail "the settings window is gone"
+e2e_check "the settings window at 130% lies inside the usable area: $(frame_inside "$appearance")" \
+  frame_inside "$appearance"
+
+# Closed as the title bar's button closes it (the window manager asks).
+wmctrl -i -c "$appearance"
+e2e_wait 50 e2e_window_gone "Appearance — pelk" || e2e_fail "the settings window did not close"
+e2e_menu_click "Settings"
+e2e_wait 100 e2e_window_shown "Appearance — pelk" || e2e_fail "the settings window did not open again"
+sleep 1
+appearance=$(e2e_window "Appearance — pelk")
+e2e_check "opened again at 130%, it lies inside the usable area: $(frame_inside "$appearance")" \
+  frame_inside "$appearance"
+e2e_screenshot e2e-settings-size-reopened
+
+xdotool key alt+space
+e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD at 130%"
+sleep 0.5
+after=$(hud_width)
+e2e_screenshot e2e-settings-size-hud
+e2e_check "the panel opens at 130% ($before wide before, $after now)" \
+  [ "$((after * 100))" -ge "$((before * 120))" ]
+xdotool key Escape
+e2e_wait 50 hud_gone || e2e_fail "Escape did not close the HUD"
+
+e2e_check "pelk lives on" kill -0 "$e2e_pid"
+if grep -q "quit unexpectedly\|Segmentation" "$e2e_err"; then e2e_fail "pelk reported a crash"; fi
+e2e_menu_click "Quit pelk"
+e2e_wait_exit "$e2e_pid"
+e2e_check "Quit exits 0" [ "$e2e_status" = 0 ]
+echo "passed"
