@@ -91,3 +91,33 @@ TEST(AppPathsTest, RefusesATemporaryRootOthersCanReachOrThatIsALink)
         EXPECT_TRUE(prepared.error().is<FileError>()) << prepared.error().description();
     }
 }
+
+// A data folder of this user's that others could only read (a home copied
+// with other modes, `chmod -R go+rX`) is made private, and the log says so;
+// one they could write in is refused.
+TEST(AppPathsTest, ADataFolderOnlyTooOpenIsMadePrivate)
+{
+    for (const mode_t mode : {0755u, 0750u, 0705u}) {
+        SCOPED_TRACE(mode);
+        test::TempDir dir;
+        AppPaths paths = pathsIn(dir);
+        fs::create_directories(paths.data);
+        ASSERT_EQ(::chmod(paths.data.c_str(), mode), 0);
+        ::testing::internal::CaptureStderr();
+        const Status prepared = paths.prepare();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_OK(prepared);
+        EXPECT_EQ(modeOf(paths.data), 0700u);
+        EXPECT_NE(log.find("the folder " + paths.data.string() + " was open to other users"), std::string::npos)
+            << log;
+    }
+    for (const mode_t mode : {0777u, 0770u, 0702u}) {
+        SCOPED_TRACE(mode);
+        test::TempDir dir;
+        AppPaths paths = pathsIn(dir);
+        fs::create_directories(paths.data);
+        ASSERT_EQ(::chmod(paths.data.c_str(), mode), 0);
+        EXPECT_FALSE(paths.prepare().ok());
+        EXPECT_EQ(modeOf(paths.data), mode);
+    }
+}
