@@ -240,8 +240,12 @@ Status SecretServiceKeychain::createCollection()
     // own; an alias already in use returns that collection unchanged.
     CollectionPtr created(secret_collection_create_sync(service.get(), collectionLabel, m_collection.c_str(),
                                                         SECRET_COLLECTION_CREATE_NONE, nullptr, &error));
-    if (error)
-        return fromGError(error);
+    // The service answered: whatever failed (a prompt turned down or that
+    // could not be shown), there is still no collection.
+    if (error) {
+        ErrorPtr owned(error);
+        return KeychainError(KeychainStatus::noCollection, std::string("the keyring was not created: ") + owned->message);
+    }
     if (!created)
         return KeychainError(KeychainStatus::noCollection, "the keyring was not created");
     return success();

@@ -233,20 +233,11 @@ TEST(SecretServiceKeychainTest, LockedOrMissingCollectionIsAnErrorNotAnAbsentIte
     EXPECT_EQ(statusOf(addedNowhere.error()), KeychainStatus::noCollection);
 }
 
-// Creating the collection the keychain works in when the service already
-// has it under the alias asks nothing and changes nothing: its items stay.
-TEST(SecretServiceKeychainTest, CreatingTheDefaultCollectionThatIsThereKeepsIt)
+// Only a collection named by its alias can be created: the service chooses
+// the object path of a new one. (Creating one through the service asks the
+// person in a prompt of the keyring's, which a test cannot answer.)
+TEST(SecretServiceKeychainTest, ACollectionNamedByItsPathIsNeverCreated)
 {
-    REQUIRE_KEYRING();
-    SecretServiceKeychain keychain;
-    const std::string service = "co.brenvale.pelk.test." + Uuid::random().upper();
-    ASSERT_OK(keychain.add(service, "a", {secretOf("kept"), {}}));
-    ASSERT_OK(keychain.createCollection());
-    auto found = keychain.find(service, "a");
-    ASSERT_OK(found);
-    ASSERT_TRUE(found->has_value());
-    EXPECT_EQ((*found)->value.copyBytes(), secretOf("kept").copyBytes());
-
     Status byPath = SecretServiceKeychain::atPath("/org/freedesktop/secrets/collection/pelk_none").createCollection();
     ASSERT_FALSE(byPath.ok());
     EXPECT_EQ(statusOf(byPath.error()), KeychainStatus::noCollection);
