@@ -97,27 +97,23 @@ TEST(AppPathsTest, RefusesATemporaryRootOthersCanReachOrThatIsALink)
 // one they could write in is refused.
 TEST(AppPathsTest, ADataFolderOnlyTooOpenIsMadePrivate)
 {
-    for (const mode_t mode : {0755u, 0750u, 0705u}) {
-        SCOPED_TRACE(mode);
+    const struct {
+        mode_t mode;
+        bool madePrivate; // else refused and left as it is
+    } cases[] = {{0755, true}, {0750, true}, {0705, true}, {0777, false}, {0770, false}, {0702, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
         test::TempDir dir;
         AppPaths paths = pathsIn(dir);
         fs::create_directories(paths.data);
-        ASSERT_EQ(::chmod(paths.data.c_str(), mode), 0);
+        ASSERT_EQ(::chmod(paths.data.c_str(), c.mode), 0);
         ::testing::internal::CaptureStderr();
         const Status prepared = paths.prepare();
         const std::string log = ::testing::internal::GetCapturedStderr();
-        ASSERT_OK(prepared);
-        EXPECT_EQ(modeOf(paths.data), 0700u);
-        EXPECT_NE(log.find("the folder " + paths.data.string() + " was open to other users"), std::string::npos)
+        EXPECT_EQ(prepared.ok(), c.madePrivate);
+        EXPECT_EQ(modeOf(paths.data), c.madePrivate ? 0700u : c.mode);
+        EXPECT_EQ(log.find("the folder " + paths.data.string() + " was open to other users") != std::string::npos,
+                  c.madePrivate)
             << log;
-    }
-    for (const mode_t mode : {0777u, 0770u, 0702u}) {
-        SCOPED_TRACE(mode);
-        test::TempDir dir;
-        AppPaths paths = pathsIn(dir);
-        fs::create_directories(paths.data);
-        ASSERT_EQ(::chmod(paths.data.c_str(), mode), 0);
-        EXPECT_FALSE(paths.prepare().ok());
-        EXPECT_EQ(modeOf(paths.data), mode);
     }
 }
