@@ -66,7 +66,12 @@ std::optional<std::filesystem::path> unwritableFolder(const Error& error)
             if (posix->path.empty())
                 break;
             const std::filesystem::path named(posix->path);
-            return FileTree::isDirectoryNoFollow(named) ? named : named.parent_path();
+            std::filesystem::path folder = FileTree::isDirectoryNoFollow(named) ? named : named.parent_path();
+            // A folder that is not there is nothing to make writable: the
+            // one above it that is.
+            while (folder.has_relative_path() && !FileTree::existsNoFollow(folder))
+                folder = folder.parent_path();
+            return folder;
         }
         if (const auto* database = e->as<DatabaseError>();
             database && (database->code == DatabaseError::Code::readOnly || database->code == DatabaseError::Code::cantOpen

@@ -234,9 +234,17 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
     VaultError unwritable = VaultError::databaseUnavailable(DatabaseError(DatabaseError::Code::cantOpen, 14,
                                                                           "unable to open database file"));
     unwritable.url = database;
-    VaultError refusedMarker = VaultError::databaseUnavailable(
-        Error(GenericError("could not open the write-ahead log"), PosixError(EROFS, "open", "/media/ro/pelk/vault.sqlite-wal")));
+    test::TempDir media;
+    std::filesystem::create_directories(media / "ro" / "pelk");
+    VaultError refusedMarker = VaultError::databaseUnavailable(Error(
+        GenericError("could not open the write-ahead log"),
+        PosixError(EROFS, "open", (media / "ro" / "pelk" / "vault.sqlite-wal").string())));
     refusedMarker.url = database;
+    // A refusal inside a folder that is gone names the one above it that is
+    // there.
+    VaultError refusedGone = VaultError::databaseUnavailable(
+        PosixError(EACCES, "open", (media / "ro" / "gone" / "pelk" / "vault.sqlite").string()));
+    refusedGone.url = database;
     const struct {
         const char* name;
         Error error;
@@ -249,8 +257,10 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
          strings.say("temporarilyUnavailable") + "\n" + strings.say("keyringLocked"), true},
         {"drawer folder read-only", unwritable,
          strings.say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"), true},
-        {"refused write names its folder", refusedMarker, strings.say("vaultFolderNotWritable", "/media/ro/pelk"),
-         true},
+        {"refused write names its folder", refusedMarker,
+         strings.say("vaultFolderNotWritable", (media / "ro" / "pelk").string()), true},
+        {"refused write in a folder that is gone", refusedGone,
+         strings.say("vaultFolderNotWritable", (media / "ro").string()), true},
         {"key lost", VaultError::keyMissingForExistingVault(database), strings.say("vaultKeyMissing"), false},
         {"wrong key", VaultError::cannotDecrypt(GenericError("file is not a database")),
          strings.say("vaultCannotDecrypt"), false},
