@@ -503,7 +503,7 @@ bool AppDelegate::unlockAtLaunch()
     const bool recovered = m_platform.offerRecovery
         ? m_platform.offerRecovery(opened.error())
         : BackupFlows::offerRecovery(
-              m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, *m_session,
+              m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, *m_session, *m_keychain,
               [this] {
                   SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain);
               },

@@ -6,7 +6,10 @@
 #include "app/Services/Backup/Widgets/ExportProgressSheet.h"
 
 #include "core/Backup/SnapshotStaging.h"
+#include "core/Platform/Keychain.h"
 #include "core/Restore/VaultRestore.h"
+#include "core/Vault/VaultError.h"
+#include "core/Vault/VaultKeyError.h"
 
 #include <QApplication>
 
@@ -40,7 +43,7 @@ Result<RestoreReport> LockAdapter::restore(const std::shared_ptr<StagedRestore>&
 }
 
 bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
-                   VaultSession& session, std::function<void()> startingOver, std::function<void()> terminate)
+                   VaultSession& session, Keychain& keychain, std::function<void()> startingOver, std::function<void()> terminate)
 {
     auto commit = [&session](const std::shared_ptr<StagedRestore>& staged) {
         return session.commitRestore(staged, AppLock::restoreDrainTimeout, {});
@@ -61,6 +64,16 @@ bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
             return VaultRestore(*vault).prepareEmpty();
         },
         .restore = [&context, commit] { return RestoreFlow::run(context, false, commit); },
+        .createKeyring = [&keychain]() -> Status {
+            Status made = keychain.createCollection();
+            if (made)
+                return made;
+            // Told as the drawer's unlock tells a keyring failure.
+            const auto* failure = made.error().as<KeychainError>();
+            return VaultError::key(VaultKeyError::keychain(
+                failure ? failure->status : KeychainStatus::serviceFailed,
+                failure ? failure->message : made.error().description()));
+        },
     };
     return Recovery::offer(strings, error, dialogs, drawer, startingOver, commit);
 }

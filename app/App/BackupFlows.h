@@ -15,6 +15,7 @@ class QWidget;
 namespace pelk {
 
 class AppLock;
+class Keychain;
 class Strings;
 class VaultSession;
 
@@ -78,9 +79,11 @@ private:
 
 // The dialog shown when the drawer does not open at launch; true when it
 // ended with the drawer open. `startingOver` forgets the drawer's sync
-// state; `terminate` ends the application.
+// state; `terminate` ends the application. `keychain` is the drawer key's
+// keyring, asked to make its collection when it has none.
 bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
-                   VaultSession& session, std::function<void()> startingOver, std::function<void()> terminate);
+                   VaultSession& session, Keychain& keychain, std::function<void()> startingOver,
+                   std::function<void()> terminate);
 
 } // namespace BackupFlows
 

@@ -1,5 +1,6 @@
 #include "app/App/AppDelegate.h"
 #include "app/App/Application.h"
+#include "app/App/FolderAlert.h"
 #include "app/App/QuitSignals.h"
 #include "app/App/SingleInstance.h"
 #include "app/Design/Widgets/AppIcon.h"
@@ -19,10 +20,8 @@ int main(int argc, char* argv[])
     // The folders first, then the crash capture, so that a crash anywhere
     // after this point leaves a record for the next launch.
     pelk::AppPaths paths = pelk::AppPaths::standard();
-    if (pelk::Status prepared = paths.prepare(); !prepared) {
-        pelk::logLine("cannot prepare the data folders — " + prepared.error().description());
-        return 1;
-    }
+    if (pelk::Status prepared = paths.prepare(); !prepared)
+        return pelk::FolderAlert::show(argc, argv, paths, prepared.error());
     if (pelk::Status capturing = pelk::CrashCapture::install(paths.data); !capturing)
         pelk::logLine("crash reports are off — " + capturing.error().description());
 

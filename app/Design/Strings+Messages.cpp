@@ -1,5 +1,6 @@
 // The texts composed of several keys.
 #include "app/Design/Strings.h"
+#include "app/Platform/FolderProblem.h"
 
 #include "core/Attachments/AttachmentKeyring.h"
 #include "core/Model/BackupError.h"
@@ -192,6 +193,42 @@ std::optional<QString> Strings::fileProblem(const Error& error) const
     if (posix == EIO || posix == ENXIO || posix == ENODEV)
         return say("fileProblem.disk");
     return say("fileProblem.other");
+}
+
+QString Strings::folderProblem(const FolderProblem& problem, FolderNext next) const
+{
+    const QString folder = QString::fromStdString(problem.folder.string());
+    QString text;
+    switch (problem.kind) {
+    case FolderProblem::Kind::cannotWrite:
+        text = say("folderCannotWrite", folder);
+        break;
+    case FolderProblem::Kind::cannotCreate:
+        text = say("folderCannotCreate", folder, QString::fromStdString(problem.holder.string()));
+        break;
+    case FolderProblem::Kind::readOnlyDisk:
+        text = say("folderReadOnlyDisk", folder);
+        break;
+    case FolderProblem::Kind::diskFull:
+        text = say("folderDiskFull", folder);
+        break;
+    case FolderProblem::Kind::notAFolder:
+        text = say("folderNotAFolder", folder);
+        break;
+    case FolderProblem::Kind::link:
+        text = say("folderIsLink", folder);
+        break;
+    case FolderProblem::Kind::otherOwner:
+        text = say("folderOtherOwner", folder);
+        break;
+    case FolderProblem::Kind::openToOthers:
+        text = say("folderOpenToOthers", folder);
+        break;
+    case FolderProblem::Kind::unknown:
+        text = say("folderUnknown", folder);
+        break;
+    }
+    return say("folderAndNext", text, say(next == FolderNext::startAgain ? "folderStartAgain" : "folderTryAgain"));
 }
 
 } // namespace pelk

@@ -21,6 +21,7 @@ namespace pelk {
 
 class Error;
 enum class FieldType;
+struct FolderProblem;
 struct PortableAttachmentFailure;
 struct PortableError;
 struct StashCard;
@@ -162,6 +163,10 @@ public:
     // --- Texts composed of several keys
 
     QString vaultMigrationError(const VaultMigrationError& error) const;
+    // What keeps pelk from a folder it needs and what to do about it, then
+    // what to do next: start pelk again, or try again.
+    enum class FolderNext { startAgain, tryAgain };
+    QString folderProblem(const FolderProblem& problem, FolderNext next) const;
     QString restoreUnavailable(const std::vector<UnavailableAttachment>& attachments) const;
     QString portableLossMessage(const std::vector<PortableAttachmentFailure>& failures) const;
     QString quitUnsavedMessage(bool draft, bool capture, std::int64_t files) const;

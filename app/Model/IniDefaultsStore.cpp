@@ -116,6 +116,24 @@ QVariant decode(const QVariant& written)
     return text;
 }
 
+// What stands at `file` in place of a regular file, for the log.
+std::string notRegular(const std::filesystem::path& file)
+{
+    struct stat st {};
+    std::string kind;
+    if (::stat(file.c_str(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode))
+            kind = "a FIFO";
+        else if (S_ISDIR(st.st_mode))
+            kind = "a folder";
+        else if (S_ISSOCK(st.st_mode))
+            kind = "a socket";
+        else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            kind = "a device";
+    }
+    return kind.empty() ? "it is not a regular file" : "it is " + kind + ", not a regular file";
+}
+
 // Why the file at `file` may not be read, judged on a descriptor opened
 // without blocking (a FIFO or device at the path never stalls start-up);
 // nothing when it is a regular file of at most `maximumFileBytes`, or
@@ -126,6 +144,8 @@ std::optional<std::string> refusal(const std::filesystem::path& file)
     if (!opened) {
         if (isNoSuchFile(opened.error()))
             return std::nullopt;
+        if (opened.error().is<FileError>(FileError::Code::fileReadCorruptFile))
+            return notRegular(file);
         return opened.error().description();
     }
     if (opened->size > IniDefaultsStore::maximumFileBytes)

@@ -24,8 +24,10 @@ struct AppPaths {
 
     // Creates the data, config and temporary folders as needed. The data and
     // temporary folders must end up private: a real folder (not a link) of
-    // this user, closed to everyone else; a temporary root that is anything
-    // else is refused, since decrypted copies are written there.
+    // this user, closed to everyone else, that this user can write in; one
+    // of this user's that is only open to others too is closed (and logged),
+    // anything else is refused, since the drawer and decrypted copies are
+    // written there. A failure names the folder it is about.
     [[nodiscard]] Status prepare() const;
 };
 

@@ -102,7 +102,7 @@ ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& pre
         m_env.queue.post([self] {
             if (!self)
                 return;
-            self->m_panel->setWindowTitle(self->m_env.strings.say("scratchpadTitle"));
+            self->m_panel->setWindowTitle(self->m_env.strings.say("scratchpadWindowTitle"));
             self->applyMinimum();
             self->m_model->announce();
         });
@@ -139,7 +139,7 @@ void ScratchpadController::log(std::string_view line) const
 void ScratchpadController::buildWindow()
 {
     const double s = m_model->scale();
-    m_panel->setWindowTitle(m_env.strings.say("scratchpadTitle"));
+    m_panel->setWindowTitle(m_env.strings.say("scratchpadWindowTitle"));
     QPointer<ScratchpadController> self = this;
     m_panel->setKeyEquivalentHandler([self](const KeyPress& press) { return self && self->handleKeyEquivalent(press); });
     m_panel->setEscapeHandler([self] { return self && self->escape(); });

@@ -2,35 +2,33 @@
 
 namespace pelk {
 
-std::string keyringFailureText(std::int32_t status, const std::string& cause)
+std::string keyringFailureText(KeychainStatus status, const std::string& cause)
 {
-    std::string text;
+    std::string text = "the keyring failed";
     switch (status) {
-    case KeychainStatus::itemNotFound:
+    case KeychainStatus::noSuchItem:
         text = "the keyring holds no such item";
         break;
-    case KeychainStatus::duplicateItem:
+    case KeychainStatus::alreadyExists:
         text = "the keyring already holds such an item";
         break;
-    case KeychainStatus::notAvailable:
+    case KeychainStatus::noService:
         text = "no keyring could be reached through the Secret Service";
         break;
-    case KeychainStatus::interactionNotAllowed:
+    case KeychainStatus::noCollection:
+        text = "the keyring service has no default keyring";
+        break;
+    case KeychainStatus::locked:
         text = "the keyring collection is locked";
         break;
-    case KeychainStatus::decode:
+    case KeychainStatus::unreadableSecret:
         text = "the secret could not be loaded from the keyring";
         break;
-    case KeychainStatus::internal:
+    case KeychainStatus::serviceFailed:
         text = "the Secret Service failed";
         break;
-    case KeychainStatus::missingEntitlement:
+    case KeychainStatus::notPermitted:
         text = "pelk may not use its keyring items";
-        break;
-    default:
-        // Only a keyring of another kind (or a test's) raises other codes;
-        // the code is then all there is to tell.
-        text = "the keyring failed with code " + std::to_string(status);
         break;
     }
     return cause.empty() ? text : text + ": " + cause;

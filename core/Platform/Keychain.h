@@ -9,32 +9,33 @@
 
 namespace pelk {
 
-// Failure statuses of the keychain. The numbers are what callers compare and
-// what stored reports hold; no text a person reads shows them (see
-// keyringFailureText).
-namespace KeychainStatus {
-constexpr std::int32_t itemNotFound = -25300;
-constexpr std::int32_t duplicateItem = -25299;
-constexpr std::int32_t notAvailable = -25291;          // no keyring service or collection to use
-constexpr std::int32_t interactionNotAllowed = -25308; // the keyring is locked
-constexpr std::int32_t decode = -26275;                // a secret that cannot be loaded
-constexpr std::int32_t internal = -26276;
-constexpr std::int32_t missingEntitlement = -34018;
-} // namespace KeychainStatus
+// What a keyring call's failure means, in the Secret Service's terms. The
+// numbers stay as they were first given, since reports written before may
+// hold them; no text a person reads shows them (see keyringFailureText).
+enum class KeychainStatus : std::int32_t {
+    noSuchItem = -25300,       // the collection holds no item for service and account
+    alreadyExists = -25299,    // the collection holds one already
+    noService = -25291,        // nothing answers for the Secret Service on the session bus
+    noCollection = -25294,     // the service runs but has no collection under the alias (no default keyring)
+    locked = -25308,           // the collection is locked
+    unreadableSecret = -26275, // an item whose secret cannot be loaded
+    serviceFailed = -26276,    // any other failure of the service
+    notPermitted = -34018,     // the process may not reach its items
+};
 
 // What a keyring failure of `status` means, in the Secret Service's terms,
 // followed by its cause (libsecret's or GLib's message) when there is one.
-std::string keyringFailureText(std::int32_t status, const std::string& cause);
+std::string keyringFailureText(KeychainStatus status, const std::string& cause);
 
 // A keychain call's failure: its status and the keyring's own message for it
 // (empty when there is none).
 struct KeychainError final : ErrorInfo {
-    std::int32_t status = 0;
+    KeychainStatus status;
     std::string message;
 
-    explicit KeychainError(std::int32_t s, std::string m = {}) : status(s), message(std::move(m)) {}
+    explicit KeychainError(KeychainStatus s, std::string m = {}) : status(s), message(std::move(m)) {}
     // The status alone, for failures we find ourselves rather than libsecret.
-    static KeychainError withStatus(std::int32_t status) { return KeychainError(status); }
+    static KeychainError withStatus(KeychainStatus status) { return KeychainError(status); }
     std::string description() const override { return keyringFailureText(status, message); }
 };
 
@@ -57,12 +58,16 @@ public:
     [[nodiscard]] virtual Result<std::optional<KeychainItem>> find(const std::string& service,
                                                                    const std::string& account) = 0;
     // Replaces value and generic attribute of the existing item; fails with
-    // KeychainStatus::itemNotFound when there is none.
+    // KeychainStatus::noSuchItem when there is none.
     [[nodiscard]] virtual Status update(const std::string& service, const std::string& account,
                                         const KeychainItem& item) = 0;
-    // Adds a new item; fails with KeychainStatus::duplicateItem when one exists.
+    // Adds a new item; fails with KeychainStatus::alreadyExists when one exists.
     [[nodiscard]] virtual Status add(const std::string& service, const std::string& account,
                                      const KeychainItem& item) = 0;
+    // Creates the collection the items live in, where the service has none
+    // (KeychainStatus::noCollection); the keyring service itself asks the
+    // person for the new keyring's password.
+    [[nodiscard]] virtual Status createCollection() = 0;
 };
 
 } // namespace pelk

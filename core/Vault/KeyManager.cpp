@@ -21,26 +21,23 @@ static_assert(archiveLabel.size() == 15);
 static_assert(restoreCleanupFingerprintLabel.size() == 35);
 static_assert(deletedMarker.size() == 15);
 
-constexpr std::string_view groupSuffix = ".co.brenvale.pelk";
-constexpr std::size_t teamIdentifierLength = 10;
-
 // A keychain failure as the key manager reports it.
 Error keyFailure(const Error& error)
 {
     if (const auto* k = error.as<KeychainError>()) {
-        if (k->status == KeychainStatus::missingEntitlement)
+        if (k->status == KeychainStatus::notPermitted)
             return VaultKeyError::missingEntitlement();
         return VaultKeyError::keychain(k->status, k->message);
     }
-    return VaultKeyError::keychain(KeychainStatus::internal, error.description());
+    return VaultKeyError::keychain(KeychainStatus::serviceFailed, error.description());
 }
 
-std::int32_t statusOf(const Status& status)
+std::optional<KeychainStatus> statusOf(const Status& status)
 {
     if (status.ok())
-        return 0;
+        return std::nullopt;
     const auto* k = status.error().as<KeychainError>();
-    return k ? k->status : KeychainStatus::internal;
+    return k ? k->status : KeychainStatus::serviceFailed;
 }
 
 } // namespace
@@ -97,7 +94,7 @@ Status KeyManager::writeItem(const KeychainItem& item) const
     const Status updated = m_keychain->update(m_service, m_account, item);
     if (updated.ok())
         return success();
-    if (statusOf(updated) != KeychainStatus::itemNotFound)
+    if (statusOf(updated) != KeychainStatus::noSuchItem)
         return keyFailure(updated.error());
     const Status added = m_keychain->add(m_service, m_account, item);
     if (!added)
@@ -132,10 +129,10 @@ Status KeyManager::deleteProtectedData() const
     PELK_TRY(requireEntitlement());
     const KeychainItem deleted{SecretBytes(), Bytes(deletionMarker().begin(), deletionMarker().end())};
     Status result = m_keychain->update(m_service, m_account, deleted);
-    if (statusOf(result) == KeychainStatus::itemNotFound) {
+    if (statusOf(result) == KeychainStatus::noSuchItem) {
         result = m_keychain->add(m_service, m_account, deleted);
         // Another writer added the item meanwhile: mark that one instead.
-        if (statusOf(result) == KeychainStatus::duplicateItem)
+        if (statusOf(result) == KeychainStatus::alreadyExists)
             result = m_keychain->update(m_service, m_account, deleted);
     }
     if (!result)
@@ -168,22 +165,6 @@ Result<SecretBytes> KeyManager::derive(VaultKeyPurpose purpose, const SecretByte
     if (root.size() != keySize)
         return VaultKeyError::malformedKey();
     return Crypto::hkdfSha256(root.view(), {}, asBytes(label(purpose)), keySize);
-}
-
-std::optional<std::string> KeyManager::accessGroup(const std::vector<std::string>& entitlement)
-{
-    for (const std::string& group : entitlement) {
-        if (group.size() != teamIdentifierLength + groupSuffix.size() || !group.ends_with(groupSuffix))
-            continue;
-        bool isTeam = true;
-        for (std::size_t i = 0; i < teamIdentifierLength; ++i) {
-            const char c = group[i];
-            isTeam = isTeam && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-        }
-        if (isTeam)
-            return group;
-    }
-    return std::nullopt;
 }
 
 const std::optional<std::string>& KeyManager::signedGroup()

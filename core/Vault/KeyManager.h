@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pelk {
 
@@ -76,9 +75,6 @@ public:
     // info, 32 bytes out. A root of another length is malformedKey.
     [[nodiscard]] static Result<SecretBytes> derive(VaultKeyPurpose purpose, const SecretBytes& root);
 
-    // The first group of an entitlement list that is a ten-character team
-    // identifier (A-Z, 0-9) followed by ".co.brenvale.pelk"; none otherwise.
-    static std::optional<std::string> accessGroup(const std::vector<std::string>& entitlement);
     // The process's access group, computed once.
     static const std::optional<std::string>& signedGroup();
     // The generic attribute of a deleted item (15 ASCII bytes).

@@ -4,7 +4,7 @@
 
 namespace pelk {
 
-VaultKeyError VaultKeyError::keychain(std::int32_t status, std::string message)
+VaultKeyError VaultKeyError::keychain(KeychainStatus status, std::string message)
 {
     VaultKeyError e(Code::keychain);
     e.status = status;
@@ -18,7 +18,7 @@ std::string VaultKeyError::description() const
     case Code::keychain:
         return keyringFailureText(status, message);
     case Code::missingEntitlement:
-        return keyringFailureText(KeychainStatus::missingEntitlement, {});
+        return keyringFailureText(KeychainStatus::notPermitted, {});
     case Code::malformedKey:
         return "the stored root key is not 32 bytes";
     }

@@ -7,6 +7,8 @@
 
 namespace pelk {
 
+enum class KeychainStatus : std::int32_t; // core/Platform/Keychain.h
+
 // The failures of the keychain items behind a drawer's root key and the
 // application's other secrets.
 struct VaultKeyError final : ErrorInfo {
@@ -16,12 +18,12 @@ struct VaultKeyError final : ErrorInfo {
         malformedKey,       // the stored root key is not 32 bytes
     };
     Code code;
-    std::int32_t status = 0; // keychain
+    KeychainStatus status{}; // keychain
     std::string message;     // keychain: libsecret's or GLib's text for the failure; empty when it has none
 
     explicit VaultKeyError(Code c) : code(c) {}
 
-    static VaultKeyError keychain(std::int32_t status, std::string message = {});
+    static VaultKeyError keychain(KeychainStatus status, std::string message = {});
     static VaultKeyError missingEntitlement() { return VaultKeyError(Code::missingEntitlement); }
     static VaultKeyError malformedKey() { return VaultKeyError(Code::malformedKey); }
 

@@ -6,7 +6,7 @@ std::optional<Error> MemoryKeychain::refusal(Operation operation)
 {
     ++m_calls[operation];
     if (m_locked)
-        return Error(KeychainError::withStatus(KeychainStatus::interactionNotAllowed));
+        return Error(KeychainError::withStatus(KeychainStatus::locked));
     if (auto it = m_failures.find(operation); it != m_failures.end())
         return Error(KeychainError::withStatus(it->second));
     return std::nullopt;
@@ -30,7 +30,7 @@ Status MemoryKeychain::update(const std::string& service, const std::string& acc
         return *e;
     auto it = m_items.find({service, account});
     if (it == m_items.end())
-        return KeychainError::withStatus(KeychainStatus::itemNotFound);
+        return KeychainError::withStatus(KeychainStatus::noSuchItem);
     it->second = item;
     return success();
 }
@@ -48,7 +48,14 @@ Status MemoryKeychain::add(const std::string& service, const std::string& accoun
     if (auto e = refusal(Operation::add))
         return *e;
     if (!m_items.try_emplace({service, account}, item).second)
-        return KeychainError::withStatus(KeychainStatus::duplicateItem);
+        return KeychainError::withStatus(KeychainStatus::alreadyExists);
+    return success();
+}
+
+Status MemoryKeychain::createCollection()
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_failures, [](const auto& failure) { return failure.second == KeychainStatus::noCollection; });
     return success();
 }
 
@@ -58,7 +65,7 @@ void MemoryKeychain::setLocked(bool locked)
     m_locked = locked;
 }
 
-void MemoryKeychain::failOperation(Operation operation, std::optional<std::int32_t> status)
+void MemoryKeychain::failOperation(Operation operation, std::optional<KeychainStatus> status)
 {
     std::lock_guard lock(m_mutex);
     if (status)

@@ -21,10 +21,13 @@ public:
     Result<std::optional<KeychainItem>> find(const std::string& service, const std::string& account) override;
     Status update(const std::string& service, const std::string& account, const KeychainItem& item) override;
     Status add(const std::string& service, const std::string& account, const KeychainItem& item) override;
+    // Clears a failure of every call that says there is no collection, as
+    // the Secret Service's keyring does once one is made.
+    Status createCollection() override;
 
     void setLocked(bool locked);
     // Every later call of `operation` fails with `status`; none clears it.
-    void failOperation(Operation operation, std::optional<std::int32_t> status);
+    void failOperation(Operation operation, std::optional<KeychainStatus> status);
     void setBeforeAdd(std::function<void(MemoryKeychain&)> hook);
 
     // Direct access that bypasses locks, failures and counting.
@@ -41,7 +44,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<Key, KeychainItem> m_items;
     bool m_locked = false;
-    std::map<Operation, std::int32_t> m_failures;
+    std::map<Operation, KeychainStatus> m_failures;
     std::map<Operation, int> m_calls;
     std::function<void(MemoryKeychain&)> m_beforeAdd;
 };

@@ -689,8 +689,8 @@
         <translation>Back up your drawer to a folder, and sync it with your other computers.</translation>
     </message>
     <message id="passwordDialogTitle">
-        <source>Authentication</source>
-        <translation>Authentication</translation>
+        <source>Authentication — pelk</source>
+        <translation>Authentication — pelk</translation>
     </message>
     <message id="passwordDialogUser">
         <source>User: %@</source>
@@ -2240,10 +2240,6 @@ System %2$@</translation>
         <source>The drawer can't be opened right now. Try again in a moment.</source>
         <translation>The drawer can't be opened right now. Try again in a moment.</translation>
     </message>
-    <message id="vaultDirectoryFailure">
-        <source>pelk couldn't create the drawer's folder:</source>
-        <translation>pelk couldn't create the drawer's folder:</translation>
-    </message>
     <message id="restorePanelMessage">
         <source>Choose an archive, a backup snapshot or a backup folder.</source>
         <translation>Choose an archive, a backup snapshot or a backup folder.</translation>
@@ -3564,6 +3560,74 @@ System %2$@</translation>
     <message id="captureFooterOnDevice">
         <source> · ⇧⌘E read on device</source>
         <translation> · ⇧⌘E read on device</translation>
+    </message>
+    <message id="keyringHasNoDefault">
+        <source>Your desktop's keyring service is running but has no default keyring, so pelk has nowhere to keep the drawer's key. Choose Create Keyring: the keyring asks for a password for the new keyring (your login password lets it open when you log in). Or make one in Passwords and Keys (Seahorse) with File ▸ New ▸ Password Keyring and set it as the default, then try again.</source>
+        <translation>Your desktop's keyring service is running but has no default keyring, so pelk has nowhere to keep the drawer's key. Choose Create Keyring: the keyring asks for a password for the new keyring (your login password lets it open when you log in). Or make one in Passwords and Keys (Seahorse) with File ▸ New ▸ Password Keyring and set it as the default, then try again.</translation>
+    </message>
+    <message id="createKeyringButton">
+        <source>Create Keyring</source>
+        <translation>Create Keyring</translation>
+    </message>
+    <message id="scratchpadWindowTitle">
+        <source>Scratchpad — pelk</source>
+        <translation>Scratchpad — pelk</translation>
+    </message>
+    <message id="syncDiagnosticsWindowTitle">
+        <source>Sync Diagnostics — pelk</source>
+        <translation>Sync Diagnostics — pelk</translation>
+    </message>
+    <message id="folderCannotWrite">
+        <source>pelk can't write in its folder %@. Make the folder writable for your user.</source>
+        <translation>pelk can't write in its folder %@. Make the folder writable for your user.</translation>
+    </message>
+    <message id="folderCannotCreate">
+        <source>pelk can't create its folder %1$@ because your user can't write in %2$@. Make that folder writable for your user.</source>
+        <translation>pelk can't create its folder %1$@ because your user can't write in %2$@. Make that folder writable for your user.</translation>
+    </message>
+    <message id="folderReadOnlyDisk">
+        <source>pelk can't write in %@ because the disk it is on is read-only. Make the disk writable.</source>
+        <translation>pelk can't write in %@ because the disk it is on is read-only. Make the disk writable.</translation>
+    </message>
+    <message id="folderDiskFull">
+        <source>pelk can't write in %@ because the disk is full. Free some space on it.</source>
+        <translation>pelk can't write in %@ because the disk is full. Free some space on it.</translation>
+    </message>
+    <message id="folderNotAFolder">
+        <source>pelk needs a folder at %@, but a file stands there. Move the file elsewhere or rename it.</source>
+        <translation>pelk needs a folder at %@, but a file stands there. Move the file elsewhere or rename it.</translation>
+    </message>
+    <message id="folderIsLink">
+        <source>pelk needs a folder at %@, but a link stands there, and pelk doesn't follow links to its private folders. Move the link away; pelk makes a new folder.</source>
+        <translation>pelk needs a folder at %@, but a link stands there, and pelk doesn't follow links to its private folders. Move the link away; pelk makes a new folder.</translation>
+    </message>
+    <message id="folderOtherOwner">
+        <source>The folder %@ belongs to another user, so pelk can't keep its files there. Make your user its owner, or move the folder away.</source>
+        <translation>The folder %@ belongs to another user, so pelk can't keep its files there. Make your user its owner, or move the folder away.</translation>
+    </message>
+    <message id="folderUnknown">
+        <source>pelk can't use its folder %@. Check that it is a folder your user owns and can write in.</source>
+        <translation>pelk can't use its folder %@. Check that it is a folder your user owns and can write in.</translation>
+    </message>
+    <message id="folderStartAgain">
+        <source>Then start pelk again.</source>
+        <translation>Then start pelk again.</translation>
+    </message>
+    <message id="folderTryAgain">
+        <source>Then try again.</source>
+        <translation>Then try again.</translation>
+    </message>
+    <message id="vaultOpenFailed">
+        <source>pelk couldn't open the drawer. Try again; if it keeps failing, the system log has the details under “pelk”.</source>
+        <translation>pelk couldn't open the drawer. Try again; if it keeps failing, the system log has the details under “pelk”.</translation>
+    </message>
+    <message id="folderAndNext">
+        <source>%1$@ %2$@</source>
+        <translation>%1$@ %2$@</translation>
+    </message>
+    <message id="folderOpenToOthers">
+        <source>Other users can reach into the folder %@, where pelk keeps private files. Check that it holds nothing you didn't put there, then make it private for your user (chmod 700).</source>
+        <translation>Other users can reach into the folder %@, where pelk keeps private files. Check that it holds nothing you didn't put there, then make it private for your user (chmod 700).</translation>
     </message>
 </context>
 </TS>

@@ -686,8 +686,8 @@
         <translation>引き出しをフォルダにバックアップし、ほかのコンピュータと同期できます。</translation>
     </message>
     <message id="passwordDialogTitle">
-        <source>Authentication</source>
-        <translation>認証</translation>
+        <source>Authentication — pelk</source>
+        <translation>認証 — pelk</translation>
     </message>
     <message id="passwordDialogUser">
         <source>User: %@</source>
@@ -2229,10 +2229,6 @@ pelk %1$@
         <source>The drawer can't be opened right now. Try again in a moment.</source>
         <translation>現在引き出しを開けません。しばらくしてからもう一度お試しください。</translation>
     </message>
-    <message id="vaultDirectoryFailure">
-        <source>pelk couldn't create the drawer's folder:</source>
-        <translation>pelk は引き出しのフォルダを作成できませんでした:</translation>
-    </message>
     <message id="restorePanelMessage">
         <source>Choose an archive, a backup snapshot or a backup folder.</source>
         <translation>アーカイブ、バックアップのスナップショット、またはバックアップフォルダを選んでください。</translation>
@@ -3546,6 +3542,74 @@ pelk %1$@
     <message id="captureFooterOnDevice">
         <source> · ⇧⌘E read on device</source>
         <translation> · ⇧⌘E 端末で読み取る</translation>
+    </message>
+    <message id="keyringHasNoDefault">
+        <source>Your desktop's keyring service is running but has no default keyring, so pelk has nowhere to keep the drawer's key. Choose Create Keyring: the keyring asks for a password for the new keyring (your login password lets it open when you log in). Or make one in Passwords and Keys (Seahorse) with File ▸ New ▸ Password Keyring and set it as the default, then try again.</source>
+        <translation>デスクトップのキーリングのサービスは動いていますが、既定のキーリングがないため、pelk は引き出しの鍵を保管できません。「キーリングを作成」を選ぶと、キーリングが新しいキーリングのパスワードを尋ねます（ログインパスワードにすると、ログイン時に開きます）。または「パスワードと鍵」(Seahorse) の「ファイル ▸ 新規 ▸ パスワードキーリング」で作成して既定に設定し、もう一度お試しください。</translation>
+    </message>
+    <message id="createKeyringButton">
+        <source>Create Keyring</source>
+        <translation>キーリングを作成</translation>
+    </message>
+    <message id="scratchpadWindowTitle">
+        <source>Scratchpad — pelk</source>
+        <translation>スクラッチパッド — pelk</translation>
+    </message>
+    <message id="syncDiagnosticsWindowTitle">
+        <source>Sync Diagnostics — pelk</source>
+        <translation>同期の診断 — pelk</translation>
+    </message>
+    <message id="folderCannotWrite">
+        <source>pelk can't write in its folder %@. Make the folder writable for your user.</source>
+        <translation>pelk は自分のフォルダ %@ に書き込めません。このフォルダをあなたのユーザーで書き込めるようにしてください。</translation>
+    </message>
+    <message id="folderCannotCreate">
+        <source>pelk can't create its folder %1$@ because your user can't write in %2$@. Make that folder writable for your user.</source>
+        <translation>あなたのユーザーは %2$@ に書き込めないため、pelk は自分のフォルダ %1$@ を作成できません。そのフォルダをあなたのユーザーで書き込めるようにしてください。</translation>
+    </message>
+    <message id="folderReadOnlyDisk">
+        <source>pelk can't write in %@ because the disk it is on is read-only. Make the disk writable.</source>
+        <translation>%@ のあるディスクが読み取り専用のため、pelk は書き込めません。ディスクを書き込み可能にしてください。</translation>
+    </message>
+    <message id="folderDiskFull">
+        <source>pelk can't write in %@ because the disk is full. Free some space on it.</source>
+        <translation>ディスクがいっぱいのため、pelk は %@ に書き込めません。空き領域を増やしてください。</translation>
+    </message>
+    <message id="folderNotAFolder">
+        <source>pelk needs a folder at %@, but a file stands there. Move the file elsewhere or rename it.</source>
+        <translation>pelk は %@ にフォルダが必要ですが、そこにはファイルがあります。そのファイルを別の場所に移すか、名前を変更してください。</translation>
+    </message>
+    <message id="folderIsLink">
+        <source>pelk needs a folder at %@, but a link stands there, and pelk doesn't follow links to its private folders. Move the link away; pelk makes a new folder.</source>
+        <translation>pelk は %@ にフォルダが必要ですが、そこにはリンクがあります。pelk は自分の非公開フォルダへのリンクをたどりません。リンクを移動してください。pelk が新しいフォルダを作成します。</translation>
+    </message>
+    <message id="folderOtherOwner">
+        <source>The folder %@ belongs to another user, so pelk can't keep its files there. Make your user its owner, or move the folder away.</source>
+        <translation>フォルダ %@ は別のユーザーのものなので、pelk はそこにファイルを保管できません。所有者をあなたのユーザーにするか、フォルダを移動してください。</translation>
+    </message>
+    <message id="folderUnknown">
+        <source>pelk can't use its folder %@. Check that it is a folder your user owns and can write in.</source>
+        <translation>pelk は自分のフォルダ %@ を使えません。あなたのユーザーが所有し、書き込めるフォルダであることを確認してください。</translation>
+    </message>
+    <message id="folderStartAgain">
+        <source>Then start pelk again.</source>
+        <translation>それから pelk をもう一度起動してください。</translation>
+    </message>
+    <message id="folderTryAgain">
+        <source>Then try again.</source>
+        <translation>それからもう一度お試しください。</translation>
+    </message>
+    <message id="vaultOpenFailed">
+        <source>pelk couldn't open the drawer. Try again; if it keeps failing, the system log has the details under “pelk”.</source>
+        <translation>pelk は引き出しを開けませんでした。もう一度お試しください。失敗が続く場合は、システムログの「pelk」に詳細があります。</translation>
+    </message>
+    <message id="folderAndNext">
+        <source>%1$@ %2$@</source>
+        <translation>%1$@%2$@</translation>
+    </message>
+    <message id="folderOpenToOthers">
+        <source>Other users can reach into the folder %@, where pelk keeps private files. Check that it holds nothing you didn't put there, then make it private for your user (chmod 700).</source>
+        <translation>pelk が非公開のファイルを保管するフォルダ %@ に、ほかのユーザーがアクセスできます。身に覚えのないものが入っていないことを確認してから、あなたのユーザーだけがアクセスできるようにしてください (chmod 700)。</translation>
     </message>
 </context>
 </TS>

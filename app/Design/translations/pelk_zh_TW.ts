@@ -686,8 +686,8 @@
         <translation>把抽屜備份到資料夾，並與其他電腦同步。</translation>
     </message>
     <message id="passwordDialogTitle">
-        <source>Authentication</source>
-        <translation>身分驗證</translation>
+        <source>Authentication — pelk</source>
+        <translation>身分驗證 — pelk</translation>
     </message>
     <message id="passwordDialogUser">
         <source>User: %@</source>
@@ -2229,10 +2229,6 @@ pelk %1$@
         <source>The drawer can't be opened right now. Try again in a moment.</source>
         <translation>目前無法開啟抽屜，請稍後再試。</translation>
     </message>
-    <message id="vaultDirectoryFailure">
-        <source>pelk couldn't create the drawer's folder:</source>
-        <translation>pelk 無法建立抽屜的資料夾：</translation>
-    </message>
     <message id="restorePanelMessage">
         <source>Choose an archive, a backup snapshot or a backup folder.</source>
         <translation>請選擇封存檔、備份快照或備份資料夾。</translation>
@@ -3546,6 +3542,74 @@ pelk %1$@
     <message id="captureFooterOnDevice">
         <source> · ⇧⌘E read on device</source>
         <translation> · ⇧⌘E 在裝置上解讀</translation>
+    </message>
+    <message id="keyringHasNoDefault">
+        <source>Your desktop's keyring service is running but has no default keyring, so pelk has nowhere to keep the drawer's key. Choose Create Keyring: the keyring asks for a password for the new keyring (your login password lets it open when you log in). Or make one in Passwords and Keys (Seahorse) with File ▸ New ▸ Password Keyring and set it as the default, then try again.</source>
+        <translation>桌面的金鑰圈服務正在執行，但沒有預設金鑰圈，因此 pelk 無處存放抽屜的金鑰。請選擇「建立金鑰圈」：金鑰圈會要求你為新的金鑰圈設定密碼（使用登入密碼，登入時就會自動開啟）。或在「密碼和金鑰」(Seahorse) 中以「檔案 ▸ 新增 ▸ 密碼金鑰圈」建立一個並設為預設，然後再試一次。</translation>
+    </message>
+    <message id="createKeyringButton">
+        <source>Create Keyring</source>
+        <translation>建立金鑰圈</translation>
+    </message>
+    <message id="scratchpadWindowTitle">
+        <source>Scratchpad — pelk</source>
+        <translation>便條紙 — pelk</translation>
+    </message>
+    <message id="syncDiagnosticsWindowTitle">
+        <source>Sync Diagnostics — pelk</source>
+        <translation>同步診斷 — pelk</translation>
+    </message>
+    <message id="folderCannotWrite">
+        <source>pelk can't write in its folder %@. Make the folder writable for your user.</source>
+        <translation>pelk 無法寫入它的資料夾 %@。請讓你的使用者可以寫入這個資料夾。</translation>
+    </message>
+    <message id="folderCannotCreate">
+        <source>pelk can't create its folder %1$@ because your user can't write in %2$@. Make that folder writable for your user.</source>
+        <translation>pelk 無法建立它的資料夾 %1$@，因為你的使用者無法寫入 %2$@。請讓你的使用者可以寫入那個資料夾。</translation>
+    </message>
+    <message id="folderReadOnlyDisk">
+        <source>pelk can't write in %@ because the disk it is on is read-only. Make the disk writable.</source>
+        <translation>pelk 無法寫入 %@，因為它所在的磁碟是唯讀的。請讓磁碟可以寫入。</translation>
+    </message>
+    <message id="folderDiskFull">
+        <source>pelk can't write in %@ because the disk is full. Free some space on it.</source>
+        <translation>pelk 無法寫入 %@，因為磁碟已滿。請釋出一些空間。</translation>
+    </message>
+    <message id="folderNotAFolder">
+        <source>pelk needs a folder at %@, but a file stands there. Move the file elsewhere or rename it.</source>
+        <translation>pelk 需要在 %@ 有一個資料夾，但那裡是一個檔案。請把這個檔案移到別處或重新命名。</translation>
+    </message>
+    <message id="folderIsLink">
+        <source>pelk needs a folder at %@, but a link stands there, and pelk doesn't follow links to its private folders. Move the link away; pelk makes a new folder.</source>
+        <translation>pelk 需要在 %@ 有一個資料夾，但那裡是一個連結，而 pelk 不會跟隨連結進入它的私人資料夾。請移走這個連結，pelk 會建立新的資料夾。</translation>
+    </message>
+    <message id="folderOtherOwner">
+        <source>The folder %@ belongs to another user, so pelk can't keep its files there. Make your user its owner, or move the folder away.</source>
+        <translation>資料夾 %@ 屬於另一個使用者，因此 pelk 無法在那裡存放檔案。請把擁有者改成你的使用者，或把資料夾移走。</translation>
+    </message>
+    <message id="folderUnknown">
+        <source>pelk can't use its folder %@. Check that it is a folder your user owns and can write in.</source>
+        <translation>pelk 無法使用它的資料夾 %@。請確認這是你的使用者擁有且可以寫入的資料夾。</translation>
+    </message>
+    <message id="folderStartAgain">
+        <source>Then start pelk again.</source>
+        <translation>然後再次啟動 pelk。</translation>
+    </message>
+    <message id="folderTryAgain">
+        <source>Then try again.</source>
+        <translation>然後再試一次。</translation>
+    </message>
+    <message id="vaultOpenFailed">
+        <source>pelk couldn't open the drawer. Try again; if it keeps failing, the system log has the details under “pelk”.</source>
+        <translation>pelk 無法開啟抽屜。請再試一次；如果仍然失敗，系統記錄中「pelk」底下有詳細資訊。</translation>
+    </message>
+    <message id="folderAndNext">
+        <source>%1$@ %2$@</source>
+        <translation>%1$@%2$@</translation>
+    </message>
+    <message id="folderOpenToOthers">
+        <source>Other users can reach into the folder %@, where pelk keeps private files. Check that it holds nothing you didn't put there, then make it private for your user (chmod 700).</source>
+        <translation>其他使用者可以存取資料夾 %@，而 pelk 在那裡存放私人檔案。請確認裡面沒有不是你放的東西，然後把它設為只有你的使用者可以存取 (chmod 700)。</translation>
     </message>
 </context>
 </TS>

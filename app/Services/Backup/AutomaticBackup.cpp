@@ -22,7 +22,7 @@ std::optional<bool> needsPasswordNow(const BackupKeychain& keychain)
     if (loaded)
         return loaded->empty();
     if (const auto* key = loaded.error().as<VaultKeyError>();
-        key && key->code == VaultKeyError::Code::keychain && key->status == KeychainStatus::interactionNotAllowed)
+        key && key->code == VaultKeyError::Code::keychain && key->status == KeychainStatus::locked)
         return std::nullopt;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "app/Services/Backup/Recovery.h"
 
 #include "app/Design/Strings.h"
+#include "app/Platform/FolderProblem.h"
 #include "app/Services/Backup/BackupDialogs.h"
 
 #include "core/Database/DatabaseError.h"
@@ -40,14 +41,15 @@ QString pathText(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
-// The keychain status of a key failure inside the drawer's error; 0 when
+// The keychain status of a key failure inside the drawer's error; none when
 // the failure is not the keyring's.
-std::int32_t keyringStatus(const Error& error)
+std::optional<KeychainStatus> keyringStatus(const Error& error)
 {
     const auto* vault = error.as<VaultError>();
-    if (!vault || vault->code != VaultError::Code::key || !vault->keyError)
-        return 0;
-    return vault->keyError->code == VaultKeyError::Code::keychain ? vault->keyError->status : 0;
+    if (!vault || vault->code != VaultError::Code::key || !vault->keyError
+        || vault->keyError->code != VaultKeyError::Code::keychain)
+        return std::nullopt;
+    return vault->keyError->status;
 }
 
 // The folder the drawer could not write in, when that is why its database
@@ -64,7 +66,12 @@ std::optional<std::filesystem::path> unwritableFolder(const Error& error)
             if (posix->path.empty())
                 break;
             const std::filesystem::path named(posix->path);
-            return FileTree::isDirectoryNoFollow(named) ? named : named.parent_path();
+            std::filesystem::path folder = FileTree::isDirectoryNoFollow(named) ? named : named.parent_path();
+            // A folder that is not there is nothing to make writable: the
+            // one above it that is.
+            while (folder.has_relative_path() && !FileTree::existsNoFollow(folder))
+                folder = folder.parent_path();
+            return folder;
         }
         if (const auto* database = e->as<DatabaseError>();
             database && (database->code == DatabaseError::Code::readOnly || database->code == DatabaseError::Code::cantOpen
@@ -142,10 +149,12 @@ QString Recovery::sentence(const Strings& strings, const Error& error)
     }
     // The keyring and the folder are for the user to put right; trying
     // again alone would not help.
-    switch (keyringStatus(error)) {
-    case KeychainStatus::notAvailable:
+    switch (keyringStatus(error).value_or(KeychainStatus::serviceFailed)) {
+    case KeychainStatus::noService:
         return strings.say("keyringNotRunning");
-    case KeychainStatus::interactionNotAllowed:
+    case KeychainStatus::noCollection:
+        return strings.say("keyringHasNoDefault");
+    case KeychainStatus::locked:
         return strings.say("temporarilyUnavailable") + u'\n' + strings.say("keyringLocked");
     default:
         break;
@@ -154,10 +163,10 @@ QString Recovery::sentence(const Strings& strings, const Error& error)
         return strings.say("vaultFolderNotWritable", pathText(*folder));
     if (isTemporary(error))
         return strings.say("temporarilyUnavailable");
-    if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::directoryCreation) {
-        const QString underlying = vault->underlying ? QString::fromStdString(vault->underlying->description()) : QString();
-        return strings.say("vaultDirectoryFailure") + u'\n' + pathText(vault->url) + u'\n' + underlying;
-    }
+    if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::directoryCreation)
+        return strings.folderProblem(FolderProblem::of(vault->underlying ? *vault->underlying : Error(GenericError("")),
+                                                       vault->url),
+                                     Strings::FolderNext::tryAgain);
     if (const auto* schema = error.as<VaultSchemaError>())
         return strings.vaultSchemaError(*schema);
     // The drawer's own failures in the user's words; the English text, with
@@ -178,7 +187,9 @@ QString Recovery::sentence(const Strings& strings, const Error& error)
             break;
         }
     }
-    return QString::fromStdString(error.description());
+    // Anything else in plain words; the English, with its codes and
+    // causes, went to the log when the drawer did not open.
+    return strings.say("vaultOpenFailed");
 }
 
 Recovery::Choice Recovery::report(const Strings& strings, const Error& error, bool offeringRestore,
@@ -286,9 +297,24 @@ bool Recovery::offer(const Strings& strings, Error error, BackupDialogs& dialogs
             report(strings, error, false, dialogs);
             return false;
         }
-        if (!askOne("retryButton"))
+        Status opened = success();
+        if (keyringStatus(error) == KeychainStatus::noCollection && drawer.createKeyring) {
+            // The keyring service runs without a default keyring: it makes
+            // one when asked, and the drawer's key then has a home.
+            auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::informational, "vaultFailureTitle");
+            alert.message = sentence(strings, error);
+            alert.buttons << strings.say("createKeyringButton") << strings.say("retryButton") << strings.say("quit");
+            dialogs.activate();
+            const int answer = dialogs.alert(alert).button;
+            if (answer != 0 && answer != 1)
+                return false;
+            if (answer == 0)
+                opened = drawer.createKeyring();
+        } else if (!askOne("retryButton")) {
             return false;
-        Status opened = drawer.unlock();
+        }
+        if (opened)
+            opened = drawer.unlock();
         if (opened)
             return true;
         error = std::move(opened).error();

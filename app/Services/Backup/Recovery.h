@@ -46,6 +46,10 @@ public:
         // The restore flow, for this device only; true when the drawer was
         // replaced.
         std::function<bool()> restore;
+        // Asks the keyring service to make the default keyring it lacks
+        // (the service asks for the new keyring's password); none where it
+        // cannot be offered.
+        std::function<Status()> createKeyring;
     };
     using StartingOver = std::function<void()>;
     using Commit = std::function<Result<RestoreReport>(const std::shared_ptr<StagedRestore>&)>;

@@ -18,7 +18,7 @@ namespace pelk {
 SyncReportPanel::SyncReportPanel(const Strings& strings, const QString& report, QWidget* parent)
     : QDialog(parent), m_report(report)
 {
-    setWindowTitle(strings.say("syncDiagnosticsTitle"));
+    setWindowTitle(strings.say("syncDiagnosticsWindowTitle"));
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(strings.say("syncDiagnosticsTitle"), this);
     QFont bold = title->font();

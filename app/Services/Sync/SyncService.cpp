@@ -7,6 +7,7 @@
 #include "app/Services/Sync/SyncKeychainWriter.h"
 
 #include "core/Platform/FolderBookmark.h"
+#include "core/Platform/Keychain.h"
 #include "core/Platform/SystemError.h"
 #include "core/Vault/ProcessScratch.h"
 #include "core/Vault/VaultKeyError.h"
@@ -278,10 +279,10 @@ bool SyncService::isKeychainClosed(const Error& error)
 {
     for (const Error* e = &error; e; e = e->cause()) {
         if (const auto* key = e->as<VaultKeyError>();
-            key && key->code == VaultKeyError::Code::keychain && key->status == KeychainStatus::interactionNotAllowed)
+            key && key->code == VaultKeyError::Code::keychain && key->status == KeychainStatus::locked)
             return true;
         if (const auto* keychain = e->as<KeychainError>();
-            keychain && keychain->status == KeychainStatus::interactionNotAllowed)
+            keychain && keychain->status == KeychainStatus::locked)
             return true;
     }
     return false;

@@ -52,25 +52,25 @@ Error fromGError(GError* raw)
 {
     ErrorPtr error(raw);
     if (!error)
-        return KeychainError::withStatus(KeychainStatus::internal);
-    std::int32_t status = KeychainStatus::internal;
+        return KeychainError::withStatus(KeychainStatus::serviceFailed);
+    KeychainStatus status = KeychainStatus::serviceFailed;
     if (error->domain == SECRET_ERROR) {
         switch (error->code) {
         case SECRET_ERROR_IS_LOCKED:
-            status = KeychainStatus::interactionNotAllowed;
+            status = KeychainStatus::locked;
             break;
         case SECRET_ERROR_NO_SUCH_OBJECT:
-            status = KeychainStatus::itemNotFound;
+            status = KeychainStatus::noSuchItem;
             break;
         case SECRET_ERROR_ALREADY_EXISTS:
-            status = KeychainStatus::duplicateItem;
+            status = KeychainStatus::alreadyExists;
             break;
         default:
             break;
         }
     } else if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR) {
         // No session bus, no keyring daemon, or a daemon that went away.
-        status = KeychainStatus::notAvailable;
+        status = KeychainStatus::noService;
     }
     return KeychainError(status, error->message ? error->message : "");
 }
@@ -99,17 +99,20 @@ Result<CollectionPtr> openCollection(const std::string& name, bool isPath)
                                                           nullptr, &error)
                : secret_collection_for_alias_sync(service.get(), name.c_str(), SECRET_COLLECTION_NONE, nullptr,
                                                   &error));
-    if (error || !collection) {
-        std::string detail = "it has no collection \"" + name + "\"";
-        if (error) {
-            detail += ": ";
-            detail += error->message;
-            g_error_free(error);
-        }
-        return KeychainError(KeychainStatus::notAvailable, detail);
+    // An object path that names no collection.
+    if (error && error->domain == G_DBUS_ERROR
+        && (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT || error->code == G_DBUS_ERROR_UNKNOWN_METHOD)) {
+        ErrorPtr owned(error);
+        return KeychainError(KeychainStatus::noCollection, "it has no collection \"" + name + "\": " + owned->message);
     }
+    if (error)
+        return fromGError(error);
+    // The service answers but nothing is under the alias: gnome-keyring
+    // started on demand, outside a desktop login, has no default keyring.
+    if (!collection)
+        return KeychainError(KeychainStatus::noCollection, "it has no collection \"" + name + "\"");
     if (secret_collection_get_locked(collection.get()))
-        return KeychainError::withStatus(KeychainStatus::interactionNotAllowed);
+        return KeychainError::withStatus(KeychainStatus::locked);
     return collection;
 }
 
@@ -128,7 +131,7 @@ Result<std::vector<ItemPtr>> search(SecretCollection* collection, const std::str
         return fromGError(error);
     for (const ItemPtr& item : items) {
         if (secret_item_get_locked(item.get()))
-            return KeychainError::withStatus(KeychainStatus::interactionNotAllowed);
+            return KeychainError::withStatus(KeychainStatus::locked);
     }
     return items;
 }
@@ -194,7 +197,7 @@ Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::strin
     SecretItem* item = items.front().get();
     ValuePtr secret(secret_item_get_secret(item));
     if (!secret)
-        return KeychainError::withStatus(KeychainStatus::decode);
+        return KeychainError::withStatus(KeychainStatus::unreadableSecret);
     gsize length = 0;
     const gchar* data = secret_value_get(secret.get(), &length);
     KeychainItem result;
@@ -209,7 +212,7 @@ Status SecretServiceKeychain::update(const std::string& service, const std::stri
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (items.empty())
-        return KeychainError::withStatus(KeychainStatus::itemNotFound);
+        return KeychainError::withStatus(KeychainStatus::noSuchItem);
     // Value and attributes are two calls. Order them so that an interruption
     // between them leaves an item that reads as absent, never one that reads
     // as live with the wrong value: a marker goes on before the value is
@@ -225,12 +228,35 @@ Status SecretServiceKeychain::update(const std::string& service, const std::stri
     return success();
 }
 
+Status SecretServiceKeychain::createCollection()
+{
+    if (m_isPath)
+        return KeychainError(KeychainStatus::noCollection, "a collection named by its path cannot be created");
+    GError* error = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+    if (!service)
+        return fromGError(error);
+    // The service asks for the new keyring's password in a prompt of its
+    // own; an alias already in use returns that collection unchanged.
+    CollectionPtr created(secret_collection_create_sync(service.get(), collectionLabel, m_collection.c_str(),
+                                                        SECRET_COLLECTION_CREATE_NONE, nullptr, &error));
+    // The service answered: whatever failed (a prompt turned down or that
+    // could not be shown), there is still no collection.
+    if (error) {
+        ErrorPtr owned(error);
+        return KeychainError(KeychainStatus::noCollection, std::string("the keyring was not created: ") + owned->message);
+    }
+    if (!created)
+        return KeychainError(KeychainStatus::noCollection, "the keyring was not created");
+    return success();
+}
+
 Status SecretServiceKeychain::add(const std::string& service, const std::string& account, const KeychainItem& item)
 {
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (!items.empty())
-        return KeychainError::withStatus(KeychainStatus::duplicateItem);
+        return KeychainError::withStatus(KeychainStatus::alreadyExists);
     TablePtr table = attributes(service, account, &item.generic);
     ValuePtr secret = secretValue(item.value);
     const std::string label = service + " " + account;

@@ -14,6 +14,8 @@ namespace pelk {
 class SecretServiceKeychain final : public Keychain {
 public:
     static constexpr const char* schemaName = "co.brenvale.pelk.GenericPassword";
+    // The name a keyring pelk creates shows in the desktop's keyring manager.
+    static constexpr const char* collectionLabel = "Default keyring";
 
     // `collectionAlias` names the collection by its Secret Service alias.
     explicit SecretServiceKeychain(std::string collectionAlias = "default");
@@ -24,6 +26,7 @@ public:
     Result<std::optional<KeychainItem>> find(const std::string& service, const std::string& account) override;
     Status update(const std::string& service, const std::string& account, const KeychainItem& item) override;
     Status add(const std::string& service, const std::string& account, const KeychainItem& item) override;
+    Status createCollection() override;
 
 private:
     std::string m_collection; // an alias, or an object path when m_isPath

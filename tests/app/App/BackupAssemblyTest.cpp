@@ -25,7 +25,7 @@ struct WriterKeyring {
     {
         ++asked;
         if (refuses)
-            return KeychainError(-25308, "interaction not allowed");
+            return KeychainError(KeychainStatus::locked, "interaction not allowed");
         return id;
     }
 };

@@ -98,3 +98,18 @@ TEST_F(StringsTest, ByteCountsAreFileSizesInTheLanguageInForce)
         EXPECT_EQ(strings.byteCount(c.bytes), QString::fromUtf8(c.expected));
     }
 }
+
+// A window's title is what a task bar and Alt+Tab show: each names pelk, in
+// every language, beside what the window is.
+TEST_F(StringsTest, WindowTitlesNamePelk)
+{
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::traditionalChinese, AppLanguage::japanese}) {
+        strings.setLanguage(language);
+        for (const char* key : {"passwordDialogTitle", "scratchpadWindowTitle", "syncDiagnosticsWindowTitle"}) {
+            SCOPED_TRACE(key);
+            const QString title = strings.say(key);
+            EXPECT_TRUE(title.endsWith(QStringLiteral(" \u2014 pelk"))) << title.toStdString();
+            EXPECT_GT(title.size(), QStringLiteral(" \u2014 pelk").size());
+        }
+    }
+}

@@ -216,16 +216,20 @@ TEST(DefaultsStoreTest, AFileThatMayNotBeReadIsSetAsideAndDefaultsStart)
     struct Planted {
         const char* name;
         std::function<void(const std::filesystem::path&)> plant;
+        const char* logged; // why the log says it was not read
     };
     const Planted cases[] = {
-        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "(it is a FIFO, not a regular file)"},
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+         "(it is a folder, not a regular file)"},
         {"a file one byte over 1 MiB",
          [](const std::filesystem::path& file) {
              std::string text = "[General]\ntheme=dark\n";
              text.resize(std::size_t(IniDefaultsStore::maximumFileBytes) + 1, '#');
              test::writeFile(file, text);
-         }},
+         },
+         "(it holds 1048577 bytes)"},
     };
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +238,11 @@ TEST(DefaultsStoreTest, AFileThatMayNotBeReadIsSetAsideAndDefaultsStart)
         c.plant(file);
         ManualMainQueue queue;
         {
+            ::testing::internal::CaptureStderr();
             IniDefaultsStore store(folder.path(), queue);
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+            EXPECT_EQ(log.find("correct format"), std::string::npos) << log;
             store.registerDefaults({{QStringLiteral("theme"), QStringLiteral("light")}});
             EXPECT_EQ(store.string("theme"), QStringLiteral("light"));
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));

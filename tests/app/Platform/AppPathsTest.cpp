@@ -91,3 +91,29 @@ TEST(AppPathsTest, RefusesATemporaryRootOthersCanReachOrThatIsALink)
         EXPECT_TRUE(prepared.error().is<FileError>()) << prepared.error().description();
     }
 }
+
+// A data folder of this user's that others could only read (a home copied
+// with other modes, `chmod -R go+rX`) is made private, and the log says so;
+// one they could write in is refused.
+TEST(AppPathsTest, ADataFolderOnlyTooOpenIsMadePrivate)
+{
+    const struct {
+        mode_t mode;
+        bool madePrivate; // else refused and left as it is
+    } cases[] = {{0755, true}, {0750, true}, {0705, true}, {0777, false}, {0770, false}, {0702, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        test::TempDir dir;
+        AppPaths paths = pathsIn(dir);
+        fs::create_directories(paths.data);
+        ASSERT_EQ(::chmod(paths.data.c_str(), c.mode), 0);
+        ::testing::internal::CaptureStderr();
+        const Status prepared = paths.prepare();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(prepared.ok(), c.madePrivate);
+        EXPECT_EQ(modeOf(paths.data), c.madePrivate ? 0700u : c.mode);
+        EXPECT_EQ(log.find("the folder " + paths.data.string() + " was open to other users") != std::string::npos,
+                  c.madePrivate)
+            << log;
+    }
+}

@@ -500,7 +500,7 @@ TEST(ScratchpadControllerWidgetTest, ScaleGrowsFromTheTopLeftAndLanguageRetitles
     panel.resize(panel.least().toSize());
     f.preferences.setLanguage(AppLanguage::japanese);
     f.queue.runUntilIdle();
-    EXPECT_EQ(panel.windowTitle(), f.strings.say("scratchpadTitle"));
+    EXPECT_EQ(panel.windowTitle(), f.strings.say("scratchpadWindowTitle"));
     EXPECT_NE(panel.windowTitle(), QStringLiteral("SCRATCHPAD"));
     EXPECT_GE(panel.width(), ScratchpadController::footerWidth(f.strings.say("scratchpadFooterShort"), 1));
 }

@@ -227,7 +227,7 @@ TEST(ScratchpadFileTest, ASecondSetAsideInTheSameSecondNeverReplacesTheFirst)
 TEST(ScratchpadFileTest, SaveStoresItsKeyBeforeWriting)
 {
     Fixture f;
-    f.keychain.failOperation(MemoryKeychain::Operation::add, -25299);
+    f.keychain.failOperation(MemoryKeychain::Operation::add, KeychainStatus::alreadyExists);
     EXPECT_FALSE(f.file.save({QStringLiteral("x"), 0}).ok());
     EXPECT_FALSE(std::filesystem::exists(f.file.url));
 

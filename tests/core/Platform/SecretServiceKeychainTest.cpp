@@ -112,10 +112,10 @@ SecretBytes secretOf(std::string_view text)
     return SecretBytes(asBytes(text));
 }
 
-std::int32_t statusOf(const Error& e)
+std::optional<KeychainStatus> statusOf(const Error& e)
 {
     const auto* k = e.as<KeychainError>();
-    return k ? k->status : 0;
+    return k ? std::optional(k->status) : std::nullopt;
 }
 
 } // namespace
@@ -131,7 +131,7 @@ TEST(SecretServiceKeychainTest, ItemsRoundTripThroughTheDefaultKeyring)
     EXPECT_FALSE(found->has_value());
     Status missing = keychain.update(service, "a", {secretOf("x"), {}});
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(statusOf(missing.error()), KeychainStatus::itemNotFound);
+    EXPECT_EQ(statusOf(missing.error()), KeychainStatus::noSuchItem);
 
     // Binary secrets survive whole, NUL and high bytes included.
     const Bytes binary = {0x00, 0xff, 0x10, 0x00, 0x80, 0x7f, 0x00};
@@ -139,7 +139,7 @@ TEST(SecretServiceKeychainTest, ItemsRoundTripThroughTheDefaultKeyring)
     ASSERT_OK(keychain.add(service, "b", {secretOf("other"), {}}));
     Status duplicate = keychain.add(service, "a", {secretOf("y"), {}});
     ASSERT_FALSE(duplicate.ok());
-    EXPECT_EQ(statusOf(duplicate.error()), KeychainStatus::duplicateItem);
+    EXPECT_EQ(statusOf(duplicate.error()), KeychainStatus::alreadyExists);
 
     found = keychain.find(service, "a");
     ASSERT_OK(found);
@@ -206,14 +206,14 @@ TEST(SecretServiceKeychainTest, LockedOrMissingCollectionIsAnErrorNotAnAbsentIte
     lockCollection(collection);
     auto found = keychain.find(service, "a");
     ASSERT_FALSE(found.ok());
-    EXPECT_EQ(statusOf(found.error()), KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(statusOf(found.error()), KeychainStatus::locked);
     EXPECT_EQ(found.error().description(), "the keyring collection is locked");
     found = keychain.find(service, "never-added");
     ASSERT_FALSE(found.ok());
-    EXPECT_EQ(statusOf(found.error()), KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(statusOf(found.error()), KeychainStatus::locked);
     Status added = keychain.add(service, "b", {secretOf("x"), {}});
     ASSERT_FALSE(added.ok());
-    EXPECT_EQ(statusOf(added.error()), KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(statusOf(added.error()), KeychainStatus::locked);
 
     KeyManager manager(keychain, service, "a");
     auto key = manager.rootKey();
@@ -223,13 +223,22 @@ TEST(SecretServiceKeychainTest, LockedOrMissingCollectionIsAnErrorNotAnAbsentIte
     SecretServiceKeychain unaliased("pelk-no-such-alias");
     found = unaliased.find(service, "a");
     ASSERT_FALSE(found.ok());
-    EXPECT_EQ(statusOf(found.error()), KeychainStatus::notAvailable);
-    EXPECT_EQ(found.error().description().rfind(
-                  "no keyring could be reached through the Secret Service: it has no collection \"pelk-no-such-alias\"", 0),
-              0u)
+    EXPECT_EQ(statusOf(found.error()), KeychainStatus::noCollection);
+    EXPECT_EQ(found.error().description(),
+              "the keyring service has no default keyring: it has no collection \"pelk-no-such-alias\"")
         << found.error().description();
     SecretServiceKeychain gone = SecretServiceKeychain::atPath("/org/freedesktop/secrets/collection/pelk_none");
     Status addedNowhere = gone.add(service, "a", {secretOf("x"), {}});
     ASSERT_FALSE(addedNowhere.ok());
-    EXPECT_EQ(statusOf(addedNowhere.error()), KeychainStatus::notAvailable);
+    EXPECT_EQ(statusOf(addedNowhere.error()), KeychainStatus::noCollection);
+}
+
+// Only a collection named by its alias can be created: the service chooses
+// the object path of a new one. (Creating one through the service asks the
+// person in a prompt of the keyring's, which a test cannot answer.)
+TEST(SecretServiceKeychainTest, ACollectionNamedByItsPathIsNeverCreated)
+{
+    Status byPath = SecretServiceKeychain::atPath("/org/freedesktop/secrets/collection/pelk_none").createCollection();
+    ASSERT_FALSE(byPath.ok());
+    EXPECT_EQ(statusOf(byPath.error()), KeychainStatus::noCollection);
 }

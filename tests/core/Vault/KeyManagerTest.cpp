@@ -214,40 +214,40 @@ TEST(KeyManagerTest, KeychainFailuresAreReportedAndNeverReadAsAbsent)
     const auto* e = key.error().as<VaultKeyError>();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->code, VaultKeyError::Code::keychain);
-    EXPECT_EQ(e->status, KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(e->status, KeychainStatus::locked);
     EXPECT_EQ(key.error().description(), "the keyring collection is locked");
     keychain.setLocked(false);
 
     // The entitlement status becomes its own case wherever it comes from.
-    keychain.failOperation(Op::find, KeychainStatus::missingEntitlement);
+    keychain.failOperation(Op::find, KeychainStatus::notPermitted);
     auto data = manager.storedData();
     ASSERT_FALSE(data.ok());
     EXPECT_TRUE(isKeyError(data.error(), VaultKeyError::Code::missingEntitlement));
     keychain.failOperation(Op::find, std::nullopt);
-    keychain.failOperation(Op::update, KeychainStatus::missingEntitlement);
+    keychain.failOperation(Op::update, KeychainStatus::notPermitted);
     Status entitled = manager.store(keyOf(2));
     ASSERT_FALSE(entitled.ok());
     EXPECT_TRUE(isKeyError(entitled.error(), VaultKeyError::Code::missingEntitlement));
 
     // An update failure other than "not found" is reported without an add.
-    keychain.failOperation(Op::update, -25293);
+    keychain.failOperation(Op::update, KeychainStatus::serviceFailed);
     Status stored = manager.store(keyOf(2));
     ASSERT_FALSE(stored.ok());
     EXPECT_TRUE(isKeyError(stored.error(), VaultKeyError::Code::keychain));
-    EXPECT_EQ(stored.error().as<VaultKeyError>()->status, -25293);
+    EXPECT_EQ(stored.error().as<VaultKeyError>()->status, KeychainStatus::serviceFailed);
     EXPECT_EQ(keychain.calls(Op::add), 0);
     Status deleted = manager.deleteProtectedData();
     ASSERT_FALSE(deleted.ok());
-    EXPECT_EQ(deleted.error().as<VaultKeyError>()->status, -25293);
+    EXPECT_EQ(deleted.error().as<VaultKeyError>()->status, KeychainStatus::serviceFailed);
     keychain.failOperation(Op::update, std::nullopt);
 
     // An add failure of a new item is reported too.
     KeyManager other(keychain, service, "other");
-    keychain.failOperation(Op::add, KeychainStatus::notAvailable);
+    keychain.failOperation(Op::add, KeychainStatus::noService);
     Status added = other.store(keyOf(3));
     ASSERT_FALSE(added.ok());
-    EXPECT_EQ(added.error().as<VaultKeyError>()->status, KeychainStatus::notAvailable);
-    keychain.failOperation(Op::add, KeychainStatus::missingEntitlement);
+    EXPECT_EQ(added.error().as<VaultKeyError>()->status, KeychainStatus::noService);
+    keychain.failOperation(Op::add, KeychainStatus::notPermitted);
     added = other.deleteProtectedData();
     ASSERT_FALSE(added.ok());
     EXPECT_TRUE(isKeyError(added.error(), VaultKeyError::Code::missingEntitlement));
@@ -255,24 +255,8 @@ TEST(KeyManagerTest, KeychainFailuresAreReportedAndNeverReadAsAbsent)
     EXPECT_EQ(keychain.item(service, account)->value, keyOf(1));
 }
 
-TEST(KeyManagerTest, AccessGroupIsTheFirstTeamPrefixedGroupOfTheApplication)
+TEST(KeyManagerTest, TheApplicationIsItsOwnGroup)
 {
-    struct Case {
-        std::vector<std::string> groups;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
-        {{"AB12CD34EF.co.brenvale.pelk"}, "AB12CD34EF.co.brenvale.pelk"},
-        {{"ab12cd34ef.co.brenvale.pelk", "ZZ99ZZ99ZZ.co.brenvale.pelk"}, "ZZ99ZZ99ZZ.co.brenvale.pelk"},
-        {{"AB12CD34E.co.brenvale.pelk", "AB12CD34EFG.co.brenvale.pelk"}, std::nullopt},
-        {{"AB12CD34EF.co.brenvale.pelkx", "AB12CD34EF.co.brenvale.other", "co.brenvale.pelk"}, std::nullopt},
-        {{"AB12CD-4EF.co.brenvale.pelk", "AB12CD34EFco.brenvale.pelk"}, std::nullopt},
-        {{}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.groups.empty() ? std::string("(empty)") : c.groups.front());
-        EXPECT_EQ(KeyManager::accessGroup(c.groups), c.expected);
-    }
     EXPECT_TRUE(KeyManager::signedGroup().has_value());
 }
 

@@ -1,3 +1,4 @@
+#include "core/Platform/Keychain.h"
 #include "core/Platform/SystemError.h"
 #include "core/Vault/VaultError.h"
 #include "tests/doubles/TestSupport.h"
@@ -69,8 +70,8 @@ TEST(VaultErrorTest, RestoreInterruptedNamesTheDrawerBeforeTheLastMarker)
 TEST(VaultErrorTest, KeyCaseReadsExactlyAsTheCarriedKeyError)
 {
     const VaultKeyError keyErrors[] = {
-        VaultKeyError::keychain(-25308, "Cannot get secret of a locked object"),
-        VaultKeyError::keychain(-1),
+        VaultKeyError::keychain(KeychainStatus::locked, "Cannot get secret of a locked object"),
+        VaultKeyError::keychain(KeychainStatus::noCollection),
         VaultKeyError::missingEntitlement(),
         VaultKeyError::malformedKey(),
     };
@@ -81,9 +82,10 @@ TEST(VaultErrorTest, KeyCaseReadsExactlyAsTheCarriedKeyError)
         EXPECT_EQ(wrapped.as<VaultError>()->keyError->code, k.code);
         EXPECT_EQ(wrapped.description(), k.description());
     }
-    EXPECT_EQ(VaultKeyError::keychain(-25308, "Cannot get secret of a locked object").description(),
+    EXPECT_EQ(VaultKeyError::keychain(KeychainStatus::locked, "Cannot get secret of a locked object").description(),
               "the keyring collection is locked: Cannot get secret of a locked object");
-    EXPECT_EQ(VaultKeyError::keychain(-1).description(), "the keyring failed with code -1");
+    EXPECT_EQ(VaultKeyError::keychain(KeychainStatus::noCollection).description(),
+              "the keyring service has no default keyring");
     EXPECT_EQ(VaultKeyError::missingEntitlement().description(), "pelk may not use its keyring items");
     EXPECT_EQ(VaultKeyError::malformedKey().description(), "the stored root key is not 32 bytes");
 

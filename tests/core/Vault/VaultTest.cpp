@@ -260,11 +260,11 @@ TEST(VaultTest, KeychainFailuresBecomeKeyErrors)
     EXPECT_FALSE(fs::exists(d.folder));
 
     d.keychain.setLocked(false);
-    d.keychain.failOperation(MemoryKeychain::Operation::add, -25293);
+    d.keychain.failOperation(MemoryKeychain::Operation::add, KeychainStatus::serviceFailed);
     queue = vault->open();
     ASSERT_FALSE(queue.ok());
     ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::key)) << queue.error().description();
-    EXPECT_EQ(queue.error().as<VaultError>()->keyError->status, -25293);
+    EXPECT_EQ(queue.error().as<VaultError>()->keyError->status, KeychainStatus::serviceFailed);
     EXPECT_EQ(d.admitted(), 0);
 }
 

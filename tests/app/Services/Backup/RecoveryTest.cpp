@@ -1,6 +1,7 @@
 #include "app/Services/Backup/Recovery.h"
 
 #include "app/Design/Strings.h"
+#include "app/Platform/FolderProblem.h"
 
 #include "core/Database/DatabaseError.h"
 #include "core/Platform/Keychain.h"
@@ -17,6 +18,8 @@
 
 #include <cerrno>
 #include <deque>
+#include <regex>
+#include <set>
 
 namespace pelk {
 namespace {
@@ -53,14 +56,13 @@ TEST_F(RecoveryTest, ClassifiesEveryFailureOfOpeningTheDrawer)
         {"corrupted", VaultError::corrupted(inner), false, true, false, false, ""},
         {"malformed key wrapped", VaultError::key(VaultKeyError::malformedKey()), false, true, false, false, ""},
         {"malformed key alone", VaultKeyError::malformedKey(), false, false, false, false, ""},
-        {"keychain wrapped", VaultError::key(VaultKeyError::keychain(-25308)), false, false, false, true,
+        {"keychain wrapped", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), false, false, false, true,
          "temporarilyUnavailable"},
-        {"keychain alone", VaultKeyError::keychain(-25308), false, false, false, false, ""},
+        {"keychain alone", VaultKeyError::keychain(KeychainStatus::locked), false, false, false, false, ""},
         {"database unavailable", VaultError::databaseUnavailable(inner), false, false, false, true,
          "temporarilyUnavailable"},
         {"restore interrupted", VaultError::restoreInterrupted("/d/pelk-replaced-1"), false, false, false, true, ""},
-        {"directory creation", VaultError::directoryCreation("/d/pelk", inner), false, false, false, false,
-         "vaultDirectoryFailure"},
+        {"directory creation", VaultError::directoryCreation("/d/pelk", inner), false, false, false, false, ""},
         {"schema too old", VaultSchemaError::tooOld(0, 1), false, true, true, false, ""},
         {"schema too new", VaultSchemaError::tooNew(9, 1), false, false, false, false, ""},
         {"not open", VaultError::notOpen(), false, false, false, false, ""},
@@ -87,14 +89,141 @@ TEST_F(RecoveryTest, SentencesNameWhatTheyAreAbout)
     const Error aside = VaultError::restoreInterrupted("/home/u/pelk-replaced-2026");
     EXPECT_EQ(Recovery::sentence(strings, aside), strings.restoreInterruptedPaths("/home/u/pelk-replaced-2026"));
 
-    const Error folder = VaultError::directoryCreation("/ro/pelk", GenericError("read-only file system"));
-    EXPECT_EQ(Recovery::sentence(strings, folder), strings.say("vaultDirectoryFailure") + "\n/ro/pelk\nread-only file system");
+    test::TempDir home;
+    const std::filesystem::path drawer = home / "pelk" / "pelk";
+    std::filesystem::create_directories(drawer.parent_path());
+    const Error folder = VaultError::directoryCreation(drawer, PosixError(EACCES, "mkdir", drawer.string()));
+    EXPECT_EQ(Recovery::sentence(strings, folder),
+              strings.say("folderAndNext", strings.say("folderCannotCreate", drawer.string(), drawer.parent_path().string()),
+                          strings.say("folderTryAgain")));
 
     const auto tooNew = VaultSchemaError::tooNew(9, 1);
     EXPECT_EQ(Recovery::sentence(strings, tooNew), strings.vaultSchemaError(tooNew));
-    EXPECT_EQ(Recovery::sentence(strings, GenericError("plain words")), "plain words");
-    EXPECT_EQ(Recovery::sentence(strings, VaultKeyError::malformedKey()),
-              QString::fromStdString(VaultKeyError::malformedKey().description()));
+    // The rest in plain words of the user's language; the English went to
+    // the log.
+    EXPECT_EQ(Recovery::sentence(strings, GenericError("plain words")), strings.say("vaultOpenFailed"));
+    EXPECT_EQ(Recovery::sentence(strings, VaultKeyError::malformedKey()), strings.say("vaultOpenFailed"));
+}
+
+// What is wrong with a sentence for people: a system call's code, or a path
+// they cannot act on (one that is not there, unless the folder above it that
+// is there is named too: the place to make writable). Empty when none.
+std::string unfitForPeople(const QString& sentence)
+{
+    const std::string text = sentence.toStdString();
+    for (const char* raw : {"POSIX error", "errno", "POSIX "})
+        if (text.find(raw) != std::string::npos)
+            return std::string("shows \"") + raw + "\"";
+    static const std::regex negative(R"((^|[^\w-])-\d+)");
+    if (std::regex_search(text, negative))
+        return "shows a bare negative number";
+    static const std::regex path(R"(/[A-Za-z0-9._/-]+)");
+    std::set<std::string> named;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it) {
+        std::string p = it->str();
+        while (p.size() > 1 && (p.back() == '.' || p.back() == '/'))
+            p.pop_back();
+        named.insert(p);
+    }
+    for (const std::string& p : named) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(p)))
+            continue;
+        std::filesystem::path above = std::filesystem::path(p).parent_path();
+        while (above.has_relative_path() && !std::filesystem::exists(std::filesystem::symlink_status(above)))
+            above = above.parent_path();
+        if (!named.contains(above.string()))
+            return "names " + p + ", which is not there, without the folder above it";
+    }
+    return {};
+}
+
+// Every sentence the drawer's failures can show, over every kind of error
+// beneath them, in every language: what happened and what to do, never the
+// system's code for it.
+TEST_F(RecoveryTest, EverySentenceOverEveryErrorKindIsForPeople)
+{
+    test::TempDir home;
+    const std::filesystem::path data = home / "data" / "pelk";
+    const std::filesystem::path drawer = data / "pelk";
+    const std::filesystem::path database = drawer / "vault.sqlite";
+    const std::filesystem::path aside = data / "pelk-replaced-2026-01-01";
+    const std::filesystem::path file = home / "a-file";
+    std::filesystem::create_directories(drawer);
+    std::filesystem::create_directories(aside);
+    test::writeFile(database, "x");
+    test::writeFile(file, "x");
+    const std::filesystem::path missingDrawer = home / "data" / "other" / "pelk";
+
+    std::vector<Error> causes;
+    for (const int code : {EACCES, EPERM, EROFS, ENOSPC, EDQUOT, ENOTDIR, EEXIST, ELOOP, EIO, ENOENT, EBUSY, EINVAL}) {
+        causes.push_back(PosixError(code, "mkdir", drawer.string()));
+        causes.push_back(PosixError(code, "mkdir", missingDrawer.string()));
+        causes.push_back(PosixError(code, "open", (drawer / "vault.sqlite-wal").string()));
+        causes.push_back(PosixError(code, "mkdir", file.string()));
+    }
+    for (const auto code : {FileError::Code::fileWriteUnknown, FileError::Code::fileWriteNoPermission,
+                            FileError::Code::fileWriteVolumeReadOnly, FileError::Code::fileReadCorruptFile})
+        causes.push_back(FileError(code, drawer.string()));
+    for (const auto code : {DatabaseError::Code::cantOpen, DatabaseError::Code::readOnly, DatabaseError::Code::ioError,
+                            DatabaseError::Code::full, DatabaseError::Code::busy, DatabaseError::Code::corrupt})
+        causes.push_back(DatabaseError(code, static_cast<int>(code), "database error"));
+    causes.push_back(GenericError("disk I/O error"));
+    const KeychainStatus statuses[] = {KeychainStatus::noSuchItem,       KeychainStatus::alreadyExists,
+                                       KeychainStatus::noService,        KeychainStatus::noCollection,
+                                       KeychainStatus::locked,           KeychainStatus::unreadableSecret,
+                                       KeychainStatus::serviceFailed,    KeychainStatus::notPermitted};
+    for (const KeychainStatus status : statuses)
+        causes.push_back(KeychainError(status, "the daemon's words"));
+
+    std::vector<Error> errors = causes;
+    for (const Error& cause : causes) {
+        errors.push_back(VaultError::cannotDecrypt(cause));
+        errors.push_back(VaultError::corrupted(cause));
+        VaultError unavailable = VaultError::databaseUnavailable(cause);
+        unavailable.url = database;
+        errors.push_back(unavailable);
+        errors.push_back(VaultError::databaseUnavailable(cause));
+        errors.push_back(VaultError::directoryCreation(drawer, cause));
+        errors.push_back(VaultError::directoryCreation(missingDrawer, cause));
+        errors.push_back(VaultError::restoredKeyNotPutBack("vault-root-key", cause));
+    }
+    for (const KeychainStatus status : statuses) {
+        errors.push_back(VaultError::key(VaultKeyError::keychain(status, "the daemon's words")));
+        errors.push_back(VaultKeyError::keychain(status));
+    }
+    for (const VaultKeyError& key : {VaultKeyError::missingEntitlement(), VaultKeyError::malformedKey()}) {
+        errors.push_back(key);
+        errors.push_back(VaultError::key(key));
+    }
+    errors.push_back(VaultError::keyMissingForExistingVault(database));
+    errors.push_back(VaultError::databaseMissingForExistingVault(database));
+    errors.push_back(VaultError::restoreInterrupted(aside));
+    errors.push_back(VaultError::legacyRestoreAside(aside));
+    errors.push_back(VaultError::restorePostponed(3));
+    errors.push_back(VaultError::notOpen());
+    errors.push_back(VaultError::openDuringRestore());
+    errors.push_back(VaultError::restoreAlreadyUsed());
+    errors.push_back(VaultError::restoreInProgress());
+    errors.push_back(VaultSchemaError::tooOld(0, 1));
+    errors.push_back(VaultSchemaError::tooNew(9, 1));
+
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::traditionalChinese, AppLanguage::japanese}) {
+        strings.setLanguage(language);
+        for (const Error& error : errors) {
+            const QString sentence = Recovery::sentence(strings, error);
+            EXPECT_EQ(unfitForPeople(sentence), "") << error.description() << "\n" << sentence.toStdString();
+        }
+        // The folder texts on their own, for the launch's window too.
+        for (int kind = 0; kind <= static_cast<int>(FolderProblem::Kind::unknown); ++kind) {
+            const auto which = static_cast<FolderProblem::Kind>(kind);
+            const FolderProblem problem{which, which == FolderProblem::Kind::cannotCreate ? missingDrawer : drawer,
+                                        home / "data"};
+            for (const auto next : {Strings::FolderNext::startAgain, Strings::FolderNext::tryAgain}) {
+                const QString sentence = strings.folderProblem(problem, next);
+                EXPECT_EQ(unfitForPeople(sentence), "") << kind << "\n" << sentence.toStdString();
+            }
+        }
+    }
 }
 
 // What the user reads says what happened and what to do, in their language,
@@ -105,23 +234,33 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
     VaultError unwritable = VaultError::databaseUnavailable(DatabaseError(DatabaseError::Code::cantOpen, 14,
                                                                           "unable to open database file"));
     unwritable.url = database;
-    VaultError refusedMarker = VaultError::databaseUnavailable(
-        Error(GenericError("could not open the write-ahead log"), PosixError(EROFS, "open", "/media/ro/pelk/vault.sqlite-wal")));
+    test::TempDir media;
+    std::filesystem::create_directories(media / "ro" / "pelk");
+    VaultError refusedMarker = VaultError::databaseUnavailable(Error(
+        GenericError("could not open the write-ahead log"),
+        PosixError(EROFS, "open", (media / "ro" / "pelk" / "vault.sqlite-wal").string())));
     refusedMarker.url = database;
+    // A refusal inside a folder that is gone names the one above it that is
+    // there.
+    VaultError refusedGone = VaultError::databaseUnavailable(
+        PosixError(EACCES, "open", (media / "ro" / "gone" / "pelk" / "vault.sqlite").string()));
+    refusedGone.url = database;
     const struct {
         const char* name;
         Error error;
         QString sentence;
         bool temporary;
     } cases[] = {
-        {"no keyring service", VaultError::key(VaultKeyError::keychain(KeychainStatus::notAvailable, "no such name")),
+        {"no keyring service", VaultError::key(VaultKeyError::keychain(KeychainStatus::noService, "no such name")),
          strings.say("keyringNotRunning"), true},
-        {"keyring locked", VaultError::key(VaultKeyError::keychain(KeychainStatus::interactionNotAllowed)),
+        {"keyring locked", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)),
          strings.say("temporarilyUnavailable") + "\n" + strings.say("keyringLocked"), true},
         {"drawer folder read-only", unwritable,
          strings.say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"), true},
-        {"refused write names its folder", refusedMarker, strings.say("vaultFolderNotWritable", "/media/ro/pelk"),
-         true},
+        {"refused write names its folder", refusedMarker,
+         strings.say("vaultFolderNotWritable", (media / "ro" / "pelk").string()), true},
+        {"refused write in a folder that is gone", refusedGone,
+         strings.say("vaultFolderNotWritable", (media / "ro").string()), true},
         {"key lost", VaultError::keyMissingForExistingVault(database), strings.say("vaultKeyMissing"), false},
         {"wrong key", VaultError::cannotDecrypt(GenericError("file is not a database")),
          strings.say("vaultCannotDecrypt"), false},
@@ -223,7 +362,7 @@ TEST_F(RecoveryTest, EachFailureOffersItsRepairsWithItsBody)
          "recoveryBody"},
         {"entitlement", VaultError::key(VaultKeyError::missingEntitlement()), said({"quit"}), ""},
         {"other", GenericError("odd"), said({"quit"}), "vaultFailureBody"},
-        {"keychain", VaultError::key(VaultKeyError::keychain(-25308)), said({"retryButton", "quit"}), ""},
+        {"keychain", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), said({"retryButton", "quit"}), ""},
         {"legacy aside", VaultError::legacyRestoreAside("/d/pelk-replaced-1"), said({"restoreLegacyButton", "quit"}),
          ""},
     };
@@ -312,11 +451,58 @@ TEST_F(RecoveryTest, AKeychainFailureRetriedAfterTheKeyringAnswersOpensTheDrawer
     test::ScriptedBackupDialogs dialogs;
     dialogs.buttons = {0, 0};
     ScriptedDrawer drawer;
-    drawer.unlocks = {Status(VaultError::key(VaultKeyError::keychain(-25308))), success()};
+    drawer.unlocks = {Status(VaultError::key(VaultKeyError::keychain(KeychainStatus::locked))), success()};
     EXPECT_TRUE(
-        Recovery::offer(strings, VaultError::key(VaultKeyError::keychain(-25308)), dialogs, drawer.drawer(), {}, {}));
+        Recovery::offer(strings, VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), dialogs, drawer.drawer(), {}, {}));
     EXPECT_EQ(drawer.unlockCalls, 2);
     EXPECT_EQ(dialogs.alerts.size(), 2u);
+}
+
+// A keyring service with no default keyring (gnome-keyring started outside
+// a desktop login) is neither "no keyring" nor "locked": the alert says so
+// and offers to create it; once created, the drawer opens. A creation the
+// person turns down shows the alert again, and Try Again stays offered.
+TEST_F(RecoveryTest, AKeyringWithoutADefaultCollectionIsOfferedOneAndThenOpens)
+{
+    const Error noDefault = VaultError::key(VaultKeyError::keychain(KeychainStatus::noCollection, "no collection"));
+    EXPECT_EQ(Recovery::sentence(strings, noDefault), strings.say("keyringHasNoDefault"));
+    EXPECT_NE(Recovery::sentence(strings, noDefault),
+              Recovery::sentence(strings, VaultError::key(VaultKeyError::keychain(KeychainStatus::noService))));
+    EXPECT_TRUE(Recovery::isTemporary(noDefault));
+
+    test::ScriptedBackupDialogs dialogs;
+    // Create (turned down in the keyring's prompt), create again, done.
+    dialogs.buttons = {0, 0};
+    ScriptedDrawer drawer;
+    std::deque<Status> creations = {Status(noDefault), success()};
+    int created = 0;
+    auto offered = drawer.drawer();
+    offered.createKeyring = [&]() -> Status {
+        ++created;
+        auto s = creations.front();
+        creations.pop_front();
+        return s;
+    };
+    EXPECT_TRUE(Recovery::offer(strings, noDefault, dialogs, offered, {}, {}));
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(drawer.unlockCalls, 1);
+    ASSERT_EQ(dialogs.alerts.size(), 2u);
+    for (const auto& alert : dialogs.alerts) {
+        EXPECT_EQ(alert.message, strings.say("keyringHasNoDefault"));
+        EXPECT_EQ(alert.buttons, said({"createKeyringButton", "retryButton", "quit"}));
+    }
+
+    // Made elsewhere (Seahorse), then Try Again.
+    test::ScriptedBackupDialogs retried;
+    retried.buttons = {1};
+    ScriptedDrawer again;
+    auto offeredAgain = again.drawer();
+    offeredAgain.createKeyring = [] () -> Status {
+        ADD_FAILURE() << "nothing may be created";
+        return success();
+    };
+    EXPECT_TRUE(Recovery::offer(strings, noDefault, retried, offeredAgain, {}, {}));
+    EXPECT_EQ(again.unlockCalls, 1);
 }
 
 TEST_F(RecoveryTest, PuttingBackASetAsideDrawerOpensItOrExplainsTheNewFailure)

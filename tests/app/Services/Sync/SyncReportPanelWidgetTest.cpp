@@ -35,6 +35,7 @@ TEST(SyncReportPanelWidgetTest, ShowsTheReportMonospacedAndCopiesExactlyIt)
     QString shot = test::saveScreenshot(test::grab(panel), "sync-report-panel");
     EXPECT_FALSE(shot.isEmpty());
 
+    EXPECT_EQ(panel.windowTitle(), strings.say("syncDiagnosticsWindowTitle"));
     EXPECT_EQ(panel.view()->size(), QSize(520, 280));
     EXPECT_TRUE(panel.view()->isReadOnly());
     EXPECT_EQ(panel.view()->toPlainText(), report);

@@ -124,7 +124,7 @@ TEST_F(SyncServiceRecordsTest, ForgetRemovesAllFourAndNeverFails)
     a.service->setRestoreNotice(SyncService::RestoreNotice{});
     ASSERT_OK(a.service->storeKey(newGroupKey(), groupG));
     ASSERT_OK(item(".sync-writer").storeData(ByteView(reinterpret_cast<const std::uint8_t*>("{}"), 2)));
-    a.keychain.failOperation(MemoryKeychain::Operation::update, -25293);
+    a.keychain.failOperation(MemoryKeychain::Operation::update, KeychainStatus::serviceFailed);
     SyncService::forget("vault-root-key", a.defaults, a.keychain);
     EXPECT_FALSE(a.defaults.isStored("vault-root-key.sync"));
     EXPECT_FALSE(a.defaults.isStored("vault-root-key.sync.restoreNotice"));

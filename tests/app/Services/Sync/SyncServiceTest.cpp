@@ -2,6 +2,7 @@
 
 #include "app/Design/Strings.h"
 
+#include "core/Platform/Keychain.h"
 #include "core/Platform/SystemError.h"
 #include "core/Sync/SyncFile.h"
 #include "core/Vault/VaultKeyError.h"
@@ -473,8 +474,8 @@ TEST(SyncServiceChecksTest, TimeOutsAndClosedKeyringsAreFoundAlongTheCauses)
     Error timedOut(PosixError(ETIMEDOUT, "read"));
     Error twoDown(SyncEngineError::folderUnavailable(), Error(GenericError{"middle"}, timedOut));
     Error other(PosixError(EIO, "read"));
-    Error keyring(VaultKeyError::keychain(KeychainStatus::interactionNotAllowed));
-    Error keyringBelow(GenericError{"save"}, Error(KeychainError::withStatus(KeychainStatus::interactionNotAllowed)));
+    Error keyring(VaultKeyError::keychain(KeychainStatus::locked));
+    Error keyringBelow(GenericError{"save"}, Error(KeychainError::withStatus(KeychainStatus::locked)));
     struct Case {
         const char* name;
         const Error& error;

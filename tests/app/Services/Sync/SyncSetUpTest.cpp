@@ -292,7 +292,7 @@ TEST_F(SyncSetUpTest, AFailingWrapStepIsRolledBack)
 {
     auto a = device("Mac A");
     // Every new keyring item fails: the writer record or the group key.
-    a->service.keychain.failOperation(MemoryKeychain::Operation::add, -25293);
+    a->service.keychain.failOperation(MemoryKeychain::Operation::add, KeychainStatus::serviceFailed);
     enable(*a);
     ASSERT_EQ(a->dialogs.told.size(), 1u);
     EXPECT_EQ(a->dialogs.told[0].first, strings.say("syncSection"));

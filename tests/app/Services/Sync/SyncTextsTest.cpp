@@ -262,9 +262,9 @@ TEST(SyncDiagnosticsTest, Errors)
     EXPECT_TRUE(SyncDiagnostics::error(wrapped).startsWith("SyncEngineError: "));
     Error generic(GenericError{"boom"}, timedOut);
     EXPECT_EQ(SyncDiagnostics::error(generic), "pelk::GenericError, underlying pelk::PosixError POSIX 110");
-    Error locked(VaultKeyError::keychain(KeychainStatus::interactionNotAllowed));
+    Error locked(VaultKeyError::keychain(KeychainStatus::locked));
     EXPECT_EQ(SyncDiagnostics::error(locked), "pelk::VaultKeyError (keyring: the keyring collection is locked)");
-    Error unreachable(GenericError{"save"}, Error(KeychainError(KeychainStatus::notAvailable, "Could not connect")));
+    Error unreachable(GenericError{"save"}, Error(KeychainError(KeychainStatus::noService, "Could not connect")));
     EXPECT_EQ(SyncDiagnostics::error(unreachable),
               "pelk::GenericError, underlying pelk::KeychainError keyring: no keyring could be reached through the "
               "Secret Service: Could not connect");

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A data folder pelk cannot use as it is. One of the user's own that others
+# could only read (a home copied with other modes) is made private and pelk
+# starts; one it cannot use at all is explained in a window titled "pelk"
+# that names the folder, and pelk exits non-zero once it is closed.
+#
+# The tests run as root, whom permission bits do not stop, so the unusable
+# folder is a file standing where the folder belongs: that refuses root as
+# it refuses anyone.
+set -uo pipefail
+pelk=$1
+source "$(dirname "$0")/harness.bash"
+e2e_desktop_test "$pelk"
+
+data="$XDG_DATA_HOME/pelk"
+mkdir -p "$data"
+chmod 0755 "$data"
+e2e_start_pelk "$pelk"
+e2e_check "the data folder is made private" [ "$(stat -c %a "$data")" = 700 ]
+e2e_check "the log says so" e2e_logged "the folder $data was open to other users; its mode changed from 0755 to 0700"
+kill -TERM "$e2e_pid"
+e2e_wait_exit "$e2e_pid"
+e2e_check "quits with 0" [ "$e2e_status" = 0 ]
+
+rm -rf "$data"
+echo "not a folder" >"$data"
+: >"$e2e_err"
+"$pelk" 2>>"$e2e_err" &
+e2e_pid=$!
+e2e_wait 150 e2e_window_shown pelk || e2e_fail "no window explains the data folder"
+sleep 0.5
+e2e_screenshot e2e-data-folder-unusable
+e2e_check "the log names the folder and what to do" \
+  e2e_logged "pelk needs a folder at $data, but a file stands there. Move the file elsewhere or rename it. Then start pelk again."
+e2e_check "still waiting for the person" kill -0 "$e2e_pid"
+alert=$(e2e_window pelk)
+xdotool windowactivate --sync "$alert" 2>/dev/null || true
+xdotool key --window "$alert" Return
+e2e_wait_exit "$e2e_pid"
+e2e_check "exits non-zero once the window is closed" [ "$e2e_status" = 1 ]
+e2e_check "the file is left as it was" [ "$(cat "$data")" = "not a folder" ]
+echo "passed"
