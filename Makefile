@@ -3,13 +3,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-# Compiler-cache hits across clones and build folders: paths inside the tree
-# are hashed relative to it, and the working folder is left out.
-export CCACHE_BASEDIR ?= $(CURDIR)
-export CCACHE_NOHASHDIR ?= 1
-# Sources start from a precompiled header, which the cache takes only with
-# these.
-export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
+# The compiler cache's settings come with the build folder's launcher
+# (cmake/ccache-launcher.in), so every way of building shares the cache.
 
 .PHONY: setup configure build run test test-sanitize bench clean install deb
 

@@ -54,7 +54,7 @@
 #include "app/Services/DragOutStarter.h"
 #include "app/Services/Keymap.h"
 #include "app/Services/Onboarding.h"
-#include "app/Services/QuickLookBridge.h"
+#include "app/Services/PreviewBridge.h"
 #include "app/Services/ReadyNotice.h"
 #include "app/Services/RecentFiles.h"
 #include "app/Services/Updater.h"
@@ -344,7 +344,7 @@ void AppDelegate::launch()
                                            return AppLock::Recovery{Recovery::sentence(strings, error),
                                                                     Recovery::isRecoverable(error)};
                                        });
-    m_quickLook = std::make_unique<QuickLookBridge>(
+    m_preview = std::make_unique<PreviewBridge>(
         [&strings = m_app.strings()] { return std::make_unique<PreviewWindow>(strings); });
     m_recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
     m_recentFiles = std::make_unique<RecentFiles>(preferences, *m_recentFolders, *m_recentIndex, queue, clock,
@@ -408,7 +408,7 @@ void AppDelegate::launch()
 
     auto hud = std::make_unique<HUDAssembly>(
         m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, *m_onboarding,
-                                     *m_quickLook, *m_activities, *m_dragOut, *m_recentFiles,
+                                     *m_preview, *m_activities, *m_dragOut, *m_recentFiles,
                                      m_loginItem.get(),
                                      [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
     HUDController& controller = hud->controller();
@@ -464,8 +464,8 @@ void AppDelegate::launch()
             [this](SessionEvents::Hold hold) { systemQuit(QuitReason::shutDown, std::move(hold)); });
     m_session->setOnCancelledPowerOff([this] { m_quitFlow->powerOffCancelled(); });
     m_session->setOnPurge([this] {
-        if (m_quickLook)
-            m_quickLook->dismiss();
+        if (m_preview)
+            m_preview->dismiss();
         if (m_hud)
             m_hud->releaseHeldFiles();
     });

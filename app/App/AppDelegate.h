@@ -40,7 +40,7 @@ class LoginItemService;
 class Onboarding;
 class PasswordCheck;
 class PasswordDialog;
-class QuickLookBridge;
+class PreviewBridge;
 class RecentFileIndex;
 class RecentFiles;
 class RecentFolderAccess;
@@ -148,7 +148,7 @@ private:
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<Onboarding> m_onboarding;
     std::unique_ptr<AppLock> m_lock;
-    std::unique_ptr<QuickLookBridge> m_quickLook;
+    std::unique_ptr<PreviewBridge> m_preview;
     // The default list's recently touched files, over the folders the user
     // granted and the desktop's recently-used list.
     std::unique_ptr<RecentFolderAccess> m_recentFolders;

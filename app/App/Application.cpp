@@ -10,7 +10,7 @@
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/Linux/PortalAppearance.h"
-#include "app/Platform/Linux/QtPasteboard.h"
+#include "app/Platform/Linux/QtSystemClipboard.h"
 #include "app/Platform/PrimarySelectionGuard.h"
 #include "app/Platform/QtMainQueue.h"
 #include "app/Services/ClipboardPreferences.h"
@@ -42,12 +42,12 @@ Application::Application(QApplication& qt, AppPaths paths)
     , m_appearance(std::make_unique<PortalAppearance>(QDBusConnection::sessionBus(), PortalAppearance::desktopPortal))
     // Without knowing whether a compositor runs, the tooltip draws opaque.
     , m_tooltip(std::make_unique<HUDTooltip>(*m_mainQueue, HUDTooltip::desktopScreens(), false))
-    , m_pasteboard(std::make_unique<QtPasteboard>(*QGuiApplication::clipboard()))
-    , m_clipboard(std::make_unique<ClipboardService>(*m_pasteboard, *m_mainQueue))
+    , m_systemClipboard(std::make_unique<QtSystemClipboard>(*QGuiApplication::clipboard()))
+    , m_clipboard(std::make_unique<ClipboardService>(*m_systemClipboard, *m_mainQueue))
     , m_selectionGuard(std::make_unique<PrimarySelectionGuard>(*QGuiApplication::clipboard()))
     , m_crashReports(std::make_unique<CrashReports>(m_paths.data / CrashCapture::folderName, *m_mainQueue,
                                                     SystemClock::shared(), m_strings,
-                                                    CrashReports::desktopActions(*m_pasteboard, m_strings)))
+                                                    CrashReports::desktopActions(*m_systemClipboard, m_strings)))
     , m_quitSignals(QuitSignals::install())
 {
     followPreferences(*m_clipboard, *m_preferences);

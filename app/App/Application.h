@@ -17,7 +17,7 @@ class DesktopAppearance;
 class HUDTooltip;
 class KeyboardLayouts;
 class MainQueue;
-class Pasteboard;
+class SystemClipboard;
 class Preferences;
 class PrimarySelectionGuard;
 class QuitSignals;
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<QTranslator> m_chrome;
     std::unique_ptr<DesktopAppearance> m_appearance;
     std::unique_ptr<HUDTooltip> m_tooltip;
-    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<SystemClipboard> m_systemClipboard;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<PrimarySelectionGuard> m_selectionGuard;
     // Records of earlier crashes, offered for sending shortly after start.

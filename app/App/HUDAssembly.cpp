@@ -115,7 +115,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .securityScopes = application.securityScopes(),
                                            .hotKeys = *m_hotKeyRegistry,
                                            .activities = services.activities,
-                                           .quickLook = services.quickLook,
+                                           .preview = services.preview,
                                            .clipboard = application.clipboard(),
                                            .dropPanels = *m_dropPanels,
                                            .languageModel = *m_languageModel,

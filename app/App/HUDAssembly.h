@@ -26,7 +26,7 @@ class LoginItem;
 class HUDScreenFactory;
 class Onboarding;
 class PointerMonitor;
-class QuickLookBridge;
+class PreviewBridge;
 class RecentFiles;
 class Screens;
 class SelectableTextGroup;
@@ -49,7 +49,7 @@ public:
         VaultSession& session;
         SessionEvents& sessionEvents;
         Onboarding& onboarding;
-        QuickLookBridge& quickLook;
+        PreviewBridge& preview;
         AttachmentActivities& activities;
         DragOutContext& dragOut;
         // The default list's recently touched files.

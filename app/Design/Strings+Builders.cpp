@@ -121,22 +121,22 @@ QString Strings::syncStateDone(const std::optional<QString>& moment) const
 
 QString Strings::syncNewerFormat(const std::optional<QString>& deviceName) const
 {
-    return say("syncNewerFormat", deviceName ? *deviceName : say("syncNewerFormat.anotherMac"));
+    return say("syncNewerFormat", deviceName ? *deviceName : say("syncNewerFormat.anotherDevice"));
 }
 
 QString Strings::syncDamaged(const std::optional<QString>& deviceName) const
 {
-    return say("syncDamaged", deviceName ? *deviceName : say("syncDamaged.anotherMac"));
+    return say("syncDamaged", deviceName ? *deviceName : say("syncDamaged.anotherDevice"));
 }
 
 QString Strings::syncDescriptionDamaged(const std::optional<QString>& deviceName) const
 {
-    return say("syncDescriptionDamaged", deviceName ? *deviceName : say("syncDamaged.anotherMac"));
+    return say("syncDescriptionDamaged", deviceName ? *deviceName : say("syncDamaged.anotherDevice"));
 }
 
 QString Strings::syncClock(const std::optional<QString>& deviceName) const
 {
-    return say("syncClock", deviceName ? *deviceName : say("syncClock.anotherMac"));
+    return say("syncClock", deviceName ? *deviceName : say("syncClock.anotherDevice"));
 }
 
 QString Strings::syncRestoredTitle(const std::optional<QString>& name, const std::optional<QString>& moment) const

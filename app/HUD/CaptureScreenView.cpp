@@ -93,7 +93,7 @@ std::optional<FooterAction> CaptureScreenView::saveAction() const
 bool CaptureScreenView::onCommand(int selector)
 {
     m_watch.noteInteraction();
-    if (FieldCommand::Selector(selector) == FieldCommand::Selector::cancelOperation) {
+    if (FieldCommand::Selector(selector) == FieldCommand::Selector::escape) {
         m_edit.cancelCapture();
         return true;
     }

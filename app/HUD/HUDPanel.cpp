@@ -321,7 +321,7 @@ bool HUDPanel::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (m_keyInterceptor && m_keyInterceptor(*key))
             return true;
-        // ⌘ is Ctrl: chords with it are key equivalents, tried before the
+        // Chords with Ctrl are key equivalents, tried before the
         // focused field.
         if ((key->modifiers() & Qt::ControlModifier) && m_keyEquivalent && m_keyEquivalent(*key))
             return true;

@@ -27,7 +27,7 @@ class WindowShape;
 // windows below), and without a compositor only the block is drawn at all.
 //
 // Every key press of the panel passes its event filter first: the key
-// interceptor, then, for chords with ⌘ (Ctrl), the key-equivalent handler,
+// interceptor, then, for chords with Ctrl, the key-equivalent handler,
 // and only then the focused widget; a key no widget takes reaches the
 // key-down handler. Escape does nothing in the panel itself.
 //

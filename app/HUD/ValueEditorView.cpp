@@ -127,8 +127,8 @@ bool ValueEditorView::offerCommand(const QKeyEvent& event)
     switch (*selector) {
     case FieldCommand::Selector::moveUp:
     case FieldCommand::Selector::moveDown:
-    case FieldCommand::Selector::insertNewline:
-    case FieldCommand::Selector::insertNewlineIgnoringFieldEditor:
+    case FieldCommand::Selector::returnKey:
+    case FieldCommand::Selector::altReturn:
         return false;
     default:
         return m_onCommand && m_onCommand(*selector);
@@ -150,7 +150,7 @@ bool ValueEditorView::event(QEvent* event)
 void ValueEditorView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Option-Return too is a line break here.
+        // Alt+Return too is a line break here.
         QTextCursor cursor = textCursor();
         cursor.insertText(QStringLiteral("\n"));
         setTextCursor(cursor);

@@ -50,7 +50,7 @@ HUDRows rows(const Strings& strings, Entries entries, const HUDRows& scratch,
     appendSection(rows, [&strings] { return strings.say("sectionScratch"); }, scratch);
     appendSection(rows, [&strings] { return strings.say("sectionRecent"); }, std::move(entries.recent));
     if (!externalFiles.empty()) {
-        rows.push_back(HUDRow{HUDRow::SectionHeader{strings.say("sectionOnThisMac")}});
+        rows.push_back(HUDRow{HUDRow::SectionHeader{strings.say("sectionOnThisComputer")}});
         for (const RecentFile& file : externalFiles)
             rows.push_back(HUDRow{HUDRow::ExternalFile{file}});
     }

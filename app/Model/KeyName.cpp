@@ -60,7 +60,7 @@ QString modifierGlyphs(std::uint32_t modifiers)
         if ((modifiers & bit) == 0)
             continue;
         for (const KeyCodes::Modifier& modifier : KeyCodes::modifiers) {
-            if (modifier.carbon == bit)
+            if (modifier.stored == bit)
                 text += QChar(modifier.glyph);
         }
     }

@@ -13,7 +13,7 @@
 
 namespace pelk {
 
-// The texts of keys and chords the user sees, from Carbon key codes and
+// The texts of keys and chords the user sees, from stored key codes and
 // modifier masks, and the character a key types on the user's layouts.
 namespace KeyName {
 
@@ -26,7 +26,7 @@ QString keyLabel(std::uint32_t keyCode, const KeyboardLayouts& layouts);
 // are ignored.
 QString modifierGlyphs(std::uint32_t modifiers);
 
-// What the key types on `layout` under the Carbon mask; none for a code
+// What the key types on `layout` under the stored mask; none for a code
 // above 0xFFFF or when the layout has nothing for the key.
 std::optional<QString> characterForKeyCode(std::uint32_t keyCode, KeyboardLayouts::Layout layout,
                                            std::uint32_t modifiers, const KeyboardLayouts& layouts);
@@ -38,9 +38,9 @@ std::optional<QString> characterForKeyCode(std::uint32_t keyCode, KeyboardLayout
 // still matches by the Latin letter of its key.
 QString shortcutCharacter(const KeyPress& event, const KeyboardLayouts& layouts);
 
-// The Carbon mask of Qt's modifiers, which the platform's key-event table
+// The stored mask of Qt's modifiers, which the platform's key-event table
 // also reads.
-using KeyCodes::carbonModifiers;
+using KeyCodes::storedModifiers;
 
 // A chord as text, "⌥Space"; empty when the mask holds none of the four
 // modifiers.

@@ -57,7 +57,7 @@ public:
 
     // --- Stored settings
 
-    // The panel's global hot key: a Carbon key code and modifier mask.
+    // The panel's global hot key: a stored key code and modifier mask.
     std::uint32_t hotKeyCode() const { return m_hotKeyCode; }
     void setHotKeyCode(std::uint32_t code);
     std::uint32_t hotKeyModifiers() const { return m_hotKeyModifiers; }

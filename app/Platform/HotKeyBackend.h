@@ -12,7 +12,7 @@
 namespace pelk {
 
 // The desktop's registration of system-wide key chords. Chords come in the
-// stored (Carbon) numbering. Each registration carries an identifier of the
+// stored numbering. Each registration carries an identifier of the
 // caller's choosing, which a press reports back; what identifiers mean and
 // when an action runs is the caller's business.
 //

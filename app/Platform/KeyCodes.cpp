@@ -8,11 +8,11 @@ namespace pelk::KeyCodes {
 namespace {
 
 struct Pair {
-    std::uint32_t carbon;
+    std::uint32_t stored;
     std::uint32_t evdev; // linux/input-event-codes.h; the X keycode is this + 8
 };
 
-// One entry per Carbon code, in Carbon order. Codes name key positions,
+// One entry per stored code, in stored order. Codes name key positions,
 // never characters: the layout decides what a key types.
 constexpr auto table = std::to_array<Pair>({
     {0, 30},    // A
@@ -129,16 +129,16 @@ constexpr std::uint32_t evdevOffset = 8;
 
 } // namespace
 
-std::optional<std::uint32_t> xKeycode(std::uint32_t carbonKeyCode)
+std::optional<std::uint32_t> xKeycode(std::uint32_t storedKeyCode)
 {
     for (const Pair& pair : table) {
-        if (pair.carbon == carbonKeyCode)
+        if (pair.stored == storedKeyCode)
             return pair.evdev + evdevOffset;
     }
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> carbonKeyCode(std::uint32_t xKeycode)
+std::optional<std::uint32_t> storedKeyCode(std::uint32_t xKeycode)
 {
     if (xKeycode < evdevOffset)
         return std::nullopt;
@@ -147,15 +147,15 @@ std::optional<std::uint32_t> carbonKeyCode(std::uint32_t xKeycode)
     });
     if (found == table.end())
         return std::nullopt;
-    return found->carbon;
+    return found->stored;
 }
 
-std::uint32_t carbonModifiers(Qt::KeyboardModifiers qtModifiers)
+std::uint32_t storedModifiers(Qt::KeyboardModifiers qtModifiers)
 {
     std::uint32_t mask = 0;
     for (const Modifier& modifier : modifiers) {
         if (qtModifiers.testFlag(modifier.qt))
-            mask |= modifier.carbon;
+            mask |= modifier.stored;
     }
     return mask;
 }

@@ -8,13 +8,14 @@
 
 namespace pelk {
 
-// Keys and modifiers in the numbering the settings store: virtual key codes
-// and modifier masks of the Carbon keyboard model. The desktop speaks X
-// keycodes (evdev codes + 8); this table joins the two.
+// Keys and modifiers in the numbering the settings store: key codes that
+// name key positions and a modifier mask, kept as settings files hold them.
+// The desktop speaks X keycodes (evdev codes + 8); this table joins the two.
 namespace KeyCodes {
 
-// Carbon modifier bits. On Linux ⌘ is Ctrl, ⌥ is Alt, ⌃ is Super and ⇧ is
-// Shift; alphaLock is Caps Lock.
+// Stored modifier bits, named as the settings files and glyphs know them:
+// `command` (⌘) is Ctrl, `option` (⌥) Alt, `control` (⌃) Super and `shift`
+// (⇧) Shift; alphaLock is Caps Lock.
 inline constexpr std::uint32_t command = 0x100;
 inline constexpr std::uint32_t shift = 0x200;
 inline constexpr std::uint32_t alphaLock = 0x400;
@@ -26,7 +27,7 @@ inline constexpr std::uint32_t chordModifiers = command | shift | option | contr
 // One chord modifier under each name it goes by, so that every layer that
 // translates a mask reads the same pairing.
 struct Modifier {
-    std::uint32_t carbon;
+    std::uint32_t stored;
     Qt::KeyboardModifier qt;
     // The X core protocol's mask bit (ShiftMask 1, ControlMask 4, Mod1 8,
     // Mod4 64).
@@ -35,7 +36,7 @@ struct Modifier {
     char16_t glyph;
     // As this desktop's menus write it, before a "+".
     const char* desktopName;
-    // As the XDG shortcuts specification writes a trigger's modifier.
+    // As the XDG shortcuts format writes a trigger's modifier.
     const char* triggerName;
 };
 // In this desktop's order: Ctrl, Alt, Shift, Super.
@@ -45,12 +46,12 @@ inline constexpr std::array<Modifier, 4> modifiers{{
     {shift, Qt::ShiftModifier, 1, u'\u21E7', "Shift", "SHIFT"},
     {control, Qt::MetaModifier, 64, u'\u2303', "Super", "LOGO"},
 }};
-// The X core mask of a Carbon mask; bits beyond the chord are dropped.
-constexpr std::uint16_t x11Modifiers(std::uint32_t carbon)
+// The X core mask of a stored mask; bits beyond the chord are dropped.
+constexpr std::uint16_t x11Modifiers(std::uint32_t stored)
 {
     std::uint16_t mask = 0;
     for (const Modifier& modifier : modifiers) {
-        if ((carbon & modifier.carbon) != 0)
+        if ((stored & modifier.stored) != 0)
             mask = std::uint16_t(mask | modifier.x11);
     }
     return mask;
@@ -71,19 +72,19 @@ inline constexpr std::uint32_t upArrow = 126;
 // it is never taken for the key at code 0 (A).
 inline constexpr std::uint32_t noKey = 0xFFFF;
 
-// The X keycode of the key with the given Carbon key code, or none for a
+// The X keycode of the key with the given stored key code, or none for a
 // code no PC keyboard key stands for. Covers the letters, digits and
 // punctuation of the main block (ANSI, ISO and JIS), the editing and
 // navigation keys, F1 to F20 and the keypad; modifier keys alone are no key
 // of a chord and are left out.
-std::optional<std::uint32_t> xKeycode(std::uint32_t carbonKeyCode);
-// The Carbon key code of an X keycode, or none; the inverse of `xKeycode`.
-std::optional<std::uint32_t> carbonKeyCode(std::uint32_t xKeycode);
+std::optional<std::uint32_t> xKeycode(std::uint32_t storedKeyCode);
+// The stored key code of an X keycode, or none; the inverse of `xKeycode`.
+std::optional<std::uint32_t> storedKeyCode(std::uint32_t xKeycode);
 
-// The Carbon mask of Qt's modifiers: Ctrl is ⌘ (command), Alt ⌥ (option),
+// The stored mask of Qt's modifiers: Ctrl is ⌘ (command), Alt ⌥ (option),
 // Meta (Super) ⌃ (control), Shift ⇧; the keypad and group-switch flags are
 // dropped.
-std::uint32_t carbonModifiers(Qt::KeyboardModifiers modifiers);
+std::uint32_t storedModifiers(Qt::KeyboardModifiers modifiers);
 
 } // namespace KeyCodes
 

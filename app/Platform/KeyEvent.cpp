@@ -12,7 +12,7 @@ namespace pelk::KeyEvent {
 
 namespace {
 
-// A key that Qt names, for events that carry no X keycode: its Carbon code
+// A key that Qt names, for events that carry no X keycode: its stored code
 // and what it types without modifiers (0 for nothing).
 struct NamedKey {
     int key;
@@ -75,7 +75,7 @@ const NamedKey* namedKey(int key)
 
 std::uint32_t keyCode(const QKeyEvent& event)
 {
-    if (std::optional<std::uint32_t> code = KeyCodes::carbonKeyCode(event.nativeScanCode()))
+    if (std::optional<std::uint32_t> code = KeyCodes::storedKeyCode(event.nativeScanCode()))
         return *code == KeyCodes::keypadEnter ? KeyCodes::returnKey : *code;
     if (const NamedKey* named = namedKey(event.key()))
         return named->code;
@@ -121,7 +121,7 @@ KeyPress keyPress(const QKeyEvent& event)
 {
     KeyPress press;
     press.keyCode = keyCode(event);
-    press.modifiers = KeyCodes::carbonModifiers(event.modifiers());
+    press.modifiers = KeyCodes::storedModifiers(event.modifiers());
     if (event.key() == Qt::Key_Backtab)
         press.modifiers |= KeyCodes::shift;
     press.characters = event.text();

@@ -33,8 +33,8 @@ public:
 
     virtual ~KeyboardLayouts() = default;
 
-    // The text that the key with Carbon code `keyCode` types on `layout`
-    // under the Carbon modifier mask `modifiers`, as a key cap shows it (a
+    // The text that the key with stored code `keyCode` types on `layout`
+    // under the stored modifier mask `modifiers`, as a key cap shows it (a
     // dead key gives its accent); none when the key types nothing there, the
     // layout is unknown or no key has that code.
     virtual std::optional<QString> character(Layout layout, std::uint32_t keyCode, std::uint32_t modifiers) const = 0;

@@ -58,9 +58,8 @@ public:
     virtual void stop() = 0;
     virtual bool isStarted() const = 0;
 
-    // Counts every change of the drag selection's owner, the stand-in for
-    // the drag pasteboard's change count: a new drag makes it differ from
-    // the count noted when the button went down.
+    // Counts every change of the drag selection's owner: a new drag makes
+    // it differ from the count noted when the button went down.
     virtual std::uint64_t dragChangeCount() const = 0;
     // The MIME types the current drag offers ("text/uri-list",
     // "text/plain;charset=utf-8"); empty when no drag source is known.

@@ -96,7 +96,7 @@ int safeAreaTopInset(const ScreenInfo&) { return 0; }
 
 int notchWidth(const ScreenInfo&) { return 0; }
 
-int menuBarHeight(const ScreenInfo& screen)
+int topBarHeight(const ScreenInfo& screen)
 {
     return std::max(0, screen.available.top() - screen.geometry.top());
 }

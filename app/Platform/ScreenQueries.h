@@ -73,7 +73,7 @@ int safeAreaTopInset(const ScreenInfo& screen);
 int notchWidth(const ScreenInfo& screen);
 // The height of the bar that reserves the top of the screen: the work
 // area's top less the screen's top (0 when nothing reserves it).
-int menuBarHeight(const ScreenInfo& screen);
+int topBarHeight(const ScreenInfo& screen);
 
 } // namespace ScreenQueries
 

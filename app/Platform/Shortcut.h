@@ -13,7 +13,7 @@
 namespace pelk {
 
 // A global hot key as stored: a key code and a modifier mask in the stored
-// (Carbon) numbering, which the hot-key backend maps to X keycodes and masks.
+// numbering, which the hot-key backend maps to X keycodes and masks.
 struct Shortcut {
     std::uint32_t keyCode = 0;
     std::uint32_t modifiers = 0;
@@ -46,8 +46,8 @@ struct ShortcutPolicy {
     // Warnings about a chord that is accepted, in the order they are given.
     enum class Warning { typesCharacter, editsText, system, copyAll };
 
-    // The keys that may carry ⌘ as their only modifier besides ⇧: Space
-    // and F1 to F20. Any other key with ⌘ alone is refused.
+    // The keys that may carry Ctrl as their only modifier besides Shift:
+    // Space and F1 to F20. Any other key with Ctrl alone is refused.
     static const std::unordered_set<std::uint32_t>& commandFriendly();
     // The keys that type a character: letters, digits, the punctuation of
     // the main block, the ISO section key, the keypad's characters and
@@ -61,10 +61,10 @@ struct ShortcutPolicy {
     // chord bits.
     static std::unordered_set<Shortcut> systemShortcuts();
 
-    // The warnings `shortcut` earns: `typesCharacter` (⌥ alone on a text
-    // key) or `editsText` (⌃ alone on a text key), ⇧ aside; `system` when
-    // `system` holds the chord; `copyAll` for ⌘⌥ on the key that types "c"
-    // with ⌘, `commandCharacter` being that character as the caller found
+    // The warnings `shortcut` earns: `typesCharacter` (Alt alone on a text
+    // key) or `editsText` (Super alone on a text key), Shift aside; `system`
+    // when `system` holds the chord; `copyAll` for Ctrl+Alt on the key that
+    // types "c" with Ctrl, `commandCharacter` being that character as the caller found
     // it on the current layout.
     static std::vector<Warning> warnings(Shortcut shortcut, const std::unordered_set<Shortcut>& system,
                                          const std::optional<QString>& commandCharacter);

@@ -95,8 +95,9 @@ public:
     bool saveNow();
     // Hand-overs whose text has landed in a card.
     void landed(const std::vector<Uuid>& handOvers);
-    // The hot key: hides the key window, shows otherwise, spending the
-    // desktop's activation token (when it gave one) on showing.
+    // The hot key: hides the window while it is the active one, shows it
+    // otherwise, spending the desktop's activation token (when it gave one)
+    // on showing.
     void toggle(const QString& activationToken = QString());
 
     // The width a footer needs to show `hint` on one line, with "esc", at

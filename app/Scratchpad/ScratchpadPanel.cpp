@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t escapeKeyCode = KeyCodes::escape;
 using KeyCodes::chordModifiers;
-// ⌘, ⌥ or ⌃: what makes a press a key equivalent rather than typing.
+// Ctrl, Alt or Super: what makes a press a key equivalent rather than typing.
 constexpr std::uint32_t equivalentModifiers = KeyCodes::chordModifiers & ~KeyCodes::shift;
 // The band along the edges where a press resizes.
 constexpr int resizeMargin = 5;

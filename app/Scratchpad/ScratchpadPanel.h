@@ -20,7 +20,7 @@ class WindowFocus;
 // The floating window of the scratchpad and of the pop-out (one instance
 // each): a frameless tool window whose band is its title bar. Every key
 // press in it passes here before the focused widget sees it: a plain
-// Escape goes to `escapeHandler`, a chord with ⌘, ⌥ or ⌃ to
+// Escape goes to `escapeHandler`, a chord with Ctrl, Alt or Super to
 // `keyEquivalentHandler`; when the handler takes it, the widget never
 // does. Hiding by the window manager's close hides, never destroys.
 class ScratchpadPanel : public QWidget {

@@ -68,7 +68,7 @@ public:
     void setInsets(double horizontal, double vertical);
 };
 
-// The small incremental find bar of a floating window's editor: ⌘F in
+// The small incremental find bar of a floating window's editor: Ctrl+F in
 // the editor opens it, each letter typed finds the next match from where
 // the search began, Return finds the next one (wrapping), Escape closes it
 // and gives the editor the keyboard back.

@@ -1,6 +1,6 @@
 #include "app/Services/ClipboardService.h"
 
-#include "app/Platform/Pasteboard.h"
+#include "app/Platform/SystemClipboard.h"
 
 #include "core/Attachments/AttachmentLease.h"
 
@@ -9,8 +9,8 @@
 
 namespace pelk {
 
-ClipboardService::ClipboardService(Pasteboard& pasteboard, MainQueue& queue, QObject* parent)
-    : QObject(parent), m_pasteboard(pasteboard), m_queue(queue)
+ClipboardService::ClipboardService(SystemClipboard& systemClipboard, MainQueue& queue, QObject* parent)
+    : QObject(parent), m_systemClipboard(systemClipboard), m_queue(queue)
 {
 }
 
@@ -34,13 +34,13 @@ void ClipboardService::copy(const QString& text, bool sensitive)
     }
     if (guarded)
         contents->setData(QString::fromLatin1(transientType), QByteArray());
-    m_pasteboard.write(std::move(contents));
+    m_systemClipboard.write(std::move(contents));
 
     if (!guarded) {
         m_guardedChangeCount.reset();
         return;
     }
-    const std::uint64_t changeCount = m_pasteboard.changeCount();
+    const std::uint64_t changeCount = m_systemClipboard.changeCount();
     m_guardedChangeCount = changeCount;
     m_clearTimer = m_queue.postAfter(MainQueue::Seconds(m_autoClearSeconds),
                                      [this, changeCount] { clearIfUnchanged(changeCount); });
@@ -49,7 +49,7 @@ void ClipboardService::copy(const QString& text, bool sensitive)
 void ClipboardService::clearIfUnchanged(std::uint64_t changeCount)
 {
     if (stillHolds(changeCount))
-        m_pasteboard.clearContents();
+        m_systemClipboard.clearContents();
     m_guardedChangeCount.reset();
     m_clearTimer = {};
 }
@@ -64,7 +64,7 @@ void ClipboardService::copyFile(std::shared_ptr<AttachmentLease> lease)
 
     writeFileURL(lease->url());
     m_fileLease = std::move(lease);
-    m_fileChangeCount = m_pasteboard.changeCount();
+    m_fileChangeCount = m_systemClipboard.changeCount();
     watchFile();
 }
 
@@ -83,10 +83,10 @@ void ClipboardService::writeFileURL(const std::filesystem::path& file)
     contents->setUrls({url});
     // What GNOME's and KDE's file managers paste from.
     contents->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
-    m_pasteboard.write(std::move(contents));
+    m_systemClipboard.write(std::move(contents));
 }
 
-std::uint64_t ClipboardService::changeCount() const { return m_pasteboard.changeCount(); }
+std::uint64_t ClipboardService::changeCount() const { return m_systemClipboard.changeCount(); }
 
 void ClipboardService::watchFile()
 {
@@ -118,7 +118,7 @@ void ClipboardService::purgeText()
         return;
     const std::uint64_t changeCount = *std::exchange(m_guardedChangeCount, std::nullopt);
     if (stillHolds(changeCount))
-        m_pasteboard.clearContents();
+        m_systemClipboard.clearContents();
 }
 
 void ClipboardService::dropClearTimer()
@@ -129,7 +129,7 @@ void ClipboardService::dropClearTimer()
 
 bool ClipboardService::stillHolds(std::uint64_t changeCount) const
 {
-    return m_pasteboard.changeCount() == changeCount && m_pasteboard.ownsContents();
+    return m_systemClipboard.changeCount() == changeCount && m_systemClipboard.ownsContents();
 }
 
 } // namespace pelk

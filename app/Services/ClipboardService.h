@@ -13,7 +13,7 @@
 namespace pelk {
 
 class AttachmentLease;
-class Pasteboard;
+class SystemClipboard;
 
 // The one writer of card values and attachment files to the clipboard.
 //
@@ -37,8 +37,8 @@ public:
     // How often a copied file's presence on the clipboard is checked.
     static constexpr MainQueue::Seconds filePollInterval{1.0};
 
-    // `pasteboard` and `queue` must outlive the service.
-    ClipboardService(Pasteboard& pasteboard, MainQueue& queue, QObject* parent = nullptr);
+    // `systemClipboard` and `queue` must outlive the service.
+    ClipboardService(SystemClipboard& systemClipboard, MainQueue& queue, QObject* parent = nullptr);
     // Pending clears and checks are dropped; the lease goes with the
     // service (released when nobody else holds it).
     ~ClipboardService() override;
@@ -84,7 +84,7 @@ private:
 
     bool m_autoClearEnabled = true;
     double m_autoClearSeconds = 60;
-    Pasteboard& m_pasteboard;
+    SystemClipboard& m_systemClipboard;
     MainQueue& m_queue;
     MainQueue::Pending m_clearTimer;
     std::optional<std::uint64_t> m_guardedChangeCount;

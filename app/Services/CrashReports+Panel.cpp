@@ -2,7 +2,7 @@
 #include "app/Services/CrashReports.h"
 
 #include "app/Design/Strings.h"
-#include "app/Platform/Pasteboard.h"
+#include "app/Platform/SystemClipboard.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -66,15 +66,15 @@ CrashReports::Answer CrashReports::panel(const Strings& strings, const QString& 
     return answer;
 }
 
-CrashReports::Actions CrashReports::desktopActions(Pasteboard& pasteboard, const Strings& strings)
+CrashReports::Actions CrashReports::desktopActions(SystemClipboard& systemClipboard, const Strings& strings)
 {
     Actions actions;
     actions.ask = [&strings](const QString& text) { return panel(strings, text); };
     actions.open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    actions.copy = [&pasteboard](const QString& text) {
+    actions.copy = [&systemClipboard](const QString& text) {
         auto contents = std::make_unique<QMimeData>();
         contents->setText(text);
-        pasteboard.write(std::move(contents));
+        systemClipboard.write(std::move(contents));
     };
     return actions;
 }

@@ -17,7 +17,7 @@
 namespace pelk {
 
 class Clock;
-class Pasteboard;
+class SystemClipboard;
 class Strings;
 
 // The crash reports of earlier runs: the records the crash capture left are
@@ -41,9 +41,9 @@ public:
     };
 
     // The desktop's own: the alert of `panel` in the language of `strings`,
-    // the default browser, and the clipboard written through `pasteboard`;
+    // the default browser, and the clipboard written through `systemClipboard`;
     // both must outlive them.
-    static Actions desktopActions(Pasteboard& pasteboard, const Strings& strings);
+    static Actions desktopActions(SystemClipboard& systemClipboard, const Strings& strings);
 
     // The keys a stored report keeps.
     static const std::set<std::string>& metaDataKeys();

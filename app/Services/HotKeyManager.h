@@ -35,7 +35,7 @@ public:
     HotKeyManager& operator=(const HotKeyManager&) = delete;
 
     // Replaces the registration with the chord `keyCode` + `modifiers`
-    // (Carbon form). None: registered exclusively, or asked of a desktop
+    // (stored form). None: registered exclusively, or asked of a desktop
     // that answers later (through `setChanged`'s callback). `shared`:
     // registered, but not exclusively. `taken`: held elsewhere, nothing
     // registered. `refused`: the desktop declined. `failed`: nothing

@@ -93,7 +93,7 @@ QString unavailableReason(const Strings& strings, LanguageModelProvider::Availab
     case Availability::available:
         return {};
     case Availability::deviceNotEligible:
-        return strings.say("modelUnsupportedMac");
+        return strings.say("modelUnsupportedComputer");
     case Availability::intelligenceNotEnabled:
         return strings.say("modelIntelligenceOff");
     case Availability::modelNotReady:

@@ -203,7 +203,7 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
 
     auto* heading = new QHBoxLayout();
     auto* name =
-        new QLabel(summary.name ? QString::fromStdString(*summary.name) : m_strings.say("backupThisMac"), block);
+        new QLabel(summary.name ? QString::fromStdString(*summary.name) : m_strings.say("backupThisComputer"), block);
     name->setObjectName(QStringLiteral("destinationName"));
     name->setFont(SettingsStyle::font(12, m_scale, QFont::Bold));
     // A long folder name wraps; the state keeps its line at the end.
@@ -249,7 +249,7 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
         buttons->addWidget(b);
     };
     if (summary.folder && summary.connection == OffsiteBackup::Connection::connected && m_reveal)
-        smallButton("backupShowInFinder", [reveal = m_reveal, folder = *summary.folder] { reveal(folder); });
+        smallButton("backupShowFolder", [reveal = m_reveal, folder = *summary.folder] { reveal(folder); });
     if (summary.name) {
         SettingsBackup& backup = m_backup;
         smallButton("offsiteChange", [&backup] { backup.chooseOffsiteInteractively(); });

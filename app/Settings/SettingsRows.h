@@ -50,7 +50,7 @@ private:
 // Starting at login: the switch, the approval row while the desktop waits
 // for the user's approval, and the failure of the last change. With
 // `showsOnboardingShortcuts` the switch and the approval button carry the
-// key hints ⌘J and ⌘I that the panel's onboarding answers. Built at the
+// key hints Ctrl+J and Ctrl+I that the panel's onboarding answers. Built at the
 // interface scale of the window that holds them.
 class LoginItemRows final : public QWidget {
     Q_OBJECT

@@ -36,7 +36,7 @@ Target otherTarget(Target target) { return target == Target::panel ? Target::scr
 
 int px(double points, double scale) { return static_cast<int>(std::lround(points * scale)); }
 
-// The Carbon bit of a modifier key, or 0 for any other key.
+// The stored bit of a modifier key, or 0 for any other key.
 std::uint32_t modifierBit(int key)
 {
     switch (key) {
@@ -216,7 +216,7 @@ void ShortcutRecorder::refresh()
 
 void ShortcutRecorder::start()
 {
-    m_held = KeyName::carbonModifiers(QGuiApplication::queryKeyboardModifiers());
+    m_held = KeyName::storedModifiers(QGuiApplication::queryKeyboardModifiers());
     m_refused.reset();
     m_isRecording = true;
     m_preferences.setIsRecordingShortcut(true);
@@ -303,7 +303,7 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isModifierKey(key->key())) {
-            modifierChanged((KeyName::carbonModifiers(key->modifiers()) | modifierBit(key->key())) &
+            modifierChanged((KeyName::storedModifiers(key->modifiers()) | modifierBit(key->key())) &
                             KeyCodes::chordModifiers);
             return false;
         }
@@ -313,7 +313,7 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isModifierKey(key->key()))
-            modifierChanged(KeyName::carbonModifiers(key->modifiers()) & ~modifierBit(key->key()) &
+            modifierChanged(KeyName::storedModifiers(key->modifiers()) & ~modifierBit(key->key()) &
                             KeyCodes::chordModifiers);
         return true;
     }

@@ -135,12 +135,12 @@ public:
                   SystemShortcuts& system, ShortcutPolicy::Target target, QWidget* parent = nullptr);
 
     // The lines for a chord; `commandCharacter` is what its key types with
-    // ⌘ (see `commandCharacter`).
+    // Ctrl (see `commandCharacter`).
     static std::vector<Line> lines(const Strings& strings, std::optional<HotKeyProblem> problem, Shortcut shortcut,
                                    const std::unordered_set<Shortcut>& system,
                                    const std::optional<QString>& commandCharacter,
                                    const DesktopShortcutBinding& desktop = {});
-    // What the key types with ⌘ on the current layout, or, when that is
+    // What the key types with Ctrl on the current layout, or, when that is
     // nothing or not ASCII, without modifiers on the ASCII-capable one.
     static std::optional<QString> commandCharacter(std::uint32_t keyCode, const KeyboardLayouts& layouts);
 

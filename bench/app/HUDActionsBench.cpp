@@ -103,7 +103,7 @@ template <class Action> void measure(benchmark::State& state, HUD& hud, Action a
     report(state, times);
 }
 
-// The second ⌘⌫ on the middle row of the all-cards list.
+// The second Ctrl+Backspace on the middle row of the all-cards list.
 void BM_TrashAt10000Rows(benchmark::State& state)
 {
     HUD hud(false);
@@ -125,7 +125,7 @@ void BM_TrashAt10000Rows(benchmark::State& state)
 }
 BENCHMARK(BM_TrashAt10000Rows)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// ⌘⇧D on the middle row of the all-cards list, marking and unmarking.
+// Ctrl+Shift+D on the middle row of the all-cards list, marking and unmarking.
 void BM_FavoriteAt10000Rows(benchmark::State& state)
 {
     HUD hud(false);

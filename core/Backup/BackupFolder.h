@@ -13,7 +13,7 @@
 
 namespace pelk {
 
-// One Mac's writer folder inside a backup destination:
+// One computer's writer folder inside a backup destination:
 // <destination>/"pelk Backups"/<writer id>/{backup.json, snapshots/, blobs/}.
 // A value: making one touches no disk, and no call keeps state.
 class BackupFolder {

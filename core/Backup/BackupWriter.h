@@ -8,7 +8,7 @@
 
 namespace pelk {
 
-// This Mac's writer id: the name of its writer folder in every destination.
+// This computer's writer id: the name of its writer folder in every destination.
 namespace BackupWriter {
 
 inline constexpr std::string_view account = "backup-writer-id";

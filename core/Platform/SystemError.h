@@ -20,8 +20,8 @@ struct PosixError final : ErrorInfo {
     std::string description() const override;
 };
 
-// Stands in for the platform's file-system errors; the case names follow the
-// Cocoa file error codes that callers test for.
+// File-system errors by what went wrong with which access (reading,
+// writing), the cases callers test for.
 struct FileError final : ErrorInfo {
     enum class Code {
         fileNoSuchFile,

@@ -262,7 +262,7 @@
         <source> The rule-based review still works.</source>
         <translation> The rule-based review still works.</translation>
     </message>
-    <message id="modelUnsupportedMac">
+    <message id="modelUnsupportedComputer">
         <source>No on-device model on this computer</source>
         <translation>No on-device model on this computer</translation>
     </message>
@@ -306,7 +306,7 @@
         <source>Recent</source>
         <translation>Recent</translation>
     </message>
-    <message id="sectionOnThisMac">
+    <message id="sectionOnThisComputer">
         <source>On This Computer</source>
         <translation>On This Computer</translation>
     </message>
@@ -454,7 +454,7 @@
         <source>Locked</source>
         <translation>Locked</translation>
     </message>
-    <message id="staysOnThisMac">
+    <message id="staysOnThisComputer">
         <source>Stays on this computer</source>
         <translation>Stays on this computer</translation>
     </message>
@@ -860,7 +860,7 @@
         <source>%@ uses a newer version of pelk. Update pelk here to keep syncing.</source>
         <translation>%@ uses a newer version of pelk. Update pelk here to keep syncing.</translation>
     </message>
-    <message id="syncNewerFormat.anotherMac">
+    <message id="syncNewerFormat.anotherDevice">
         <source>Another device</source>
         <translation>Another device</translation>
     </message>
@@ -868,7 +868,7 @@
         <source>Sync data from %@ is damaged.</source>
         <translation>Sync data from %@ is damaged.</translation>
     </message>
-    <message id="syncDamaged.anotherMac">
+    <message id="syncDamaged.anotherDevice">
         <source>another device</source>
         <translation>another device</translation>
     </message>
@@ -880,7 +880,7 @@
         <source>The clock on %@ is far off. Set the correct time there to keep syncing.</source>
         <translation>The clock on %@ is far off. Set the correct time there to keep syncing.</translation>
     </message>
-    <message id="syncClock.anotherMac">
+    <message id="syncClock.anotherDevice">
         <source>another device</source>
         <translation>another device</translation>
     </message>
@@ -1031,7 +1031,7 @@
             <numerusform>+%lld more files</numerusform>
         </translation>
     </message>
-    <message id="droppedFromFinder">
+    <message id="droppedFromFileManager">
         <source>%@ · dropped</source>
         <translation>%@ · dropped</translation>
     </message>
@@ -2164,7 +2164,7 @@ System %2$@</translation>
         <source>Automatic backup is off.</source>
         <translation>Automatic backup is off.</translation>
     </message>
-    <message id="backupThisMac">
+    <message id="backupThisComputer">
         <source>This computer</source>
         <translation>This computer</translation>
     </message>
@@ -3019,7 +3019,7 @@ System %2$@</translation>
         <source>%@ takes the new password when it is next connected.</source>
         <translation>%@ takes the new password when it is next connected.</translation>
     </message>
-    <message id="backupShowInFinder">
+    <message id="backupShowFolder">
         <source>Show Folder</source>
         <translation>Show Folder</translation>
     </message>

@@ -261,7 +261,7 @@
         <source> The rule-based review still works.</source>
         <translation>ルールによる整理は引き続き使えます。</translation>
     </message>
-    <message id="modelUnsupportedMac">
+    <message id="modelUnsupportedComputer">
         <source>No on-device model on this computer</source>
         <translation>このコンピュータにはオンデバイスモデルがありません</translation>
     </message>
@@ -305,7 +305,7 @@
         <source>Recent</source>
         <translation>最近使ったもの</translation>
     </message>
-    <message id="sectionOnThisMac">
+    <message id="sectionOnThisComputer">
         <source>On This Computer</source>
         <translation>このコンピュータ</translation>
     </message>
@@ -453,7 +453,7 @@
         <source>Locked</source>
         <translation>ロック中</translation>
     </message>
-    <message id="staysOnThisMac">
+    <message id="staysOnThisComputer">
         <source>Stays on this computer</source>
         <translation>このコンピュータだけに保存</translation>
     </message>
@@ -857,7 +857,7 @@
         <source>%@ uses a newer version of pelk. Update pelk here to keep syncing.</source>
         <translation>%@ は新しいバージョンの pelk を使っています。同期を続けるには、このコンピュータの pelk をアップデートしてください。</translation>
     </message>
-    <message id="syncNewerFormat.anotherMac">
+    <message id="syncNewerFormat.anotherDevice">
         <source>Another device</source>
         <translation>別のデバイス</translation>
     </message>
@@ -865,7 +865,7 @@
         <source>Sync data from %@ is damaged.</source>
         <translation>%@ からの同期データが破損しています。</translation>
     </message>
-    <message id="syncDamaged.anotherMac">
+    <message id="syncDamaged.anotherDevice">
         <source>another device</source>
         <translation>別のデバイス</translation>
     </message>
@@ -877,7 +877,7 @@
         <source>The clock on %@ is far off. Set the correct time there to keep syncing.</source>
         <translation>%@ の時計が大きくずれています。同期を続けるには、そのデバイスの時刻を正しく設定してください。</translation>
     </message>
-    <message id="syncClock.anotherMac">
+    <message id="syncClock.anotherDevice">
         <source>another device</source>
         <translation>別のデバイス</translation>
     </message>
@@ -1027,7 +1027,7 @@
             <numerusform>ほか %lld 個のファイル</numerusform>
         </translation>
     </message>
-    <message id="droppedFromFinder">
+    <message id="droppedFromFileManager">
         <source>%@ · dropped</source>
         <translation>%@ · ドロップ済み</translation>
     </message>
@@ -2153,7 +2153,7 @@ pelk %1$@
         <source>Automatic backup is off.</source>
         <translation>自動バックアップはオフです。</translation>
     </message>
-    <message id="backupThisMac">
+    <message id="backupThisComputer">
         <source>This computer</source>
         <translation>このコンピュータ</translation>
     </message>
@@ -3003,7 +3003,7 @@ pelk %1$@
         <source>%@ takes the new password when it is next connected.</source>
         <translation>%@ は次に接続されたときに新しいパスワードに切り替わります。</translation>
     </message>
-    <message id="backupShowInFinder">
+    <message id="backupShowFolder">
         <source>Show Folder</source>
         <translation>フォルダを表示</translation>
     </message>

@@ -261,7 +261,7 @@
         <source> The rule-based review still works.</source>
         <translation>仍可改用規則整理。</translation>
     </message>
-    <message id="modelUnsupportedMac">
+    <message id="modelUnsupportedComputer">
         <source>No on-device model on this computer</source>
         <translation>這台電腦沒有裝置端模型</translation>
     </message>
@@ -305,7 +305,7 @@
         <source>Recent</source>
         <translation>最近使用</translation>
     </message>
-    <message id="sectionOnThisMac">
+    <message id="sectionOnThisComputer">
         <source>On This Computer</source>
         <translation>這部電腦上</translation>
     </message>
@@ -453,7 +453,7 @@
         <source>Locked</source>
         <translation>已鎖定</translation>
     </message>
-    <message id="staysOnThisMac">
+    <message id="staysOnThisComputer">
         <source>Stays on this computer</source>
         <translation>只留在這部電腦</translation>
     </message>
@@ -857,7 +857,7 @@
         <source>%@ uses a newer version of pelk. Update pelk here to keep syncing.</source>
         <translation>%@ 使用較新版本的 pelk。請更新這台電腦上的 pelk 以繼續同步。</translation>
     </message>
-    <message id="syncNewerFormat.anotherMac">
+    <message id="syncNewerFormat.anotherDevice">
         <source>Another device</source>
         <translation>另一台裝置</translation>
     </message>
@@ -865,7 +865,7 @@
         <source>Sync data from %@ is damaged.</source>
         <translation>來自 %@ 的同步資料已損毀。</translation>
     </message>
-    <message id="syncDamaged.anotherMac">
+    <message id="syncDamaged.anotherDevice">
         <source>another device</source>
         <translation>另一台裝置</translation>
     </message>
@@ -877,7 +877,7 @@
         <source>The clock on %@ is far off. Set the correct time there to keep syncing.</source>
         <translation>%@ 的時鐘誤差過大。請在該裝置上設定正確的時間，以繼續同步。</translation>
     </message>
-    <message id="syncClock.anotherMac">
+    <message id="syncClock.anotherDevice">
         <source>another device</source>
         <translation>另一台裝置</translation>
     </message>
@@ -1027,7 +1027,7 @@
             <numerusform>另外 %lld 個檔案</numerusform>
         </translation>
     </message>
-    <message id="droppedFromFinder">
+    <message id="droppedFromFileManager">
         <source>%@ · dropped</source>
         <translation>%@ · 已拖入</translation>
     </message>
@@ -2153,7 +2153,7 @@ pelk %1$@
         <source>Automatic backup is off.</source>
         <translation>自動備份已關閉。</translation>
     </message>
-    <message id="backupThisMac">
+    <message id="backupThisComputer">
         <source>This computer</source>
         <translation>這部電腦</translation>
     </message>
@@ -3003,7 +3003,7 @@ pelk %1$@
         <source>%@ takes the new password when it is next connected.</source>
         <translation>%@ 下次連接時會採用新密碼。</translation>
     </message>
-    <message id="backupShowInFinder">
+    <message id="backupShowFolder">
         <source>Show Folder</source>
         <translation>顯示檔案夾</translation>
     </message>

@@ -165,14 +165,14 @@ bool EditController::handleEditFieldCommand(FieldCommand::Selector selector)
 {
     m_watch.noteInteraction();
     switch (selector) {
-    case FieldCommand::Selector::insertTab:
-    case FieldCommand::Selector::insertNewline:
+    case FieldCommand::Selector::tab:
+    case FieldCommand::Selector::returnKey:
         moveEditFocus(1);
         return true;
-    case FieldCommand::Selector::insertBacktab:
+    case FieldCommand::Selector::backtab:
         moveEditFocus(-1);
         return true;
-    case FieldCommand::Selector::cancelOperation:
+    case FieldCommand::Selector::escape:
         cancelEdit();
         return true;
     default:

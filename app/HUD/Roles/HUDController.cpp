@@ -30,7 +30,7 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
     m_presenter = std::make_unique<PanelPresenter>(
         m_store, m_lock, *m_state,
         PanelPresenter::Desktop{m_env.queue, m_env.clock, m_env.strings, m_env.preferences, m_env.window, m_env.screens,
-                                m_env.focus, m_env.activities, m_env.quickLook, m_env.session, m_env.recentFiles,
+                                m_env.focus, m_env.activities, m_env.preview, m_env.session, m_env.recentFiles,
                                 m_env.ownWindows, m_env.ownPid},
         presenterHost);
     PanelPresenter& panel = *m_presenter;
@@ -54,7 +54,7 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
     ListController::Panel& listHost = *this;
     m_list = std::make_unique<ListController>(
         store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
-        ListController::Services{m_env.strings, m_env.securityScopes, m_env.activities, m_env.quickLook,
+        ListController::Services{m_env.strings, m_env.securityScopes, m_env.activities, m_env.preview,
                                  m_env.clipboard, m_env.session, m_env.recentFiles},
         ListController::Roles{panel, *m_watch, *m_lockScreen, *m_edit, *m_drops, listHost});
     m_keys = std::make_unique<KeyRelay>(*m_state, panel, m_env.queue);

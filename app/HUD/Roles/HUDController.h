@@ -54,7 +54,7 @@ class ShortcutHotKey;
 class HUDState;
 class HUDOnboarding;
 class Preferences;
-class QuickLookBridge;
+class PreviewBridge;
 class RecentFileList;
 class Store;
 class PanelSession;
@@ -98,7 +98,7 @@ public:
         SecurityScopeRegistry& securityScopes;
         HotKeyRegistry& hotKeys;
         AttachmentActivities& activities;
-        QuickLookBridge& quickLook;
+        PreviewBridge& preview;
         ClipboardService& clipboard;
         // Makes the windows that catch drags over the panel and at the top
         // edge of each screen; where it can make none, drags reach only the

@@ -13,6 +13,8 @@
 #include "core/Attachments/AttachmentWork.h"
 #include "core/Platform/ScopeExit.h"
 
+#include <QPointer>
+
 #include <vector>
 
 namespace pelk {

@@ -8,6 +8,8 @@
 #include "app/Model/Store.h"
 #include "app/Services/RecentFileList.h"
 
+#include <QPointer>
+
 #include <filesystem>
 
 namespace pelk {
@@ -95,7 +97,7 @@ void ListController::keepScratchItemInCard()
     m_host.keepScratchItem(std::move(*item));
 }
 
-// --- ⌘K: a row into the scratch card
+// --- Ctrl+K: a row into the scratch card
 
 void ListController::putSelectionInScratch()
 {

@@ -14,6 +14,7 @@
 #include "app/Model/HUDOnboarding.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>

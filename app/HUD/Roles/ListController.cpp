@@ -6,7 +6,7 @@
 #include "app/Model/Store.h"
 #include "app/Services/AttachmentActivities.h"
 #include "app/Services/ClipboardService.h"
-#include "app/Services/QuickLookBridge.h"
+#include "app/Services/PreviewBridge.h"
 #include "app/Services/RecentFileList.h"
 
 #include <algorithm>
@@ -110,7 +110,7 @@ QImage ListController::externalFileIcon(const RecentFile& file) const
     return m_env.recentFiles.icon(file);
 }
 
-bool ListController::previewIsVisible() const { return !m_env.quickLook.items().empty(); }
+bool ListController::previewIsVisible() const { return !m_env.preview.items().empty(); }
 
 // --- Writes
 
@@ -125,17 +125,17 @@ void ListController::dismissOverwritten(const Store::Overwritten& entry) { m_sto
 
 void ListController::presentPreview(const std::filesystem::path& file)
 {
-    m_env.quickLook.present(file);
+    m_env.preview.present(file);
 }
 
 void ListController::presentPreview(std::shared_ptr<AttachmentLease> lease)
 {
-    m_env.quickLook.present(std::move(lease));
+    m_env.preview.present(std::move(lease));
 }
 
 void ListController::dismissPreview()
 {
-    m_env.quickLook.dismiss();
+    m_env.preview.dismiss();
 }
 
 } // namespace pelk

@@ -36,7 +36,7 @@ class LockActions;
 class HUDOnboarding;
 class PanelActions;
 class Preferences;
-class QuickLookBridge;
+class PreviewBridge;
 class RecentFileList;
 class SessionCancellation;
 class SecurityScopeRegistry;
@@ -86,7 +86,7 @@ public:
         const Strings& strings;
         SecurityScopeRegistry& securityScopes;
         AttachmentActivities& activities;
-        QuickLookBridge& quickLook;
+        PreviewBridge& preview;
         ClipboardService& clipboard;
         // The generation a lease is made for.
         PanelSession& session;

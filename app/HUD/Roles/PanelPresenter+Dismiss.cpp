@@ -5,7 +5,7 @@
 #include "app/HUD/State/HUDState.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/AttachmentActivities.h"
-#include "app/Services/QuickLookBridge.h"
+#include "app/Services/PreviewBridge.h"
 #include "app/Services/RecentFileList.h"
 
 #include <QPointer>
@@ -40,7 +40,7 @@ void PanelPresenter::dismiss(bool restoreFocus, bool preservePendingDrop)
         m_host.forgetDropResumePoint();
     m_closedAt = m_desktop.clock.now();
 
-    m_desktop.quickLook.dismiss();
+    m_desktop.preview.dismiss();
     m_state.disarm();
     m_state.concealAll();
     const std::uint64_t generation = ++m_dismissGeneration;

@@ -35,7 +35,7 @@ class AttachmentActivities;
 class FooterReset;
 class HUDState;
 class Preferences;
-class QuickLookBridge;
+class PreviewBridge;
 class RecentFileList;
 class Store;
 class PanelSession;
@@ -112,7 +112,7 @@ public:
         Screens& screens;
         WindowFocus& focus;
         AttachmentActivities& activities;
-        QuickLookBridge& quickLook;
+        PreviewBridge& preview;
         // Hands back the work stashed at the last lock as the panel opens.
         PanelSession& session;
         // Started while the default list shows, stopped otherwise.

@@ -26,7 +26,7 @@ QRectF TopEdgeTrigger::panelFrame(const ScreenInfo& screen, bool dragInProgress)
 {
     const QRectF frame(screen.geometry);
     const double width = dragInProgress ? frame.width() : stripWidth(frame);
-    const double height = dragInProgress ? std::max(ScreenQueries::menuBarHeight(screen), 24) + 80.0 : 2.0;
+    const double height = dragInProgress ? std::max(ScreenQueries::topBarHeight(screen), 24) + 80.0 : 2.0;
     return QRectF(frame.center().x() - width / 2, frame.top(), width, height);
 }
 

@@ -17,7 +17,7 @@ namespace pelk {
 
 // One drag-catching window at the top edge of every screen: a thin strip
 // at the middle of the edge, beneath every other window, while nothing is
-// carried; the whole width and below the menu bar, above every window,
+// carried; the whole width and below the top bar, above every window,
 // while a drag of files or text is carried, so that a drag taken to the top
 // of any screen opens the drop screen there. Main thread only.
 class TopEdgeTrigger {
@@ -40,7 +40,7 @@ public:
     bool dragInProgress() const { return m_dragInProgress; }
 
     // Global coordinates, y downwards: the strip is max(35 %, 400) wide and
-    // 2 high; the band the screen's width and max(menu bar, 24) + 80 high;
+    // 2 high; the band the screen's width and max(top bar, 24) + 80 high;
     // both centred on the top edge.
     static QRectF panelFrame(const ScreenInfo& screen, bool dragInProgress);
     // The top 10 points of the screen across the strip's width, edges

@@ -303,7 +303,7 @@ void TopEdgeWatch::pointerMovedDuringPress()
     const QPoint at = m_screens.pointer();
     for (const auto& screen : m_screens.screens()) {
         const QRectF frame(screen.geometry);
-        const double band = std::max<double>(ScreenQueries::menuBarHeight(screen), 24) + 80;
+        const double band = std::max<double>(ScreenQueries::topBarHeight(screen), 24) + 80;
         if (at.y() >= frame.top() && at.y() <= frame.top() + band &&
             std::abs(at.x() - frame.center().x()) <= frame.width() / 2) {
             m_panel.carriedToTopEdge(screen);

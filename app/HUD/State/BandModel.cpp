@@ -60,7 +60,7 @@ QString capturePreview(const Strings& strings, const BandInputs& inputs)
 {
     const QString text = trimmed(inputs.capture, isSpaceOrBreak);
     if (text.isEmpty())
-        return strings.say("staysOnThisMac");
+        return strings.say("staysOnThisComputer");
     if (inputs.scratchEdit)
         return strings.say("scratchTitle");
     StashCard card;
@@ -114,7 +114,7 @@ QString trailingText(const Strings& strings, const BandInputs& inputs, HUDScreen
     case HUDScreen::trash:
         return strings.say("cards", Strings::Count{std::int64_t(inputs.trashedCount)});
     default:
-        return strings.say("staysOnThisMac");
+        return strings.say("staysOnThisComputer");
     }
 }
 

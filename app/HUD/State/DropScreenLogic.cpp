@@ -45,13 +45,13 @@ Lines lines(const Strings& strings, const PendingDrop& drop)
         const QString meta = QString::fromStdString(file.metaLabel());
         out.files.push_back(FileLine{.file = file,
                                      .isOnly = isOnly,
-                                     .meta = isOnly ? strings.say("droppedFromFinder", meta) : meta,
+                                     .meta = isOnly ? strings.say("droppedFromFileManager", meta) : meta,
                                      .namesRemoveKey = file == drop.attachments.back()});
     }
     if (drop.attachments.size() > 3)
         out.moreFiles = std::int64_t(drop.attachments.size() - 3);
     if (!drop.attachments.empty() && !isOnly)
-        out.summary = strings.say("droppedFromFinder", drop.summaryLabel(strings));
+        out.summary = strings.say("droppedFromFileManager", drop.summaryLabel(strings));
     if (drop.text)
         out.text = TextLine{.text = QString::fromStdString(*drop.text),
                             .characters = std::int64_t(Unicode::characterCount(*drop.text)),

@@ -23,7 +23,8 @@ namespace DropScreenLogic {
 inline constexpr double rowHeight = 34;
 // The list shows at most this many rows; more scroll.
 inline constexpr std::size_t visibleRows = 5;
-// The key that removes the last pending item, shown on its remove control.
+// The key that removes the last pending item, shown on its remove control:
+// Ctrl+Backspace, in the glyphs key hints are written in.
 inline const QString removeKeys = QStringLiteral("⌘⌫");
 
 // Whether the stored bytes reach nine tenths of the limit (rounded toward
@@ -43,17 +44,17 @@ std::size_t itemCount(const PendingDrop& drop);
 
 struct FileLine {
     PendingAttachment file;
-    // The drop's only item: a larger thumbnail and the "from Finder" meta.
+    // The drop's only item: a larger thumbnail and the "· dropped" meta.
     bool isOnly = false;
     QString meta;
-    // Its remove control names ⌘⌫: the last file of the drop.
+    // Its remove control names Ctrl+Backspace: the last file of the drop.
     bool namesRemoveKey = false;
     friend bool operator==(const FileLine&, const FileLine&) = default;
 };
 struct TextLine {
     QString text;
     std::int64_t characters = 0;
-    // The drop holds no file, so ⌘⌫ removes the text.
+    // The drop holds no file, so Ctrl+Backspace removes the text.
     bool namesRemoveKey = false;
     friend bool operator==(const TextLine&, const TextLine&) = default;
 };

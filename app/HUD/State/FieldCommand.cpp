@@ -16,14 +16,14 @@ std::optional<FieldCommand::Selector> FieldCommand::selectorFor(const KeyPress& 
         return chord == 0 ? std::optional(Selector::moveRight) : std::nullopt;
     case KeyCodes::tab:
         if (chord == 0)
-            return Selector::insertTab;
-        return chord == KeyCodes::shift ? std::optional(Selector::insertBacktab) : std::nullopt;
+            return Selector::tab;
+        return chord == KeyCodes::shift ? std::optional(Selector::backtab) : std::nullopt;
     case KeyCodes::returnKey:
         if (chord == 0)
-            return Selector::insertNewline;
-        return chord == KeyCodes::option ? std::optional(Selector::insertNewlineIgnoringFieldEditor) : std::nullopt;
+            return Selector::returnKey;
+        return chord == KeyCodes::option ? std::optional(Selector::altReturn) : std::nullopt;
     case KeyCodes::escape:
-        return chord == 0 ? std::optional(Selector::cancelOperation) : std::nullopt;
+        return chord == 0 ? std::optional(Selector::escape) : std::nullopt;
     default:
         return std::nullopt;
     }

@@ -15,12 +15,12 @@ struct FieldCommand {
         moveUp,
         moveDown,
         moveRight,
-        insertTab,
-        insertBacktab,
-        insertNewline,
-        // Option-Return: a line break the field itself would not take.
-        insertNewlineIgnoringFieldEditor,
-        cancelOperation, // Escape
+        tab,
+        backtab, // Shift+Tab
+        returnKey,
+        // Alt+Return: a line break the field itself would not take.
+        altReturn,
+        escape,
         other,
     };
 
@@ -30,7 +30,7 @@ struct FieldCommand {
     bool caretAtEnd = false;
 
     // The command a key stands for in a one-line field: the arrow, Tab,
-    // Return and Escape keys alone (Shift-Tab, Option-Return); none for the
+    // Return and Escape keys alone (Shift+Tab, Alt+Return); none for the
     // keys the field edits or moves with by itself.
     static std::optional<Selector> selectorFor(const KeyPress& key);
 

@@ -96,7 +96,7 @@ bool HUDKeyTables::interceptQueryFieldKey(const KeyPress& key, const KeyFocus& f
         return false;
     if (!focus.inOneLineField || !focus.fieldText.isEmpty() || focus.hasMarkedText)
         return false;
-    if (!m_actions.list.selectionCanQuickLook())
+    if (!m_actions.list.selectionCanPreview())
         return false;
     return handleKeyDown(key);
 }
@@ -307,7 +307,8 @@ bool HUDKeyTables::handleDelete(const KeyPress& key, std::uint32_t chord)
         break;
     }
     case Screen::edit:
-        // Inside a text, ⌘⌫ deletes text; only ⌘⌥⌫ deletes the focused part.
+        // Inside a text, Ctrl+Backspace deletes text; only Ctrl+Alt+Backspace
+        // deletes the focused part.
         if (chord == (command | option) || (m_actions.edit.editFocusIsAttachment() && chord == command)) {
             perform = [this] { m_actions.edit.deleteAtEditFocus(); };
             consumed = true;
@@ -452,19 +453,19 @@ bool HUDKeyTables::handleQueryFieldCommand(const FieldCommand& command)
     case Selector::moveDown:
         m_actions.list.moveSelection(1);
         return true;
-    case Selector::insertTab:
+    case Selector::tab:
         m_actions.list.moveSection(1);
         return true;
-    case Selector::insertBacktab:
+    case Selector::backtab:
         m_actions.list.moveSection(-1);
         return true;
-    case Selector::insertNewline:
+    case Selector::returnKey:
         m_actions.list.activateSelection();
         return true;
-    case Selector::insertNewlineIgnoringFieldEditor:
+    case Selector::altReturn:
         m_actions.list.dragOutSelection();
         return true;
-    case Selector::cancelOperation:
+    case Selector::escape:
         m_actions.panel.dismiss(true, false);
         return true;
     case Selector::other:
@@ -483,14 +484,14 @@ bool HUDKeyTables::handleDropFieldCommand(const FieldCommand& command)
     case Selector::moveDown:
         m_actions.list.moveSelection(1);
         return true;
-    case Selector::insertNewline:
+    case Selector::returnKey:
         m_actions.list.activateSelection();
         return true;
-    case Selector::insertTab:
-    case Selector::insertBacktab:
-    case Selector::insertNewlineIgnoringFieldEditor:
+    case Selector::tab:
+    case Selector::backtab:
+    case Selector::altReturn:
         return true;
-    case Selector::cancelOperation: {
+    case Selector::escape: {
         const std::optional<QString> cardQuery = m_actions.drop.dropCardQuery();
         if (cardQuery && !cardQuery->isEmpty())
             m_actions.drop.setDropQuery(QString());

@@ -18,7 +18,7 @@ class Preferences;
 struct RecentFile;
 
 // Every key the panel answers itself, as tables over HUDActions: the two
-// interceptors that see a key first, the key equivalents (chords with ⌘),
+// interceptors that see a key first, the key equivalents (chords with Ctrl),
 // the plain keys, and the commands of the query field and of the drop
 // screen's card field. Each handler answers whether it consumed the key;
 // a key it passes on goes on through the toolkit's own handling, so text
@@ -52,15 +52,16 @@ public:
     bool interceptPreviewKey(const KeyPress& key, const KeyFocus& focus);
     // Space in the empty query field previews the selection.
     bool interceptQueryFieldKey(const KeyPress& key, const KeyFocus& focus);
-    // Chords with ⌘; anything else is passed on untouched.
+    // Chords with Ctrl; anything else is passed on untouched.
     bool handleKeyEquivalent(const KeyPress& key);
     // A key no responder took.
     bool handleKeyDown(const KeyPress& key);
     bool handleQueryFieldCommand(const FieldCommand& command);
     bool handleDropFieldCommand(const FieldCommand& command);
 
-    // ⌘= and ⌘+ (also ⌘⇧+) enlarge, ⌘- shrinks, ⌘0 goes back to the
-    // actual size; `chord` is the Carbon mask of the four chord modifiers.
+    // Ctrl+= and Ctrl++ (also Ctrl+Shift++) enlarge, Ctrl+- shrinks, Ctrl+0
+    // goes back to the actual size; `chord` is the stored mask of the four
+    // chord modifiers.
     static std::optional<InterfaceSizeStep> interfaceSizeStep(const QString& character, std::uint32_t chord);
     // Steps through the interface size choices; beeps past either end, and
     // for the actual size when already there.

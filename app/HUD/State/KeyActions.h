@@ -25,7 +25,7 @@ public:
     virtual bool deliveringClick() const = 0;
     virtual void setDeliveringClick(bool delivering) = 0;
 
-    // Replays a clicked chord through the key tables: with ⌘ as a key
+    // Replays a clicked chord through the key tables: with Ctrl as a key
     // equivalent, else as a key-down, with `deliveringClick` set meanwhile.
     void performShortcut(const ShortcutChord& chord);
 };

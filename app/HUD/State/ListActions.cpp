@@ -6,7 +6,7 @@
 
 namespace pelk {
 
-bool ListActions::selectionCanQuickLook() const
+bool ListActions::selectionCanPreview() const
 {
     const std::optional<HUDRow> row = selectedRow();
     return (row && row->is<HUDRow::ExternalFile>()) || selectedAttachment().has_value();

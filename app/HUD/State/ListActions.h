@@ -72,7 +72,7 @@ public:
     virtual void moveSection(int step) = 0;
     // Return: the current screen's main action for its selection.
     virtual void activateSelection() = 0;
-    // Option-Return: drags the selected attachment out.
+    // Alt+Return: drags the selected attachment out.
     virtual void dragOutSelection() = 0;
     // An attachment is being dragged out of the panel: losing the focus
     // meanwhile does not close it.
@@ -111,7 +111,7 @@ public:
 
     // The selected row is a recently touched file, or the selection stands
     // for an attachment.
-    bool selectionCanQuickLook() const;
+    bool selectionCanPreview() const;
 };
 
 // Text selected in a row was copied. Taken from a field's value

@@ -17,7 +17,7 @@ public:
 
     // The step of the in-panel lessons; none without lessons or step.
     virtual std::optional<OnboardingStep> onboardingStep() const = 0;
-    // The lessons' row: its reserved height, whether ⌘← and ⌘→ step the
+    // The lessons' row: its reserved height, whether Ctrl+Left and Ctrl+Right step the
     // lessons here, and whether the lessons may offer to turn the app lock on.
     virtual double onboardingHeight() const = 0;
     virtual bool onboardingArrowsWork() const = 0;

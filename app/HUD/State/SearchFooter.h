@@ -40,7 +40,7 @@ struct Inputs {
 // `rowHints` with the favourites' move clause when the selection is in them.
 QString footerHints(const Strings& strings, const Inputs& inputs);
 
-// What the footer shows: with a typed query the ⌘⌫ clauses go.
+// What the footer shows: with a typed query the Ctrl+Backspace clauses go.
 QString footerLeading(const QString& query, const QString& hints);
 
 } // namespace SearchFooter

@@ -13,7 +13,7 @@ namespace pelk {
 // A chord as key hints and buttons write it in glyphs ("⌘⇧D", "⇧↩",
 // "esc"), parsed so that a click can replay it through the key tables.
 struct ShortcutChord {
-    std::uint32_t modifiers = 0; // Carbon mask; only the four chord bits
+    std::uint32_t modifiers = 0; // stored mask; only the four chord bits
     QString characters;          // one character, lower case for letters
     std::uint16_t keyCode = 0;   // the named keys' code; 0 for letters and the comma
 

@@ -30,7 +30,7 @@ std::optional<Reading> read(const QString& text);
 QString text(const QString& executable, bool hidden);
 
 // `argument` as one argument of an Exec line, quoted and escaped as the
-// desktop entry specification asks (before the value's own escaping).
+// XDG desktop entry format asks (before the value's own escaping).
 QString execArgument(const QString& argument);
 
 // `value` escaped as a desktop entry string value.

@@ -53,7 +53,7 @@ AutostartPlaces AutostartPlaces::standard()
 {
     AutostartPlaces places;
     std::filesystem::path configHome = pathFromEnvironment("XDG_CONFIG_HOME");
-    // The specification ignores a relative path in these variables.
+    // The XDG base directory format ignores a relative path in these variables.
     if (!configHome.is_absolute())
         configHome = std::filesystem::path(QDir::homePath().toStdString()) / ".config";
     places.userFolder = configHome / "autostart";

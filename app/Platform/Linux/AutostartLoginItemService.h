@@ -17,8 +17,8 @@ struct AutostartPlaces {
     // <each of $XDG_CONFIG_DIRS>/autostart, most important first.
     std::vector<std::filesystem::path> systemFolders;
 
-    // The folders of this user's environment, with the specification's
-    // defaults (~/.config, /etc/xdg) for what is unset.
+    // The folders of this user's environment, with the XDG base directory
+    // format's defaults (~/.config, /etc/xdg) for what is unset.
     static AutostartPlaces standard();
 };
 

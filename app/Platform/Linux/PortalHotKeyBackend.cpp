@@ -100,7 +100,7 @@ QString requestPath(const QDBusConnection& bus, const QString& token)
     return portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
-// The US layout's keysym names, which the shortcuts specification uses for
+// The US layout's keysym names, which the XDG shortcuts format uses for
 // keys; a key's name does not depend on the layout the user types with.
 const char* keysymName(std::uint32_t xKeycode, char* buffer, std::size_t size)
 {
@@ -156,7 +156,7 @@ std::optional<QString> PortalHotKeyBackend::preferredTrigger(Shortcut chord)
         return std::nullopt;
     QString trigger;
     for (const KeyCodes::Modifier& modifier : KeyCodes::modifiers) {
-        if ((chord.modifiers & modifier.carbon) != 0)
+        if ((chord.modifiers & modifier.stored) != 0)
             trigger += QLatin1String(modifier.triggerName) + QLatin1Char('+');
     }
     return trigger + QString::fromLatin1(key);

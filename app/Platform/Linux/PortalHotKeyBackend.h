@@ -51,7 +51,7 @@ public:
     Binding registerHotKey(const Request& request) override;
     void unregisterHotKey(std::uint32_t identifier) override;
 
-    // The shortcut as the shortcuts specification writes a trigger:
+    // The shortcut as the XDG shortcuts format writes a trigger:
     // "CTRL+ALT+space"; none for a key without a name there.
     static std::optional<QString> preferredTrigger(Shortcut chord);
 

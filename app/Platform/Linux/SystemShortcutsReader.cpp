@@ -20,7 +20,7 @@ namespace SystemShortcutsReader {
 
 namespace {
 
-// Keysym → Carbon key code over a "us" keymap: a key's unshifted symbols
+// Keysym → stored key code over a "us" keymap: a key's unshifted symbols
 // first, so "Tab" is the Tab key and "KP_Home" the keypad's 7 before their
 // shifted symbols ("ISO_Left_Tab", "KP_7") are looked at.
 const std::unordered_map<xkb_keysym_t, std::uint32_t>& usKeys()
@@ -39,14 +39,14 @@ const std::unordered_map<xkb_keysym_t, std::uint32_t>& usKeys()
             return found;
         constexpr xkb_level_index_t levels = 2;
         for (xkb_level_index_t level = 0; level < levels; ++level) {
-            for (std::uint32_t carbon = 0; carbon < 128; ++carbon) {
-                const std::optional<std::uint32_t> key = KeyCodes::xKeycode(carbon);
+            for (std::uint32_t stored = 0; stored < 128; ++stored) {
+                const std::optional<std::uint32_t> key = KeyCodes::xKeycode(stored);
                 if (!key)
                     continue;
                 const xkb_keysym_t* syms = nullptr;
                 const int count = xkb_keymap_key_get_syms_by_level(keymap.get(), *key, 0, level, &syms);
                 for (int i = 0; i < count; ++i)
-                    found.emplace(syms[i], carbon);
+                    found.emplace(syms[i], stored);
             }
         }
         return found;
@@ -83,7 +83,7 @@ std::optional<std::uint32_t> keyNamed(const QString& name)
 }
 
 // The chord of the key named `name` (a keysym name, or the character it
-// types) under the Carbon mask `modifiers`.
+// types) under the stored mask `modifiers`.
 std::optional<Shortcut> chord(const QString& name, std::uint32_t modifiers)
 {
     if (name.isEmpty())

@@ -58,7 +58,7 @@ std::optional<char16_t> deadKeyMark(xkb_keysym_t keysym)
     }
 }
 
-// The Carbon key codes of the 26 letter keys of an ANSI board.
+// The stored key codes of the 26 letter keys of an ANSI board.
 constexpr std::array<std::uint32_t, 26> letterKeys{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13,
                                                     14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46};
 // AZERTY and Dvorak put punctuation on a few letter keys; a layout whose
@@ -89,13 +89,13 @@ public:
         if (!xKey || !m_state)
             return std::nullopt;
         xkb_mod_mask_t mask = 0;
-        for (const auto& [carbon, index] : m_modifiers) {
-            if ((modifiers & carbon) != 0 && index != XKB_MOD_INVALID)
+        for (const auto& [stored, index] : m_modifiers) {
+            if ((modifiers & stored) != 0 && index != XKB_MOD_INVALID)
                 mask |= xkb_mod_mask_t(1) << index;
         }
         xkb_state_update_mask(m_state.get(), mask, 0, 0, 0, 0, group);
         // One keysym, not xkb_state_key_get_utf8: that applies Control's
-        // transformation, and ⌘ (Control here) must not turn "c" into ^C.
+        // transformation, and Ctrl must not turn "c" into ^C.
         const xkb_keysym_t keysym = xkb_state_key_get_one_sym(m_state.get(), *xKey);
         if (keysym == XKB_KEY_NoSymbol)
             return std::nullopt;

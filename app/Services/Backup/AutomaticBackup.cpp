@@ -450,7 +450,7 @@ std::vector<AutomaticBackup::RestorePlace> AutomaticBackup::restorePlaces() cons
     for (std::size_t i = 0; i < destinations.size(); ++i) {
         if (!destinations[i]->isAvailable())
             continue;
-        places.push_back({i == 0 ? m_strings.say("backupThisMac")
+        places.push_back({i == 0 ? m_strings.say("backupThisComputer")
                                  : QString::fromStdString(chosenFolderName(*destinations[i])),
                           destinations[i]->path()});
     }

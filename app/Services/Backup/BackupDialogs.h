@@ -108,7 +108,7 @@ public:
     virtual std::optional<std::string> askPassword(const QString& title, const QString& message, bool confirming) = 0;
     virtual std::optional<std::filesystem::path> open(const OpenPanel& panel) = 0;
     virtual std::optional<std::filesystem::path> save(const SavePanel& panel) = 0;
-    // The sheet hangs from the application's key window, or stands alone.
+    // The sheet hangs from the application's active window, or stands alone.
     // Shared: a job that outlives its wait may still report progress.
     virtual std::shared_ptr<Sheet> makeSheet(const QString& title, const QString& detail, bool cancellable) = 0;
     // Brings the application to the front.

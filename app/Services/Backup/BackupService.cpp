@@ -325,8 +325,8 @@ void BackupService::exportInteractively()
 
 void BackupService::importInteractively()
 {
-    restoreInteractively([](const RestoreFlow::Context& context, bool everyMac, const RestoreFlow::Commit& commit) {
-        return RestoreFlow::run(context, everyMac, commit);
+    restoreInteractively([](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
+        return RestoreFlow::run(context, allComputers, commit);
     });
 }
 
@@ -334,11 +334,11 @@ void BackupService::restoreFromAutomaticInteractively()
 {
     if (!m_automatic)
         return;
-    restoreInteractively([this](const RestoreFlow::Context& context, bool everyMac, const RestoreFlow::Commit& commit) {
+    restoreInteractively([this](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
         std::vector<RestoreFlow::Place> places;
         for (const auto& place : m_automatic->restorePlaces())
             places.push_back({place.name, place.folder});
-        return RestoreFlow::run(context, places, everyMac, commit);
+        return RestoreFlow::run(context, places, allComputers, commit);
     });
 }
 
@@ -353,16 +353,16 @@ bool BackupService::recoverDrawer()
 
 void BackupService::restoreInteractively(RunRestore run)
 {
-    const bool everyMac = sync && sync->isEnabled();
+    const bool allComputers = sync && sync->isEnabled();
     std::weak_ptr<BackupService*> weak = m_self;
-    withOpenDrawer([this, weak, everyMac, run = std::move(run)] {
+    withOpenDrawer([this, weak, allComputers, run = std::move(run)] {
         // The restore starts after the event that asked for it is handled.
-        m_services.mainQueue->post([this, weak, everyMac, run] {
+        m_services.mainQueue->post([this, weak, allComputers, run] {
             if (weak.expired())
                 return;
             auto prepared = std::make_shared<bool>(false);
             auto& lock = *m_services.lock;
-            if (!everyMac) {
+            if (!allComputers) {
                 run(context(), false, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
                     if (!*prepared && m_automatic && m_automatic->isEnabled())
                         PELK_TRY(backUpFirst(false, confirm, [this](std::function<void(bool)> then) {
@@ -405,11 +405,11 @@ void BackupService::restoreInteractively(RunRestore run)
     });
 }
 
-Status BackupService::backUpFirst(bool everyMac,
+Status BackupService::backUpFirst(bool allComputers,
                                   const std::function<bool(const QString&, const QString&, const QString&)>& ask,
                                   const Start& start)
 {
-    const auto backedUp = backUpBeforeReplacing(everyMac, start);
+    const auto backedUp = backUpBeforeReplacing(allComputers, start);
     if (!backedUp)
         return RestoreCalledOff();
     if (!*backedUp
@@ -421,7 +421,7 @@ Status BackupService::backUpFirst(bool everyMac,
     return success();
 }
 
-std::optional<bool> BackupService::backUpBeforeReplacing(bool everyMac, const Start& start)
+std::optional<bool> BackupService::backUpBeforeReplacing(bool allComputers, const Start& start)
 {
     if (waitForBackup)
         return waitForBackup(start);
@@ -439,7 +439,7 @@ std::optional<bool> BackupService::backUpBeforeReplacing(bool everyMac, const St
         return wait->result;
     BackupDialogs::Alert alert;
     alert.titleKey = "restoreAllBackingUpTitle";
-    alert.messageKey = everyMac ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage";
+    alert.messageKey = allComputers ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage";
     alert.title = m_services.strings.say("restoreAllBackingUpTitle");
     alert.message = m_services.strings.say(alert.messageKey.c_str());
     alert.buttons << m_services.strings.say("cancelButton");

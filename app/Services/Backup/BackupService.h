@@ -102,7 +102,7 @@ public:
     // backup the user chooses, restored on this computer only, the drawer
     // being closed; true when it replaced the drawer.
     bool recoverDrawer();
-    using RunRestore = std::function<bool(const RestoreFlow::Context&, bool everyMac, const RestoreFlow::Commit&)>;
+    using RunRestore = std::function<bool(const RestoreFlow::Context&, bool allComputers, const RestoreFlow::Commit&)>;
     void restoreInteractively(RunRestore run);
 
     // The offsite folder panel: folders only, starting in the home folder.
@@ -113,10 +113,10 @@ private:
 
     RestoreFlow::Context context() const;
     void withOpenDrawer(std::function<void()> body, std::function<void()> refused = {});
-    [[nodiscard]] Status backUpFirst(bool everyMac,
+    [[nodiscard]] Status backUpFirst(bool allComputers,
                                      const std::function<bool(const QString&, const QString&, const QString&)>& ask,
                                      const Start& start);
-    std::optional<bool> backUpBeforeReplacing(bool everyMac, const Start& start);
+    std::optional<bool> backUpBeforeReplacing(bool allComputers, const Start& start);
     void backUpBeforeRestoring(std::function<void(bool)> then);
     bool approveLosses(const std::vector<PortableAttachmentFailure>& failures);
 

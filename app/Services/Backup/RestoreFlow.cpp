@@ -149,7 +149,7 @@ template <class T> Result<T> RestoreFlow::reading(const Context& context, std::f
     });
 }
 
-bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commit)
+bool RestoreFlow::run(const Context& context, bool allComputers, const Commit& commit)
 {
     auto& dialogs = context.dialogs;
     BackupDialogs::OpenPanel panel;
@@ -169,7 +169,7 @@ bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commi
         return false;
 
     if (std::filesystem::is_directory(*chosen, ec))
-        return restoreFromFolder(context, *chosen, std::nullopt, everyMac, commit);
+        return restoreFromFolder(context, *chosen, std::nullopt, allComputers, commit);
 
     struct Inspected {
         bool isSnapshot = false;
@@ -191,7 +191,7 @@ bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commi
     }
     if (inspected->isSnapshot) {
         if (inspected->folder)
-            return restoreFromFolder(context, *inspected->folder, file, everyMac, commit);
+            return restoreFromFolder(context, *inspected->folder, file, allComputers, commit);
         fail(context.strings, dialogs, VaultArchiveError::isSnapshot(), false);
         return false;
     }
@@ -211,13 +211,13 @@ bool RestoreFlow::run(const Context& context, bool everyMac, const Commit& commi
         return false;
     }
     const auto restore = std::move(*staged);
-    const bool confirmed = confirmReplace(context, day(restore->created()), *restore, everyMac);
+    const bool confirmed = confirmReplace(context, day(restore->created()), *restore, allComputers);
     const bool replaced = confirmed && take(context, restore, commit);
     restore->discard();
     return replaced;
 }
 
-bool RestoreFlow::run(const Context& context, const std::vector<Place>& places, bool everyMac, const Commit& commit)
+bool RestoreFlow::run(const Context& context, const std::vector<Place>& places, bool allComputers, const Commit& commit)
 {
     auto rows = reading<std::vector<Row>>(context, [places]() -> Result<std::vector<Row>> {
         std::vector<Row> joined;
@@ -242,11 +242,11 @@ bool RestoreFlow::run(const Context& context, const std::vector<Place>& places, 
     }
     const QString message =
         context.strings.say("pickAutomaticSnapshotMessage", Strings::Count{std::int64_t(rows->size())});
-    return snapshotLoop(context, *rows, message, std::nullopt, everyMac, commit);
+    return snapshotLoop(context, *rows, message, std::nullopt, allComputers, commit);
 }
 
 bool RestoreFlow::restoreFromFolder(const Context& context, const std::filesystem::path& folder,
-                                    const std::optional<std::filesystem::path>& choosing, bool everyMac,
+                                    const std::optional<std::filesystem::path>& choosing, bool allComputers,
                                     const Commit& commit)
 {
     auto listed = reading<std::vector<BackupSnapshotListing>>(
@@ -260,11 +260,11 @@ bool RestoreFlow::restoreFromFolder(const Context& context, const std::filesyste
     for (auto& listing : *listed)
         rows.push_back(Row{std::move(listing), std::nullopt});
     const QString message = context.strings.say("pickSnapshotMessage", Strings::Count{std::int64_t(rows.size())});
-    return snapshotLoop(context, rows, message, choosing, everyMac, commit);
+    return snapshotLoop(context, rows, message, choosing, allComputers, commit);
 }
 
 bool RestoreFlow::snapshotLoop(const Context& context, const std::vector<Row>& rows, const QString& message,
-                               std::optional<std::filesystem::path> selected, bool everyMac, const Commit& commit)
+                               std::optional<std::filesystem::path> selected, bool allComputers, const Commit& commit)
 {
     std::vector<BackupSnapshotListing> among;
     for (const auto& row : rows)
@@ -281,7 +281,7 @@ bool RestoreFlow::snapshotLoop(const Context& context, const std::vector<Row>& r
             return false;
         }
         const auto restore = std::get<std::shared_ptr<StagedRestore>>(staging);
-        const bool confirmed = confirmReplace(context, moment(picked->created), *restore, everyMac);
+        const bool confirmed = confirmReplace(context, moment(picked->created), *restore, allComputers);
         const bool replaced = confirmed && take(context, restore, commit);
         restore->discard();
         return replaced;
@@ -346,11 +346,11 @@ RestoreFlow::stage(const Context& context, const BackupSnapshotListing& listing,
 
 QString RestoreFlow::confirmationText(const Strings& strings, const VaultSession& session, const QString& backup,
                                       const StagedRestore& staged,
-                                      bool everyMac)
+                                      bool allComputers)
 {
     const QString cards = QString::number(staged.cardCount());
     QString text;
-    if (everyMac)
+    if (allComputers)
         text = strings.say("restoreAllMessage", backup, cards);
     else
         text = strings.say(session.isUnlocked() ? "replaceMessage" : "recoveryKeptDrawer", backup, cards);
@@ -376,14 +376,14 @@ QString RestoreFlow::confirmationText(const Strings& strings, const VaultSession
 }
 
 bool RestoreFlow::confirmReplace(const Context& context, const QString& backup, const StagedRestore& staged,
-                                 bool everyMac)
+                                 bool allComputers)
 {
     BackupDialogs::Alert alert;
     alert.style = BackupDialogs::Style::warning;
-    alert.titleKey = everyMac ? "restoreAllTitle" : "replaceTitle";
+    alert.titleKey = allComputers ? "restoreAllTitle" : "replaceTitle";
     alert.title = context.strings.say(alert.titleKey.c_str());
-    alert.message = confirmationText(context.strings, context.session, backup, staged, everyMac);
-    const char* button = everyMac                        ? "restoreAllButton"
+    alert.message = confirmationText(context.strings, context.session, backup, staged, allComputers);
+    const char* button = allComputers                        ? "restoreAllButton"
                          : !staged.unavailable().empty() ? "partialRestoreButton"
                                                          : "replaceButton";
     alert.buttons << context.strings.say(button) << context.strings.say("cancelButton");

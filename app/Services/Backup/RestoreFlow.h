@@ -64,9 +64,9 @@ public:
 
     // From a file or folder the user chooses; true when the drawer was
     // replaced.
-    static bool run(const Context& context, bool everyMac, const Commit& commit);
+    static bool run(const Context& context, bool allComputers, const Commit& commit);
     // From the automatic backup's places.
-    static bool run(const Context& context, const std::vector<Place>& places, bool everyMac, const Commit& commit);
+    static bool run(const Context& context, const std::vector<Place>& places, bool allComputers, const Commit& commit);
 
     static void report(const Strings& strings, BackupDialogs& dialogs, const QString& title, const QString& message);
     static void fail(const Strings& strings, BackupDialogs& dialogs, const Error& error, bool exporting);
@@ -84,16 +84,16 @@ public:
                                      const std::vector<BackupSnapshotListing>& among);
     // The confirmation's text.
     static QString confirmationText(const Strings& strings, const VaultSession& session, const QString& backup,
-                                    const StagedRestore& staged, bool everyMac);
+                                    const StagedRestore& staged, bool allComputers);
 
 private:
     enum class Staging { pickAgain, stop };
 
     static bool restoreFromFolder(const Context& context, const std::filesystem::path& folder,
-                                  const std::optional<std::filesystem::path>& choosing, bool everyMac,
+                                  const std::optional<std::filesystem::path>& choosing, bool allComputers,
                                   const Commit& commit);
     static bool snapshotLoop(const Context& context, const std::vector<Row>& rows, const QString& message,
-                             std::optional<std::filesystem::path> selected, bool everyMac, const Commit& commit);
+                             std::optional<std::filesystem::path> selected, bool allComputers, const Commit& commit);
     template <class T> static Result<T> reading(const Context& context, std::function<Result<T>()> job);
     static std::optional<BackupSnapshotListing> pickSnapshot(const Context& context, const std::vector<Row>& rows,
                                                              const QString& message,
@@ -102,7 +102,7 @@ private:
                                                                        const BackupSnapshotListing& listing,
                                                                        bool olderPassword);
     static bool confirmReplace(const Context& context, const QString& backup, const StagedRestore& staged,
-                               bool everyMac);
+                               bool allComputers);
     static bool askToRetry(const Strings& strings, BackupDialogs& dialogs);
     static bool take(const Context& context, const std::shared_ptr<StagedRestore>& staged, const Commit& commit);
 };

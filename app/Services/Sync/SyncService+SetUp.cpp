@@ -238,7 +238,7 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
         if (isCancellation(error))
             return;
         if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-            told(m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherMac")));
+            told(m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice")));
         else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
             told(m_strings.say("syncFolderNotReady"));
         else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))

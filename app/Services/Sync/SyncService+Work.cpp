@@ -48,7 +48,7 @@ void SyncService::fail(const QString& title, const Error& error)
     if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
         message = m_strings.say("syncFolderNotReady");
     else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-        message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherMac"));
+        message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice"));
     else
         message = m_strings.say("syncFailed", QString::fromStdString(error.description()));
     if (m_callbacks.tell)
@@ -74,7 +74,7 @@ QStringList SyncService::messages(const Strings& strings, const std::optional<QS
     for (const SyncProblem& p : problems) {
         switch (p.kind) {
         case Kind::newerGroupFormat:
-            lines << strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherMac"));
+            lines << strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherDevice"));
             break;
         case Kind::ownFilesMissing:
             lines << strings.say("syncOwnFilesMissing");
@@ -313,7 +313,7 @@ void SyncService::adoptPasswordInteractively()
             else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
                 message = m_strings.say("syncFolderNotReady");
             else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-                message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherMac"));
+                message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice"));
             if (!message) {
                 fail(m_strings.say("syncAdoptTitle"), error);
                 return;

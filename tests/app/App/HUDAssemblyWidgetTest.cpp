@@ -15,7 +15,7 @@
 #include "app/Services/DragOutContext.h"
 #include "app/Services/DragOutStarter.h"
 #include "app/Services/Onboarding.h"
-#include "app/Services/QuickLookBridge.h"
+#include "app/Services/PreviewBridge.h"
 #include "app/Services/RecentFiles.h"
 #include "app/Services/RecentFolderAccess.h"
 
@@ -87,13 +87,13 @@ struct AssemblyFixture {
     MemoryLoginItemService loginService;
     LoginItem loginItem{loginService, application.mainQueue()};
     Onboarding onboarding{application.preferences(), loginItem};
-    QuickLookBridge quickLook{[] { return nullptr; }};
+    PreviewBridge preview{[] { return nullptr; }};
     RecentFolderAccess folders{application.defaults(), application.securityScopes(), application.strings()};
     RecentFolderScanIndex index{application.mainQueue(), dir.path() / "recently-used.xbel"};
     RecentFiles recentFiles{application.preferences(), folders, index, application.mainQueue(),
                             SystemClock::shared(), application.paths()};
     HUDAssembly assembly{application,
-                         HUDAssembly::Services{store, lock, session, events, onboarding, quickLook, activities,
+                         HUDAssembly::Services{store, lock, session, events, onboarding, preview, activities,
                                                dragOut, recentFiles, &loginItem, [] { return false; }}};
 };
 

@@ -32,7 +32,7 @@
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/app/MemoryLoginItemService.h"
-#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 #include "tests/doubles/app/RecordingActions.h"
 #include "tests/doubles/app/RecordingDropActions.h"
 #include "tests/doubles/app/RecordingKeyActions.h"

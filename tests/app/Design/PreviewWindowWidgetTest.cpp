@@ -1,6 +1,6 @@
 #include "app/Design/Widgets/PreviewWindow.h"
 #include "app/Design/Strings.h"
-#include "app/Services/QuickLookBridge.h"
+#include "app/Services/PreviewBridge.h"
 #include "core/Attachments/AttachmentLease.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/TestSupport.h"
@@ -205,7 +205,7 @@ TEST_F(PreviewWindowWidgetTest, TogglingThroughTheBridgeReleasesBothLeasesOnce)
     auto first = std::make_shared<AttachmentLease>(png, AttachmentPurpose::preview, [&](AttachmentLease&) { ++releasedFirst; });
     auto second = std::make_shared<AttachmentLease>(png, AttachmentPurpose::preview, [&](AttachmentLease&) { ++releasedSecond; });
     PreviewWindow* shown = nullptr;
-    QuickLookBridge bridge([&]() {
+    PreviewBridge bridge([&]() {
         auto made = std::make_unique<PreviewWindow>(strings);
         shown = made.get();
         return made;

@@ -16,7 +16,7 @@
 #include "tests/doubles/app/PanelDesktop.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
 #include <QUrl>
@@ -170,8 +170,8 @@ protected:
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     ScriptedAuthenticator authenticator;
-    MemoryPasteboard pasteboard;
-    ClipboardService clipboardService{pasteboard, mainQueue};
+    MemorySystemClipboard systemClipboard;
+    ClipboardService clipboardService{systemClipboard, mainQueue};
     AttachmentActivities hudActivities{mainQueue, clock, strings};
     std::vector<QUrl> opened;
     bool opens = true;

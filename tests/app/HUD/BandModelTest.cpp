@@ -107,7 +107,7 @@ TEST_F(BandModelTest, CapturePreviewCutsLongTitles)
          QStringLiteral("abcdefghijklmnopqr") + dot() + say("fields", 1)},
         {"19 characters cut", QStringLiteral("abcdefghijklmnopqrs"), false,
          QStringLiteral("abcdefghijklmnopqr…") + dot() + say("fields", 1)},
-        {"white space only", QStringLiteral(" \n\t "), false, say("staysOnThisMac")},
+        {"white space only", QStringLiteral(" \n\t "), false, say("staysOnThisComputer")},
         {"scratch text", QStringLiteral("note"), true, say("scratchTitle")},
     };
     for (const auto& c : cases) {
@@ -206,15 +206,15 @@ TEST_F(BandModelTest, EveryOtherScreen)
         QString meta;
     } cases[] = {
         {HUDScreen::locked, false, BandModel::Leading::title, BandModel::Back::none, say("lockedTitle"),
-         say("staysOnThisMac")},
+         say("staysOnThisComputer")},
         {HUDScreen::drop, false, BandModel::Leading::title, BandModel::Back::none, say("keepThisInPelk"),
-         say("staysOnThisMac")},
+         say("staysOnThisComputer")},
         {HUDScreen::drop, true, BandModel::Leading::dropField, BandModel::Back::none, QString(),
-         say("staysOnThisMac")},
+         say("staysOnThisComputer")},
         {HUDScreen::trash, false, BandModel::Leading::backAndTitle, BandModel::Back::toSearch, say("trash"),
          say("cards", 4)},
         {HUDScreen::templates, false, BandModel::Leading::backAndTitle, BandModel::Back::leaveTemplates,
-         say("templatesTitle"), say("staysOnThisMac")},
+         say("templatesTitle"), say("staysOnThisComputer")},
         {HUDScreen::allCards, false, BandModel::Leading::backAndTitle, BandModel::Back::toSearch, say("allCards"),
          say("cards", 0)},
     };

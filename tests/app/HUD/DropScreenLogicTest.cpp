@@ -77,7 +77,7 @@ TEST_F(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
     ASSERT_EQ(lines.files.size(), 1u);
     EXPECT_TRUE(lines.files[0].isOnly);
     EXPECT_EQ(lines.files[0].meta,
-              strings.say("droppedFromFinder", QString::fromStdString(drop.attachments[0].metaLabel())));
+              strings.say("droppedFromFileManager", QString::fromStdString(drop.attachments[0].metaLabel())));
     EXPECT_TRUE(lines.files[0].namesRemoveKey);
     EXPECT_FALSE(lines.summary);
     EXPECT_FALSE(lines.moreFiles);
@@ -93,7 +93,7 @@ TEST_F(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
         bool text;
         std::size_t lines;
         std::optional<std::int64_t> more;
-        // Which line names ⌘⌫, -1 for none; and whether the text line does.
+        // Which line names Ctrl+Backspace, -1 for none; and whether the text line does.
         int keyOnFile;
         bool keyOnText;
     };
@@ -115,7 +115,7 @@ TEST_F(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
         }
         EXPECT_EQ(lines.summary.has_value(), c.files > 0);
         if (lines.summary) {
-            EXPECT_EQ(*lines.summary, strings.say("droppedFromFinder", drop.summaryLabel(strings)));
+            EXPECT_EQ(*lines.summary, strings.say("droppedFromFileManager", drop.summaryLabel(strings)));
         }
         ASSERT_EQ(lines.text.has_value(), c.text);
         if (lines.text) {

@@ -146,7 +146,7 @@ TEST_F(DropScreenWidgetTest, OneFileIsShownLargeWithTheRemoveKeyAsItsTooltip)
     EXPECT_EQ(lines[0]->thumbnailBox(), QSizeF(34, 44));
     ASSERT_TRUE(lines[0]->thumbnail());
     EXPECT_EQ(lines[0]->thumbnail()->size(), QSize(34, 44));
-    EXPECT_EQ(lines[0]->meta(), strings.say("droppedFromFinder",
+    EXPECT_EQ(lines[0]->meta(), strings.say("droppedFromFileManager",
                                             QString::fromStdString(state().pendingDrop()->attachments[0].metaLabel())));
     EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
     EXPECT_EQ(screen.footer()->content().leading, strings.dropFooter(QStringLiteral("Card 2"), false));
@@ -162,7 +162,7 @@ TEST_F(DropScreenWidgetTest, AFileWithTextShowsBothAndTheirRemoveControlsAct)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]->thumbnailBox(), QSizeF(26, 32));
     EXPECT_EQ(lines[0]->meta(), QString::fromStdString(state().pendingDrop()->attachments[0].metaLabel()));
-    EXPECT_EQ(lines[1]->title(), strings.say("droppedFromFinder", state().pendingDrop()->summaryLabel(strings)));
+    EXPECT_EQ(lines[1]->title(), strings.say("droppedFromFileManager", state().pendingDrop()->summaryLabel(strings)));
     EXPECT_EQ(lines[2]->kind(), DropZoneLine::Kind::text);
     EXPECT_EQ(lines[2]->meta(), strings.say("droppedText", Strings::Count{23}));
     EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
@@ -189,7 +189,7 @@ TEST_F(DropScreenWidgetTest, ALongTextShowsItsFirstFiveLinesAndCountsThemAll)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->shownTextLines(lines[0]->width()), 5);
     EXPECT_EQ(lines[0]->meta(), strings.say("droppedText", Strings::Count{39}));
-    // Alone, the text's ✕ is the one ⌘⌫ removes.
+    // Alone, the text's ✕ is the one Ctrl+Backspace removes.
     EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
     EXPECT_EQ(screen.footer()->content().leading, strings.say("dropFooterNaming"));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-long-text"));
@@ -207,7 +207,7 @@ TEST_F(DropScreenWidgetTest, FiveFilesShowThreeLinesAndNoControlNamesTheKey)
     }
     EXPECT_EQ(lines[2]->title(), QStringLiteral("c.txt"));
     EXPECT_EQ(lines[3]->title(), strings.say("moreFiles", Strings::Count{2}));
-    EXPECT_EQ(lines[4]->title(), strings.say("droppedFromFinder", state().pendingDrop()->summaryLabel(strings)));
+    EXPECT_EQ(lines[4]->title(), strings.say("droppedFromFileManager", state().pendingDrop()->summaryLabel(strings)));
     EXPECT_EQ(screen.footer()->content().leading, strings.dropFooter(strings.say("scratchTitle"), true));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-five-files"));
 }

@@ -180,7 +180,7 @@ TEST(EditScreenWidgetTest, NameAndValueEditors)
     s.actions.editFieldCommandHandled = true;
     QTest::keyClick(row->nameEditor(), Qt::Key_Return);
     EXPECT_EQ(s.actions.calls, (Calls{"handleEditFieldCommand(" +
-                                      std::to_string(int(FieldCommand::Selector::insertNewline)) + ")"}));
+                                      std::to_string(int(FieldCommand::Selector::returnKey)) + ")"}));
 
     // In a value Return breaks the line; Up and Down never reach the controller.
     s.actions.calls.clear();

@@ -69,14 +69,14 @@ TEST(HUDActionsTest, TheSelectionIsOnScreenOnTheListScreens)
 TEST(HUDActionsTest, OnlyFilesAndAttachmentsCanBePreviewed)
 {
     test::RecordingListActions actions;
-    EXPECT_FALSE(actions.selectionCanQuickLook());
+    EXPECT_FALSE(actions.selectionCanPreview());
     actions.selectedRowValue = HUDRow{HUDRow::ExternalFile{RecentFile{.url = "/tmp/a.pdf"}}};
-    EXPECT_TRUE(actions.selectionCanQuickLook());
+    EXPECT_TRUE(actions.selectionCanPreview());
     actions.selectedRowValue = HUDRow{HUDRow::Field{Uuid::random(), StashField{}}};
-    EXPECT_FALSE(actions.selectionCanQuickLook());
+    EXPECT_FALSE(actions.selectionCanPreview());
     // A field read out of an attachment stands for it.
     actions.selectedAttachmentValue = StashAttachment{};
-    EXPECT_TRUE(actions.selectionCanQuickLook());
+    EXPECT_TRUE(actions.selectionCanPreview());
 }
 
 } // namespace

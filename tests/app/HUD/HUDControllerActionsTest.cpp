@@ -105,9 +105,9 @@ TEST_F(HUDControllerActionsTest, ReturnOnASensitiveFieldCopiesTheRealValueMarked
     hud->list().select(indexOf(fieldRow(*card, 0)));
     hud->list().activateSelection();
 
-    EXPECT_EQ(pasteboard.text(), "1234");
-    EXPECT_TRUE(pasteboard.formats().contains(ClipboardService::concealedType));
-    EXPECT_EQ(pasteboard.data(ClipboardService::passwordManagerHintType), "secret");
+    EXPECT_EQ(systemClipboard.text(), "1234");
+    EXPECT_TRUE(systemClipboard.formats().contains(ClipboardService::concealedType));
+    EXPECT_EQ(systemClipboard.data(ClipboardService::passwordManagerHintType), "secret");
     EXPECT_EQ(uses(card->fields[0].id), 1);
     EXPECT_EQ(footer(), "Copied");
 
@@ -157,8 +157,8 @@ TEST_F(HUDControllerActionsTest, CopyingAllFieldsOfTheOpenCard)
 
     hud->presenter().open(*bank);
     hud->list().copyAllFields();
-    EXPECT_EQ(pasteboard.text(), "IBAN\tDE00\nPIN\t1234\nNote\tblue door");
-    EXPECT_TRUE(pasteboard.formats().contains(ClipboardService::concealedType));
+    EXPECT_EQ(systemClipboard.text(), "IBAN\tDE00\nPIN\t1234\nNote\tblue door");
+    EXPECT_TRUE(systemClipboard.formats().contains(ClipboardService::concealedType));
     for (const StashField& f : bank->fields)
         EXPECT_EQ(uses(f.id), 1);
     EXPECT_EQ(footer(), "Copied 3 fields");
@@ -167,10 +167,10 @@ TEST_F(HUDControllerActionsTest, CopyingAllFieldsOfTheOpenCard)
 
     openPanel();
     hud->presenter().open(*empty);
-    pasteboard.copyElsewhere("before");
+    systemClipboard.copyElsewhere("before");
     hud->list().copyAllFields();
     EXPECT_EQ(footer(), "Nothing to copy");
-    EXPECT_EQ(pasteboard.text(), "before");
+    EXPECT_EQ(systemClipboard.text(), "before");
     mainQueue.advance(1);
     EXPECT_TRUE(hud->isShown());
 }
@@ -184,8 +184,8 @@ TEST_F(HUDControllerActionsTest, TheScratchCardCopiesItsItemsWithBlankLinesBetwe
     openPanel();
     hud->presenter().open(*store.scratch());
     hud->list().copyAllFields();
-    EXPECT_EQ(pasteboard.text(), "second\n\nfirst");
-    EXPECT_FALSE(pasteboard.formats().contains(ClipboardService::concealedType));
+    EXPECT_EQ(systemClipboard.text(), "second\n\nfirst");
+    EXPECT_FALSE(systemClipboard.formats().contains(ClipboardService::concealedType));
 }
 
 TEST_F(HUDControllerActionsTest, AllCardsWithOnlyTheScratchCardSaysNothingIsKept)
@@ -245,7 +245,7 @@ TEST_F(HUDControllerActionsTest, AMovedRecentFileSaysSoAndLeavesTheList)
         for (std::size_t i = 0; i < state().rows().size(); ++i)
             EXPECT_FALSE(state().rows().at(i).is<HUDRow::ExternalFile>());
         EXPECT_TRUE(opened.empty());
-        EXPECT_TRUE(pasteboard.isEmpty());
+        EXPECT_TRUE(systemClipboard.isEmpty());
         EXPECT_TRUE(hud->isShown());
     }
 }
@@ -274,16 +274,16 @@ TEST_F(HUDControllerActionsTest, RecentFilesOpenCopyAsAFileOrCopyTheirPath)
 
     openPanel();
     const RecentFile file = showRecentFile(path);
-    pasteboard.copyElsewhere("before");
+    systemClipboard.copyElsewhere("before");
     hud->list().copyExternalPath(file);
-    EXPECT_EQ(pasteboard.text(), QString::fromStdString(path.string()));
+    EXPECT_EQ(systemClipboard.text(), QString::fromStdString(path.string()));
     EXPECT_EQ(footer(), "Copied the path");
     mainQueue.advance(1);
     EXPECT_TRUE(hud->isShown());
 
     hud->list().copyExternalFile(file);
-    EXPECT_FALSE(pasteboard.formats().contains(QStringLiteral("text/plain")));
-    EXPECT_TRUE(pasteboard.formats().contains(QStringLiteral("text/uri-list")));
+    EXPECT_FALSE(systemClipboard.formats().contains(QStringLiteral("text/plain")));
+    EXPECT_TRUE(systemClipboard.formats().contains(QStringLiteral("text/uri-list")));
     EXPECT_EQ(footer(), "Copied the file");
     mainQueue.advance(0.5);
     EXPECT_FALSE(hud->isShown());
@@ -406,7 +406,7 @@ TEST_F(HUDControllerActionsTest, TwoQuickReturnsDeliverOnlyTheSecondCopy)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().filename(), "two.txt");
     EXPECT_EQ(footer(), "Copied the file");
-    EXPECT_TRUE(pasteboard.formats().contains(QStringLiteral("text/uri-list")));
+    EXPECT_TRUE(systemClipboard.formats().contains(QStringLiteral("text/uri-list")));
     mainQueue.advance(0.5);
     EXPECT_FALSE(hud->isShown());
 }
@@ -424,7 +424,7 @@ TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
     };
     const Case cases[] = {
         {"moving on from a preview", AttachmentPurpose::preview, [&] { hud->list().moveSelection(1); }},
-        {"another clipboard write", AttachmentPurpose::clipboard, [&] { pasteboard.copyElsewhere("elsewhere"); }},
+        {"another clipboard write", AttachmentPurpose::clipboard, [&] { systemClipboard.copyElsewhere("elsewhere"); }},
         {"closing the panel", AttachmentPurpose::openInApp, [&] { hud->presenter().dismiss(false, false); }},
         {"a new query", AttachmentPurpose::dragOut, [&] { hud->presenter().setQuery(QStringLiteral("oth")); }},
         // Last: the file is gone afterwards.
@@ -447,7 +447,7 @@ TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
         EXPECT_TRUE(plaintextFiles().empty());
         EXPECT_NE(footer(), "Couldn't read the file");
         if (c.purpose == AttachmentPurpose::clipboard) {
-            EXPECT_EQ(pasteboard.text(), "elsewhere");
+            EXPECT_EQ(systemClipboard.text(), "elsewhere");
         }
         hud->presenter().dismiss(false, false);
         window.finishSlide();
@@ -532,13 +532,13 @@ TEST_F(HUDControllerActionsTest, OptionReturnPutsTheFileOutForDraggingAndClosesA
     settleLeases();
     EXPECT_EQ(footer(), "File on the clipboard: paste or drop it");
     ASSERT_EQ(plaintextFiles().size(), 1u);
-    EXPECT_EQ(pasteboard.formats().contains(QStringLiteral("text/uri-list")), true);
+    EXPECT_EQ(systemClipboard.formats().contains(QStringLiteral("text/uri-list")), true);
     mainQueue.advance(0.6);
     EXPECT_TRUE(hud->isShown());
     mainQueue.advance(0.35);
     EXPECT_FALSE(hud->isShown());
     // The clipboard keeps the copy until something else is copied.
-    pasteboard.copyElsewhere("next");
+    systemClipboard.copyElsewhere("next");
     mainQueue.advance(1.1);
     EXPECT_TRUE(plaintextFiles().empty());
 }

@@ -437,7 +437,7 @@ TEST_F(HUDControllerDropTest, ChipOrderFromOutsideAndFromTheScratchSection)
     controller.presenter().dismiss(false, false);
     window.finishSlide();
 
-    // ⌘S on a scratch row: that item goes to a card; no scratch chip.
+    // Ctrl+S on a scratch row: that item goes to a card; no scratch chip.
     openAndSettle();
     const auto section = controller.list().scratchSectionRows();
     ASSERT_TRUE(section);
@@ -448,7 +448,7 @@ TEST_F(HUDControllerDropTest, ChipOrderFromOutsideAndFromTheScratchSection)
     EXPECT_EQ(drop()->text, std::optional<std::string>("loose"));
     EXPECT_EQ(controller.drops().dropChipOrder(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(controller.drops().scratchChipIndex(), std::nullopt);
-    // The item alone cannot be removed with ⌘⌫.
+    // The item alone cannot be removed with Ctrl+Backspace.
     controller.drops().removeLastPendingItem();
     EXPECT_TRUE(drop()->text.has_value());
 }

@@ -346,7 +346,7 @@ TEST_F(HUDControllerEditingTest, TabWrapsAndMovingFieldsFollowsTheRules)
     EXPECT_EQ(draft()->focus, EditFocus::fieldValue(b));
     hud->edit().moveEditFocus(1);
     EXPECT_EQ(draft()->focus, EditFocus::title());
-    EXPECT_TRUE(hud->edit().handleEditFieldCommand(FieldCommand::Selector::insertNewline));
+    EXPECT_TRUE(hud->edit().handleEditFieldCommand(FieldCommand::Selector::returnKey));
     EXPECT_EQ(draft()->focus, EditFocus::keywords());
     EXPECT_FALSE(hud->edit().handleEditFieldCommand(FieldCommand::Selector::moveUp));
 

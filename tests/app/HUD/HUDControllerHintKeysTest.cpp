@@ -33,7 +33,7 @@ protected:
     }
 
     // Types the chord of the clause of `hint` whose words are `words`, as
-    // the panel passes a typed key on: chords with ⌘ as key equivalents.
+    // the panel passes a typed key on: chords with Ctrl as key equivalents.
     void typeClause(const QString& hint, const QString& words)
     {
         SCOPED_TRACE(hint.toStdString());

@@ -86,7 +86,7 @@ KeyPress key(std::uint32_t code, const QString& characters, std::uint32_t modifi
     return KeyPress{code, characters, characters, modifiers, false};
 }
 
-// A chord with ⌘ on a key the tables know by its character.
+// A chord with Ctrl on a key the tables know by its character.
 KeyPress cmd(const QString& character, std::uint32_t modifiers = 0)
 {
     return key(KeyCodes::noKey, character, command | modifiers);
@@ -162,7 +162,7 @@ TEST_F(HUDKeyTablesTest, PlainKeys)
     const KeyPress escape = key(KeyCodes::escape, "\x1b");
     const std::vector<Case> cases{
         {"return", {}, key(KeyCodes::returnKey, "\r"), {"activateSelection"}, true},
-        {"option return", {}, key(KeyCodes::returnKey, "\r", option), {"dragOutSelection"}, true},
+        {"alt return", {}, key(KeyCodes::returnKey, "\r", option), {"dragOutSelection"}, true},
         {"tab in the editor", {.screen = Screen::edit}, key(KeyCodes::tab, "\t"), {"moveEditFocus(1)"}, true},
         {"shift tab in the editor", {.screen = Screen::edit}, key(KeyCodes::tab, "\t", shift), {"moveEditFocus(-1)"},
          true},
@@ -308,10 +308,10 @@ TEST_F(HUDKeyTablesTest, CommandChords)
         {"o on a file gone", {.row = Row::externalFile}, cmd("o"), {"stillThere(/tmp/report.pdf)"}, true, fileGone},
         {"o on an attachment", {.screen = Screen::card, .row = Row::attachment}, cmd("o"),
          {"openSelectionInDefaultApp"}, true},
-        {"option c on a card", {.screen = Screen::card}, cmd("c", option), {"copyAllFields"}, true},
+        {"alt c on a card", {.screen = Screen::card}, cmd("c", option), {"copyAllFields"}, true},
         {"c on the trash", {.screen = Screen::trash}, cmd("c"), {}, false},
         {"c on a file", {.row = Row::externalFile}, cmd("c"), {"copyExternalFile(/tmp/report.pdf)"}, true},
-        {"option c on a file", {.row = Row::externalFile}, cmd("c", option), {"copyExternalPath(/tmp/report.pdf)"},
+        {"alt c on a file", {.row = Row::externalFile}, cmd("c", option), {"copyExternalPath(/tmp/report.pdf)"},
          true},
         {"c on a field", {.row = Row::field}, cmd("c"), {}, false},
         {"comma", {}, cmd(","), {"openSettings"}, true},
@@ -497,22 +497,22 @@ TEST_F(HUDKeyTablesTest, FieldCommands)
         {"right before the end", {Selector::moveRight, false}, {}, {}, false},
         {"up", {Selector::moveUp, false}, {}, {"moveSelection(-1)"}, true},
         {"down", {Selector::moveDown, true}, {}, {"moveSelection(1)"}, true},
-        {"tab", {Selector::insertTab, true}, {}, {"moveSection(1)"}, true},
-        {"backtab", {Selector::insertBacktab, true}, {}, {"moveSection(-1)"}, true},
-        {"return", {Selector::insertNewline, true}, {}, {"activateSelection"}, true},
-        {"option return", {Selector::insertNewlineIgnoringFieldEditor, true}, {}, {"dragOutSelection"}, true},
-        {"escape", {Selector::cancelOperation, true}, {}, {"dismiss(true,false)"}, true},
+        {"tab", {Selector::tab, true}, {}, {"moveSection(1)"}, true},
+        {"backtab", {Selector::backtab, true}, {}, {"moveSection(-1)"}, true},
+        {"return", {Selector::returnKey, true}, {}, {"activateSelection"}, true},
+        {"alt return", {Selector::altReturn, true}, {}, {"dragOutSelection"}, true},
+        {"escape", {Selector::escape, true}, {}, {"dismiss(true,false)"}, true},
         {"another", {Selector::other, true}, {}, {}, false},
     };
     const std::vector<Command> dropField{
         {"up", {Selector::moveUp, true}, {}, {"moveSelection(-1)"}, true},
         {"down", {Selector::moveDown, true}, {}, {"moveSelection(1)"}, true},
-        {"return", {Selector::insertNewline, true}, {}, {"activateSelection"}, true},
-        {"tab", {Selector::insertTab, true}, {}, {}, true},
-        {"backtab", {Selector::insertBacktab, true}, {}, {}, true},
-        {"option return", {Selector::insertNewlineIgnoringFieldEditor, true}, {}, {}, true},
-        {"escape with a card query", {Selector::cancelOperation, true}, "ba", {"setDropQuery()"}, true},
-        {"escape", {Selector::cancelOperation, true}, {}, {"dismiss(true,false)"}, true},
+        {"return", {Selector::returnKey, true}, {}, {"activateSelection"}, true},
+        {"tab", {Selector::tab, true}, {}, {}, true},
+        {"backtab", {Selector::backtab, true}, {}, {}, true},
+        {"alt return", {Selector::altReturn, true}, {}, {}, true},
+        {"escape with a card query", {Selector::escape, true}, "ba", {"setDropQuery()"}, true},
+        {"escape", {Selector::escape, true}, {}, {"dismiss(true,false)"}, true},
         {"right", {Selector::moveRight, true}, {}, {}, false},
         {"another", {Selector::other, true}, {}, {}, false},
     };

@@ -58,7 +58,7 @@ protected:
         state = std::make_unique<HUDState>(mainQueue, HUDState::Presentation::current(preferences, strings));
         list = std::make_unique<ListController>(store, *state, *appLock, noLessons, mainQueue, preferences,
                                                 ListController::Services{strings, *securityScopes, standIns.activities,
-                                                                         standIns.quickLook, standIns.clipboard,
+                                                                         standIns.preview, standIns.clipboard,
                                                                          standIns.session, standIns.recentFiles},
                                                 ListController::Roles{rest, rest, rest, rest, rest, rest});
     }

@@ -69,7 +69,7 @@ protected:
                                                .securityScopes = *securityScopes,
                                                .hotKeys = registry,
                                                .activities = panelServices.activities,
-                                               .quickLook = panelServices.quickLook,
+                                               .preview = panelServices.preview,
                                                .clipboard = panelServices.clipboard,
                                                .dropPanels = panelServices.dropPanels,
                                                .languageModel = panelServices.languageModel,

@@ -121,16 +121,16 @@ TEST(QueryFieldViewWidgetTest, CommandsAreOfferedFirstWithTheCaretPosition)
 
     f.field->setSelection(1, 3); // up to the end, in UTF-16 units
     QTest::keyClick(f.field, Qt::Key_Escape);
-    EXPECT_EQ(f.commands.back(), (FieldCommand{FieldCommand::Selector::cancelOperation, true}));
+    EXPECT_EQ(f.commands.back(), (FieldCommand{FieldCommand::Selector::escape, true}));
 
     // Tab and Shift-Tab reach the owner before the focus chain.
     QTest::keyClick(f.field, Qt::Key_Tab);
-    EXPECT_EQ(f.commands.back().selector, FieldCommand::Selector::insertTab);
+    EXPECT_EQ(f.commands.back().selector, FieldCommand::Selector::tab);
     QTest::keyClick(f.field, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(f.commands.back().selector, FieldCommand::Selector::insertBacktab);
+    EXPECT_EQ(f.commands.back().selector, FieldCommand::Selector::backtab);
     EXPECT_TRUE(f.field->hasFocus());
     QTest::keyClick(f.field, Qt::Key_Return, Qt::AltModifier);
-    EXPECT_EQ(f.commands.back().selector, FieldCommand::Selector::insertNewlineIgnoringFieldEditor);
+    EXPECT_EQ(f.commands.back().selector, FieldCommand::Selector::altReturn);
 
     // Unhandled, the field performs it.
     f.handles = false;

@@ -64,7 +64,7 @@ TEST_F(SearchFooterTest, RowHintsByKindOfRow)
         {"link", &link, true, strings.say("searchFooterOnLink")},
         {"header", &header, true, strings.say("searchFooterOnField")},
         {"text field", &text, true, strings.say("searchFooterOnField")},
-        // Not sensitive: exactly as localised, its ⌘Y clause kept.
+        // Not sensitive: exactly as localised, its Ctrl+Y clause kept.
         {"url field", &url, true, strings.say("searchFooterOnOpenableField", strings.say("openLinkAction"))},
     };
     for (const Case& c : cases) {

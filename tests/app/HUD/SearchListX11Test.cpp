@@ -2,7 +2,7 @@
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/SearchListView.h"
 #include "app/HUD/State/HUDState.h"
-#include "app/Platform/Linux/QtPasteboard.h"
+#include "app/Platform/Linux/QtSystemClipboard.h"
 #include "app/Services/ClipboardService.h"
 
 #include "app/Design/Widgets/DesignContext.h"
@@ -40,8 +40,8 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
     system->clear(QClipboard::Clipboard);
     system->clear(QClipboard::Selection);
     test::ManualMainQueue queue;
-    QtPasteboard pasteboard(*system);
-    ClipboardService service(pasteboard, queue);
+    QtSystemClipboard systemClipboard(*system);
+    ClipboardService service(systemClipboard, queue);
 
     HUDState state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english});
     StashField secret;
@@ -84,7 +84,7 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
                                  QStringLiteral("--sync"), n(to.x()), n(to.y()), QStringLiteral("mouseup"),
                                  QStringLiteral("1")})
                     .has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.ownsContents(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return systemClipboard.ownsContents(); }, 20000));
 
     const auto text = test::readSelection(clipboard, QStringLiteral("UTF8_STRING"));
     ASSERT_TRUE(text);

@@ -189,7 +189,7 @@ TEST_F(TextViewsWidgetTest, TheEditorKeepsReturnAndArrowsAndOffersTheRest)
 
     QTest::keyClick(editor, Qt::Key_Tab);
     QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_EQ(offered, (std::vector{FieldCommand::Selector::insertTab, FieldCommand::Selector::cancelOperation}));
+    EXPECT_EQ(offered, (std::vector{FieldCommand::Selector::tab, FieldCommand::Selector::escape}));
     EXPECT_EQ(bound, QStringLiteral("ab\nc"));
     handles = false;
     QTest::keyClick(editor, Qt::Key_Tab);

@@ -195,7 +195,7 @@ TEST_F(HUDRowsTest, TheDefaultListKeepsItsSectionOrderAndEndsWithTheLinks)
         headerRow(title("sectionRecent")),
         cardRow(recent),
         cardRow(withFavoriteField),
-        headerRow(title("sectionOnThisMac")),
+        headerRow(title("sectionOnThisComputer")),
         HUDRow{HUDRow::ExternalFile{files[0]}},
         HUDRow{HUDRow::ExternalFile{files[1]}},
         HUDRow{HUDRow::AllCardsLink{3}},

@@ -107,11 +107,11 @@ TEST(KeyNameTest, ShortcutCharacterFindsTheLatinLetterOfTheKey)
     }
 }
 
-TEST(KeyNameTest, CarbonModifiersOfQtModifiers)
+TEST(KeyNameTest, StoredModifiersOfQtModifiers)
 {
     struct Case {
         Qt::KeyboardModifiers qt;
-        std::uint32_t carbon;
+        std::uint32_t stored;
     };
     const std::vector<Case> cases{
         {Qt::ControlModifier | Qt::AltModifier, 0x900},
@@ -121,8 +121,8 @@ TEST(KeyNameTest, CarbonModifiersOfQtModifiers)
         {Qt::NoModifier, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.carbon);
-        EXPECT_EQ(KeyName::carbonModifiers(c.qt), c.carbon);
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(KeyName::storedModifiers(c.qt), c.stored);
     }
 }
 

@@ -29,7 +29,7 @@ TEST(KeyEventTest, KeyEventsInTheTablesNumbering)
         std::uint32_t code;
         QString characters;
         QString plain;
-        std::uint32_t carbon;
+        std::uint32_t stored;
     };
     const std::vector<Case> cases{
         {"a", Qt::Key_A, Qt::NoModifier, 38, 0x61, "a", false, 0, "a", "a", 0},
@@ -75,7 +75,7 @@ TEST(KeyEventTest, KeyEventsInTheTablesNumbering)
         EXPECT_EQ(press.keyCode, c.code);
         EXPECT_EQ(press.characters, c.characters);
         EXPECT_EQ(press.charactersIgnoringModifiers, c.plain);
-        EXPECT_EQ(press.modifiers, c.carbon);
+        EXPECT_EQ(press.modifiers, c.stored);
         EXPECT_EQ(press.isRepeat, c.repeat);
     }
 }

@@ -23,17 +23,17 @@ std::unique_ptr<KeyboardLayouts> compiled(const char* layout, std::uint32_t acti
 constexpr std::uint32_t keyA = 0;
 constexpr std::uint32_t keyC = 8;
 
-TEST(KeyCodesTest, EveryCarbonCodeMapsToOneXKeycodeAndBack)
+TEST(KeyCodesTest, EveryStoredCodeMapsToOneXKeycodeAndBack)
 {
     int mapped = 0;
-    for (std::uint32_t carbon = 0; carbon < 256; ++carbon) {
-        SCOPED_TRACE(carbon);
-        const std::optional<std::uint32_t> x = KeyCodes::xKeycode(carbon);
+    for (std::uint32_t stored = 0; stored < 256; ++stored) {
+        SCOPED_TRACE(stored);
+        const std::optional<std::uint32_t> x = KeyCodes::xKeycode(stored);
         if (!x)
             continue;
         ++mapped;
         EXPECT_GE(*x, 9u);
-        EXPECT_EQ(KeyCodes::carbonKeyCode(*x), carbon);
+        EXPECT_EQ(KeyCodes::storedKeyCode(*x), stored);
     }
     EXPECT_EQ(mapped, 108);
     // Spot checks against the evdev numbering: A, space, Help at Insert, F20.
@@ -42,7 +42,7 @@ TEST(KeyCodesTest, EveryCarbonCodeMapsToOneXKeycodeAndBack)
     EXPECT_EQ(KeyCodes::xKeycode(114), 118u);
     EXPECT_EQ(KeyCodes::xKeycode(90), 198u);
     EXPECT_EQ(KeyCodes::xKeycode(255), std::nullopt);
-    EXPECT_EQ(KeyCodes::carbonKeyCode(0), std::nullopt);
+    EXPECT_EQ(KeyCodes::storedKeyCode(0), std::nullopt);
 }
 
 TEST(KeyboardLayoutsTest, CompiledKeymapsTypeTheirLetters)
@@ -59,7 +59,7 @@ TEST(KeyboardLayoutsTest, CompiledKeymapsTypeTheirLetters)
         {"us", 0, keyA, 0, "a", "a"},
         {"us", 0, keyA, KeyCodes::shift, "A", "A"},
         {"us", 0, keyA, KeyCodes::alphaLock, "A", "A"},
-        // ⌘ is Control here, which must not make a control character.
+        // Ctrl must not make a control character.
         {"us", 0, keyC, KeyCodes::command, "c", "c"},
         {"fr", 0, keyA, 0, "q", "q"},       // AZERTY is ASCII-capable itself
         {"fr", 0, 33, 0, "^", "^"},         // a dead key shows its accent

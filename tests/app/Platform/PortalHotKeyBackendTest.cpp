@@ -221,7 +221,7 @@ TEST_F(PortalHotKeyBackendTest, ASessionTheDesktopClosesFailsItsShortcuts)
     EXPECT_TRUE(presses.empty());
 }
 
-TEST(PortalHotKeyTriggerTest, ChordsAreWrittenAsTheShortcutsSpecificationWritesTriggers)
+TEST(PortalHotKeyTriggerTest, ChordsAreWrittenAsTheXdgShortcutsFormatWritesTriggers)
 {
     struct Case {
         Shortcut chord;

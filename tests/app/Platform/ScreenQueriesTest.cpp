@@ -168,8 +168,8 @@ TEST(ScreenQueriesTest, InsetsAndBarHeight)
 {
     EXPECT_EQ(safeAreaTopInset(primary), 0);
     EXPECT_EQ(notchWidth(primary), 0);
-    EXPECT_EQ(menuBarHeight(primary), 28);
-    EXPECT_EQ(menuBarHeight(right), 0);
+    EXPECT_EQ(topBarHeight(primary), 28);
+    EXPECT_EQ(topBarHeight(right), 0);
     // A bar at the bottom reserves nothing at the top.
-    EXPECT_EQ(menuBarHeight(ScreenInfo{QString(), QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}), 0);
+    EXPECT_EQ(topBarHeight(ScreenInfo{QString(), QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}), 0);
 }

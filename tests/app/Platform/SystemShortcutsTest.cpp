@@ -23,7 +23,7 @@ constexpr std::uint32_t shift = KeyCodes::shift;
 constexpr std::uint32_t option = KeyCodes::option;
 constexpr std::uint32_t control = KeyCodes::control;
 
-// Carbon key codes named for the tables.
+// stored key codes named for the tables.
 enum Key : std::uint32_t {
     a = 0, s = 1, d = 2, h = 4, v = 9, q = 12, w = 13, e = 14, t = 17, one = 18, equals = 24, minus = 27,
     p = 35, l = 37, comma = 43, n = 45, m = 46, tab = 48, space = 49, grave = 50, escape = 53,

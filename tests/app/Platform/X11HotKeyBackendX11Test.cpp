@@ -30,7 +30,7 @@ TEST(X11HotKeyBackendTest, EachKeyCodeLandsOnItsKeyOfTheUSLayout)
     if (!onX())
         GTEST_SKIP() << "no X server";
     struct Key {
-        std::uint32_t carbon;
+        std::uint32_t stored;
         const char* name; // the key's position in XKB's naming
         std::uint32_t keysym; // its symbol on the first level, none where "us" gives it none of its own
     };
@@ -73,12 +73,12 @@ TEST(X11HotKeyBackendTest, EachKeyCodeLandsOnItsKeyOfTheUSLayout)
     ASSERT_TRUE(client.connected());
     ASSERT_FALSE(client.keyName(38).isEmpty()) << "the server's keymap could not be read";
     std::size_t mapped = 0;
-    for (std::uint32_t carbon = 0; carbon < 256; ++carbon)
-        mapped += KeyCodes::xKeycode(carbon) ? 1 : 0;
+    for (std::uint32_t stored = 0; stored < 256; ++stored)
+        mapped += KeyCodes::xKeycode(stored) ? 1 : 0;
     EXPECT_EQ(keys.size(), mapped) << "every code of the table is checked";
     for (const Key& key : keys) {
-        SCOPED_TRACE("Carbon " + std::to_string(key.carbon) + " " + key.name);
-        const std::optional<std::uint32_t> x = KeyCodes::xKeycode(key.carbon);
+        SCOPED_TRACE("stored " + std::to_string(key.stored) + " " + key.name);
+        const std::optional<std::uint32_t> x = KeyCodes::xKeycode(key.stored);
         ASSERT_TRUE(x);
         EXPECT_EQ(client.keyName(std::uint8_t(*x)), QLatin1String(key.name));
         if (key.keysym != 0) {

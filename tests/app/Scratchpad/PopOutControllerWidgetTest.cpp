@@ -18,7 +18,7 @@
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
@@ -82,8 +82,8 @@ protected:
     Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
     RecordingLockSession session;
     ScriptedAuthenticator authenticator;
-    MemoryPasteboard pasteboard;
-    ClipboardService clipboard{pasteboard, mainQueue};
+    MemorySystemClipboard systemClipboard;
+    ClipboardService clipboard{systemClipboard, mainQueue};
     ManualWindowFocus focus;
     std::unique_ptr<AppLock> lock;
     std::unique_ptr<PopOutController> popOut;
@@ -250,7 +250,7 @@ TEST_F(PopOutControllerWidgetTest, CopiesPinsAndOpensTheKeymap)
     popOut->setOnOpenKeymap([&](KeymapSection s) { opened.push_back(s); });
     ASSERT_EQ(popOut->show(card->id, card->fields[0].id, std::nullopt), std::nullopt);
     key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(pasteboard.text(), QStringLiteral("copy this"));
+    EXPECT_EQ(systemClipboard.text(), QStringLiteral("copy this"));
     EXPECT_EQ(popOut->model().message(), strings.say("copied"));
     mainQueue.advance(1.4);
     EXPECT_EQ(popOut->model().message(), std::nullopt);

@@ -24,7 +24,7 @@
 #include "tests/doubles/app/ManualHotKeyBackend.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -49,8 +49,8 @@ struct Fixture {
     ManualMainQueue queue;
     test::ManualHotKeyBackend backend;
     HotKeyRegistry registry{backend, queue};
-    test::MemoryPasteboard pasteboard;
-    ClipboardService clipboard{pasteboard, queue};
+    test::MemorySystemClipboard systemClipboard;
+    ClipboardService clipboard{systemClipboard, queue};
     std::vector<std::string> logs;
     test::ManualWindowFocus focus;
     ScratchpadFile file = ScratchpadFile::live(keychain, dir / "pelk", "vault-root-key");
@@ -254,7 +254,7 @@ TEST(ScratchpadControllerWidgetTest, KeysAndFooterClicks)
     f.controller->setOnOpenKeymap([&](KeymapSection section) { opened.push_back(section); });
     f.type(QStringLiteral("copy me"));
     f.key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(f.pasteboard.text(), QStringLiteral("copy me"));
+    EXPECT_EQ(f.systemClipboard.text(), QStringLiteral("copy me"));
     EXPECT_EQ(f.message(), f.strings.say("copied"));
 
     f.key(Qt::Key_Slash, Qt::ControlModifier);
@@ -269,7 +269,7 @@ TEST(ScratchpadControllerWidgetTest, KeysAndFooterClicks)
     EXPECT_FALSE(f.controller->panel().isFloating());
     EXPECT_EQ(f.message(), f.strings.say("scratchpadUnpinned"));
 
-    // Escape and ⌘W hide and save.
+    // Escape and Ctrl+W hide and save.
     f.type(QStringLiteral("."));
     f.key(Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(f.controller->panel().isVisible());
@@ -334,10 +334,10 @@ TEST(ScratchpadControllerWidgetTest, CommandLettersWorkUnderACyrillicLayout)
     f.make(russian.get());
     f.controller->show();
     f.type(QStringLiteral("text"));
-    // The keys of C and T (Carbon 8 and 17) type "с" and "е" on the Russian group.
+    // The keys of C and T (stored 8 and 17) type "с" and "е" on the Russian group.
     KeyPress copy{8, QString(), QStringLiteral("с"), 0x800 | 0x100, false};
     EXPECT_TRUE(f.controller->handleKeyEquivalent(copy));
-    EXPECT_EQ(f.pasteboard.text(), QStringLiteral("text"));
+    EXPECT_EQ(f.systemClipboard.text(), QStringLiteral("text"));
     KeyPress pin{17, QString(), QStringLiteral("е"), 0x200 | 0x100, false};
     EXPECT_TRUE(f.controller->handleKeyEquivalent(pin));
     EXPECT_TRUE(f.controller->panel().isFloating());

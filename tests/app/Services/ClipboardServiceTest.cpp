@@ -9,7 +9,7 @@
 
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/MemoryDefaults.h"
-#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ protected:
 
     std::deque<int> m_releaseCounts;
     test::ManualMainQueue m_queue;
-    test::MemoryPasteboard m_pasteboard;
-    std::unique_ptr<ClipboardService> m_service = std::make_unique<ClipboardService>(m_pasteboard, m_queue);
+    test::MemorySystemClipboard m_systemClipboard;
+    std::unique_ptr<ClipboardService> m_service = std::make_unique<ClipboardService>(m_systemClipboard, m_queue);
 };
 
 // The kinds of copy: plain or sensitive, with auto-clear on or off. Only a
@@ -69,12 +69,12 @@ TEST_F(ClipboardServiceTest, CopiesCarryTheMarkersOfTheirKind)
         SCOPED_TRACE(c.name);
         m_service->setAutoClearEnabled(c.autoClear);
         m_service->copy(QStringLiteral("hunter2"), c.sensitive);
-        EXPECT_EQ(m_pasteboard.text(), QStringLiteral("hunter2"));
+        EXPECT_EQ(m_systemClipboard.text(), QStringLiteral("hunter2"));
         for (const QString& marker : {concealed, hint, transient})
-            EXPECT_EQ(m_pasteboard.formats().contains(marker), c.markers.contains(marker)) << marker.toStdString();
+            EXPECT_EQ(m_systemClipboard.formats().contains(marker), c.markers.contains(marker)) << marker.toStdString();
         if (c.sensitive) {
-            EXPECT_EQ(m_pasteboard.data(hint), QByteArrayLiteral("secret"));
-            EXPECT_TRUE(m_pasteboard.data(concealed).isEmpty());
+            EXPECT_EQ(m_systemClipboard.data(hint), QByteArrayLiteral("secret"));
+            EXPECT_TRUE(m_systemClipboard.data(concealed).isEmpty());
         }
         EXPECT_EQ(m_service->guardsText(), c.guarded);
     }
@@ -88,20 +88,20 @@ TEST_F(ClipboardServiceTest, OnlyAGuardedValueIsClearedByTimeOrPurge)
             SCOPED_TRACE(std::string(c.name) + (byPurge ? ", purged" : ", timed"));
             m_service->setAutoClearEnabled(c.autoClear);
             m_service->copy(QStringLiteral("value"), c.sensitive);
-            const int clearsBefore = m_pasteboard.clears();
+            const int clearsBefore = m_systemClipboard.clears();
             if (byPurge) {
                 m_queue.advance(10.0);
                 m_service->purgeText();
             } else {
                 m_queue.advance(59.9);
-                EXPECT_FALSE(m_pasteboard.isEmpty()) << "cleared early";
+                EXPECT_FALSE(m_systemClipboard.isEmpty()) << "cleared early";
                 m_queue.advance(0.1);
             }
-            EXPECT_EQ(m_pasteboard.isEmpty(), c.guarded);
-            EXPECT_EQ(m_pasteboard.clears() - clearsBefore, c.guarded ? 1 : 0);
+            EXPECT_EQ(m_systemClipboard.isEmpty(), c.guarded);
+            EXPECT_EQ(m_systemClipboard.clears() - clearsBefore, c.guarded ? 1 : 0);
             EXPECT_FALSE(m_service->guardsText());
             m_queue.advance(120.0);
-            EXPECT_EQ(m_pasteboard.clears() - clearsBefore, c.guarded ? 1 : 0) << "a purge left the timer running";
+            EXPECT_EQ(m_systemClipboard.clears() - clearsBefore, c.guarded ? 1 : 0) << "a purge left the timer running";
         }
     }
 }
@@ -111,7 +111,7 @@ TEST_F(ClipboardServiceTest, WhatReplacedAGuardedValueIsLeftAlone)
     const QString text = QStringLiteral("text/plain");
     struct Case {
         const char* name;
-        std::function<void(ClipboardService&, test::MemoryPasteboard&)> meanwhile;
+        std::function<void(ClipboardService&, test::MemorySystemClipboard&)> meanwhile;
         // What the clipboard holds afterwards, in one of its formats.
         QString format;
         QByteArray left;
@@ -131,13 +131,13 @@ TEST_F(ClipboardServiceTest, WhatReplacedAGuardedValueIsLeftAlone)
         for (const bool byPurge : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (byPurge ? ", purged" : ", timed"));
             m_service->copy(QStringLiteral("secret"), true);
-            c.meanwhile(*m_service, m_pasteboard);
-            const int clearsBefore = m_pasteboard.clears();
+            c.meanwhile(*m_service, m_systemClipboard);
+            const int clearsBefore = m_systemClipboard.clears();
             if (byPurge)
                 m_service->purgeText();
             m_queue.advance(60.0);
-            EXPECT_EQ(m_pasteboard.clears(), clearsBefore);
-            EXPECT_EQ(m_pasteboard.data(c.format), c.left);
+            EXPECT_EQ(m_systemClipboard.clears(), clearsBefore);
+            EXPECT_EQ(m_systemClipboard.data(c.format), c.left);
             EXPECT_FALSE(m_service->guardsText());
         }
     }
@@ -149,12 +149,12 @@ TEST_F(ClipboardServiceTest, ASecondSensitiveCopyStartsTheTimeAgain)
     m_queue.advance(30.0);
     m_service->copy(QStringLiteral("second"), true);
     m_queue.advance(30.0);
-    EXPECT_EQ(m_pasteboard.text(), QStringLiteral("second"));
+    EXPECT_EQ(m_systemClipboard.text(), QStringLiteral("second"));
     m_queue.advance(29.9);
-    EXPECT_EQ(m_pasteboard.text(), QStringLiteral("second"));
+    EXPECT_EQ(m_systemClipboard.text(), QStringLiteral("second"));
     m_queue.advance(0.1);
-    EXPECT_TRUE(m_pasteboard.isEmpty());
-    EXPECT_EQ(m_pasteboard.clears(), 1);
+    EXPECT_TRUE(m_systemClipboard.isEmpty());
+    EXPECT_EQ(m_systemClipboard.clears(), 1);
 }
 
 TEST_F(ClipboardServiceTest, SettingsReachLaterCopiesOnly)
@@ -163,19 +163,19 @@ TEST_F(ClipboardServiceTest, SettingsReachLaterCopiesOnly)
     m_service->setAutoClearSeconds(10);
     m_service->setAutoClearEnabled(false);
     m_queue.advance(59.9);
-    EXPECT_EQ(m_pasteboard.text(), QStringLiteral("under sixty")) << "the running clear kept its time";
+    EXPECT_EQ(m_systemClipboard.text(), QStringLiteral("under sixty")) << "the running clear kept its time";
     m_queue.advance(0.1);
-    EXPECT_TRUE(m_pasteboard.isEmpty());
+    EXPECT_TRUE(m_systemClipboard.isEmpty());
 
     m_service->copy(QStringLiteral("no auto-clear"), true);
-    EXPECT_FALSE(m_pasteboard.formats().contains(transient));
+    EXPECT_FALSE(m_systemClipboard.formats().contains(transient));
     m_queue.advance(600.0);
-    EXPECT_EQ(m_pasteboard.text(), QStringLiteral("no auto-clear"));
+    EXPECT_EQ(m_systemClipboard.text(), QStringLiteral("no auto-clear"));
 
     m_service->setAutoClearEnabled(true);
     m_service->copy(QStringLiteral("under ten"), true);
     m_queue.advance(10.0);
-    EXPECT_TRUE(m_pasteboard.isEmpty());
+    EXPECT_TRUE(m_systemClipboard.isEmpty());
 }
 
 TEST_F(ClipboardServiceTest, AFileGoesOutAsAFileURLAndKeepsItsLeaseWhileOffered)
@@ -184,16 +184,16 @@ TEST_F(ClipboardServiceTest, AFileGoesOutAsAFileURLAndKeepsItsLeaseWhileOffered)
     m_service->copy(QStringLiteral("secret"), true);
     m_service->copyFile(lease("/leases/A B/report #1.pdf", released));
 
-    EXPECT_EQ(m_pasteboard.formats().contains(uriList), true);
-    EXPECT_EQ(m_pasteboard.data(uriList).trimmed(), QByteArrayLiteral("file:///leases/A%20B/report%20%231.pdf"));
-    EXPECT_EQ(m_pasteboard.data(gnomeFiles), QByteArrayLiteral("copy\nfile:///leases/A%20B/report%20%231.pdf"));
-    EXPECT_FALSE(m_pasteboard.formats().contains(concealed));
+    EXPECT_EQ(m_systemClipboard.formats().contains(uriList), true);
+    EXPECT_EQ(m_systemClipboard.data(uriList).trimmed(), QByteArrayLiteral("file:///leases/A%20B/report%20%231.pdf"));
+    EXPECT_EQ(m_systemClipboard.data(gnomeFiles), QByteArrayLiteral("copy\nfile:///leases/A%20B/report%20%231.pdf"));
+    EXPECT_FALSE(m_systemClipboard.formats().contains(concealed));
     EXPECT_FALSE(m_service->guardsText()) << "the file replaced the guarded value";
 
     m_queue.advance(600.0);
     EXPECT_EQ(released, 0);
-    EXPECT_EQ(m_pasteboard.clears(), 0) << "the sensitive value's clear must not take the file";
-    EXPECT_FALSE(m_pasteboard.isEmpty());
+    EXPECT_EQ(m_systemClipboard.clears(), 0) << "the sensitive value's clear must not take the file";
+    EXPECT_FALSE(m_systemClipboard.isEmpty());
 }
 
 // A user's own file: its URL replaces whatever we held, a leased copy
@@ -209,18 +209,18 @@ TEST_F(ClipboardServiceTest, AUsersFileReplacesTheHeldLeaseAndTheGuardedValue)
     m_service->copyFileURL("/home/ana/Downloads/report #1.pdf");
     EXPECT_EQ(released, 2);
     EXPECT_EQ(m_service->changeCount(), before + 1);
-    EXPECT_EQ(m_pasteboard.data(uriList).trimmed(), QByteArrayLiteral("file:///home/ana/Downloads/report%20%231.pdf"));
-    EXPECT_FALSE(m_pasteboard.formats().contains(QStringLiteral("text/plain")));
+    EXPECT_EQ(m_systemClipboard.data(uriList).trimmed(), QByteArrayLiteral("file:///home/ana/Downloads/report%20%231.pdf"));
+    EXPECT_FALSE(m_systemClipboard.formats().contains(QStringLiteral("text/plain")));
     EXPECT_FALSE(m_service->guardsText());
     m_queue.advance(600.0);
-    EXPECT_EQ(m_pasteboard.clears(), 0);
+    EXPECT_EQ(m_systemClipboard.clears(), 0);
 }
 
 TEST_F(ClipboardServiceTest, AFileLeaseIsReleasedWhenTheClipboardMovesOn)
 {
     struct Case {
         const char* name;
-        std::function<void(ClipboardService&, test::MemoryPasteboard&)> then;
+        std::function<void(ClipboardService&, test::MemorySystemClipboard&)> then;
         // Released at once, or only at the next check (within a second).
         bool atOnce;
     };
@@ -238,7 +238,7 @@ TEST_F(ClipboardServiceTest, AFileLeaseIsReleasedWhenTheClipboardMovesOn)
         int& released = releaseCount();
         m_service->copyFile(lease("/leases/a", released));
         m_queue.advance(0.5);
-        c.then(*m_service, m_pasteboard);
+        c.then(*m_service, m_systemClipboard);
         EXPECT_EQ(released, c.atOnce ? 1 : 0);
         m_queue.advance(0.5);
         EXPECT_EQ(released, 1);
@@ -260,7 +260,7 @@ TEST_F(ClipboardServiceTest, ADroppedServiceLeavesNothingPending)
     EXPECT_EQ(released, 2) << "the lease went with the service";
     EXPECT_EQ(m_queue.waiting(), 0u);
     m_queue.advance(120.0);
-    EXPECT_EQ(m_pasteboard.clears(), 0);
+    EXPECT_EQ(m_systemClipboard.clears(), 0);
 }
 
 TEST(ClipboardPreferencesTest, TheServiceFollowsTheAutoClearSettings)
@@ -273,8 +273,8 @@ TEST(ClipboardPreferencesTest, TheServiceFollowsTheAutoClearSettings)
     preferences.setClipboardAutoClearSeconds(15);
 
     test::ManualMainQueue queue;
-    test::MemoryPasteboard pasteboard;
-    ClipboardService service(pasteboard, queue);
+    test::MemorySystemClipboard systemClipboard;
+    ClipboardService service(systemClipboard, queue);
     followPreferences(service, preferences);
     EXPECT_FALSE(service.autoClearEnabled());
     EXPECT_EQ(service.autoClearSeconds(), 15);

@@ -1,6 +1,6 @@
 #include "app/Services/ClipboardService.h"
 
-#include "app/Platform/Linux/QtPasteboard.h"
+#include "app/Platform/Linux/QtSystemClipboard.h"
 #include "app/Platform/QtMainQueue.h"
 
 #include "core/Attachments/AttachmentLease.h"
@@ -39,19 +39,19 @@ protected:
         m_clipboard = QGuiApplication::clipboard();
         m_clipboard->clear(QClipboard::Clipboard);
         m_clipboard->clear(QClipboard::Selection);
-        m_pasteboard = std::make_unique<QtPasteboard>(*m_clipboard);
-        m_service = std::make_unique<ClipboardService>(*m_pasteboard, m_queue);
+        m_systemClipboard = std::make_unique<QtSystemClipboard>(*m_clipboard);
+        m_service = std::make_unique<ClipboardService>(*m_systemClipboard, m_queue);
     }
 
     // Another client takes the clipboard; returns once this process has
     // seen it (the count moved on and the clipboard is no longer ours).
     std::unique_ptr<test::XClipCopy> copyElsewhere(const QByteArray& text)
     {
-        const std::uint64_t before = m_pasteboard->changeCount();
+        const std::uint64_t before = m_systemClipboard->changeCount();
         auto other = std::make_unique<test::XClipCopy>(clipboard, text);
         EXPECT_TRUE(other->started()) << "xclip did not take the clipboard";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_pasteboard->changeCount() != before; }, 20000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_pasteboard->ownsContents(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_systemClipboard->changeCount() != before; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_systemClipboard->ownsContents(); }, 20000));
         return other;
     }
 
@@ -60,7 +60,7 @@ protected:
 
     QClipboard* m_clipboard = nullptr;
     test::ManualMainQueue m_queue;
-    std::unique_ptr<QtPasteboard> m_pasteboard;
+    std::unique_ptr<QtSystemClipboard> m_systemClipboard;
     std::unique_ptr<ClipboardService> m_service;
 };
 
@@ -78,7 +78,7 @@ TEST_F(ClipboardServiceX11Test, ASensitiveCopyOffersItsMarkersAndTheHint)
 
 TEST_F(ClipboardServiceX11Test, APlainCopyIsUnmarkedAndStays)
 {
-    const std::uint64_t before = m_pasteboard->changeCount();
+    const std::uint64_t before = m_systemClipboard->changeCount();
     m_service->copy(QStringLiteral("plain text"), false);
 
     const QStringList targets = test::selectionTargets(clipboard);
@@ -89,7 +89,7 @@ TEST_F(ClipboardServiceX11Test, APlainCopyIsUnmarkedAndStays)
     EXPECT_EQ(test::readSelection(clipboard, QStringLiteral("text/plain")), QByteArrayLiteral("plain text"));
     expectPrimaryEmpty();
     // The reads turned the event loop: our own write counted once.
-    EXPECT_EQ(m_pasteboard->changeCount(), before + 1);
+    EXPECT_EQ(m_systemClipboard->changeCount(), before + 1);
 }
 
 TEST_F(ClipboardServiceX11Test, ASensitiveValueLeavesWhenItsTimeIsUp)
@@ -97,7 +97,7 @@ TEST_F(ClipboardServiceX11Test, ASensitiveValueLeavesWhenItsTimeIsUp)
     // The real timers this once.
     QObject context;
     QtMainQueue queue(&context);
-    ClipboardService service(*m_pasteboard, queue);
+    ClipboardService service(*m_systemClipboard, queue);
     service.setAutoClearSeconds(0.5);
     service.copy(QStringLiteral("hunter2"), true);
     expectPrimaryEmpty();
@@ -135,7 +135,7 @@ TEST_F(ClipboardServiceX11Test, ANoticeOlderThanOurCopyIsNoChange)
     m_service->copy(QStringLiteral("hunter2"), true);
     // A round trip through our event loop: the notice has come in.
     EXPECT_EQ(test::readSelection(clipboard, QStringLiteral("text/plain")), QByteArrayLiteral("hunter2"));
-    EXPECT_TRUE(m_pasteboard->ownsContents());
+    EXPECT_TRUE(m_systemClipboard->ownsContents());
 
     m_queue.advance(60.0);
     EXPECT_EQ(test::readSelection(clipboard, QStringLiteral("TARGETS")), std::nullopt) << "the value stayed";

@@ -136,8 +136,8 @@ TEST(HotKeyManagerTest, TwoManagersFireOnlyTheirOwnActionsAndShareTheIdentifiers
     keys.queue.runUntilIdle();
     EXPECT_EQ(fired, (std::vector<std::string>{"scratchpad", "panel"}));
 
-    // The scratchpad asking for the panel's chord is refused: X and Carbon
-    // alike hold one registration of a chord.
+    // The scratchpad asking for the panel's chord is refused: X holds one
+    // registration of a chord.
     EXPECT_EQ(scratchpad.apply(commandF5.keyCode, commandF5.modifiers), HotKeyProblem::taken);
     EXPECT_FALSE(scratchpad.isRegistered());
 }

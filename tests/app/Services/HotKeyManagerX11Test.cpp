@@ -36,7 +36,7 @@ protected:
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             GTEST_SKIP() << "no X server";
-        ASSERT_EQ(m_marker.apply(111, KeyCodes::command | KeyCodes::shift), std::nullopt); // ⌘⇧F12
+        ASSERT_EQ(m_marker.apply(111, KeyCodes::command | KeyCodes::shift), std::nullopt); // Ctrl+Shift+F12
     }
 
     // Runs xdotool with `arguments`, then presses the marker and waits for it.
@@ -126,7 +126,7 @@ TEST_F(HotKeysOnX, TwoManagersFireOnlyTheirOwnActions)
     HotKeyManager panel(m_registry, [&](const QString&) { fired.push_back("panel"); });
     HotKeyManager scratchpad(m_registry, [&](const QString&) { fired.push_back("scratchpad"); });
     ASSERT_EQ(panel.apply(altSpace.keyCode, altSpace.modifiers), std::nullopt);
-    ASSERT_EQ(scratchpad.apply(40, KeyCodes::command | KeyCodes::option), std::nullopt); // ⌘⌥K
+    ASSERT_EQ(scratchpad.apply(40, KeyCodes::command | KeyCodes::option), std::nullopt); // Ctrl+Alt+K
     key("ctrl+alt+k");
     key("alt+space");
     key("super+space"); // ⌃Space: neither

@@ -288,7 +288,7 @@ TEST_F(ModelCaptureTest, UnavailableModelSaysWhy)
         Availability availability;
         const char* key;
     } cases[] = {
-        {Availability::deviceNotEligible, "modelUnsupportedMac"},
+        {Availability::deviceNotEligible, "modelUnsupportedComputer"},
         {Availability::intelligenceNotEnabled, "modelIntelligenceOff"},
         {Availability::modelNotReady, "modelDownloading"},
         {Availability::other, "modelUnavailable"},
@@ -366,7 +366,7 @@ TEST(UnavailableLanguageModelTest, ReportsTheDeviceNotEligible)
     UnavailableLanguageModel model;
     EXPECT_EQ(model.availability(), Availability::deviceNotEligible);
     EXPECT_FALSE(model.stream(ModelCapture::request("x")));
-    EXPECT_EQ(ModelCapture::unavailableReason(strings, model.availability()), strings.say("modelUnsupportedMac"));
+    EXPECT_EQ(ModelCapture::unavailableReason(strings, model.availability()), strings.say("modelUnsupportedComputer"));
 }
 
 } // namespace

@@ -151,7 +151,7 @@ TEST_F(AutomaticBackupRowsTest, AnEnabledBackupShowsItsDestinationAndButtons)
     EXPECT_FALSE(find("backupNeedsPasswordWarning"));
     auto* name = find<QLabel>("destinationName");
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), strings.say("backupThisMac"));
+    EXPECT_EQ(name->text(), strings.say("backupThisComputer"));
     EXPECT_FALSE(find("offsiteChange"));
     EXPECT_FALSE(find("offsiteRemove"));
     EXPECT_FALSE(find("offsiteAdd")) << "no offsite component";

@@ -17,7 +17,7 @@
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/MemoryLoginItemService.h"
-#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 #include "tests/doubles/app/TemporaryHome.h"
@@ -62,8 +62,8 @@ struct SettingsDesk : SettingsPreferences {
                                     return folderChoice;
                                 },
                                 [](const QString&) {}}};
-    MemoryPasteboard pasteboard;
-    ClipboardService clipboard{pasteboard, queue};
+    MemorySystemClipboard systemClipboard;
+    ClipboardService clipboard{systemClipboard, queue};
     RecordingLockSession session;
     // The drawer is open when the lock is made.
     bool openAtStart = (session.unlocked = true);

@@ -18,7 +18,7 @@
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/MemoryLoginItemService.h"
-#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 #include "tests/doubles/app/TemporaryHome.h"
@@ -497,13 +497,13 @@ TEST(SettingsViewWidgetTest, AReportGoesByMailElseToTheClipboard)
     view->reportProblem();
     ASSERT_EQ(f.opened.size(), 1u);
     EXPECT_EQ(f.opened[0].scheme(), QStringLiteral("mailto"));
-    EXPECT_TRUE(f.pasteboard.isEmpty());
+    EXPECT_TRUE(f.systemClipboard.isEmpty());
     EXPECT_TRUE(f.alerts.empty());
 
     f.mailOpens = false;
     named<QPushButton>(*view->form(), "reportProblemButton")->click();
-    EXPECT_EQ(f.pasteboard.text(), f.strings.reportProblemText());
-    for (const QString& format : f.pasteboard.formats())
+    EXPECT_EQ(f.systemClipboard.text(), f.strings.reportProblemText());
+    for (const QString& format : f.systemClipboard.formats())
         EXPECT_FALSE(format.contains(QStringLiteral("password"), Qt::CaseInsensitive) ||
                      format.contains(QStringLiteral("Concealed")))
             << format.toStdString();
@@ -511,7 +511,7 @@ TEST(SettingsViewWidgetTest, AReportGoesByMailElseToTheClipboard)
     EXPECT_EQ(f.alerts[0].first, f.strings.say("reportProblemButton"));
     EXPECT_TRUE(f.alerts[0].second.contains(Strings::supportAddress()));
     f.queue.advance(600);
-    EXPECT_EQ(f.pasteboard.text(), f.strings.reportProblemText()) << "never cleared";
+    EXPECT_EQ(f.systemClipboard.text(), f.strings.reportProblemText()) << "never cleared";
 }
 
 TEST(SettingsViewWidgetTest, SectionTitlesAreWrittenAsTitlesNotInCapitals)

@@ -61,7 +61,7 @@ struct PanelDesktop {
             .securityScopes = *securityScopes,
             .hotKeys = own.hotKeys ? *own.hotKeys : standIns->hotKeys,
             .activities = own.activities ? *own.activities : standIns->activities,
-            .quickLook = standIns->quickLook,
+            .preview = standIns->preview,
             .clipboard = own.clipboard ? *own.clipboard : standIns->clipboard,
             .dropPanels = own.dropPanels ? *own.dropPanels : standIns->dropPanels,
             .languageModel = own.languageModel ? *own.languageModel : standIns->languageModel,

@@ -5,10 +5,10 @@
 #include "app/Services/ClipboardService.h"
 #include "app/Services/HotKeyRegistry.h"
 #include "app/Design/PreviewPresenter.h"
-#include "app/Services/QuickLookBridge.h"
+#include "app/Services/PreviewBridge.h"
 
 #include "tests/doubles/app/ManualHotKeyBackend.h"
-#include "tests/doubles/app/MemoryPasteboard.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 #include "tests/doubles/app/NoRecentFiles.h"
 #include "tests/doubles/app/QuietPanelSession.h"
 #include "tests/doubles/app/RecordingDropPanels.h"
@@ -27,7 +27,7 @@ struct PanelServices {
     PanelServices(MainQueue& queue, const Clock& clock, const Strings& strings)
         : hotKeys(hotKeyBackend, queue)
         , activities(queue, clock, strings)
-        , clipboard(pasteboard, queue)
+        , clipboard(systemClipboard, queue)
     {
         windowless.isAvailable = false;
     }
@@ -35,8 +35,8 @@ struct PanelServices {
     ManualHotKeyBackend hotKeyBackend;
     HotKeyRegistry hotKeys;
     AttachmentActivities activities;
-    QuickLookBridge quickLook{[] { return std::unique_ptr<PreviewPresenter>(); }};
-    MemoryPasteboard pasteboard;
+    PreviewBridge preview{[] { return std::unique_ptr<PreviewPresenter>(); }};
+    MemorySystemClipboard systemClipboard;
     ClipboardService clipboard;
     RecordingDropPanels dropPanels;
     // Drop panels that can place no window, as on Wayland: drags reach only

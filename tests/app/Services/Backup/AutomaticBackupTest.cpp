@@ -195,7 +195,7 @@ TEST_F(AutomaticBackupTest, RestorePlacesLeaveOutUnreachableFolders)
     b->available = false;
     const auto places = backup->restorePlaces();
     ASSERT_EQ(places.size(), 1u);
-    EXPECT_EQ(places[0].name, strings.say("backupThisMac"));
+    EXPECT_EQ(places[0].name, strings.say("backupThisComputer"));
     EXPECT_EQ(places[0].folder, a->path());
     a->available = false;
     b->available = true;

@@ -155,15 +155,15 @@ TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
          {SyncProblem::damaged(deviceA, 3), SyncProblem::damaged(deviceB, 4)},
          {"status", strings.syncDamaged(QString("Ann's laptop")), strings.syncDamaged(std::nullopt)}},
         {"clock refused by an unnamed device", std::nullopt, {SyncProblem::clockRefused(deviceB)},
-         {strings.say("syncClock", strings.say("syncClock.anotherMac"))}},
+         {strings.say("syncClock", strings.say("syncClock.anotherDevice"))}},
         {"old password", std::nullopt, {SyncProblem::oldPasswordStillOpens({deviceA, deviceB})},
          {strings.say("syncOldPasswordStillOpens", "Ann's laptop" + separator + strings.say("syncUnknownDevice"))}},
         {"newer groups", std::nullopt, {SyncProblem::newerGroup(true), SyncProblem::newerGroup(false)},
          {strings.say("syncNewerGroupUpdate"), strings.say("syncNewerGroup")}},
         {"description", std::nullopt, {SyncProblem::descriptionDamaged(deviceB)},
-         {strings.say("syncDescriptionDamaged", strings.say("syncDamaged.anotherMac"))}},
+         {strings.say("syncDescriptionDamaged", strings.say("syncDamaged.anotherDevice"))}},
         {"format", std::nullopt, {SyncProblem::newerGroupFormat(4)},
-         {strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherMac"))}},
+         {strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherDevice"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +200,7 @@ TEST_F(SyncServiceRecordsTest, FailuresAreNotedAndTold)
         QString message;
     } cases[] = {
         {SyncEngineError::notReady(), strings.say("syncFolderNotReady")},
-        {SyncEngineError::newerFormat(), strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherMac"))},
+        {SyncEngineError::newerFormat(), strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherDevice"))},
         {SyncFolderNotResponding(strings),
          strings.say("syncFailed", QString::fromStdString(SyncFolderNotResponding(strings).description()))},
     };

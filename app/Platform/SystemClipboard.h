@@ -16,12 +16,12 @@ namespace pelk {
 // clipboard still holds what was written through it last: a change that
 // slipped past the count (a lost notification) still shows there. Main
 // thread only.
-class Pasteboard {
+class SystemClipboard {
 public:
-    virtual ~Pasteboard() = default;
+    virtual ~SystemClipboard() = default;
 
     virtual std::uint64_t changeCount() const = 0;
-    // The clipboard holds what was written through this pasteboard last,
+    // The clipboard holds what was written through this object last,
     // neither replaced nor cleared since.
     virtual bool ownsContents() const = 0;
     // Replaces the contents with `contents`: every format it holds, nothing

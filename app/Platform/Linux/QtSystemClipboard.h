@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Platform/Pasteboard.h"
+#include "app/Platform/SystemClipboard.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +9,7 @@ class QClipboard;
 
 namespace pelk {
 
-// The pasteboard on QClipboard's general clipboard (the X11 CLIPBOARD
+// The system clipboard on QClipboard's general clipboard (the X11 CLIPBOARD
 // selection). The selection (PRIMARY) is never written.
 //
 // The count moves on with our writes and with QClipboard::changed for the
@@ -17,10 +17,10 @@ namespace pelk {
 // that write, not once more; and a notice while the clipboard still holds
 // exactly what we wrote is no change (Qt also announces the previous
 // owner's leaving, which may arrive after our write).
-class QtPasteboard final : public QObject, public Pasteboard {
+class QtSystemClipboard final : public QObject, public SystemClipboard {
 public:
     // `clipboard` (the application's) must outlive the object.
-    explicit QtPasteboard(QClipboard& clipboard, QObject* parent = nullptr);
+    explicit QtSystemClipboard(QClipboard& clipboard, QObject* parent = nullptr);
 
     std::uint64_t changeCount() const override { return m_changeCount; }
     // The clipboard is ours and holds what we wrote last.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Platform/Pasteboard.h"
+#include "app/Platform/SystemClipboard.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@ namespace pelk::test {
 // is another's copy (any other application, or other code of this one),
 // `loseOwnership` a change whose notice never arrived, `countChange` a
 // notice that ownership does not show.
-class MemoryPasteboard final : public Pasteboard {
+class MemorySystemClipboard final : public SystemClipboard {
 public:
     std::uint64_t changeCount() const override { return m_changeCount; }
     bool ownsContents() const override { return m_owned; }

@@ -1,4 +1,4 @@
-#include "app/Services/QuickLookBridge.h"
+#include "app/Services/PreviewBridge.h"
 
 #include "app/Design/PreviewPresenter.h"
 
@@ -6,25 +6,25 @@
 
 namespace pelk {
 
-QuickLookBridge::QuickLookBridge(WindowFactory makeWindow)
+PreviewBridge::PreviewBridge(WindowFactory makeWindow)
     : m_makeWindow(std::move(makeWindow))
 {
 }
 
-QuickLookBridge::~QuickLookBridge()
+PreviewBridge::~PreviewBridge()
 {
     // The window goes first so it no longer shows a copy that is removed.
     m_window.reset();
     releaseLease();
 }
 
-void QuickLookBridge::present(const std::filesystem::path& file)
+void PreviewBridge::present(const std::filesystem::path& file)
 {
     releaseLease();
     show({file});
 }
 
-void QuickLookBridge::present(std::shared_ptr<AttachmentLease> lease)
+void PreviewBridge::present(std::shared_ptr<AttachmentLease> lease)
 {
     releaseLease();
     if (!lease)
@@ -33,14 +33,14 @@ void QuickLookBridge::present(std::shared_ptr<AttachmentLease> lease)
     show({m_lease->url()});
 }
 
-void QuickLookBridge::dismiss()
+void PreviewBridge::dismiss()
 {
     releaseLease();
     if (m_window)
         m_window->closePreview();
 }
 
-void QuickLookBridge::show(std::vector<std::filesystem::path> files)
+void PreviewBridge::show(std::vector<std::filesystem::path> files)
 {
     m_items = std::move(files);
     PreviewPresenter* shown = window();
@@ -56,7 +56,7 @@ void QuickLookBridge::show(std::vector<std::filesystem::path> files)
     shown->present();
 }
 
-void QuickLookBridge::releaseLease()
+void PreviewBridge::releaseLease()
 {
     m_items.clear();
     // Dropped before it is released, so a release function that reenters
@@ -66,7 +66,7 @@ void QuickLookBridge::releaseLease()
         held->release();
 }
 
-PreviewPresenter* QuickLookBridge::window()
+PreviewPresenter* PreviewBridge::window()
 {
     if (!m_window && m_makeWindow)
         m_window = m_makeWindow();

@@ -21,14 +21,14 @@ class PreviewPresenter;
 // `makeWindow`, which may give nothing (then nothing shows, but the items and
 // the lease stay until the next `dismiss` or `present`, and the next preview
 // asks again). Main thread only.
-class QuickLookBridge {
+class PreviewBridge {
 public:
     using WindowFactory = std::function<std::unique_ptr<PreviewPresenter>()>;
 
-    explicit QuickLookBridge(WindowFactory makeWindow);
-    ~QuickLookBridge();
-    QuickLookBridge(const QuickLookBridge&) = delete;
-    QuickLookBridge& operator=(const QuickLookBridge&) = delete;
+    explicit PreviewBridge(WindowFactory makeWindow);
+    ~PreviewBridge();
+    PreviewBridge(const PreviewBridge&) = delete;
+    PreviewBridge& operator=(const PreviewBridge&) = delete;
 
     // Previews a user file; releases any lease held from an earlier preview.
     void present(const std::filesystem::path& file);

@@ -1,10 +1,10 @@
-#include "app/Platform/Linux/QtPasteboard.h"
+#include "app/Platform/Linux/QtSystemClipboard.h"
 
 #include <QClipboard>
 
 namespace pelk {
 
-QtPasteboard::QtPasteboard(QClipboard& clipboard, QObject* parent) : QObject(parent), m_clipboard(clipboard)
+QtSystemClipboard::QtSystemClipboard(QClipboard& clipboard, QObject* parent) : QObject(parent), m_clipboard(clipboard)
 {
     connect(&m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !m_writing && !ownsContents())
@@ -12,16 +12,16 @@ QtPasteboard::QtPasteboard(QClipboard& clipboard, QObject* parent) : QObject(par
     });
 }
 
-bool QtPasteboard::ownsContents() const
+bool QtSystemClipboard::ownsContents() const
 {
     return m_written && m_clipboard.ownsClipboard() && m_clipboard.mimeData(QClipboard::Clipboard) == m_written;
 }
 
-void QtPasteboard::write(std::unique_ptr<QMimeData> contents) { replace(contents.release()); }
+void QtSystemClipboard::write(std::unique_ptr<QMimeData> contents) { replace(contents.release()); }
 
-void QtPasteboard::clearContents() { replace(nullptr); }
+void QtSystemClipboard::clearContents() { replace(nullptr); }
 
-void QtPasteboard::replace(QMimeData* contents)
+void QtSystemClipboard::replace(QMimeData* contents)
 {
     // QClipboard announces our own change while we make it: that is this
     // write, counted once below.

@@ -1,5 +1,5 @@
 #include "app/Design/PreviewPresenter.h"
-#include "app/Services/QuickLookBridge.h"
+#include "app/Services/PreviewBridge.h"
 #include "core/Attachments/AttachmentLease.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +40,14 @@ struct RecordingWindow : PreviewPresenter {
     }
 };
 
-class QuickLookBridgeTest : public ::testing::Test {
+class PreviewBridgeTest : public ::testing::Test {
 protected:
     std::shared_ptr<AttachmentLease> lease(const std::string& name)
     {
         return std::make_shared<AttachmentLease>(
             "/plain/" + name, AttachmentPurpose::preview, [this, name](AttachmentLease&) { released.push_back(name); });
     }
-    QuickLookBridge::WindowFactory factory()
+    PreviewBridge::WindowFactory factory()
     {
         return [this]() {
             ++made;
@@ -63,9 +63,9 @@ protected:
     RecordingWindow* window_ = nullptr;
 };
 
-TEST_F(QuickLookBridgeTest, AttachmentPreviewEndsWithItsCopy)
+TEST_F(PreviewBridgeTest, AttachmentPreviewEndsWithItsCopy)
 {
-    QuickLookBridge bridge(factory());
+    PreviewBridge bridge(factory());
     bridge.present(lease("a.png"));
     EXPECT_EQ(bridge.items(), std::vector<std::filesystem::path>{"/plain/a.png"});
     ASSERT_NE(bridge.lease(), nullptr);
@@ -82,7 +82,7 @@ TEST_F(QuickLookBridgeTest, AttachmentPreviewEndsWithItsCopy)
     EXPECT_EQ(made, 1);
 }
 
-TEST_F(QuickLookBridgeTest, PresentingWhileShowingCloses)
+TEST_F(PreviewBridgeTest, PresentingWhileShowingCloses)
 {
     struct Case {
         const char* name;
@@ -92,7 +92,7 @@ TEST_F(QuickLookBridgeTest, PresentingWhileShowingCloses)
         SCOPED_TRACE(c.name);
         calls.clear();
         released.clear();
-        QuickLookBridge bridge(factory());
+        PreviewBridge bridge(factory());
         bridge.present(lease("first"));
         if (c.secondIsFile)
             bridge.present(std::filesystem::path("/home/me/notes.txt"));
@@ -107,9 +107,9 @@ TEST_F(QuickLookBridgeTest, PresentingWhileShowingCloses)
     }
 }
 
-TEST_F(QuickLookBridgeTest, UserFileReplacesAnEarlierLeaseAfterTheWindowClosed)
+TEST_F(PreviewBridgeTest, UserFileReplacesAnEarlierLeaseAfterTheWindowClosed)
 {
-    QuickLookBridge bridge(factory());
+    PreviewBridge bridge(factory());
     bridge.present(lease("a.pdf"));
     window_->showing = false; // closed by the user meanwhile
     bridge.present(std::filesystem::path("/home/me/photo.jpg"));
@@ -120,15 +120,15 @@ TEST_F(QuickLookBridgeTest, UserFileReplacesAnEarlierLeaseAfterTheWindowClosed)
     EXPECT_EQ(window_->items, bridge.items());
 }
 
-TEST_F(QuickLookBridgeTest, WithoutAWindowKeepsItemsAndLeaseUntilDismissed)
+TEST_F(PreviewBridgeTest, WithoutAWindowKeepsItemsAndLeaseUntilDismissed)
 {
     // Dismissing before any preview makes no window.
-    QuickLookBridge lazy(factory());
+    PreviewBridge lazy(factory());
     lazy.dismiss();
     EXPECT_EQ(made, 0);
 
     int asked = 0;
-    QuickLookBridge bridge([&asked]() {
+    PreviewBridge bridge([&asked]() {
         ++asked;
         return std::unique_ptr<PreviewPresenter>();
     });
@@ -141,10 +141,10 @@ TEST_F(QuickLookBridgeTest, WithoutAWindowKeepsItemsAndLeaseUntilDismissed)
     EXPECT_EQ(asked, 1);
 }
 
-TEST_F(QuickLookBridgeTest, EndingTheBridgeReleasesTheHeldLease)
+TEST_F(PreviewBridgeTest, EndingTheBridgeReleasesTheHeldLease)
 {
     {
-        QuickLookBridge bridge(factory());
+        PreviewBridge bridge(factory());
         bridge.present(lease("a.png"));
     }
     EXPECT_EQ(released, std::vector<std::string>{"a.png"});
