@@ -20,8 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <functional>
 #include <string>
 
@@ -56,15 +54,6 @@ std::string realLedger(std::size_t blobs)
     return ledger.encoded();
 }
 
-long riseOf(const std::function<void()>& work)
-{
-    ::malloc_trim(0);
-    bench::resetHighWater();
-    const long before = bench::highWaterKiB();
-    work();
-    return bench::highWaterKiB() - before;
-}
-
 // One file, read by `load`, which answers whether it accepted the file.
 void measure(benchmark::State& state, const std::function<std::string()>& make,
              const std::function<bool(const std::filesystem::path&)>& load)
@@ -82,11 +71,11 @@ void measure(benchmark::State& state, const std::function<std::string()>& make,
     long bytesKiB = 0, loadKiB = 0;
     bool accepted = false;
     for (auto _ : state) {
-        bytesKiB = riseOf([&] {
+        bytesKiB = bench::highWaterRiseKiB([&] {
             auto bytes = FileIO::readRegularFile(file, std::size_t{1} << 30, FileIO::Links::follow);
             benchmark::DoNotOptimize(bytes);
         });
-        loadKiB = riseOf([&] { accepted = load(file); });
+        loadKiB = bench::highWaterRiseKiB([&] { accepted = load(file); });
     }
     std::filesystem::remove_all(folder);
     state.counters["file_MiB"] = fileMiB;

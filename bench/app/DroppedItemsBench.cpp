@@ -18,8 +18,6 @@
 
 #include <QMimeData>
 
-#include <malloc.h>
-
 #include <functional>
 
 using namespace pelk;
@@ -28,24 +26,15 @@ namespace {
 
 constexpr qsizetype hundredMB = 100 * 1000 * 1000;
 
-long riseOf(const std::function<void()>& work)
-{
-    ::malloc_trim(0);
-    bench::resetHighWater();
-    const long before = bench::highWaterKiB();
-    work();
-    return bench::highWaterKiB() - before;
-}
-
 void measure(benchmark::State& state, const QByteArray& payload, const std::function<void()>& work)
 {
     long copyKiB = 0, workKiB = 0;
     for (auto _ : state) {
-        copyKiB = riseOf([&] {
+        copyKiB = bench::highWaterRiseKiB([&] {
             QByteArray copy(payload.constData(), payload.size());
             benchmark::DoNotOptimize(copy.data());
         });
-        workKiB = riseOf(work);
+        workKiB = bench::highWaterRiseKiB(work);
     }
     const double payloadMiB = static_cast<double>(payload.size()) / 1048576.0;
     state.counters["payload_MiB"] = payloadMiB;
