@@ -13,10 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace pelk::bench {
@@ -35,6 +37,17 @@ inline long highWaterKiB()
 
 // Lets the next high-water reading start from what is resident now.
 inline void resetHighWater() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// How far `work` raised the resident high-water mark, from what is resident
+// once the allocator has returned its free memory.
+inline long highWaterRiseKiB(const std::function<void()>& work)
+{
+    ::malloc_trim(0);
+    resetHighWater();
+    const long before = highWaterKiB();
+    work();
+    return highWaterKiB() - before;
+}
 
 // A fresh folder in /dev/shm when there is one (so the figures are the
 // code's, not the disk's), else in the temporary folder; PELK_BENCH_DIR

@@ -3,12 +3,18 @@
 
 #include "core/Model/BackupError.h"
 #include "core/Model/PortableError.h"
+#include "core/Platform/BookkeepingFile.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/FileTree.h"
+#include "core/Platform/Json.h"
+#include "core/Platform/ScopeExit.h"
 #include "core/Platform/SystemError.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,11 +66,96 @@ Status moveAcrossVolumes(const std::filesystem::path& from, const std::filesyste
 
 } // namespace
 
-Result<std::filesystem::path> makeReplacementDirectory(const std::filesystem::path& near, const FileMover& mover)
+Result<ReplacementDirectory> makeReplacementDirectory(const std::filesystem::path& near, const FileMover& mover,
+                                                      const std::string& file)
 {
-    const std::filesystem::path directory = folderOf(near) / (".pelk-replace-" + Uuid::random().upper());
+    const std::string name = std::string(replacementPrefix) + Uuid::random().upper();
+    const std::filesystem::path directory = folderOf(near) / name;
     PELK_TRY(mover.makeDirectory(directory));
-    return directory;
+    bool kept = false;
+    const ScopeExit removeUnkept([&] {
+        if (!kept)
+            (void)FileTree::removeTree(directory);
+    });
+    PELK_TRY_ASSIGN(const FileIO::Descriptor folder, FileTree::openDirectory(directory));
+    const std::filesystem::path record = directory / replacementRecord;
+    auto claim = std::make_shared<FileIO::Descriptor>(
+        ::openat(folder.get(), std::string(replacementRecord).c_str(),
+                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!claim->valid())
+        return posixError("openat", record.string());
+    // Taken before the record says anything: a sweep that locks it first
+    // finds it empty and leaves it, and this writer gives the folder up.
+    if (::flock(claim->get(), LOCK_EX | LOCK_NB) != 0)
+        return posixError("flock", record.string());
+    PELK_TRY(FileIO::writeAll(claim->get(), asBytes(dumpJson(Json{{"file", file}})), record));
+    kept = true;
+    return ReplacementDirectory{directory, std::move(claim)};
+}
+
+namespace {
+
+// The name a record gives its file, when it is one plain entry of the
+// folder other than the record.
+std::optional<std::string> recordedFile(const std::string& text)
+{
+    Result<Json> json = parseJson(text);
+    if (!json || !json->is_object())
+        return std::nullopt;
+    const auto file = json->find("file");
+    if (file == json->end() || !file->is_string())
+        return std::nullopt;
+    std::string name = file->get<std::string>();
+    if (name.empty() || name == "." || name == ".." || name == replacementRecord
+        || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    return name;
+}
+
+void sweepReplacementDirectory(int parentFd, const std::string& name, const std::filesystem::path& shown)
+{
+    Result<FileIO::Descriptor> folder = FileTree::openDirectoryAt(parentFd, name, shown);
+    struct stat status{};
+    if (!folder || ::fstat(folder->get(), &status) != 0 || !FileTree::isOwnDirectory(status))
+        return;
+    // Holding the record's lock is the proof that its writer is gone; a
+    // record that is missing, a link, someone else's or unreadable leaves the
+    // folder as it is.
+    const FileIO::Descriptor record = BookkeepingFile::openLocked(folder->get(), replacementRecord);
+    if (!record.valid())
+        return;
+    const std::optional<std::string> text = BookkeepingFile::readText(record.get());
+    const std::optional<std::string> file = text ? recordedFile(*text) : std::nullopt;
+    if (!file)
+        return;
+    struct stat written{};
+    if (::fstatat(folder->get(), file->c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(written.st_mode) || ::unlinkat(folder->get(), file->c_str(), 0) != 0)
+            return;
+    } else if (errno != ENOENT) {
+        return;
+    }
+    // Anything else in the folder is not pelk's: the folder then stays.
+    const Result<std::vector<std::string>> rest = FileTree::listNames(folder->get(), shown);
+    if (!rest || rest->size() != 1 || rest->front() != replacementRecord)
+        return;
+    if (::unlinkat(folder->get(), std::string(replacementRecord).c_str(), 0) == 0)
+        (void)::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace
+
+void sweepReplacementDirectories(const std::filesystem::path& folder)
+{
+    // The folder is the one the user chose, reached as its path is; inside
+    // it nothing is followed.
+    const FileIO::Descriptor parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid())
+        return;
+    for (const std::string& name : FileTree::listNames(parent.get(), folder).valueOr({})) {
+        if (name.starts_with(replacementPrefix) && Uuid::parse(std::string_view(name).substr(replacementPrefix.size())))
+            sweepReplacementDirectory(parent.get(), name, folder / name);
+    }
 }
 
 Result<PartialFile> partialFile(const std::filesystem::path& destination)
@@ -74,10 +165,12 @@ Result<PartialFile> partialFile(const std::filesystem::path& destination)
 
 Result<PartialFile> partialFile(const std::filesystem::path& destination, const FileMover& mover)
 {
+    // What killed writers left here goes first.
+    sweepReplacementDirectories(folderOf(destination));
     std::vector<PartialFile> candidates;
-    if (auto directory = makeReplacementDirectory(destination, mover))
-        candidates.push_back({*directory / destination.filename(), *directory});
-    candidates.push_back({folderOf(destination) / partialName(destination), std::nullopt});
+    if (auto directory = makeReplacementDirectory(destination, mover, destination.filename().string()))
+        candidates.push_back({directory->path / destination.filename(), directory->path, directory->claim});
+    candidates.push_back({folderOf(destination) / partialName(destination), std::nullopt, nullptr});
 
     for (const PartialFile& candidate : candidates) {
         // A stale partial file from a crash is replaced.
@@ -285,6 +378,8 @@ Result<Restored> read(const std::filesystem::path& archive, std::string_view pas
                       const std::filesystem::path& directory, const CreateDirectory& createDirectory,
                       const IsCancelled& isCancelled)
 {
+    // An import from a folder clears what killed exports left there.
+    sweepReplacementDirectories(folderOf(archive));
     return open(archive, directory, createDirectory, isCancelled, [&](const Manifest& m) -> Result<SecretBytes> {
         if (m.isSnapshot())
             return VaultArchiveError::isSnapshot();

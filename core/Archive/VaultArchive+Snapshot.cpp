@@ -76,7 +76,9 @@ Status rewrapSnapshot(const std::filesystem::path& snapshot, const BackupKey& fr
 {
     // The unpacked copy lies in a private folder on the snapshot's volume,
     // beside it, and is removed whatever happens.
-    PELK_TRY_ASSIGN(const std::filesystem::path work, makeReplacementDirectory(snapshot, FileMover::system()));
+    PELK_TRY_ASSIGN(const ReplacementDirectory replacement,
+                    makeReplacementDirectory(snapshot, FileMover::system(), "contents"));
+    const std::filesystem::path& work = replacement.path;
 
     auto body = [&]() -> Status {
         const std::filesystem::path contents = work / "contents";

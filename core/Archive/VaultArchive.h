@@ -5,6 +5,7 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Crypto.h"
 #include "core/Platform/Error.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/FileMove.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
@@ -237,6 +238,8 @@ struct Restored {
 struct PartialFile {
     std::filesystem::path file;
     std::optional<std::filesystem::path> directory; // removed after the write
+    // The replacement folder's record, locked for as long as a copy lives.
+    std::shared_ptr<const FileIO::Descriptor> claim;
 };
 
 using KeyChooser = std::function<Result<SecretBytes>(const Manifest&)>;
@@ -253,8 +256,25 @@ Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Ma
 Status write(const std::vector<FileToArchive>& files, ByteView rootKey, const Manifest& manifest, ByteView key,
              const IsCancelled& isCancelled, const std::filesystem::path& destination, const FileMover& mover);
 // A new hidden folder ".pelk-replace-<UUID>" beside `near`, on its volume,
-// for files moved into place by a rename.
-Result<std::filesystem::path> makeReplacementDirectory(const std::filesystem::path& near, const FileMover& mover);
+// for files moved into place by a rename. It holds the record
+// `replacementRecord` naming `file`, the one entry written there, locked
+// for as long as `claim` lives: a writer killed midway leaves a folder the
+// next sweep of its parent recognises as pelk's own and abandoned.
+struct ReplacementDirectory {
+    std::filesystem::path path;
+    std::shared_ptr<const FileIO::Descriptor> claim;
+};
+inline constexpr std::string_view replacementPrefix = ".pelk-replace-";
+inline constexpr std::string_view replacementRecord = ".pelk-replace.json";
+Result<ReplacementDirectory> makeReplacementDirectory(const std::filesystem::path& near, const FileMover& mover,
+                                                      const std::string& file);
+// Removes, in `folder`, the replacement folders whose writer is gone: only a
+// real folder of this user named as above whose record is there, unlocked
+// and names its file, and of it only that file (a regular file) and the
+// record; the folder itself goes only once empty. Never follows a link and
+// never fails: what it cannot remove stays for the next sweep. Every export
+// sweeps the destination's folder, every import the archive's.
+void sweepReplacementDirectories(const std::filesystem::path& folder);
 // An empty file to write `destination`'s content to: in a replacement folder,
 // or where none can be made, in the hidden sibling ".<name>.partial".
 Result<PartialFile> partialFile(const std::filesystem::path& destination);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Archive/VaultArchive.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
@@ -23,7 +24,7 @@ public:
     static constexpr std::string_view partialSuffix = ".partial";
     // The archive writer's hidden folder of files waiting to be renamed into
     // place; a crashed writer leaves it behind.
-    static constexpr std::string_view replacementPrefix = ".pelk-replace-";
+    static constexpr std::string_view replacementPrefix = VaultArchive::replacementPrefix;
 
     BackupFolder(const std::filesystem::path& destination, const Uuid& writerID);
     // A writer folder found on disk (the snapshot listing makes these).

@@ -13,9 +13,16 @@ namespace pelk {
 
 namespace {
 
-// Far above any real index (one line per re-sealed snapshot), so a planted
-// huge file cannot fill memory.
-constexpr std::size_t maximumIndexBytes = 64 * 1024 * 1024;
+// The index lies in the backup folder, which may be any disk and is not
+// authenticated: it is read strictly (no deep nesting, no duplicate key, no
+// huge string) within bounds far above any real one, so that a planted file
+// costs a small multiple of its size in memory at most. A real index holds a
+// generation (about 70 bytes, four values) per password change and, while a
+// re-sealing runs, a UUID (39 bytes, one value) per snapshot of the folder,
+// which thinning keeps to a few hundred: 100,000 snapshots and 10,000
+// generations fit in 5 MB and 141,000 values.
+constexpr std::size_t maximumIndexBytes = 8 * 1024 * 1024;
+constexpr std::int64_t maximumIndexValues = 200000;
 
 Result<BackupIndex::Generation> decodeGeneration(const Json& value)
 {
@@ -59,7 +66,7 @@ std::string BackupIndex::encoded() const
 
 Result<BackupIndex> BackupIndex::decode(std::string_view text)
 {
-    PELK_TRY_ASSIGN(const Json object, JsonMember::parseObject(text));
+    PELK_TRY_ASSIGN(const Json object, BackupJson::parseObject(text, maximumIndexBytes, maximumIndexValues));
     BackupIndex index;
     PELK_TRY_ASSIGN(index.format, JsonMember::required(object, "format", JsonMember::int64));
     PELK_TRY_ASSIGN(index.writerID, JsonMember::required(object, "writerID", JsonMember::uuid));

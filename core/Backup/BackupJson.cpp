@@ -1,11 +1,20 @@
 #include "core/Backup/BackupJson.h"
 
+#include "core/Model/StrictJSON.h"
 #include "core/Platform/DecodingError.h"
 
 #include <limits>
 #include <string>
 
 namespace pelk::BackupJson {
+
+Result<Json> parseObject(std::string_view text, std::size_t bytes, std::int64_t values)
+{
+    PELK_TRY_ASSIGN(Json value, StrictJSON::object(asBytes(text), static_cast<std::int64_t>(bytes), values));
+    if (!value.is_object())
+        return DecodingError::typeMismatch({}, "an object");
+    return value;
+}
 
 Result<const Json*> requiredArray(const Json& object, std::string_view key)
 {

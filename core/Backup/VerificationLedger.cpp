@@ -15,9 +15,12 @@ namespace pelk {
 
 namespace {
 
-// A ledger holds a few hundred bytes per file of a folder; this bound is
-// far above any real one.
-constexpr std::size_t maximumLedgerBytes = 256 * 1024 * 1024;
+// A ledger holds about 200 bytes and six values per blob or snapshot of a
+// folder: 64 MiB and two million values take some 330,000 of them, far
+// above any real folder. Read strictly, within these bounds, so that a
+// damaged or planted file costs a small multiple of its size in memory.
+constexpr std::size_t maximumLedgerBytes = 64 * 1024 * 1024;
+constexpr std::int64_t maximumLedgerValues = 2000000;
 
 void putOptional(Json& object, const char* key, const std::optional<std::int64_t>& value)
 {
@@ -130,7 +133,7 @@ std::string VerificationLedger::encoded() const
 
 Result<VerificationLedger> VerificationLedger::decode(std::string_view text)
 {
-    PELK_TRY_ASSIGN(const Json object, JsonMember::parseObject(text));
+    PELK_TRY_ASSIGN(const Json object, BackupJson::parseObject(text, maximumLedgerBytes, maximumLedgerValues));
     VerificationLedger ledger;
     PELK_TRY_ASSIGN(const Json* blobList, BackupJson::requiredObject(object, "blobs"));
     for (const auto& [key, value] : blobList->items()) {

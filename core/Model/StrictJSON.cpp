@@ -29,12 +29,12 @@ std::optional<Json> parseToken(ByteView token)
 // the depth limit allows, whatever the input.
 class Scanner {
 public:
-    explicit Scanner(ByteView input) : m_input(input) {}
+    Scanner(ByteView input, std::int64_t maximum) : m_input(input), m_maximumValues(maximum) {}
 
     Status scanValue(std::int64_t depth)
     {
         ++m_values;
-        if (depth > PortableLimits::depth || m_values > maximumValues)
+        if (depth > PortableLimits::depth || m_values > m_maximumValues)
             return PortableError::limit("JSON nesting or value count");
         skipWhiteSpace();
         if (atEnd())
@@ -214,19 +214,22 @@ private:
     }
 
     ByteView m_input;
+    std::int64_t m_maximumValues;
     std::size_t m_position = 0;
     std::int64_t m_values = 0;
 };
 
 } // namespace
 
-Result<Json> object(ByteView data, std::int64_t limit)
+Result<Json> object(ByteView data, std::int64_t limit) { return object(data, limit, maximumValues); }
+
+Result<Json> object(ByteView data, std::int64_t limit, std::int64_t values)
 {
     if (static_cast<std::int64_t>(data.size()) > limit)
         return PortableError::limit("JSON or entry index size");
     // The scan runs over the caller's bytes in place: nothing changes them
     // during the call, so no copy is needed.
-    Scanner scanner(data);
+    Scanner scanner(data, values);
     PELK_TRY(scanner.scanValue(0));
     if (!scanner.finished())
         return PortableError::invalid("JSON trailing data");

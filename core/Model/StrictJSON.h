@@ -22,6 +22,9 @@ constexpr std::int64_t maximumValues = 1000000;
 // array; the caller checks which). More than `limit` bytes fail before any
 // scanning.
 Result<Json> object(ByteView data, std::int64_t limit);
+// The same with the document's own bound on values begun, for a format that
+// holds far fewer than `maximumValues`.
+Result<Json> object(ByteView data, std::int64_t limit, std::int64_t values);
 
 } // namespace StrictJSON
 

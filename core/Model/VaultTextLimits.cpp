@@ -31,11 +31,7 @@ std::int64_t encodedSize(std::string_view text)
     return size;
 }
 
-namespace {
-
 bool fits(std::string_view text) { return encodedSize(text) <= encodedStringBytes; }
-
-} // namespace
 
 Status validate(const StashCard& card)
 {

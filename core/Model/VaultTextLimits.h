@@ -29,6 +29,10 @@ inline constexpr std::int64_t encodedStringBytes = 1'048'576;
 // (\u00XX), one for every other UTF-8 byte (a solidus is not escaped).
 std::int64_t encodedSize(std::string_view text);
 
+// Whether `text` is within the limit: what the capture box and a drop onto
+// the panel check before a text is parsed into fields.
+bool fits(std::string_view text);
+
 // Fails with `VaultTextLimitError::tooLarge` at the first text over the
 // limit: title, subtitle, aliases, each field's name and value, each
 // attachment's title, file name and content type identifier.

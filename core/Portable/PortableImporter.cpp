@@ -1,5 +1,6 @@
 #include "core/Portable/PortableImporter.h"
 
+#include "core/Archive/VaultArchive.h"
 #include "core/Attachments/BlobWriter.h"
 #include "core/Database/Database.h"
 #include "core/Database/DatabaseQueue.h"
@@ -265,6 +266,8 @@ Result<std::shared_ptr<StagedRestore>> prepare(const Vault& vault, const fs::pat
     const IsCancelled cancelled = isCancelled ? isCancelled : IsCancelled([] { return false; });
     const Progress report = progress ? progress : Progress([](std::int64_t, std::int64_t) {});
     const fs::path directory = vault.directory();
+    // An import from a folder clears what killed exports left there.
+    VaultArchive::sweepReplacementDirectories(archive.parent_path().empty() ? fs::path(".") : archive.parent_path());
 
     const std::shared_ptr<SourceConnections::Admission> admission =
         vault.connections().forFolder(directory)->admit();

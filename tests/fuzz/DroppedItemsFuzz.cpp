@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string_view rest = fuzz::asText(data + 1, size - 1);
     if (data[0] == 0) {
-        (void)DroppedItems::plainTextOfRtf(rest);
+        // Every character read consumes at least one byte of the document.
+        if (DroppedItems::plainTextOfRtf(rest).size() > static_cast<qsizetype>(rest.size()))
+            std::abort();
         return 0;
     }
     static const std::array<QString, 6> flavours{
@@ -45,10 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = std::min(end + 1, rest.size());
     }
     const auto items = DroppedItems::read(mime);
-    // Only a drag that offers a flavour the panel takes can be read.
-    if (items && !DroppedItems::offersDroppable(offered))
+    // Only a drag that offers a flavour the panel takes can be read, and
+    // what its types promised is what its data gives.
+    if (items && (!DroppedItems::offersDroppable(offered) || !DroppedItems::judge(mime)))
         std::abort();
-    if (items && items->isFiles() == items->text.has_value())
+    if (items && items->textTooLarge && (items->isFiles() || items->text))
+        std::abort();
+    if (items && !items->textTooLarge && items->isFiles() == items->text.has_value())
+        std::abort();
+    if (items && items->isFiles() && DroppedItems::judge(mime) != DroppedItems::Kind::files)
         std::abort();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Scratchpad/ScratchpadFile.h"
 #include "app/Services/CrashReports.h"
+#include "core/Backup/BackupIndex.h"
+#include "core/Backup/VerificationLedger.h"
 #include "core/Platform/Deflate.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Sync/SyncDescriptors.h"
@@ -273,6 +275,27 @@ void textSeeds()
     seed("dropped_items", "text-and-html.txt", std::string_view("plain\0<i>html</i>", 17), 6);
 }
 
+// The backup folder's index during a re-sealing, and a verification ledger.
+void backupSeeds()
+{
+    const Uuid writer = *Uuid::parse("0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9");
+    const Uuid other = *Uuid::parse("BBBBBBBB-2222-4333-8444-555555555555");
+    BackupIndex index;
+    index.writerID = writer;
+    index.generations = {{1, Bytes{0xff, 0xfe}, 600000}, {2, Bytes{0x01}, 600001}};
+    index.currentGeneration = 2;
+    index.rewrapping = BackupIndex::Rewrap{1, 2, {*Uuid::parse("11111111-2222-4333-8444-555555555555")}};
+    seed("backup_index", "index.json", index.encoded());
+    VerificationLedger ledger;
+    ledger.blobs[other.upper()] = {std::string("ab"), 10, 1700000000123, 1700000000999,
+                                   VerificationLedger::State::unrepairable};
+    ledger.blobs[writer.upper()] = {std::nullopt, 5, 0, std::nullopt, VerificationLedger::State::unreferenced};
+    ledger.snapshots["s.pelksnap"] = {100, 200, 300, false, std::string("damaged")};
+    ledger.cycleStartedAt = 7;
+    ledger.lastBackup = VerificationLedger::Status{42, 1700000000000, 999, {writer}, {}, std::string("s.pelksnap")};
+    seed("backup_index", "ledger.json", ledger.encoded());
+}
+
 // The targets that were there before the generator take the fixtures of
 // their readers' tests.
 void fixtureSeeds()
@@ -306,5 +329,6 @@ int main(int argc, char** argv)
     appSeeds();
     textSeeds();
     fixtureSeeds();
+    backupSeeds();
     return 0;
 }

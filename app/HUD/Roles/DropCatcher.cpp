@@ -16,23 +16,23 @@ DropCatcher::DropCatcher(DropPanels& panels)
 
 DropCatcher::~DropCatcher() = default;
 
-bool DropCatcher::accepts(const DroppedItems& items) const { return !canAcceptDrop || canAcceptDrop(items); }
+bool DropCatcher::accepts(DroppedItems::Kind kind) const { return !canAcceptDrop || canAcceptDrop(kind); }
 
 bool DropCatcher::entered(const QMimeData& data)
 {
-    const auto items = DroppedItems::read(data);
-    if (!items || !accepts(*items))
+    const auto kind = DroppedItems::judge(data);
+    if (!kind || !accepts(*kind))
         return false;
     m_isHoldingDrag = true;
     if (onDragEnter)
-        onDragEnter(*items);
+        onDragEnter(*kind);
     return true;
 }
 
 bool DropCatcher::moved(const QMimeData& data)
 {
-    const auto items = DroppedItems::read(data);
-    return items && accepts(*items);
+    const auto kind = DroppedItems::judge(data);
+    return kind && accepts(*kind);
 }
 
 void DropCatcher::left()
@@ -59,12 +59,17 @@ bool DropCatcher::dropped(const QMimeData& data)
         m_isHoldingDrag = false;
         letGo();
     }
-    const auto items = DroppedItems::read(data);
-    if (!items || !accepts(*items))
+    // Judged first, so a drag the panel would refuse now is never fetched.
+    const auto kind = DroppedItems::judge(data);
+    if (!kind || !accepts(*kind))
         return false;
+    const auto items = DroppedItems::read(data);
+    if (!items || (!items->textTooLarge && !accepts(items->kind())))
+        return false;
+    // An oversized text reaches the owner, which says so, and is refused.
     if (onDrop)
         onDrop(*items);
-    return true;
+    return !items->textTooLarge;
 }
 
 void DropCatcher::show(const QRectF& frame)

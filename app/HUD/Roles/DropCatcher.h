@@ -12,8 +12,8 @@ namespace pelk {
 
 // A window laid over the open panel and the band above it up to the top of
 // its screen, so that a drag carried towards the panel is caught before it
-// reaches it. Only a drag that reads as files or text, and that the check
-// lets in, is held; while one is held the catcher never shrinks from under
+// reaches it. Only a drag whose types offer files or text, and that the
+// check lets in, is held; its data is read on the drop alone; while one is held the catcher never shrinks from under
 // it. Main thread only.
 class DropCatcher {
 public:
@@ -23,11 +23,11 @@ public:
     DropCatcher& operator=(const DropCatcher&) = delete;
 
     std::function<void(const DroppedItems&)> onDrop;
-    std::function<void(const DroppedItems&)> onDragEnter;
+    std::function<void(DroppedItems::Kind)> onDragEnter;
     std::function<void()> onDragExit;
     std::function<void()> onDragEnded;
-    // Whether a drag of these items may be dropped now; unset lets all in.
-    std::function<bool(const DroppedItems&)> canAcceptDrop;
+    // Whether a drag of this kind may be dropped now; unset lets all in.
+    std::function<bool(DroppedItems::Kind)> canAcceptDrop;
 
     // Places the catcher and shows it; an empty rectangle is ignored.
     void show(const QRectF& frame);
@@ -47,7 +47,7 @@ public:
     bool dropped(const QMimeData& data);
 
 private:
-    bool accepts(const DroppedItems& items) const;
+    bool accepts(DroppedItems::Kind kind) const;
     void letGo();
 
     std::unique_ptr<DropPanel> m_panel;

@@ -15,6 +15,7 @@
 #include "app/Services/AppLock.h"
 #include "app/Services/RecentFileList.h"
 
+#include "core/Model/VaultTextLimits.h"
 #include "core/Platform/Unicode.h"
 
 #include <QPointer>
@@ -115,7 +116,9 @@ std::optional<PendingDrop> DropController::beginDrop()
 
 void DropController::receiveDrop(const DroppedItems& items)
 {
-    if (items.isFiles())
+    if (items.textTooLarge)
+        refuseTooLargeText();
+    else if (items.isFiles())
         receiveDrop(items.files);
     else if (items.text)
         receiveDrop(*items.text);
@@ -153,12 +156,26 @@ void DropController::receiveDrop(const QString& text)
     const std::string trimmed(Unicode::trimmingSpacesAndLineBreaks(text.toStdString()));
     if (trimmed.empty())
         return;
+    // The capture box's limit, on the text alone and on the drop it joins.
+    if (!VaultTextLimits::fits(trimmed)) {
+        refuseTooLargeText();
+        return;
+    }
     std::optional<PendingDrop> drop = beginDrop();
     if (!drop)
         return;
+    if (drop->text && !VaultTextLimits::fits(*drop->text + "\n\n" + trimmed)) {
+        refuseTooLargeText();
+        return;
+    }
     drop->text = drop->text ? *drop->text + "\n\n" + trimmed : trimmed;
     drop->scratchpadOnlyText.reset();
     keepWaiting(std::move(*drop));
+}
+
+void DropController::refuseTooLargeText()
+{
+    m_panel.flash(m_desktop.strings.say("storageTextTooLarge"), false, PanelActions::flashSeconds);
 }
 
 void DropController::keepWaiting(PendingDrop drop)
@@ -352,7 +369,10 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
                                           const AttachmentIntakeResult& result)
 {
     int appended = 0;
-    if (drop.text) {
+    // Saving refuses an oversized text before it starts; this holds the
+    // parser to the limit whatever led here.
+    const bool textFits = drop.text && VaultTextLimits::fits(*drop.text);
+    if (textFits) {
         appended = m_store.append(CaptureParser::parse(m_desktop.strings, *drop.text, false).fields, cardID);
         if (appended > 0) {
             if (const auto field = drop.scratchField())
@@ -368,7 +388,7 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
     if (!dropIsCurrent(drop.id, generation)) {
         queueLateFailures(result);
         if (textRefused)
-            m_host.queueIntakeFailure(m_desktop.strings.say("couldNotSave"));
+            m_host.queueIntakeFailure(m_desktop.strings.say(textFits ? "couldNotSave" : "storageTextTooLarge"));
         return;
     }
     const bool succeeded = result.kept > 0 || appended > 0 || moved;
@@ -405,7 +425,8 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
         rest.destination = PendingDrop::Destination::card(cardID);
         rest.isSaving = false;
         m_state.setPendingDrop(std::move(rest));
-        m_panel.flash(text + partSeparator + m_desktop.strings.say("couldNotSave"), false, PanelActions::flashSeconds);
+        m_panel.flash(text + partSeparator + m_desktop.strings.say(textFits ? "couldNotSave" : "storageTextTooLarge"),
+                      false, PanelActions::flashSeconds);
         return;
     }
     m_panel.flash(text, false, PanelActions::flashSeconds);
@@ -416,6 +437,10 @@ void DropController::nameNewCardFromDroppedText(const std::string& text, const s
                                                 const std::optional<Uuid>& scratchFieldID,
                                                 const std::vector<Uuid>& handOvers)
 {
+    if (!VaultTextLimits::fits(text)) {
+        refuseTooLargeText();
+        return;
+    }
     if (const auto& open = m_state.draft()) {
         if (open->hasUnsavedTyping() || !open->pendingAttachments.empty()) {
             m_panel.flash(m_desktop.strings.say("finishWritingFirst"), false, PanelActions::flashSeconds);

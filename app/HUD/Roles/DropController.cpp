@@ -36,14 +36,14 @@ void DropController::wire()
         if (self)
             self->receiveDrop(items);
     };
-    m_dropCatcher->onDragEnter = [self](const DroppedItems& items) {
+    m_dropCatcher->onDragEnter = [self](DroppedItems::Kind kind) {
         if (!self)
             return;
         // Moving from the catcher onto the panel (or back) is no exit.
         self->m_dragExit.cancel();
         if (!self->m_host.isShown())
             return;
-        if (items.isFiles() && self->m_host.takesFilesIntoDraft()) {
+        if (kind == DroppedItems::Kind::files && self->m_host.takesFilesIntoDraft()) {
             self->m_state.setFileDragOverDraft(true);
             return;
         }
@@ -63,10 +63,10 @@ void DropController::wire()
         if (self)
             self->m_state.setFileDragOverDraft(false);
     };
-    m_dropCatcher->canAcceptDrop = [self](const DroppedItems& items) {
+    m_dropCatcher->canAcceptDrop = [self](DroppedItems::Kind kind) {
         if (!self)
             return true;
-        if (items.isFiles() && self->m_host.takesFilesIntoDraft())
+        if (kind == DroppedItems::Kind::files && self->m_host.takesFilesIntoDraft())
             return true;
         return self->acceptsDrop();
     };
@@ -79,11 +79,11 @@ DropPanel::Handlers DropController::panelDropHandlers()
     return DropPanel::Handlers{
         [catcher](const QMimeData& data) {
             DropCatcher* c = catcher();
-            return c ? c->entered(data) : DroppedItems::read(data).has_value();
+            return c ? c->entered(data) : DroppedItems::judge(data).has_value();
         },
         [catcher](const QMimeData& data) {
             DropCatcher* c = catcher();
-            return c ? c->moved(data) : DroppedItems::read(data).has_value();
+            return c ? c->moved(data) : DroppedItems::judge(data).has_value();
         },
         [catcher] {
             if (DropCatcher* c = catcher())
@@ -95,7 +95,7 @@ DropPanel::Handlers DropController::panelDropHandlers()
             const auto items = DroppedItems::read(data);
             if (items && self)
                 self->receiveDrop(*items);
-            return items.has_value();
+            return items && !items->textTooLarge;
         }};
 }
 

@@ -144,6 +144,8 @@ public:
     void receiveDrop(const std::vector<std::filesystem::path>& files);
     void receiveDrop(const QString& text);
     void receiveDrop(const DroppedItems& items);
+    // Says the text is over the capture box's limit.
+    void refuseTooLargeText();
     // An item of the scratch card, to be moved into a card from the drop
     // screen.
     void keepScratchItem(PendingDrop::ScratchItem item);

@@ -60,15 +60,45 @@ bool DroppedItems::offersDroppable(const QStringList& types)
     });
 }
 
+std::optional<DroppedItems::Kind> DroppedItems::judge(const QMimeData& data)
+{
+    // Types only: on X every fetch of a drag's data is a transfer from its
+    // source, and drag events come at every pointer move.
+    const QStringList types = data.formats();
+    if (!offersDroppable(types))
+        return std::nullopt;
+    if (types.contains(QStringLiteral("text/uri-list")))
+        return Kind::files;
+    return Kind::text;
+}
+
 std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
 {
     // Checked before anything is read: reading our own drag-out's address
     // would hand its decrypted copy out.
     if (DragOutMimeData::isDragOut(&data))
         return std::nullopt;
-    if (data.hasUrls()) {
+    // Each flavour is fetched once, and its size judged before anything
+    // decodes or parses it.
+    const auto fetch = [&data](std::initializer_list<const char*> types) -> std::optional<QByteArray> {
+        for (const char* type : types) {
+            if (data.hasFormat(QString::fromLatin1(type)))
+                return data.data(QString::fromLatin1(type));
+        }
+        return std::nullopt;
+    };
+    const DroppedItems tooLarge{{}, std::nullopt, true};
+    QList<QUrl> urls;
+    if (const auto list = fetch({"text/uri-list"})) {
+        // A list of files is short; one the size of a large document is
+        // refused unparsed.
+        if (list->size() > largestMarkupBytes)
+            return tooLarge;
+        QMimeData parsed;
+        parsed.setData(QStringLiteral("text/uri-list"), *list);
+        urls = parsed.urls();
         DroppedItems items;
-        for (const QUrl& url : data.urls()) {
+        for (const QUrl& url : urls) {
             if (url.isLocalFile())
                 items.files.emplace_back(url.toLocalFile().toStdString());
         }
@@ -76,20 +106,36 @@ std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
             return items;
     }
     std::optional<QString> text;
-    if (data.hasText()) {
-        text = data.text();
-    } else if (data.hasHtml()) {
-        QTextDocument document;
-        document.setHtml(data.html());
-        text = document.toPlainText();
-    } else {
-        for (const char* type : {"text/rtf", "application/rtf"}) {
-            if (data.hasFormat(QString::fromLatin1(type))) {
-                const QByteArray rtf = data.data(QString::fromLatin1(type));
-                text = plainTextOfRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
-                break;
-            }
+    if (const auto plain = fetch({"text/plain;charset=utf-8", "text/plain"})) {
+        if (plain->size() > largestTextBytes)
+            return tooLarge;
+        text = QString::fromUtf8(*plain);
+    } else if (!urls.isEmpty()) {
+        // Addresses that are no local files stand for their text, as Qt's own
+        // reading of such a drag gives it.
+        QStringList lines;
+        qsizetype bytes = 0;
+        for (const QUrl& url : urls) {
+            lines.append(url.toDisplayString());
+            bytes += lines.back().size() + 1;
+            if (bytes > largestTextBytes)
+                return tooLarge;
         }
+        text = lines.join(u'\n');
+    } else if (const auto html = fetch({"text/html"})) {
+        if (html->size() > largestMarkupBytes)
+            return tooLarge;
+        QTextDocument document;
+        // Decoded as Qt's own reading of the flavour does: by its BOM or
+        // meta charset, else UTF-8.
+        const auto encoding = QStringConverter::encodingForHtml(*html);
+        QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+        document.setHtml(decoder.decode(*html));
+        text = document.toPlainText();
+    } else if (const auto rtf = fetch({"text/rtf", "application/rtf"})) {
+        if (rtf->size() > largestMarkupBytes)
+            return tooLarge;
+        text = plainTextOfRtf(std::string_view(rtf->constData(), static_cast<std::size_t>(rtf->size())));
     }
     if (!text || isBlank(*text))
         return std::nullopt;
@@ -103,6 +149,9 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
         int unicodeSkip = 1;
     };
     std::vector<Group> groups{Group{}};
+    // Braces past the depth bound are counted, not kept: their groups read
+    // as the one that holds them.
+    std::size_t unkeptGroups = 0;
     QString out;
     int pendingSkip = 0; // fallback characters still to drop after a \uN
     std::size_t i = 0;
@@ -117,16 +166,22 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
     while (i < rtf.size()) {
         const char c = rtf[i];
         if (c == '{') {
-            groups.push_back(groups.back());
             pendingSkip = 0;
             ++i;
+            if (groups.size() > largestRtfDepth) {
+                ++unkeptGroups;
+                continue;
+            }
+            groups.push_back(groups.back());
             // "{\*\dest ...}": a destination a reader may ignore.
             if (rtf.substr(i, 2) == "\\*")
                 groups.back().skip = true;
             continue;
         }
         if (c == '}') {
-            if (groups.size() > 1)
+            if (unkeptGroups > 0)
+                --unkeptGroups;
+            else if (groups.size() > 1)
                 groups.pop_back();
             pendingSkip = 0;
             ++i;

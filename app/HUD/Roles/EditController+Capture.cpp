@@ -27,10 +27,7 @@ std::string trimmed(const QString& text)
     return std::string(Unicode::trimmingSpacesAndLineBreaks(whole));
 }
 
-bool tooLarge(const std::string& text)
-{
-    return VaultTextLimits::encodedSize(text) > VaultTextLimits::encodedStringBytes;
-}
+bool tooLarge(const std::string& text) { return !VaultTextLimits::fits(text); }
 
 } // namespace
 

@@ -91,7 +91,7 @@ void TopEdgeTrigger::rebuild()
         auto panel = m_panels.make(
             DropPanels::Role::topEdge,
             DropPanel::Handlers{[this, screen](const QMimeData& data) { return entered(data, screen); },
-                                [](const QMimeData& data) { return DroppedItems::read(data).has_value(); },
+                                [](const QMimeData& data) { return DroppedItems::judge(data).has_value(); },
                                 [] {},
                                 [this, screen](const QMimeData& data) { return dropped(data, screen); }});
         panel->setFrame(panelFrame(screen, m_dragInProgress));
@@ -102,7 +102,7 @@ void TopEdgeTrigger::rebuild()
 
 bool TopEdgeTrigger::entered(const QMimeData& data, const ScreenInfo& screen)
 {
-    if (!DroppedItems::read(data))
+    if (!DroppedItems::judge(data))
         return false;
     if (onDragEntered)
         onDragEntered(screen);
@@ -114,9 +114,10 @@ bool TopEdgeTrigger::dropped(const QMimeData& data, const ScreenInfo& screen)
     const auto items = DroppedItems::read(data);
     if (!items)
         return false;
+    // An oversized text reaches the owner, which says so, and is refused.
     if (onDrop)
         onDrop(*items, screen);
-    return true;
+    return !items->textTooLarge;
 }
 
 } // namespace pelk

@@ -132,11 +132,21 @@ TEST(TopEdgeTriggerTest, DragsReportTheirScreenAndUnreadableOnesNothing)
     EXPECT_EQ(dropped[0].first.text, QStringLiteral("note"));
     EXPECT_EQ(dropped[0].second, QStringLiteral("B"));
 
+    // A drag is judged by its types while it moves: blank text shows only
+    // on the drop.
     const auto blank = textDrag(QStringLiteral("   "));
-    EXPECT_FALSE(second.enter(*blank));
-    EXPECT_FALSE(second.move(*blank));
+    EXPECT_TRUE(second.enter(*blank));
+    EXPECT_TRUE(second.move(*blank));
     EXPECT_FALSE(second.drop(*blank));
-    EXPECT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered.size(), 2u);
+    EXPECT_EQ(dropped.size(), 1u);
+
+    QMimeData image;
+    image.setData(QStringLiteral("image/png"), QByteArray("png"));
+    EXPECT_FALSE(second.enter(image));
+    EXPECT_FALSE(second.move(image));
+    EXPECT_FALSE(second.drop(image));
+    EXPECT_EQ(entered.size(), 2u);
     EXPECT_EQ(dropped.size(), 1u);
 }
 
@@ -198,8 +208,8 @@ TEST(DropCatcherTest, RefusedDragsHoldNothingAndReachNoCallback)
     bool accepting = false;
     int entered = 0;
     std::vector<DroppedItems> drops;
-    catcher.canAcceptDrop = [&](const DroppedItems&) { return accepting; };
-    catcher.onDragEnter = [&](const DroppedItems&) { ++entered; };
+    catcher.canAcceptDrop = [&](DroppedItems::Kind) { return accepting; };
+    catcher.onDragEnter = [&](DroppedItems::Kind) { ++entered; };
     catcher.onDrop = [&](const DroppedItems& items) { drops.push_back(items); };
     catcher.show(QRectF(0, 0, 100, 100));
 
@@ -212,9 +222,12 @@ TEST(DropCatcherTest, RefusedDragsHoldNothingAndReachNoCallback)
     EXPECT_TRUE(drops.empty());
 
     accepting = true;
+    // Blank text passes by its type and reads as nothing on the drop.
     const auto blank = textDrag(QStringLiteral("\n\n"));
-    EXPECT_FALSE(panel.enter(*blank));
+    EXPECT_TRUE(panel.enter(*blank));
     EXPECT_FALSE(panel.drop(*blank));
+    EXPECT_TRUE(drops.empty());
+    entered = 0;
 
     EXPECT_TRUE(panel.enter(*drag));
     EXPECT_TRUE(panel.move(*drag));
@@ -223,4 +236,74 @@ TEST(DropCatcherTest, RefusedDragsHoldNothingAndReachNoCallback)
     EXPECT_EQ(entered, 1);
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_EQ(drops[0].files, std::vector<std::filesystem::path>{"/home/u/a.pdf"});
+}
+
+namespace {
+
+// A drag that counts how often its data is fetched, as every fetch of an
+// X drag is a transfer from the other program.
+class CountingMimeData final : public QMimeData {
+public:
+    mutable int fetches = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override
+    {
+        ++fetches;
+        return QMimeData::retrieveData(type, preferred);
+    }
+};
+
+} // namespace
+
+// Drag events over the catcher and the top-edge strips judge a drag by its
+// types and fetch nothing; the drop fetches its text once, and a text over
+// the capture box's limit is refused there, undecoded, and reported.
+TEST(DropCatcherTest, DragsAreJudgedByTypeAndReadOnceOnTheDrop)
+{
+    RecordingDropPanels panels;
+    DropCatcher catcher(panels);
+    ManualScreens screens({screen("A", 0, 1280, 24)});
+    TopEdgeTrigger trigger(panels, screens, nullptr);
+    trigger.start();
+    std::vector<DroppedItems> caught;
+    std::vector<DroppedItems> atTheEdge;
+    std::vector<DroppedItems::Kind> kinds;
+    catcher.onDrop = [&](const DroppedItems& items) { caught.push_back(items); };
+    catcher.canAcceptDrop = [&](DroppedItems::Kind kind) {
+        kinds.push_back(kind);
+        return true;
+    };
+    trigger.onDrop = [&](const DroppedItems& items, const ScreenInfo&) { atTheEdge.push_back(items); };
+    catcher.show(QRectF(0, 0, 100, 100));
+    RecordingDropPanel& panel = *panels.live(DropPanels::Role::catcher).front();
+    RecordingDropPanel& strip = *panels.live(DropPanels::Role::topEdge).front();
+
+    CountingMimeData huge;
+    huge.setText(QString(DroppedItems::largestTextBytes + 1, u'a'));
+    for (RecordingDropPanel* target : {&panel, &strip}) {
+        EXPECT_TRUE(target->enter(huge));
+        for (int i = 0; i < 50; ++i)
+            EXPECT_TRUE(target->move(huge));
+    }
+    EXPECT_EQ(huge.fetches, 0);
+    EXPECT_FALSE(panel.drop(huge));
+    EXPECT_FALSE(strip.drop(huge));
+    EXPECT_EQ(huge.fetches, 2);
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_TRUE(caught[0].textTooLarge);
+    EXPECT_FALSE(caught[0].text);
+    ASSERT_EQ(atTheEdge.size(), 1u);
+    EXPECT_TRUE(atTheEdge[0].textTooLarge);
+
+    CountingMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/a.pdf"))});
+    kinds.clear();
+    EXPECT_TRUE(panel.enter(files));
+    EXPECT_TRUE(panel.move(files));
+    EXPECT_EQ(files.fetches, 0);
+    EXPECT_TRUE(panel.drop(files));
+    EXPECT_EQ(kinds, (std::vector<DroppedItems::Kind>(4, DroppedItems::Kind::files)));
+    ASSERT_EQ(caught.size(), 2u);
+    EXPECT_EQ(caught[1].files, std::vector<std::filesystem::path>{"/home/u/a.pdf"});
 }

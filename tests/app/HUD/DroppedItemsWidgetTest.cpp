@@ -165,3 +165,73 @@ TEST(DroppedItemsTest, RtfReaderClampsParametersOutOfRange)
         EXPECT_EQ(dropped->text, c.text);
     }
 }
+
+// What a drag offers, judged from its types alone.
+TEST(DroppedItemsTest, JudgesADragByItsTypes)
+{
+    const struct {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        std::optional<DroppedItems::Kind> kind;
+    } cases[] = {
+        {"an address list", [](QMimeData& data) { data.setUrls({QUrl(QStringLiteral("file:///a"))}); },
+         DroppedItems::Kind::files},
+        {"text", [](QMimeData& data) { data.setText(QStringLiteral(" ")); }, DroppedItems::Kind::text},
+        {"HTML", [](QMimeData& data) { data.setHtml(QStringLiteral("<p>")); }, DroppedItems::Kind::text},
+        {"RTF", [](QMimeData& data) { data.setData(QStringLiteral("application/rtf"), "{"); },
+         DroppedItems::Kind::text},
+        {"an image", [](QMimeData& data) { data.setData(QStringLiteral("image/png"), "png"); }, std::nullopt},
+        {"our own drag out",
+         [](QMimeData& data) {
+             data.setUrls({QUrl(QStringLiteral("file:///a"))});
+             data.setData(DragOutMimeData::markerType(), QByteArray());
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        c.fill(data);
+        EXPECT_EQ(DroppedItems::judge(data), c.kind);
+    }
+}
+
+// Hostile payloads: text over the capture box's limit is refused by its size
+// before it is decoded, markup over its own bound before it is parsed, and
+// deep RTF nesting costs no memory beyond the text's.
+TEST(DroppedItemsTest, HostilePayloadsAreRefusedBySizeOrReadWithinBounds)
+{
+    const qsizetype text = DroppedItems::largestTextBytes;
+    const qsizetype markup = DroppedItems::largestMarkupBytes;
+    const QByteArray deepRtf = QByteArray(1'000'000, '{') + "deep" + QByteArray(1'000'000, '}');
+    const QByteArray unbalancedRtf = "{\\rtf1 a" + QByteArray(1'000'000, '{') + "b";
+    const struct {
+        const char* name;
+        QString type;
+        QByteArray payload;
+        bool tooLarge;
+        std::optional<QString> read;
+    } cases[] = {
+        {"text one byte over the limit", QStringLiteral("text/plain"), QByteArray(text + 1, 'a'), true, {}},
+        {"text at the limit", QStringLiteral("text/plain"), QByteArray(text, 'a'), false, QString(text, u'a')},
+        {"UTF-8 text over the limit", QStringLiteral("text/plain;charset=utf-8"), QByteArray(text + 1, 'a'), true,
+         {}},
+        {"addresses over the limit", QStringLiteral("text/uri-list"),
+         QByteArray("https://example.org/") + QByteArray(text, 'a'), true, {}},
+        {"HTML over its bound", QStringLiteral("text/html"), QByteArray(markup + 1, 'a'), true, {}},
+        {"RTF over its bound", QStringLiteral("text/rtf"), QByteArray(markup + 1, '{'), true, {}},
+        {"a million nested RTF groups", QStringLiteral("text/rtf"), deepRtf, false, QStringLiteral("deep")},
+        {"a million groups never closed", QStringLiteral("application/rtf"), unbalancedRtf, false,
+         QStringLiteral("ab")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setData(c.type, c.payload);
+        const auto items = DroppedItems::read(data);
+        ASSERT_TRUE(items.has_value());
+        EXPECT_EQ(items->textTooLarge, c.tooLarge);
+        EXPECT_EQ(items->text, c.read);
+        EXPECT_TRUE(items->files.empty());
+    }
+}

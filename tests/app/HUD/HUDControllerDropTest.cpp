@@ -4,6 +4,7 @@
 #include "app/HUD/Roles/DropCatcher.h"
 #include "app/HUD/Roles/TopEdgeTrigger.h"
 #include "app/HUD/State/HUDState.h"
+#include "core/Model/VaultTextLimits.h"
 
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ControllerDesktop.h"
@@ -358,7 +359,9 @@ TEST_F(HUDControllerDropTest, ScratchRefusingTheTextTakesNoFileAndKeepsTheWholeD
 {
     HUDController& controller = make();
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
-    controller.drops().receiveDrop(QString::fromStdString(overLimit()));
+    // A scratch-pad hand-over joins the drop unchecked (a dropped text over
+    // the limit never gets in).
+    controller.drops().keepScratchpadText(QString::fromStdString(overLimit()), Uuid::random(), [] {});
     controller.drops().saveDropToScratch();
     settle();
     ASSERT_TRUE(drop());
@@ -372,14 +375,14 @@ TEST_F(HUDControllerDropTest, ScratchRefusingTheTextTakesNoFileAndKeepsTheWholeD
 }
 
 // Files reaching the card while its text is refused: the files' outcome and
-// "couldNotSave", the text kept for another try at that card.
+// why, the text kept for another try at that card.
 TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCard)
 {
     HUDController& controller = make();
     const SharedCard bank = addCard("Bank");
     addCard("Mail");
     controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
-    controller.drops().receiveDrop(QString::fromStdString(overLimit()));
+    controller.drops().keepScratchpadText(QString::fromStdString(overLimit()), Uuid::random(), [] {});
     const Uuid dropID = drop()->id;
     controller.drops().saveDrop();
     settle();
@@ -390,8 +393,8 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
     EXPECT_TRUE(drop()->attachments.empty());
     EXPECT_TRUE(drop()->text.has_value());
     EXPECT_EQ(drop()->destination, Destination::card(bank->id));
-    EXPECT_EQ(footer(),
-              strings.savedFiles(1, 1, QStringLiteral("Bank")) + QStringLiteral(" \u00B7 ") + say("couldNotSave"));
+    EXPECT_EQ(footer(), strings.savedFiles(1, 1, QStringLiteral("Bank")) + QStringLiteral(" \u00B7 ")
+                            + say("storageTextTooLarge"));
     advance(1);
     EXPECT_TRUE(controller.isShown());
 
@@ -403,7 +406,43 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
     settle();
     EXPECT_EQ(attachmentCount(bank->id), 2u);
     ASSERT_FALSE(controller.presenter().deferredIntakeFailures().empty());
-    EXPECT_EQ(controller.presenter().deferredIntakeFailures().back(), say("couldNotSave"));
+    EXPECT_EQ(controller.presenter().deferredIntakeFailures().back(), say("storageTextTooLarge"));
+}
+
+// A dropped text is held to the capture box's limit before it is kept,
+// parsed or copied into a card, with the capture box's message.
+TEST_F(HUDControllerDropTest, TextOverTheCaptureLimitIsRefusedBeforeItIsParsed)
+{
+    HUDController& controller = make();
+    const std::string atLimit(VaultTextLimits::encodedStringBytes - 2, 'x');
+    controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")});
+
+    // Alone, or joining the drop's text past the limit: refused, the drop
+    // as it was.
+    DroppedItems tooLarge;
+    tooLarge.textTooLarge = true;
+    controller.drops().receiveDrop(tooLarge);
+    EXPECT_EQ(footer(), say("storageTextTooLarge"));
+    controller.drops().receiveDrop(QString::fromStdString(overLimit()));
+    EXPECT_EQ(footer(), say("storageTextTooLarge"));
+    EXPECT_FALSE(drop()->text);
+    controller.drops().receiveDrop(QString::fromStdString("  " + atLimit + "\n"));
+    ASSERT_TRUE(drop()->text);
+    EXPECT_EQ(drop()->text->size(), atLimit.size());
+    controller.drops().receiveDrop(QStringLiteral("one more"));
+    EXPECT_EQ(drop()->text->size(), atLimit.size());
+    EXPECT_EQ(drop()->attachments.size(), 1u);
+
+    // A hand-over past the limit never becomes a draft's fields.
+    controller.drops().removePendingFile(drop()->attachments.front());
+    controller.drops().removePendingText();
+    controller.drops().keepScratchpadText(QString::fromStdString(overLimit()), Uuid::random(), [] {});
+    ASSERT_TRUE(drop());
+    controller.drops().selectDropDestination(0); // the new card
+    controller.drops().saveDrop();
+    EXPECT_EQ(footer(), say("storageTextTooLarge"));
+    EXPECT_FALSE(controller.state().draft());
+    EXPECT_TRUE(store.cards()->empty());
 }
 
 TEST_F(HUDControllerDropTest, ASaveFinishingAfterTheCloseQueuesItsFailures)

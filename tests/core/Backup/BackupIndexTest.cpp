@@ -1,5 +1,6 @@
 #include "core/Backup/BackupIndex.h"
 #include "core/Model/BackupError.h"
+#include "tests/doubles/HostileText.h"
 #include "tests/doubles/TestSupport.h"
 
 using namespace pelk;
@@ -123,5 +124,62 @@ TEST(BackupIndexTest, AFolderOrFifoInPlaceOfTheIndexIsDamaged)
         const auto loaded = BackupIndex::load(url);
         ASSERT_FALSE(loaded.ok());
         EXPECT_TRUE(loaded.error().is<BackupError>(BackupError::Code::damagedIndex));
+    }
+}
+
+namespace {
+
+// An index as the writer makes it, `snapshots` re-sealed so far.
+std::string realIndex(std::size_t generations, std::size_t snapshots)
+{
+    BackupIndex index;
+    index.writerID = writer;
+    for (std::size_t g = 1; g <= generations; ++g)
+        index.generations.push_back({static_cast<std::int64_t>(g), Bytes(16, 0xA5), 600000});
+    index.currentGeneration = static_cast<std::int64_t>(generations);
+    index.rewrapping = BackupIndex::Rewrap{1, 2, std::vector<Uuid>(snapshots, done1)};
+    for (Uuid& id : index.rewrapping->done)
+        id = Uuid::random();
+    return index.encoded();
+}
+
+} // namespace
+
+// backup.json lies on a disk anyone may have written: what no writer makes
+// is refused by the strict reader before a tree of it is built.
+TEST(BackupIndexTest, HostileIndexesAreRefusedAndRealOnesOfEverySizeRead)
+{
+    const std::string head = R"({"currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":1,)"
+                             R"("salt":"AQ=="}],"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9",)";
+    const struct {
+        const char* name;
+        std::string text;
+        bool damaged;
+    } cases[] = {
+        {"8 MiB of [", std::string(8 * 1024 * 1024, '['), true},
+        {"one byte over the size bound", realIndex(1, 0) + std::string(8 * 1024 * 1024, ' '), true},
+        {"nesting deeper than any index", head + R"("extra":)" + repeated("[", 40) + repeated("]", 40) + "}", true},
+        {"a duplicate key", head + R"("writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})", true},
+        {"a 2 MiB string", head + R"("extra":")" + std::string(2 * 1024 * 1024, 'a') + "\"}", true},
+        {"200,001 small values", head + R"("extra":[)" + repeated("0,", 200000) + "0]}", true},
+        {"a million empty objects", head + R"("extra":[)" + repeated("{},", 1000000) + "{}]}", true},
+        {"10,000 generations and 100,000 snapshots re-sealed", realIndex(10000, 100000), false},
+        {"an index with an unknown member of 1,000 values", head + R"("extra":[)" + repeated("1,", 999) + "1]}",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path url = tmp / "backup.json";
+        writeFile(url, c.text);
+        const auto loaded = BackupIndex::load(url);
+        if (c.damaged) {
+            ASSERT_FALSE(loaded.ok());
+            EXPECT_TRUE(loaded.error().is<BackupError>(BackupError::Code::damagedIndex));
+        } else {
+            ASSERT_OK(loaded);
+            ASSERT_TRUE(*loaded);
+            EXPECT_EQ((*loaded)->writerID, writer);
+        }
     }
 }

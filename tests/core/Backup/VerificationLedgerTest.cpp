@@ -1,4 +1,5 @@
 #include "core/Backup/VerificationLedger.h"
+#include "tests/doubles/HostileText.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <sys/stat.h>
@@ -116,4 +117,38 @@ TEST(VerificationLedgerTest, PaceBudgetTable)
     }
     EXPECT_EQ(VerificationPace::budget(10, 1, 4), 10);
     EXPECT_EQ(VerificationPace::cycle, 604800.0);
+}
+
+// A damaged or planted ledger is refused by the strict reader before a tree
+// of it is built, and reads empty; a real one of a very large folder reads.
+TEST(VerificationLedgerTest, HostileLedgersLoadEmptyAndLargeRealOnesRead)
+{
+    VerificationLedger large;
+    for (int i = 0; i < 100000; ++i)
+        large.blobs[Uuid::random().upper()] = {std::string(64, 'a'), 123456, 1700000000000, 1700000000000,
+                                              VerificationLedger::State::ok};
+    large.snapshots["snapshot.pelksnap"] = {4096, 1700000000000, std::nullopt, true, std::nullopt};
+    const std::string head = R"({"blobs":{},"snapshots":{},)";
+    const struct {
+        const char* name;
+        std::string text;
+        bool empty;
+    } cases[] = {
+        {"32 MiB of [", std::string(32 * 1024 * 1024, '['), true},
+        {"one byte over the size bound", std::string(64 * 1024 * 1024 + 1, ' '), true},
+        {"nesting deeper than any ledger", head + R"("extra":)" + repeated("[", 40) + repeated("]", 40) + "}", true},
+        {"a duplicate key", R"({"blobs":{},"blobs":{},"snapshots":{}})", true},
+        {"two million and one small values", head + R"("extra":[)" + repeated("0,", 2000000) + "0]}", true},
+        {"100,000 blobs", large.encoded(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        writeFile(tmp / "ledger.json", c.text);
+        const VerificationLedger ledger = VerificationLedger::load(tmp / "ledger.json");
+        if (c.empty)
+            EXPECT_EQ(ledger, VerificationLedger{});
+        else
+            EXPECT_EQ(ledger, large);
+    }
 }

@@ -4,12 +4,15 @@
 //
 //   pelk_drag_source X Y WIDTH HEIGHT file PATH
 //   pelk_drag_source X Y WIDTH HEIGHT text TEXT
+//   pelk_drag_source X Y WIDTH HEIGHT textfile PATH   (the file's bytes as
+//                                                     plain text)
 //
 // It prints "ready WINDOW" once its window is mapped, "dragging" when the
 // drag begins and "ended ACTION" (the drop action's number) when it ends.
 // It quits when its standard input closes.
 #include <QApplication>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSocketNotifier>
@@ -45,6 +48,10 @@ protected:
         if (m_kind == QStringLiteral("file")) {
             offered->setUrls({QUrl::fromLocalFile(m_payload)});
             offered->setText(m_payload);
+        } else if (m_kind == QStringLiteral("textfile")) {
+            QFile file(m_payload);
+            if (file.open(QIODevice::ReadOnly))
+                offered->setData(QStringLiteral("text/plain"), file.readAll());
         } else {
             offered->setText(m_payload);
         }
@@ -66,7 +73,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc != 7) {
-        std::fputs("usage: pelk_drag_source X Y WIDTH HEIGHT file|text PAYLOAD\n", stderr);
+        std::fputs("usage: pelk_drag_source X Y WIDTH HEIGHT file|text|textfile PAYLOAD\n", stderr);
         return 2;
     }
     Source source(QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]));
