@@ -129,8 +129,8 @@ int main(int argc, char** argv)
     std::printf("%-32s %6.1f s\n", "group.json carried", secondsSince(start));
 
     SyncReads reads;
-    Member a{deviceA, deviceA.engine(SyncEngine::groupFolder(replicaA, *group), *group, key, reads)};
-    Member b{deviceB, deviceB.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads)};
+    Member a{deviceA, deviceA.engine(SyncEngine::groupFolder(replicaA, *group), *group, key, reads), 0, {}};
+    Member b{deviceB, deviceB.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads), 0, {}};
 
     until("join: both cards on both", {&a, &b}, [&] {
         return cardNamed(deviceA, "B's card") && cardNamed(deviceB, "A's card");
@@ -211,7 +211,9 @@ int main(int argc, char** argv)
     deviceJ.addCard("J's card");
     Member j{deviceJ,
              deviceJ.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads, {},
-                            SyncTestDevice::quickTimings(), false)};
+                            SyncTestDevice::quickTimings(), false),
+             0,
+             {}};
     j.round();
     j.ahead = SyncEngine::damageGrace + 60;
     until("joiner after the grace: J to A", {&a, &b, &j}, [&] { return cardNamed(deviceA, "J's card").has_value(); });
