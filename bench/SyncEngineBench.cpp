@@ -5,7 +5,9 @@
 // round: a round with nothing to do in a group of three devices with 1,000
 // and 10,000 cards (one attachment per ten cards; median, worst and the
 // ratio to the target, with a breakdown by step and by the register
-// store's reads every round makes), a round taking a log of
+// store's reads every round makes; the round as the application runs it,
+// its writer record in a counting keyring double and the device names
+// taken after it), a round taking a log of
 // 1, 100 and 10,000 changed registers into 10,000 cards, a round taking a
 // log of 10,000 and of 100,000 registers, and joining at 600,000 rounds.
 //
@@ -18,8 +20,10 @@
 #include "bench/BenchSupport.h"
 #include "core/Sync/SyncEngine+Steps.h"
 #include "core/Sync/SyncFile.h"
+#include "core/Sync/SyncKeychainWriter.h"
 #include "core/Model/ContentType.h"
 
+#include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/SharedFolderRelay.h"
 #include "tests/doubles/SyncTestDevice.h"
 
@@ -321,10 +325,13 @@ void BM_RoundApplyingChanges(benchmark::State& state)
 
 // Three devices on one folder holding the given number of cards, each with
 // a field, and an attachment on one card in ten, settled; then A's rounds
-// with nothing to do.
+// with nothing to do. A's engine is built as the application builds it: its
+// writer record in a keyring item, here a keychain in memory that counts
+// its calls.
 struct QuietGroup {
     pelk::test::SharedFolderRelay relay;
     pelk::test::SyncTestDevice a{"A"}, b{"B"}, c{"C"};
+    pelk::test::MemoryKeychain keyring;
     SecretBytes key = SecretBytes(Bytes(32, 0x5a));
     SyncReads reads;
     Uuid group;
@@ -353,6 +360,24 @@ struct QuietGroup {
                 fail(appended.error().description());
         }
         ea = a.engine(folder, group, key, reads);
+        {
+            // The same engine, its record kept where the application keeps it.
+            SyncEngine::Parts parts;
+            parts.folder = folder;
+            parts.groupId = group;
+            parts.syncKey = key;
+            parts.database = a.database;
+            parts.blobs = a.attachments;
+            parts.wrapping = a.wrapping;
+            parts.writer = std::make_shared<SyncKeychainWriter>(
+                KeyManager(keyring, std::string(KeyManager::defaultService), "bench.sync-writer", "bench"));
+            parts.deviceName = a.name();
+            parts.clock = &a.clock;
+            parts.scratch = ProcessScratch(a.folder() / "scratch");
+            parts.reads = &reads;
+            parts.timings = pelk::test::SyncTestDevice::quickTimings();
+            ea = must(SyncEngine::make(std::move(parts)));
+        }
         eb = b.engine(folder, group, key, reads);
         ec = c.engine(folder, group, key, reads);
         for (int pass = 0; pass < 4; ++pass)
@@ -368,15 +393,26 @@ void BM_QuietRound3Devices(benchmark::State& state)
     const int cards = static_cast<int>(state.range(0));
     QuietGroup group(cards);
     std::vector<double> samples;
+    const int callsBefore = group.keyring.totalCalls();
     for (auto _ : state) {
+        // What the application's round does: the round, then the device
+        // names, which the round's own survey answers.
         const auto start = Steady::now();
         auto report = group.ea->round();
+        std::map<Uuid, SyncDeviceInfo> names;
+        if (report && report->devices)
+            names = *report->devices;
+        else
+            names = group.ea->deviceInfos();
+        benchmark::DoNotOptimize(names);
         samples.push_back(secondsSince(start));
         if (!report || report->applied != 0 || report->sent != 0)
             state.SkipWithError("the round was not quiet");
     }
     std::sort(samples.begin(), samples.end());
     const double median = samples[samples.size() / 2];
+    state.counters["keyring_calls_per_round"] =
+        static_cast<double>(group.keyring.totalCalls() - callsBefore) / static_cast<double>(samples.size());
     state.counters["median_ms"] = median * 1000;
     state.counters["worst_ms"] = samples.back() * 1000;
     state.counters["vs_target"] = median / (cards >= 10000 ? 0.020 : 0.005);

@@ -8,7 +8,8 @@ using namespace SyncSql;
 
 Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> registers, const Uuid& localDevice,
                                             const std::optional<Cursor>& cursor, std::optional<std::int64_t> snapshot,
-                                            const SyncAttachmentKeys& keys, Date now)
+                                            const SyncAttachmentKeys& keys, Date now,
+                                            std::optional<std::int64_t> writerSaw)
 {
     // Nothing to store and no cursor to move, after a projection that left
     // nothing pending with nothing written since: the projection would make
@@ -29,6 +30,16 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
         Touched touched;
         SyncHLC highest = SyncHLC::zero;
         const std::int64_t nowMs = millis(now);
+        // The clock at or below which every value of this device went out in
+        // a log the writer had read.
+        std::optional<std::int64_t> seenUpTo;
+        if (writerSaw && !registers.empty()) {
+            PELK_TRY_ASSIGN(const auto sent, sentClocks(db));
+            if (sent && sent->device == localDevice) {
+                if (const auto it = sent->upTo.find(*writerSaw); it != sent->upTo.end())
+                    seenUpTo = it->second;
+            }
+        }
 
         PELK_TRY_ASSIGN(Statement storedRow,
                         db.prepare("SELECT value, hlc, device FROM syncRegister WHERE entity = ? AND id = ? AND name = ?"));
@@ -70,9 +81,12 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
                 if (erased)
                     continue;
             }
-            // A value this device's user wrote is kept once replaced, sent or
-            // not: sending it does not make the typed text any less lost.
-            const bool ownValue = stored && (storedUnsent || stored->stamp.device == localDevice);
+            // A value this device's user wrote is kept once replaced, unless
+            // the writer had read it before writing over it: a plain edit
+            // that follows it loses nothing.
+            const bool seen = stored && !storedUnsent && stored->stamp.device == localDevice && seenUpTo
+                && signedClock(stored->stamp.hlc) <= *seenUpTo;
+            const bool ownValue = stored && (storedUnsent || stored->stamp.device == localDevice) && !seen;
             if (ownValue && !SyncSchema::derived().count(incoming.key.name) && incoming.key.name != "createdAt"
                 && stored->value != incoming.value) {
                 PELK_TRY(keepOverwritten.execute(entity, incoming.key.id, incoming.key.name, stored->value.encode(),

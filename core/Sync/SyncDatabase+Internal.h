@@ -115,6 +115,20 @@ Status upsertMeta(Database& db, std::string_view key, std::string_view value);
 Status setFlag(Database& db, std::string_view key);
 Status deleteMeta(Database& db, std::string_view key);
 
+// What this device's own logs carried, so that a value another writer had
+// read before it wrote is told from one it had not: every value of this
+// identity stamped at or below `upTo[n]` went out in log n or an earlier
+// one. Kept for the last logs of one identity in meta "syncSentClocks"
+// ("<device>" then one "<log> <clock>" line per log).
+struct SentClocks {
+    static constexpr std::size_t kept = 256;
+    Uuid device;
+    std::map<std::int64_t, std::int64_t> upTo;
+};
+Result<std::optional<SentClocks>> sentClocks(Database& db);
+// Notes log `seq` of `device` carrying `registers`.
+Status noteSent(Database& db, const Uuid& device, std::int64_t seq, std::span<const SyncRegister> registers);
+
 // A UUID in lower-case standard text, as registers name entities.
 bool isLowerUuid(std::string_view text);
 // The key as apply and replace take it: a real entity id and a clock of a

@@ -154,6 +154,8 @@ Status SyncDatabase::markSent(std::span<const SyncRegister> registers, const std
             PELK_TRY(mark.execute(reg.stamp.device.lower(), reg.value.encode(), rawValue(reg.key.entity), reg.key.id,
                                   reg.key.name, signedClock(reg.stamp.hlc)));
         }
+        if (log)
+            PELK_TRY(noteSent(db, log->device, log->seq, registers));
         return success();
     });
 }

@@ -200,10 +200,16 @@ public:
                                      const SyncAttachmentKeys& keys, std::int64_t now, SyncApplyResult& into);
 
     // --- Applying incoming registers ---
+    // `writerSaw`: the last log of this device the incoming file's writer
+    // had read, when the file says. A value this device sent that the
+    // writer had read before it wrote is replaced without being kept as
+    // overwritten; without the cursor every replaced value of this device is
+    // kept.
     [[nodiscard]] Result<SyncApplyResult> apply(std::span<const SyncRegister> registers, const Uuid& localDevice,
                                                 const std::optional<Cursor>& cursor,
                                                 std::optional<std::int64_t> snapshot,
-                                                const SyncAttachmentKeys& keys, Date now);
+                                                const SyncAttachmentKeys& keys, Date now,
+                                                std::optional<std::int64_t> writerSaw = std::nullopt);
     [[nodiscard]] Status advance(const std::map<Uuid, std::int64_t>& cursors);
     [[nodiscard]] Result<std::vector<Overwritten>> overwritten(Date since);
     [[nodiscard]] Status pruneOverwritten(Date before);

@@ -34,10 +34,7 @@ Result<bool> SyncEngineSteps::ensureUploaded(const Uuid& id, ByteView digest, co
     if (!sealed)
         return false;
     const std::filesystem::path folder = blob.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return posixError(error.value(), "mkdir", folder.string());
+    PELK_TRY(ownFolder(m_engine.folder(), folder));
 
     SyncReads::CopyOptions options;
     options.digest = Bytes(digest.begin(), digest.end());

@@ -1,5 +1,10 @@
+#include "core/Platform/SystemError.h"
 #include "core/Sync/SyncEngine+Steps.h"
 #include "core/Sync/SyncFile.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace pelk {
 
@@ -15,6 +20,36 @@ bool readWhileStill(const SyncReads::Answer& answer, const std::optional<SyncFil
 }
 
 } // namespace
+
+Status SyncEngineSteps::ownFolder(const std::filesystem::path& groupFolder, const std::filesystem::path& folder)
+{
+    const std::filesystem::path below = folder.lexically_relative(groupFolder);
+    if (below.empty() || *below.begin() == "..")
+        return SyncWriteError(SyncWriteError::Code::linkInFolder, folder.string(), 0, 0);
+    std::filesystem::path path = groupFolder;
+    for (const auto& part : below) {
+        if (part == ".")
+            continue;
+        path /= part;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno != ENOENT)
+                return posixError("lstat", path.string());
+            if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+                return posixError("mkdir", path.string());
+            if (::lstat(path.c_str(), &status) != 0)
+                return posixError("lstat", path.string());
+        }
+        if (!S_ISDIR(status.st_mode))
+            return SyncWriteError(SyncWriteError::Code::linkInFolder, path.string(), 0, 0);
+    }
+    return success();
+}
+
+Status SyncEngineSteps::ownFolderOf(const std::filesystem::path& url) const
+{
+    return ownFolder(m_engine.folder(), url.parent_path());
+}
 
 SyncReads::Answer SyncEngineSteps::rememberedRead(const std::filesystem::path& url, double timeout,
                                                   std::size_t limit, const std::function<bool()>& isCancelled)

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -30,10 +32,27 @@ ClockCheck checkClock(const std::vector<SyncRegister>& registers, std::int64_t n
     return ClockCheck::fine;
 }
 
+// The last log of `device` the file's writer had read, when the file says.
+std::optional<std::int64_t> writerSaw(const SyncPayload& payload, const Uuid& device)
+{
+    if (!payload.cursors)
+        return std::nullopt;
+    for (const auto& [key, seq] : *payload.cursors) {
+        if (Uuid::parse(key) == device)
+            return seq;
+    }
+    return std::int64_t{0};
+}
+
+// A file of a format this version does not read. A payload of this
+// version's own format that does not decode (a number out of range, say) is
+// damage: no update reads it either.
 bool isFormatError(const Error& error, std::int64_t& format)
 {
     const auto* file = error.as<SyncFileError>();
-    if (file && (file->code == SyncFileError::Code::newerFormat || file->code == SyncFileError::Code::undecodable)) {
+    if (file
+        && (file->code == SyncFileError::Code::newerFormat
+            || (file->code == SyncFileError::Code::undecodable && file->format > SyncFile::format))) {
         format = file->format;
         return true;
     }
@@ -98,6 +117,8 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
     for (const Uuid& device : listed) {
         if (isCancelled && isCancelled())
             return success();
+        if (report.held.contains(device))
+            continue;
         const bool own = device == record.deviceId;
         PELK_TRY_ASSIGN(const auto cursors, database.cursors());
         const std::int64_t cursor = cursors.contains(device) ? cursors.at(device) : 0;
@@ -124,12 +145,16 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
         std::optional<std::int64_t> next = successor(cursor);
         const bool nextListed = next && logs->contains(*next);
         const bool snapshotFirst = nextListed ? seen < newest : (cursor < ceiling || seen < newest);
+        // A snapshot damaged past the grace is reported: the logs it would
+        // have bridged no longer keep the round incomplete.
+        bool gaveUp = false;
         if (snapshotFirst) {
-            PELK_TRY_ASSIGN(const auto covered, readSnapshot(device, cursor, seen, record, generation, report));
+            PELK_TRY_ASSIGN(const auto covered,
+                            readSnapshot(device, cursor, seen, record, generation, report, &gaveUp));
             if (!covered)
                 continue;
             next = successor(*covered);
-            if (!next || !logs->contains(*next)) {
+            if (!gaveUp && (!next || !logs->contains(*next))) {
                 const auto above = logs->upper_bound(*covered);
                 if (above != logs->end() && above->first <= ceiling)
                     report.incomplete = true;
@@ -215,7 +240,8 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                     report.problems.push_back(SyncProblem::clockAhead(device));
                 PELK_TRY_ASSIGN(result, database.apply(opened->payload.registers, record.deviceId,
                                                        SyncDatabase::Cursor{device, seq}, std::nullopt,
-                                                       m_engine.m_contentKeys, now()));
+                                                       m_engine.m_contentKeys, now(),
+                                                       writerSaw(opened->payload, record.deviceId)));
             }
             report.fold(result);
             next = successor(seq);
@@ -224,7 +250,7 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
         }
         if (damagedFound)
             continue;
-        if (next) {
+        if (next && !(gaveUp && !logs->contains(*next))) {
             const auto above = logs->upper_bound(*next);
             if (above != logs->end() && above->first <= ceiling)
                 report.incomplete = true;
@@ -236,7 +262,7 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
 Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& device, std::int64_t cursor,
                                                                   std::int64_t seen, const SyncWriterRecord& record,
                                                                   const std::optional<SyncStamp>& generation,
-                                                                  SyncRoundReport& report)
+                                                                  SyncRoundReport& report, bool* gaveUp)
 {
     auto listed = SyncEngine::numbered(deviceFolder(device) / "snapshot");
     if (!listed) {
@@ -247,6 +273,36 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
             report.downloadsPending += 1;
         return std::optional<std::int64_t>(cursor);
     }
+    // Sightings of snapshots no longer listed go: a replaced snapshot is
+    // never waited for again.
+    std::set<std::string> stillListed;
+    for (const auto& [id, url] : *listed)
+        stillListed.insert(snapshotSightingKey(device, id));
+    const std::string prefix = "snapshot/" + device.upper() + "/";
+    std::vector<std::string> gone;
+    for (auto it = m_engine.m_unreadableSince.lower_bound(prefix);
+         it != m_engine.m_unreadableSince.end() && it->first.starts_with(prefix); ++it) {
+        if (!stillListed.contains(it->first))
+            gone.push_back(it->first);
+    }
+    for (const std::string& key : gone)
+        forgetSighting(key);
+    const SyncProblem problem = SyncProblem::damaged(device, successor(cursor).value_or(cursor));
+    auto reportDamaged = [&] {
+        if (std::find(report.problems.begin(), report.problems.end(), problem) == report.problems.end())
+            report.problems.push_back(problem);
+        if (gaveUp)
+            *gaveUp = true;
+    };
+    // A snapshot that arrived but does not open waits the grace a log is
+    // given (its writer or its file-sync tool may still be at work), then is
+    // reported; an older snapshot may still serve meanwhile.
+    auto unreadable = [&](std::int64_t id) {
+        if (now().secondsSince(firstSighting(snapshotSightingKey(device, id))) >= SyncEngine::damageGrace)
+            reportDamaged();
+        else
+            report.incomplete = true;
+    };
     std::optional<SyncFile::Contents> chosen;
     for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
         const std::int64_t id = it->first;
@@ -259,15 +315,13 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
             continue;
         }
         if (answer.outcome == SyncReads::Outcome::refused) {
-            report.incomplete = true;
+            unreadable(id);
             continue;
         }
         auto opened = SyncFile::decode(answer.view(), m_engine.keys());
         if (!opened && SyncFile::isTooLarge(opened.error())) {
-            // Final, as for a log; an older snapshot may still serve.
-            const SyncProblem problem = SyncProblem::damaged(device, successor(cursor).value_or(cursor));
-            if (std::find(report.problems.begin(), report.problems.end(), problem) == report.problems.end())
-                report.problems.push_back(problem);
+            // Final, as for a log.
+            reportDamaged();
             continue;
         }
         if (!opened) {
@@ -277,15 +331,16 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
                 report.incomplete = true;
                 return std::optional<std::int64_t>();
             }
-            report.incomplete = true;
+            unreadable(id);
             continue;
         }
         const SyncFileHeader& header = opened->header;
         if (header.groupId != m_engine.groupId() || header.deviceId != device
             || header.kind != SyncFileHeader::Kind::snapshot || header.snapshotId != id || !header.coversLogSeq) {
-            report.incomplete = true;
+            unreadable(id);
             continue;
         }
+        forgetSighting(snapshotSightingKey(device, id));
         chosen = std::move(opened).value();
         break;
     }
@@ -317,7 +372,7 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
         report.problems.push_back(SyncProblem::clockAhead(device));
     PELK_TRY_ASSIGN(const auto result,
                     database.apply(chosen->payload.registers, record.deviceId, SyncDatabase::Cursor{device, covered},
-                                   id, m_engine.m_contentKeys, now()));
+                                   id, m_engine.m_contentKeys, now(), writerSaw(chosen->payload, record.deviceId)));
     report.fold(result);
     std::map<Uuid, std::int64_t> others;
     for (const auto& [key, value] : chosen->payload.cursors.value_or(std::map<std::string, std::int64_t>{})) {

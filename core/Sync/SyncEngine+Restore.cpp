@@ -62,6 +62,7 @@ Result<SyncStamp> SyncEngine::beginRestore()
 
     // Prove this device can still write its folder before promising a restore.
     const std::filesystem::path probe = steps.deviceFolder(record.deviceId) / (".write-test-" + Uuid::random().upper());
+    PELK_TRY(steps.ownFolderOf(probe));
     PELK_TRY(DurableFile::write(asBytes("pelk"), probe));
     if (std::remove(probe.c_str()) != 0)
         return posixError("unlink", probe.string());
@@ -211,6 +212,7 @@ Result<std::optional<SyncWriterRecord>> SyncEngineSteps::finishRestore(SyncWrite
     if (mark)
         payload.backupCreated = mark->backupCreated;
     PELK_TRY_ASSIGN(const Bytes file, SyncFile::encode(header, payload, m_engine.keys()));
+    PELK_TRY(ownFolderOf(url));
     PELK_TRY(DurableFile::write(file, url));
     PELK_TRY(checkpoint("restore.published"));
     PELK_TRY_ASSIGN(SyncWriterRecord done, completeRestore(std::move(record)));

@@ -21,6 +21,10 @@ Result<SyncRoundReport> SyncEngine::round(const std::function<bool()>& isCancell
     if (m_unreadableSince != sightings)
         (void)m_parts.database->setUnreadableSince(m_unreadableSince, groupId());
     PELK_TRY(status);
+    // Only what a round applied moves the cursors on (a restore's cursors
+    // are bounded when a log is sent).
+    if (report.applied > 0 || !m_readMark)
+        PELK_TRY(steps.markReads());
     if (!report.sendRan) {
         PELK_TRY_ASSIGN(report.unsentAfterSend, m_parts.database->unsentCount());
     }
@@ -35,8 +39,22 @@ Status SyncEngineSteps::roundSteps(SyncRoundReport& report, const std::function<
 
     const auto answer = rememberedRead(engine.folder() / "group.json", engine.timings().readTimeout,
                                        SyncReads::descriptorLimit, [this] { return stopped(); });
-    auto info = answer ? SyncGroupInfo::decode(asText(answer.view()))
-                       : Result<SyncGroupInfo>(SyncEngineError::noGroup());
+    std::optional<SyncGroupInfo> info;
+    if (answer) {
+        if (auto decoded = SyncGroupInfo::decode(asText(answer.view())))
+            info = engine.m_lastGroup = *decoded;
+    }
+    // A group file that arrived and does not open is damage, not a group
+    // gone: the round goes on as the last good one said. The file is never
+    // rewritten, so without one read this session it can only have said
+    // this group, its key and the first format (a newer format is also in
+    // the members' descriptions).
+    bool known = true;
+    if (!info && answer.outcome != SyncReads::Outcome::absent) {
+        report.problems.push_back(SyncProblem::of(SyncProblem::Kind::groupDamaged));
+        known = engine.m_lastGroup.has_value();
+        info = engine.m_lastGroup.value_or(SyncGroupInfo{engine.groupId(), 1, 0, engine.keys().keyID()});
+    }
     if (!info) {
         report.problems = {SyncProblem::of(SyncProblem::Kind::groupMissing)};
         return success();
@@ -51,6 +69,7 @@ Status SyncEngineSteps::roundSteps(SyncRoundReport& report, const std::function<
     }
 
     const DeviceSurvey survey = surveyDevices(isCancelled);
+    report.devices = survey.infos;
     if (const auto format = required(survey.infos); format && *format >= 2) {
         report.problems = {SyncProblem::newerGroupFormat(*format)};
         return success();
@@ -67,7 +86,11 @@ Status SyncEngineSteps::roundSteps(SyncRoundReport& report, const std::function<
     }
     for (const Uuid& device : survey.damaged)
         report.problems.push_back(SyncProblem::descriptionDamaged(device));
-    if (auto newer = newerGroup(*info, isCancelled))
+    report.held = survey.held;
+    if (!report.held.empty())
+        report.incomplete = true;
+    // Groups beside are ranked by the creation date the group file gives.
+    if (auto newer = known ? newerGroup(*info, isCancelled) : std::nullopt)
         report.problems.push_back(std::move(*newer));
 
     SyncDatabase& database = *engine.m_parts.database;
@@ -133,9 +156,17 @@ Status SyncEngineSteps::roundWork(SyncRoundReport& report, const std::function<b
             forked.restoring = SyncStamp{record.restoring->hlc, fresh};
         PELK_TRY(engine.m_parts.writer->save(forked));
         report.problems.push_back(SyncProblem::identityForked(record.deviceId, fresh));
+        const bool wrote = record.lastSeq > 0 || record.snapshot > 0;
         record = std::move(forked);
         PELK_TRY(prepare(record));
         engine.m_missingSince.reset();
+        // What the old identity wrote may now lie only in a file no member
+        // can read (the one the other writer replaced): the new identity
+        // publishes the whole state again, so a member joining later still
+        // has all of it.
+        if (wrote) {
+            PELK_TRY_ASSIGN(record, writeSnapshot(std::move(record), report));
+        }
     }
     if (cancelled())
         return success();
@@ -190,6 +221,43 @@ Status SyncEngineSteps::roundWork(SyncRoundReport& report, const std::function<b
     PELK_TRY(download(report, isCancelled));
     (void)database.pruneOverwritten(now().addingSeconds(-overwrittenKept));
     return success();
+}
+
+Status SyncEngineSteps::markReads()
+{
+    SyncDatabase& database = *m_engine.m_parts.database;
+    PELK_TRY_ASSIGN(auto cursors, database.cursors());
+    auto& mark = m_engine.m_readMark;
+    // Unmoved cursors keep the older mark, which vouches for more values.
+    if (mark && mark->cursors == cursors)
+        return success();
+    // The clock after the cursors: an edit in between only makes the mark
+    // claim less.
+    PELK_TRY_ASSIGN(const SyncHLC clock, database.clock());
+    mark = SyncEngine::ReadMark{std::move(cursors), clock};
+    return success();
+}
+
+std::optional<std::map<std::string, std::int64_t>>
+SyncEngineSteps::readBefore(const std::vector<SyncRegister>& registers, const Uuid& self,
+                            const std::map<Uuid, std::int64_t>& cursors) const
+{
+    const auto& mark = m_engine.m_readMark;
+    if (!mark)
+        return std::nullopt;
+    for (const SyncRegister& reg : registers) {
+        if (reg.stamp.hlc <= mark->clock)
+            return std::nullopt;
+    }
+    std::map<std::string, std::int64_t> out;
+    for (const auto& [device, seq] : mark->cursors) {
+        if (device == self)
+            continue;
+        // A restore may have moved a cursor back since.
+        const auto now = cursors.find(device);
+        out[device.lower()] = now == cursors.end() ? 0 : std::min(seq, now->second);
+    }
+    return out;
 }
 
 Status SyncEngineSteps::project(const SyncWriterRecord& record, SyncRoundReport& report)

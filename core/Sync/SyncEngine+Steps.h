@@ -55,6 +55,13 @@ public:
         m_engine.m_heldBlobs.reset();
     }
 
+    // Makes `folder` and every folder between it and `groupFolder`, and
+    // refuses (linkInFolder) any of them that is a link or no folder: what
+    // this device writes never follows a link another member placed.
+    static Status ownFolder(const std::filesystem::path& groupFolder, const std::filesystem::path& folder);
+    // The same for the folder `url` lies in.
+    Status ownFolderOf(const std::filesystem::path& url) const;
+
     // Writer record and this device's folder.
     Result<SyncWriterRecord> currentRecord();
     [[nodiscard]] Status prepare(const SyncWriterRecord& record);
@@ -72,10 +79,12 @@ public:
     // Reading other devices.
     [[nodiscard]] Status read(const SyncWriterRecord& record, SyncRoundReport& report,
                               const std::function<bool()>& isCancelled);
+    // `gaveUp`, when given, is set when a snapshot of the device was
+    // reported damaged: what it would have bridged is not waited for.
     Result<std::optional<std::int64_t>> readSnapshot(const Uuid& device, std::int64_t cursor, std::int64_t seen,
                                                      const SyncWriterRecord& record,
                                                      const std::optional<SyncStamp>& generation,
-                                                     SyncRoundReport& report);
+                                                     SyncRoundReport& report, bool* gaveUp = nullptr);
 
     // Snapshots of this device.
     Result<SyncWriterRecord> snapshotIfDue(SyncWriterRecord record, SyncRoundReport& report);
@@ -92,6 +101,9 @@ public:
         std::map<Uuid, SyncDeviceInfo> infos;
         bool unresolved = false;
         std::vector<Uuid> damaged;
+        // Members whose description arrived but does not open, within the
+        // grace: only their files wait.
+        std::set<Uuid> held;
         bool ownDamaged = false;
     };
     DeviceSurvey surveyDevices(const std::function<bool()>& isCancelled);
@@ -125,6 +137,15 @@ public:
     // the drawer was first read, which ends with "round.finishing".
     [[nodiscard]] Status roundSteps(SyncRoundReport& report, const std::function<bool()>& isCancelled);
     [[nodiscard]] Status roundWork(SyncRoundReport& report, const std::function<bool()>& isCancelled);
+    // Notes the cursors as the round ends (the engine's read mark).
+    [[nodiscard]] Status markReads();
+    // The cursors a log of `registers` carries: those of the read mark, when
+    // every value was written after it (none else: the reader then keeps
+    // every value of its own the log replaces). `cursors` are the drawer's
+    // now.
+    std::optional<std::map<std::string, std::int64_t>> readBefore(const std::vector<SyncRegister>& registers,
+                                                                  const Uuid& self,
+                                                                  const std::map<Uuid, std::int64_t>& cursors) const;
     // The apply of nothing that closes a round.
     [[nodiscard]] Status project(const SyncWriterRecord& record, SyncRoundReport& report);
 
@@ -178,6 +199,7 @@ public:
 
     static std::string logSightingKey(const Uuid& device, std::int64_t seq);
     static std::string deviceSightingKey(const Uuid& device);
+    static std::string snapshotSightingKey(const Uuid& device, std::int64_t id);
 
 private:
     Status checkpoint(std::string_view step) const;

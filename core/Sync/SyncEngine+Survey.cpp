@@ -99,6 +99,11 @@ std::string SyncEngineSteps::logSightingKey(const Uuid& device, std::int64_t seq
 
 std::string SyncEngineSteps::deviceSightingKey(const Uuid& device) { return "device/" + device.upper(); }
 
+std::string SyncEngineSteps::snapshotSightingKey(const Uuid& device, std::int64_t id)
+{
+    return "snapshot/" + device.upper() + "/" + std::to_string(id);
+}
+
 void SyncEngineSteps::saveSightings()
 {
     (void)m_engine.m_parts.database->setUnreadableSince(m_engine.m_unreadableSince, m_engine.m_parts.groupId);
@@ -123,6 +128,7 @@ void SyncEngineSteps::forgetSighting(const std::string& key)
 
 Status SyncEngineSteps::writeDescription(const std::filesystem::path& url, const SyncDeviceInfo& info) const
 {
+    PELK_TRY(ownFolderOf(url));
     const std::string text = info.json();
     return DurableFile::write(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), url);
 }
@@ -172,7 +178,7 @@ SyncEngineSteps::DeviceSurvey SyncEngineSteps::surveyDevices(const std::function
             } else if (now().secondsSince(firstSighting(key)) >= SyncEngine::damageGrace) {
                 out.damaged.push_back(device);
             } else {
-                out.unresolved = true;
+                out.held.insert(device);
             }
             continue;
         }
@@ -204,7 +210,7 @@ Status SyncEngineSteps::requireGroup()
     const DeviceSurvey devices = surveyDevices([this] { return stopped(); });
     if (const auto format = required(devices.infos); format && *format >= 2)
         return SyncEngineError::newerFormat();
-    if (devices.unresolved)
+    if (devices.unresolved || !devices.held.empty())
         return SyncEngineError::notReady();
     return success();
 }

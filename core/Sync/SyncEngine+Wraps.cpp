@@ -104,10 +104,7 @@ Status SyncEngineSteps::writeWrap(const std::filesystem::path& groupFolder, cons
                                   std::uint32_t rounds)
 {
     const std::filesystem::path folder = SyncEngine::deviceFolder(groupFolder, writer);
-    std::error_code made;
-    std::filesystem::create_directories(folder, made);
-    if (made)
-        return posixError(made.value(), "mkdir", folder.string());
+    PELK_TRY(ownFolder(groupFolder, folder));
     PELK_TRY_ASSIGN(const SyncKeyWrap wrap, SyncKeyWrap::make(syncKey, password, group, rotation, writer, rounds));
     const std::string json = wrap.json();
     PELK_TRY(DurableFile::write(asBytes(json), folder / wrap.fileName()));

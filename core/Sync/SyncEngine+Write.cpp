@@ -47,12 +47,8 @@ Result<SyncWriterRecord> SyncEngineSteps::currentRecord()
 Status SyncEngineSteps::prepare(const SyncWriterRecord& record)
 {
     const std::filesystem::path folder = deviceFolder(record.deviceId);
-    for (const char* sub : {"log", "snapshot", "blobs"}) {
-        std::error_code error;
-        std::filesystem::create_directories(folder / sub, error);
-        if (error)
-            return posixError(error.value(), "mkdir", (folder / sub).string());
-    }
+    for (const char* sub : {"log", "snapshot", "blobs"})
+        PELK_TRY(ownFolder(m_engine.folder(), folder / sub));
     SyncDeviceInfo wanted{record.deviceId, m_engine.m_parts.deviceName, 1, 1, std::nullopt};
     const std::filesystem::path json = folder / "device.json";
     if (FileTree::existsNoFollow(json)) {
@@ -178,8 +174,13 @@ Result<SyncWriterRecord> SyncEngineSteps::send(SyncWriterRecord record, SyncRoun
     // within what the readers take; what is left stays unsent.
     if (registers.size() > SyncFile::maxRegisters)
         registers.resize(SyncFile::maxRegisters);
+    // The logs of other devices read before these values were written go
+    // along, so a reader can tell whether this device had seen its value
+    // before writing over it.
+    PELK_TRY_ASSIGN(const auto cursors, database.cursors());
     SyncPayload payload;
     payload.registers = registers;
+    payload.cursors = readBefore(registers, record.deviceId, cursors);
     Result<Bytes> sealed = SyncFile::encode(header, payload, m_engine.keys());
     while (!sealed && SyncFile::isTooLarge(sealed.error()) && payload.registers.size() > 1) {
         payload.registers.resize(payload.registers.size() / 2);
@@ -193,6 +194,7 @@ Result<SyncWriterRecord> SyncEngineSteps::send(SyncWriterRecord record, SyncRoun
     record = record.beginningLog(std::move(digest)).first;
     PELK_TRY(m_engine.m_parts.writer->save(record));
     PELK_TRY(checkpoint("log.recorded"));
+    PELK_TRY(ownFolderOf(url));
     PELK_TRY(DurableFile::write(file, url));
     PELK_TRY(checkpoint("log.written"));
     record = record.committingLog();
@@ -282,6 +284,7 @@ Result<SyncWriterRecord> SyncEngineSteps::writeSnapshot(SyncWriterRecord record,
     PELK_TRY_ASSIGN(const Bytes file, SyncFile::encode(header, payload, m_engine.keys()));
     PELK_TRY(checkSize(file, "snapshot"));
     PELK_TRY_ASSIGN(const std::filesystem::path url, logURL(record.deviceId, id, "snapshot"));
+    PELK_TRY(ownFolderOf(url));
     PELK_TRY(DurableFile::write(file, url));
     PELK_TRY(checkpoint("snapshot.written"));
     PELK_TRY_ASSIGN(Bytes digest, SyncFile::digest(file));

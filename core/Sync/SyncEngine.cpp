@@ -29,6 +29,8 @@ std::string SyncWriteError::description() const
             + " bytes";
     case Code::clockExhausted:
         return name + " clock has no newer value";
+    case Code::linkInFolder:
+        return name + " is a link or no folder; nothing is written through it";
     }
     return {};
 }
@@ -173,6 +175,7 @@ Status SyncEngine::markLeft()
     const std::filesystem::path device = deviceFolder(m_parts.folder, record->deviceId);
     if (!FileTree::isDirectoryNoFollow(device))
         return success();
+    PELK_TRY(SyncEngineSteps::ownFolder(m_parts.folder, device));
     const SyncDeviceInfo info{record->deviceId, m_parts.deviceName, 1, 1, true};
     const std::string text = info.json();
     return DurableFile::write(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),

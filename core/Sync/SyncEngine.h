@@ -30,11 +30,13 @@ namespace pelk {
 
 // A write the folder's readers could not take: a number past 16 digits,
 // which no listing reads back, a file over the readers' size limit, or a
-// clock that has no newer value (a member wrote the largest one).
+// clock that has no newer value (a member wrote the largest one); or one
+// refused because a link (or another file) stands where a folder of this
+// device's own lies, which would carry the write elsewhere.
 struct SyncWriteError final : ErrorInfo {
-    enum class Code { numberTooLarge, fileTooLarge, clockExhausted };
+    enum class Code { numberTooLarge, fileTooLarge, clockExhausted, linkInFolder };
     Code code;
-    std::string name;       // "log", "snapshot"
+    std::string name;       // "log", "snapshot"; the path that is a link
     std::int64_t value = 0; // the number, or the file's size
     std::int64_t limit = 0;
     SyncWriteError(Code c, std::string n, std::int64_t v, std::int64_t l)
@@ -197,12 +199,21 @@ private:
         int rounds = 0;
     };
     std::optional<MissingSince> m_missingSince;
+    // The last "group.json" that opened: a damaged one is read as this.
+    std::optional<SyncGroupInfo> m_lastGroup;
     std::map<Uuid, SyncGroupInfo> m_groupsBeside;
     std::map<Uuid, Date> m_groupsTried;
     std::int64_t m_devicesTriedFrom = 0;
     DescribeGroup m_describeGroup;
     std::map<std::string, Date> m_unreadableSince;
     std::function<bool()> m_stopped;
+    // The logs of other devices read as a round ended, and the drawer clock
+    // then: a value stamped later was written after those logs were read.
+    struct ReadMark {
+        std::map<Uuid, std::int64_t> cursors;
+        SyncHLC clock = SyncHLC::zero;
+    };
+    std::optional<ReadMark> m_readMark;
     SyncFileMemory m_files;
     // Every blob the drawer wanted was in it at the last download, with the
     // folders holding them as they were then: while the wanted list and

@@ -3,9 +3,11 @@
 #include "core/Platform/Error.h"
 #include "core/Platform/Uuid.h"
 #include "core/Sync/SyncDatabase.h"
+#include "core/Sync/SyncDescriptors.h"
 #include "core/Sync/SyncStamp.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +31,7 @@ struct SyncProblem {
         newerGroup,               // flag: needs an update
         descriptionDamaged,       // device
         groupMissing,
+        groupDamaged, // the round goes on with the group file last read
         wrongGroup,
         passwordChangedElsewhere,
         restoreUnverified,
@@ -72,10 +75,15 @@ struct SyncRoundReport {
     bool snapshotWritten = false;
     bool incomplete = false;
     std::set<Uuid> unlisted;
+    // Members whose files this round leaves unread: their description does
+    // not open yet (the round is incomplete).
+    std::set<Uuid> held;
     std::int64_t unsentAfterSend = 0;
     std::optional<SyncRestoreNotice> restoreWaiting;
     std::optional<SyncRestoreNotice> restored;
     bool sendRan = false;
+    // The readable device descriptions, when the round surveyed the devices.
+    std::optional<std::map<Uuid, SyncDeviceInfo>> devices;
 
     // Folds one apply into the counts.
     void fold(const SyncApplyResult& result);

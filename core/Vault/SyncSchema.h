@@ -35,6 +35,7 @@ inline constexpr std::string_view unreadableKey = "syncUnreadable";
 inline constexpr std::string_view restoreEpochKey = "syncRestoreEpoch";
 inline constexpr std::string_view restoreBackupKey = "syncRestoreBackup";
 inline constexpr std::string_view restoredKey = "syncRestored";
+inline constexpr std::string_view sentClocksKey = "syncSentClocks";
 
 // How a captured column becomes the JSON text of its register value.
 enum class Kind { plain, reference, flag, number };

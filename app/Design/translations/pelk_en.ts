@@ -3299,6 +3299,14 @@ System %2$@</translation>
         <source>The sync group is missing from the sync folder.</source>
         <translation>The sync group is missing from the sync folder.</translation>
     </message>
+    <message id="syncGroupDamaged">
+        <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
+        <translation>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</translation>
+    </message>
+    <message id="syncLinkInFolder">
+        <source>A link stands in place of a folder of this device in the sync folder; pelk writes nothing through it. Remove the link to go on syncing.</source>
+        <translation>A link stands in place of a folder of this device in the sync folder; pelk writes nothing through it. Remove the link to go on syncing.</translation>
+    </message>
     <message id="syncIdentityForked">
         <source>This device's sync identity was copied to another device.</source>
         <translation>This device's sync identity was copied to another device.</translation>

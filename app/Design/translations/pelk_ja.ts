@@ -3283,6 +3283,14 @@ pelk %1$@
         <source>The sync group is missing from the sync folder.</source>
         <translation>同期フォルダに同期グループがありません。</translation>
     </message>
+    <message id="syncGroupDamaged">
+        <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
+        <translation>同期フォルダのグループファイルが破損しています。pelk は以前に読み込んだコピーで同期を続けます。</translation>
+    </message>
+    <message id="syncLinkInFolder">
+        <source>A link stands in place of a folder of this device in the sync folder; pelk writes nothing through it. Remove the link to go on syncing.</source>
+        <translation>同期フォルダ内で、このデバイスのフォルダの代わりにリンクが置かれています。pelk はリンクを通して書き込みません。同期を続けるにはリンクを削除してください。</translation>
+    </message>
     <message id="syncIdentityForked">
         <source>This device's sync identity was copied to another device.</source>
         <translation>このデバイスの同期IDが別のデバイスにコピーされました。</translation>

@@ -3283,6 +3283,14 @@ pelk %1$@
         <source>The sync group is missing from the sync folder.</source>
         <translation>同步檔案夾中缺少同步群組。</translation>
     </message>
+    <message id="syncGroupDamaged">
+        <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
+        <translation>同步檔案夾中的群組檔案已損毀；pelk 會以先前讀到的副本繼續同步。</translation>
+    </message>
+    <message id="syncLinkInFolder">
+        <source>A link stands in place of a folder of this device in the sync folder; pelk writes nothing through it. Remove the link to go on syncing.</source>
+        <translation>同步檔案夾中，本裝置的某個檔案夾被換成了連結；pelk 不會經由它寫入任何內容。請移除該連結以繼續同步。</translation>
+    </message>
     <message id="syncIdentityForked">
         <source>This device's sync identity was copied to another device.</source>
         <translation>此裝置的同步身分已被拷貝到另一台裝置。</translation>

@@ -128,6 +128,8 @@ QString problem(const SyncProblem& p)
         return QStringLiteral("descriptionDamaged(%1)").arg(shortId(p.device));
     case Kind::groupMissing:
         return QStringLiteral("groupMissing");
+    case Kind::groupDamaged:
+        return QStringLiteral("groupDamaged");
     case Kind::wrongGroup:
         return QStringLiteral("wrongGroup");
     case Kind::passwordChangedElsewhere:

@@ -1,7 +1,7 @@
 #include "app/Services/Sync/SyncService.h"
 
 #include "app/Services/Sync/SyncDiagnostics.h"
-#include "app/Services/Sync/SyncKeychainWriter.h"
+#include "core/Sync/SyncKeychainWriter.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 #include "app/Model/UntouchedSamples.h"
 #include "app/Services/Backup/OffsiteBackup.h"
 #include "app/Services/Sync/SyncDiagnostics.h"
-#include "app/Services/Sync/SyncKeychainWriter.h"
+#include "core/Sync/SyncKeychainWriter.h"
 
 #include "core/Platform/Crypto.h"
 #include "core/Platform/FileIO.h"

@@ -108,6 +108,9 @@ QStringList SyncService::messages(const Strings& strings, const std::optional<QS
         case Kind::groupMissing:
             lines << strings.say("syncGroupMissing");
             break;
+        case Kind::groupDamaged:
+            lines << strings.say("syncGroupDamaged");
+            break;
         case Kind::wrongGroup:
             lines << strings.say("syncWrongGroup");
             break;
@@ -134,6 +137,7 @@ bool SyncService::needsSupport(const State& state, const std::vector<SyncProblem
         case Kind::ownFilesMissing:
         case Kind::damaged:
         case Kind::groupMissing:
+        case Kind::groupDamaged:
         case Kind::wrongGroup:
         case Kind::restoreUnverified:
         case Kind::restoreConflict:

@@ -4,7 +4,7 @@
 #include "app/Model/DefaultsStore.h"
 #include "app/Platform/SessionEvents.h"
 #include "app/Services/Sync/SyncDiagnostics.h"
-#include "app/Services/Sync/SyncKeychainWriter.h"
+#include "core/Sync/SyncKeychainWriter.h"
 
 #include "core/Platform/FolderBookmark.h"
 #include "core/Platform/Keychain.h"
@@ -49,22 +49,6 @@ std::optional<QByteArray> base64Of(const QJsonValue& value)
 }
 
 } // namespace
-
-Result<std::optional<SyncWriterRecord>> SyncKeychainWriter::load()
-{
-    PELK_TRY_ASSIGN(auto data, m_keys.storedData());
-    if (!data)
-        return std::optional<SyncWriterRecord>();
-    std::string text(reinterpret_cast<const char*>(data->data()), data->size());
-    PELK_TRY_ASSIGN(auto record, SyncWriterRecord::decode(text));
-    return std::optional<SyncWriterRecord>(std::move(record));
-}
-
-Status SyncKeychainWriter::save(const SyncWriterRecord& record)
-{
-    std::string json = record.json();
-    return m_keys.storeData(ByteView(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
-}
 
 SyncService::SyncService(Environment environment, QObject* parent)
     : QObject(parent)
@@ -362,9 +346,15 @@ void SyncService::syncNow()
         Outcome outcome{engine->round(isCancelled), false};
         // Asked again: a round its test stopped returns what it had so far.
         outcome.stopped = isCancelled();
+        // The round's own survey serves; only a round that ended before it
+        // surveyed leaves the devices to be read here.
         std::map<Uuid, SyncDeviceInfo> names;
-        if (!outcome.stopped)
-            names = engine->deviceInfos(isCancelled);
+        if (!outcome.stopped) {
+            if (outcome.result && outcome.result->devices)
+                names = *outcome.result->devices;
+            else
+                names = engine->deviceInfos(isCancelled);
+        }
         m_mainQueue.post([this, alive, outcome = std::move(outcome), names = std::move(names), generation]() mutable {
             if (alive.lock())
                 finish(std::move(outcome), names, generation);
@@ -502,6 +492,8 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
             setState(State::failed(m_strings.say("syncFolderMissing")));
         else if (isTimedOut(error))
             setState(State::failed(m_strings.say("syncFolderTimedOut")));
+        else if (error.is<SyncWriteError>(SyncWriteError::Code::linkInFolder))
+            setState(State::failed(m_strings.say("syncLinkInFolder")));
         else
             setState(State::failed(QString::fromStdString(error.description())));
     } else {

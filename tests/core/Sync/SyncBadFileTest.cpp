@@ -211,6 +211,57 @@ TEST_F(SyncBadFileTest, SnapshotCursorsStopAtWhatTheirDeviceWrote)
     EXPECT_EQ(cursorOn(b, record.deviceId), 2);
 }
 
+// A snapshot of this version's format whose payload holds a cursor past 64
+// signed bits: damage, not a newer format (no update would read it). It
+// waits the grace, is then named, and keeps no one incomplete.
+TEST_F(SyncBadFileTest, ACursorPastSixtyFourBitsIsDamageNotANewerFormat)
+{
+    const std::string json =
+        R"({"cursors":{")" + writerY.lower() + R"(":18446744073709551615},"registers":[]})";
+    const Bytes plain = Deflate::compress(asBytes(json), std::size_t{1} << 20).value();
+    place(fileOf("b", writerX, "snapshot", 1),
+          sealedByHand(1, SyncFileHeader::snapshot(groupId, writerX, engineB->keys().keyID(), 1, 3, 5).json(), plain,
+                       engineB->keys(), Crypto::randomNonce().value()));
+
+    b.addCard("from B");
+    SyncRoundReport report = round(*engineB);
+    EXPECT_TRUE(report.problems.empty());
+    EXPECT_TRUE(report.incomplete);
+    EXPECT_TRUE(report.sendRan);
+
+    b.clock.advance(SyncEngine::damageGrace + 60);
+    report = round(*engineB);
+    EXPECT_EQ(report.problems, std::vector<SyncProblem>{SyncProblem::damaged(writerX, 1)});
+    EXPECT_FALSE(report.incomplete);
+}
+
+// A member able to write the shared folder puts a link where one of this
+// device's own folders lies: the round writes nothing through it and fails
+// saying so; with the folder back, it sends again.
+TEST_F(SyncBadFileTest, WritesRefuseALinkInPlaceOfAnOwnFolder)
+{
+    b.addCard("first");
+    EXPECT_GT(round(*engineB).sent, 0);
+    const auto own = SyncEngine::deviceFolder(folderOf("b"), b.writer->stored()->deviceId);
+    for (const char* sub : {"", "log", "snapshot", "blobs"}) {
+        SCOPED_TRACE(std::string("folder: ") + sub);
+        const std::filesystem::path folder = *sub ? own / sub : own;
+        const std::filesystem::path moved = folder.string() + ".moved";
+        TempDir elsewhere;
+        std::filesystem::rename(folder, moved);
+        std::filesystem::create_directory_symlink(elsewhere.path(), folder);
+        b.addCard(std::string("while linked ") + sub);
+        const auto refused = engineB->round();
+        ASSERT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error().is<SyncWriteError>(SyncWriteError::Code::linkInFolder))
+            << refused.error().description();
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+        std::filesystem::remove(folder);
+        std::filesystem::rename(moved, folder);
+        EXPECT_GT(round(*engineB).sent, 0);
+    }
+}
+
 class SyncSentValueTest : public SyncRoundFixture {};
 
 // B's edit goes out; A's later edit of the same field, made before A read
@@ -235,6 +286,63 @@ TEST_F(SyncSentValueTest, AReplacedValueThisDeviceSentIsKept)
     EXPECT_EQ((*history)[0].by, ma.id());
     EXPECT_EQ(cardOf(b, card).fields[0].value, "A's text");
 }
+
+// Whether a value B sent and A then replaced stays in B's history: only a
+// value A had not read when it wrote is lost. A's log says which of B's logs
+// A had read; a log that says nothing (as older versions write) keeps B's
+// value as before.
+struct SentEdit {
+    const char* name;
+    bool aReadsFirst;   // A reads B's log before typing over it
+    bool cursorsLeftOut; // A's log reaches B without cursors
+    bool kept;
+};
+
+class SyncSentEditTest : public SyncRoundFixture, public ::testing::WithParamInterface<SentEdit> {};
+
+TEST_P(SyncSentEditTest, OnlyAValueTheWriterHadNotReadIsKept)
+{
+    const SentEdit& edit = GetParam();
+    const Uuid card = a.addCard("shared");
+    settle();
+    editValue(b, card, "B's text");
+    EXPECT_GT(mb.round().sent, 0);
+    a.clock.advance(1);
+    if (edit.aReadsFirst) {
+        EXPECT_EQ(ma.round().applied, 1);
+        EXPECT_EQ(cardOf(a, card).fields[0].value, "B's text");
+        a.clock.advance(60);
+    }
+    editValue(a, card, "A's text");
+    EXPECT_GT(ma.round().sent, 0);
+    if (edit.cursorsLeftOut) {
+        const auto logs = SyncEngine::numbered(SyncEngine::deviceFolder(folder(), ma.id()) / "log").value();
+        ASSERT_FALSE(logs.empty());
+        const auto url = logs.rbegin()->second;
+        auto opened = SyncFile::decode(readBytes(url), ma.engine->keys());
+        ASSERT_OK(opened);
+        ASSERT_TRUE(opened->payload.cursors.has_value());
+        opened->payload.cursors.reset();
+        writeText(url, std::string(asText(SyncFile::encode(opened->header, opened->payload, ma.engine->keys()).value())));
+    }
+    const SyncRoundReport report = mb.round();
+    EXPECT_EQ(cardOf(b, card).fields[0].value, "A's text");
+    EXPECT_EQ(report.overwritten, edit.kept ? 1 : 0);
+    const auto history = b.database->overwritten(Date{0});
+    ASSERT_OK(history);
+    ASSERT_EQ(history->size(), edit.kept ? 1u : 0u);
+    if (edit.kept) {
+        EXPECT_EQ((*history)[0].value, SyncValue::string("B's text"));
+        EXPECT_EQ((*history)[0].by, ma.id());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SyncSentEditTest,
+                         ::testing::Values(SentEdit{"concurrent", false, false, true},
+                                           SentEdit{"sequential", true, false, false},
+                                           SentEdit{"sequentialWithoutCursors", true, true, true},
+                                           SentEdit{"concurrentWithoutCursors", false, true, true}),
+                         [](const auto& edit) { return std::string(edit.param.name); });
 
 } // namespace
 } // namespace pelk::test

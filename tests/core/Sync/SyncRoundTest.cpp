@@ -62,7 +62,6 @@ TEST_F(SyncRoundTest, OpeningChecksEndTheRoundWithOneProblem)
     };
     for (const Case& one : std::vector<Case>{
              {"missing", "", SyncProblem::of(SyncProblem::Kind::groupMissing)},
-             {"undecodable", "{", SyncProblem::of(SyncProblem::Kind::groupMissing)},
              {"newer format", newerGroup.json(), SyncProblem::newerGroupFormat(2)},
              {"other key", otherGroup.json(), SyncProblem::of(SyncProblem::Kind::wrongGroup)},
          }) {
@@ -78,6 +77,16 @@ TEST_F(SyncRoundTest, OpeningChecksEndTheRoundWithOneProblem)
         EXPECT_TRUE(passed.empty());
     }
     writeText(folder() / "group.json", info);
+    ASSERT_OK(engine->round());
+
+    // A group file that arrived and does not open is damage: the round goes
+    // on with the one read before, and says so.
+    writeText(folder() / "group.json", "{");
+    auto damaged = engine->round();
+    ASSERT_OK(damaged);
+    EXPECT_EQ(damaged->problems, std::vector<SyncProblem>{SyncProblem::of(SyncProblem::Kind::groupDamaged)});
+    EXPECT_TRUE(damaged->sendRan);
+    writeText(folder() / "group.json", info);
 
     // A device asking for a newer reader stops the round unless it left.
     const Uuid other = uuid("cccccccc-1111-4222-8333-444444444444");
@@ -92,12 +101,16 @@ TEST_F(SyncRoundTest, OpeningChecksEndTheRoundWithOneProblem)
     EXPECT_TRUE(report->sendRan);
     EXPECT_NE(std::find(passed.begin(), passed.end(), "round.finishing"), passed.end());
 
-    // An unreadable description leaves the survey unresolved.
+    // An unreadable description holds only that member's files: the round
+    // is incomplete and still sends.
     writeText(description, "{");
+    a.addCard("while held");
     report = engine->round();
     ASSERT_OK(report);
     EXPECT_TRUE(report->incomplete);
-    EXPECT_EQ(report->downloadsPending, 1);
+    EXPECT_EQ(report->held, std::set<Uuid>{other});
+    EXPECT_TRUE(report->sendRan);
+    EXPECT_GT(report->sent, 0);
     EXPECT_TRUE(report->problems.empty());
 }
 
@@ -181,6 +194,39 @@ TEST_F(SyncRoundTest, CancellationAtEachPointEndsWithThePartialReport)
     const SyncRoundReport done = ma.round();
     EXPECT_EQ(done.unsentAfterSend, 0);
     EXPECT_TRUE(done.sendRan);
+}
+
+// A's newest log is replaced on another computer's copy, so A forks; the
+// card A made in that log lies in no file a member can read. The new
+// identity publishes it again, so a device joining later and a member that
+// never read the log both get it.
+TEST_F(SyncRoundTest, AForkPublishesAgainWhatTheOldIdentityWrote)
+{
+    a.addCard("before");
+    ma.round();
+    a.addCard("in the replaced log");
+    ma.round();
+    const SyncWriterRecord before = *a.writer->stored();
+    ASSERT_EQ(before.lastSeq, 2);
+    const auto logs = SyncEngine::deviceFolder(folder(), before.deviceId) / "log";
+    std::filesystem::copy_file(logs / SyncFile::name(1), logs / SyncFile::name(2),
+                               std::filesystem::copy_options::overwrite_existing);
+    const SyncRoundReport forked = ma.round();
+    ASSERT_NE(a.writer->stored()->deviceId, before.deviceId);
+    EXPECT_TRUE(forked.snapshotWritten);
+
+    SyncTestDevice joiner{"Mac J"};
+    auto engine = joiner.engine(folder(), groupId, key, reads, {}, SyncTestDevice::quickTimings(), false);
+    ASSERT_OK(engine->round());
+    joiner.clock.advance(SyncEngine::damageGrace + 60);
+    const auto joined = engine->round();
+    ASSERT_OK(joined);
+    EXPECT_TRUE(joined->sendRan);
+    const auto titles = joiner.titles();
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "in the replaced log"), titles.end());
+    mb.round();
+    const auto titlesOfB = b.titles();
+    EXPECT_NE(std::find(titlesOfB.begin(), titlesOfB.end(), "in the replaced log"), titlesOfB.end());
 }
 
 TEST_F(SyncRoundTest, OverwrittenHistoryIsPrunedAfterThirtyDays)

@@ -56,7 +56,8 @@ TEST_F(SyncSurveyTest, DamagedDescriptionIsReportedAfterADayAndSightingsOutliveT
 
     writeText(description(other), "{not json");
     survey = steps.surveyDevices({});
-    EXPECT_TRUE(survey.unresolved);
+    EXPECT_FALSE(survey.unresolved);
+    EXPECT_EQ(survey.held, std::set<Uuid>{other});
     EXPECT_TRUE(survey.damaged.empty());
 
     // A new engine for the same drawer keeps the first sighting.

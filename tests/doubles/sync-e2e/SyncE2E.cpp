@@ -13,9 +13,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace pelk;
 using namespace pelk::test;
@@ -41,24 +44,27 @@ double secondsSince(Steady::time_point start)
 struct Member {
     SyncTestDevice& device;
     std::unique_ptr<SyncEngine> engine;
+    double ahead = 0; // seconds this device's engine clock runs ahead
+    SyncRoundReport last;
     void round()
     {
-        device.clock.set(SystemClock::shared().now());
+        device.clock.set(SystemClock::shared().now().addingSeconds(ahead));
         auto report = engine->round();
         if (!report)
             fail(device.name() + ": round failed: " + report.error().description());
+        last = *report;
     }
 };
 
-double until(const std::string& step, Member& a, Member& b, const std::function<bool()>& arrived,
+double until(const std::string& step, std::vector<Member*> members, const std::function<bool()>& arrived,
              double limit = 90)
 {
     const auto start = Steady::now();
     while (!arrived()) {
         if (secondsSince(start) > limit)
             fail(step + ": nothing arrived in " + std::to_string(static_cast<int>(limit)) + " s");
-        a.round();
-        b.round();
+        for (Member* member : members)
+            member->round();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     const double took = secondsSince(start);
@@ -123,20 +129,20 @@ int main(int argc, char** argv)
     std::printf("%-32s %6.1f s\n", "group.json carried", secondsSince(start));
 
     SyncReads reads;
-    Member a{deviceA, deviceA.engine(SyncEngine::groupFolder(replicaA, *group), *group, key, reads)};
-    Member b{deviceB, deviceB.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads)};
+    Member a{deviceA, deviceA.engine(SyncEngine::groupFolder(replicaA, *group), *group, key, reads), 0, {}};
+    Member b{deviceB, deviceB.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads), 0, {}};
 
-    until("join: both cards on both", a, b, [&] {
+    until("join: both cards on both", {&a, &b}, [&] {
         return cardNamed(deviceA, "B's card") && cardNamed(deviceB, "A's card");
     });
     edit(deviceA, "B's card", "edited on A");
-    until("edit A to B", a, b, [&] { return holds(deviceB, "B's card", "edited on A"); });
+    until("edit A to B", {&a, &b}, [&] { return holds(deviceB, "B's card", "edited on A"); });
     edit(deviceB, "A's card", "edited on B");
-    until("edit B to A", a, b, [&] { return holds(deviceA, "A's card", "edited on B"); });
+    until("edit B to A", {&a, &b}, [&] { return holds(deviceA, "A's card", "edited on B"); });
 
     const Bytes data = patternBytes(4 << 20);
     const auto [card, attachment] = deviceA.addCardWithAttachment("with 4 MiB", data);
-    until("attachment of 4 MiB A to B", a, b, [&] {
+    until("attachment of 4 MiB A to B", {&a, &b}, [&] {
         const auto there = cardNamed(deviceB, "with 4 MiB");
         if (!there || there->attachments.empty() || deviceB.attachments->isMissing(attachment))
             return false;
@@ -149,7 +155,7 @@ int main(int argc, char** argv)
     edit(deviceA, "A's card", "A's concurrent text");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     edit(deviceB, "A's card", "B's concurrent text");
-    until("same field on both settles", a, b, [&] {
+    until("same field on both settles", {&a, &b}, [&] {
         return holds(deviceA, "A's card", "B's concurrent text") && holds(deviceB, "A's card", "B's concurrent text");
     });
     const auto history = deviceA.database->overwritten(Date{0});
@@ -158,6 +164,70 @@ int main(int argc, char** argv)
         kept = kept || entry.value == SyncValue::string("A's concurrent text");
     if (!kept)
         fail("A's losing text is not in A's overwritten history");
+
+    // A plain sequential edit: B types, A reads it and a while later types
+    // over it. Nothing of B's was lost, so B keeps no overwritten text.
+    edit(deviceB, "B's card", "B's first text");
+    until("sequential: B's text on A", {&a, &b}, [&] { return holds(deviceA, "B's card", "B's first text"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    edit(deviceA, "B's card", "A's later text");
+    until("sequential: A's text on B", {&a, &b}, [&] { return holds(deviceB, "B's card", "A's later text"); });
+    for (const auto& entry : deviceB.database->overwritten(Date{0}).valueOr({})) {
+        if (entry.value == SyncValue::string("B's first text"))
+            fail("sequential edit: B's text was reported overwritten");
+    }
+
+    // A's next snapshot is cut in half on B's copy, and the tool carries the
+    // damage on. Both keep exchanging; a third device joining on B's replica
+    // seeds and sends once the grace is over (its clock a day ahead).
+    a.engine->setSnapshotEvery(1);
+    deviceA.addCard("in A's snapshot");
+    until("snapshot: written by A", {&a, &b}, [&] { return a.last.snapshotWritten; });
+    const Uuid writerA = deviceA.writer->stored()->deviceId;
+    const auto snapshots = SyncEngine::deviceFolder(SyncEngine::groupFolder(replicaB, *group), writerA) / "snapshot";
+    std::optional<std::filesystem::path> newest;
+    const auto settled = Steady::now();
+    while (!newest && secondsSince(settled) < 60) {
+        if (auto listed = SyncEngine::numbered(snapshots); listed && !listed->empty())
+            newest = listed->rbegin()->second;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!newest)
+        fail("A's snapshot did not reach B");
+    {
+        const std::string whole = readFile(*newest);
+        std::ofstream(*newest, std::ios::binary | std::ios::trunc).write(whole.data(),
+                                                                        static_cast<std::streamsize>(whole.size() / 2));
+    }
+    std::printf("%-32s %s\n", "snapshot cut in half on B", newest->filename().c_str());
+    deviceA.addCard("A after the damage");
+    deviceB.addCard("B after the damage");
+    until("damaged snapshot: A to B, B to A", {&a, &b}, [&] {
+        return cardNamed(deviceB, "A after the damage") && cardNamed(deviceA, "B after the damage");
+    });
+
+    SyncTestDevice deviceJ("Mac J");
+    deviceJ.addCard("J's card");
+    Member j{deviceJ,
+             deviceJ.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads, {},
+                            SyncTestDevice::quickTimings(), false),
+             0,
+             {}};
+    j.round();
+    j.ahead = SyncEngine::damageGrace + 60;
+    until("joiner after the grace: J to A", {&a, &b, &j}, [&] { return cardNamed(deviceA, "J's card").has_value(); });
+    until("joiner has every card", {&a, &b, &j}, [&] {
+        return cardNamed(deviceJ, "in A's snapshot") && cardNamed(deviceJ, "A after the damage")
+            && cardNamed(deviceJ, "B after the damage");
+    });
+    for (Member* member : {&a, &b, &j}) {
+        std::string problems;
+        for (const SyncProblem& problem : member->last.problems)
+            problems += " " + std::to_string(static_cast<int>(problem.kind));
+        std::printf("%-32s incomplete %d, problems:%s\n", (member->device.name() + " last round").c_str(),
+                    member->last.incomplete ? 1 : 0, problems.empty() ? " none" : problems.c_str());
+    }
     std::printf("passed\n");
     return 0;
 }

@@ -93,6 +93,34 @@ TEST_F(SyncServiceTest, RoundsPublishDevicesAndCards)
     EXPECT_TRUE(a.service->isEnabled());
 }
 
+// A keyring read is a bus round trip: a session reads the writer record
+// once, and neither a quiet round nor one that sends (and so saves the
+// record) reads it again. The next session reads it once more.
+TEST_F(SyncServiceTest, RoundsReadTheKeyringOnlyOncePerSession)
+{
+    using Operation = MemoryKeychain::Operation;
+    roundOf(a);
+    const int afterFirst = a.keychain.calls(Operation::find);
+    EXPECT_GT(afterFirst, 0);
+    roundOf(a);
+    EXPECT_EQ(a.keychain.calls(Operation::find), afterFirst);
+    a.device.addCard("sent");
+    const int updates = a.keychain.calls(Operation::update);
+    roundOf(a);
+    EXPECT_GT(a.keychain.calls(Operation::update), updates);
+    roundOf(a);
+    EXPECT_EQ(a.keychain.calls(Operation::find), afterFirst);
+    EXPECT_EQ(a.service->deviceNames().size(), 2u);
+
+    a.drawer.lock();
+    a.drawer.unlockAgain();
+    roundOf(a);
+    const int nextSession = a.keychain.calls(Operation::find);
+    EXPECT_GT(nextSession, afterFirst);
+    roundOf(a);
+    EXPECT_EQ(a.keychain.calls(Operation::find), nextSession);
+}
+
 TEST_F(SyncServiceTest, TicksFollowEditsAfterTwoSecondsAndOtherwiseEveryMinute)
 {
     QSignalSpy changes(a.service.get(), &SyncService::stateChanged);
