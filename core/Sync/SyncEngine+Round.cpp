@@ -98,6 +98,9 @@ Status SyncEngineSteps::roundSteps(SyncRoundReport& report, const std::function<
     PELK_TRY_ASSIGN(report.restored, database.restoredNotice());
 
     const Status status = roundWork(report, isCancelled);
+    // The survey ran before this device described itself in the folder.
+    if (m_described && report.devices)
+        (*report.devices)[m_described->deviceId] = *m_described;
     (void)checkpoint("round.finishing");
     forgetDeletedBlobs();
     return status;

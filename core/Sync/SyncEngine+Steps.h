@@ -208,6 +208,9 @@ private:
     Status writeDescription(const std::filesystem::path& url, const SyncDeviceInfo& info) const;
 
     SyncEngine& m_engine;
+    // The description `prepare` last left in this device's folder: the
+    // round's survey ran before it was written.
+    std::optional<SyncDeviceInfo> m_described;
 };
 
 } // namespace pelk

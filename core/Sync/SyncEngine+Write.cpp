@@ -60,12 +60,16 @@ Status SyncEngineSteps::prepare(const SyncWriterRecord& record)
             if (auto found = SyncDeviceInfo::decode(asText(answer.view()))) {
                 if (found->minReaderFormat && *found->minReaderFormat > 1)
                     wanted.minReaderFormat = found->minReaderFormat;
-                if (*found == wanted)
+                if (*found == wanted) {
+                    m_described = wanted;
                     return success();
+                }
             }
         }
     }
-    return writeDescription(json, wanted);
+    PELK_TRY(writeDescription(json, wanted));
+    m_described = wanted;
+    return success();
 }
 
 bool SyncEngineSteps::writtenWhole(ByteView data, std::int64_t log, const Uuid& device) const

@@ -63,8 +63,15 @@ e2e_check "pelk's memory rose by less than 300 MB" test $((after_kib - before_ki
 sleep 0.3
 e2e_screenshot e2e-big-drop-refused
 
-xdotool key alt+space
-e2e_wait 50 hud_gone || e2e_fail "after the drop the hot key did not close the HUD"
-xdotool key alt+space
-e2e_wait 50 hud_shown || e2e_fail "after the drop the hot key did not open the HUD"
+# The panel may have closed when the drag ended: the hot key must turn it
+# over from whichever state it is in, twice.
+for _ in 1 2; do
+  if hud_shown; then
+    xdotool key alt+space
+    e2e_wait 50 hud_gone || e2e_fail "after the drop the hot key did not close the HUD"
+  else
+    xdotool key alt+space
+    e2e_wait 50 hud_shown || e2e_fail "after the drop the hot key did not open the HUD"
+  fi
+done
 echo "ok: pelk keeps answering its hot key"

@@ -27,8 +27,8 @@ term_shown() { xdotool windowmap "$term" 2>/dev/null; e2e_window_shown previous-
 e2e_wait 300 term_shown || e2e_fail "the xterm is not shown"
 
 focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
-pad_shown() { e2e_window_shown SCRATCHPAD; }
-pad_gone() { e2e_window_gone SCRATCHPAD; }
+pad_shown() { e2e_window_shown "Scratchpad — pelk"; }
+pad_gone() { e2e_window_gone "Scratchpad — pelk"; }
 hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
 # Looked up on each try: the HUD's X window can change while it opens (Qt
@@ -51,7 +51,7 @@ e2e_check "nothing is written before the scratchpad is used" [ ! -e "$file" ]
 
 xdotool key alt+shift+space
 e2e_wait 50 pad_shown || e2e_fail "alt+shift+space did not show the scratchpad"
-pad=$(e2e_window SCRATCHPAD)
+pad=$(e2e_window "Scratchpad — pelk")
 e2e_wait 50 focus_on "$pad" || e2e_fail "the scratchpad does not hold the keyboard"
 echo "ok: the hot key shows the scratchpad holding the keyboard"
 xdotool type --delay 30 "Gate code 4471"
@@ -71,7 +71,7 @@ e2e_check "the file opens with the key in the keyring" [ "$("$probe" "$drawer")"
 
 xdotool key alt+shift+space
 e2e_wait 50 pad_shown || e2e_fail "the hot key did not show the scratchpad again"
-pad=$(e2e_window SCRATCHPAD)
+pad=$(e2e_window "Scratchpad — pelk")
 e2e_wait 50 focus_on "$pad" || e2e_fail "the scratchpad did not take the keyboard again"
 sleep 0.3
 xdotool key alt+shift+space
@@ -85,7 +85,7 @@ e2e_check "Quit exits 0" [ "$e2e_status" = 0 ]
 start
 xdotool key alt+shift+space
 e2e_wait 50 pad_shown || e2e_fail "after a restart the hot key did not show the scratchpad"
-pad=$(e2e_window SCRATCHPAD)
+pad=$(e2e_window "Scratchpad — pelk")
 e2e_wait 50 focus_on "$pad" || e2e_fail "after a restart the scratchpad does not hold the keyboard"
 sleep 0.3
 xdotool key ctrl+alt+c

@@ -99,6 +99,7 @@ TEST_F(SyncServiceTest, RoundsPublishDevicesAndCards)
 TEST_F(SyncServiceTest, RoundsReadTheKeyringOnlyOncePerSession)
 {
     using Operation = MemoryKeychain::Operation;
+    roundOf(b);
     roundOf(a);
     const int afterFirst = a.keychain.calls(Operation::find);
     EXPECT_GT(afterFirst, 0);
