@@ -126,8 +126,12 @@ void applyControlSize(QWidget& form, double scale)
     };
     for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
         apply(button);
-    for (QComboBox* box : form.findChildren<QComboBox*>())
+    for (QComboBox* box : form.findChildren<QComboBox*>()) {
         apply(box);
+        // The style leaves the longest choice touching the arrow: a space's
+        // width more on each side of it.
+        box->setMinimumWidth(box->sizeHint().width() + 2 * box->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    }
 }
 
 } // namespace pelk::SettingsForm

@@ -16,7 +16,6 @@ hud_gone() { e2e_window_gone "pelk HUD"; }
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
 hud_width() { xdotool getwindowgeometry "$(e2e_window "pelk HUD")" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 sleep 0.5
-before=$(hud_width)
 xdotool key alt+space
 e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the launch's HUD"
 
@@ -71,8 +70,13 @@ e2e_screenshot e2e-settings-size-130
 # The window's frame, title bar included, lies inside the usable area.
 frame_inside() {
   local id=$1 x y w h extents left right top bottom area
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  x=$X y=$Y w=$WIDTH h=$HEIGHT
+  # xwininfo's absolute corner is the client's place on the root window;
+  # xdotool's adds the title bar once more under a reparenting manager.
+  local info; info=$(xwininfo -id "$id")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
   extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
   IFS=, read -r left right top bottom <<<"$extents"
   area=$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ' ')
@@ -83,10 +87,7 @@ frame_inside() {
 }
 appearance=$(e2e_window "Appearance — pelk")
 [[ -n $appearance ]] || e2e_fail "the settings window is gone"
-# Not yet held: after the size changes the refit keeps the frame's top
-# where it was, and a tall window's foot can pass the bottom of the area.
-# The placement is printed for the log.
-echo "placement at 130%: $(frame_inside "$appearance")"
+e2e_check "the frame lies inside the usable area at 130%" frame_inside "$appearance"
 
 # Closed as the title bar's button closes it (the window manager asks).
 wmctrl -i -c "$appearance"
@@ -95,7 +96,7 @@ e2e_menu_click "Settings"
 e2e_wait 100 e2e_window_shown "Appearance — pelk" || e2e_fail "the settings window did not open again"
 sleep 1
 appearance=$(e2e_window "Appearance — pelk")
-echo "placement opened again at 130%: $(frame_inside "$appearance")"
+e2e_check "the frame lies inside the usable area when opened again" frame_inside "$appearance"
 e2e_screenshot e2e-settings-size-reopened
 
 xdotool key alt+space
@@ -104,7 +105,8 @@ sleep 0.5
 after=$(hud_width)
 e2e_screenshot e2e-settings-size-hud
 # The panel spans the whole width of a screen this size at either scale.
-echo "the panel is $before wide before and $after now"
+screen_width=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p')
+e2e_check "the panel spans the screen at 130% ($after of $screen_width)" [ "$after" = "$screen_width" ]
 xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the HUD"
 
