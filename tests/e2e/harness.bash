@@ -178,7 +178,17 @@ e2e_menu_click() {
 }
 
 # The id of pelk's visible window named $1 (exactly), none when there is none.
-e2e_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+# A window that vanishes while xdotool walks the tree ends it with an X
+# error and no answer, as if nothing matched: asked again then.
+e2e_window() {
+  local i out
+  for ((i = 0; i < 5; i++)); do
+    out=$(xdotool search --onlyvisible --name "^$1\$" 2>&1)
+    [[ $out == *"X Error"* ]] && continue
+    grep -m1 -E '^[0-9]+$' <<<"$out"
+    return 0
+  done
+}
 
 # Writes the screen to tests/screenshots/<name>.png under the build folder.
 e2e_screenshot() {
