@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # The compiler cache's settings come with the build folder's launcher
 # (cmake/ccache-launcher.in), so every way of building shares the cache.
 
-.PHONY: setup configure build run test test-sanitize bench clean install deb
+.PHONY: setup configure build run test test-sanitize bench clean install deb format
 
 setup:
 	@scripts/setup
@@ -25,6 +25,10 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)
+
+# Lays every C++ source out as .clang-format says (CI checks it).
+format:
+	scripts/check-format --fix
 
 # Installs pelk under PREFIX (a staging folder through DESTDIR): the binary,
 # the menu entry, the icons and the PAM service file. The build folder is
