@@ -175,7 +175,7 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.strings(),
                                                               application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(
-          application.mainQueue(), application.strings(), application.preferences().uiScale(), m_loginItem.get(),
+          application.mainQueue(), application.strings(), application.preferences().uiScale(), *m_loginItem,
           [this](SettingsTab tab) { return settingsPage(tab); }))
     , m_updater(std::make_unique<Updater>())
     , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
@@ -410,7 +410,7 @@ void AppDelegate::launch()
     auto hud = std::make_unique<HUDAssembly>(
         m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, *m_onboarding,
                                      *m_preview, *m_activities, *m_dragOut, *m_recentFiles,
-                                     m_loginItem.get(),
+                                     *m_loginItem,
                                      [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
     HUDController& controller = hud->controller();
     DropController& drops = controller.drops();

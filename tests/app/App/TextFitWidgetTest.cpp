@@ -84,7 +84,7 @@ struct SettingsFixture : SettingsDesk {
         nullptr};
     RecordingSettingsBackup backup{lock, &automatic};
     std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>(strings);
-    SettingsWindowController controller{queue, strings, preferences.uiScale(), &loginItem, [this](SettingsTab tab) {
+    SettingsWindowController controller{queue, strings, preferences.uiScale(), loginItem, [this](SettingsTab tab) {
                                             return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
                                                                                   loginItem, true, tab, services);
                                         }};
