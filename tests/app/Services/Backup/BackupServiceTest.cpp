@@ -178,7 +178,7 @@ protected:
     FakeVolumes volumes;
     BackupDestination::Registry registry{mainQueue};
     OffsiteBackup offsite{
-        OffsiteBackup::Services{.defaults = &defaults, .volumes = &volumes, .registry = &registry, .clock = &clock},
+        OffsiteBackup::Services{.defaults = defaults, .volumes = volumes, .registry = registry, .clock = clock},
         strings, "vault-root-key", dir / "home" / "pelk" / "pelk", writerA};
     AutomaticBackup automatic{
         BackupScheduler::Services{
