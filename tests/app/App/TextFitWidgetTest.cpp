@@ -77,7 +77,8 @@ struct SettingsFixture : SettingsDesk {
         "/media/ada/Seagate Expansion Desk 4TB/The second copy kept at my sister's house/pelk Backups/W", scheduled,
         clock);
     AutomaticBackup automatic{
-        BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &queue, .pool = &pool, .ticker = &ticker},
+        BackupScheduler::Services{.session = scheduled, .clock = clock, .mainQueue = queue, .pool = pool,
+                                  .ticker = ticker, .quitPool = pool},
         strings, false, [](bool) {},
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "text-fit.backup-keys")),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite}; }, BackupPolicy{},

@@ -182,7 +182,8 @@ protected:
         strings, "vault-root-key", dir / "home" / "pelk" / "pelk", writerA};
     AutomaticBackup automatic{
         BackupScheduler::Services{
-            .session = &schedulerSession, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+            .session = schedulerSession, .clock = clock, .mainQueue = mainQueue, .pool = pool,
+            .ticker = ticker, .quitPool = pool},
         strings,
         false,
         [](bool) {},
