@@ -358,7 +358,7 @@ void AppDelegate::launch()
     m_quitFlow->setAutomaticBackup(m_automatic);
     m_syncAssembly = std::make_unique<SyncAssembly>(
         SyncAssembly::Inputs{queue, clock, m_app.strings(), *m_keychain, preferences, *m_lock, *m_session, *m_store,
-                             *m_sessionEvents, &m_backup->automaticBackup(), m_app.paths(), connections});
+                             *m_sessionEvents, m_backup->automaticBackup(), m_app.paths(), connections});
     m_sync = m_syncAssembly.get();
     SyncService::Callbacks& syncCalls = m_syncAssembly->service().callbacks();
     syncCalls.samples = [store = m_store.get()] {
