@@ -175,7 +175,7 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_keymapWindow(std::make_unique<KeymapWindowController>(application.preferences(), application.strings(),
                                                               application.mainQueue()))
     , m_settingsWindow(std::make_unique<SettingsWindowController>(
-          application.mainQueue(), application.strings(), application.preferences().uiScale(), m_loginItem.get(),
+          application.mainQueue(), application.strings(), application.preferences().uiScale(), *m_loginItem,
           [this](SettingsTab tab) { return settingsPage(tab); }))
     , m_updater(std::make_unique<Updater>())
     , m_reminder(std::make_unique<ShortcutReminder>(application.mainQueue()))
@@ -356,23 +356,9 @@ void AppDelegate::launch()
         connections});
     m_automatic = m_backup.get();
     m_quitFlow->setAutomaticBackup(m_automatic);
-    m_backupLock = std::make_unique<BackupFlows::LockAdapter>(*m_lock, *m_session);
-    m_backupService = std::make_unique<BackupService>(
-        BackupService::Services{.strings = m_app.strings(),
-                                .lock = m_backupLock.get(),
-                                .dialogs = m_backupDialogs.get(),
-                                .progressWait = m_progressWait.get(),
-                                .securityScopes = &m_app.securityScopes(),
-                                .mainQueue = &queue,
-                                .clock = &clock,
-                                .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
-                                .terminate = [] { QCoreApplication::exit(0); }},
-        &m_backup->automaticBackup());
-    m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(
-        *m_backupService, *m_lock, &m_backup->automaticBackup(), *m_backupDialogs, m_app.strings());
     m_syncAssembly = std::make_unique<SyncAssembly>(
         SyncAssembly::Inputs{queue, clock, m_app.strings(), *m_keychain, preferences, *m_lock, *m_session, *m_store,
-                             *m_sessionEvents, &m_backup->automaticBackup(), m_app.paths(), connections});
+                             *m_sessionEvents, m_backup->automaticBackup(), m_app.paths(), connections});
     m_sync = m_syncAssembly.get();
     SyncService::Callbacks& syncCalls = m_syncAssembly->service().callbacks();
     syncCalls.samples = [store = m_store.get()] {
@@ -398,7 +384,22 @@ void AppDelegate::launch()
                                                              const QString& detail) -> std::shared_ptr<DelayedProgress> {
         return dialogs->makeSheet(title, detail, false);
     };
-    m_backupService->sync = &m_syncAssembly->service();
+    m_backupLock = std::make_unique<BackupFlows::LockAdapter>(*m_lock, *m_session);
+    m_backupService = std::make_unique<BackupService>(
+        BackupService::Services{.strings = m_app.strings(),
+                                .sync = m_syncAssembly->service(),
+                                .questions = BackupService::dialogQuestions(m_app.strings(), *m_backupDialogs),
+                                .lock = *m_backupLock,
+                                .dialogs = *m_backupDialogs,
+                                .progressWait = *m_progressWait,
+                                .securityScopes = m_app.securityScopes(),
+                                .mainQueue = queue,
+                                .clock = clock,
+                                .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
+                                .terminate = [] { QCoreApplication::exit(0); }},
+        m_backup->automaticBackup());
+    m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(
+        *m_backupService, *m_lock, &m_backup->automaticBackup(), *m_backupDialogs, m_app.strings());
     m_settingsServices->syncRows = [&sync = m_syncAssembly->service(), &strings = m_app.strings(),
                                     &queue](QWidget* parent, double scale) -> QWidget* {
         return SyncRows::over(sync, strings, queue, scale, parent);
@@ -409,7 +410,7 @@ void AppDelegate::launch()
     auto hud = std::make_unique<HUDAssembly>(
         m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, *m_onboarding,
                                      *m_preview, *m_activities, *m_dragOut, *m_recentFiles,
-                                     m_loginItem.get(),
+                                     *m_loginItem,
                                      [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
     HUDController& controller = hud->controller();
     DropController& drops = controller.drops();

@@ -166,10 +166,11 @@ private:
     std::unique_ptr<QtBackupDialogs> m_backupDialogs;
     std::unique_ptr<ProgressWait> m_progressWait;
     std::unique_ptr<BackupFlows::LockAdapter> m_backupLock;
-    std::unique_ptr<BackupService> m_backupService;
-    std::unique_ptr<BackupFlows::SettingsAdapter> m_settingsBackup;
+    // Sync before the backup service, which asks it.
     std::unique_ptr<class SyncAssembly> m_syncAssembly;
     ShellSync* m_sync = nullptr;
+    std::unique_ptr<BackupService> m_backupService;
+    std::unique_ptr<BackupFlows::SettingsAdapter> m_settingsBackup;
     std::unique_ptr<class DelegateQuitSession> m_quitSession;
     std::unique_ptr<QuitFlow> m_quitFlow;
     std::unique_ptr<KeymapWindowController> m_keymapWindow;

@@ -78,10 +78,10 @@ Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs)), 
 
     if (Result<Uuid> writer = BackupWriter::id(writerKeys))
         parts.offsite = std::make_unique<OffsiteBackup>(
-            OffsiteBackup::Services{.defaults = &inputs.preferences.defaults(),
-                                    .volumes = &parts.volumes,
-                                    .registry = &parts.registry,
-                                    .clock = &inputs.clock},
+            OffsiteBackup::Services{.defaults = inputs.preferences.defaults(),
+                                    .volumes = parts.volumes,
+                                    .registry = parts.registry,
+                                    .clock = inputs.clock},
             inputs.strings, account, drawer, *writer);
 
     using Shared = std::shared_ptr<BackupScheduler::Destination>;
@@ -106,12 +106,12 @@ Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs)), 
 
     Preferences& preferences = inputs.preferences;
     parts.automatic = std::make_unique<AutomaticBackup>(
-        BackupScheduler::Services{.session = &parts.source,
-                                  .clock = &inputs.clock,
-                                  .mainQueue = &inputs.mainQueue,
-                                  .pool = &parts.jobs,
-                                  .ticker = &parts.ticker,
-                                  .quitPool = &parts.quit},
+        BackupScheduler::Services{.session = parts.source,
+                                  .clock = inputs.clock,
+                                  .mainQueue = inputs.mainQueue,
+                                  .pool = parts.jobs,
+                                  .ticker = parts.ticker,
+                                  .quitPool = parts.quit},
         inputs.strings, preferences.automaticBackupEnabled(),
         [&preferences](bool enabled) { preferences.setAutomaticBackupEnabled(enabled); },
         BackupKeychain(KeyManager(inputs.keychain, std::string(KeyManager::defaultService), keysAccount(account))),

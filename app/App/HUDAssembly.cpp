@@ -147,10 +147,9 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                return CaptureParser::card(strings, text.toStdString(), SystemClock::shared());
                            },
                        .syncIsOn = services.syncIsOn};
-    if (LoginItem* loginItem = services.loginItem)
-        context.loginItemRows = [loginItem, &strings = application.strings()](double scale) {
-            return new LoginItemRows(*loginItem, strings, true, scale);
-        };
+    context.loginItemRows = [&loginItem = services.loginItem, &strings = application.strings()](double scale) {
+        return new LoginItemRows(loginItem, strings, true, scale);
+    };
     SearchListView::registerScreen(*m_factory);
     AllCardsScreenView::registerScreen(*m_factory);
     CardScreenView::registerScreen(*m_factory);

@@ -54,7 +54,8 @@ public:
         DragOutContext& dragOut;
         // The default list's recently touched files.
         RecentFiles& recentFiles;
-        LoginItem* loginItem = nullptr;
+        // Whether pelk starts at login, offered by the tour.
+        LoginItem& loginItem;
         // Whether sync is set up for the drawer: a file still arriving
         // then shows as arriving, not missing.
         std::function<bool()> syncIsOn;

@@ -29,16 +29,16 @@ ScratchpadAssembly::ScratchpadAssembly(Application& application, Services servic
         application.preferences(),
         ScratchpadController::Environment{queue,
                                           application.strings(),
-                                          &services.hud.hotKeyRegistry(),
-                                          &application.clipboard(),
-                                          &application.keyboardLayouts(),
-                                          &focus,
-                                          &application.appearance(),
+                                          services.hud.hotKeyRegistry(),
+                                          application.clipboard(),
+                                          application.keyboardLayouts(),
+                                          focus,
+                                          application.appearance(),
                                           {}});
     m_popOut = std::make_unique<PopOutController>(
         services.store, services.lock, services.session, application.preferences(),
-        PopOutController::Environment{queue, application.strings(), &application.clipboard(),
-                                      &application.keyboardLayouts(), &focus, &application.appearance()});
+        PopOutController::Environment{queue, application.strings(), application.clipboard(),
+                                      application.keyboardLayouts(), focus, application.appearance()});
 
     m_scratchpad->setOnOpenKeymap(services.openKeymap);
     m_popOut->setOnOpenKeymap(services.openKeymap);

@@ -45,7 +45,7 @@ std::unique_ptr<QWidget> titledPage(const Strings& strings, SettingsTab tab, dou
 } // namespace
 
 SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, const Strings& strings, double scale,
-                                                   LoginItem* loginItem,
+                                                   LoginItem& loginItem,
                                                    SettingsContentFactory content,
                                                    std::function<bool()> applicationActive, QObject* parent)
     : QObject(parent)
@@ -66,8 +66,8 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 {
     // The login item may have been switched in the desktop's own settings
     // meanwhile.
-    if (watched == m_window && event->type() == QEvent::WindowActivate && m_loginItem)
-        m_loginItem->recheck();
+    if (watched == m_window && event->type() == QEvent::WindowActivate)
+        m_loginItem.recheck();
     return QObject::eventFilter(watched, event);
 }
 
@@ -238,8 +238,7 @@ void SettingsWindowController::frame()
 void SettingsWindowController::show(std::optional<SettingsTab> tab)
 {
     forgetPendingRestart();
-    if (m_loginItem)
-        m_loginItem->forgetStatus();
+    m_loginItem.forgetStatus();
     if (tab)
         m_tab = *tab;
     const bool built = m_window != nullptr;

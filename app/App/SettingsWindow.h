@@ -36,10 +36,10 @@ public:
     // `scale` is the interface scale the window is laid out at, until
     // `rescale`. `applicationActive` tells whether pelk is the active
     // application (none: ask Qt).
-    // `loginItem` (none in tests that do not need it) outlives the
-    // controller: its status is read afresh whenever the window shows.
+    // `loginItem` outlives the controller: its status is read afresh
+    // whenever the window shows.
     // `strings` name the tabs and outlive the controller.
-    SettingsWindowController(MainQueue& mainQueue, const Strings& strings, double scale, LoginItem* loginItem,
+    SettingsWindowController(MainQueue& mainQueue, const Strings& strings, double scale, LoginItem& loginItem,
                              SettingsContentFactory content = {}, std::function<bool()> applicationActive = {},
                              QObject* parent = nullptr);
     ~SettingsWindowController() override;
@@ -90,7 +90,7 @@ private:
     MainQueue& m_mainQueue;
     const Strings& m_strings;
     double m_scale;
-    LoginItem* m_loginItem;
+    LoginItem& m_loginItem;
     SettingsContentFactory m_content;
     SettingsSidebarFactory m_sidebar;
     QWidget* m_sidebarView = nullptr;

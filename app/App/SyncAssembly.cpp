@@ -61,8 +61,7 @@ struct SyncAssembly::Parts {
 SyncAssembly::SyncAssembly(Inputs inputs)
     : m_parts(std::make_unique<Parts>(inputs))
 {
-    if (inputs.automatic)
-        m_parts->backup = std::make_unique<AutomaticSyncBackup>(*inputs.automatic, inputs.paths.data);
+    m_parts->backup = std::make_unique<AutomaticSyncBackup>(inputs.automatic, inputs.paths.data);
     SyncService::Environment environment{m_parts->drawer,
                                          inputs.mainQueue,
                                          inputs.clock,
@@ -72,11 +71,11 @@ SyncAssembly::SyncAssembly(Inputs inputs)
                                          m_parts->volumes,
                                          m_parts->reads,
                                          m_parts->backup.get(),
+                                         inputs.sessionEvents,
                                          std::string(KeyManager::defaultAccount),
                                          inputs.paths.temporaryRoot,
                                          inputs.paths.data,
                                          deviceName()};
-    environment.sessionEvents = &inputs.sessionEvents;
     m_parts->service = std::make_unique<SyncService>(std::move(environment));
     m_parts->service->start();
 }

@@ -37,7 +37,7 @@ public:
         VaultSession& session;
         Store& store;
         SessionEvents& sessionEvents;
-        AutomaticBackup* automatic;
+        AutomaticBackup& automatic;
         const AppPaths& paths;
         SourceConnections::Registry connections;
     };

@@ -124,7 +124,7 @@ PopOutController::PopOutController(Store& store, AppLock& lock, const LockSessio
 
 PopOutController::~PopOutController() = default;
 
-void PopOutController::applyTheme() { m_panel->followTheme(m_preferences.theme(), m_env.appearance); }
+void PopOutController::applyTheme() { m_panel->followTheme(m_preferences.theme(), &m_env.appearance); }
 
 void PopOutController::applyTextMetrics()
 {
@@ -165,7 +165,7 @@ std::optional<PopOutController::Refusal> PopOutController::show(const Uuid& card
     present(*found->card, found->field, false);
 
     const std::optional<std::uint32_t> pid =
-        returningTo && m_env.focus ? m_env.focus->windowPid(*returningTo) : std::nullopt;
+        returningTo ? m_env.focus.windowPid(*returningTo) : std::nullopt;
     if (returningTo && pid != std::uint32_t(::getpid()))
         m_previousWindow = returningTo;
     else if (!m_panel->isVisible())
@@ -173,7 +173,7 @@ std::optional<PopOutController::Refusal> PopOutController::show(const Uuid& card
 
     if (!m_panel->hasFrameAutosave())
         m_panel->setFrameAutosave(m_preferences.defaults(), QStringLiteral("pelk.popout.window"));
-    m_panel->bringToFront(m_env.focus, *m_editor);
+    m_panel->bringToFront(&m_env.focus, *m_editor);
     return std::nullopt;
 }
 
@@ -257,16 +257,15 @@ void PopOutController::close(bool restoringFocus)
         if (window != m_panel.get() && window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint)
             && window->windowType() == Qt::Window)
             otherWindow = true;
-    if (restoringFocus && wasKey && !otherWindow && m_env.focus && m_previousWindow)
-        ScratchpadPanel::giveFocusBack(*m_env.focus, *m_previousWindow);
+    if (restoringFocus && wasKey && !otherWindow && m_previousWindow)
+        ScratchpadPanel::giveFocusBack(m_env.focus, *m_previousWindow);
     m_previousWindow.reset();
 }
 
 bool PopOutController::handleKeyEquivalent(const KeyPress& press)
 {
     const std::uint32_t modifiers = press.modifiers & chordBits;
-    const QString key = m_env.layouts ? KeyName::shortcutCharacter(press, *m_env.layouts)
-                                      : press.charactersIgnoringModifiers.toLower();
+    const QString key = KeyName::shortcutCharacter(press, m_env.layouts);
     if (key.isEmpty())
         return false;
     if (key == QStringLiteral("c") && modifiers == (option | command))
@@ -290,8 +289,7 @@ void PopOutController::copyAll()
     const QString text = m_editor->toPlainText();
     if (text.isEmpty())
         return;
-    if (m_env.clipboard)
-        m_env.clipboard->copy(text, false);
+    m_env.clipboard.copy(text, false);
     flash(m_env.strings.say("copied"), 1.4);
 }
 

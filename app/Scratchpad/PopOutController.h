@@ -48,10 +48,10 @@ public:
     struct Environment {
         MainQueue& queue;
         const Strings& strings;
-        ClipboardService* clipboard = nullptr;
-        const KeyboardLayouts* layouts = nullptr;
-        WindowFocus* focus = nullptr;
-        const DesktopAppearance* appearance = nullptr;
+        ClipboardService& clipboard;
+        const KeyboardLayouts& layouts;
+        WindowFocus& focus;
+        const DesktopAppearance& appearance;
     };
 
     // `session` is the drawer the lock guards; all outlive the controller.

@@ -82,7 +82,7 @@ ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& pre
 
     QPointer<ScratchpadController> self = this;
     m_hotKey = std::make_unique<ShortcutHotKey>(
-        m_env.hotKeys, preferences, m_env.queue, ShortcutPolicy::Target::scratchpad,
+        &m_env.hotKeys, preferences, m_env.queue, ShortcutPolicy::Target::scratchpad,
         [self](const QString& activationToken) {
             if (self)
                 self->toggle(activationToken);
@@ -177,7 +177,7 @@ void ScratchpadController::buildWindow()
     m_panel->setFrameAutosave(m_preferences.defaults(), QStringLiteral("pelk.scratchpad.window"));
 }
 
-void ScratchpadController::applyTheme() { m_panel->followTheme(m_preferences.theme(), m_env.appearance); }
+void ScratchpadController::applyTheme() { m_panel->followTheme(m_preferences.theme(), &m_env.appearance); }
 
 void ScratchpadController::applyTextMetrics()
 {
@@ -399,8 +399,7 @@ void ScratchpadController::copyTarget()
         flash(m_env.strings.say("scratchpadNothing"), 1.6);
         return;
     }
-    if (m_env.clipboard)
-        m_env.clipboard->copy(taken.text, false);
+    m_env.clipboard.copy(taken.text, false);
     flash(m_env.strings.say("copied"), 1.6);
 }
 
@@ -460,8 +459,7 @@ bool ScratchpadController::handleKeyEquivalent(const KeyPress& press)
     } else if (press.keyCode == deleteKey) {
         key = deleteName;
     } else {
-        key = m_env.layouts ? KeyName::shortcutCharacter(press, *m_env.layouts)
-                            : press.charactersIgnoringModifiers.toLower();
+        key = KeyName::shortcutCharacter(press, m_env.layouts);
         if (key.isEmpty())
             return false;
         if (key == QStringLiteral("\r"))
@@ -502,7 +500,7 @@ bool ScratchpadController::isFrontmost() const
     // while the pointer lies over it, Qt's X plugin keeps the hidden panel as
     // its focus window, then takes the panel's next activation for no change,
     // and the panel never counts as active again.
-    const std::uint64_t focus = m_env.focus ? m_env.focus->inputFocus() : 0;
+    const std::uint64_t focus = m_env.focus.inputFocus();
     if (focus != 0)
         return m_panel->windowHandle() && focus == m_panel->windowHandle()->winId();
     // No focus known (no X server, or no window holds it): Qt's view is all
@@ -526,16 +524,14 @@ void ScratchpadController::show()
 {
     cancelRegain();
     if (QGuiApplication::applicationState() != Qt::ApplicationActive || !m_panel->isVisible()) {
-        if (m_env.focus) {
-            const std::optional<std::uint64_t> front = m_env.focus->activeWindow();
-            const std::optional<std::uint32_t> pid = front ? m_env.focus->windowPid(*front) : std::nullopt;
-            if (front && pid != std::uint32_t(::getpid()))
-                m_previousWindow = front;
-        }
+        const std::optional<std::uint64_t> front = m_env.focus.activeWindow();
+        const std::optional<std::uint32_t> pid = front ? m_env.focus.windowPid(*front) : std::nullopt;
+        if (front && pid != std::uint32_t(::getpid()))
+            m_previousWindow = front;
     }
     if (!m_model->writable())
         load();
-    m_panel->bringToFront(m_env.focus, *m_editor);
+    m_panel->bringToFront(&m_env.focus, *m_editor);
     if (m_noticeOnShow) {
         const QString notice = *m_noticeOnShow;
         m_noticeOnShow.reset();
@@ -564,8 +560,8 @@ void ScratchpadController::hide(bool restoringFocus)
     (void)saveNow();
     const bool wasVisible = m_panel->isVisible();
     m_panel->hide();
-    if (restoringFocus && wasVisible && m_env.focus && m_previousWindow && !otherWindowCanTakeKeyboard())
-        ScratchpadPanel::giveFocusBack(*m_env.focus, *m_previousWindow);
+    if (restoringFocus && wasVisible && m_previousWindow && !otherWindowCanTakeKeyboard())
+        ScratchpadPanel::giveFocusBack(m_env.focus, *m_previousWindow);
     m_previousWindow.reset();
 }
 
@@ -657,7 +653,7 @@ void ScratchpadController::takeKeyboardBack(const Uuid& regain)
     QWidget* active = QApplication::activeWindow();
     if (QGuiApplication::applicationState() == Qt::ApplicationActive && active && active != m_panel.get())
         return;
-    m_panel->bringToFront(m_env.focus, *m_editor);
+    m_panel->bringToFront(&m_env.focus, *m_editor);
 }
 
 void ScratchpadController::cancelRegain()

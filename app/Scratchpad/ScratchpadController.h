@@ -52,15 +52,15 @@ public:
     struct Environment {
         MainQueue& queue;
         const Strings& strings;
-        // None: no hot key (its problem is `failed`).
-        HotKeyRegistry* hotKeys = nullptr;
-        ClipboardService* clipboard = nullptr;
+        HotKeyRegistry& hotKeys;
+        ClipboardService& clipboard;
         // The ASCII-capable layout's letters for non-Latin keyboards.
-        const KeyboardLayouts* layouts = nullptr;
-        // The window in front before showing gets the keyboard back.
-        WindowFocus* focus = nullptr;
+        const KeyboardLayouts& layouts;
+        // The window in front before showing gets the keyboard back; a
+        // desktop that tells no windows answers none.
+        WindowFocus& focus;
         // The desktop's scheme, which the theme `system` follows.
-        const DesktopAppearance* appearance = nullptr;
+        const DesktopAppearance& appearance;
         // One line without the "pelk: " prefix; the default writes the log,
         // keys named as this desktop names them.
         std::function<void(std::string_view)> log;

@@ -31,7 +31,8 @@ struct Bench {
 
     BackupScheduler::Services services()
     {
-        return {.session = &session, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker};
+        return {.session = session, .clock = clock, .mainQueue = mainQueue, .pool = pool,
+                .ticker = ticker, .quitPool = pool};
     }
 };
 

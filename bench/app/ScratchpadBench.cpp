@@ -7,10 +7,16 @@
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Scratchpad/ScratchpadController.h"
 #include "app/Scratchpad/ScratchpadViews.h"
+#include "app/Services/ClipboardService.h"
+#include "app/Services/HotKeyRegistry.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
+#include "tests/doubles/app/FixedAppearance.h"
+#include "tests/doubles/app/ManualHotKeyBackend.h"
+#include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
+#include "tests/doubles/app/MemorySystemClipboard.h"
 
 #include <QTest>
 #include <QTextCursor>
@@ -44,7 +50,15 @@ void BM_KeystrokeInAMegabyte(benchmark::State& state)
     const QString text = megabyteOfText();
     if (!file.save({text, text.size() / 2}))
         state.SkipWithError("could not write the page");
-    ScratchpadController controller(file, preferences, ScratchpadController::Environment{queue, strings, nullptr, nullptr, nullptr, nullptr, nullptr, {}});
+    test::ManualHotKeyBackend hotKeyBackend;
+    HotKeyRegistry hotKeys{hotKeyBackend, queue};
+    test::MemorySystemClipboard systemClipboard;
+    ClipboardService clipboard{systemClipboard, queue};
+    test::ManualWindowFocus focus;
+    test::FixedAppearance appearance;
+    ScratchpadController controller(
+        file, preferences,
+        ScratchpadController::Environment{queue, strings, hotKeys, clipboard, *layouts, focus, appearance, {}});
     // Two hand-overs outstanding, one after the caret, so every edit moves it.
     FloatingEditor& editor = controller.editor();
     QTextCursor cursor = editor.textCursor();

@@ -8,6 +8,14 @@
 
 namespace pelk {
 
+BackupDestination::Registry::Registry(MainQueue& mainQueue) : Registry(mainQueue, Cloud{}) {}
+
+BackupDestination::Registry::Registry(MainQueue& mainQueue, Cloud cloud)
+    : m_mainQueue(&mainQueue)
+    , m_cloud(std::move(cloud))
+{
+}
+
 std::shared_ptr<BackupDestination> BackupDestination::Registry::forFolder(const BackupFolder& folder,
                                                                           const std::filesystem::path& ledgerURL,
                                                                           bool renewLedger)
@@ -23,7 +31,8 @@ std::shared_ptr<BackupDestination> BackupDestination::Registry::forFolder(const 
     } else {
         queue = std::make_shared<SerialQueue>(std::string(queuePrefix) + folder.directory().filename().string());
     }
-    std::shared_ptr<BackupDestination> made(new BackupDestination(folder, ledgerURL, std::move(queue), *m_mainQueue));
+    std::shared_ptr<BackupDestination> made(
+        new BackupDestination(folder, ledgerURL, std::move(queue), *m_mainQueue, m_cloud));
     m_destinations[key] = made;
     return made;
 }
@@ -37,14 +46,13 @@ std::shared_ptr<BackupDestination> BackupDestination::Registry::existing(const B
 }
 
 BackupDestination::BackupDestination(BackupFolder folder, std::filesystem::path ledgerURL,
-                                     std::shared_ptr<SerialQueue> queue, MainQueue& mainQueue)
+                                     std::shared_ptr<SerialQueue> queue, MainQueue& mainQueue, Cloud cloud)
     : m_folder(std::move(folder))
     , m_ledgerURL(std::move(ledgerURL))
     , m_queue(std::move(queue))
     , m_mainQueue(&mainQueue)
     , m_available([] { return true; })
-    , m_isDataless(BackupCloudFiles::isDataless)
-    , m_downloadSnapshot(BackupCloudFiles::download)
+    , m_cloud(std::move(cloud))
 {
 }
 
@@ -84,45 +92,9 @@ void BackupDestination::addCopiedBytes(std::int64_t bytes)
     m_progressBytes += bytes;
 }
 
-BackupDestination::IsDataless BackupDestination::isDataless() const
-{
-    std::lock_guard lock(m_cloudLock);
-    return m_isDataless;
-}
-
-void BackupDestination::setIsDataless(IsDataless test)
-{
-    std::lock_guard lock(m_cloudLock);
-    m_isDataless = std::move(test);
-}
-
-BackupDestination::Download BackupDestination::downloadSnapshot() const
-{
-    std::lock_guard lock(m_cloudLock);
-    return m_downloadSnapshot;
-}
-
-void BackupDestination::setDownloadSnapshot(Download download)
-{
-    std::lock_guard lock(m_cloudLock);
-    m_downloadSnapshot = std::move(download);
-}
-
-double BackupDestination::downloadTimeout() const
-{
-    std::lock_guard lock(m_cloudLock);
-    return m_downloadTimeout;
-}
-
-void BackupDestination::setDownloadTimeout(double seconds)
-{
-    std::lock_guard lock(m_cloudLock);
-    m_downloadTimeout = seconds;
-}
-
 int BackupDestination::cloudOnlyCount() const
 {
-    const IsDataless test = isDataless();
+    const IsDataless& test = m_cloud.isDataless;
     int count = 0;
     for (const auto& [id, url] : m_folder.blobFiles())
         count += test(url) ? 1 : 0;

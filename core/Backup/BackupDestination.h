@@ -36,13 +36,23 @@ public:
     static constexpr double defaultDownloadTimeout = 300;
     static constexpr std::string_view queuePrefix = "pelk.backup.";
 
+    // How the folder's cloud-only placeholders are told and brought down,
+    // fixed for every destination a registry makes (tests script them).
+    struct Cloud {
+        IsDataless isDataless = BackupCloudFiles::isDataless;
+        Download download = BackupCloudFiles::download;
+        double downloadTimeout = defaultDownloadTimeout;
+    };
+
     // The process's table of destinations, keyed by the folder's
     // standardised path. Entries are added or replaced, never removed. The
     // composition root owns one and hands it to whoever needs destinations;
     // answers to the main thread go through `mainQueue`.
     class Registry {
     public:
-        explicit Registry(MainQueue& mainQueue) : m_mainQueue(&mainQueue) {}
+        // With the system's cloud operations.
+        explicit Registry(MainQueue& mainQueue);
+        Registry(MainQueue& mainQueue, Cloud cloud);
         Registry(const Registry&) = delete;
         Registry& operator=(const Registry&) = delete;
 
@@ -58,6 +68,7 @@ public:
 
     private:
         MainQueue* m_mainQueue;
+        const Cloud m_cloud;
         mutable std::mutex m_lock;
         std::map<std::string, std::shared_ptr<BackupDestination>> m_destinations;
     };
@@ -88,13 +99,10 @@ public:
     void resetCopiedBytes();
     void addCopiedBytes(std::int64_t bytes);
 
-    // Cloud operations, replaceable by tests and the sync folder's owner.
-    IsDataless isDataless() const;
-    void setIsDataless(IsDataless test);
-    Download downloadSnapshot() const;
-    void setDownloadSnapshot(Download download);
-    double downloadTimeout() const;
-    void setDownloadTimeout(double seconds);
+    // The registry's cloud operations.
+    const IsDataless& isDataless() const { return m_cloud.isDataless; }
+    const Download& downloadSnapshot() const { return m_cloud.download; }
+    double downloadTimeout() const { return m_cloud.downloadTimeout; }
 
     // Blob and snapshot files that are cloud-only placeholders. Runs on the
     // caller's thread, beside whatever the queue does.
@@ -126,7 +134,7 @@ public:
 
 private:
     BackupDestination(BackupFolder folder, std::filesystem::path ledgerURL, std::shared_ptr<SerialQueue> queue,
-                      MainQueue& mainQueue);
+                      MainQueue& mainQueue, Cloud cloud);
 
     BackupFolder m_folder;
     std::filesystem::path m_ledgerURL;
@@ -139,10 +147,7 @@ private:
     mutable std::mutex m_progressLock;
     std::int64_t m_progressBytes = 0;
 
-    mutable std::mutex m_cloudLock;
-    IsDataless m_isDataless;
-    Download m_downloadSnapshot;
-    double m_downloadTimeout = defaultDownloadTimeout;
+    const Cloud m_cloud;
 
     std::shared_ptr<BackupCloudReads> m_cloudReads;
 };

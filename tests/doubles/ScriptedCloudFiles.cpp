@@ -86,10 +86,11 @@ int ScriptedCloudFiles::readStarts(const std::filesystem::path& url) const
     return it == m_readStarts.end() ? 0 : it->second;
 }
 
-void ScriptedCloudFiles::install(BackupDestination& destination)
+BackupDestination::Cloud ScriptedCloudFiles::cloud(double downloadTimeout)
 {
-    destination.setIsDataless([this](const std::filesystem::path& url) { return isDataless(url); });
-    destination.setDownloadSnapshot([this](const std::filesystem::path& url) { return download(url); });
+    return {.isDataless = [this](const std::filesystem::path& url) { return isDataless(url); },
+            .download = [this](const std::filesystem::path& url) { return download(url); },
+            .downloadTimeout = downloadTimeout};
 }
 
 } // namespace pelk::test

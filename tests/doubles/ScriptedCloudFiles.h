@@ -39,9 +39,9 @@ public:
     void awaitReadable(const std::filesystem::path& url);
     int readStarts(const std::filesystem::path& url) const;
 
-    // Points the destination's placeholder test and download here; the
-    // double must outlive the destination's use of them.
-    void install(BackupDestination& destination);
+    // A registry's placeholder test and download, pointing here; the
+    // double must outlive the destinations' use of them.
+    BackupDestination::Cloud cloud(double downloadTimeout = BackupDestination::defaultDownloadTimeout);
 
 private:
     mutable std::mutex m_mutex;

@@ -178,8 +178,8 @@ Status AutomaticBackup::changePassword(const PreparedPassword& prepared)
     if (onPasswordChanged)
         onPasswordChanged(prepared.password);
     std::weak_ptr<AutomaticBackup*> weak = m_self;
-    MainQueue* mainQueue = m_services.mainQueue;
-    WorkerPool* pool = m_services.quitPool ? m_services.quitPool : m_services.pool;
+    MainQueue* mainQueue = &m_services.mainQueue;
+    WorkerPool* pool = &m_services.quitPool;
     for (const auto& destination : m_destinations())
         pool->post([weak, mainQueue, destination, key = prepared.key, replacing = current->current] {
             (void)destination->adopt(key, replacing);
@@ -209,9 +209,9 @@ void AutomaticBackup::retireOldGenerations(std::function<void(bool)> then)
         generations.insert(key.generation);
 
     std::weak_ptr<AutomaticBackup*> weak = m_self;
-    MainQueue* mainQueue = m_services.mainQueue;
-    WorkerPool* pool = m_services.pool;
-    m_services.pool->post([weak, mainQueue, pool, destinations, generations, tested = *tested, tell] {
+    MainQueue* mainQueue = &m_services.mainQueue;
+    WorkerPool* pool = &m_services.pool;
+    m_services.pool.post([weak, mainQueue, pool, destinations, generations, tested = *tested, tell] {
         bool passed = !destinations.empty();
         for (const auto& destination : destinations) {
             if (!passed)
@@ -331,7 +331,7 @@ void AutomaticBackup::setSummaries(std::vector<Summary> summaries)
 void AutomaticBackup::assessAttention()
 {
     std::optional<BackupAttention> attention =
-        BackupAttention::assess(m_summaries, m_services.clock->now(), m_scheduler->policy());
+        BackupAttention::assess(m_summaries, m_services.clock.now(), m_scheduler->policy());
     if (attention == m_attention)
         return;
     m_attention = std::move(attention);
@@ -354,9 +354,9 @@ void AutomaticBackup::clockTick()
 void AutomaticBackup::refreshInventory(const std::shared_ptr<BackupScheduler::Destination>& destination)
 {
     std::weak_ptr<AutomaticBackup*> weak = m_self;
-    MainQueue* mainQueue = m_services.mainQueue;
+    MainQueue* mainQueue = &m_services.mainQueue;
     auto measure = inventory;
-    m_services.pool->post([weak, mainQueue, destination, measure] {
+    m_services.pool.post([weak, mainQueue, destination, measure] {
         const auto [bytes, cloud] = measure(*destination);
         mainQueue->post([weak, id = destination->ledgerURL().string(), bytes = bytes, cloud = cloud] {
             auto self = weak.lock();
@@ -408,10 +408,10 @@ void AutomaticBackup::updateProgressTimer()
             return;
         (*self)->refreshProgress();
         if ((*self)->m_progressRunning)
-            (*self)->m_progressTimer = (*self)->m_services.mainQueue->postAfter(std::chrono::seconds(1), *again);
+            (*self)->m_progressTimer = (*self)->m_services.mainQueue.postAfter(std::chrono::seconds(1), *again);
     };
     m_progressStep = step;
-    m_progressTimer = m_services.mainQueue->postAfter(std::chrono::seconds(1), *step);
+    m_progressTimer = m_services.mainQueue.postAfter(std::chrono::seconds(1), *step);
 }
 
 void AutomaticBackup::refreshProgress()

@@ -15,9 +15,9 @@ void BackupScheduler::finishBeforeQuit()
     const BackupKeys& keys = found->keys;
     const std::int64_t revision = found->revision;
 
-    const Clock* clock = m_services.clock;
+    const Clock* clock = &m_services.clock;
     const Date deadline = clock->now().addingSeconds(m_policy.quitBudget);
-    WorkerPool* pool = m_services.quitPool ? m_services.quitPool : m_services.pool;
+    WorkerPool* pool = &m_services.quitPool;
     for (const auto& destination : m_destinations()) {
         const std::string path = destination->path();
         if (m_jobs.count(path) != 0)

@@ -54,7 +54,7 @@ void BackupScheduler::start()
 {
     stop();
     std::weak_ptr<BackupScheduler*> weak = m_self;
-    m_services.ticker->start([weak] {
+    m_services.ticker.start([weak] {
         if (auto self = weak.lock())
             (*self)->tick();
     });
@@ -64,7 +64,7 @@ void BackupScheduler::start()
 void BackupScheduler::stop()
 {
     if (m_ticking)
-        m_services.ticker->stop();
+        m_services.ticker.stop();
     m_ticking = false;
 }
 
@@ -96,7 +96,7 @@ void BackupScheduler::tick()
         m_rewrapped.clear();
         m_keyGeneration = found->keys.current.generation;
     }
-    const Date now = m_services.clock->now();
+    const Date now = m_services.clock.now();
     if (!m_observedRevision)
         m_observedRevision = revision;
     else if (revision != *m_observedRevision) {
@@ -172,15 +172,15 @@ void BackupScheduler::tick()
 
 std::optional<BackupScheduler::Ready> BackupScheduler::ready() const
 {
-    std::optional<VaultSession::BackupLending> lending = m_services.session->backupSource();
+    std::optional<VaultSession::BackupLending> lending = m_services.session.backupSource();
     if (!lending)
         return std::nullopt;
     std::optional<BackupKeys> keys = m_keys();
     if (!keys)
         return std::nullopt;
-    if (!m_services.session->isUnlocked())
+    if (!m_services.session.isUnlocked())
         return std::nullopt;
-    const std::optional<Result<std::int64_t>> read = m_services.session->revision();
+    const std::optional<Result<std::int64_t>> read = m_services.session.revision();
     if (!read || !*read)
         return std::nullopt;
     return Ready{std::move(*lending), std::move(*keys), **read};
@@ -225,8 +225,8 @@ void BackupScheduler::startJob(const std::shared_ptr<Destination>& destination, 
         onStart();
 
     std::weak_ptr<BackupScheduler*> weak = m_self;
-    MainQueue* mainQueue = m_services.mainQueue;
-    m_services.pool->post([weak, mainQueue, destination, kind, path, generation, source = tick.lending.source,
+    MainQueue* mainQueue = &m_services.mainQueue;
+    m_services.pool.post([weak, mainQueue, destination, kind, path, generation, source = tick.lending.source,
                            cancellation = tick.lending.cancellation, keys = tick.keys] {
         const IsCancelled isCancelled = [cancellation, destination] {
             return (cancellation && cancellation->isCancelled()) || !destination->isAvailable();
@@ -294,10 +294,10 @@ void BackupScheduler::finish(const std::string& path, std::int64_t generation, c
             m_bound.erase(bound);
         }
     }
-    const Date now = m_services.clock->now();
+    const Date now = m_services.clock.now();
     const bool cancelled = result.error && isJobCancellation(*result.error);
 
-    if (generation != m_services.session->generation() || !m_services.session->isUnlocked()) {
+    if (generation != m_services.session.generation() || !m_services.session.isUnlocked()) {
         if (backUp && (!result.ok || !result.outcome))
             m_owed.insert(path);
         m_statuses[path] = Status::idle();
@@ -348,7 +348,7 @@ void BackupScheduler::finish(const std::string& path, std::int64_t generation, c
     for (auto& completion : completions)
         completion(ok);
     if (retick)
-        m_services.mainQueue->post([weak] {
+        m_services.mainQueue.post([weak] {
             if (auto self = weak.lock())
                 (*self)->tick();
         });

@@ -117,14 +117,14 @@ public:
     };
 
     struct Services {
-        Session* session = nullptr;
-        const Clock* clock = nullptr;
-        MainQueue* mainQueue = nullptr;
-        WorkerPool* pool = nullptr;
-        Ticker* ticker = nullptr;
+        Session& session;
+        const Clock& clock;
+        MainQueue& mainQueue;
+        WorkerPool& pool;
+        Ticker& ticker;
         // Where the last backups at quit run, apart from the routine jobs
-        // queued on `pool`; `pool` itself when none.
-        WorkerPool* quitPool = nullptr;
+        // queued on `pool` (tests may pass `pool` itself).
+        WorkerPool& quitPool;
     };
 
     BackupScheduler(Services services, Destinations destinations, Keys keys, BackupPolicy policy);

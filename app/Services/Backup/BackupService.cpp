@@ -39,17 +39,14 @@ RestoreAllRefused::RestoreAllRefused(const Strings& strings)
 
 std::string RestoreAllRefused::description() const { return m_sentence; }
 
-BackupService::BackupService(Services services, AutomaticBackup* automatic)
-    : m_services(std::move(services))
-    , m_automatic(automatic)
-    , m_self(std::make_shared<BackupService*>(this))
+BackupService::Questions BackupService::dialogQuestions(const Strings& strings, BackupDialogs& dialogs)
 {
-    auto& dialogs = *m_services.dialogs;
-    askBackupPassword = [&dialogs](const QString& title, const QString& message, bool confirming) {
+    Questions questions;
+    questions.askBackupPassword = [&dialogs](const QString& title, const QString& message, bool confirming) {
         return dialogs.askPassword(title, message, confirming);
     };
-    confirm = [&dialogs, &strings = m_services.strings](const QString& title, const QString& message,
-                                                        const QString& confirmTitle) {
+    questions.confirm = [&dialogs, &strings](const QString& title, const QString& message,
+                                             const QString& confirmTitle) {
         BackupDialogs::Alert alert;
         alert.title = title;
         alert.message = message;
@@ -57,27 +54,78 @@ BackupService::BackupService(Services services, AutomaticBackup* automatic)
         dialogs.activate();
         return dialogs.alert(alert).button == 0;
     };
-    selectOffsiteFolder = [this] { return offsiteFolderPanel(); };
+    questions.waitForBackup = [&dialogs, &strings](bool allComputers, const Start& start) -> std::optional<bool> {
+        struct Wait {
+            std::optional<bool> result;
+            std::function<void(int)> end;
+        };
+        auto wait = std::make_shared<Wait>();
+        start([wait](bool backedUp) {
+            wait->result = backedUp;
+            if (wait->end)
+                wait->end(1);
+        });
+        if (wait->result)
+            return wait->result;
+        BackupDialogs::Alert alert;
+        alert.titleKey = "restoreAllBackingUpTitle";
+        alert.messageKey = allComputers ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage";
+        alert.title = strings.say("restoreAllBackingUpTitle");
+        alert.message = strings.say(alert.messageKey.c_str());
+        alert.buttons << strings.say("cancelButton");
+        alert.busyBar = true;
+        alert.opened = [wait](std::function<void(int)> end) {
+            wait->end = std::move(end);
+            // The backup may have answered before the alert ran.
+            if (wait->result)
+                wait->end(1);
+        };
+        dialogs.activate();
+        const auto answer = dialogs.alert(alert);
+        wait->end = nullptr;
+        if (answer.button != 1)
+            return std::nullopt;
+        return wait->result;
+    };
+    questions.selectOffsiteFolder = [&dialogs, &strings] {
+        BackupDialogs::OpenPanel panel;
+        panel.message = strings.say("offsitePanelMessage");
+        panel.files = false;
+        panel.directories = true;
+        // The real home folder, whatever $HOME says.
+        if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
+            panel.startIn = std::filesystem::path(user->pw_dir);
+        dialogs.activate();
+        return dialogs.open(panel);
+    };
+    return questions;
+}
+
+BackupService::BackupService(Services services, AutomaticBackup& automatic)
+    : m_services(std::move(services))
+    , m_automatic(automatic)
+    , m_self(std::make_shared<BackupService*>(this))
+{
 }
 
 RestoreFlow::Context BackupService::context() const
 {
     return RestoreFlow::Context{.strings = m_services.strings,
-                                .dialogs = *m_services.dialogs,
-                                .progressWait = *m_services.progressWait,
-                                .session = m_services.lock->session(),
+                                .dialogs = m_services.dialogs,
+                                .progressWait = m_services.progressWait,
+                                .session = m_services.lock.session(),
                                 .stageSnapshot = m_services.stageSnapshot,
                                 .terminate = m_services.terminate};
 }
 
 void BackupService::withOpenDrawer(std::function<void()> body, std::function<void()> refused)
 {
-    if (!m_services.lock->isLocked()) {
+    if (!m_services.lock.isLocked()) {
         body();
         return;
     }
     std::weak_ptr<BackupService*> weak = m_self;
-    m_services.lock->unlock([weak, body = std::move(body), refused = std::move(refused)](bool opened) {
+    m_services.lock.unlock([weak, body = std::move(body), refused = std::move(refused)](bool opened) {
         if (weak.expired())
             return;
         if (opened)
@@ -93,28 +141,26 @@ void BackupService::setAutomaticBackup(bool on, std::function<void(bool)> comple
         if (completion)
             completion(state);
     };
-    if (!m_automatic)
-        return done(false);
     if (!on) {
-        m_automatic->disable();
+        m_automatic.disable();
         return done(false);
     }
     withOpenDrawer(
         [this, done] {
-            auto stored = m_automatic->keychain().load();
+            auto stored = m_automatic.keychain().load();
             if (!stored) {
-                RestoreFlow::fail(m_services.strings, *m_services.dialogs, stored.error(), false);
+                RestoreFlow::fail(m_services.strings, m_services.dialogs, stored.error(), false);
                 return done(false);
             }
             std::optional<std::string> password;
             if (stored->empty()) {
-                password = askBackupPassword(m_services.strings.say("backupPasswordTitle"),
+                password = m_services.questions.askBackupPassword(m_services.strings.say("backupPasswordTitle"),
                                              m_services.strings.say("backupPasswordMessage"), true);
                 if (!password)
                     return done(false);
             }
-            if (auto enabled = m_automatic->enable(password); !enabled) {
-                RestoreFlow::fail(m_services.strings, *m_services.dialogs, enabled.error(), false);
+            if (auto enabled = m_automatic.enable(password); !enabled) {
+                RestoreFlow::fail(m_services.strings, m_services.dialogs, enabled.error(), false);
                 return done(false);
             }
             done(true);
@@ -124,11 +170,9 @@ void BackupService::setAutomaticBackup(bool on, std::function<void(bool)> comple
 
 void BackupService::changeBackupPasswordInteractively()
 {
-    if (!m_automatic)
-        return;
     withOpenDrawer([this] {
-        auto& dialogs = *m_services.dialogs;
-        if (const auto pending = m_automatic->pendingOffsiteName()) {
+        auto& dialogs = m_services.dialogs;
+        if (const auto pending = m_automatic.pendingOffsiteName()) {
             BackupDialogs::Alert alert;
             alert.titleKey = "offsiteChangeBlocked";
             alert.title = m_services.strings.say("offsiteChangeBlocked", *pending);
@@ -138,88 +182,70 @@ void BackupService::changeBackupPasswordInteractively()
                 removeOffsiteInteractively();
             return;
         }
-        if (sync && !sync->canTakeNewPassword()) {
-            sync->tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
-                       m_services.strings.say("syncPasswordNeedsFolder").toStdString());
+        if (!m_services.sync.canTakeNewPassword()) {
+            m_services.sync.tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
+                                 m_services.strings.say("syncPasswordNeedsFolder").toStdString());
             return;
         }
         const auto password = dialogs.askPassword(m_services.strings.say("changeBackupPasswordTitle"),
                                                   m_services.strings.say("changeBackupPasswordMessage"), true);
         if (!password)
             return;
-        auto prepared = m_automatic->preparePasswordChange(*password);
+        auto prepared = m_automatic.preparePasswordChange(*password);
         if (!prepared)
             return RestoreFlow::fail(m_services.strings, dialogs, prepared.error(), false);
-        if (!sync) {
-            if (auto changed = m_automatic->changePassword(*prepared); !changed)
-                RestoreFlow::fail(m_services.strings, dialogs, changed.error(), false);
-            return;
-        }
-        auto rewrapped = sync->takeNewPassword(*password);
+        auto rewrapped = m_services.sync.takeNewPassword(*password);
         if (!rewrapped)
             return RestoreFlow::fail(m_services.strings, dialogs, rewrapped.error(), false);
-        if (auto changed = m_automatic->changePassword(*prepared); !changed) {
+        if (auto changed = m_automatic.changePassword(*prepared); !changed) {
             if (*rewrapped)
-                sync->tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
-                           m_services.strings.say("syncBackupPasswordBehind").toStdString());
+                m_services.sync.tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
+                                     m_services.strings.say("syncBackupPasswordBehind").toStdString());
             else
                 RestoreFlow::fail(m_services.strings, dialogs, changed.error(), false);
             return;
         }
         if (*rewrapped)
-            sync->tell(m_services.strings.say("syncSection").toStdString(),
-                       m_services.strings.say("syncPasswordChangedNote").toStdString());
+            m_services.sync.tell(m_services.strings.say("syncSection").toStdString(),
+                                 m_services.strings.say("syncPasswordChangedNote").toStdString());
     });
 }
 
 void BackupService::removeOffsiteInteractively()
 {
-    if (!m_automatic || !m_automatic->offsite() || !m_automatic->offsite()->record())
+    if (!m_automatic.offsite() || !m_automatic.offsite()->record())
         return;
-    auto* offsite = m_automatic->offsite();
+    auto* offsite = m_automatic.offsite();
     const auto& record = *offsite->record();
     BackupDialogs::Alert alert;
     alert.title = QString::fromStdString(OffsiteBackup::displayName(record.path, record.volumePath));
     alert.messageKey = "offsiteRemoveMessage";
     alert.message = m_services.strings.say("offsiteRemoveMessage");
     alert.buttons << m_services.strings.say("offsiteRemove") << m_services.strings.say("cancelButton");
-    m_services.dialogs->activate();
-    if (m_services.dialogs->alert(alert).button != 0)
+    m_services.dialogs.activate();
+    if (m_services.dialogs.alert(alert).button != 0)
         return;
     offsite->remove();
-    m_automatic->retireOldGenerations([](bool) {});
-    m_automatic->refresh();
-}
-
-std::optional<std::filesystem::path> BackupService::offsiteFolderPanel()
-{
-    BackupDialogs::OpenPanel panel;
-    panel.message = m_services.strings.say("offsitePanelMessage");
-    panel.files = false;
-    panel.directories = true;
-    // The real home folder, whatever $HOME says.
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
-        panel.startIn = std::filesystem::path(user->pw_dir);
-    m_services.dialogs->activate();
-    return m_services.dialogs->open(panel);
+    m_automatic.retireOldGenerations([](bool) {});
+    m_automatic.refresh();
 }
 
 void BackupService::chooseOffsiteInteractively()
 {
-    if (!m_automatic || !m_automatic->isEnabled() || !m_automatic->offsite())
+    if (!m_automatic.isEnabled() || !m_automatic.offsite())
         return;
     withOpenDrawer([this] {
-        if (!m_automatic->keys())
+        if (!m_automatic.keys())
             return;
-        auto& dialogs = *m_services.dialogs;
-        auto* offsite = m_automatic->offsite();
-        auto& session = m_services.lock->session();
+        auto& dialogs = m_services.dialogs;
+        auto* offsite = m_automatic.offsite();
+        auto& session = m_services.lock.session();
         const auto generation = session.generation();
-        auto folder = selectOffsiteFolder();
+        auto folder = m_services.questions.selectOffsiteFolder();
         while (folder) {
             const auto chosen = *folder;
-            auto access = m_services.securityScopes->start(chosen);
-            auto probed = m_services.progressWait->waiting<OffsiteBackup::Probe>(
+            auto access = m_services.securityScopes.start(chosen);
+            auto probed = m_services.progressWait.waiting<OffsiteBackup::Probe>(
                 dialogs, m_services.strings.say("folderCheckTitle"), m_services.strings.say("folderCheckDetail"),
                 chosen,
                 [&session, generation] { return session.generation() != generation; },
@@ -242,7 +268,7 @@ void BackupService::chooseOffsiteInteractively()
                 } else {
                     accepted = offsite->add(chosen);
                     if (accepted) {
-                        m_automatic->backUpNow();
+                        m_automatic.backUpNow();
                         return;
                     }
                 }
@@ -261,7 +287,7 @@ void BackupService::chooseOffsiteInteractively()
                 dialogs.alert(alert);
             }
             access.reset();
-            folder = selectOffsiteFolder();
+            folder = m_services.questions.selectOffsiteFolder();
         }
     });
 }
@@ -271,9 +297,9 @@ bool BackupService::approveLosses(const std::vector<PortableAttachmentFailure>& 
     auto alert = BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::warning, "portableLossTitle");
     alert.message = m_services.strings.portableLossMessage(failures);
     alert.buttons << m_services.strings.say("portableLossContinue") << m_services.strings.say("cancelButton");
-    alert.sensitiveTo = &m_services.lock->session();
-    m_services.dialogs->activate();
-    return m_services.dialogs->alert(alert).button == 0;
+    alert.sensitiveTo = &m_services.lock.session();
+    m_services.dialogs.activate();
+    return m_services.dialogs.alert(alert).button == 0;
 }
 
 void BackupService::exportInteractively()
@@ -285,11 +311,11 @@ void BackupService::exportInteractively()
         if (weak.expired() || m_isExporting)
             return;
         m_isExporting = true;
-        auto& dialogs = *m_services.dialogs;
+        auto& dialogs = m_services.dialogs;
         std::shared_ptr<BackupDialogs::Sheet> sheet;
         [&] {
             BackupDialogs::SavePanel panel;
-            panel.proposedName = QStringLiteral("pelk-backup-") + RestoreFlow::day(m_services.clock->now());
+            panel.proposedName = QStringLiteral("pelk-backup-") + RestoreFlow::day(m_services.clock.now());
             panel.suffix = QString::fromLatin1(VaultArchive::fileExtension.data(), VaultArchive::fileExtension.size());
             dialogs.activate();
             const auto destination = dialogs.save(panel);
@@ -301,7 +327,7 @@ void BackupService::exportInteractively()
                 return;
             sheet = dialogs.makeSheet(m_services.strings.say("exportProgressTitle"), fileName(*destination), true);
             sheet->showAfter(ProgressWait::showDelay);
-            auto exported = m_services.lock->session().exportTo(
+            auto exported = m_services.lock.session().exportTo(
                 *destination, *password, sheet->cancelledTest(),
                 [this](const std::vector<PortableAttachmentFailure>& failures) { return approveLosses(failures); },
                 BackupDialogs::Sheet::reporter(sheet));
@@ -332,11 +358,9 @@ void BackupService::importInteractively()
 
 void BackupService::restoreFromAutomaticInteractively()
 {
-    if (!m_automatic)
-        return;
     restoreInteractively([this](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
         std::vector<RestoreFlow::Place> places;
-        for (const auto& place : m_automatic->restorePlaces())
+        for (const auto& place : m_automatic.restorePlaces())
             places.push_back({place.name, place.folder});
         return RestoreFlow::run(context, places, allComputers, commit);
     });
@@ -344,7 +368,7 @@ void BackupService::restoreFromAutomaticInteractively()
 
 bool BackupService::recoverDrawer()
 {
-    Lock& lock = *m_services.lock;
+    Lock& lock = m_services.lock;
     return RestoreFlow::run(context(), false,
                             [&lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
                                 return lock.restore(staged, {});
@@ -353,19 +377,19 @@ bool BackupService::recoverDrawer()
 
 void BackupService::restoreInteractively(RunRestore run)
 {
-    const bool allComputers = sync && sync->isEnabled();
+    const bool allComputers = m_services.sync.isEnabled();
     std::weak_ptr<BackupService*> weak = m_self;
     withOpenDrawer([this, weak, allComputers, run = std::move(run)] {
         // The restore starts after the event that asked for it is handled.
-        m_services.mainQueue->post([this, weak, allComputers, run] {
+        m_services.mainQueue.post([this, weak, allComputers, run] {
             if (weak.expired())
                 return;
             auto prepared = std::make_shared<bool>(false);
-            auto& lock = *m_services.lock;
+            auto& lock = m_services.lock;
             if (!allComputers) {
                 run(context(), false, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
-                    if (!*prepared && m_automatic && m_automatic->isEnabled())
-                        PELK_TRY(backUpFirst(false, confirm, [this](std::function<void(bool)> then) {
+                    if (!*prepared && m_automatic.isEnabled())
+                        PELK_TRY(backUpFirst(false, m_services.questions.confirm, [this](std::function<void(bool)> then) {
                             backUpBeforeRestoring(std::move(then));
                         }));
                     *prepared = true;
@@ -373,14 +397,14 @@ void BackupService::restoreInteractively(RunRestore run)
                 });
                 return;
             }
-            if (!sync->canRestoreAll()) {
-                sync->tell(m_services.strings.say("restoreAllTitle").toStdString(),
-                           m_services.strings.say("restoreAllNeedsFolder").toStdString());
+            if (!m_services.sync.canRestoreAll()) {
+                m_services.sync.tell(m_services.strings.say("restoreAllTitle").toStdString(),
+                                     m_services.strings.say("restoreAllNeedsFolder").toStdString());
                 return;
             }
             run(context(), true, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
                 if (!*prepared) {
-                    auto* partner = sync;
+                    auto* partner = &m_services.sync;
                     PELK_TRY(backUpFirst(
                         true,
                         [partner](const QString& title, const QString& message, const QString& confirmTitle) {
@@ -390,7 +414,7 @@ void BackupService::restoreInteractively(RunRestore run)
                         [partner](std::function<void(bool)> then) { partner->backUpBeforeRestoring(std::move(then)); }));
                     *prepared = true;
                 }
-                auto epoch = sync->beginRestoreAll();
+                auto epoch = m_services.sync.beginRestoreAll();
                 if (!epoch)
                     return RestoreAllRefused(m_services.strings);
                 const SyncStamp stamp = *epoch;
@@ -398,7 +422,7 @@ void BackupService::restoreInteractively(RunRestore run)
                 auto restored = lock.restore(staged, [stamp, created](DatabaseQueue& queue) -> Status {
                     return queue.write([&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
                 });
-                sync->restoreAllEnded();
+                m_services.sync.restoreAllEnded();
                 return restored;
             });
         });
@@ -409,58 +433,21 @@ Status BackupService::backUpFirst(bool allComputers,
                                   const std::function<bool(const QString&, const QString&, const QString&)>& ask,
                                   const Start& start)
 {
-    const auto backedUp = backUpBeforeReplacing(allComputers, start);
+    const auto backedUp = m_services.questions.waitForBackup(allComputers, start);
     if (!backedUp)
         return RestoreCalledOff();
     if (!*backedUp
         && !ask(m_services.strings.say("syncBackupUnfinishedTitle"),
                 m_services.strings.say("restoreAllBackupUnfinished"), m_services.strings.say("syncRestoreAnyway")))
         return RestoreCalledOff();
-    if (m_services.lock->isLocked())
+    if (m_services.lock.isLocked())
         return RestoreCalledOff();
     return success();
 }
 
-std::optional<bool> BackupService::backUpBeforeReplacing(bool allComputers, const Start& start)
-{
-    if (waitForBackup)
-        return waitForBackup(start);
-    struct Wait {
-        std::optional<bool> result;
-        std::function<void(int)> end;
-    };
-    auto wait = std::make_shared<Wait>();
-    start([wait](bool backedUp) {
-        wait->result = backedUp;
-        if (wait->end)
-            wait->end(1);
-    });
-    if (wait->result)
-        return wait->result;
-    BackupDialogs::Alert alert;
-    alert.titleKey = "restoreAllBackingUpTitle";
-    alert.messageKey = allComputers ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage";
-    alert.title = m_services.strings.say("restoreAllBackingUpTitle");
-    alert.message = m_services.strings.say(alert.messageKey.c_str());
-    alert.buttons << m_services.strings.say("cancelButton");
-    alert.busyBar = true;
-    alert.opened = [wait](std::function<void(int)> end) {
-        wait->end = std::move(end);
-        // The backup may have answered before the alert ran.
-        if (wait->result)
-            wait->end(1);
-    };
-    m_services.dialogs->activate();
-    const auto answer = m_services.dialogs->alert(alert);
-    wait->end = nullptr;
-    if (answer.button != 1)
-        return std::nullopt;
-    return wait->result;
-}
-
 void BackupService::backUpBeforeRestoring(std::function<void(bool)> then)
 {
-    if (!m_automatic->keys()) {
+    if (!m_automatic.keys()) {
         then(false);
         return;
     }
@@ -473,9 +460,9 @@ void BackupService::backUpBeforeRestoring(std::function<void(bool)> then)
         *once = nullptr;
         call(backedUp);
     };
-    m_automatic->scheduler().backUpNow(VaultArchive::SnapshotReason::beforeRestore, answer);
-    m_automatic->refresh();
-    m_services.mainQueue->postAfter(MainQueue::Seconds(backupBeforeRestoreLimit), [answer] { answer(false); });
+    m_automatic.scheduler().backUpNow(VaultArchive::SnapshotReason::beforeRestore, answer);
+    m_automatic.refresh();
+    m_services.mainQueue.postAfter(MainQueue::Seconds(backupBeforeRestoreLimit), [answer] { answer(false); });
 }
 
 } // namespace pelk

@@ -55,17 +55,39 @@ public:
         virtual VaultSession& session() = 0;
     };
 
+    using Start = std::function<void(std::function<void(bool)>)>;
+
+    // The flows' own questions; `dialogQuestions` puts them to the user
+    // through the dialogs.
+    struct Questions {
+        std::function<std::optional<std::string>(const QString& title, const QString& message, bool confirming)>
+            askBackupPassword;
+        std::function<bool(const QString& title, const QString& message, const QString& confirmTitle)> confirm;
+        // Waits for the backup before a restore that `start` begins: whether
+        // one was made, none when the user cancelled.
+        std::function<std::optional<bool>(bool allComputers, const Start& start)> waitForBackup;
+        std::function<std::optional<std::filesystem::path>()> selectOffsiteFolder;
+    };
+    // The backing-up alert, the confirmation alert, the password question
+    // and the offsite folder panel (folders only, starting in the home
+    // folder); `strings` and `dialogs` outlive the answer.
+    static Questions dialogQuestions(const Strings& strings, BackupDialogs& dialogs);
+
     struct Services {
         // The texts every flow speaks.
         const Strings& strings;
-        Lock* lock = nullptr;
-        BackupDialogs* dialogs = nullptr;
+        // Sync as the flows see it; a drawer without sync has a partner
+        // that answers it has no group.
+        SyncPartner& sync;
+        Questions questions;
+        Lock& lock;
+        BackupDialogs& dialogs;
         // The process's one wait under the progress sheet.
-        ProgressWait* progressWait = nullptr;
+        ProgressWait& progressWait;
         // Where accesses to a chosen folder are held.
-        SecurityScopeRegistry* securityScopes = nullptr;
-        MainQueue* mainQueue = nullptr;
-        const Clock* clock = nullptr;
+        SecurityScopeRegistry& securityScopes;
+        MainQueue& mainQueue;
+        const Clock& clock;
         // How snapshots are unsealed, and the shell's terminate hook.
         VaultSession::StageSnapshot stageSnapshot;
         std::function<void()> terminate;
@@ -74,20 +96,12 @@ public:
     // How long a restore waits for the backup made before it.
     static constexpr double backupBeforeRestoreLimit = 600;
 
-    // `automatic` may be none: every flow that needs it then does nothing.
-    BackupService(Services services, AutomaticBackup* automatic);
+    BackupService(Services services, AutomaticBackup& automatic);
 
-    // Set once the sync service exists; none runs the flows without sync.
-    SyncPartner* sync = nullptr;
-
-    // The replaceable dialogs; their defaults go through the dialogs seam.
-    std::function<std::optional<std::string>(const QString& title, const QString& message, bool confirming)>
-        askBackupPassword;
-    std::function<bool(const QString& title, const QString& message, const QString& confirmTitle)> confirm;
-    // Replaces the backing-up alert: given the start closure, whether a
-    // backup was made (none: the user cancelled).
-    std::function<std::optional<bool>(const std::function<void(std::function<void(bool)>)>& start)> waitForBackup;
-    std::function<std::optional<std::filesystem::path>()> selectOffsiteFolder;
+    std::optional<std::string> askBackupPassword(const QString& title, const QString& message, bool confirming)
+    {
+        return m_services.questions.askBackupPassword(title, message, confirming);
+    }
 
     bool isExporting() const { return m_isExporting; }
 
@@ -105,23 +119,17 @@ public:
     using RunRestore = std::function<bool(const RestoreFlow::Context&, bool allComputers, const RestoreFlow::Commit&)>;
     void restoreInteractively(RunRestore run);
 
-    // The offsite folder panel: folders only, starting in the home folder.
-    std::optional<std::filesystem::path> offsiteFolderPanel();
-
 private:
-    using Start = std::function<void(std::function<void(bool)>)>;
-
     RestoreFlow::Context context() const;
     void withOpenDrawer(std::function<void()> body, std::function<void()> refused = {});
     [[nodiscard]] Status backUpFirst(bool allComputers,
                                      const std::function<bool(const QString&, const QString&, const QString&)>& ask,
                                      const Start& start);
-    std::optional<bool> backUpBeforeReplacing(bool allComputers, const Start& start);
     void backUpBeforeRestoring(std::function<void(bool)> then);
     bool approveLosses(const std::vector<PortableAttachmentFailure>& failures);
 
     Services m_services;
-    AutomaticBackup* m_automatic;
+    AutomaticBackup& m_automatic;
     bool m_isExporting = false;
     std::shared_ptr<BackupService*> m_self;
 };

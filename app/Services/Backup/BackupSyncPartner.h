@@ -10,8 +10,9 @@ namespace pelk {
 
 // What the backup flows ask of sync: the sync group's key follows a new
 // backup password, and a restore can be carried to every device in the group.
-// The backup service holds it as an optional pointer, so the flows run the
-// same with sync absent. `BackupService::SyncPartner` names this type.
+// The backup service is handed one at construction; a drawer that never set
+// up sync has one that answers it has no group (isEnabled false,
+// takeNewPassword false). `BackupService::SyncPartner` names this type.
 class BackupSyncPartner {
 public:
     virtual ~BackupSyncPartner() = default;

@@ -172,7 +172,7 @@ OffsiteBackup::OffsiteBackup(Services services, const Strings& strings, const st
     , m_drawer(std::move(drawer))
     , m_writer(writer)
 {
-    if (auto stored = m_services.defaults->string(QString::fromStdString(m_defaultsKey)))
+    if (auto stored = m_services.defaults.string(QString::fromStdString(m_defaultsKey)))
         if (auto record = Record::decode(stored->toStdString()))
             m_record = std::move(*record);
 }
@@ -185,7 +185,7 @@ fs::path OffsiteBackup::ledger(const Uuid& id) const
 Result<Bytes> OffsiteBackup::bookmark(const fs::path& folder) const
 {
     PELK_TRY_ASSIGN(const FolderBookmark made, FolderBookmark::make(folder));
-    PELK_TRY_ASSIGN(const VolumeFolder volume, m_services.volumes->record(folder));
+    PELK_TRY_ASSIGN(const VolumeFolder volume, m_services.volumes.record(folder));
     return Bookmark{made, volume}.encoded();
 }
 
@@ -204,7 +204,7 @@ Result<OffsiteBackup::Resolved> OffsiteBackup::resolve(const Record& record) con
 
 Status OffsiteBackup::save(const Record& record)
 {
-    m_services.defaults->setString(QString::fromStdString(m_defaultsKey), QString::fromStdString(record.encoded()));
+    m_services.defaults.setString(QString::fromStdString(m_defaultsKey), QString::fromStdString(record.encoded()));
     m_record = record;
     return success();
 }
@@ -229,13 +229,13 @@ std::shared_ptr<BackupDestination> OffsiteBackup::makeDestination(bool judge)
         expected.volumePath = record.volumePath;
         const Result<Resolved> resolved = resolve(record);
         if (!resolved) {
-            m_connection = m_services.volumes->standing(expected) == VolumeStanding::disconnected
+            m_connection = m_services.volumes.standing(expected) == VolumeStanding::disconnected
                                ? Connection::disconnected
                                : Connection::invalid;
         } else {
             url = resolved->path;
             expected.path = url;
-            switch (m_services.volumes->standing(expected)) {
+            switch (m_services.volumes.standing(expected)) {
             case VolumeStanding::disconnected:
                 m_connection = Connection::disconnected;
                 break;
@@ -252,7 +252,7 @@ std::shared_ptr<BackupDestination> OffsiteBackup::makeDestination(bool judge)
                         refreshed.source = Source{Source::Kind::bookmark, std::move(*renewed), {}};
                         refreshed.path = url.string();
                         refreshed.name = url.filename().string();
-                        refreshed.volumePath = m_services.volumes->volume(url).mountPoint.string();
+                        refreshed.volumePath = m_services.volumes.volume(url).mountPoint.string();
                     }
                     if (!renewed || !save(refreshed))
                         m_connection = Connection::invalid;
@@ -264,7 +264,7 @@ std::shared_ptr<BackupDestination> OffsiteBackup::makeDestination(bool judge)
 
     const BackupFolder folder(url, m_writer);
     std::shared_ptr<BackupDestination> destination =
-        m_services.registry->forFolder(folder, ledger(record.id), /*renewLedger=*/true);
+        m_services.registry.forFolder(folder, ledger(record.id), /*renewLedger=*/true);
     std::shared_ptr<Authorization>& authorization = m_authorizations[record.id];
     if (!authorization)
         authorization = std::make_shared<Authorization>();
@@ -287,14 +287,14 @@ std::shared_ptr<BackupDestination> OffsiteBackup::makeDestination(bool judge)
 
 Status OffsiteBackup::add(const fs::path& folder)
 {
-    PELK_TRY_ASSIGN(const VolumeFolder volume, m_services.volumes->record(folder));
+    PELK_TRY_ASSIGN(const VolumeFolder volume, m_services.volumes.record(folder));
     PELK_TRY_ASSIGN(Bytes made, bookmark(volume.path));
     Record record{.id = Uuid::random(),
                   .source = Source{Source::Kind::bookmark, std::move(made), {}},
                   .name = volume.path.filename().string(),
                   .path = volume.path.string(),
                   .volumePath = volume.volumePath.empty() ? std::string("/") : volume.volumePath.string(),
-                  .addedAt = m_services.clock->now()};
+                  .addedAt = m_services.clock.now()};
     remove();
     PELK_TRY(save(record));
     validationDirectories.clear();
@@ -315,7 +315,7 @@ void OffsiteBackup::remove()
         destination->forgetLedger();
     }
     m_authorizations.erase(m_record->id);
-    m_services.defaults->remove(QString::fromStdString(m_defaultsKey));
+    m_services.defaults.remove(QString::fromStdString(m_defaultsKey));
     m_record.reset();
 }
 
@@ -355,8 +355,8 @@ Result<OffsiteBackup::Probe> OffsiteBackup::probe(const fs::path& folder, const 
             return fail(written.error());
     }
 
-    const Volume there = m_services.volumes->volume(candidate);
-    const Volume drawer = m_services.volumes->volume(m_drawer);
+    const Volume there = m_services.volumes.volume(candidate);
+    const Volume drawer = m_services.volumes.volume(m_drawer);
     // Linux has no ubiquity flag: a synced folder on the same disk draws
     // the warning, which the user may accept.
     const std::string text = candidate.string();

@@ -74,10 +74,10 @@ public:
     };
 
     struct Services {
-        DefaultsStore* defaults = nullptr;
-        const Volumes* volumes = nullptr;
-        BackupDestination::Registry* registry = nullptr;
-        const Clock* clock = nullptr;
+        DefaultsStore& defaults;
+        const Volumes& volumes;
+        BackupDestination::Registry& registry;
+        const Clock& clock;
     };
 
     // `account` is the drawer key manager's account; `drawer` the drawer

@@ -280,11 +280,9 @@ void SyncService::start()
         return;
     m_started = true;
     scheduleTick();
-    if (m_sessionEvents) {
-        connect(m_sessionEvents, &SessionEvents::woke, this, &SyncService::syncNow);
-        connect(m_sessionEvents, &SessionEvents::sessionActive, this, &SyncService::syncNow);
-        connect(m_sessionEvents, &SessionEvents::screenUnlocked, this, &SyncService::syncNow);
-    }
+    connect(&m_sessionEvents, &SessionEvents::woke, this, &SyncService::syncNow);
+    connect(&m_sessionEvents, &SessionEvents::sessionActive, this, &SyncService::syncNow);
+    connect(&m_sessionEvents, &SessionEvents::screenUnlocked, this, &SyncService::syncNow);
 }
 
 void SyncService::scheduleTick()

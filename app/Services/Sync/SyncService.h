@@ -116,6 +116,9 @@ public:
         const Volumes& volumes;
         SyncReads& reads;
         SyncBackup* backup; // none: no automatic backup; outlives the service
+        // Wake, the session back and the screen unlocked each start a round
+        // once the service has started.
+        SessionEvents& sessionEvents;
         std::string keysAccount;
         std::filesystem::path scratch; // where received blobs land first
         std::filesystem::path container; // the application's data folder
@@ -124,9 +127,6 @@ public:
         SyncEngine::Timings timings = {};
         QStringList homes = SyncEventLog::userHomes();
         std::string keychainService = std::string(KeyManager::defaultService);
-        // Wake, the session back and the screen unlocked each start a round;
-        // outlives the service when given.
-        SessionEvents* sessionEvents = nullptr;
     };
 
     static constexpr double tickInterval = 1.0;
@@ -341,7 +341,7 @@ private:
     const Volumes& m_volumes;
     SyncReads& m_reads;
     SyncBackup* m_backup;
-    SessionEvents* m_sessionEvents;
+    SessionEvents& m_sessionEvents;
     std::string m_keysAccount;
     std::string m_keychainService;
     std::filesystem::path m_scratch;

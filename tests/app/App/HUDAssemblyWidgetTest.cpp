@@ -94,7 +94,7 @@ struct AssemblyFixture {
                             SystemClock::shared(), application.paths()};
     HUDAssembly assembly{application,
                          HUDAssembly::Services{store, lock, session, events, onboarding, preview, activities,
-                                               dragOut, recentFiles, &loginItem, [] { return false; }}};
+                                               dragOut, recentFiles, loginItem, [] { return false; }}};
 };
 
 } // namespace

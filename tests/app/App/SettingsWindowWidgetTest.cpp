@@ -36,7 +36,7 @@ struct Fixture {
     MemoryLoginItemService service;
     LoginItem loginItem{service, queue};
     const Strings strings{AppLanguage::english};
-    SettingsWindowController controller{queue, strings, 1.0, &loginItem,
+    SettingsWindowController controller{queue, strings, 1.0, loginItem,
                                         [this](SettingsTab tab) {
                                             ++pagesMade;
                                             auto page = std::make_unique<QWidget>();
@@ -123,7 +123,7 @@ namespace {
 struct LiveWindow : SettingsDesk {
     RecordingSettingsBackup backup{lock};
     FixedAppearance appearance;
-    SettingsWindowController controller{queue, strings, preferences.uiScale(), &loginItem, [this](SettingsTab tab) {
+    SettingsWindowController controller{queue, strings, preferences.uiScale(), loginItem, [this](SettingsTab tab) {
                                             return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
                                                                                   loginItem, true, tab, services);
                                         }};

@@ -77,14 +77,15 @@ struct SettingsFixture : SettingsDesk {
         "/media/ada/Seagate Expansion Desk 4TB/The second copy kept at my sister's house/pelk Backups/W", scheduled,
         clock);
     AutomaticBackup automatic{
-        BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &queue, .pool = &pool, .ticker = &ticker},
+        BackupScheduler::Services{.session = scheduled, .clock = clock, .mainQueue = queue, .pool = pool,
+                                  .ticker = ticker, .quitPool = pool},
         strings, false, [](bool) {},
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "text-fit.backup-keys")),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite}; }, BackupPolicy{},
         nullptr};
     RecordingSettingsBackup backup{lock, &automatic};
     std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>(strings);
-    SettingsWindowController controller{queue, strings, preferences.uiScale(), &loginItem, [this](SettingsTab tab) {
+    SettingsWindowController controller{queue, strings, preferences.uiScale(), loginItem, [this](SettingsTab tab) {
                                             return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
                                                                                   loginItem, true, tab, services);
                                         }};

@@ -16,6 +16,7 @@
 #include "app/Services/Keymap.h"
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/MemorySystemClipboard.h"
@@ -43,7 +44,7 @@ protected:
         lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
         popOut = std::make_unique<PopOutController>(
             store, *lock, session, preferences,
-            PopOutController::Environment{mainQueue, strings, &clipboard, layouts.get(), &focus, nullptr});
+            PopOutController::Environment{mainQueue, strings, clipboard, *layouts, focus, appearance});
         ClientWindow other;
         other.id = 0x400;
         other.pid = 900;
@@ -85,6 +86,7 @@ protected:
     MemorySystemClipboard systemClipboard;
     ClipboardService clipboard{systemClipboard, mainQueue};
     ManualWindowFocus focus;
+    FixedAppearance appearance;
     std::unique_ptr<AppLock> lock;
     std::unique_ptr<PopOutController> popOut;
 };
@@ -202,7 +204,7 @@ TEST_F(PopOutControllerWidgetTest, EveryWayItCloses)
             lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue);
             popOut = std::make_unique<PopOutController>(
                 store, *lock, session, preferences,
-                PopOutController::Environment{mainQueue, strings, &clipboard, layouts.get(), &focus, nullptr});
+                PopOutController::Environment{mainQueue, strings, clipboard, *layouts, focus, appearance});
         }
         const SharedCard card = addCard("Card", {makeField("A", "alpha"), makeField("B", "beta")});
         ASSERT_EQ(popOut->show(card->id, card->fields[0].id, 0x400), std::nullopt);

@@ -22,6 +22,7 @@
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/doubles/app/ManualHotKeyBackend.h"
+#include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/ManualWindowFocus.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/MemorySystemClipboard.h"
@@ -53,6 +54,7 @@ struct Fixture {
     ClipboardService clipboard{systemClipboard, queue};
     std::vector<std::string> logs;
     test::ManualWindowFocus focus;
+    test::FixedAppearance appearance;
     ScratchpadFile file = ScratchpadFile::live(keychain, dir / "pelk", "vault-root-key");
     std::unique_ptr<ScratchpadController> controller;
 
@@ -61,8 +63,8 @@ struct Fixture {
     // `keys`: the layouts the controller reads command letters from.
     ScratchpadController& make(const KeyboardLayouts* keys = nullptr)
     {
-        ScratchpadController::Environment env{queue, strings, &registry, &clipboard, keys ? keys : layouts.get(), &focus,
-                                              nullptr, [this](std::string_view line) { logs.emplace_back(line); }};
+        ScratchpadController::Environment env{queue, strings, registry, clipboard, keys ? *keys : *layouts, focus,
+                                              appearance, [this](std::string_view line) { logs.emplace_back(line); }};
         controller = std::make_unique<ScratchpadController>(file, preferences, env);
         return *controller;
     }

@@ -65,7 +65,8 @@ protected:
     std::shared_ptr<ScriptedDestination> here =
         std::make_shared<ScriptedDestination>("/here/pelk Backups/W", scheduled, clock);
     AutomaticBackup automatic{
-        BackupScheduler::Services{.session = &scheduled, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+        BackupScheduler::Services{.session = scheduled, .clock = clock, .mainQueue = mainQueue, .pool = pool,
+                                  .ticker = ticker, .quitPool = pool},
         strings, false, [](bool) {}, BackupKeychain(keys()),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here}; }, BackupPolicy{}, nullptr};
     RecordingLockSession session;

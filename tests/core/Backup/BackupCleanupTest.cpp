@@ -133,22 +133,24 @@ TEST(BackupCleanupTest, CancellingBetweenBlobRemovalsKeepsTheFirstRemoval)
 
 TEST(BackupCleanupTest, CloudSnapshotsTimeOutJoinRunningReadsAndReportDamage)
 {
-    test::BackupBench bench;
+    test::ScriptedCloudFiles cloud;
+    // A download that blocks until its bytes arrive, like a read on a
+    // cloud mount.
+    const auto blocking = [&cloud](double timeout) {
+        BackupDestination::Cloud made = cloud.cloud(timeout);
+        made.download = [&cloud](const fs::path& url) -> Status {
+            PELK_TRY(cloud.download(url));
+            if (!cloud.waitUntilLocal(url, 30))
+                return BackupCloudFiles::Failure::download();
+            return success();
+        };
+        return made;
+    };
+    test::BackupBench bench(blocking(0.5));
     auto made = threeInAnHour(bench);
     ASSERT_EQ(made.size(), 3u);
     const fs::path a = made[0].snapshot, c = made[2].snapshot;
 
-    test::ScriptedCloudFiles cloud;
-    cloud.install(*bench.destination);
-    // A download that blocks until its bytes arrive, like a read on a
-    // cloud mount.
-    bench.destination->setDownloadSnapshot([&cloud](const fs::path& url) -> Status {
-        PELK_TRY(cloud.download(url));
-        if (!cloud.waitUntilLocal(url, 30))
-            return BackupCloudFiles::Failure::download();
-        return success();
-    });
-    bench.destination->setDownloadTimeout(0.5);
     cloud.holdDownloads(true);
     cloud.markPlaceholder(a);
     cloud.markPlaceholder(c);
@@ -172,8 +174,11 @@ TEST(BackupCleanupTest, CloudSnapshotsTimeOutJoinRunningReadsAndReportDamage)
     EXPECT_GE(askedForA, 1);
     EXPECT_LE(askedForA, 2);
 
-    // From here downloads answer: a loaded machine must not time them out.
-    bench.destination->setDownloadTimeout(30);
+    // From here downloads answer: a loaded machine must not time them out,
+    // so the folder is taken up again by a registry that waits longer.
+    BackupDestination::Registry patient{bench.mainQueue, blocking(30)};
+    bench.destination = patient.forFolder(bench.folder, bench.destination->ledgerURL());
+    bench.rebuild();
     cloud.holdDownloads(false);
     cloud.deliverAll();
     auto third = bench.jobs->cleanUp({bench.key});

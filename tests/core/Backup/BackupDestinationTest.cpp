@@ -226,20 +226,22 @@ TEST(BackupDestinationTest, CountsCloudOnlyFiles)
     EXPECT_EQ(f.destination->cloudOnlyCount(), 0);
 
     ScriptedCloudFiles cloud;
-    cloud.install(*f.destination);
+    BackupDestination::Registry scripted{f.main, cloud.cloud()};
+    const auto destination = scripted.forFolder(f.folder, f.ledgerURL);
     cloud.markPlaceholder(f.folder.blobURL(blob));
     cloud.markPlaceholder(snapshot);
     cloud.markPlaceholder(f.folder.blobs() / ".partial-not-listed");
-    EXPECT_EQ(f.destination->cloudOnlyCount(), 2);
+    EXPECT_EQ(destination->cloudOnlyCount(), 2);
+    EXPECT_EQ(f.destination->cloudOnlyCount(), 0); // another registry's cloud
 
     cloud.holdDownloads(true);
-    ASSERT_OK(f.destination->downloadSnapshot()(snapshot));
-    EXPECT_EQ(f.destination->cloudOnlyCount(), 2);
+    ASSERT_OK(destination->downloadSnapshot()(snapshot));
+    EXPECT_EQ(destination->cloudOnlyCount(), 2);
     cloud.deliver(snapshot);
     EXPECT_TRUE(cloud.waitUntilLocal(snapshot, 5));
-    EXPECT_EQ(f.destination->cloudOnlyCount(), 1);
+    EXPECT_EQ(destination->cloudOnlyCount(), 1);
     cloud.failDownloads(posixError(EIO, "download"));
-    EXPECT_FALSE(f.destination->downloadSnapshot()(f.folder.blobURL(blob)).ok());
+    EXPECT_FALSE(destination->downloadSnapshot()(f.folder.blobURL(blob)).ok());
     EXPECT_EQ(cloud.requests().size(), 2u);
 }
 

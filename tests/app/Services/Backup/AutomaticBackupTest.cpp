@@ -21,7 +21,8 @@ protected:
     {
         return std::make_unique<AutomaticBackup>(
             BackupScheduler::Services{
-                .session = &session, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+                .session = session, .clock = clock, .mainQueue = mainQueue, .pool = pool,
+                .ticker = ticker, .quitPool = pool},
             strings, enabled, [this](bool on) { remembered = on; }, BackupKeychain(keys()),
             [this] {
                 std::vector<std::shared_ptr<BackupScheduler::Destination>> all;

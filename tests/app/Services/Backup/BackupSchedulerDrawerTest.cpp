@@ -38,7 +38,8 @@ protected:
     WorkerPool pool{2, "backup-drawer-test"};
     BackupScheduler scheduler{
         BackupScheduler::Services{
-            .session = &source, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+            .session = source, .clock = clock, .mainQueue = mainQueue, .pool = pool,
+            .ticker = ticker, .quitPool = pool},
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{one, two}; },
         [] {
             VaultArchive::BackupKey key{SecretBytes(Bytes(32, 0x40)), Bytes(32, 0x41), 1000, 1};

@@ -41,7 +41,8 @@ protected:
     {
         auto made = std::make_unique<BackupScheduler>(
             BackupScheduler::Services{
-                .session = &session, .clock = &schedulerClock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+                .session = session, .clock = schedulerClock, .mainQueue = mainQueue, .pool = pool,
+                .ticker = ticker, .quitPool = pool},
             [this] {
                 std::vector<std::shared_ptr<BackupScheduler::Destination>> all;
                 for (const auto& destination : destinations)

@@ -53,7 +53,8 @@ private:
     VaultSession& m_session;
 };
 
-// The sync side, scripted and recorded.
+// The sync side, scripted and recorded; at first a drawer without a sync
+// group.
 class ScriptedSync final : public BackupSyncPartner {
 public:
     bool isEnabled() const override { return enabled; }
@@ -84,10 +85,10 @@ public:
         return confirmAnswer;
     }
 
-    bool enabled = true;
+    bool enabled = false;
     bool canTake = true;
-    bool rewraps = true;
-    bool canRestore = true;
+    bool rewraps = false;
+    bool canRestore = false;
     bool backUpAnswer = true;
     bool confirmAnswer = false;
     std::function<void()> onTake;
@@ -98,6 +99,18 @@ public:
     std::vector<std::pair<std::string, std::string>> told;
     std::vector<std::pair<std::string, std::string>> confirmed;
 };
+
+// Questions that ask whatever `to` holds when they are asked.
+BackupService::Questions forwardingTo(BackupService::Questions& to)
+{
+    return {.askBackupPassword = [&to](const QString& title, const QString& message,
+                                       bool confirming) { return to.askBackupPassword(title, message, confirming); },
+            .confirm = [&to](const QString& title, const QString& message,
+                             const QString& confirmTitle) { return to.confirm(title, message, confirmTitle); },
+            .waitForBackup = [&to](bool allComputers,
+                                   const BackupService::Start& start) { return to.waitForBackup(allComputers, start); },
+            .selectOffsiteFolder = [&to] { return to.selectOffsiteFolder(); }};
+}
 
 std::pair<std::string, std::string> said(const char* title, const char* message)
 {
@@ -112,7 +125,7 @@ protected:
         VaultSessionFixture::SetUp();
         ASSERT_OK(folder.prepare());
         snapshot = writeSnapshot(folder, 1'700'000'300'000, 1);
-        service.askBackupPassword = [this](const QString& title, const QString&, bool confirming) {
+        questions.askBackupPassword = [this](const QString& title, const QString&, bool confirming) {
             asked.push_back({title, confirming});
             auto next = backupPasswords.front();
             backupPasswords.pop_front();
@@ -150,6 +163,9 @@ protected:
     }
 
     ScriptedBackupDialogs dialogs;
+    // The dialogs' own questions until a test scripts one.
+    BackupService::Questions questions = BackupService::dialogQuestions(strings, dialogs);
+    ScriptedSync sync;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     ProgressWait progressWait{*securityScopes};
     ScriptedLock lock{*session};
@@ -162,11 +178,12 @@ protected:
     FakeVolumes volumes;
     BackupDestination::Registry registry{mainQueue};
     OffsiteBackup offsite{
-        OffsiteBackup::Services{.defaults = &defaults, .volumes = &volumes, .registry = &registry, .clock = &clock},
+        OffsiteBackup::Services{.defaults = defaults, .volumes = volumes, .registry = registry, .clock = clock},
         strings, "vault-root-key", dir / "home" / "pelk" / "pelk", writerA};
     AutomaticBackup automatic{
         BackupScheduler::Services{
-            .session = &schedulerSession, .clock = &clock, .mainQueue = &mainQueue, .pool = &pool, .ticker = &ticker},
+            .session = schedulerSession, .clock = clock, .mainQueue = mainQueue, .pool = pool,
+            .ticker = ticker, .quitPool = pool},
         strings,
         false,
         [](bool) {},
@@ -180,19 +197,21 @@ protected:
     BackupService service{
         BackupService::Services{
             .strings = strings,
-            .lock = &lock,
-            .dialogs = &dialogs,
-            .progressWait = &progressWait,
-            .securityScopes = securityScopes.get(),
-            .mainQueue = &mainQueue,
-            .clock = &clock,
+            .sync = sync,
+            .questions = forwardingTo(questions),
+            .lock = lock,
+            .dialogs = dialogs,
+            .progressWait = progressWait,
+            .securityScopes = *securityScopes,
+            .mainQueue = mainQueue,
+            .clock = clock,
             .stageSnapshot = [this](Vault& vault, const fs::path&, const std::string&, const VaultSession::IsCancelled&,
                                     const VaultSession::Progress&) -> Result<std::shared_ptr<StagedRestore>> {
                 ++stagings;
                 return VaultRestore(vault).prepareEmpty();
             },
             .terminate = {}},
-        &automatic};
+        automatic};
     std::deque<std::optional<std::string>> backupPasswords;
     std::vector<std::pair<QString, bool>> asked;
 };
@@ -230,8 +249,8 @@ TEST_F(BackupServiceTest, TurningOnAsksForAPasswordOnlyWithoutStoredKeysAndTurni
 TEST_F(BackupServiceTest, APasswordChangeFollowsSyncAndSaysWhenBackupsStayBehind)
 {
     ASSERT_OK(automatic.enable("old"));
-    ScriptedSync sync;
-    service.sync = &sync;
+    sync.enabled = true;
+    sync.rewraps = true;
 
     sync.canTake = false;
     service.changeBackupPasswordInteractively();
@@ -299,8 +318,7 @@ TEST_F(BackupServiceTest, AnExportIsNamedByTheDayAndReportsTheAttachmentsLeftOut
 
 TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBackupWasMade)
 {
-    ScriptedSync sync;
-    service.sync = &sync;
+    sync.enabled = true;
 
     sync.canRestore = false;
     service.importInteractively();
@@ -343,7 +361,7 @@ TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
     a->forgetCalls();
     a->hold(true); // the next never finishes
     std::vector<QString> confirmed;
-    service.confirm = [&](const QString& title, const QString&, const QString&) {
+    questions.confirm = [&](const QString& title, const QString&, const QString&) {
         confirmed.push_back(title);
         return false;
     };
@@ -370,7 +388,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
 {
     ASSERT_OK(automatic.enable("password"));
     int waits = 0;
-    service.waitForBackup = [&](const auto&) -> std::optional<bool> {
+    questions.waitForBackup = [&](bool, const auto&) -> std::optional<bool> {
         ++waits;
         return true;
     };
@@ -383,7 +401,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     EXPECT_EQ(dialogs.alerts.back().title, strings.say("importDoneTitle"));
 
     // Cancelling the wait ends the restore without a message.
-    service.waitForBackup = [](const auto&) -> std::optional<bool> { return std::nullopt; };
+    questions.waitForBackup = [](bool, const auto&) -> std::optional<bool> { return std::nullopt; };
     dialogs.alerts.clear();
     scriptRestore({0, 0});
     service.importInteractively();
@@ -399,7 +417,7 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     fs::create_directories(same);
     fs::create_directories(dir / "home" / "pelk" / "pelk");
     std::deque<std::optional<fs::path>> panels = {same, dir / "home" / "pelk", std::nullopt};
-    service.selectOffsiteFolder = [&]() -> std::optional<fs::path> {
+    questions.selectOffsiteFolder = [&]() -> std::optional<fs::path> {
         auto next = panels.front();
         panels.pop_front();
         return next;
@@ -444,7 +462,7 @@ TEST_F(BackupServiceTest, ALockDuringTheFolderCheckEndsItAndRemovesWhatTheCheckM
     fs::create_directories(chosen);
     fs::create_directories(dir / "home" / "pelk" / "pelk");
     int panels = 0;
-    service.selectOffsiteFolder = [&]() -> std::optional<fs::path> {
+    questions.selectOffsiteFolder = [&]() -> std::optional<fs::path> {
         ++panels;
         session->lock(LockReason::appLock); // while the panel was open
         return chosen;

@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<OffsiteBackup> make()
     {
         return std::make_unique<OffsiteBackup>(
-            OffsiteBackup::Services{.defaults = &defaults, .volumes = &volumes, .registry = &registry, .clock = &clock},
+            OffsiteBackup::Services{.defaults = defaults, .volumes = volumes, .registry = registry, .clock = clock},
             strings, "drawer-account", drawer, writer);
     }
 

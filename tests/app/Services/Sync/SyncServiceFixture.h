@@ -253,10 +253,9 @@ struct ServiceDevice {
     {
         m_make = [this, &queue, &volumes, &reads, &dialogs, name, account] {
             SyncService::Environment environment{
-                drawer, queue, device.clock, strings, keychain, defaults, volumes, reads, &backup, account,
-                device.folder() / "tmp", device.folder() / "container", name, dialogs.callbacks(),
+                drawer, queue, device.clock, strings, keychain, defaults, volumes, reads, &backup, sessionEvents,
+                account, device.folder() / "tmp", device.folder() / "container", name, dialogs.callbacks(),
                 SyncTestDevice::quickTimings(), QStringList{"/home/tester"}};
-            environment.sessionEvents = &sessionEvents;
             return std::make_unique<SyncService>(std::move(environment));
         };
         service = m_make();
