@@ -15,9 +15,12 @@
 #include <vector>
 
 #ifndef Q_MOC_RUN
+#include "app/HUD/Roles/DropController.h"
 #include "app/HUD/Roles/EditController.h"
+#include "app/HUD/Roles/ListController.h"
 #include "app/HUD/Roles/LockScreenController.h"
 #include "app/HUD/Roles/OnboardingController.h"
+#include "app/HUD/Roles/TopEdgeWatch.h"
 #include "app/HUD/State/HUDWindow.h"
 #include "app/Model/HUDRowList.h"
 #include "app/Platform/PointerMonitor.h"
@@ -49,13 +52,17 @@ struct RecentFile;
 // keyboard given back to the window that had it, the footer's messages,
 // and the moves between the list screens. It keeps whether the panel is
 // shown, where it was closed and when, the generations a delayed close or
-// slide checks, and the window that had the keyboard before it. The roles
-// made after it are asked through Host. Main thread only.
+// slide checks, and the window that had the keyboard before it. Every role
+// asks it through its own Panel interface; the roles made after it are asked
+// through Host. Main thread only.
 class PanelPresenter final : public QObject,
                              public PanelActions,
+                             public TopEdgeWatch::Panel,
+                             public DropController::Panel,
                              public EditController::Panel,
+                             public OnboardingController::Panel,
                              public LockScreenController::Panel,
-                             public OnboardingController::Panel {
+                             public ListController::Panel {
 public:
     // What the presenter asks of the roles the composer makes after it.
     class Host {
@@ -151,14 +158,14 @@ public:
     // --- Opening and resume (PanelPresenter+Opening.cpp)
     void showSearch(bool automatic) override;
     void configureForOpening() override;
-    std::optional<HUDScreen> resumePoint() const;
+    std::optional<HUDScreen> resumePoint() const override;
     bool resume(HUDScreen screen);
     void configureForSearch();
-    void present(bool takeFocus);
+    void present(bool takeFocus) override;
     // Opens on `screen`, taking the keyboard.
-    void presentOn(const ScreenInfo& screen);
+    void presentOn(const ScreenInfo& screen) override;
     // Opens on `screen` where it left off, as the top edge does.
-    void openAtTopEdge(const ScreenInfo& screen);
+    void openAtTopEdge(const ScreenInfo& screen) override;
     void claimKeyboardFocus() override;
     void focusQueryFieldIfNeeded();
     void showLocked() override;
@@ -176,13 +183,13 @@ public:
 
     // --- Slide and size (PanelPresenter+Frame.cpp)
     double windowHeight() const;
-    QRectF visiblePanelRect() const;
+    QRectF visiblePanelRect() const override;
     // The content's offset while slid out.
     double hiddenOffset() const;
     // The screen the panel is on, else the one under the pointer.
-    std::optional<ScreenInfo> panelScreen() const;
+    std::optional<ScreenInfo> panelScreen() const override;
     // Over the visible panel (with a small margin) or its screen's trigger strip.
-    bool pointerNearPanel(QPoint pointer) const;
+    bool pointerNearPanel(QPoint pointer) const override;
     void updateFrame();
     void updateDrawnBlock();
     void slide(bool revealed, double seconds, HUDWindow::Timing timing, std::function<void()> completion);
@@ -204,7 +211,7 @@ public:
 
     // --- The lists (PanelPresenter+Navigation.cpp)
     void queryChanged(const QString& query);
-    HUDRowList searchRows() const;
+    HUDRowList searchRows() const override;
     void updateRecentFiles(const std::optional<QString>& query);
     const std::vector<RecentFile>& recentFiles() const;
     void open(const StashCard& card) override;
