@@ -53,7 +53,7 @@ void DropController::prepareForDrop(const ScreenInfo& screen)
         if (current == HUDScreen::card)
             m_cardBeforeDrop = m_state.openCardID();
     }
-    m_host.holdOpenForDrag();
+    m_peers.holdOpenForDrag();
     if (current != HUDScreen::drop) {
         // A drop kept at the last close stays; anything older goes.
         if (m_host.resumePoint() != HUDScreen::drop)
@@ -83,7 +83,7 @@ std::optional<PendingDrop> DropController::beginDrop()
 {
     updateDropResumePoint();
     if (!acceptsDrop()) {
-        if ((m_state.pendingDrop() && m_state.pendingDrop()->isSaving) || m_host.isDraggingOut())
+        if ((m_state.pendingDrop() && m_state.pendingDrop()->isSaving) || m_peers.isDraggingOut())
             return std::nullopt;
         m_panel.flash(m_desktop.strings.say(m_lock.isLocked() ? "lockedToDrop" : "finishWritingFirst"), false,
                       PanelActions::flashSeconds);
@@ -128,8 +128,8 @@ void DropController::receiveDrop(const std::vector<std::filesystem::path>& files
 {
     if (files.empty())
         return;
-    if (m_host.takesFilesIntoDraft()) {
-        m_host.addWaitingFiles(files);
+    if (m_peers.takesFilesIntoDraft()) {
+        m_peers.addWaitingFiles(files);
         return;
     }
     std::optional<PendingDrop> drop = beginDrop();
@@ -453,7 +453,7 @@ void DropController::nameNewCardFromDroppedText(const std::string& text, const s
     card.title = title;
     card.fields = CaptureParser::parse(m_desktop.strings, text, false).fields;
     card.createdAt = m_desktop.clock.now();
-    m_host.editNewCard(card);
+    m_peers.editNewCard(card);
     m_state.updateDraft([&](EditDraft& draft) {
         draft.scratchFieldID = scratchFieldID;
         draft.scratchpadHandOvers = handOvers;

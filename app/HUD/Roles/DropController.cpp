@@ -12,7 +12,7 @@
 namespace pelk {
 
 DropController::DropController(Store& store, AppLock& lock, HUDState& state, Desktop desktop, PanelActions& panel,
-                               WatchActions& watch, Host& host, QObject* parent)
+                               WatchActions& watch, Panel& host, Peers& peers, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_lock(lock)
@@ -21,6 +21,7 @@ DropController::DropController(Store& store, AppLock& lock, HUDState& state, Des
     , m_panel(panel)
     , m_watch(watch)
     , m_host(host)
+    , m_peers(peers)
 {
 }
 
@@ -43,7 +44,7 @@ void DropController::wire()
         self->m_dragExit.cancel();
         if (!self->m_host.isShown())
             return;
-        if (kind == DroppedItems::Kind::files && self->m_host.takesFilesIntoDraft()) {
+        if (kind == DroppedItems::Kind::files && self->m_peers.takesFilesIntoDraft()) {
             self->m_state.setFileDragOverDraft(true);
             return;
         }
@@ -66,7 +67,7 @@ void DropController::wire()
     m_dropCatcher->canAcceptDrop = [self](DroppedItems::Kind kind) {
         if (!self)
             return true;
-        if (kind == DroppedItems::Kind::files && self->m_host.takesFilesIntoDraft())
+        if (kind == DroppedItems::Kind::files && self->m_peers.takesFilesIntoDraft())
             return true;
         return self->acceptsDrop();
     };
@@ -131,7 +132,7 @@ bool DropController::acceptsDrop() const
 {
     const HUDScreen screen = m_state.screen();
     return !m_lock.isLocked() && screen != HUDScreen::edit && screen != HUDScreen::capture &&
-           !(m_state.pendingDrop() && m_state.pendingDrop()->isSaving) && !m_host.isDraggingOut();
+           !(m_state.pendingDrop() && m_state.pendingDrop()->isSaving) && !m_peers.isDraggingOut();
 }
 
 void DropController::carryEnded()

@@ -59,31 +59,39 @@ class DropController final : public QObject, public DropActions {
     Q_OBJECT
 
 public:
-    // What a drop asks of the panel that no role interface offers: its
-    // showing and placing, and the editor's open draft, which takes dropped
-    // files in place of the drop screen.
-    class Host {
+    // What a drop asks of the panel: its showing and placing. The panel's
+    // presenter answers.
+    class Panel {
     public:
-        virtual ~Host() = default;
+        virtual ~Panel() = default;
         virtual bool isShown() const = 0;
         // The screen the panel is on, else the one under the pointer.
         virtual std::optional<ScreenInfo> panelScreen() const = 0;
         virtual QRectF visiblePanelRect() const = 0;
         // The screen the panel reopens on, as its last close left it.
         virtual std::optional<HUDScreen> resumePoint() const = 0;
-        // An attachment is being dragged out of the panel.
-        virtual bool isDraggingOut() const = 0;
         virtual void present(bool takeFocus) = 0;
         // Opens the panel on `screen`, taking the keyboard.
         virtual void presentOn(const ScreenInfo& screen) = 0;
         virtual void showSearch(bool automatic) = 0;
         virtual void claimKeyboardFocus() = 0;
-        // A drag came: the panel no longer counts as opened by hovering, so
-        // the pointer leaving it does not close it.
-        virtual void holdOpenForDrag() = 0;
         // A failure of an intake that ended after the panel closed, for the
         // footer at the next opening.
         virtual void queueIntakeFailure(const QString& description) = 0;
+    };
+
+    // What a drop asks of the roles made after it, which the composer
+    // relays: the list's rows dragged out, the hover watch, and the
+    // editor's open draft, which takes dropped files in place of the drop
+    // screen.
+    class Peers {
+    public:
+        virtual ~Peers() = default;
+        // An attachment is being dragged out of the panel.
+        virtual bool isDraggingOut() const = 0;
+        // A drag came: the panel no longer counts as opened by hovering, so
+        // the pointer leaving it does not close it.
+        virtual void holdOpenForDrag() = 0;
         virtual bool takesFilesIntoDraft() const = 0;
         virtual void addWaitingFiles(const std::vector<std::filesystem::path>& files) = 0;
         // Opens the editor on a new card made from dropped text, its title
@@ -113,7 +121,7 @@ public:
     static constexpr double dragExitGraceSeconds = 0.1;
 
     DropController(Store& store, AppLock& lock, HUDState& state, Desktop desktop, PanelActions& panel,
-                   WatchActions& watch, Host& host, QObject* parent = nullptr);
+                   WatchActions& watch, Panel& host, Peers& peers, QObject* parent = nullptr);
     ~DropController() override;
 
     // Makes the catcher and the top-edge windows; nothing without drop panels.
@@ -229,7 +237,8 @@ private:
     Desktop m_desktop;
     PanelActions& m_panel;
     WatchActions& m_watch;
-    Host& m_host;
+    Panel& m_host;
+    Peers& m_peers;
 
     MainQueue::Pending m_dropWaitTimeout;
     MainQueue::Pending m_dragExit;

@@ -14,6 +14,96 @@
 
 namespace pelk {
 
+// What the roles ask of one another beyond their actions, mostly of roles
+// made after them, answered from the composer's roles.
+class HUDController::Relay final : public PanelPresenter::Host,
+                                   public TopEdgeWatch::Peers,
+                                   public DropController::Peers,
+                                   public ListController::Peers {
+public:
+    explicit Relay(HUDController& hud) : m_hud(hud) {}
+
+    // --- PanelPresenter::Host
+    bool openedByHover() const override { return m_hud.m_watch->openedByHover(); }
+    void openedOnPurpose() override { m_hud.m_watch->openedOnPurpose(); }
+    void stopHoverWatch() override { m_hud.m_watch->stopHoverWatch(); }
+    void noteTyping() override
+    {
+        m_hud.m_watch->noteActivity();
+        m_hud.m_watch->noteUserInteraction();
+    }
+    void noteInteraction() override { m_hud.m_watch->noteInteraction(); }
+    void updatePointerWatch() override { m_hud.m_watch->updatePointerWatch(); }
+    void panelOpened(bool deliberate, bool automatic) override { m_hud.m_lessons->panelOpened(deliberate, automatic); }
+    void panelClosing() override
+    {
+        m_hud.m_lessons->panelClosed();
+        m_hud.m_watch->panelClosing();
+    }
+    void panelClosed() override
+    {
+        m_hud.m_drops->panelClosed();
+        m_hud.m_watch->panelClosed();
+    }
+    void stopReading() override
+    {
+        m_hud.m_list->cancelPendingLease();
+        m_hud.m_edit->stopModelRead();
+    }
+    void beginUnlock() override { m_hud.m_lockScreen->beginUnlock(); }
+    double lessonsHeight() const override { return m_hud.m_lessons->onboardingHeight(); }
+    std::optional<HUDScreen> dropResumePoint() const override { return m_hud.m_drops->dropResumePoint(); }
+    void forgetDropResumePoint() override { m_hud.m_drops->forgetDropResumePoint(); }
+    void placeDropCatcher() override { m_hud.m_drops->placeDropCatcher(); }
+    bool previewIsVisible() const override { return m_hud.m_list->previewIsVisible(); }
+    std::optional<HUDRow> selectedRow() const override { return m_hud.m_list->selectedRow(); }
+    void replaceRowsKeepingIndex(HUDRowList rows) override { m_hud.m_list->replaceRowsKeepingIndex(std::move(rows)); }
+    void showTrash() override { m_hud.m_list->showTrash(); }
+    void showTemplates() override { m_hud.m_edit->showTemplates(); }
+
+    // --- PanelPresenter::Host, TopEdgeWatch::Peers, DropController::Peers
+    bool isDraggingOut() const override { return m_hud.m_list->isDraggingOut(); }
+
+    // --- TopEdgeWatch::Peers
+    void carriedToTopEdge(const ScreenInfo& screen) override { m_hud.m_drops->prepareForDrop(screen); }
+    void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override
+    {
+        m_hud.m_drops->prepareForDrop(screen);
+        m_hud.m_drops->receiveDrop(items);
+    }
+    void carryEnded() override { m_hud.m_drops->carryEnded(); }
+
+    // --- DropController::Peers
+    void holdOpenForDrag() override { m_hud.m_watch->openedOnPurpose(); }
+    // Whether dropped files go into the draft the panel shows.
+    bool takesFilesIntoDraft() const override
+    {
+        if (!m_hud.m_presenter->isShown() || m_hud.m_lock.isLocked() || m_hud.m_list->isDraggingOut())
+            return false;
+        const HUDState& state = *m_hud.m_state;
+        const HUDScreen screen = state.screen();
+        return (screen == HUDScreen::capture && !state.scratchEdit() && !state.isModelReading()) ||
+               (screen == HUDScreen::edit && state.draft());
+    }
+    void addWaitingFiles(const std::vector<std::filesystem::path>& files) override
+    {
+        m_hud.m_edit->addWaitingFiles(files);
+    }
+    void editNewCard(const StashCard& card) override { m_hud.m_edit->editNewCard(card); }
+
+    // --- ListController::Peers
+    void toggleDraftFavorite(bool wholeCard) override { m_hud.m_edit->toggleDraftFavorite(wholeCard); }
+    void keepScratchItem(PendingDrop::ScratchItem item) override { m_hud.m_drops->keepScratchItem(std::move(item)); }
+    void putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
+                      std::function<void()> then) override
+    {
+        m_hud.m_drops->putInScratch(files, name, std::move(then));
+    }
+
+private:
+    HUDController& m_hud;
+};
+
 HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboarding, Environment environment,
                              QObject* parent)
     : QObject(parent)
@@ -26,22 +116,22 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
     if (!m_env.log)
         m_env.log = [](std::string_view line) { logWithDesktopKeys(line); };
     // The roles, each after those it asks.
-    PanelPresenter::Host& presenterHost = *this;
+    m_relay = std::make_unique<Relay>(*this);
+    Relay& relay = *m_relay;
     m_presenter = std::make_unique<PanelPresenter>(
         m_store, m_lock, *m_state,
         PanelPresenter::Desktop{m_env.queue, m_env.clock, m_env.strings, m_env.preferences, m_env.window, m_env.screens,
                                 m_env.focus, m_env.activities, m_env.preview, m_env.session, m_env.recentFiles,
                                 m_env.ownWindows, m_env.ownPid},
-        presenterHost);
+        relay);
     PanelPresenter& panel = *m_presenter;
-    TopEdgeWatch::Panel& watchHost = *this;
-    m_watch = std::make_unique<TopEdgeWatch>(watchHost, panel, m_lock, m_env.queue, m_env.clock, m_env.preferences,
+    m_watch = std::make_unique<TopEdgeWatch>(panel, relay, panel, m_lock, m_env.queue, m_env.clock, m_env.preferences,
                                              m_env.screens, m_env.pointer, m_env.focus, m_env.dropPanels, m_env.log);
     m_drops = std::make_unique<DropController>(
         m_store, m_lock, *m_state,
         DropController::Desktop{m_env.queue, m_env.clock, m_env.strings, m_env.preferences, m_env.window, m_env.screens,
                                 m_env.securityScopes, m_env.dropPanels, m_env.recentFiles, m_env.log},
-        panel, *m_watch, *this);
+        panel, *m_watch, panel, relay);
     m_edit = std::make_unique<EditController>(
         m_store, m_lock, onboarding, *m_state,
         EditController::Desktop{m_env.queue, m_env.clock, m_env.strings, m_env.window, m_env.securityScopes,
@@ -51,12 +141,11 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
                                                        m_env.preferences, m_env.strings, panel, panel);
     m_lockScreen = std::make_unique<LockScreenController>(m_lock, *m_state, m_env.recentFiles, m_env.strings, panel,
                                                           panel, *m_lessons);
-    ListController::Panel& listHost = *this;
     m_list = std::make_unique<ListController>(
         store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
         ListController::Services{m_env.strings, m_env.securityScopes, m_env.activities, m_env.preview,
                                  m_env.clipboard, m_env.session, m_env.recentFiles},
-        ListController::Roles{panel, *m_watch, *m_lockScreen, *m_edit, *m_drops, listHost});
+        ListController::Roles{panel, *m_watch, *m_lockScreen, *m_edit, *m_drops, panel, relay});
     m_keys = std::make_unique<KeyRelay>(*m_state, panel, m_env.queue);
     wire();
 }
@@ -157,57 +246,6 @@ void HUDController::wire()
 }
 
 void HUDController::logLine(const std::string& line) const { m_env.log(line); }
-
-// --- What the presenter asks of the roles after it
-
-void HUDController::noteTyping()
-{
-    m_watch->noteActivity();
-    m_watch->noteUserInteraction();
-}
-
-void HUDController::panelClosing()
-{
-    m_lessons->panelClosed();
-    m_watch->panelClosing();
-}
-
-void HUDController::panelClosed()
-{
-    m_drops->panelClosed();
-    m_watch->panelClosed();
-}
-
-void HUDController::stopReading()
-{
-    m_list->cancelPendingLease();
-    m_edit->stopModelRead();
-}
-
-// --- What the top edge and the list ask of the panel
-
-void HUDController::droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen)
-{
-    m_drops->prepareForDrop(screen);
-    m_drops->receiveDrop(items);
-}
-
-void HUDController::putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
-                                 std::function<void()> then)
-{
-    m_drops->putInScratch(files, name, std::move(then));
-}
-
-// --- What drops the panel takes now
-
-bool HUDController::takesFilesIntoDraft() const
-{
-    if (!m_presenter->isShown() || m_lock.isLocked() || m_list->isDraggingOut())
-        return false;
-    const HUDScreen screen = m_state->screen();
-    return (screen == HUDScreen::capture && !m_state->scratchEdit() && !m_state->isModelReading()) ||
-           (screen == HUDScreen::edit && m_state->draft());
-}
 
 // --- Releasing
 

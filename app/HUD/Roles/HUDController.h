@@ -71,13 +71,11 @@ class Strings;
 // OnboardingController's; the lock screen's ways in and out
 // LockScreenController's; the keys' way to the key tables KeyRelay's. The
 // key tables and the root view call the roles through HUDActions, every
-// other view through the roles it uses. Main thread only; every delay goes
-// through the main queue, every date comes from the clock.
-class HUDController final : public QObject,
-                            public DropController::Host,
-                            private PanelPresenter::Host,
-                            private ListController::Panel,
-                            private TopEdgeWatch::Panel {
+// other view through the roles it uses. Every role asks the panel through
+// the presenter, and the other roles, beyond their actions, through the
+// composer's relay. Main thread only; every delay goes through the main
+// queue, every date comes from the clock.
+class HUDController final : public QObject {
     Q_OBJECT
 
 public:
@@ -159,73 +157,27 @@ public:
     // Forgets everything decrypted: what every role shows or holds.
     void releasePlaintext();
 
-    // --- DropController::Host: the presenter's, the list's and the editor's
-    bool isShown() const override { return m_presenter->isShown(); }
-    std::optional<ScreenInfo> panelScreen() const override { return m_presenter->panelScreen(); }
-    QRectF visiblePanelRect() const override { return m_presenter->visiblePanelRect(); }
-    std::optional<HUDScreen> resumePoint() const override { return m_presenter->resumePoint(); }
-    bool isDraggingOut() const override { return m_list->isDraggingOut(); }
-    void present(bool takeFocus) override { m_presenter->present(takeFocus); }
-    void presentOn(const ScreenInfo& screen) override { m_presenter->presentOn(screen); }
-    void showSearch(bool automatic) override { m_presenter->showSearch(automatic); }
-    void claimKeyboardFocus() override { m_presenter->claimKeyboardFocus(); }
-    void holdOpenForDrag() override { m_watch->openedOnPurpose(); }
-    void queueIntakeFailure(const QString& description) override { m_presenter->queueIntakeFailure(description); }
-    bool takesFilesIntoDraft() const override;
-    void addWaitingFiles(const std::vector<std::filesystem::path>& files) override { m_edit->addWaitingFiles(files); }
-    void editNewCard(const StashCard& card) override { m_edit->editNewCard(card); }
+    // --- The owner's way to the panel
+    bool isShown() const { return m_presenter->isShown(); }
+    void showSearch(bool automatic) { m_presenter->showSearch(automatic); }
 
 private:
+    // Answers what the roles ask of one another beyond their actions.
+    class Relay;
+
     void wire();
     void logLine(const std::string& line) const;
-
-    // --- PanelPresenter::Host
-    bool openedByHover() const override { return m_watch->openedByHover(); }
-    void openedOnPurpose() override { m_watch->openedOnPurpose(); }
-    void stopHoverWatch() override { m_watch->stopHoverWatch(); }
-    void noteTyping() override;
-    void noteInteraction() override { m_watch->noteInteraction(); }
-    void updatePointerWatch() override { m_watch->updatePointerWatch(); }
-    void panelOpened(bool deliberate, bool automatic) override { m_lessons->panelOpened(deliberate, automatic); }
-    void panelClosing() override;
-    void panelClosed() override;
-    void stopReading() override;
-    void beginUnlock() override { m_lockScreen->beginUnlock(); }
-    double lessonsHeight() const override { return m_lessons->onboardingHeight(); }
-    std::optional<HUDScreen> dropResumePoint() const override { return m_drops->dropResumePoint(); }
-    void forgetDropResumePoint() override { m_drops->forgetDropResumePoint(); }
-    void placeDropCatcher() override { m_drops->placeDropCatcher(); }
-    bool previewIsVisible() const override { return m_list->previewIsVisible(); }
-    std::optional<HUDRow> selectedRow() const override { return m_list->selectedRow(); }
-    void replaceRowsKeepingIndex(HUDRowList rows) override { m_list->replaceRowsKeepingIndex(std::move(rows)); }
-    void showTrash() override { m_list->showTrash(); }
-    void showTemplates() override { m_edit->showTemplates(); }
-
-    // --- TopEdgeWatch::Panel
-    bool isPanelShown() const override { return m_presenter->isShown(); }
-    void openAtTopEdge(const ScreenInfo& screen) override { m_presenter->openAtTopEdge(screen); }
-    bool isNearPanel(QPoint pointer) const override { return m_presenter->pointerNearPanel(pointer); }
-    void carriedToTopEdge(const ScreenInfo& screen) override { m_drops->prepareForDrop(screen); }
-    void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override;
-    void carryEnded() override { m_drops->carryEnded(); }
-
-    // --- ListController::Panel: the screens are the presenter's, the drop
-    // screen and the scratch card the drops', the draft the editor's.
-    void open(const StashCard& card) override { m_presenter->open(card); }
-    HUDRowList searchRows() const override { return m_presenter->searchRows(); }
-    void toggleDraftFavorite(bool wholeCard) override { m_edit->toggleDraftFavorite(wholeCard); }
-    void keepScratchItem(PendingDrop::ScratchItem item) override { m_drops->keepScratchItem(std::move(item)); }
-    void putInScratch(const std::vector<PendingAttachment>& files, const QString& name,
-                      std::function<void()> then) override;
 
     Store& m_store;
     AppLock& m_lock;
     Environment m_env;
     std::unique_ptr<HUDState> m_state;
     std::unique_ptr<ShortcutHotKey> m_hotKey;
+    // Made before the roles and gone after them.
+    std::unique_ptr<Relay> m_relay;
 
-    // The roles, made in this order; each asks only those before it, and
-    // the presenter asks the others through its host.
+    // The roles, made in this order; each holds only those before it, and
+    // the relay answers for those after.
     std::unique_ptr<PanelPresenter> m_presenter;
     std::unique_ptr<TopEdgeWatch> m_watch;
     std::unique_ptr<DropController> m_drops;

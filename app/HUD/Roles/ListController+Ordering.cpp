@@ -158,7 +158,7 @@ void ListController::moveFavorite(std::size_t from, std::size_t to)
 void ListController::toggleFavoriteSelection(bool wholeCard)
 {
     if (m_state.screen() == HUDScreen::edit) {
-        m_host.toggleDraftFavorite(wholeCard);
+        m_peers.toggleDraftFavorite(wholeCard);
         return;
     }
     if (!wholeCard) {

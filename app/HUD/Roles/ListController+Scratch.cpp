@@ -94,7 +94,7 @@ void ListController::keepScratchItemInCard()
         item = PendingDrop::ScratchItem::file(file->attachment);
     if (!item)
         return;
-    m_host.keepScratchItem(std::move(*item));
+    m_peers.keepScratchItem(std::move(*item));
 }
 
 // --- Ctrl+K: a row into the scratch card
@@ -131,7 +131,7 @@ void ListController::putSelectionInScratch()
                 return;
             }
             // The decrypted copy goes once the intake is done with it.
-            self->m_host.putInScratch({pending}, name, [lease] { lease->release(); });
+            self->m_peers.putInScratch({pending}, name, [lease] { lease->release(); });
         });
         return;
     }
@@ -146,7 +146,7 @@ void ListController::putSelectionInScratch()
             m_panel.flash(m_env.strings.say("couldNotPutInScratch"), false, flashSeconds);
             return;
         }
-        m_host.putInScratch({pending}, QString::fromStdString(url.filename().string()), nullptr);
+        m_peers.putInScratch({pending}, QString::fromStdString(url.filename().string()), nullptr);
     }
 }
 

@@ -28,6 +28,7 @@ ListController::ListController(Store& store, HUDState& state, AppLock& lock, HUD
     , m_edit(roles.edit)
     , m_drop(roles.drop)
     , m_host(roles.host)
+    , m_peers(roles.peers)
 {
     wire();
 }

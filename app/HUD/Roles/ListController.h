@@ -54,7 +54,8 @@ class WatchActions;
 // its roles. Main thread only.
 class ListController final : public QObject, public ListActions, public FileActions {
 public:
-    // What the list asks of the panel that no role interface offers.
+    // What the list asks of the panel beyond PanelActions. The panel's
+    // presenter answers.
     class Panel {
     public:
         virtual ~Panel() = default;
@@ -62,6 +63,13 @@ public:
         virtual void open(const StashCard& card) = 0;
         // The rows for the current query; the default list when it is blank.
         virtual HUDRowList searchRows() const = 0;
+    };
+
+    // What the list asks of the editor and the drops beyond their actions,
+    // which the composer relays.
+    class Peers {
+    public:
+        virtual ~Peers() = default;
         virtual void toggleDraftFavorite(bool wholeCard) = 0;
         // Shows a scratch item on the drop screen, to be saved into a card.
         virtual void keepScratchItem(PendingDrop::ScratchItem item) = 0;
@@ -79,6 +87,7 @@ public:
         EditActions& edit;
         DropActions& drop;
         Panel& host;
+        Peers& peers;
     };
 
     // Desktop services; they outlive the controller.
@@ -244,6 +253,7 @@ private:
     EditActions& m_edit;
     DropActions& m_drop;
     Panel& m_host;
+    Peers& m_peers;
 
     std::function<bool(const QUrl&)> m_openURL;
     PopOut m_onPopOut;

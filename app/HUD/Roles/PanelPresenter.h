@@ -15,9 +15,12 @@
 #include <vector>
 
 #ifndef Q_MOC_RUN
+#include "app/HUD/Roles/DropController.h"
 #include "app/HUD/Roles/EditController.h"
+#include "app/HUD/Roles/ListController.h"
 #include "app/HUD/Roles/LockScreenController.h"
 #include "app/HUD/Roles/OnboardingController.h"
+#include "app/HUD/Roles/TopEdgeWatch.h"
 #include "app/HUD/State/HUDWindow.h"
 #include "app/Model/HUDRowList.h"
 #include "app/Platform/PointerMonitor.h"
@@ -50,12 +53,17 @@ struct RecentFile;
 // and the moves between the list screens. It keeps whether the panel is
 // shown, where it was closed and when, the generations a delayed close or
 // slide checks, and the window that had the keyboard before it. The roles
-// made after it are asked through Host. Main thread only.
+// made after it are asked through Host. Each caller sees its own side: the
+// views and the key tables PanelActions, each role its own Panel interface,
+// and the composer the operations below. Main thread only.
 class PanelPresenter final : public QObject,
                              public PanelActions,
+                             public TopEdgeWatch::Panel,
+                             public DropController::Panel,
                              public EditController::Panel,
+                             public OnboardingController::Panel,
                              public LockScreenController::Panel,
-                             public OnboardingController::Panel {
+                             public ListController::Panel {
 public:
     // What the presenter asks of the roles the composer makes after it.
     class Host {
@@ -140,84 +148,46 @@ public:
                    QObject* parent = nullptr);
     ~PanelPresenter() override;
 
+    // --- For the composer: the windows beside the panel, the hot key, the
+    // desktop's events, the query typed and releasing.
     Windows& windows() { return m_windows; }
-
-    bool isShown() const override { return m_isShown; }
-    bool isWarmingUp() const { return m_isWarmingUp; }
-    std::optional<HUDScreen> closedOn() const { return m_closedOn; }
-    std::optional<Date> closedAt() const { return m_closedAt; }
-    const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
-
-    // --- Opening and resume (PanelPresenter+Opening.cpp)
-    void showSearch(bool automatic) override;
-    void configureForOpening() override;
-    std::optional<HUDScreen> resumePoint() const;
-    bool resume(HUDScreen screen);
-    void configureForSearch();
-    void present(bool takeFocus);
-    // Opens on `screen`, taking the keyboard.
-    void presentOn(const ScreenInfo& screen);
-    // Opens on `screen` where it left off, as the top edge does.
-    void openAtTopEdge(const ScreenInfo& screen);
-    void claimKeyboardFocus() override;
-    void focusQueryFieldIfNeeded();
-    void showLocked() override;
     void warmUpPanel();
     void toggleFromHotKey(const QString& activationToken = QString());
     // Reopens on the editor or the card whose save was overwritten.
     void openOverwritten();
-    void announceIntakeFailures() override;
-    // Texts queued for the footer by the draft stash and the file intake.
-    void queueDraftMessage(const QString& message) override { m_draftMessages.push_back(message); }
-    const std::vector<QString>& draftMessages() const { return m_draftMessages; }
-    void queueIntakeFailure(const QString& description) override { m_deferredIntakeFailures.push_back(description); }
-    const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
-    void stashRestored(std::optional<HUDScreen> screen) override;
-
-    // --- Slide and size (PanelPresenter+Frame.cpp)
-    double windowHeight() const;
-    QRectF visiblePanelRect() const;
-    // The content's offset while slid out.
-    double hiddenOffset() const;
-    // The screen the panel is on, else the one under the pointer.
-    std::optional<ScreenInfo> panelScreen() const;
-    // Over the visible panel (with a small margin) or its screen's trigger strip.
-    bool pointerNearPanel(QPoint pointer) const;
     void updateFrame();
-    void updateDrawnBlock();
     void slide(bool revealed, double seconds, HUDWindow::Timing timing, std::function<void()> completion);
     void applyInterfaceSize();
     void screensChanged();
-    void lessonsRowChanged() override { updateFrame(); }
-
-    // --- Closing and the keyboard's return (PanelPresenter+Dismiss.cpp)
-    void finishDismiss(std::uint64_t generation, bool restoreFocus, bool keepDrop);
     // The panel got the keyboard.
     void keyboardGained();
     // The panel or the application lost the keyboard.
     void focusLost(bool whateverTheKey);
-    bool canAutoDismiss() const;
     // A click that may close the panel: a left release, or a right or other
     // press, on another program's window.
     void outsideClick(QPoint position);
     bool clickMayClose(const PointerPress& press) const;
-
-    // --- The lists (PanelPresenter+Navigation.cpp)
     void queryChanged(const QString& query);
-    HUDRowList searchRows() const;
     void updateRecentFiles(const std::optional<QString>& query);
     const std::vector<RecentFile>& recentFiles() const;
-    void open(const StashCard& card) override;
-    // The rows again after the store changed under the panel.
-    void refreshAfterSync() override;
-    KeymapSection keymapSection() const;
-
-    // --- Releasing: the footer's queued texts, then the rest of what the
-    // panel shows and where it was closed.
+    // The footer's queued texts, then the rest of what the panel shows and
+    // where it was closed.
     void forgetQueuedMessages();
     void releasePlaintext();
 
-    // --- PanelActions
+    // --- Where the panel stands
+    bool isWarmingUp() const { return m_isWarmingUp; }
+    std::optional<HUDScreen> closedOn() const { return m_closedOn; }
+    std::optional<Date> closedAt() const { return m_closedAt; }
+    const std::optional<ScreenInfo>& activeScreen() const { return m_activeScreen; }
+    // Intake failures queued for the footer while the panel was shut.
+    const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
+    double windowHeight() const;
+    bool canAutoDismiss() const;
+    KeymapSection keymapSection() const;
+
+    // --- PanelActions: for the views and the key tables
+    // (+Navigation: the lists; +Frame: the size; +Dismiss: the closing)
     HUDScreen screen() const override;
     QString query() const override;
     HUDScreen templatesCameFrom() const override;
@@ -252,11 +222,58 @@ public:
     void flash(const QString& text, bool sticky, double seconds) override;
     void refreshDefaultList() override;
 
+    // --- For the roles, each through its own Panel interface
+    // Shared by several: the watch, the drops, the editor and the lock
+    // screen ask whether it is shown; the drops, the lock screen, the lessons
+    // and the list open the search; the drops, the editor and the lock screen
+    // take the keyboard; the editor and the list open a card.
+    bool isShown() const override { return m_isShown; }
+    void showSearch(bool automatic) override;
+    void claimKeyboardFocus() override;
+    void open(const StashCard& card) override;
+
+    // TopEdgeWatch::Panel (+Opening, +Frame)
+    void openAtTopEdge(const ScreenInfo& screen) override;
+    bool pointerNearPanel(QPoint pointer) const override;
+
+    // DropController::Panel (+Opening, +Frame)
+    std::optional<ScreenInfo> panelScreen() const override;
+    QRectF visiblePanelRect() const override;
+    std::optional<HUDScreen> resumePoint() const override;
+    void present(bool takeFocus) override;
+    void presentOn(const ScreenInfo& screen) override;
+    // The editor's too.
+    void queueIntakeFailure(const QString& description) override { m_deferredIntakeFailures.push_back(description); }
+
+    // EditController::Panel (+Navigation, +Opening)
+    void refreshAfterSync() override;
+    void queueDraftMessage(const QString& message) override { m_draftMessages.push_back(message); }
+    void stashRestored(std::optional<HUDScreen> screen) override;
+
+    // OnboardingController::Panel
+    void lessonsRowChanged() override { updateFrame(); }
+
+    // LockScreenController::Panel (+Opening)
+    void configureForOpening() override;
+    void showLocked() override;
+    void announceIntakeFailures() override;
+
+    // ListController::Panel (+Navigation)
+    HUDRowList searchRows() const override;
+
 private:
     struct PreviousApp {
         std::uint64_t window = 0;
         std::optional<std::uint32_t> pid;
     };
+
+    bool resume(HUDScreen screen);
+    void configureForSearch();
+    void focusQueryFieldIfNeeded();
+    // The content's offset while slid out.
+    double hiddenOffset() const;
+    void updateDrawnBlock();
+    void finishDismiss(std::uint64_t generation, bool restoreFocus, bool keepDrop);
 
     double scale() const;
     std::optional<ScreenInfo> screenUnderPointer() const;

@@ -18,10 +18,11 @@
 
 namespace pelk {
 
-TopEdgeWatch::TopEdgeWatch(Panel& panel, PanelActions& actions, AppLock& lock, MainQueue& queue, const Clock& clock,
+TopEdgeWatch::TopEdgeWatch(Panel& panel, Peers& peers, PanelActions& actions, AppLock& lock, MainQueue& queue, const Clock& clock,
                            Preferences& preferences, Screens& screens, PointerMonitor& pointer, WindowFocus& focus,
                            DropPanels& dropPanels, std::function<void(std::string_view)> log)
     : m_panel(panel)
+    , m_peers(peers)
     , m_actions(actions)
     , m_lock(lock)
     , m_queue(queue)
@@ -66,7 +67,7 @@ void TopEdgeWatch::wire()
     connect(&m_preferences, &Preferences::topEdgeEnabledChanged, this, [this](bool on) {
         setTopEdge(on);
         if (m_topEdgeTrigger)
-            m_topEdgeTrigger->setEnabled(on && !m_panel.isPanelShown());
+            m_topEdgeTrigger->setEnabled(on && !m_panel.isShown());
     });
 }
 
@@ -76,11 +77,11 @@ void TopEdgeWatch::makeTrigger()
     m_topEdgeTrigger = std::make_unique<TopEdgeTrigger>(m_dropPanels, m_screens, m_log);
     m_topEdgeTrigger->onDragEntered = [self](const ScreenInfo& screen) {
         if (self)
-            self->m_panel.carriedToTopEdge(screen);
+            self->m_peers.carriedToTopEdge(screen);
     };
     m_topEdgeTrigger->onDrop = [self](const DroppedItems& items, const ScreenInfo& screen) {
         if (self)
-            self->m_panel.droppedAtTopEdge(items, screen);
+            self->m_peers.droppedAtTopEdge(items, screen);
     };
     m_topEdgeTrigger->start();
     m_topEdgeTrigger->setEnabled(m_preferences.topEdgeEnabled());
@@ -101,7 +102,7 @@ void TopEdgeWatch::updatePointerWatch()
 {
     // The top edge watches all the time; the click-elsewhere close only
     // while the panel is open.
-    if (m_watchesPointer || m_panel.isPanelShown())
+    if (m_watchesPointer || m_panel.isShown())
         m_pointer.start();
     else
         m_pointer.stop();
@@ -170,7 +171,7 @@ void TopEdgeWatch::topEdgeScrolled(const PointerScroll& scroll)
     if (!m_lastScrollAt || now - *m_lastScrollAt > scrollPauseSeconds)
         m_scrollTravel = 0;
     m_lastScrollAt = now;
-    const bool shown = m_panel.isPanelShown();
+    const bool shown = m_panel.isShown();
     const double wanted = shown ? -scroll.deltaY : scroll.deltaY;
     bool fires = false;
     if (!scroll.precise) {
@@ -190,7 +191,7 @@ void TopEdgeWatch::topEdgeScrolled(const PointerScroll& scroll)
 
 void TopEdgeWatch::openFromTopEdge(const ScreenInfo& screen)
 {
-    if (!m_preferences.topEdgeEnabled() || m_panel.isPanelShown())
+    if (!m_preferences.topEdgeEnabled() || m_panel.isShown())
         return;
     if (m_hoverCooldownUntil && m_clock.uptime() < *m_hoverCooldownUntil)
         return;
@@ -205,7 +206,7 @@ void TopEdgeWatch::openFromTopEdge(const ScreenInfo& screen)
 
 void TopEdgeWatch::closeFromTopEdge()
 {
-    if (!m_panel.isPanelShown() || m_actions.screen() == HUDScreen::idle)
+    if (!m_panel.isShown() || m_actions.screen() == HUDScreen::idle)
         return;
     m_hoverCooldownUntil = m_clock.uptime() + topEdgeCooldownSeconds;
     m_actions.dismiss(true, false);
@@ -246,13 +247,13 @@ void TopEdgeWatch::stopHoverWatch()
 
 void TopEdgeWatch::hoverTick()
 {
-    if (!m_panel.isPanelShown() || !m_openedByHover || m_userInteracted) {
+    if (!m_panel.isShown() || !m_openedByHover || m_userInteracted) {
         stopHoverWatch();
         return;
     }
     if (m_actions.isPinned())
         return;
-    if (m_panel.isNearPanel(m_screens.pointer())) {
+    if (m_panel.pointerNearPanel(m_screens.pointer())) {
         m_outsideSince.reset();
         return;
     }
@@ -298,7 +299,7 @@ void TopEdgeWatch::pointerMovedDuringPress()
         if (!m_isCarryingDrop)
             return;
     }
-    if (!m_isCarryingDrop || m_panel.isPanelShown() || m_panel.isDraggingOut())
+    if (!m_isCarryingDrop || m_panel.isShown() || m_peers.isDraggingOut())
         return;
     const QPoint at = m_screens.pointer();
     for (const auto& screen : m_screens.screens()) {
@@ -306,7 +307,7 @@ void TopEdgeWatch::pointerMovedDuringPress()
         const double band = std::max<double>(ScreenQueries::topBarHeight(screen), 24) + 80;
         if (at.y() >= frame.top() && at.y() <= frame.top() + band &&
             std::abs(at.x() - frame.center().x()) <= frame.width() / 2) {
-            m_panel.carriedToTopEdge(screen);
+            m_peers.carriedToTopEdge(screen);
             return;
         }
     }
@@ -339,11 +340,11 @@ void TopEdgeWatch::setCarryingDrop(bool carrying)
     m_isCarryingDrop = carrying;
     if (m_topEdgeTrigger) {
         m_topEdgeTrigger->setDragInProgress(carrying);
-        if (!carrying && m_panel.isPanelShown())
+        if (!carrying && m_panel.isShown())
             m_topEdgeTrigger->setEnabled(false);
     }
     if (!carrying)
-        m_panel.carryEnded();
+        m_peers.carryEnded();
 }
 
 } // namespace pelk

@@ -38,17 +38,26 @@ class WindowFocus;
 // itself is asked through PanelActions and Panel. Main thread only.
 class TopEdgeWatch final : public QObject, public WatchActions {
 public:
-    // What the watch asks of the panel beyond PanelActions.
+    // What the watch asks of the panel beyond PanelActions. The panel's
+    // presenter answers.
     class Panel {
     public:
         virtual ~Panel() = default;
 
-        virtual bool isPanelShown() const = 0;
+        virtual bool isShown() const = 0;
         // Opens on `screen` where it left off, taking the keyboard.
         virtual void openAtTopEdge(const ScreenInfo& screen) = 0;
         // Over the visible panel (with a small margin) or its screen's
         // trigger strip.
-        virtual bool isNearPanel(QPoint pointer) const = 0;
+        virtual bool pointerNearPanel(QPoint pointer) const = 0;
+    };
+
+    // What the watch asks of the roles made after it, which the composer
+    // relays: the list's rows dragged out, and the drops.
+    class Peers {
+    public:
+        virtual ~Peers() = default;
+
         // A row of the panel is being dragged out of it.
         virtual bool isDraggingOut() const = 0;
         // A drag of files or text reached the top of `screen`, or was
@@ -67,7 +76,7 @@ public:
     static constexpr double pressPollSeconds = 0.05;
 
     // Where `dropPanels` can make no window, no strip catches drags at the top.
-    TopEdgeWatch(Panel& panel, PanelActions& actions, AppLock& lock, MainQueue& queue, const Clock& clock,
+    TopEdgeWatch(Panel& panel, Peers& peers, PanelActions& actions, AppLock& lock, MainQueue& queue, const Clock& clock,
                  Preferences& preferences, Screens& screens, PointerMonitor& pointer, WindowFocus& focus,
                  DropPanels& dropPanels, std::function<void(std::string_view)> log);
     ~TopEdgeWatch() override;
@@ -134,6 +143,7 @@ private:
                 std::function<void()> tick);
 
     Panel& m_panel;
+    Peers& m_peers;
     PanelActions& m_actions;
     AppLock& m_lock;
     MainQueue& m_queue;

@@ -19,10 +19,11 @@ namespace {
 using Screen = HUDScreen;
 using Selector = FieldCommand::Selector;
 
-constexpr std::uint32_t command = KeyCodes::command;
+// The modifiers by this desktop's names; the stored mask keeps its own.
+constexpr std::uint32_t ctrl = KeyCodes::command;
 constexpr std::uint32_t shift = KeyCodes::shift;
-constexpr std::uint32_t option = KeyCodes::option;
-constexpr std::uint32_t control = KeyCodes::control;
+constexpr std::uint32_t alt = KeyCodes::option;
+constexpr std::uint32_t super = KeyCodes::control;
 
 // Sizes closer than this are the same size.
 constexpr double sizeTolerance = 0.001;
@@ -108,7 +109,7 @@ bool HUDKeyTables::handleKeyDown(const KeyPress& key)
     const int step = has(key.modifiers, shift) ? -1 : 1;
     switch (key.keyCode) {
     case KeyCodes::returnKey:
-        if (has(key.modifiers, option))
+        if (has(key.modifiers, alt))
             m_actions.list.dragOutSelection();
         else
             m_actions.list.activateSelection();
@@ -177,7 +178,7 @@ bool HUDKeyTables::handleKeyDown(const KeyPress& key)
 
 bool HUDKeyTables::typeToSearch(const KeyPress& key)
 {
-    if (has(key.modifiers, command) || key.charactersIgnoringModifiers.isEmpty())
+    if (has(key.modifiers, ctrl) || key.charactersIgnoringModifiers.isEmpty())
         return false;
     // Letters and digits of any script start a search, and so does anything
     // beyond ASCII; ASCII punctuation, space and control characters do not.
@@ -196,7 +197,7 @@ bool HUDKeyTables::typeToSearch(const KeyPress& key)
 
 bool HUDKeyTables::handleKeyEquivalent(const KeyPress& key)
 {
-    if (!has(key.modifiers, command))
+    if (!has(key.modifiers, ctrl))
         return false;
     m_actions.watch.noteInteraction();
     const QString character = KeyName::shortcutCharacter(key, m_layouts);
@@ -227,7 +228,7 @@ bool HUDKeyTables::handleKeyEquivalent(const KeyPress& key)
 
 bool HUDKeyTables::handleReorder(const KeyPress& key, std::uint32_t chord)
 {
-    if (m_actions.lock.isLocked() || chord != (command | option))
+    if (m_actions.lock.isLocked() || chord != (ctrl | alt))
         return false;
     const int step = key.keyCode == KeyCodes::upArrow ? -1 : 1;
     const Screen screen = m_actions.panel.screen();
@@ -262,9 +263,9 @@ bool HUDKeyTables::handleReorder(const KeyPress& key, std::uint32_t chord)
 bool HUDKeyTables::handleDelete(const KeyPress& key, std::uint32_t chord)
 {
     const Screen screen = m_actions.panel.screen();
-    if (has(chord, control))
+    if (has(chord, super))
         return false;
-    if (has(chord, option) && !oneOf(screen, {Screen::edit, Screen::trash}))
+    if (has(chord, alt) && !oneOf(screen, {Screen::edit, Screen::trash}))
         return false;
 
     // What the press does; a repeat answers the same but does nothing, so
@@ -280,7 +281,7 @@ bool HUDKeyTables::handleDelete(const KeyPress& key, std::uint32_t chord)
             return false;
         [[fallthrough]];
     case Screen::allCards:
-        if (chord == command) {
+        if (chord == ctrl) {
             perform = [this] { m_actions.list.deleteSelectedCard(); };
             consumed = true;
         }
@@ -309,16 +310,16 @@ bool HUDKeyTables::handleDelete(const KeyPress& key, std::uint32_t chord)
     case Screen::edit:
         // Inside a text, Ctrl+Backspace deletes text; only Ctrl+Alt+Backspace
         // deletes the focused part.
-        if (chord == (command | option) || (m_actions.edit.editFocusIsAttachment() && chord == command)) {
+        if (chord == (ctrl | alt) || (m_actions.edit.editFocusIsAttachment() && chord == ctrl)) {
             perform = [this] { m_actions.edit.deleteAtEditFocus(); };
             consumed = true;
         }
         break;
     case Screen::trash:
-        if (chord == (command | shift)) {
+        if (chord == (ctrl | shift)) {
             perform = [this] { m_actions.list.emptyTrash(); };
             consumed = true;
-        } else if (chord == (command | option)) {
+        } else if (chord == (ctrl | alt)) {
             perform = [this] { m_actions.list.purgeSelection(); };
             consumed = true;
         }
@@ -379,10 +380,10 @@ bool HUDKeyTables::handleCharacter(const QString& c, std::uint32_t chord)
         {u'n', screen == Screen::edit, [&] { a.edit.addDraftField(); }, true},
         {u'n', screen == Screen::capture, nothing, true},
         {u'n', true, [&] { a.edit.beginNewCard(); }, true},
-        {u'm', chord == (command | shift) && screen == Screen::edit, [&] { a.edit.toggleDraftSensitive(); }, true},
-        {u't', chord == (command | option | shift) && screen == Screen::edit, [&] { a.edit.cycleDraftFieldType(-1); },
+        {u'm', chord == (ctrl | shift) && screen == Screen::edit, [&] { a.edit.toggleDraftSensitive(); }, true},
+        {u't', chord == (ctrl | alt | shift) && screen == Screen::edit, [&] { a.edit.cycleDraftFieldType(-1); },
          true},
-        {u't', chord == (command | option) && screen == Screen::edit, [&] { a.edit.cycleDraftFieldType(1); }, true},
+        {u't', chord == (ctrl | alt) && screen == Screen::edit, [&] { a.edit.cycleDraftFieldType(1); }, true},
         {u'b', on({Screen::idle, Screen::search, Screen::allCards, Screen::card, Screen::trash}),
          [&] { a.panel.showAllCards(std::nullopt, std::nullopt); }, true},
         {u'd', on({Screen::idle, Screen::search, Screen::allCards, Screen::card, Screen::edit}),
@@ -390,19 +391,19 @@ bool HUDKeyTables::handleCharacter(const QString& c, std::uint32_t chord)
         {u'r', onScreen, [&] { a.list.revealSelectedField(); }, true},
         {u'y', field != nullptr, [&] { a.list.popOutSelection(); }, true},
         {u'k', onScreen, [&] { a.list.putSelectionInScratch(); }, true},
-        {u's', chord == command && screen == Screen::edit, [&] { a.edit.commitEdit(); }, true},
-        {u's', chord == command && screen == Screen::capture, [&] { a.edit.commitCapture(); }, true},
+        {u's', chord == ctrl && screen == Screen::edit, [&] { a.edit.commitEdit(); }, true},
+        {u's', chord == ctrl && screen == Screen::capture, [&] { a.edit.commitCapture(); }, true},
         {u's', isRowOfScratchCard(row), [&] { a.list.keepScratchItemInCard(); }, true},
         {u'o', screen == Screen::edit, [&] { a.files.openSelectionInDefaultApp(); }, true},
         {u'o', !onScreen, {}, false},
         {u'o', field != nullptr, [&] { a.files.openField(field->field); }, true},
         {u'o', file != nullptr, [&] { openExternalFile(*file); }, true},
         {u'o', true, [&] { a.files.openSelectionInDefaultApp(); }, true},
-        {u'c', chord == (command | option) && screen == Screen::card, [&] { a.list.copyAllFields(); }, true},
-        {u'c', file != nullptr && has(chord, option), [&] { a.files.copyExternalPath(*file); }, true},
+        {u'c', chord == (ctrl | alt) && screen == Screen::card, [&] { a.list.copyAllFields(); }, true},
+        {u'c', file != nullptr && has(chord, alt), [&] { a.files.copyExternalPath(*file); }, true},
         {u'c', file != nullptr, [&] { a.files.copyExternalFile(*file); }, true},
         {u',', true, [&] { a.panel.openSettings(); }, true},
-        {u'/', chord == command, [&] { a.panel.openKeymap(); }, true},
+        {u'/', chord == ctrl, [&] { a.panel.openKeymap(); }, true},
         {u'[', screen == Screen::card, [&] { a.panel.leaveCard(); }, true},
         {u'[', true, nothing, true},
     };
@@ -509,13 +510,13 @@ bool HUDKeyTables::handleDropFieldCommand(const FieldCommand& command)
 std::optional<HUDKeyTables::InterfaceSizeStep> HUDKeyTables::interfaceSizeStep(const QString& character,
                                                                                 std::uint32_t chord)
 {
-    if (character == u"=" && chord == command)
+    if (character == u"=" && chord == ctrl)
         return InterfaceSizeStep::larger;
-    if (character == u"+" && (chord == command || chord == (command | shift)))
+    if (character == u"+" && (chord == ctrl || chord == (ctrl | shift)))
         return InterfaceSizeStep::larger;
-    if (character == u"-" && chord == command)
+    if (character == u"-" && chord == ctrl)
         return InterfaceSizeStep::smaller;
-    if (character == u"0" && chord == command)
+    if (character == u"0" && chord == ctrl)
         return InterfaceSizeStep::actualSize;
     return std::nullopt;
 }

@@ -27,7 +27,10 @@ namespace {
 // The panel around the drops, without a HUD controller: its presenter and
 // watches as recording doubles and its host side written out here, all
 // into one log.
-class PanelAround final : public RecordingPanelActions, public RecordingWatchActions, public DropController::Host {
+class PanelAround final : public RecordingPanelActions,
+                          public RecordingWatchActions,
+                          public DropController::Panel,
+                          public DropController::Peers {
 public:
     bool shown = false;
     bool draftTakesFiles = false;
@@ -90,7 +93,7 @@ protected:
                                     *desktop.securityScopes,
                                     dropPanels ? *dropPanels : desktop.services(mainQueue, clock, strings).windowless,
                                     desktop.services(mainQueue, clock, strings).recentFiles, [](std::string_view) {}},
-            panel, panel, panel);
+            panel, panel, panel, panel);
         drops->wire();
         mainQueue.runUntilIdle();
         return *drops;

@@ -28,7 +28,8 @@ namespace {
 // drops it reads written out here, all into one log.
 class PanelAround final : public RecordingPanelActions,
                           public RecordingWatchActions,
-                          public DropController::Host,
+                          public DropController::Panel,
+                          public DropController::Peers,
                           public EditController::Panel {
 public:
     bool shown = true;
@@ -71,7 +72,7 @@ protected:
                                                                          desktop.window, desktop.screens,
                                                                          *desktop.securityScopes, services.windowless,
                                                                          services.recentFiles, [](std::string_view) {}},
-                                                 panel, panel, panel);
+                                                 panel, panel, panel, panel);
         edit = std::make_unique<EditController>(store, *desktop.lock, desktop.noLessons, state,
                                                 EditController::Desktop{mainQueue, clock, strings, desktop.window,
                                                                         *desktop.securityScopes, services.languageModel,

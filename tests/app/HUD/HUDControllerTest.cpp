@@ -534,7 +534,7 @@ TEST_F(HUDControllerTest, AClickElsewhereClosesOutsideAnEightPointMargin)
     HUDController& controller = make();
     openAndSettle();
     controller.presenter().setPanelContentHeight(200);
-    const QRectF block = controller.visiblePanelRect();
+    const QRectF block = controller.presenter().visiblePanelRect();
     EXPECT_EQ(block, QRectF(800 - 286, 0, 572, 200));
     pointer.release(PointerButton::left, QPoint(800, 208));
     EXPECT_TRUE(controller.isShown());

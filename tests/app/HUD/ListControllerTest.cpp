@@ -28,7 +28,7 @@ using namespace pelk::test;
 namespace {
 
 // What the list asks of the panel beyond its roles, recorded in the same log.
-class RecordingListHost : public ListController::Panel, public virtual CallRecord {
+class RecordingListHost : public ListController::Panel, public ListController::Peers, public virtual CallRecord {
 public:
     void showSearch(bool automatic) override { record("showSearch", automatic); }
     void open(const StashCard& card) override { record("open", card.title); }
@@ -60,7 +60,7 @@ protected:
                                                 ListController::Services{strings, *securityScopes, standIns.activities,
                                                                          standIns.preview, standIns.clipboard,
                                                                          standIns.session, standIns.recentFiles},
-                                                ListController::Roles{rest, rest, rest, rest, rest, rest});
+                                                ListController::Roles{rest, rest, rest, rest, rest, rest, rest});
     }
 
     void TearDown() override

@@ -28,19 +28,19 @@ using Calls = std::vector<std::string>;
 
 // The panel as the watch sees it: whether it is shown, where the pointer
 // counts as near it, and every request, in the panel presenter's log.
-class RecordingPanel final : public RecordingPanelActions, public TopEdgeWatch::Panel {
+class RecordingPanel final : public RecordingPanelActions, public TopEdgeWatch::Panel, public TopEdgeWatch::Peers {
 public:
     bool shown = false;
     bool near = false;
     bool draggingOut = false;
 
-    bool isPanelShown() const override { return shown; }
+    bool isShown() const override { return shown; }
     void openAtTopEdge(const ScreenInfo& screen) override
     {
         shown = true;
         record("openAtTopEdge", screen.name);
     }
-    bool isNearPanel(QPoint) const override { return near; }
+    bool pointerNearPanel(QPoint) const override { return near; }
     bool isDraggingOut() const override { return draggingOut; }
     void carriedToTopEdge(const ScreenInfo& screen) override { record("carriedToTopEdge", screen.name); }
     void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override
@@ -87,7 +87,7 @@ protected:
     RecordingDropPanels dropPanels;
     RecordingPanel panel;
     AppLock lock{session, preferences, settingsTexts, authenticator, queue};
-    TopEdgeWatch watch{panel, panel, lock, queue, clock, preferences, screens, pointer, focus, dropPanels,
+    TopEdgeWatch watch{panel, panel, panel, lock, queue, clock, preferences, screens, pointer, focus, dropPanels,
                        [](std::string_view) {}};
 };
 
