@@ -38,7 +38,8 @@ PY
   e2e_wait 50 test -S "$sock" || { echo "the notice socket did not open"; exit 1; }
   before=$(items)
   start=$EPOCHREALTIME
-  NOTIFY_SOCKET=$sock "$pelk" 2>>"$e2e_err" &
+  # As at login (--autostart): a launch by hand shows the panel by itself.
+  NOTIFY_SOCKET=$sock "$pelk" --autostart 2>>"$e2e_err" &
   pid=$!
   tray=""
   SECONDS=0
