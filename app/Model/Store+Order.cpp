@@ -131,9 +131,17 @@ void Store::recordOpened(const Uuid& cardID)
     if (cardID == StashCard::scratchID())
         return;
     const Date at = now();
+    // Opened again within a minute while no other card was opened since (as
+    // the editor's save opens its card again): the stored record already
+    // puts it first, which is all the recent list reads of it, so the drawer
+    // is spared a commit with full sync in the middle of the save.
+    const auto held = m_opened.find(cardID);
+    const bool stillFirst = held != m_opened.end() && at.secondsSince(held->second) < 60
+        && std::none_of(m_opened.begin(), m_opened.end(),
+                        [&](const auto& entry) { return entry.second > held->second; });
     m_opened[cardID] = at;
     rankingChanged();
-    if (m_repository)
+    if (m_repository && !stillFirst)
         (void)storeWrote(m_repository->recordCardOpened(cardID, at), "note an opened card");
 }
 

@@ -10,7 +10,9 @@
 #include "app/Model/Store.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/QtMainQueue.h"
+#include "app/Platform/HotKeyBackend.h"
 #include "app/Services/AppLock.h"
+#include "app/Services/HotKeyRegistry.h"
 
 #include "bench/BenchSupport.h"
 #include "bench/app/FrameTiming.h"
@@ -23,6 +25,7 @@
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/RecordingWindowShape.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
+#include "tests/doubles/app/XClient.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,9 +69,13 @@ struct Drawer : bench::UnlockedDrawer {
     }
 };
 
-// One HUD over a store of `count` cards.
+// One HUD over a store of `count` cards, or over a drawer of the caller's
+// (`hotKeys` then registers the panel's chord, as the application does).
 struct HUD {
-    explicit HUD(int count) : drawer(count)
+    explicit HUD(int count) : ownDrawer(std::make_unique<Drawer>(count)), drawer(*ownDrawer) { make(nullptr); }
+    HUD(Drawer& shared, HotKeyRegistry& hotKeys) : drawer(shared) { make(&hotKeys); }
+
+    void make(HotKeyRegistry* hotKeys)
     {
         if (!store.load(drawer.repository, drawer.attachments()))
             std::abort();
@@ -80,7 +87,8 @@ struct HUD {
         window = std::make_unique<HUDPanelWindow>(*panel, appearance);
         controller = std::make_unique<HUDController>(
             store, *lock, noLessons,
-            desktop.environment(strings, queue, SystemClock::shared(), preferences, nullptr, {.window = window.get()}));
+            desktop.environment(strings, queue, SystemClock::shared(), preferences, nullptr,
+                                {.window = window.get(), .hotKeys = hotKeys}));
         services = std::make_unique<test::ViewServices>(queue, strings);
         root = new HUDRootView(controller->state(), controller->actions(), factory,
                                services->context({.store = &store, .preferences = &preferences}));
@@ -106,7 +114,8 @@ struct HUD {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    Drawer drawer;
+    std::unique_ptr<Drawer> ownDrawer;
+    Drawer& drawer;
     Strings strings{AppLanguage::english};
     Store store{SystemClock::shared(), strings};
     MemoryDefaults defaults;
@@ -295,22 +304,91 @@ namespace {
 
 // The hot key to the first paint of a mapped and exposed panel, as the user
 // sees it: under a real X server (QT_QPA_PLATFORM=xcb with DISPLAY, Xvfb;
-// `make bench` runs it so), the map and the expose included. Median and
-// worst of 50; the worst must stay within 16 ms. Skipped offscreen, where
-// nothing is mapped.
+// `make bench` runs it so), the panel's chord pressed through XTest and
+// caught by the application's own key grab, the map and the expose
+// included. Median and worst of 50 against 16 ms: warm (the panel opened
+// before), the first opening of a panel just made (as after start-up), and
+// the first after the drawer was locked and unlocked again. Skipped
+// offscreen, where nothing is mapped or grabbed.
+
+// The panel's default chord, Alt+Space, as the keyboard presses it: X
+// keycodes of the server's evdev keymap.
+constexpr std::uint8_t altKey = 64, spaceKey = 65;
+
+// The application's hot keys on the X server, and another client that
+// presses keys there.
+struct XHotKeys {
+    QObject context;
+    QtMainQueue queue{&context};
+    std::unique_ptr<HotKeyBackend> backend = HotKeyBackend::system();
+    HotKeyRegistry registry{*backend, queue};
+    test::XClient keyboard;
+};
+
+bool onX(benchmark::State& state)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return true;
+    state.SkipWithError("needs an X server: QT_QPA_PLATFORM=xcb");
+    return false;
+}
+
+// Presses the chord and waits for the panel's first frame: the window
+// exposed, then painted. Milliseconds, or a negative number when the panel
+// did not show within two seconds.
+double pressToFirstPaint(HUD& hud, test::XClient& keyboard)
+{
+    QElapsedTimer timer;
+    timer.start();
+    keyboard.pressKey(altKey);
+    keyboard.pressKey(spaceKey);
+    keyboard.releaseKey(spaceKey);
+    keyboard.releaseKey(altKey);
+    while (!(hud.panel->windowHandle() && hud.panel->windowHandle()->isExposed())) {
+        if (timer.elapsed() > 2000)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    hud.panel->repaint();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// One timed opening: `before` (untimed) readies the panel and returns it.
+void timeKeyOpenings(benchmark::State& state, const std::function<HUD&()>& before, test::XClient& keyboard)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HUD& hud = before();
+        hud.settle();
+        state.ResumeTiming();
+        const double ms = pressToFirstPaint(hud, keyboard);
+        if (ms < 0) {
+            state.SkipWithError("the hot key did not show the panel");
+            return;
+        }
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        state.PauseTiming();
+        hud.closeAtOnce();
+        state.ResumeTiming();
+    }
+    reportAgainst(state, times, 16);
+}
+
 void BM_HotKeyToFirstPaint(benchmark::State& state)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        state.SkipWithError("needs an X server: QT_QPA_PLATFORM=xcb");
+    if (!onX(state))
+        return;
+    XHotKeys x;
+    Drawer drawer(static_cast<int>(state.range(0)));
+    HUD hud(drawer, x.registry);
+    if (pressToFirstPaint(hud, x.keyboard) < 0) {
+        state.SkipWithError("the hot key did not show the panel");
         return;
     }
-    timeOpenings(state, [](HUD& hud) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!(hud.panel->windowHandle() && hud.panel->windowHandle()->isExposed()) && waited.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        hud.panel->repaint();
-    });
+    hud.closeAtOnce();
+    timeKeyOpenings(state, [&]() -> HUD& { return hud; }, x.keyboard);
 }
 BENCHMARK(BM_HotKeyToFirstPaint)
     ->ArgName("cards")
@@ -319,6 +397,51 @@ BENCHMARK(BM_HotKeyToFirstPaint)
     ->Iterations(50)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A panel made afresh over a drawer of 10,000 cards, its store loaded, and
+// its first opening: what the first hot key after start-up meets, less the
+// process's own first use of the toolkit.
+void BM_HotKeyToFirstPaintAfterStart(benchmark::State& state)
+{
+    if (!onX(state))
+        return;
+    XHotKeys x;
+    Drawer drawer(10'000);
+    std::unique_ptr<HUD> hud;
+    timeKeyOpenings(
+        state,
+        [&]() -> HUD& {
+            hud.reset();
+            hud = std::make_unique<HUD>(drawer, x.registry);
+            return *hud;
+        },
+        x.keyboard);
+}
+BENCHMARK(BM_HotKeyToFirstPaintAfterStart)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first opening after the drawer was locked and unlocked again: the
+// store closed, the app lock's unlock answered, the store loaded anew.
+void BM_HotKeyToFirstPaintAfterUnlock(benchmark::State& state)
+{
+    if (!onX(state))
+        return;
+    XHotKeys x;
+    Drawer drawer(10'000);
+    HUD hud(drawer, x.registry);
+    timeKeyOpenings(
+        state,
+        [&]() -> HUD& {
+            hud.lock->lock(AppLock::ShutCause::byHand);
+            hud.store.close();
+            hud.settle();
+            hud.lock->unlock({}, {});
+            hud.authenticator.reply(Status());
+            check(hud.store.load(drawer.repository, drawer.attachments()));
+            return hud;
+        },
+        x.keyboard);
+}
+BENCHMARK(BM_HotKeyToFirstPaintAfterUnlock)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The process's resident memory (VmRSS) in MiB; 0 when unreadable.
 double residentMiB()

@@ -38,20 +38,26 @@ PY
   e2e_wait 50 test -S "$sock" || { echo "the notice socket did not open"; exit 1; }
   before=$(items)
   start=$EPOCHREALTIME
-  NOTIFY_SOCKET=$sock "$pelk" 2>>"$e2e_err" &
+  # As at login (--autostart): a launch by hand shows the panel by itself.
+  NOTIFY_SOCKET=$sock "$pelk" --autostart 2>>"$e2e_err" &
   pid=$!
   tray=""
   SECONDS=0
-  until [[ -n $tray && $(wc -l <"$ready") -ge 2 ]]; do
+  # Polled with the shell's builtins and a millisecond's sleep, so that the
+  # watching takes no core from pelk.
+  lines=()
+  until [[ -n $tray && ${#lines[@]} -ge 2 ]]; do
     kill -0 "$pid" 2>/dev/null || { echo "pelk exited during start-up"; cat "$e2e_err"; exit 1; }
     ((SECONDS < 60)) || { echo "pelk did not say it was ready within a minute"; exit 1; }
     [[ -z $tray && $(items) -gt $before ]] && tray=$EPOCHREALTIME
+    mapfile -t lines <"$ready"
+    sleep 0.001
   done
   notified=$(sed -n 2p "$ready")
   done_at=$(awk -v a="$tray" -v b="$notified" 'BEGIN { print (a > b) ? a : b }')
   key=$EPOCHREALTIME
   xdotool key alt+space
-  until hud_shown; do ((SECONDS < 90)) || { echo "the hot key did not show the panel"; exit 1; }; done
+  until hud_shown; do ((SECONDS < 90)) || { echo "run $run: the hot key did not show the panel"; tail -20 "$e2e_err"; exit 1; }; done
   shown=$EPOCHREALTIME
   kill -TERM "$pid"; wait "$pid" || true
   if ((run > 0)); then
@@ -65,7 +71,7 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 
 ready_median=$(median "${ready_times[@]}")
 kdf=""
 if [[ -x $bench_dir/pelk_bench_SessionBench ]]; then
-  kdf=$("$bench_dir/pelk_bench_SessionBench" --benchmark_filter='^BM_KeyDerivation$' --benchmark_format=json 2>/dev/null \
+  kdf=$(QT_QPA_PLATFORM=offscreen "$bench_dir/pelk_bench_SessionBench" --benchmark_filter='^BM_KeyDerivation/' --benchmark_format=json 2>/dev/null \
     | python3 -c 'import json, sys; print("%.1f" % json.load(sys.stdin)["benchmarks"][0]["kdf_ms"])') || kdf=""
 fi
 echo "pelk start-up over $runs runs (medians; the drawer made by a run before them):"

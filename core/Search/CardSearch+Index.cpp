@@ -156,6 +156,7 @@ void markFieldNames(Chunk& d)
 std::shared_ptr<const Chunk> chunkOf(const CardRef* cards, std::size_t count)
 {
     auto c = std::make_shared<Chunk>();
+    c->cards.assign(cards, cards + count);
     reserveFor(*c, cards, count);
     addCards(*c, cards, count);
     markFieldNames(*c);
@@ -176,11 +177,10 @@ void addChunks(std::vector<std::shared_ptr<const Chunk>>& chunks, const std::vec
 }
 
 // The index over these chunks of the list.
-std::shared_ptr<const Index::Data> assembled(Index::Cards cards, std::vector<std::shared_ptr<const Chunk>> chunks,
+std::shared_ptr<const Index::Data> assembled(std::vector<std::shared_ptr<const Chunk>> chunks,
                                              std::size_t cardsPerChunk)
 {
     auto d = std::make_shared<Index::Data>();
-    d->cards = std::move(cards);
     d->chunks = std::move(chunks);
     d->cardsPerChunk = cardsPerChunk;
     d->bases.reserve(d->chunks.size() + 1);
@@ -218,6 +218,12 @@ std::size_t Index::Data::chunkOfEntry(std::uint32_t e) const
     return static_cast<std::size_t>(at - bases.begin()) - 1;
 }
 
+const CardRef& Index::Data::card(std::uint32_t e) const
+{
+    const std::size_t ci = chunkOfEntry(e);
+    return chunks[ci]->cards[e - bases[ci].entry];
+}
+
 namespace {
 
 // Cards given by value are kept in one block, each entry sharing it.
@@ -250,7 +256,7 @@ Index::Index(Cards list, std::size_t cardsPerChunk)
         list = std::make_shared<const std::vector<CardRef>>();
     std::vector<std::shared_ptr<const Chunk>> chunks;
     addChunks(chunks, *list, 0, list->size(), cardsPerChunk);
-    m_data = assembled(std::move(list), std::move(chunks), cardsPerChunk);
+    m_data = assembled(std::move(chunks), cardsPerChunk);
 }
 
 Index Index::updatedTo(Cards list) const
@@ -258,15 +264,30 @@ Index Index::updatedTo(Cards list) const
     const std::size_t cardsPerChunk = m_data->cardsPerChunk;
     if (!list || m_data->chunks.empty())
         return Index(std::move(list), cardsPerChunk);
-    const std::vector<CardRef>& before = *m_data->cards;
+    const Data& old = *m_data;
     const std::vector<CardRef>& after = *list;
-    const std::size_t shorter = std::min(before.size(), after.size());
+    const std::size_t beforeSize = old.entries();
+    const std::size_t shorter = std::min(beforeSize, after.size());
+    // The cards both lists share at the front and at the back, compared
+    // chunk by chunk with the cards the chunks hold.
     std::size_t head = 0;
-    while (head < shorter && before[head] == after[head])
-        ++head;
+    for (std::size_t ci = 0; ci < old.chunks.size() && head < shorter; ++ci) {
+        const std::vector<CardRef>& held = old.chunks[ci]->cards;
+        std::size_t k = 0;
+        while (k < held.size() && head < shorter && held[k] == after[head])
+            ++k, ++head;
+        if (k < held.size())
+            break;
+    }
     std::size_t tail = 0;
-    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
+    for (std::size_t ci = old.chunks.size(); ci-- > 0 && tail < shorter - head;) {
+        const std::vector<CardRef>& held = old.chunks[ci]->cards;
+        std::size_t k = held.size();
+        while (k > 0 && tail < shorter - head && held[k - 1] == after[after.size() - 1 - tail])
+            --k, ++tail;
+        if (k > 0)
+            break;
+    }
     // Mostly new cards (a reload): built afresh.
     const std::size_t changed = after.size() - head - tail;
     if (changed > after.size() / 4 + 16)
@@ -274,16 +295,15 @@ Index Index::updatedTo(Cards list) const
 
     // The chunks that held the cards gone, or where the new ones go, are
     // made again with their other cards; every other chunk is shared.
-    const Data& old = *m_data;
-    const std::size_t gone = before.size() - tail;
+    const std::size_t gone = beforeSize - tail;
     std::size_t first, last;
     if (head < gone) {
         first = old.chunkOfEntry(static_cast<std::uint32_t>(head));
         last = old.chunkOfEntry(static_cast<std::uint32_t>(gone - 1));
     } else {
-        first = last = head < before.size() ? old.chunkOfEntry(static_cast<std::uint32_t>(head)) : old.chunks.size() - 1;
+        first = last = head < beforeSize ? old.chunkOfEntry(static_cast<std::uint32_t>(head)) : old.chunks.size() - 1;
     }
-    const auto grown = static_cast<std::ptrdiff_t>(after.size()) - static_cast<std::ptrdiff_t>(before.size());
+    const auto grown = static_cast<std::ptrdiff_t>(after.size()) - static_cast<std::ptrdiff_t>(beforeSize);
     auto endAfter = [&] { return static_cast<std::size_t>(old.bases[last + 1].entry + grown); };
     // A chunk that shrank takes in a neighbour, so chunks stay few.
     if (endAfter() - old.bases[first].entry < cardsPerChunk / 2) {
@@ -298,18 +318,18 @@ Index Index::updatedTo(Cards list) const
     addChunks(chunks, after, old.bases[first].entry, endAfter(), cardsPerChunk);
     chunks.insert(chunks.end(), old.chunks.begin() + static_cast<std::ptrdiff_t>(last + 1), old.chunks.end());
     Index updated;
-    updated.m_data = assembled(std::move(list), std::move(chunks), cardsPerChunk);
+    updated.m_data = assembled(std::move(chunks), cardsPerChunk);
     return updated;
 }
 
 std::size_t Index::size() const
 {
-    return m_data->cards->size();
+    return m_data->entries();
 }
 
 const StashCard& Index::card(std::size_t entry) const
 {
-    return *(*m_data->cards)[entry];
+    return *m_data->card(static_cast<std::uint32_t>(entry));
 }
 
 } // namespace pelk::CardSearch

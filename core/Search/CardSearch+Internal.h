@@ -59,6 +59,11 @@ struct Chunk {
     static constexpr std::uint32_t hasSubtitle = 2, isFavorite = 1;
     static constexpr std::uint32_t noEntry = std::numeric_limits<std::uint32_t>::max();
 
+    // The chunk's cards, one per entry, shared with the list they came
+    // from: read only for the hits shown, and a hit keeps its own card
+    // alive. Held here, not as the whole list, so that an index that follows
+    // a change lets go of no more cards than its new chunks replaced.
+    std::vector<CardRef> cards;
     SearchTextTable texts;
     LargeVector<Shape> shapes{Shape{0, 0, 0, 0}}; // one per entry, and one more
     LargeVector<Uuid> fieldIds;                   // every field of every card, in entry order
@@ -94,9 +99,6 @@ struct Index::Data {
         std::uint32_t attachment;
     };
 
-    // The cards as given, one entry each, read only for the hits shown; a
-    // hit keeps its own card alive.
-    Index::Cards cards;
     std::vector<std::shared_ptr<const internal::Chunk>> chunks;
     std::vector<Base> bases{Base{0, 0, 0}}; // one per chunk, and the totals
     std::size_t cardsPerChunk = 0;
@@ -107,11 +109,14 @@ struct Index::Data {
     // Tells indexes apart for working memory kept across searches.
     std::uint64_t serial = internal::nextSerial();
 
+    std::size_t entries() const { return bases.back().entry; }
     std::size_t fields() const { return bases.back().field; }
     // The chunk that holds the field, the attachment or the entry.
     std::size_t chunkOfField(std::uint32_t g) const;
     std::size_t chunkOfAttachment(std::uint32_t g) const;
     std::size_t chunkOfEntry(std::uint32_t e) const;
+    // The card of an entry.
+    const CardRef& card(std::uint32_t e) const;
 };
 
 namespace internal {

@@ -193,6 +193,12 @@ void joinUsage(const Index::Data& d, Scratch& s)
         s.fieldExtras.swap(extrasLaidOut);
     s.usageChunks = std::move(chunks);
     s.usageIndex = d.serial;
+    // The next layout writes into the arrays swapped out. Grown here, with
+    // the index's first search, they are faulted in by the search that paid
+    // for the whole join; grown then, by the first search after a save,
+    // whose cost is meant to follow what the save changed.
+    laidOut.resize(d.fields());
+    extrasLaidOut.resize(d.fields());
 }
 
 // Makes the scratch's usage join fit this index and map, and works out

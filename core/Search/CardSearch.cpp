@@ -49,7 +49,7 @@ FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHi
     const Chunk& c = *d.chunks[ci];
     const std::uint32_t local = g - d.bases[ci].field;
     const std::uint32_t entry = c.fieldEntries[local];
-    const CardRef& card = (*d.cards)[d.bases[ci].entry + entry];
+    const CardRef& card = c.cards[entry];
     return FieldHit(card->id, std::shared_ptr<const StashField>(card, &card->fields[local - c.shapes[entry].firstField]));
 }
 
@@ -59,14 +59,14 @@ AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<At
     const Chunk& c = *d.chunks[ci];
     const std::uint32_t local = g - d.bases[ci].attachment;
     const std::uint32_t entry = c.attachmentEntries[local];
-    const CardRef& card = (*d.cards)[d.bases[ci].entry + entry];
+    const CardRef& card = c.cards[entry];
     return AttachmentHit(card->id, std::shared_ptr<const StashAttachment>(
                                        card, &card->attachments[local - c.shapes[entry].firstAttachment]));
 }
 
 CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>)
 {
-    return (*d.cards)[entry];
+    return d.card(entry);
 }
 
 } // namespace

@@ -91,8 +91,9 @@ public:
 
     Index(); // no cards
     explicit Index(std::vector<StashCard> cards, std::size_t cardsPerChunk = defaultCardsPerChunk);
-    // Shares the list and its cards rather than copying them: the build
-    // then reads the cards where they are, and hits point into them.
+    // Shares the cards rather than copying them: the build then reads the
+    // cards where they are, and hits point into them. The list itself is not
+    // kept, so letting go of an index releases only its chunks' cards.
     explicit Index(Cards cards, std::size_t cardsPerChunk = defaultCardsPerChunk);
 
     // The index of `cards`, a later version of this index's list: the

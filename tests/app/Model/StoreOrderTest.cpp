@@ -116,6 +116,29 @@ TEST_F(StoreOrderTest, CopiesAndOpeningsAreRecorded)
     EXPECT_EQ(store.opened().at(ids[1]), clock.now());
 }
 
+// The card opened last, opened again within a minute (the editor's save
+// does so), is not written again: the stored record already lists it first.
+// Once another card was opened since, it is written.
+TEST_F(StoreOrderTest, ReopeningTheLatestCardKeepsTheStoredOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(arrange());
+    store.recordOpened(ids[1]);
+    clock.advance(10);
+    store.recordOpened(ids[1]);
+    clock.advance(10);
+    store.recordOpened(ids[0]);
+    clock.advance(10);
+    store.recordOpened(ids[1]);
+    const Date last = clock.now();
+    clock.advance(90);
+    store.recordOpened(ids[0]);
+    clock.advance(10);
+    store.recordOpened(ids[0]);
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(store.opened().at(ids[1]), last);
+    EXPECT_EQ(store.opened().at(ids[0]), last.addingSeconds(90));
+}
+
 TEST_F(StoreOrderTest, ClosedStoreKeepsRecordsInMemoryAndRefusesMoves)
 {
     const Uuid f = Uuid::random(), c = Uuid::random();

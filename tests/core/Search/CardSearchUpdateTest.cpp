@@ -175,3 +175,27 @@ TEST(CardSearchUpdateTest, ASavedCardRemakesOnlyItsChunk)
     for (std::size_t c = 0; c < 10; ++c)
         EXPECT_EQ(updated.data()->chunks[c] == index.data()->chunks[c], c != 4) << "chunk " << c;
 }
+
+// An index keeps the cards, not the list it was given: letting go of the
+// index a save replaced releases only the cards of the chunks made again,
+// not a reference to every card of the drawer on the next keystroke.
+TEST(CardSearchUpdateTest, AnIndexKeepsNoListAlive)
+{
+    std::mt19937 rng(5);
+    std::vector<CardRef> cards;
+    for (int i = 0; i < 300; ++i)
+        cards.push_back(randomCard(rng, i));
+    auto list = std::make_shared<const std::vector<CardRef>>(cards);
+    const std::weak_ptr<const std::vector<CardRef>> given = list;
+    const Index index(std::move(list), 100);
+    EXPECT_TRUE(given.expired());
+
+    cards[150] = randomCard(rng, 1000);
+    auto next = std::make_shared<const std::vector<CardRef>>(cards);
+    const std::weak_ptr<const std::vector<CardRef>> followed = next;
+    const Index updated = index.updatedTo(std::move(next));
+    EXPECT_TRUE(followed.expired());
+    ASSERT_EQ(updated.size(), 300u);
+    for (std::size_t i : {0u, 99u, 100u, 150u, 299u})
+        EXPECT_EQ(&updated.card(i), cards[i].get()) << "card " << i;
+}

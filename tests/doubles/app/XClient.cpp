@@ -379,4 +379,14 @@ void XClient::releaseButton(std::uint8_t button)
     fake(d->connection, d->root, XCB_BUTTON_RELEASE, button, {});
 }
 
+void XClient::pressKey(std::uint8_t keycode)
+{
+    fake(d->connection, d->root, XCB_KEY_PRESS, keycode, {});
+}
+
+void XClient::releaseKey(std::uint8_t keycode)
+{
+    fake(d->connection, d->root, XCB_KEY_RELEASE, keycode, {});
+}
+
 } // namespace pelk::test

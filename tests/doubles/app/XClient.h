@@ -92,6 +92,10 @@ public:
     void movePointer(QPoint to);
     void pressButton(std::uint8_t button);
     void releaseButton(std::uint8_t button);
+    // A key as the keyboard presses and releases it (XTest), by X keycode;
+    // each returns once the server has done it.
+    void pressKey(std::uint8_t keycode);
+    void releaseKey(std::uint8_t keycode);
 
     // The server's XKB keymap, group 1: the key's name ("AC01") and its
     // symbols on the first two levels (none where the level is empty).
