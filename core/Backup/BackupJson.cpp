@@ -53,7 +53,7 @@ bool EventReader::open(bool object)
     }
     std::string key(currentKey());
     std::string own = object ? std::string() : key;
-    m_frames.push_back({role, object, std::move(key), std::move(own)});
+    m_frames.push_back({role, std::move(key), std::move(own)});
     return true;
 }
 
@@ -87,14 +87,6 @@ Result<std::vector<Uuid>> UuidListEvents::take(const Json& fields, std::string_v
     if (error)
         return *error;
     return std::move(ids);
-}
-
-void FirstErrorByKey::note(std::string_view key, Error error)
-{
-    if (m_error && key >= m_key)
-        return;
-    m_key = key;
-    m_error = std::move(error);
 }
 
 Result<const Json*> requiredArray(const Json& object, std::string_view key)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace pelk::BackupJson {
 
 // Readers and writers the backup folder's JSON records share, over the strict
 // member readers of JsonMember.
+
+// The member, which must be a JSON array or object.
+Result<const Json*> requiredArray(const Json& object, std::string_view key);
+Result<const Json*> requiredObject(const Json& object, std::string_view key);
 
 // Reads a JSON document of the backup folder from the JSON library's events,
 // so that no tree of it is ever built: the text is first checked strictly
@@ -80,7 +85,6 @@ protected:
 private:
     struct Frame {
         Role role;
-        bool object;
         std::string inKey; // the key it is under in its parent
         std::string key;    // an object's member being read; an array's own key
     };
@@ -108,15 +112,36 @@ struct UuidListEvents {
     Result<std::vector<Uuid>> take(const Json& fields, std::string_view key) &&;
 };
 
-// The first error of the records of a JSON object read as a map, as a tree
-// walked in key order would meet it: the one of the smallest key.
-class FirstErrorByKey {
+// The records of a JSON object read as a map, one at a time, as a reader of
+// the tree takes them: the map, or the error of the smallest key that failed
+// (the tree walks its members in key order).
+template <class Record> class RecordMapEvents {
 public:
-    void note(std::string_view key, Error error);
-    const std::optional<Error>& error() const { return m_error; }
+    bool seen = false;
+
+    void add(std::string_view key, Result<Record> record)
+    {
+        if (record) {
+            m_records.emplace(key, std::move(record).value());
+        } else if (!m_error || key < m_errorKey) {
+            m_errorKey = key;
+            m_error = std::move(record).error();
+        }
+    }
+    // The map, or, when no object came for it, what `requiredObject` makes
+    // of the member in `fields` (missing, null or of another kind).
+    Result<std::map<std::string, Record>> take(const Json& fields, std::string_view key) &&
+    {
+        if (!seen)
+            PELK_TRY(requiredObject(fields, key));
+        if (m_error)
+            return *m_error;
+        return std::move(m_records);
+    }
 
 private:
-    std::string m_key;
+    std::map<std::string, Record> m_records;
+    std::string m_errorKey;
     std::optional<Error> m_error;
 };
 
@@ -125,8 +150,5 @@ Result<std::vector<Uuid>> requiredUuids(const Json& object, std::string_view key
 Json uuids(const std::vector<Uuid>& ids);
 // An integer that fits in 32 unsigned bits.
 Result<std::uint32_t> requiredUInt32(const Json& object, std::string_view key);
-// The member, which must be a JSON array or object.
-Result<const Json*> requiredArray(const Json& object, std::string_view key);
-Result<const Json*> requiredObject(const Json& object, std::string_view key);
 
 } // namespace pelk::BackupJson

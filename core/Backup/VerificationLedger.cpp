@@ -109,16 +109,8 @@ public:
         if (!m_isObject)
             return DecodingError::typeMismatch({}, "an object");
         VerificationLedger ledger;
-        if (!m_blobMap)
-            return BackupJson::requiredObject(m_root, "blobs").error();
-        if (m_blobError.error())
-            return *m_blobError.error();
-        ledger.blobs = std::move(m_blobs);
-        if (!m_snapshotMap)
-            return BackupJson::requiredObject(m_root, "snapshots").error();
-        if (m_snapshotError.error())
-            return *m_snapshotError.error();
-        ledger.snapshots = std::move(m_snapshots);
+        PELK_TRY_ASSIGN(ledger.blobs, std::move(m_blobs).take(m_root, "blobs"));
+        PELK_TRY_ASSIGN(ledger.snapshots, std::move(m_snapshots).take(m_root, "snapshots"));
         PELK_TRY_ASSIGN(ledger.cycleStartedAt, JsonMember::optional(m_root, "cycleStartedAt", JsonMember::int64));
         PELK_TRY_ASSIGN(ledger.lastCycleStartedAt,
                         JsonMember::optional(m_root, "lastCycleStartedAt", JsonMember::int64));
@@ -144,11 +136,11 @@ private:
             return object ? root : skipped;
         case root:
             if (object && key == "blobs") {
-                m_blobMap = true;
+                m_blobs.seen = true;
                 return blobMap;
             }
             if (object && key == "snapshots") {
-                m_snapshotMap = true;
+                m_snapshots.seen = true;
                 return snapshotMap;
             }
             if (object && key == "lastBackup") {
@@ -188,10 +180,10 @@ private:
             keep(m_root, key, rootKeys, std::move(value));
             break;
         case blobMap:
-            addBlob(key, value);
+            m_blobs.add(key, decodeBlob(value));
             break;
         case snapshotMap:
-            addSnapshot(key, value);
+            m_snapshots.add(key, decodeSnapshot(value));
             break;
         case blob:
             keep(m_record, key, blobKeys, std::move(value));
@@ -216,38 +208,16 @@ private:
     void leave(Role role, Role, std::string_view key) override
     {
         if (role == blob)
-            addBlob(key, m_record);
+            m_blobs.add(key, decodeBlob(m_record));
         else if (role == snapshot)
-            addSnapshot(key, m_record);
-    }
-
-    void addBlob(std::string_view key, const Json& value)
-    {
-        Result<VerificationLedger::BlobRecord> r = decodeBlob(value);
-        if (r)
-            m_blobs.emplace(key, std::move(r).value());
-        else
-            m_blobError.note(key, r.error());
-    }
-
-    void addSnapshot(std::string_view key, const Json& value)
-    {
-        Result<VerificationLedger::SnapshotRecord> r = decodeSnapshot(value);
-        if (r)
-            m_snapshots.emplace(key, std::move(r).value());
-        else
-            m_snapshotError.note(key, r.error());
+            m_snapshots.add(key, decodeSnapshot(m_record));
     }
 
     bool m_isObject = false;
     Json m_root = Json::object();
     Json m_record;
-    bool m_blobMap = false;
-    std::map<std::string, VerificationLedger::BlobRecord> m_blobs;
-    BackupJson::FirstErrorByKey m_blobError;
-    bool m_snapshotMap = false;
-    std::map<std::string, VerificationLedger::SnapshotRecord> m_snapshots;
-    BackupJson::FirstErrorByKey m_snapshotError;
+    BackupJson::RecordMapEvents<VerificationLedger::BlobRecord> m_blobs;
+    BackupJson::RecordMapEvents<VerificationLedger::SnapshotRecord> m_snapshots;
     bool m_statusObject = false;
     Json m_status = Json::object();
     BackupJson::UuidListEvents m_missing;
