@@ -65,8 +65,6 @@ class IndexReader final : public BackupJson::EventReader {
 public:
     Result<BackupIndex> index() &&
     {
-        if (!m_isObject)
-            return DecodingError::typeMismatch({}, "an object");
         BackupIndex index;
         PELK_TRY_ASSIGN(index.format, JsonMember::required(m_root, "format", JsonMember::int64));
         PELK_TRY_ASSIGN(index.writerID, JsonMember::required(m_root, "writerID", JsonMember::uuid));
@@ -90,14 +88,11 @@ public:
     }
 
 private:
-    enum : Role { root = 1, generationList, generation, rewrap, done };
+    enum : Role { generationList = root + 1, generation, rewrap, done };
 
     Role enter(Role parent, std::string_view key, bool object) override
     {
         switch (parent) {
-        case outside:
-            m_isObject = object;
-            return object ? root : skipped;
         case root:
             if (key == "generations" && !object) {
                 m_generationList = true;
@@ -167,7 +162,6 @@ private:
             m_generationError = g.error();
     }
 
-    bool m_isObject = false;
     Json m_root = Json::object();
     bool m_generationList = false;
     Json m_generation;

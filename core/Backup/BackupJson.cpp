@@ -21,6 +21,8 @@ Status EventReader::read(std::string_view text, std::size_t bytes, std::int64_t 
     }
     if (!parsed)
         return PortableError::invalid("malformed JSON");
+    if (!m_topIsObject)
+        return DecodingError::typeMismatch({}, "an object");
     return success();
 }
 
@@ -44,10 +46,16 @@ bool EventReader::open(bool object)
         ++m_skipDepth;
         return true;
     }
-    const Role role = enter(parentRole(), currentKey(), object);
+    Role role = skipped;
+    if (m_frames.empty() && !m_topIsObject) {
+        m_topIsObject = object;
+        role = object ? root : skipped;
+    } else {
+        role = enter(parentRole(), currentKey(), object);
+    }
     if (role == asValue)
         value(parentRole(), currentKey(), object ? Json::object() : Json::array());
-    if (role <= outside) {
+    if (role < root) {
         m_skipDepth = 1;
         return true;
     }

@@ -34,8 +34,8 @@ public:
     virtual ~EventReader() = default;
 
     // The strict reader's PortableError, or "malformed JSON" for a text the
-    // JSON library refuses; else success, and the hooks have seen the
-    // document.
+    // JSON library refuses, or typeMismatch at "" when the top level is no
+    // object; else success, and the hooks have seen the document.
     [[nodiscard]] Status read(std::string_view text, std::size_t bytes, std::int64_t values);
 
     // The JSON library's event interface.
@@ -54,15 +54,16 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 protected:
-    // What a container is to the reader: one of its own roles (above zero),
+    // What a container is to the reader: one of its own roles (above `root`),
     // or one of these.
     using Role = int;
-    static constexpr Role outside = 0;  // the parent of the top-level value
+    static constexpr Role root = 1;     // the top-level object
     static constexpr Role skipped = -1; // passed over
     static constexpr Role asValue = -2; // handed to `value` as an empty container of its kind
 
     // A container opens as member `key` of an object of role `parent`, or as
-    // an element of an array of role `parent` that is member `key`.
+    // an element of an array of role `parent` that is member `key`. Not
+    // asked for the top level.
     virtual Role enter(Role parent, std::string_view key, bool object) = 0;
     // A scalar (or an `asValue` container), placed as `enter` describes.
     virtual void value(Role parent, std::string_view key, Json&& value) = 0;
@@ -91,10 +92,11 @@ private:
     bool scalar(Json&& value);
     bool open(bool object);
     bool close();
-    Role parentRole() const { return m_frames.empty() ? outside : m_frames.back().role; }
+    Role parentRole() const { return m_frames.empty() ? skipped : m_frames.back().role; }
     std::string_view currentKey() const { return m_frames.empty() ? std::string_view() : m_frames.back().key; }
 
     std::vector<Frame> m_frames;
+    bool m_topIsObject = false;
     // Containers open inside a passed-over one.
     std::size_t m_skipDepth = 0;
 };

@@ -106,8 +106,6 @@ class LedgerReader final : public BackupJson::EventReader {
 public:
     Result<VerificationLedger> ledger() &&
     {
-        if (!m_isObject)
-            return DecodingError::typeMismatch({}, "an object");
         VerificationLedger ledger;
         PELK_TRY_ASSIGN(ledger.blobs, std::move(m_blobs).take(m_root, "blobs"));
         PELK_TRY_ASSIGN(ledger.snapshots, std::move(m_snapshots).take(m_root, "snapshots"));
@@ -126,14 +124,11 @@ public:
     }
 
 private:
-    enum : Role { root = 1, blobMap, blob, snapshotMap, snapshot, status, missing, damaged };
+    enum : Role { blobMap = root + 1, blob, snapshotMap, snapshot, status, missing, damaged };
 
     Role enter(Role parent, std::string_view key, bool object) override
     {
         switch (parent) {
-        case outside:
-            m_isObject = object;
-            return object ? root : skipped;
         case root:
             if (object && key == "blobs") {
                 m_blobs.seen = true;
@@ -213,7 +208,6 @@ private:
             m_snapshots.add(key, decodeSnapshot(m_record));
     }
 
-    bool m_isObject = false;
     Json m_root = Json::object();
     Json m_record;
     BackupJson::RecordMapEvents<VerificationLedger::BlobRecord> m_blobs;
