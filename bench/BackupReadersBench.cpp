@@ -8,7 +8,8 @@
 // Counters: `file_MiB`, the file's size; `bytes_growth_MiB`, how far the
 // resident high-water mark rose reading the bytes alone (the anchor);
 // `load_growth_MiB`, how far it rose for the whole load; `times_file`, the
-// load's rise over the file's size; `accepted`, 1 when the load read a value.
+// load's rise over the file's size; `accepted`, 1 when the load read a value (of the
+// ledger, a non-empty one).
 
 #include "core/Backup/BackupIndex.h"
 #include "core/Backup/VerificationLedger.h"
