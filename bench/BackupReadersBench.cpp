@@ -8,7 +8,8 @@
 // Counters: `file_MiB`, the file's size; `bytes_growth_MiB`, how far the
 // resident high-water mark rose reading the bytes alone (the anchor);
 // `load_growth_MiB`, how far it rose for the whole load; `times_file`, the
-// load's rise over the file's size; `accepted`, 1 when the load read a value.
+// load's rise over the file's size; `accepted`, 1 when the load read a value (of the
+// ledger, a non-empty one).
 
 #include "core/Backup/BackupIndex.h"
 #include "core/Backup/VerificationLedger.h"
@@ -52,6 +53,38 @@ std::string realLedger(std::size_t blobs)
         ledger.blobs[Uuid::random().upper()] = {std::string(64, 'a'), 123456, 1700000000000, 1700000000000,
                                                VerificationLedger::State::ok};
     return ledger.encoded();
+}
+
+// Keys no two alike and as short as they come: "0", "1", ... "a", ... "10".
+std::string shortKey(std::size_t n)
+{
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string key;
+    do {
+        key.insert(key.begin(), digits[n % 36]);
+        n /= 36;
+    } while (n != 0);
+    return key;
+}
+
+// `count` members made by `member` from distinct short keys, comma-separated.
+std::string members(std::size_t count, const std::function<std::string(const std::string&)>& member)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            out += ',';
+        out += member(shortKey(i));
+    }
+    return out;
+}
+
+std::string uuidList(std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += (i != 0 ? ",\"" : "\"") + Uuid::random().upper() + "\"";
+    return out;
 }
 
 // One file, read by `load`, which answers whether it accepted the file.
@@ -107,6 +140,24 @@ BENCHMARK_CAPTURE(measure, IndexOfEmptyObjectsToTheCap,
 BENCHMARK_CAPTURE(measure, IndexOf8MiBOfSmallValues,
                   [] { return indexHead + R"("extra":[)" + repeated("0,", 4000000) + "0]}"; }, loadIndex)
     ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(measure, IndexOfTinyMembersToTheCap,
+                  [] { return indexHead + R"("extra":{)" + members(199900, [](const std::string& k) {
+                                  return '"' + k + R"(":1)";
+                              }) + "}}"; }, loadIndex)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(measure, IndexOfTinyGenerationsToTheCap,
+                  [] {
+                      return R"({"currentGeneration":1,"format":1,"generations":[)"
+                             + members(49990, [](const std::string&) {
+                                   return std::string(R"({"generation":1,"rounds":1,"salt":""})");
+                               })
+                             + R"(],"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})";
+                  }, loadIndex)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(measure, IndexOfResealedIdsToTheCap,
+                  [] { return indexHead + R"("rewrapping":{"done":[)" + uuidList(199980) + R"(],"from":1,"to":2}})"; },
+                  loadIndex)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(measure, IndexReal100000Snapshots, [] { return realIndex(100000); }, loadIndex)
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -115,6 +166,25 @@ BENCHMARK_CAPTURE(measure, LedgerOf64MiBOfBrackets, [] { return std::string(64 *
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(measure, LedgerOfSmallValuesToTheCap,
                   [] { return ledgerHead + R"("extra":[)" + repeated("0,", 1999900) + "0]}"; }, loadLedger)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(measure, LedgerOfTinyMembersToTheCap,
+                  [] { return ledgerHead + R"("extra":{)" + members(1999900, [](const std::string& k) {
+                                  return '"' + k + R"(":1)";
+                              }) + "}}"; }, loadLedger)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(measure, LedgerOfTinyBlobsToTheCap,
+                  [] {
+                      return R"({"blobs":{)" + members(499990, [](const std::string& k) {
+                                 return '"' + k + R"(":{"modified":0,"size":0,"state":"ok"})";
+                             }) + R"(},"snapshots":{}})";
+                  }, loadLedger)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(measure, LedgerOfTinySnapshotsToTheCap,
+                  [] {
+                      return R"({"blobs":{},"snapshots":{)" + members(499990, [](const std::string& k) {
+                                 return '"' + k + R"(":{"modified":0,"readable":true,"size":0})";
+                             }) + "}}";
+                  }, loadLedger)
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(measure, LedgerReal300000Blobs, [] { return realLedger(300000); }, loadLedger)
     ->Iterations(1)->Unit(benchmark::kMillisecond);

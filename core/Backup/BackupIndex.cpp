@@ -9,6 +9,10 @@
 #include "core/Platform/Json.h"
 #include "core/Platform/SystemError.h"
 
+#include <array>
+#include <optional>
+#include <string_view>
+
 namespace pelk {
 
 namespace {
@@ -35,16 +39,138 @@ Result<BackupIndex::Generation> decodeGeneration(const Json& value)
     return g;
 }
 
-Result<BackupIndex::Rewrap> decodeRewrap(const Json& value)
+// `done` holds the list when it came as an array.
+Result<BackupIndex::Rewrap> decodeRewrap(const Json& value, BackupJson::UuidListEvents done = {})
 {
     if (!value.is_object())
         return DecodingError::typeMismatch("rewrapping", "an object");
     BackupIndex::Rewrap r;
     PELK_TRY_ASSIGN(r.from, JsonMember::required(value, "from", JsonMember::int64));
     PELK_TRY_ASSIGN(r.to, JsonMember::required(value, "to", JsonMember::int64));
-    PELK_TRY_ASSIGN(r.done, BackupJson::requiredUuids(value, "done"));
+    PELK_TRY_ASSIGN(r.done, std::move(done).take(value, "done"));
     return r;
 }
+
+constexpr std::array<std::string_view, 5> rootKeys = {"format", "writerID", "generations", "currentGeneration",
+                                                      "rewrapping"};
+constexpr std::array<std::string_view, 3> generationKeys = {"generation", "salt", "rounds"};
+constexpr std::array<std::string_view, 3> rewrapKeys = {"from", "to", "done"};
+
+// The index read from the JSON library's events: a generation at a time, the
+// re-sealed list a UUID at a time. Each object's known scalar members are
+// kept (a container in their place as an empty one of its kind) and read by
+// the member readers when it closes; the failures come in the order a
+// reader of the whole tree meets them.
+class IndexReader final : public BackupJson::EventReader {
+public:
+    Result<BackupIndex> index() &&
+    {
+        BackupIndex index;
+        PELK_TRY_ASSIGN(index.format, JsonMember::required(m_root, "format", JsonMember::int64));
+        PELK_TRY_ASSIGN(index.writerID, JsonMember::required(m_root, "writerID", JsonMember::uuid));
+        if (!m_generationList) {
+            PELK_TRY(JsonMember::required(m_root, "generations"));
+            return DecodingError::typeMismatch("generations", "an array");
+        }
+        if (m_generationError)
+            return *m_generationError;
+        index.generations = std::move(m_generations);
+        PELK_TRY_ASSIGN(index.currentGeneration,
+                        JsonMember::required(m_root, "currentGeneration", JsonMember::int64));
+        if (m_rewrapObject) {
+            PELK_TRY_ASSIGN(BackupIndex::Rewrap r, decodeRewrap(m_rewrap, std::move(m_done)));
+            index.rewrapping = std::move(r);
+        } else if (const Json* member = JsonMember::optional(m_root, "rewrapping")) {
+            PELK_TRY_ASSIGN(BackupIndex::Rewrap r, decodeRewrap(*member));
+            index.rewrapping = std::move(r);
+        }
+        return index;
+    }
+
+private:
+    enum : Role { generationList = root + 1, generation, rewrap, done };
+
+    Role enter(Role parent, std::string_view key, bool object) override
+    {
+        switch (parent) {
+        case root:
+            if (key == "generations" && !object) {
+                m_generationList = true;
+                return generationList;
+            }
+            if (key == "rewrapping" && object) {
+                m_rewrapObject = true;
+                return rewrap;
+            }
+            return isOneOf(key, rootKeys) ? asValue
+                                                                                                      : skipped;
+        case generationList:
+            if (!object)
+                return asValue;
+            m_generation = Json::object();
+            return generation;
+        case rewrap:
+            if (key == "done" && !object) {
+                m_done.seen = true;
+                return done;
+            }
+            return isOneOf(key, rewrapKeys) ? asValue : skipped;
+        case done:
+            return asValue;
+        default:
+            return isOneOf(key, generationKeys) ? asValue : skipped;
+        }
+    }
+
+    void value(Role parent, std::string_view key, Json&& value) override
+    {
+        switch (parent) {
+        case root:
+            keep(m_root, key, rootKeys, std::move(value));
+            break;
+        case generationList:
+            addGeneration(value);
+            break;
+        case generation:
+            keep(m_generation, key, generationKeys, std::move(value));
+            break;
+        case rewrap:
+            keep(m_rewrap, key, rewrapKeys, std::move(value));
+            break;
+        case done:
+            m_done.element(value, key);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void leave(Role role, Role, std::string_view) override
+    {
+        if (role == generation)
+            addGeneration(m_generation);
+    }
+
+    void addGeneration(const Json& value)
+    {
+        if (m_generationError)
+            return;
+        Result<BackupIndex::Generation> g = decodeGeneration(value);
+        if (g)
+            m_generations.push_back(std::move(g).value());
+        else
+            m_generationError = g.error();
+    }
+
+    Json m_root = Json::object();
+    bool m_generationList = false;
+    Json m_generation;
+    std::vector<BackupIndex::Generation> m_generations;
+    std::optional<Error> m_generationError;
+    bool m_rewrapObject = false;
+    Json m_rewrap = Json::object();
+    BackupJson::UuidListEvents m_done;
+};
 
 } // namespace
 
@@ -66,23 +192,9 @@ std::string BackupIndex::encoded() const
 
 Result<BackupIndex> BackupIndex::decode(std::string_view text)
 {
-    PELK_TRY_ASSIGN(const Json object, BackupJson::parseObject(text, maximumIndexBytes, maximumIndexValues));
-    BackupIndex index;
-    PELK_TRY_ASSIGN(index.format, JsonMember::required(object, "format", JsonMember::int64));
-    PELK_TRY_ASSIGN(index.writerID, JsonMember::required(object, "writerID", JsonMember::uuid));
-    PELK_TRY_ASSIGN(const Json* list, JsonMember::required(object, "generations"));
-    if (!list->is_array())
-        return DecodingError::typeMismatch("generations", "an array");
-    for (const Json& element : *list) {
-        PELK_TRY_ASSIGN(Generation g, decodeGeneration(element));
-        index.generations.push_back(std::move(g));
-    }
-    PELK_TRY_ASSIGN(index.currentGeneration, JsonMember::required(object, "currentGeneration", JsonMember::int64));
-    if (const Json* rewrap = JsonMember::optional(object, "rewrapping")) {
-        PELK_TRY_ASSIGN(Rewrap r, decodeRewrap(*rewrap));
-        index.rewrapping = std::move(r);
-    }
-    return index;
+    IndexReader reader;
+    PELK_TRY(reader.read(text, maximumIndexBytes, maximumIndexValues));
+    return std::move(reader).index();
 }
 
 Result<std::optional<BackupIndex>> BackupIndex::load(const std::filesystem::path& url)

@@ -1,19 +1,100 @@
 #include "core/Backup/BackupJson.h"
 
+#include "core/Model/PortableError.h"
 #include "core/Model/StrictJSON.h"
 #include "core/Platform/DecodingError.h"
 
+#include <exception>
 #include <limits>
 #include <string>
 
 namespace pelk::BackupJson {
 
-Result<Json> parseObject(std::string_view text, std::size_t bytes, std::int64_t values)
+Status EventReader::read(std::string_view text, std::size_t bytes, std::int64_t values)
 {
-    PELK_TRY_ASSIGN(Json value, StrictJSON::object(asBytes(text), static_cast<std::int64_t>(bytes), values));
-    if (!value.is_object())
+    PELK_TRY(StrictJSON::check(asBytes(text), static_cast<std::int64_t>(bytes), values));
+    bool parsed = false;
+    try {
+        parsed = Json::sax_parse(text.begin(), text.end(), this);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed)
+        return PortableError::invalid("malformed JSON");
+    if (!m_topIsObject)
         return DecodingError::typeMismatch({}, "an object");
-    return value;
+    return success();
+}
+
+bool EventReader::key(std::string& value)
+{
+    if (m_skipDepth == 0)
+        m_frames.back().key = std::move(value);
+    return true;
+}
+
+bool EventReader::scalar(Json&& value)
+{
+    if (m_skipDepth == 0)
+        this->value(parentRole(), currentKey(), std::move(value));
+    return true;
+}
+
+bool EventReader::open(bool object)
+{
+    if (m_skipDepth > 0) {
+        ++m_skipDepth;
+        return true;
+    }
+    Role role = skipped;
+    if (m_frames.empty() && !m_topIsObject) {
+        m_topIsObject = object;
+        role = object ? root : skipped;
+    } else {
+        role = enter(parentRole(), currentKey(), object);
+    }
+    if (role == asValue)
+        value(parentRole(), currentKey(), object ? Json::object() : Json::array());
+    if (role < root) {
+        m_skipDepth = 1;
+        return true;
+    }
+    std::string key(currentKey());
+    std::string own = object ? std::string() : key;
+    m_frames.push_back({role, std::move(key), std::move(own)});
+    return true;
+}
+
+bool EventReader::close()
+{
+    if (m_skipDepth > 0) {
+        --m_skipDepth;
+        return true;
+    }
+    Frame frame = std::move(m_frames.back());
+    m_frames.pop_back();
+    leave(frame.role, parentRole(), frame.inKey);
+    return true;
+}
+
+void UuidListEvents::element(const Json& value, std::string_view key)
+{
+    if (error)
+        return;
+    Result<Uuid> id = JsonMember::uuid(value, key);
+    if (id)
+        ids.push_back(*id);
+    else
+        error = id.error();
+}
+
+Result<std::vector<Uuid>> UuidListEvents::take(const Json& fields, std::string_view key) &&
+{
+    if (!seen)
+        return requiredUuids(fields, key);
+    if (error)
+        return *error;
+    return std::move(ids);
 }
 
 Result<const Json*> requiredArray(const Json& object, std::string_view key)

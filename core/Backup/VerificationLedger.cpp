@@ -9,6 +9,9 @@
 #include "core/Platform/SystemError.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
 #include <system_error>
 
 namespace pelk {
@@ -70,7 +73,9 @@ Result<VerificationLedger::SnapshotRecord> decodeSnapshot(const Json& value)
     return r;
 }
 
-Result<VerificationLedger::Status> decodeStatus(const Json& value)
+// `missing` and `damaged` hold the lists that came as arrays.
+Result<VerificationLedger::Status> decodeStatus(const Json& value, BackupJson::UuidListEvents missing = {},
+                                                BackupJson::UuidListEvents damaged = {})
 {
     if (!value.is_object())
         return DecodingError::typeMismatch("lastBackup", "an object");
@@ -78,11 +83,140 @@ Result<VerificationLedger::Status> decodeStatus(const Json& value)
     PELK_TRY_ASSIGN(s.revision, JsonMember::required(value, "revision", JsonMember::int64));
     PELK_TRY_ASSIGN(s.at, JsonMember::required(value, "at", JsonMember::int64));
     PELK_TRY_ASSIGN(s.totalSize, JsonMember::required(value, "totalSize", JsonMember::int64));
-    PELK_TRY_ASSIGN(s.missing, BackupJson::requiredUuids(value, "missing"));
-    PELK_TRY_ASSIGN(s.damaged, BackupJson::requiredUuids(value, "damaged"));
+    PELK_TRY_ASSIGN(s.missing, std::move(missing).take(value, "missing"));
+    PELK_TRY_ASSIGN(s.damaged, std::move(damaged).take(value, "damaged"));
     PELK_TRY_ASSIGN(s.snapshot, JsonMember::optional(value, "snapshot", JsonMember::text));
     return s;
 }
+
+constexpr std::array<std::string_view, 6> rootKeys = {
+    "blobs", "snapshots", "cycleStartedAt", "lastCycleStartedAt", "lastFullCycleAt", "lastBackup"};
+constexpr std::array<std::string_view, 5> blobKeys = {"digest", "size", "modified", "verifiedAt", "state"};
+constexpr std::array<std::string_view, 5> snapshotKeys = {"size", "modified", "verifiedAt", "readable",
+                                                                   "failure"};
+constexpr std::array<std::string_view, 6> statusKeys = {"revision", "at",      "totalSize",
+                                                                 "missing",  "damaged", "snapshot"};
+
+// The ledger read from the JSON library's events: a record at a time into its
+// map, the last backup's lists a UUID at a time. Each object's known scalar
+// members are kept (a container in their place as an empty one of its kind)
+// and read by the member readers when it closes; the failures come in the
+// order a reader of the whole tree meets them, the maps' records in key order.
+class LedgerReader final : public BackupJson::EventReader {
+public:
+    Result<VerificationLedger> ledger() &&
+    {
+        VerificationLedger ledger;
+        PELK_TRY_ASSIGN(ledger.blobs, std::move(m_blobs).take(m_root, "blobs"));
+        PELK_TRY_ASSIGN(ledger.snapshots, std::move(m_snapshots).take(m_root, "snapshots"));
+        PELK_TRY_ASSIGN(ledger.cycleStartedAt, JsonMember::optional(m_root, "cycleStartedAt", JsonMember::int64));
+        PELK_TRY_ASSIGN(ledger.lastCycleStartedAt,
+                        JsonMember::optional(m_root, "lastCycleStartedAt", JsonMember::int64));
+        PELK_TRY_ASSIGN(ledger.lastFullCycleAt, JsonMember::optional(m_root, "lastFullCycleAt", JsonMember::int64));
+        if (m_statusObject) {
+            PELK_TRY_ASSIGN(VerificationLedger::Status s, decodeStatus(m_status, std::move(m_missing), std::move(m_damaged)));
+            ledger.lastBackup = std::move(s);
+        } else if (const Json* member = JsonMember::optional(m_root, "lastBackup")) {
+            PELK_TRY_ASSIGN(VerificationLedger::Status s, decodeStatus(*member));
+            ledger.lastBackup = std::move(s);
+        }
+        return ledger;
+    }
+
+private:
+    enum : Role { blobMap = root + 1, blob, snapshotMap, snapshot, status, missing, damaged };
+
+    Role enter(Role parent, std::string_view key, bool object) override
+    {
+        switch (parent) {
+        case root:
+            if (object && key == "blobs") {
+                m_blobs.seen = true;
+                return blobMap;
+            }
+            if (object && key == "snapshots") {
+                m_snapshots.seen = true;
+                return snapshotMap;
+            }
+            if (object && key == "lastBackup") {
+                m_statusObject = true;
+                return status;
+            }
+            return isOneOf(key, rootKeys) ? asValue : skipped;
+        case blobMap:
+        case snapshotMap:
+            if (!object)
+                return asValue;
+            m_record = Json::object();
+            return parent == blobMap ? blob : snapshot;
+        case blob:
+            return isOneOf(key, blobKeys) ? asValue : skipped;
+        case snapshot:
+            return isOneOf(key, snapshotKeys) ? asValue : skipped;
+        case status:
+            if (!object && key == "missing") {
+                m_missing.seen = true;
+                return missing;
+            }
+            if (!object && key == "damaged") {
+                m_damaged.seen = true;
+                return damaged;
+            }
+            return isOneOf(key, statusKeys) ? asValue : skipped;
+        default:
+            return asValue;
+        }
+    }
+
+    void value(Role parent, std::string_view key, Json&& value) override
+    {
+        switch (parent) {
+        case root:
+            keep(m_root, key, rootKeys, std::move(value));
+            break;
+        case blobMap:
+            m_blobs.add(key, decodeBlob(value));
+            break;
+        case snapshotMap:
+            m_snapshots.add(key, decodeSnapshot(value));
+            break;
+        case blob:
+            keep(m_record, key, blobKeys, std::move(value));
+            break;
+        case snapshot:
+            keep(m_record, key, snapshotKeys, std::move(value));
+            break;
+        case status:
+            keep(m_status, key, statusKeys, std::move(value));
+            break;
+        case missing:
+            m_missing.element(value, key);
+            break;
+        case damaged:
+            m_damaged.element(value, key);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void leave(Role role, Role, std::string_view key) override
+    {
+        if (role == blob)
+            m_blobs.add(key, decodeBlob(m_record));
+        else if (role == snapshot)
+            m_snapshots.add(key, decodeSnapshot(m_record));
+    }
+
+    Json m_root = Json::object();
+    Json m_record;
+    BackupJson::RecordMapEvents<VerificationLedger::BlobRecord> m_blobs;
+    BackupJson::RecordMapEvents<VerificationLedger::SnapshotRecord> m_snapshots;
+    bool m_statusObject = false;
+    Json m_status = Json::object();
+    BackupJson::UuidListEvents m_missing;
+    BackupJson::UuidListEvents m_damaged;
+};
 
 } // namespace
 
@@ -133,26 +267,9 @@ std::string VerificationLedger::encoded() const
 
 Result<VerificationLedger> VerificationLedger::decode(std::string_view text)
 {
-    PELK_TRY_ASSIGN(const Json object, BackupJson::parseObject(text, maximumLedgerBytes, maximumLedgerValues));
-    VerificationLedger ledger;
-    PELK_TRY_ASSIGN(const Json* blobList, BackupJson::requiredObject(object, "blobs"));
-    for (const auto& [key, value] : blobList->items()) {
-        PELK_TRY_ASSIGN(BlobRecord r, decodeBlob(value));
-        ledger.blobs.emplace(key, std::move(r));
-    }
-    PELK_TRY_ASSIGN(const Json* snapshotList, BackupJson::requiredObject(object, "snapshots"));
-    for (const auto& [key, value] : snapshotList->items()) {
-        PELK_TRY_ASSIGN(SnapshotRecord r, decodeSnapshot(value));
-        ledger.snapshots.emplace(key, std::move(r));
-    }
-    PELK_TRY_ASSIGN(ledger.cycleStartedAt, JsonMember::optional(object, "cycleStartedAt", JsonMember::int64));
-    PELK_TRY_ASSIGN(ledger.lastCycleStartedAt, JsonMember::optional(object, "lastCycleStartedAt", JsonMember::int64));
-    PELK_TRY_ASSIGN(ledger.lastFullCycleAt, JsonMember::optional(object, "lastFullCycleAt", JsonMember::int64));
-    if (const Json* status = JsonMember::optional(object, "lastBackup")) {
-        PELK_TRY_ASSIGN(Status s, decodeStatus(*status));
-        ledger.lastBackup = std::move(s);
-    }
-    return ledger;
+    LedgerReader reader;
+    PELK_TRY(reader.read(text, maximumLedgerBytes, maximumLedgerValues));
+    return std::move(reader).ledger();
 }
 
 VerificationLedger VerificationLedger::load(const std::filesystem::path& url)

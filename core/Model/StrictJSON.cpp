@@ -6,7 +6,9 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace pelk::StrictJSON {
 
@@ -23,6 +25,23 @@ std::optional<Json> parseToken(ByteView token)
         return std::nullopt;
     }
 }
+
+// A string token's place in the input.
+struct Token {
+    std::size_t start;
+    std::size_t length; // with both quotes
+    bool plain;
+};
+
+// A key's text: a stretch of the input, or of the decoded keys.
+struct KeyRef {
+    static constexpr std::uint32_t decoded = 0x80000000u;
+    std::uint32_t offset;
+    std::uint32_t length; // `decoded` set when the text is among the decoded keys
+};
+
+// Key offsets are 32 bits wide.
+constexpr std::int64_t largestScannedInput = 0x7FFFFFFF;
 
 // One forward pass over the input. Recursion follows the nesting, but the
 // depth test runs before a value is entered, so it never goes deeper than
@@ -42,9 +61,10 @@ public:
         switch (peek()) {
         case '"':
         {
-            auto text = scanString();
-            if (!text)
-                return std::move(text).error();
+            std::string decoded;
+            auto token = scanString(decoded);
+            if (!token)
+                return std::move(token).error();
             return success();
         }
         case '[':
@@ -54,6 +74,18 @@ public:
         default:
             return scanScalar();
         }
+    }
+
+    // Whether an object still open holds a key twice: a scan that failed
+    // after such a key fails for the key, as it came first in the text.
+    bool openObjectsHoldDuplicate()
+    {
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            const std::size_t last = i + 1 < m_objects.size() ? m_objects[i + 1].keys : m_keys.size();
+            if (hasDuplicate(m_objects[i].keys, last))
+                return true;
+        }
+        return false;
     }
 
     // True when nothing but white space is left.
@@ -101,15 +133,9 @@ private:
             ++m_position;
             return success();
         }
-        // Keys compare as Unicode text: escaped and plain spellings, and
-        // canonically equivalent forms, are the same key.
-        std::unordered_set<std::string> keys;
+        m_objects.push_back({m_keys.size(), m_decodedKeys.size()});
         for (;;) {
-            PELK_TRY_ASSIGN(std::string key, scanString());
-            if (!isAscii(key))
-                key = Unicode::nfc(key);
-            if (!keys.insert(std::move(key)).second)
-                return PortableError::invalid("duplicate JSON key");
+            PELK_TRY(scanKey());
             skipWhiteSpace();
             if (atEnd() || peek() != ':')
                 return PortableError::invalid("JSON colon");
@@ -118,12 +144,57 @@ private:
             skipWhiteSpace();
             if (!atEnd() && peek() == '}') {
                 ++m_position;
-                return success();
+                return closeObject();
             }
             if (atEnd() || peek() != ',')
                 return PortableError::invalid("JSON comma");
             ++m_position;
         }
+    }
+
+    // Keys compare as Unicode text: escaped and plain spellings, and
+    // canonically equivalent forms, are the same key. A plain key is kept as
+    // its place in the input, any other decoded (and normalised) beside it.
+    Status scanKey()
+    {
+        std::string decoded;
+        PELK_TRY_ASSIGN(const Token token, scanString(decoded));
+        if (token.plain) {
+            m_keys.push_back({static_cast<std::uint32_t>(token.start + 1), static_cast<std::uint32_t>(token.length - 2)});
+            return success();
+        }
+        if (!isAscii(decoded))
+            decoded = Unicode::nfc(decoded);
+        m_keys.push_back({static_cast<std::uint32_t>(m_decodedKeys.size()),
+                          static_cast<std::uint32_t>(decoded.size()) | KeyRef::decoded});
+        m_decodedKeys += decoded;
+        return success();
+    }
+
+    Status closeObject()
+    {
+        const ObjectMarks marks = m_objects.back();
+        if (hasDuplicate(marks.keys, m_keys.size()))
+            return PortableError::invalid("duplicate JSON key");
+        m_keys.resize(marks.keys);
+        m_decodedKeys.resize(marks.decodedKeys);
+        m_objects.pop_back();
+        return success();
+    }
+
+    std::string_view keyText(KeyRef key) const
+    {
+        if (key.length & KeyRef::decoded)
+            return std::string_view(m_decodedKeys).substr(key.offset, key.length & ~KeyRef::decoded);
+        return asText(m_input.subspan(key.offset, key.length));
+    }
+
+    bool hasDuplicate(std::size_t first, std::size_t last)
+    {
+        const auto begin = m_keys.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = m_keys.begin() + static_cast<std::ptrdiff_t>(last);
+        std::sort(begin, end, [this](KeyRef a, KeyRef b) { return keyText(a) < keyText(b); });
+        return std::adjacent_find(begin, end, [this](KeyRef a, KeyRef b) { return keyText(a) == keyText(b); }) != end;
     }
 
     Status scanScalar()
@@ -145,8 +216,9 @@ private:
         return success();
     }
 
-    // A string token, for a value or a key; returns its decoded text.
-    Result<std::string> scanString()
+    // A string token, for a value or a key. A plain one (printable ASCII
+    // without escapes) decodes to itself; any other is decoded into `decoded`.
+    Result<Token> scanString(std::string& decoded)
     {
         skipWhiteSpace();
         if (atEnd() || peek() != '"')
@@ -174,14 +246,13 @@ private:
         const std::size_t length = m_position - start;
         if (static_cast<std::int64_t>(length) > PortableLimits::stringBytes)
             return PortableError::limit("JSON string larger than 1 MiB");
-        const ByteView token = m_input.subspan(start, length);
-        // Printable ASCII without escapes decodes to itself.
         if (plain)
-            return std::string(asText(token.subspan(1, length - 2)));
-        const auto value = parseToken(token);
+            return Token{start, length, true};
+        const auto value = parseToken(m_input.subspan(start, length));
         if (!value || !value->is_string())
             return PortableError::invalid("JSON string escape");
-        return value->get<std::string>();
+        decoded = value->get<std::string>();
+        return Token{start, length, false};
     }
 
     // The literals and short integers, which make up most scalars, checked
@@ -215,6 +286,16 @@ private:
 
     ByteView m_input;
     std::int64_t m_maximumValues;
+    // The keys of the objects open, in text order, each object's from its
+    // mark on: duplicates are looked for when the object closes (or the scan
+    // fails), so a key costs 8 bytes here rather than a node of a set.
+    std::vector<KeyRef> m_keys;
+    std::string m_decodedKeys;
+    struct ObjectMarks {
+        std::size_t keys;
+        std::size_t decodedKeys;
+    };
+    std::vector<ObjectMarks> m_objects;
     std::size_t m_position = 0;
     std::int64_t m_values = 0;
 };
@@ -223,24 +304,34 @@ private:
 
 Result<Json> object(ByteView data, std::int64_t limit) { return object(data, limit, maximumValues); }
 
-Result<Json> object(ByteView data, std::int64_t limit, std::int64_t values)
+Status check(ByteView data, std::int64_t limit, std::int64_t values)
 {
-    if (static_cast<std::int64_t>(data.size()) > limit)
+    if (static_cast<std::int64_t>(data.size()) > std::min(limit, largestScannedInput))
         return PortableError::limit("JSON or entry index size");
     // The scan runs over the caller's bytes in place: nothing changes them
     // during the call, so no copy is needed.
     Scanner scanner(data, values);
-    PELK_TRY(scanner.scanValue(0));
+    if (Status scanned = scanner.scanValue(0); !scanned.ok()) {
+        if (scanner.openObjectsHoldDuplicate())
+            return PortableError::invalid("duplicate JSON key");
+        return scanned;
+    }
     if (!scanner.finished())
         return PortableError::invalid("JSON trailing data");
 
-    // The final parse refuses a top-level scalar or string, as a parser
-    // without fragments does.
+    // The parse refuses a top-level scalar or string, as a parser without
+    // fragments does.
     std::size_t first = 0;
     while (first < data.size() && isWhiteSpace(data[first]))
         ++first;
     if (first >= data.size() || (data[first] != '{' && data[first] != '['))
         return PortableError::invalid("malformed JSON");
+    return success();
+}
+
+Result<Json> object(ByteView data, std::int64_t limit, std::int64_t values)
+{
+    PELK_TRY(check(data, limit, values));
     auto value = parseToken(data);
     if (!value)
         return PortableError::invalid("malformed JSON");

@@ -18,6 +18,10 @@ namespace StrictJSON {
 // document may hold.
 constexpr std::int64_t maximumValues = 1000000;
 
+// Checks `data` as `object` does, without building the tree: for a reader
+// that makes its own values from the JSON library's events.
+[[nodiscard]] Status check(ByteView data, std::int64_t limit, std::int64_t values);
+
 // Checks `data` and returns the parsed top-level value (an object or an
 // array; the caller checks which). More than `limit` bytes fail before any
 // scanning.

@@ -2,6 +2,7 @@
 
 #include "core/Platform/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,13 +106,18 @@ Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t max
         return tooLarge();
 
     // The size can change while the file is read: read up to one byte past
-    // the bound rather than trusting it.
+    // the bound rather than trusting it. Steps stay within the room reserved
+    // for the size and the one byte that shows the end, so a file that kept
+    // its size is read without the buffer moving (which briefly held it
+    // twice).
     Bytes out;
-    out.reserve(static_cast<std::size_t>(file.size));
+    out.reserve(static_cast<std::size_t>(file.size) + 1);
     for (;;) {
         const std::size_t offset = out.size();
         const std::size_t left = maximumBytes - offset;
-        const std::size_t step = left < readStepBytes ? left + 1 : readStepBytes;
+        std::size_t step = left < readStepBytes ? left + 1 : readStepBytes;
+        if (out.capacity() > offset)
+            step = std::min(step, out.capacity() - offset);
         out.resize(offset + step);
         PELK_TRY_ASSIGN(const std::size_t n, readUpTo(fd.get(), out.data() + offset, step, path));
         out.resize(offset + n);

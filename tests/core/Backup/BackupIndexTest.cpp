@@ -183,3 +183,71 @@ TEST(BackupIndexTest, HostileIndexesAreRefusedAndRealOnesOfEverySizeRead)
         }
     }
 }
+
+// The index is read from the JSON library's events, never as a tree: what
+// it refuses, it refuses with the error a reader of the whole tree gives,
+// the first in that reader's order (format, writer, generations in turn,
+// current generation, re-sealing), and what it passes over costs nothing.
+TEST(BackupIndexTest, DecodeRefusesAsTheMemberReadersDo)
+{
+    const std::string gens = R"("generations":[{"generation":1,"rounds":600000,"salt":"//4="}])";
+    const std::string id = R"("writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9")";
+    auto index = [&](const std::string& members) { return "{" + members + "}"; };
+    const std::string valid = R"("currentGeneration":1,"format":1,)" + gens + "," + id;
+    const struct {
+        const char* name;
+        std::string text;
+        std::string error; // empty: read
+    } cases[] = {
+        {"a container in place of the format", index(R"("currentGeneration":1,"format":[1],)" + gens + "," + id),
+         R"(type mismatch at "format": expected a 64-bit integer)"},
+        {"no format and a bad writer: the format first",
+         index(R"("currentGeneration":1,)" + gens + R"(,"writerID":"nope")"), R"(key not found: "format")"},
+        {"a bad writer and a bad generation: the writer first",
+         index(R"("currentGeneration":1,"format":1,"generations":[7],"writerID":"nope")"), "not a UUID"},
+        {"generations an object", index(R"("currentGeneration":1,"format":1,"generations":{},)" + id),
+         R"(type mismatch at "generations": expected an array)"},
+        {"generations null", index(R"("currentGeneration":1,"format":1,"generations":null,)" + id),
+         R"(key not found: "generations")"},
+        {"a generation that is an array",
+         index(R"("currentGeneration":1,"format":1,"generations":[[{"generation":1}]],)" + id),
+         R"(type mismatch at "generations": expected an object)"},
+        {"the first bad generation of two",
+         index(R"("currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":1,"salt":"!"},)"
+               R"({"generation":1,"rounds":1},7],)" + id),
+         "not Base64"},
+        {"a bad generation before a missing current generation",
+         index(R"("format":1,"generations":[{"generation":1,"salt":"AQ=="}],)" + id),
+         R"(key not found: "rounds")"},
+        {"rewrapping an array", index(valid + R"(,"rewrapping":[])"),
+         R"(type mismatch at "rewrapping": expected an object)"},
+        {"done an object", index(valid + R"(,"rewrapping":{"done":{},"from":1,"to":2})"),
+         R"(type mismatch at "done": expected an array)"},
+        {"done holding an object", index(valid + R"(,"rewrapping":{"done":[{}],"from":1,"to":2})"),
+         R"(type mismatch at "done": expected a string)"},
+        {"a bad id after a good one",
+         index(valid + R"(,"rewrapping":{"done":["11111111-2222-4333-8444-555555555555","x"],"from":1,"to":2})"),
+         "not a UUID"},
+        {"a missing from before a bad id", index(valid + R"(,"rewrapping":{"done":["x"],"to":2})"),
+         R"(key not found: "from")"},
+        {"unknown members of every kind, anywhere",
+         index(R"("a":{"format":[],"generations":{"x":[{}]}},"currentGeneration":1,"format":1,)"
+               R"("generations":[{"extra":{"salt":7},"generation":1,"rounds":1,"salt":"AQ=="}],)"
+               R"("rewrapping":{"done":[],"from":1,"more":[[["x"]]],"to":2},"z":null,)" + id),
+         ""},
+        {"a top level that is an array", "[" + index(valid) + "]", R"(type mismatch at "": expected an object)"},
+        {"a duplicate key after a shape fault", index(R"("currentGeneration":1,"format":"x","format":1,)" + gens + "," + id),
+         "Cannot import portable data: duplicate JSON key. The current drawer has not been changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<BackupIndex> decoded = BackupIndex::decode(c.text);
+        if (c.error.empty()) {
+            ASSERT_OK(decoded);
+            EXPECT_EQ(decoded->writerID, writer);
+            continue;
+        }
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error().description(), c.error);
+    }
+}

@@ -152,3 +152,63 @@ TEST(VerificationLedgerTest, HostileLedgersLoadEmptyAndLargeRealOnesRead)
             EXPECT_EQ(ledger, large);
     }
 }
+
+// The ledger is read from the JSON library's events, a record at a time:
+// what it refuses, it refuses with the error a reader of the whole tree
+// gives (the maps' records met in key order, not in the file's), and what
+// it passes over costs nothing.
+TEST(VerificationLedgerTest, DecodeRefusesAsTheMemberReadersDo)
+{
+    const std::string okBlob = R"({"modified":0,"size":1,"state":"ok"})";
+    const std::string ids = R"(["0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"])";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string error; // empty: read
+    } cases[] = {
+        {"the bad record of the smallest key, wherever it stands",
+         R"({"blobs":{"c":{"modified":0,"size":1},"a":{"modified":0,"size":1,"state":"fine"},"b":7},"snapshots":{}})",
+         "not a verification state"},
+        {"a record that is an array", R"({"blobs":{"a":[)" + okBlob + R"(]},"snapshots":{}})",
+         R"(type mismatch at "blobs": expected an object)"},
+        {"a container in place of a size", R"({"blobs":{"a":{"modified":0,"size":{},"state":"ok"}},"snapshots":{}})",
+         R"(type mismatch at "size": expected a 64-bit integer)"},
+        {"a bad blob before a missing snapshots map", R"({"blobs":{"a":{"size":1,"state":"ok"}}})",
+         R"(key not found: "modified")"},
+        {"blobs an array", R"({"blobs":[],"snapshots":{}})", R"(type mismatch at "blobs": expected an object)"},
+        {"snapshots null", R"({"blobs":{},"snapshots":null})", R"(key not found: "snapshots")"},
+        {"a bad snapshot", R"({"blobs":{},"snapshots":{"s":{"modified":0,"readable":1,"size":1}}})",
+         R"(type mismatch at "readable": expected a Boolean)"},
+        {"a cycle time that is text", R"({"blobs":{},"cycleStartedAt":"1","snapshots":{}})",
+         R"(type mismatch at "cycleStartedAt": expected a 64-bit integer)"},
+        {"the last backup an array", R"({"blobs":{},"lastBackup":[],"snapshots":{}})",
+         R"(type mismatch at "lastBackup": expected an object)"},
+        {"a missing revision before a bad id",
+         R"({"blobs":{},"lastBackup":{"at":1,"damaged":[],"missing":["x"],"totalSize":1},"snapshots":{}})",
+         R"(key not found: "revision")"},
+        {"missing before damaged",
+         R"({"blobs":{},"lastBackup":{"at":1,"damaged":[1],"missing":[{}],"revision":1,"totalSize":1},"snapshots":{}})",
+         R"(type mismatch at "missing": expected a string)"},
+        {"damaged absent", R"({"blobs":{},"lastBackup":{"at":1,"missing":)" + ids + R"(,"revision":1,"totalSize":1},)"
+                           R"("snapshots":{}})",
+         R"(key not found: "damaged")"},
+        {"unknown members of every kind, anywhere",
+         R"({"blobs":{"X":{"extra":{"state":[]},"modified":3,"size":1,"state":"ok"}},"more":{"blobs":[1]},)"
+         R"("lastBackup":{"at":1,"damaged":[],"missing":)" + ids + R"(,"n":[[{}]],"revision":1,"totalSize":1},)"
+         R"("snapshots":{}})",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<VerificationLedger> decoded = VerificationLedger::decode(c.text);
+        if (c.error.empty()) {
+            ASSERT_OK(decoded);
+            EXPECT_EQ(decoded->blobs.at("X").modified, 3);
+            ASSERT_TRUE(decoded->lastBackup);
+            EXPECT_EQ(decoded->lastBackup->missing, std::vector<Uuid>{a});
+            continue;
+        }
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error().description(), c.error);
+    }
+}

@@ -23,15 +23,21 @@ void expectOutcome(const Case& c, std::int64_t limit = oneMiB)
 {
     SCOPED_TRACE(c.name);
     auto result = StrictJSON::object(asBytes(c.input), limit);
+    // The check without the tree answers the same.
+    const Status checked = StrictJSON::check(asBytes(c.input), limit, StrictJSON::maximumValues);
     if (!c.code) {
         EXPECT_TRUE(result.ok()) << result.error().description();
+        EXPECT_TRUE(checked.ok()) << checked.error().description();
         return;
     }
     ASSERT_FALSE(result.ok());
-    const auto* error = result.error().as<PortableError>();
-    ASSERT_NE(error, nullptr) << result.error().description();
-    EXPECT_EQ(error->code, *c.code);
-    EXPECT_EQ(error->detail, c.detail);
+    ASSERT_FALSE(checked.ok());
+    for (const Error* failure : {&result.error(), &checked.error()}) {
+        const auto* error = failure->as<PortableError>();
+        ASSERT_NE(error, nullptr) << failure->description();
+        EXPECT_EQ(error->code, *c.code);
+        EXPECT_EQ(error->detail, c.detail);
+    }
 }
 
 constexpr auto invalid = PortableError::Code::invalid;
@@ -62,6 +68,17 @@ TEST(StrictJSONTest, AcceptsAndRefusesByTheGrammarRules)
         {"duplicate key", "{\"a\":1,\"a\":2}", invalid, "duplicate JSON key"},
         {"duplicate through escape", "{\"ab\":1,\"a\\u0062\":2}", invalid, "duplicate JSON key"},
         {"duplicate canonically equivalent", "{\"\xC3\xA9\":1,\"e\xCC\x81\":2}", invalid, "duplicate JSON key"},
+        {"escaped spelling first", "{\"a\\u0062\":1,\"ab\":2}", invalid, "duplicate JSON key"},
+        {"same key in sibling objects", "[{\"a\":1},{\"a\":1}]", {}, ""},
+        {"same key in an inner and its outer object", "{\"a\":{\"x\":1,\"a\":2},\"x\":{}}", {}, ""},
+        // A duplicate fails the text even when what follows it fails too.
+        {"duplicate then cut short", "{\"a\":1,\"a\":2", invalid, "duplicate JSON key"},
+        {"duplicate then a bad scalar", "{\"a\":1,\"a\":x}", invalid, "duplicate JSON key"},
+        {"duplicate then an inner object's fault", "{\"a\":1,\"a\":{\"b\":tru}}", invalid, "duplicate JSON key"},
+        {"duplicate of the outer object after an inner one", "{\"a\":{\"x\":1,\"y\":2},\"b\":1,\"a\":2}", invalid,
+         "duplicate JSON key"},
+        {"duplicate inside an inner object, outer cut short", "{\"o\":{\"k\":1,\"k\":2},\"p\":", invalid,
+         "duplicate JSON key"},
         {"comma before bracket", "[1,]", invalid, "JSON scalar"},
         {"comma before brace", "{\"a\":1,}", invalid, "JSON string"},
         {"elements without comma", "[1 2]", invalid, "JSON array comma"},
@@ -100,6 +117,8 @@ TEST(StrictJSONTest, NestingAndValueCountAreBounded)
 {
     expectOutcome({"33 arrays", nested(33), {}, ""});
     expectOutcome({"34 arrays", nested(34), limit, "JSON nesting or value count"});
+    expectOutcome({"a duplicate before nesting too deep", "{\"a\":1,\"a\":" + nested(40) + "}", invalid,
+                   "duplicate JSON key"});
     // Hostile depth far beyond the limit fails fast without deep recursion.
     expectOutcome({"a million brackets", std::string(1000000, '['), limit, "JSON nesting or value count"}, 2 * oneMiB);
     expectOutcome({"deep objects", [] {

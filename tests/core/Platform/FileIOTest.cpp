@@ -77,3 +77,24 @@ TEST(FileIOTest, ReadRegularFileReadsOnlyRegularFilesWithinTheBound)
         }
     }
 }
+
+// The read fills the room reserved for the file's size in steps: sizes on
+// either side of a step, and of the bound, read whole.
+TEST(FileIOTest, ReadRegularFileReadsEverySizeAroundItsSteps)
+{
+    test::TempDir dir;
+    for (const std::size_t size : {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{200000}}) {
+        for (const std::size_t limit : {size, size + 1, std::size_t{1} << 20}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, bound " << limit);
+            std::string text(size, 'x');
+            for (std::size_t i = 0; i < size; i += 997)
+                text[i] = static_cast<char>('a' + i % 26);
+            const fs::path path = dir / "file";
+            test::writeFile(path, text);
+            Result<Bytes> read = FileIO::readRegularFile(path, limit, FileIO::Links::refuse);
+            ASSERT_OK(read);
+            EXPECT_EQ(asText(*read), text);
+            EXPECT_FALSE(FileIO::readRegularFile(path, size - 1, FileIO::Links::refuse).ok());
+        }
+    }
+}
