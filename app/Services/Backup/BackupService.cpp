@@ -155,20 +155,25 @@ void BackupService::changeBackupPasswordInteractively()
                 RestoreFlow::fail(m_services.strings, dialogs, changed.error(), false);
             return;
         }
-        auto rewrapped = sync->takeNewPassword(*password);
-        if (!rewrapped)
-            return RestoreFlow::fail(m_services.strings, dialogs, rewrapped.error(), false);
-        if (auto changed = m_automatic->changePassword(*prepared); !changed) {
+        std::weak_ptr<BackupService*> weak = m_self;
+        sync->takeNewPassword(*password, [this, weak, prepared = *prepared](Result<bool> rewrapped) {
+            if (weak.expired())
+                return;
+            auto& shown = *m_services.dialogs;
+            if (!rewrapped)
+                return RestoreFlow::fail(m_services.strings, shown, rewrapped.error(), false);
+            if (auto changed = m_automatic->changePassword(prepared); !changed) {
+                if (*rewrapped)
+                    sync->tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
+                               m_services.strings.say("syncBackupPasswordBehind").toStdString());
+                else
+                    RestoreFlow::fail(m_services.strings, shown, changed.error(), false);
+                return;
+            }
             if (*rewrapped)
-                sync->tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
-                           m_services.strings.say("syncBackupPasswordBehind").toStdString());
-            else
-                RestoreFlow::fail(m_services.strings, dialogs, changed.error(), false);
-            return;
-        }
-        if (*rewrapped)
-            sync->tell(m_services.strings.say("syncSection").toStdString(),
-                       m_services.strings.say("syncPasswordChangedNote").toStdString());
+                sync->tell(m_services.strings.say("syncSection").toStdString(),
+                           m_services.strings.say("syncPasswordChangedNote").toStdString());
+        });
     });
 }
 

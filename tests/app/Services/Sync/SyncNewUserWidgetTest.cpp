@@ -102,6 +102,7 @@ TEST_F(SyncNewUserWidgetTest, TurningSyncOnWithAnEmptyFolder)
 {
     ModalScript script({chooseFolder(chosen.path()), typePassword("backup password")});
     a.service->enableInteractively();
+    ASSERT_TRUE(settleWork(queue, *a.service));
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(script.seen, (QStringList{"QFileDialog", "QInputDialog"}));
     ASSERT_TRUE(a.service->record().has_value());
