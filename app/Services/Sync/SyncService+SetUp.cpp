@@ -23,23 +23,6 @@
 namespace pelk {
 namespace {
 
-// A job through the `reading` callback, with its value.
-template <class T>
-Result<T> readingJob(const SyncService::Callbacks& callbacks, const std::filesystem::path& folder,
-                     std::function<Result<T>()> job)
-{
-    auto slot = std::make_shared<std::optional<T>>();
-    std::function<Status()> filling = [slot, job = std::move(job)]() -> Status {
-        PELK_TRY_ASSIGN(T value, job());
-        slot->emplace(std::move(value));
-        return Status();
-    };
-    Status done = callbacks.reading ? callbacks.reading(folder, filling) : filling();
-    if (!done)
-        return done.error();
-    return std::move(**slot);
-}
-
 // A directory listing; empty when it cannot be read.
 std::vector<std::string> namesIn(const std::filesystem::path& folder)
 {
@@ -48,6 +31,30 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
 }
 
 } // namespace
+
+template <class T>
+void SyncService::readFolder(const std::filesystem::path& folder, std::function<Result<T>()> job,
+                             std::function<void(Result<T>)> then)
+{
+    auto slot = std::make_shared<std::optional<T>>();
+    std::function<Status()> filling = [slot, job = std::move(job)]() -> Status {
+        PELK_TRY_ASSIGN(T value, job());
+        slot->emplace(std::move(value));
+        return Status();
+    };
+    std::weak_ptr<Stop> alive = m_stopRound;
+    std::function<void(Status)> filled = [slot, alive, then = std::move(then)](Status done) {
+        if (!alive.lock())
+            return;
+        if (!done)
+            return then(done.error());
+        then(std::move(**slot));
+    };
+    if (m_callbacks.reading)
+        m_callbacks.reading(folder, std::move(filling), std::move(filled));
+    else
+        OffMain<void>::start(m_mainQueue, {}, {}, std::move(filling), std::move(filled));
+}
 
 void SyncService::told(const QString& message)
 {
@@ -141,40 +148,50 @@ void SyncService::setUp(Busy busy)
         forbidden.push_back(place);
 
     // By value: a job called off runs on to its end after we return.
-    auto checked = readingJob<bool>(
-        m_callbacks, *chosen, [&strings = m_strings, folder = *chosen, forbidden]() -> Result<bool> {
+    readFolder<bool>(
+        *chosen,
+        [&strings = m_strings, folder = *chosen, forbidden]() -> Result<bool> {
             PELK_TRY(checkFolder(strings, folder, forbidden));
             return true;
+        },
+        [this, busy = std::move(busy), chosen = *chosen](Result<bool> checked) {
+            if (!checked) {
+                const Error& error = checked.error();
+                if (isCancellation(error))
+                    return;
+                if (const auto* location = error.as<SyncLocationError>()) {
+                    told(location->code == SyncLocationError::Code::forbidden
+                             ? m_strings.say("offsiteForbidden")
+                             : m_strings.say("syncFolderNotWritable"));
+                    return;
+                }
+                fail(m_strings.say("syncSection"), error);
+                return;
+            }
+            survey(chosen, busy);
         });
-    if (!checked) {
-        const Error& error = checked.error();
-        if (isCancellation(error))
-            return;
-        if (const auto* location = error.as<SyncLocationError>()) {
-            told(location->code == SyncLocationError::Code::forbidden ? m_strings.say("offsiteForbidden")
-                                                                      : m_strings.say("syncFolderNotWritable"));
-            return;
-        }
-        fail(m_strings.say("syncSection"), error);
-        return;
-    }
+}
+
+void SyncService::survey(const std::filesystem::path& chosen, Busy busy)
+{
     Date now = m_clock.now();
-    auto survey = readingJob<SyncEngine::GroupSurvey>(m_callbacks, *chosen, [this, folder = *chosen, now] {
-        return Result<SyncEngine::GroupSurvey>(SyncEngine::survey(m_reads, folder, now, m_timings.readTimeout));
-    });
-    if (!survey) {
-        if (!isCancellation(survey.error()))
-            fail(m_strings.say("syncSection"), survey.error());
-        return;
-    }
-    if (survey->unresolved) {
-        told(m_strings.say("syncFolderNotReady"));
-        return;
-    }
-    if (survey->groups.empty())
-        createGroup(*chosen, std::move(busy));
-    else
-        joinGroup(*chosen, survey->groups.front(), std::move(busy));
+    readFolder<SyncEngine::GroupSurvey>(
+        chosen,
+        [this, folder = chosen, now] {
+            return Result<SyncEngine::GroupSurvey>(SyncEngine::survey(m_reads, folder, now, m_timings.readTimeout));
+        },
+        [this, busy, chosen](Result<SyncEngine::GroupSurvey> found) {
+            if (!found)
+                return failUnlessCancelled(found.error());
+            if (found->unresolved) {
+                told(m_strings.say("syncFolderNotReady"));
+                return;
+            }
+            if (found->groups.empty())
+                createGroup(chosen, busy);
+            else
+                joinGroup(chosen, found->groups.front(), busy);
+        });
 }
 
 void SyncService::createGroup(const std::filesystem::path& chosen, Busy busy)
@@ -189,25 +206,17 @@ void SyncService::createGroup(const std::filesystem::path& chosen, Busy busy)
         return;
     }
     auto made = Crypto::randomKey(32);
-    auto handle = [this](const Error& error) {
-        if (!isCancellation(error))
-            fail(m_strings.say("syncSection"), error);
-    };
-    if (!made) {
-        handle(made.error());
-        return;
-    }
+    if (!made)
+        return failUnlessCancelled(made.error());
     SecretBytes key = std::move(*made);
     Date now = m_clock.now();
     onWork<Uuid>(
         true, [chosen, key, now] { return SyncEngine::create(chosen, key, now); },
-        [this, busy, handle, chosen, key, password = *password](Result<Uuid> group) {
-            if (!group) {
-                handle(group.error());
-                return;
-            }
+        [this, busy, chosen, key, password = *password](Result<Uuid> group) {
+            if (!group)
+                return failUnlessCancelled(group.error());
             auto wrap = [password](SyncEngine& engine) { return engine.changePassword(password); };
-            turnOn(chosen, *group, key, true, {}, wrap, [this, busy, handle, chosen, group = *group](Status started) {
+            turnOn(chosen, *group, key, true, {}, wrap, [this, busy, chosen, group = *group](Status started) {
                 if (started)
                     return;
                 // The new group's folder goes; the failure is told once it has.
@@ -218,7 +227,7 @@ void SyncService::createGroup(const std::filesystem::path& chosen, Busy busy)
                         std::filesystem::remove_all(folder, ignored);
                         return Status();
                     },
-                    [busy, handle, error = started.error()](Status) { handle(error); });
+                    [this, busy, error = started.error()](Status) { failUnlessCancelled(error); });
             });
         });
 }
@@ -231,25 +240,35 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
     if (!password)
         return;
     Date now = m_clock.now();
-    auto key = readingJob<SecretBytes>(m_callbacks, chosen, [this, chosen, group, password = *password, now] {
-        return SyncEngine::join(m_reads, SyncEngine::groupFolder(chosen, group), password, now,
-                                m_timings.readTimeout);
-    });
-    if (!key) {
-        const Error& error = key.error();
-        if (isCancellation(error))
-            return;
-        if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-            told(m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice")));
-        else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-            told(m_strings.say("syncFolderNotReady"));
-        else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))
-            told(m_strings.say("syncOldPassword"));
-        else
-            told(m_strings.say("syncWrongPassword"));
-        return;
-    }
-    if (!m_backup->isCurrentPassword(*password)) {
+    readFolder<SecretBytes>(
+        chosen,
+        [this, chosen, group, password = *password, now] {
+            return SyncEngine::join(m_reads, SyncEngine::groupFolder(chosen, group), password, now,
+                                    m_timings.readTimeout);
+        },
+        [this, busy, chosen, group, password = *password](Result<SecretBytes> key) {
+            if (!key) {
+                const Error& error = key.error();
+                if (isCancellation(error))
+                    return;
+                if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
+                    told(m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice")));
+                else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
+                    told(m_strings.say("syncFolderNotReady"));
+                else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))
+                    told(m_strings.say("syncOldPassword"));
+                else
+                    told(m_strings.say("syncWrongPassword"));
+                return;
+            }
+            joinWithKey(chosen, group, *key, password, busy);
+        });
+}
+
+void SyncService::joinWithKey(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                              const std::string& password, Busy busy)
+{
+    if (!m_backup->isCurrentPassword(password)) {
         if (Status check = m_backup->checkPasswordChange(); !check) {
             fail(m_strings.say("syncSection"), check.error());
             return;
@@ -263,13 +282,9 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
                 return std::optional<SyncDatabase::Lineage>();
             return database->lineage();
         },
-        [this, busy, chosen, group, key = std::move(*key), password = *password](
-            Result<std::optional<SyncDatabase::Lineage>> lineage) {
-            if (!lineage) {
-                if (!isCancellation(lineage.error()))
-                    fail(m_strings.say("syncSection"), lineage.error());
-                return;
-            }
+        [this, busy, chosen, group, key, password](Result<std::optional<SyncDatabase::Lineage>> lineage) {
+            if (!lineage)
+                return failUnlessCancelled(lineage.error());
             joinFromLineage(chosen, group, key, password, *lineage, busy);
         });
 }
@@ -278,33 +293,38 @@ void SyncService::joinFromLineage(const std::filesystem::path& chosen, const Uui
                                   const std::string& password,
                                   const std::optional<SyncDatabase::Lineage>& lineage, Busy busy)
 {
-    auto restored = readingJob<std::optional<Date>>(m_callbacks, chosen, [lineage, group, chosen] {
-        return Result<std::optional<Date>>(restoredSince(lineage, group, chosen));
-    });
-    if (!restored) {
-        if (!isCancellation(restored.error()))
-            fail(m_strings.say("syncSection"), restored.error());
-        return;
-    }
+    readFolder<std::optional<Date>>(
+        chosen,
+        [lineage, group, chosen] { return Result<std::optional<Date>>(restoredSince(lineage, group, chosen)); },
+        [this, chosen, group, groupKey, password, busy](Result<std::optional<Date>> restored) {
+            if (!restored)
+                return failUnlessCancelled(restored.error());
+            joinSince(chosen, group, groupKey, password, *restored, busy);
+        });
+}
+
+void SyncService::joinSince(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
+                            const std::string& password, const std::optional<Date>& restored, Busy busy)
+{
     auto [sampleCards, sampleFiles] = m_callbacks.samples();
     std::unordered_set<Uuid> files(sampleFiles.begin(), sampleFiles.end());
     auto untouched = m_drawer.untouchedSamples(sampleCards, files);
     std::set<Uuid> samples(untouched.begin(), untouched.end());
-    bool quiet = !*restored;
+    bool quiet = !restored;
     for (const Uuid& id : m_drawer.cardIds()) {
         if (!samples.count(id))
             quiet = false;
     }
     if (quiet) {
         joinWork(chosen, group, groupKey, password, [this, busy](Status joined) {
-            if (!joined && !isCancellation(joined.error()))
-                fail(m_strings.say("syncSection"), joined.error());
+            if (!joined)
+                failUnlessCancelled(joined.error());
         });
         return;
     }
     QString message =
-        *restored ? m_strings.say("syncRejoinAfterRestore",
-                                 QDateTime::fromSecsSinceEpoch(static_cast<qint64>((*restored)->secondsSince1970))
+        restored ? m_strings.say("syncRejoinAfterRestore",
+                                QDateTime::fromSecsSinceEpoch(static_cast<qint64>(restored->secondsSince1970))
                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
                   : m_strings.say("syncMergeWarning");
     if (!m_callbacks.confirm ||

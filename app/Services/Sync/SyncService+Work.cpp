@@ -44,6 +44,12 @@ void SyncService::fail(const QString& title, const Error& error)
         m_callbacks.tell(title, message);
 }
 
+void SyncService::failUnlessCancelled(const Error& error)
+{
+    if (!isCancellation(error))
+        fail(m_strings.say("syncSection"), error);
+}
+
 // --- Messages
 
 QStringList SyncService::messages(const Strings& strings, const std::optional<QString>& restoreStatus,

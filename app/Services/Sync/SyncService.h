@@ -96,9 +96,13 @@ public:
         std::function<void()> onJoined;
         std::function<void()> whileWriting;
         std::function<void(const QString& report)> showDiagnostics;
-        // Runs a job that reads a chosen folder while the user waits; the
-        // backup flows' waiting sheet stands here in the application.
-        std::function<Status(const std::filesystem::path& folder, std::function<Status()> job)> reading;
+        // Runs a job that reads a chosen folder while the user waits and
+        // hands its result to `then` on the main thread; the backup flows'
+        // waiting sheet stands here in the application. None: the job runs
+        // off the main thread without a sheet.
+        std::function<void(const std::filesystem::path& folder, std::function<Status()> job,
+                           std::function<void(Status)> then)>
+            reading;
         // Makes the sheet shown while set-up writes to the folder, without
         // Cancel; the backup flows' progress sheet stands here in the
         // application. None shows nothing.
@@ -214,6 +218,8 @@ public:
     template <class T> Result<T> onWorkInPlace(std::function<Result<T>()> job);
     // Notes the failure in the log and tells the user.
     void fail(const QString& title, const Error& error);
+    // The same under the sync title, unless the user called the job off.
+    void failUnlessCancelled(const Error& error);
     // Turns sync off after the user confirms: marks this device as left,
     // forgets the key, the writer record and the record; keeps the log.
     void disableInteractively();
@@ -327,9 +333,19 @@ private:
     void setUp(Busy busy);
     void createGroup(const std::filesystem::path& chosen, Busy busy);
     void joinGroup(const std::filesystem::path& chosen, const Uuid& group, Busy busy);
+    void survey(const std::filesystem::path& chosen, Busy busy);
+    void joinWithKey(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                     const std::string& password, Busy busy);
     void joinFromLineage(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
                          const std::string& password, const std::optional<SyncDatabase::Lineage>& lineage,
                          Busy busy);
+    void joinSince(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
+                   const std::string& password, const std::optional<Date>& restored, Busy busy);
+    // Runs a job that reads the chosen folder through the `reading`
+    // callback, or off the main thread when there is none.
+    template <class T>
+    void readFolder(const std::filesystem::path& folder, std::function<Result<T>()> job,
+                    std::function<void(Result<T>)> then);
     // The writer record this device keeps in its keyring item, if any.
     std::optional<SyncWriterRecord> readWriter() const;
     void joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,

@@ -240,7 +240,8 @@ struct Dialogs {
         c.onJoined = [] {};
         c.whileWriting = [] {};
         c.showDiagnostics = [](const QString&) {};
-        c.reading = [](const std::filesystem::path&, std::function<Status()> job) { return job(); };
+        c.reading = [](const std::filesystem::path&, std::function<Status()> job,
+                       std::function<void(Status)> then) { then(job()); };
         return c;
     }
 };
