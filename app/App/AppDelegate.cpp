@@ -375,10 +375,11 @@ void AppDelegate::launch()
                                                                                    const QString& message) {
         RestoreFlow::report(strings, *dialogs, title, message);
     };
-    syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get(), &strings = m_app.strings()](
-                            const std::filesystem::path& folder, std::function<Status()> job) -> Status {
-        return wait->waiting<void>(*dialogs, strings.say("folderCheckTitle"), strings.say("folderCheckDetail"), folder,
-                                   {}, {}, std::move(job));
+    syncCalls.reading = [dialogs = m_backupDialogs.get(), wait = m_progressWait.get(), &strings = m_app.strings(),
+                         &queue](const std::filesystem::path& folder, std::function<Status()> job,
+                                 std::function<void(Status)> then) {
+        wait->begin<void>(queue, *dialogs, strings.say("folderCheckTitle"), strings.say("folderCheckDetail"), folder,
+                          {}, {}, std::move(job), std::move(then));
     };
     syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](const QString& title,
                                                              const QString& detail) -> std::shared_ptr<DelayedProgress> {

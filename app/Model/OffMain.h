@@ -2,6 +2,7 @@
 
 #include "core/Model/BackupError.h"
 #include "core/Platform/Error.h"
+#include "core/Platform/MainQueue.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -13,14 +14,18 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace pelk {
 
-// Runs a long job on a worker thread while the main thread keeps handling
-// events, and hands back the job's result as if it had run in place. The
-// caller may call the wait off: it then gets `BackupError::cancelled()` at
-// once, and the job's late value, which nobody reads, goes to `abandoned`
-// on a worker thread (a staged restore is discarded there, say).
+// Runs a long job on a worker thread and hands back its result. `start`
+// hands it to a continuation on the main queue and returns at once, so no
+// event is handled inside its caller's frame; `run` waits in place for the
+// flows that still answer in place (the restore and export commits), with
+// the main thread handling events meanwhile. The caller may call the wait
+// off: it then gets `BackupError::cancelled()` at once, and the job's late
+// value, which nobody reads, goes to `abandoned` on a worker thread (a
+// staged restore is discarded there, say).
 //
 // Main thread only, with a Qt application object. `calledOff` is asked on
 // the main thread at least every 20 ms while the job runs.
@@ -37,7 +42,30 @@ template <class T> struct OffMain {
     // Takes the abandoned value; nothing for a job without one.
     using Abandoned = typename OffMainAbandoned<T>::Type;
 
+    using Then = std::function<void(Result<T>)>;
+
     static constexpr int pollMilliseconds = 20;
+
+    // Starts `job` and calls `then` on `main` with its result, or with
+    // `BackupError::cancelled()` as soon as `calledOff` answers true. `main`
+    // outlives the job unless the job is called off.
+    static void start(MainQueue& main, CalledOff calledOff, Abandoned abandoned, Job job, Then then)
+    {
+        auto turn = std::make_shared<Turn>();
+        turn->dispose = std::make_shared<Abandoned>(std::move(abandoned));
+        // Main thread only; emptied by its one call.
+        auto answer = std::make_shared<Then>(std::move(then));
+        auto offered = std::make_shared<CalledOff>(std::move(calledOff));
+        QThreadPool::globalInstance()->start([turn, answer, offered, &main, job = std::move(job)] {
+            if (turn->finish(job()))
+                main.post([turn, answer, offered] {
+                    if (auto call = std::exchange(*answer, {}))
+                        call(deliver(*turn, *offered));
+                });
+        });
+        if (*offered)
+            watch(main, turn, answer, offered);
+    }
 
     static Result<T> run(const CalledOff& calledOff, Abandoned abandoned, Job job)
     {
@@ -65,24 +93,50 @@ template <class T> struct OffMain {
         turn->releaseWake();
         if (turn->isAbandoned())
             return BackupError::cancelled();
-
-        Result<T> answer = turn->take();
-        if (calledOff && calledOff()) {
-            if constexpr (std::is_void_v<T>) {
-                if (answer && *dispose)
-                    QThreadPool::globalInstance()->start([dispose] { (*dispose)(); });
-            } else {
-                if (answer && *dispose) {
-                    auto value = std::make_shared<T>(std::move(answer).value());
-                    QThreadPool::globalInstance()->start([dispose, value] { (*dispose)(std::move(*value)); });
-                }
-            }
-            return BackupError::cancelled();
-        }
-        return answer;
+        return deliver(*turn, calledOff);
     }
 
 private:
+    struct Turn;
+
+    // The answer of a job that ran to its end: its own, unless the wait was
+    // called off meanwhile; the value then goes to the abandon step on a
+    // worker, never on the main thread.
+    static Result<T> deliver(Turn& turn, const CalledOff& calledOff)
+    {
+        Result<T> answer = turn.take();
+        if (!calledOff || !calledOff())
+            return answer;
+        const std::shared_ptr<Abandoned> dispose = turn.dispose;
+        if (answer && dispose && *dispose) {
+            if constexpr (std::is_void_v<T>) {
+                QThreadPool::globalInstance()->start([dispose] { (*dispose)(); });
+            } else {
+                auto value = std::make_shared<T>(std::move(answer).value());
+                QThreadPool::globalInstance()->start([dispose, value] { (*dispose)(std::move(*value)); });
+            }
+        }
+        return BackupError::cancelled();
+    }
+
+    // Asks `calledOff` every 20 ms on the main queue until the job answers;
+    // a call-off answers at once and leaves the job's value to the worker.
+    static void watch(MainQueue& main, const std::shared_ptr<Turn>& turn, const std::shared_ptr<Then>& answer,
+                      const std::shared_ptr<CalledOff>& calledOff)
+    {
+        main.postAfter(MainQueue::Seconds(pollMilliseconds / 1000.0), [&main, turn, answer, calledOff] {
+            if (!*answer)
+                return;
+            if ((*calledOff)() && turn->abandon()) {
+                if (auto call = std::exchange(*answer, {}))
+                    call(BackupError::cancelled());
+                return;
+            }
+            if (!turn->answered())
+                watch(main, turn, answer, calledOff);
+        });
+    }
+
     // Shared by the waiting main thread and the worker.
     struct Turn {
         std::mutex mutex;
@@ -93,7 +147,8 @@ private:
 
         // Stores the job's result unless the wait was given up; a value of
         // an abandoned wait goes to the abandon step here, on the worker.
-        void finish(Result<T> result)
+        // True when the result was stored for the waiting side.
+        bool finish(Result<T> result)
         {
             std::shared_ptr<Abandoned> toDispose;
             {
@@ -102,7 +157,7 @@ private:
                     answer.emplace(std::move(result));
                     if (wake)
                         QMetaObject::invokeMethod(wake, &QEventLoop::quit, Qt::QueuedConnection);
-                    return;
+                    return true;
                 }
                 toDispose = dispose;
             }
@@ -112,6 +167,7 @@ private:
                 else
                     (*toDispose)(std::move(result).value());
             }
+            return false;
         }
         // Gives up the wait unless the answer is in already.
         bool abandon()

@@ -70,6 +70,16 @@ public:
         return live;
     }
 
+    // Those of `waiting` due within `by` from now.
+    std::size_t waitingWithin(Seconds by) const
+    {
+        std::lock_guard lock(m_mutex);
+        std::size_t live = 0;
+        for (const auto& [key, entry] : m_jobs)
+            live += !entry.pending.isCancelled() && key.due <= m_now + by ? 1 : 0;
+        return live;
+    }
+
 private:
     struct Key {
         Seconds due;

@@ -194,20 +194,25 @@ void BackupService::changeBackupPasswordInteractively()
         auto prepared = m_automatic.preparePasswordChange(*password);
         if (!prepared)
             return RestoreFlow::fail(m_services.strings, dialogs, prepared.error(), false);
-        auto rewrapped = m_services.sync.takeNewPassword(*password);
-        if (!rewrapped)
-            return RestoreFlow::fail(m_services.strings, dialogs, rewrapped.error(), false);
-        if (auto changed = m_automatic.changePassword(*prepared); !changed) {
+        std::weak_ptr<BackupService*> weak = m_self;
+        m_services.sync.takeNewPassword(*password, [this, weak, prepared = *prepared](Result<bool> rewrapped) {
+            if (weak.expired())
+                return;
+            auto& shown = m_services.dialogs;
+            if (!rewrapped)
+                return RestoreFlow::fail(m_services.strings, shown, rewrapped.error(), false);
+            if (auto changed = m_automatic.changePassword(prepared); !changed) {
+                if (*rewrapped)
+                    m_services.sync.tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
+                                         m_services.strings.say("syncBackupPasswordBehind").toStdString());
+                else
+                    RestoreFlow::fail(m_services.strings, shown, changed.error(), false);
+                return;
+            }
             if (*rewrapped)
-                m_services.sync.tell(m_services.strings.say("changeBackupPasswordTitle").toStdString(),
-                                     m_services.strings.say("syncBackupPasswordBehind").toStdString());
-            else
-                RestoreFlow::fail(m_services.strings, dialogs, changed.error(), false);
-            return;
-        }
-        if (*rewrapped)
-            m_services.sync.tell(m_services.strings.say("syncSection").toStdString(),
-                                 m_services.strings.say("syncPasswordChangedNote").toStdString());
+                m_services.sync.tell(m_services.strings.say("syncSection").toStdString(),
+                                     m_services.strings.say("syncPasswordChangedNote").toStdString());
+        });
     });
 }
 

@@ -23,10 +23,10 @@ public:
     // True when sync is off, or when the group's key can follow a new
     // backup password.
     virtual bool canTakeNewPassword() = 0;
-    // Re-wraps the group key under `password`: false when sync has no
-    // group, true when re-wrapped; an error when the folder cannot be reached
-    // or the re-wrap fails.
-    [[nodiscard]] virtual Result<bool> takeNewPassword(const std::string& password) = 0;
+    // Re-wraps the group key under `password` and tells `then`, on the main
+    // thread, false when sync has no group, true when re-wrapped; an error
+    // when the folder cannot be reached or the re-wrap fails.
+    virtual void takeNewPassword(const std::string& password, std::function<void(Result<bool>)> then) = 0;
 
     // True when a restore of every device can begin.
     virtual bool canRestoreAll() = 0;

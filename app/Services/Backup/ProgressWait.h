@@ -30,6 +30,32 @@ public:
 
     bool isWaiting() const { return m_waiting; }
 
+    // The continuing form: `then` gets the result on `main` and the caller
+    // goes on at once; a second wait while one runs is answered cancelled
+    // at once.
+    template <class T>
+    void begin(MainQueue& main, BackupDialogs& dialogs, const QString& title, const QString& detail,
+               const std::optional<std::filesystem::path>& holding, std::function<bool()> calledOff,
+               typename OffMain<T>::Abandoned abandoned, std::function<Result<T>()> job,
+               std::function<void(Result<T>)> then)
+    {
+        if (m_waiting)
+            return then(BackupError::cancelled());
+        m_waiting = true;
+        auto sheet = dialogs.makeSheet(title, detail, true);
+        sheet->showAfter(showDelay);
+        auto lease = hold(holding);
+        const auto cancelled = sheet->cancelledTest();
+        OffMain<T>::start(
+            main, [cancelled, calledOff] { return cancelled() || (calledOff && calledOff()); },
+            late<T>(lease, std::move(abandoned)), [lease, job = std::move(job)] { return job(); },
+            [this, sheet, then = std::move(then)](Result<T> result) {
+                sheet->dismiss();
+                m_waiting = false;
+                then(std::move(result));
+            });
+    }
+
     template <class T>
     Result<T> waiting(BackupDialogs& dialogs, const QString& title, const QString& detail,
                       const std::optional<std::filesystem::path>& holding, std::function<bool()> calledOff,
@@ -40,24 +66,34 @@ public:
         m_waiting = true;
         auto sheet = dialogs.makeSheet(title, detail, true);
         sheet->showAfter(showDelay);
-        // Shared by the job and the abandon step: the folder stays reachable
-        // until both are done with it.
-        std::shared_ptr<const SecurityScopedAccess> lease;
-        if (holding)
-            lease = m_scopes.start(*holding);
+        auto lease = hold(holding);
         const auto cancelled = sheet->cancelledTest();
-        typename OffMain<T>::Abandoned late;
-        if (abandoned)
-            late = [lease, abandoned](auto&&... value) { abandoned(std::forward<decltype(value)>(value)...); };
-        auto result = OffMain<T>::run(
-            [cancelled, calledOff] { return cancelled() || (calledOff && calledOff()); }, std::move(late),
-            [lease, job = std::move(job)] { return job(); });
+        auto result = OffMain<T>::run([cancelled, calledOff] { return cancelled() || (calledOff && calledOff()); },
+                                      late<T>(lease, std::move(abandoned)),
+                                      [lease, job = std::move(job)] { return job(); });
         sheet->dismiss();
         m_waiting = false;
         return result;
     }
 
 private:
+    // Shared by the job and the abandon step: the folder stays reachable
+    // until both are done with it.
+    std::shared_ptr<const SecurityScopedAccess> hold(const std::optional<std::filesystem::path>& holding)
+    {
+        if (!holding)
+            return nullptr;
+        return m_scopes.start(*holding);
+    }
+    template <class T>
+    static typename OffMain<T>::Abandoned late(std::shared_ptr<const SecurityScopedAccess> lease,
+                                               typename OffMain<T>::Abandoned abandoned)
+    {
+        if (!abandoned)
+            return {};
+        return [lease, abandoned](auto&&... value) { abandoned(std::forward<decltype(value)>(value)...); };
+    }
+
     SecurityScopeRegistry& m_scopes;
     bool m_waiting = false;
 };

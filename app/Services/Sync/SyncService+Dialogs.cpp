@@ -1,7 +1,6 @@
 #include "app/Services/Sync/SyncService.h"
 
 #include "app/Design/Strings.h"
-#include "app/Model/OffMain.h"
 #include "app/Services/Sync/SyncReportPanel.h"
 
 #include <QApplication>
@@ -71,9 +70,6 @@ SyncService::Callbacks SyncService::defaultCallbacks(const Strings& strings)
     callbacks.onJoined = [] {};
     callbacks.whileWriting = [] {};
     callbacks.showDiagnostics = [&strings](const QString& report) { SyncReportPanel::present(strings, report); };
-    callbacks.reading = [](const std::filesystem::path&, std::function<Status()> job) {
-        return OffMain<void>::run({}, {}, std::move(job));
-    };
     return callbacks;
 }
 

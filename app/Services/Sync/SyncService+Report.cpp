@@ -35,11 +35,18 @@ template <class T> std::optional<T> valueOf(Result<T> result)
 
 } // namespace
 
-QString SyncService::diagnostics()
+void SyncService::diagnostics(std::function<void(QString)> then)
 {
     QStringList lines = SyncDiagnostics::header(m_clock.now(), QDateTime::currentDateTime().offsetFromUtc());
+    // The recent events close the report, once the folder is listed.
+    auto finish = [this, then = std::move(then)](QStringList report) {
+        m_events.save();
+        report << QString() << QStringLiteral("recent events (oldest first):") << m_events.lines();
+        then(report.join(QChar('\n')));
+    };
     if (!m_record) {
         lines << QStringLiteral("state: off");
+        finish(std::move(lines));
     } else {
         const Record record = *m_record;
         lines << QStringLiteral("state: ") + stateWord(m_state) + QStringLiteral(", last round ") +
@@ -95,23 +102,23 @@ QString SyncService::diagnostics()
                                                  stored ? std::optional<Uuid>(stored->deviceId) : std::nullopt, names);
             return found;
         };
-        auto listed = onWork<QStringList>(false, job);
-        if (listed)
-            lines << *listed;
-        else
-            lines << QStringLiteral("folder: not listed, sync is busy");
+        onWork<QStringList>(false, job, [lines, finish](Result<QStringList> listed) mutable {
+            if (listed)
+                lines << *listed;
+            else
+                lines << QStringLiteral("folder: not listed, sync is busy");
+            finish(std::move(lines));
+        });
     }
-    m_events.save();
-    lines << QString() << QStringLiteral("recent events (oldest first):") << m_events.lines();
-    return lines.join(QChar('\n'));
 }
 
 void SyncService::showDiagnosticsInteractively()
 {
     withOpenDrawer([this] {
-        QString report = diagnostics();
-        if (m_callbacks.showDiagnostics)
-            m_callbacks.showDiagnostics(report);
+        diagnostics([this](const QString& report) {
+            if (m_callbacks.showDiagnostics)
+                m_callbacks.showDiagnostics(report);
+        });
     });
 }
 

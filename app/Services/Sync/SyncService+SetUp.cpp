@@ -23,23 +23,6 @@
 namespace pelk {
 namespace {
 
-// A job through the `reading` callback, with its value.
-template <class T>
-Result<T> readingJob(const SyncService::Callbacks& callbacks, const std::filesystem::path& folder,
-                     std::function<Result<T>()> job)
-{
-    auto slot = std::make_shared<std::optional<T>>();
-    std::function<Status()> filling = [slot, job = std::move(job)]() -> Status {
-        PELK_TRY_ASSIGN(T value, job());
-        slot->emplace(std::move(value));
-        return Status();
-    };
-    Status done = callbacks.reading ? callbacks.reading(folder, filling) : filling();
-    if (!done)
-        return done.error();
-    return std::move(**slot);
-}
-
 // A directory listing; empty when it cannot be read.
 std::vector<std::string> namesIn(const std::filesystem::path& folder)
 {
@@ -48,6 +31,30 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
 }
 
 } // namespace
+
+template <class T>
+void SyncService::readFolder(const std::filesystem::path& folder, std::function<Result<T>()> job,
+                             std::function<void(Result<T>)> then)
+{
+    auto slot = std::make_shared<std::optional<T>>();
+    std::function<Status()> filling = [slot, job = std::move(job)]() -> Status {
+        PELK_TRY_ASSIGN(T value, job());
+        slot->emplace(std::move(value));
+        return Status();
+    };
+    std::weak_ptr<Stop> alive = m_stopRound;
+    std::function<void(Status)> filled = [slot, alive, then = std::move(then)](Status done) {
+        if (!alive.lock())
+            return;
+        if (!done)
+            return then(done.error());
+        then(std::move(**slot));
+    };
+    if (m_callbacks.reading)
+        m_callbacks.reading(folder, std::move(filling), std::move(filled));
+    else
+        OffMain<void>::start(m_mainQueue, {}, {}, std::move(filling), std::move(filled));
+}
 
 void SyncService::told(const QString& message)
 {
@@ -68,11 +75,7 @@ void SyncService::enableInteractively()
 {
     if (m_waitingForBackup || m_busy)
         return;
-    withOpenDrawer([this] {
-        m_busy = true;
-        setUp();
-        m_busy = false;
-    });
+    withOpenDrawer([this] { setUp(hold(&SyncService::m_busy)); });
 }
 
 Status SyncService::checkFolder(const Strings& strings, const std::filesystem::path& chosen,
@@ -131,7 +134,7 @@ std::optional<Date> SyncService::restoredSince(const std::optional<SyncDatabase:
     return Date{static_cast<double>(newest->hlc.milliseconds()) / 1000.0};
 }
 
-void SyncService::setUp()
+void SyncService::setUp(Busy busy)
 {
     if (!backupReady()) {
         told(m_strings.say("syncNeedsBackup"));
@@ -145,43 +148,53 @@ void SyncService::setUp()
         forbidden.push_back(place);
 
     // By value: a job called off runs on to its end after we return.
-    auto checked = readingJob<bool>(
-        m_callbacks, *chosen, [&strings = m_strings, folder = *chosen, forbidden]() -> Result<bool> {
+    readFolder<bool>(
+        *chosen,
+        [&strings = m_strings, folder = *chosen, forbidden]() -> Result<bool> {
             PELK_TRY(checkFolder(strings, folder, forbidden));
             return true;
+        },
+        [this, busy = std::move(busy), chosen = *chosen](Result<bool> checked) {
+            if (!checked) {
+                const Error& error = checked.error();
+                if (isCancellation(error))
+                    return;
+                if (const auto* location = error.as<SyncLocationError>()) {
+                    told(location->code == SyncLocationError::Code::forbidden
+                             ? m_strings.say("offsiteForbidden")
+                             : m_strings.say("syncFolderNotWritable"));
+                    return;
+                }
+                fail(m_strings.say("syncSection"), error);
+                return;
+            }
+            survey(chosen, busy);
         });
-    if (!checked) {
-        const Error& error = checked.error();
-        if (isCancellation(error))
-            return;
-        if (const auto* location = error.as<SyncLocationError>()) {
-            told(location->code == SyncLocationError::Code::forbidden ? m_strings.say("offsiteForbidden")
-                                                                      : m_strings.say("syncFolderNotWritable"));
-            return;
-        }
-        fail(m_strings.say("syncSection"), error);
-        return;
-    }
-    Date now = m_clock.now();
-    auto survey = readingJob<SyncEngine::GroupSurvey>(m_callbacks, *chosen, [this, folder = *chosen, now] {
-        return Result<SyncEngine::GroupSurvey>(SyncEngine::survey(m_reads, folder, now, m_timings.readTimeout));
-    });
-    if (!survey) {
-        if (!isCancellation(survey.error()))
-            fail(m_strings.say("syncSection"), survey.error());
-        return;
-    }
-    if (survey->unresolved) {
-        told(m_strings.say("syncFolderNotReady"));
-        return;
-    }
-    if (survey->groups.empty())
-        createGroup(*chosen);
-    else
-        joinGroup(*chosen, survey->groups.front());
 }
 
-void SyncService::createGroup(const std::filesystem::path& chosen)
+void SyncService::survey(const std::filesystem::path& chosen, Busy busy)
+{
+    Date now = m_clock.now();
+    readFolder<SyncEngine::GroupSurvey>(
+        chosen,
+        [this, folder = chosen, now] {
+            return Result<SyncEngine::GroupSurvey>(SyncEngine::survey(m_reads, folder, now, m_timings.readTimeout));
+        },
+        [this, busy, chosen](Result<SyncEngine::GroupSurvey> found) {
+            if (!found)
+                return failUnlessCancelled(found.error());
+            if (found->unresolved) {
+                told(m_strings.say("syncFolderNotReady"));
+                return;
+            }
+            if (found->groups.empty())
+                createGroup(chosen, busy);
+            else
+                joinGroup(chosen, found->groups.front(), busy);
+        });
+}
+
+void SyncService::createGroup(const std::filesystem::path& chosen, Busy busy)
 {
     auto password = m_callbacks.askPassword
                         ? m_callbacks.askPassword(m_strings.say("syncCreateTitle"), m_strings.say("syncCreateMessage"))
@@ -193,35 +206,33 @@ void SyncService::createGroup(const std::filesystem::path& chosen)
         return;
     }
     auto made = Crypto::randomKey(32);
-    auto handle = [this](const Error& error) {
-        if (!isCancellation(error))
-            fail(m_strings.say("syncSection"), error);
-    };
-    if (!made) {
-        handle(made.error());
-        return;
-    }
+    if (!made)
+        return failUnlessCancelled(made.error());
     SecretBytes key = std::move(*made);
     Date now = m_clock.now();
-    auto group = onWork<Uuid>(true, [chosen, key, now] { return SyncEngine::create(chosen, key, now); });
-    if (!group) {
-        handle(group.error());
-        return;
-    }
-    Status started = turnOn(chosen, *group, key, true, {}, [password = *password](SyncEngine& engine) {
-        return engine.changePassword(password);
-    });
-    if (!started) {
-        (void)onWork<void>(false, [folder = SyncEngine::groupFolder(chosen, *group)] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-            return Status();
+    onWork<Uuid>(
+        true, [chosen, key, now] { return SyncEngine::create(chosen, key, now); },
+        [this, busy, chosen, key, password = *password](Result<Uuid> group) {
+            if (!group)
+                return failUnlessCancelled(group.error());
+            auto wrap = [password](SyncEngine& engine) { return engine.changePassword(password); };
+            turnOn(chosen, *group, key, true, {}, wrap, [this, busy, chosen, group = *group](Status started) {
+                if (started)
+                    return;
+                // The new group's folder goes; the failure is told once it has.
+                onWork<void>(
+                    false,
+                    [folder = SyncEngine::groupFolder(chosen, group)] {
+                        std::error_code ignored;
+                        std::filesystem::remove_all(folder, ignored);
+                        return Status();
+                    },
+                    [this, busy, error = started.error()](Status) { failUnlessCancelled(error); });
+            });
         });
-        handle(started.error());
-    }
 }
 
-void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& group)
+void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& group, Busy busy)
 {
     auto password = m_callbacks.askPassword
                         ? m_callbacks.askPassword(m_strings.say("syncJoinTitle"), m_strings.say("syncJoinMessage"))
@@ -229,68 +240,91 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
     if (!password)
         return;
     Date now = m_clock.now();
-    auto key = readingJob<SecretBytes>(m_callbacks, chosen, [this, chosen, group, password = *password, now] {
-        return SyncEngine::join(m_reads, SyncEngine::groupFolder(chosen, group), password, now,
-                                m_timings.readTimeout);
-    });
-    if (!key) {
-        const Error& error = key.error();
-        if (isCancellation(error))
-            return;
-        if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-            told(m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice")));
-        else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-            told(m_strings.say("syncFolderNotReady"));
-        else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))
-            told(m_strings.say("syncOldPassword"));
-        else
-            told(m_strings.say("syncWrongPassword"));
-        return;
-    }
-    if (!m_backup->isCurrentPassword(*password)) {
+    readFolder<SecretBytes>(
+        chosen,
+        [this, chosen, group, password = *password, now] {
+            return SyncEngine::join(m_reads, SyncEngine::groupFolder(chosen, group), password, now,
+                                    m_timings.readTimeout);
+        },
+        [this, busy, chosen, group, password = *password](Result<SecretBytes> key) {
+            if (!key) {
+                const Error& error = key.error();
+                if (isCancellation(error))
+                    return;
+                if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
+                    told(m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice")));
+                else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
+                    told(m_strings.say("syncFolderNotReady"));
+                else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))
+                    told(m_strings.say("syncOldPassword"));
+                else
+                    told(m_strings.say("syncWrongPassword"));
+                return;
+            }
+            joinWithKey(chosen, group, *key, password, busy);
+        });
+}
+
+void SyncService::joinWithKey(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                              const std::string& password, Busy busy)
+{
+    if (!m_backup->isCurrentPassword(password)) {
         if (Status check = m_backup->checkPasswordChange(); !check) {
             fail(m_strings.say("syncSection"), check.error());
             return;
         }
     }
     auto source = m_drawer.syncSource();
-    auto lineage = onWork<std::optional<SyncDatabase::Lineage>>(
-        false, [database = source ? source->database : nullptr]() -> Result<std::optional<SyncDatabase::Lineage>> {
+    onWork<std::optional<SyncDatabase::Lineage>>(
+        false,
+        [database = source ? source->database : nullptr]() -> Result<std::optional<SyncDatabase::Lineage>> {
             if (!database)
                 return std::optional<SyncDatabase::Lineage>();
             return database->lineage();
+        },
+        [this, busy, chosen, group, key, password](Result<std::optional<SyncDatabase::Lineage>> lineage) {
+            if (!lineage)
+                return failUnlessCancelled(lineage.error());
+            joinFromLineage(chosen, group, key, password, *lineage, busy);
         });
-    if (!lineage) {
-        if (!isCancellation(lineage.error()))
-            fail(m_strings.say("syncSection"), lineage.error());
-        return;
-    }
-    auto restored = readingJob<std::optional<Date>>(m_callbacks, chosen, [lineage = *lineage, group, chosen] {
-        return Result<std::optional<Date>>(restoredSince(lineage, group, chosen));
-    });
-    if (!restored) {
-        if (!isCancellation(restored.error()))
-            fail(m_strings.say("syncSection"), restored.error());
-        return;
-    }
+}
+
+void SyncService::joinFromLineage(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
+                                  const std::string& password,
+                                  const std::optional<SyncDatabase::Lineage>& lineage, Busy busy)
+{
+    readFolder<std::optional<Date>>(
+        chosen,
+        [lineage, group, chosen] { return Result<std::optional<Date>>(restoredSince(lineage, group, chosen)); },
+        [this, chosen, group, groupKey, password, busy](Result<std::optional<Date>> restored) {
+            if (!restored)
+                return failUnlessCancelled(restored.error());
+            joinSince(chosen, group, groupKey, password, *restored, busy);
+        });
+}
+
+void SyncService::joinSince(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
+                            const std::string& password, const std::optional<Date>& restored, Busy busy)
+{
     auto [sampleCards, sampleFiles] = m_callbacks.samples();
     std::unordered_set<Uuid> files(sampleFiles.begin(), sampleFiles.end());
     auto untouched = m_drawer.untouchedSamples(sampleCards, files);
     std::set<Uuid> samples(untouched.begin(), untouched.end());
-    bool quiet = !*restored;
+    bool quiet = !restored;
     for (const Uuid& id : m_drawer.cardIds()) {
         if (!samples.count(id))
             quiet = false;
     }
-    SecretBytes groupKey = std::move(*key);
     if (quiet) {
-        if (Status joined = joinWork(chosen, group, groupKey, *password); !joined && !isCancellation(joined.error()))
-            fail(m_strings.say("syncSection"), joined.error());
+        joinWork(chosen, group, groupKey, password, [this, busy](Status joined) {
+            if (!joined)
+                failUnlessCancelled(joined.error());
+        });
         return;
     }
     QString message =
-        *restored ? m_strings.say("syncRejoinAfterRestore",
-                                 QDateTime::fromSecsSinceEpoch(static_cast<qint64>((*restored)->secondsSince1970))
+        restored ? m_strings.say("syncRejoinAfterRestore",
+                                QDateTime::fromSecsSinceEpoch(static_cast<qint64>(restored->secondsSince1970))
                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
                   : m_strings.say("syncMergeWarning");
     if (!m_callbacks.confirm ||
@@ -299,7 +333,7 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
     setWaitingForBackup(true);
     std::weak_ptr<Stop> alive = m_stopRound;
     backUpBeforeMerging(VaultArchive::SnapshotReason::beforeJoin, [this, alive, chosen, group, groupKey,
-                                                                    password = *password](bool made) {
+                                                                    password](bool made) {
         if (!alive.lock() || !m_waitingForBackup)
             return;
         setWaitingForBackup(false);
@@ -309,98 +343,127 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
                                            m_strings.say("syncMergeAnyway"))))
             return;
         withOpenDrawer([this, chosen, group, groupKey, password] {
-            if (Status joined = joinWork(chosen, group, groupKey, password); !joined)
-                fail(m_strings.say("syncSection"), joined.error());
+            joinWork(chosen, group, groupKey, password, [this](Status joined) {
+                if (!joined)
+                    fail(m_strings.say("syncSection"), joined.error());
+            });
         });
     });
 }
 
-Status SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
-                             const std::string& password)
+void SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                           const std::string& password, std::function<void(Status)> done)
 {
     if (!backupReady()) {
         told(m_strings.say("syncNeedsBackup"));
-        return Status();
+        return done(Status());
     }
     bool samePassword = m_backup->isCurrentPassword(password);
-    if (!samePassword)
-        PELK_TRY(m_backup->checkPasswordChange());
+    if (!samePassword) {
+        if (Status checked = m_backup->checkPasswordChange(); !checked)
+            return done(checked);
+    }
     auto [sampleCards, sampleFiles] = m_callbacks.samples();
     std::unordered_set<Uuid> files(sampleFiles.begin(), sampleFiles.end());
     SyncDatabase::Discarding discarding = [sampleCards = sampleCards, files](const std::vector<StashCard>& cards) {
         return UntouchedSamples::find(sampleCards, files, cards);
     };
-    PELK_TRY(turnOn(chosen, group, key, false, discarding,
-                    [password](SyncEngine& engine) { return engine.adoptPassword(password); }));
-    if (!samePassword)
-        PELK_TRY(m_backup->changePassword(password));
-    if (m_callbacks.onJoined)
-        m_callbacks.onJoined();
-    return Status();
+    turnOn(chosen, group, key, false, discarding,
+           [password](SyncEngine& engine) { return engine.adoptPassword(password); },
+           [this, samePassword, password, done = std::move(done)](Status on) {
+               if (!on)
+                   return done(on);
+               if (!samePassword) {
+                   if (Status changed = m_backup->changePassword(password); !changed)
+                       return done(changed);
+               }
+               if (m_callbacks.onJoined)
+                   m_callbacks.onJoined();
+               done(Status());
+           });
 }
 
-Status SyncService::turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
-                           bool founding, SyncDatabase::Discarding discarding,
-                           const std::function<Status(SyncEngine&)>& wrap)
+void SyncService::turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                         bool founding, SyncDatabase::Discarding discarding, std::function<Status(SyncEngine&)> wrap,
+                         std::function<void(Status)> done)
 {
-    PELK_TRY_ASSIGN(FolderBookmark bookmark, FolderBookmark::make(chosen));
+    auto bookmark = FolderBookmark::make(chosen);
+    if (!bookmark)
+        return done(bookmark.error());
     QString volumePath = QString::fromStdString(m_volumes.volume(chosen).mountPoint.string());
     if (volumePath.isEmpty())
         volumePath = QStringLiteral("/");
     auto source = m_drawer.syncSource();
     if (!source)
-        return VaultError::notOpen();
-    KeyManager writerStore = keys(".sync-writer");
-    (void)writerStore.deleteRootKey();
-    auto readWriter = [&writerStore]() -> std::optional<SyncWriterRecord> {
-        auto data = writerStore.storedData();
-        if (!data || !*data)
-            return std::nullopt;
-        auto record = SyncWriterRecord::decode(
-            std::string_view(reinterpret_cast<const char*>((*data)->data()), (*data)->size()));
-        if (!record)
-            return std::nullopt;
-        return *record;
-    };
+        return done(VaultError::notOpen());
+    (void)keys(".sync-writer").deleteRootKey();
     bool leaveDevices = founding || readWriter().has_value();
     std::filesystem::path groupFolder = SyncEngine::groupFolder(chosen, group);
 
-    PELK_TRY_ASSIGN(std::shared_ptr<SyncEngine> engine, buildEngine(groupFolder, group, key, *source));
+    auto built = buildEngine(groupFolder, group, key, *source);
+    if (!built)
+        return done(built.error());
+    std::shared_ptr<SyncEngine> engine = std::move(*built);
 
-    auto steps = [&]() -> Status {
-        PELK_TRY(onWork<void>(true, [engine, wrap] { return wrap(*engine); }));
-        if (m_callbacks.whileWriting)
-            m_callbacks.whileWriting();
-        PELK_TRY(storeKey(key, group));
-        PELK_TRY(source->database->adopt(group, founding, discarding));
-        return Status();
+    // Undoes what set-up wrote when a step fails, then answers the failure.
+    auto undo = [this, leaveDevices, groupFolder, done](const Error& error) {
+        auto forgetKeys = [this, done, error] {
+            (void)keys(".sync-writer").deleteRootKey();
+            (void)keys(".sync-key").deleteRootKey();
+            done(error);
+        };
+        auto writer = leaveDevices ? std::nullopt : readWriter();
+        if (!writer)
+            return forgetKeys();
+        onWork<void>(
+            false,
+            [folder = SyncEngine::deviceFolder(groupFolder, writer->deviceId)] {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+                return Status();
+            },
+            [forgetKeys](Status) { forgetKeys(); });
     };
-    if (Status done = steps(); !done) {
-        if (!leaveDevices) {
-            if (auto writer = readWriter()) {
-                (void)onWork<void>(false, [folder = SyncEngine::deviceFolder(groupFolder, writer->deviceId)] {
-                    std::error_code ignored;
-                    std::filesystem::remove_all(folder, ignored);
-                    return Status();
-                });
-            }
-        }
-        (void)writerStore.deleteRootKey();
-        (void)keys(".sync-key").deleteRootKey();
-        return done.error();
-    }
-    if (discarding)
-        m_drawer.reloadAfterSync();
-    QString path = QString::fromStdString(chosen.string());
-    save(Record{group, QByteArray::fromStdString(bookmark.encoded()), path, volumePath});
-    auto writer = readWriter();
-    note(QString::fromLatin1(founding ? "started" : "joined") + QStringLiteral(" group ") + SyncDiagnostics::shortId(group) +
-         QStringLiteral(" as ") + (writer ? SyncDiagnostics::shortId(writer->deviceId) : QStringLiteral("?")) +
-         QStringLiteral(", ") + SyncDiagnostics::place(path, volumePath, m_volumes));
-    m_engine = CachedEngine{engine, source->generation, groupFolder};
-    setState(State::of(State::Kind::idle));
-    syncNow();
-    return Status();
+    onWork<void>(
+        true, [engine, wrap] { return wrap(*engine); },
+        [this, undo, done, engine, chosen, group, key, founding, discarding, source = *source, groupFolder,
+         bookmark = std::move(*bookmark), volumePath](Status wrapped) {
+            auto steps = [&]() -> Status {
+                PELK_TRY(wrapped);
+                if (m_callbacks.whileWriting)
+                    m_callbacks.whileWriting();
+                PELK_TRY(storeKey(key, group));
+                PELK_TRY(source.database->adopt(group, founding, discarding));
+                return Status();
+            };
+            if (Status stepped = steps(); !stepped)
+                return undo(stepped.error());
+            if (discarding)
+                m_drawer.reloadAfterSync();
+            QString path = QString::fromStdString(chosen.string());
+            save(Record{group, QByteArray::fromStdString(bookmark.encoded()), path, volumePath});
+            auto writer = readWriter();
+            note(QString::fromLatin1(founding ? "started" : "joined") + QStringLiteral(" group ") +
+                 SyncDiagnostics::shortId(group) + QStringLiteral(" as ") +
+                 (writer ? SyncDiagnostics::shortId(writer->deviceId) : QStringLiteral("?")) + QStringLiteral(", ") +
+                 SyncDiagnostics::place(path, volumePath, m_volumes));
+            m_engine = CachedEngine{engine, source.generation, groupFolder};
+            setState(State::of(State::Kind::idle));
+            syncNow();
+            done(Status());
+        });
+}
+
+std::optional<SyncWriterRecord> SyncService::readWriter() const
+{
+    auto data = keys(".sync-writer").storedData();
+    if (!data || !*data)
+        return std::nullopt;
+    auto record =
+        SyncWriterRecord::decode(std::string_view(reinterpret_cast<const char*>((*data)->data()), (*data)->size()));
+    if (!record)
+        return std::nullopt;
+    return *record;
 }
 
 } // namespace pelk

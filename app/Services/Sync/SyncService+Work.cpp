@@ -3,31 +3,20 @@
 #include "app/Design/Strings.h"
 #include "app/Services/Sync/SyncDiagnostics.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
-#include <QEventLoop>
 
-#include <chrono>
 
 namespace pelk {
 
-bool SyncService::waitForTurn(const std::shared_ptr<WorkTurn>& turn)
+SyncService::Busy SyncService::hold(bool SyncService::*flag)
 {
-    auto deadline = m_mainQueue.now() + MainQueue::Seconds(workStartLimit);
-    for (;;) {
-        {
-            std::unique_lock guard(turn->lock);
-            // A short wait, so events are handled at least every 20 ms.
-            if (turn->changed.wait_for(guard, std::chrono::milliseconds(5), [&] { return turn->done; }))
-                return true;
-            if (m_mainQueue.now() > deadline && !turn->started) {
-                turn->withdrawn = true;
-                return false;
-            }
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(eventSlice * 1000));
-    }
+    this->*flag = true;
+    std::weak_ptr<Stop> alive = m_stopRound;
+    return Busy(nullptr, [this, alive, flag](void*) {
+        if (alive.lock())
+            this->*flag = false;
+    });
 }
 
 std::shared_ptr<DelayedProgress> SyncService::showSetUpSheet(bool showingSetUp)
@@ -53,6 +42,12 @@ void SyncService::fail(const QString& title, const Error& error)
         message = m_strings.say("syncFailed", QString::fromStdString(error.description()));
     if (m_callbacks.tell)
         m_callbacks.tell(title, message);
+}
+
+void SyncService::failUnlessCancelled(const Error& error)
+{
+    if (!isCancellation(error))
+        fail(m_strings.say("syncSection"), error);
 }
 
 // --- Messages
@@ -160,20 +155,24 @@ void SyncService::disableInteractively()
     withOpenDrawer([this] { (void)turnOff(); });
 }
 
-bool SyncService::turnOff()
+void SyncService::turnOff(std::function<void(bool)> done)
 {
-    m_closing = true;
     m_again = false;
-    struct Reopen {
-        bool& closing;
-        ~Reopen() { closing = false; }
-    } reopen{m_closing};
+    // No round starts until the last step is over.
+    Busy closing = hold(&SyncService::m_closing);
+    onWork<void>(false, [] { return Status(); }, [this, closing, done = std::move(done)](Status drained) {
+        if (!drained) {
+            fail(m_strings.say("syncSection"), drained.error());
+            if (done)
+                done(false);
+            return;
+        }
+        turnOffDrained(closing, done);
+    });
+}
 
-    Status drained = onWork<void>(false, [] { return Status(); });
-    if (!drained) {
-        fail(m_strings.say("syncSection"), drained.error());
-        return false;
-    }
+void SyncService::turnOffDrained(const Busy& closing, const std::function<void(bool)>& done)
+{
     auto current = currentEngine();
     auto source = m_drawer.syncSource();
     auto refuse = [this] {
@@ -183,12 +182,26 @@ bool SyncService::turnOff()
             m_callbacks.tell(m_strings.say("syncSection"), message);
         return false;
     };
-    if (!source)
-        return refuse();
-    if (Status disabled = source->database->disable(); !disabled)
-        return refuse();
-    if (current)
-        (void)onWork<void>(false, [engine = current->engine] { return engine->markLeft(); });
+    if (!source || !source->database->disable()) {
+        if (done)
+            done(refuse());
+        return;
+    }
+    if (!current) {
+        forgetMembership();
+        if (done)
+            done(true);
+        return;
+    }
+    onWork<void>(false, [engine = current->engine] { return engine->markLeft(); }, [this, closing, done](Status) {
+        forgetMembership();
+        if (done)
+            done(true);
+    });
+}
+
+void SyncService::forgetMembership()
+{
     (void)keys(".sync-key").deleteRootKey();
     (void)keys(".sync-writer").deleteRootKey();
     m_engine.reset();
@@ -223,20 +236,23 @@ bool SyncService::turnOff()
     }
     setState(State::of(State::Kind::off));
     note(QStringLiteral("turned off"));
-    return true;
 }
 
 // --- Passwords
 
-Result<bool> SyncService::rewrap(const std::shared_ptr<SyncEngine>& engine, const std::string& password)
+void SyncService::rewrap(const std::shared_ptr<SyncEngine>& engine, const std::string& password,
+                         std::function<void(Result<bool>)> then)
 {
-    return onWork<bool>(false, [engine, password]() -> Result<bool> {
-        PELK_TRY_ASSIGN(bool opens, engine->opens(password));
-        if (opens)
-            return false;
-        PELK_TRY(engine->changePassword(password));
-        return true;
-    });
+    onWork<bool>(
+        false,
+        [engine, password]() -> Result<bool> {
+            PELK_TRY_ASSIGN(bool opens, engine->opens(password));
+            if (opens)
+                return false;
+            PELK_TRY(engine->changePassword(password));
+            return true;
+        },
+        std::move(then));
 }
 
 bool SyncService::canTakeNewPassword()
@@ -246,19 +262,24 @@ bool SyncService::canTakeNewPassword()
     return currentEngine().has_value();
 }
 
-Result<bool> SyncService::takeNewPassword(const std::string& password)
+void SyncService::takeNewPassword(const std::string& password, std::function<void(Result<bool>)> then)
 {
-    if (!m_record)
-        return false;
+    if (!m_record) {
+        then(false);
+        return;
+    }
     auto current = currentEngine();
-    if (!current)
-        return SyncEngineError::folderUnavailable();
-    PELK_TRY_ASSIGN(bool changed, rewrap(current->engine, password));
-    if (!changed)
-        return false;
-    note(QStringLiteral("password changed here"));
-    syncNow();
-    return true;
+    if (!current) {
+        then(SyncEngineError::folderUnavailable());
+        return;
+    }
+    rewrap(current->engine, password, [this, then = std::move(then)](Result<bool> changed) {
+        if (changed && *changed) {
+            note(QStringLiteral("password changed here"));
+            syncNow();
+        }
+        then(std::move(changed));
+    });
 }
 
 void SyncService::backupPasswordChanged(const std::string& password)
@@ -268,18 +289,19 @@ void SyncService::backupPasswordChanged(const std::string& password)
     auto current = currentEngine();
     if (!current)
         return;
-    auto changed = rewrap(current->engine, password);
-    if (!changed) {
-        fail(m_strings.say("syncSection"), changed.error());
-        return;
-    }
-    if (!*changed)
-        return;
-    QString message = m_strings.say("syncPasswordChangedNote");
-    note(QStringLiteral("told: ") + message);
-    if (m_callbacks.tell)
-        m_callbacks.tell(m_strings.say("syncSection"), message);
-    syncNow();
+    rewrap(current->engine, password, [this](Result<bool> changed) {
+        if (!changed) {
+            fail(m_strings.say("syncSection"), changed.error());
+            return;
+        }
+        if (!*changed)
+            return;
+        QString message = m_strings.say("syncPasswordChangedNote");
+        note(QStringLiteral("told: ") + message);
+        if (m_callbacks.tell)
+            m_callbacks.tell(m_strings.say("syncSection"), message);
+        syncNow();
+    });
 }
 
 void SyncService::adoptPasswordInteractively()
@@ -293,49 +315,60 @@ void SyncService::adoptPasswordInteractively()
         auto current = currentEngine();
         if (!current)
             return;
-        auto adopt = [&]() -> Status {
-            PELK_TRY_ASSIGN(bool opens, onWork<bool>(false, [engine = current->engine, password = *password] {
-                                return engine->opens(password);
-                            }));
-            if (!opens)
-                return SyncEngineError::wrongPassword();
-            // The backups follow the group's password from now on.
-            if (m_backup && !m_backup->isCurrentPassword(*password)) {
-                PELK_TRY(m_backup->checkPasswordChange());
-                PELK_TRY(m_backup->changePassword(*password));
-            }
-            return onWork<void>(false, [engine = current->engine, password = *password] {
-                return engine->adoptPassword(password);
+        onWork<bool>(
+            false, [engine = current->engine, password = *password] { return engine->opens(password); },
+            [this, engine = current->engine, password = *password](Result<bool> opens) {
+                if (!opens)
+                    return adoptFailed(opens.error());
+                if (!*opens)
+                    return adoptFailed(SyncEngineError::wrongPassword());
+                adoptOpened(engine, password);
             });
-        };
-        Status adopted = adopt();
-        if (!adopted) {
-            const Error& error = adopted.error();
-            std::optional<QString> message;
-            if (error.is<SyncEngineError>(SyncEngineError::Code::wrongPassword))
-                message = m_strings.say("syncWrongPassword");
-            else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-                message = m_strings.say("syncFolderNotReady");
-            else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
-                message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice"));
-            if (!message) {
-                fail(m_strings.say("syncAdoptTitle"), error);
-                return;
-            }
-            note(QStringLiteral("told: ") + *message);
-            if (m_callbacks.tell)
-                m_callbacks.tell(m_strings.say("syncAdoptTitle"), *message);
-            return;
-        }
-        note(QStringLiteral("password changed on another Mac adopted here"));
-        auto kept = m_problems;
-        std::erase_if(kept, [](const SyncProblem& p) { return p.kind == SyncProblem::Kind::passwordChangedElsewhere; });
-        if (kept != m_problems) {
-            m_problems = std::move(kept);
-            Q_EMIT problemsChanged();
-        }
-        syncNow();
     });
+}
+
+void SyncService::adoptOpened(const std::shared_ptr<SyncEngine>& engine, const std::string& password)
+{
+    // The backups follow the group's password from now on.
+    if (m_backup && !m_backup->isCurrentPassword(password)) {
+        if (Status checked = m_backup->checkPasswordChange(); !checked)
+            return adoptFailed(checked.error());
+        if (Status changed = m_backup->changePassword(password); !changed)
+            return adoptFailed(changed.error());
+    }
+    onWork<void>(
+        false, [engine, password] { return engine->adoptPassword(password); },
+        [this](Status adopted) {
+            if (!adopted)
+                return adoptFailed(adopted.error());
+            note(QStringLiteral("password changed on another Mac adopted here"));
+            auto kept = m_problems;
+            std::erase_if(kept,
+                          [](const SyncProblem& p) { return p.kind == SyncProblem::Kind::passwordChangedElsewhere; });
+            if (kept != m_problems) {
+                m_problems = std::move(kept);
+                Q_EMIT problemsChanged();
+            }
+            syncNow();
+        });
+}
+
+void SyncService::adoptFailed(const Error& error)
+{
+    std::optional<QString> message;
+    if (error.is<SyncEngineError>(SyncEngineError::Code::wrongPassword))
+        message = m_strings.say("syncWrongPassword");
+    else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
+        message = m_strings.say("syncFolderNotReady");
+    else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
+        message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice"));
+    if (!message) {
+        fail(m_strings.say("syncAdoptTitle"), error);
+        return;
+    }
+    note(QStringLiteral("told: ") + *message);
+    if (m_callbacks.tell)
+        m_callbacks.tell(m_strings.say("syncAdoptTitle"), *message);
 }
 
 // --- Restores of every device
@@ -382,7 +415,7 @@ Result<SyncStamp> SyncService::beginRestoreAll()
     if (!current)
         return SyncEngineError::folderUnavailable();
     m_restoringAll = true;
-    auto epoch = onWork<SyncStamp>(false, [engine = current->engine] { return engine->beginRestore(); });
+    auto epoch = onWorkInPlace<SyncStamp>([engine = current->engine] { return engine->beginRestore(); });
     if (!epoch) {
         m_restoringAll = false;
         note(QStringLiteral("restore of every Mac not begun: ") + SyncDiagnostics::error(epoch.error()));

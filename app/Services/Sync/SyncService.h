@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,12 +16,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // moc (Qt 6.4) cannot parse the standard library's <compare> and
 // <concepts>, which every core header reaches.
 #ifndef Q_MOC_RUN
 #include "app/Model/DelayedProgress.h"
+#include "app/Model/OffMain.h"
 #include "app/Services/Backup/BackupSyncPartner.h"
 #include "app/Services/Sync/SyncBackup.h"
 #include "app/Services/Sync/SyncDrawer.h"
@@ -94,9 +96,13 @@ public:
         std::function<void()> onJoined;
         std::function<void()> whileWriting;
         std::function<void(const QString& report)> showDiagnostics;
-        // Runs a job that reads a chosen folder while the user waits; the
-        // backup flows' waiting sheet stands here in the application.
-        std::function<Status(const std::filesystem::path& folder, std::function<Status()> job)> reading;
+        // Runs a job that reads a chosen folder while the user waits and
+        // hands its result to `then` on the main thread; the backup flows'
+        // waiting sheet stands here in the application. None: the job runs
+        // off the main thread without a sheet.
+        std::function<void(const std::filesystem::path& folder, std::function<Status()> job,
+                           std::function<void(Status)> then)>
+            reading;
         // Makes the sheet shown while set-up writes to the folder, without
         // Cancel; the backup flows' progress sheet stands here in the
         // application. None shows nothing.
@@ -199,17 +205,26 @@ public:
     static bool isKeychainClosed(const Error& error);
 
     // --- Interactive work
-    // Runs `job` on the sync queue after stopping a running round, while
-    // the main thread keeps handling events. Fails with
-    // SyncFolderNotResponding when the queue does not start it within 60 s,
-    // and with BackupError.cancelled when the drawer refused it.
-    template <class T> Result<T> onWork(bool showingSetUp, std::function<Result<T>()> job);
+    // Runs `job` on the sync queue after stopping a running round and hands
+    // its result to `then` on the main queue; the caller returns at once.
+    // Fails with SyncFolderNotResponding when the queue does not start it
+    // within 60 s, and with BackupError.cancelled when the drawer refused
+    // it. `then` is not called once the service is gone.
+    template <class T>
+    void onWork(bool showingSetUp, std::function<Result<T>()> job, std::function<void(Result<T>)> then);
+    // The same for a caller that must answer in place (the restore flow's
+    // commit): the turn is waited for on a pool thread under that flow's
+    // own wait (`OffMain`), never by handling events here.
+    template <class T> Result<T> onWorkInPlace(std::function<Result<T>()> job);
     // Notes the failure in the log and tells the user.
     void fail(const QString& title, const Error& error);
+    // The same under the sync title, unless the user called the job off.
+    void failUnlessCancelled(const Error& error);
     // Turns sync off after the user confirms: marks this device as left,
     // forgets the key, the writer record and the record; keeps the log.
     void disableInteractively();
-    bool turnOff();
+    // Calls `done` (when given) with whether sync was turned off.
+    void turnOff(std::function<void(bool)> done = {});
     // The user gives this computer the password changed on another one.
     void adoptPasswordInteractively();
     // Shows, once, that another computer's restore replaced this drawer.
@@ -226,12 +241,13 @@ public:
                                              const std::filesystem::path& chosen);
     // The last step of set-up: writes this device's wrap, stores the key and
     // the record, binds the drawer and starts the first round.
-    [[nodiscard]] Status turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
-                                bool founding, SyncDatabase::Discarding discarding,
-                                const std::function<Status(SyncEngine&)>& wrap);
+    void turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key, bool founding,
+                SyncDatabase::Discarding discarding, std::function<Status(SyncEngine&)> wrap,
+                std::function<void(Status)> done);
     // The report for support: states, counts, sizes, dates, short ids and
-    // file names; never a password, key or card content.
-    QString diagnostics();
+    // file names; never a password, key or card content. Handed to `then`
+    // once the sync queue has read the folder.
+    void diagnostics(std::function<void(QString)> then);
     // Unlocks when needed, then shows the report.
     void showDiagnosticsInteractively();
     // The automatic backup's hook: its password changed to `password`.
@@ -240,7 +256,7 @@ public:
     // --- What the backup flows ask of sync
     bool isEnabled() const override { return m_record.has_value(); }
     bool canTakeNewPassword() override;
-    [[nodiscard]] Result<bool> takeNewPassword(const std::string& password) override;
+    void takeNewPassword(const std::string& password, std::function<void(Result<bool>)> then) override;
     bool canRestoreAll() override;
     void backUpBeforeRestoring(std::function<void(bool)> then) override;
     [[nodiscard]] Result<SyncStamp> beginRestoreAll() override;
@@ -311,23 +327,51 @@ private:
     bool backupReady() const { return m_backup && m_backup->isReady(); }
     // Set-up: tells the user `message` under the sync title and notes it.
     void told(const QString& message);
-    void setUp();
-    void createGroup(const std::filesystem::path& chosen);
-    void joinGroup(const std::filesystem::path& chosen, const Uuid& group);
-    Status joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
-                    const std::string& password);
+    // The set-up steps hold `busy` while they run; the last one's release
+    // lets a new set-up begin.
+    using Busy = std::shared_ptr<void>;
+    void setUp(Busy busy);
+    void createGroup(const std::filesystem::path& chosen, Busy busy);
+    void joinGroup(const std::filesystem::path& chosen, const Uuid& group, Busy busy);
+    void survey(const std::filesystem::path& chosen, Busy busy);
+    void joinWithKey(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                     const std::string& password, Busy busy);
+    void joinFromLineage(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
+                         const std::string& password, const std::optional<SyncDatabase::Lineage>& lineage,
+                         Busy busy);
+    void joinSince(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
+                   const std::string& password, const std::optional<Date>& restored, Busy busy);
+    // Runs a job that reads the chosen folder through the `reading`
+    // callback, or off the main thread when there is none.
+    template <class T>
+    void readFolder(const std::filesystem::path& folder, std::function<Result<T>()> job,
+                    std::function<void(Result<T>)> then);
+    // The writer record this device keeps in its keyring item, if any.
+    std::optional<SyncWriterRecord> readWriter() const;
+    void joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
+                  const std::string& password, std::function<void(Status)> done);
     void setWaitingForBackup(bool waiting);
     // A password job: false when the group already opens with it.
-    Result<bool> rewrap(const std::shared_ptr<SyncEngine>& engine, const std::string& password);
+    void rewrap(const std::shared_ptr<SyncEngine>& engine, const std::string& password,
+                std::function<void(Result<bool>)> then);
+    // Sets `flag` and answers the holder that clears it when the last copy
+    // goes, unless the service went first.
+    Busy hold(bool SyncService::*flag);
+    // Turning off once the queue is drained; `closing` is held to the end.
+    void turnOffDrained(const Busy& closing, const std::function<void(bool)>& done);
+    // Forgets the key, the writer record and the record, and publishes off.
+    void forgetMembership();
+    // The user's adopted password opened the group: the backups follow it
+    // and the engine takes it.
+    void adoptOpened(const std::shared_ptr<SyncEngine>& engine, const std::string& password);
+    // What the user is told when adopting the password failed.
+    void adoptFailed(const Error& error);
     void setRestoreStatus(std::optional<QString> status);
     void note(const QString& text) { m_events.note(text); }
     KeyManager keys(const std::string& suffix) const;
     QString defaultsKey() const;
     QString noticeKey() const;
     void setHasEvents();
-    // Handles events until the job has run; false when it was withdrawn
-    // because the queue did not start it within the limit.
-    bool waitForTurn(const std::shared_ptr<WorkTurn>& turn);
     // The set-up sheet, asked to appear after 0.4 s; none when not showing
     // set-up or when no sheet is given.
     std::shared_ptr<DelayedProgress> showSetUpSheet(bool showingSetUp);
@@ -388,52 +432,114 @@ private:
 // One job's turn on the sync queue: the worker starts it or the main thread
 // withdraws it, never both.
 struct WorkTurn {
+    // The worker: true when it may run the job.
+    bool start()
+    {
+        std::lock_guard guard(lock);
+        started = !withdrawn;
+        return started;
+    }
+    // The main thread: true when the job will never run.
+    bool withdraw()
+    {
+        std::lock_guard guard(lock);
+        withdrawn = !started;
+        return withdrawn;
+    }
+
+private:
     std::mutex lock;
-    std::condition_variable changed;
     bool started = false;
     bool withdrawn = false;
-    bool done = false;
 };
 
-template <class T> Result<T> SyncService::onWork(bool showingSetUp, std::function<Result<T>()> job)
+template <class T>
+void SyncService::onWork(bool showingSetUp, std::function<Result<T>()> job, std::function<void(Result<T>)> then)
 {
-    // Dismissed on every way out, failures included.
-    const std::shared_ptr<DelayedProgress> sheet = showSetUpSheet(showingSetUp);
-    ScopeExit dismiss([&sheet] {
-        if (sheet)
-            sheet->dismiss();
-    });
     m_stopRound->set(true);
     auto admission = m_drawer.admit();
     auto turn = std::make_shared<WorkTurn>();
-    auto slot = std::make_shared<std::optional<Result<T>>>();
-    m_work.async([turn, slot, admission, stop = m_stopRound, job = std::move(job)]() mutable {
-        bool withdrawn;
-        {
-            std::lock_guard guard(turn->lock);
-            withdrawn = turn->withdrawn;
-            turn->started = !withdrawn;
-        }
+    // Called once on the main queue: with the job's result, or when the
+    // queue did not start the job in time. The sheet goes on either way.
+    // Main thread only; emptied by its call, so what `then` holds goes
+    // with the answer, not with the withdrawal's timer.
+    std::weak_ptr<Stop> alive = m_stopRound;
+    auto answer = std::make_shared<std::function<void(Result<T>)>>(
+        [sheet = showSetUpSheet(showingSetUp), alive, then = std::move(then)](Result<T> result) {
+            if (sheet)
+                sheet->dismiss();
+            if (alive.lock() && then)
+                then(std::move(result));
+        });
+    MainQueue::Pending limit = m_mainQueue.postAfter(
+        MainQueue::Seconds(workStartLimit), [turn, admission, answer, notResponding = SyncFolderNotResponding(m_strings)] {
+            if (!turn->withdraw())
+                return;
+            if (admission)
+                admission->release();
+            if (auto call = std::exchange(*answer, {}))
+                call(notResponding);
+        });
+    m_work.async([turn, admission, limit, answer, &main = m_mainQueue, stop = m_stopRound, job = std::move(job)] {
+        const bool started = turn->start();
         stop->set(false);
-        if (withdrawn)
+        if (!started)
+            return;
+        auto result = std::make_shared<Result<T>>(admission ? job() : Result<T>(BackupError::cancelled()));
+        if (admission)
+            admission->release();
+        main.post([answer, result] {
+            if (auto call = std::exchange(*answer, {}))
+                call(std::move(*result));
+        });
+        // Only now: until its answer is posted, a turn keeps a live job on
+        // the main queue, which tells a test's drain that work is under way.
+        limit.cancel();
+    });
+}
+
+template <class T> Result<T> SyncService::onWorkInPlace(std::function<Result<T>()> job)
+{
+    struct Slot {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::optional<Result<T>> result;
+    };
+    m_stopRound->set(true);
+    auto admission = m_drawer.admit();
+    auto turn = std::make_shared<WorkTurn>();
+    auto slot = std::make_shared<Slot>();
+    m_work.async([turn, slot, admission, stop = m_stopRound, job = std::move(job)] {
+        const bool started = turn->start();
+        stop->set(false);
+        if (!started)
             return;
         Result<T> result = admission ? job() : Result<T>(BackupError::cancelled());
         {
-            std::lock_guard guard(turn->lock);
-            slot->emplace(std::move(result));
-            turn->done = true;
+            std::lock_guard guard(slot->lock);
+            slot->result.emplace(std::move(result));
         }
-        turn->changed.notify_all();
+        slot->changed.notify_all();
         if (admission)
             admission->release();
     });
-    if (!waitForTurn(turn)) {
-        if (admission)
-            admission->release();
-        return SyncFolderNotResponding(m_strings);
-    }
-    std::lock_guard guard(turn->lock);
-    return std::move(**slot);
+    const MainQueue& main = m_mainQueue;
+    const auto deadline = main.now() + MainQueue::Seconds(workStartLimit);
+    return OffMain<T>::run({}, {},
+                           [turn, slot, admission, &main, deadline,
+                            notResponding = SyncFolderNotResponding(m_strings)]() -> Result<T> {
+                               std::unique_lock guard(slot->lock);
+                               // Short waits: the limit runs on the main queue's clock.
+                               while (!slot->changed.wait_for(guard, std::chrono::milliseconds(5),
+                                                              [&] { return slot->result.has_value(); })) {
+                                   if (main.now() > deadline && turn->withdraw()) {
+                                       if (admission)
+                                           admission->release();
+                                       return notResponding;
+                                   }
+                               }
+                               return std::move(*slot->result);
+                           });
 }
 
 } // namespace pelk

@@ -59,12 +59,12 @@ class ScriptedSync final : public BackupSyncPartner {
 public:
     bool isEnabled() const override { return enabled; }
     bool canTakeNewPassword() override { return canTake; }
-    Result<bool> takeNewPassword(const std::string& password) override
+    void takeNewPassword(const std::string& password, std::function<void(Result<bool>)> then) override
     {
         taken.push_back(password);
         if (onTake)
             onTake();
-        return rewraps;
+        then(rewraps);
     }
     bool canRestoreAll() override { return canRestore; }
     void backUpBeforeRestoring(std::function<void(bool)> then) override

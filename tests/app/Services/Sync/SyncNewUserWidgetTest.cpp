@@ -102,6 +102,8 @@ TEST_F(SyncNewUserWidgetTest, TurningSyncOnWithAnEmptyFolder)
 {
     ModalScript script({chooseFolder(chosen.path()), typePassword("backup password")});
     a.service->enableInteractively();
+    // The folder is read off the main thread; the rest follows its answer.
+    ASSERT_TRUE(drainUntil(queue, [&] { return a.service->record().has_value(); }));
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(script.seen, (QStringList{"QFileDialog", "QInputDialog"}));
     ASSERT_TRUE(a.service->record().has_value());
@@ -115,7 +117,7 @@ TEST_F(SyncNewUserWidgetTest, EachRefusalIsOneAlertUnderTheSyncTitle)
     QStringList alert;
     ModalScript script({chooseFolder(chosen.path()), typePassword("another password"), readAlert(&alert)});
     a.service->enableInteractively();
-    EXPECT_TRUE(script.finished());
+    ASSERT_TRUE(drainUntil(queue, [&] { return script.finished(); }));
     EXPECT_EQ(alert, (QStringList{strings.say("syncSection"), strings.say("syncNotBackupPassword")}));
     EXPECT_FALSE(a.service->record().has_value());
 

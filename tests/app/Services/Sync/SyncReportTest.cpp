@@ -132,7 +132,14 @@ TEST(SyncReportTest, TheReportOfAServiceWithSyncOffOrOn)
     Dialogs dialogs;
     ServiceDevice a("Mac A", queue, volumes, reads, dialogs);
     a.service->events().note("something happened");
-    QStringList off = a.service->diagnostics().split('\n');
+    // The report, once the sync queue has listed the folder.
+    auto report = [&] {
+        std::optional<QString> made;
+        a.service->diagnostics([&made](const QString& text) { made = text; });
+        EXPECT_TRUE(drainUntil(queue, [&] { return made.has_value(); }));
+        return made.value_or(QString()).split('\n');
+    };
+    QStringList off = report();
     ASSERT_EQ(off.size(), 8);
     EXPECT_EQ(off[4], "state: off");
     EXPECT_EQ(off[5], "");
@@ -144,7 +151,7 @@ TEST(SyncReportTest, TheReportOfAServiceWithSyncOffOrOn)
     auto group = SyncEngine::create(chosen.path(), key, a.device.clock.now());
     ASSERT_OK(group);
     a.join(chosen.path(), *group, key);
-    QStringList on = a.service->diagnostics().split('\n');
+    QStringList on = report();
     EXPECT_EQ(on[4], "state: off, last round never this session");
     EXPECT_EQ(on[5], "folder: this Mac's disk, group " + SyncDiagnostics::shortId(*group));
     EXPECT_EQ(on[6], "Macs: 0 syncing, 0 seen; 0 files still arriving");
@@ -158,7 +165,7 @@ TEST(SyncReportTest, TheReportOfAServiceWithSyncOffOrOn)
     EXPECT_FALSE(on.join('\n').contains(QString::fromLatin1(keyText)));
 
     a.drawer.lock();
-    QStringList locked = a.service->diagnostics().split('\n');
+    QStringList locked = report();
     EXPECT_TRUE(locked.contains("drawer: locked"));
 }
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -239,7 +240,8 @@ struct Dialogs {
         c.onJoined = [] {};
         c.whileWriting = [] {};
         c.showDiagnostics = [](const QString&) {};
-        c.reading = [](const std::filesystem::path&, std::function<Status()> job) { return job(); };
+        c.reading = [](const std::filesystem::path&, std::function<Status()> job,
+                       std::function<void(Status)> then) { then(job()); };
         return c;
     }
 };
@@ -311,6 +313,26 @@ template <class Done> bool drainUntil(ManualMainQueue& queue, Done done)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+// Drains the main queue until no round runs and no job waits for its answer
+// (a job keeps its start limit on the main queue until then).
+inline bool settleWork(ManualMainQueue& queue, const SyncService& service)
+{
+    return drainUntil(queue, [&] {
+        return queue.waitingWithin(MainQueue::Seconds(SyncService::workStartLimit)) == 0 &&
+               service.state().kind != SyncService::State::Kind::syncing;
+    });
+}
+
+// Runs a job through `onWork` and drains the main queue until its answer.
+template <class T> Result<T> workAnswer(ManualMainQueue& queue, SyncService& service, std::function<Result<T>()> job)
+{
+    std::optional<Result<T>> answer;
+    service.onWork<T>(false, std::move(job), [&answer](Result<T> result) { answer.emplace(std::move(result)); });
+    if (!drainUntil(queue, [&] { return answer.has_value(); }))
+        return GenericError{"no answer within a minute"};
+    return std::move(*answer);
 }
 
 inline SecretBytes newGroupKey() { return *Crypto::randomKey(32); }

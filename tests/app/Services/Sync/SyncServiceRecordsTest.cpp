@@ -2,7 +2,11 @@
 
 #include "app/Design/Strings.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace pelk {
@@ -213,6 +217,38 @@ TEST_F(SyncServiceRecordsTest, FailuresAreNotedAndTold)
     }
 }
 
+// The caller of a job goes on at once: nothing waits for the job in its
+// frame, so no event is handled there (a handler could start a second
+// flow inside the first).
+TEST(SyncServiceWorkTest, AJobNeitherWaitsNorHandlesEventsInItsCallersFrame)
+{
+    ManualMainQueue queue;
+    FakeVolumes volumes;
+    SyncReads reads;
+    Dialogs dialogs;
+    ServiceDevice a("Mac A", queue, volumes, reads, dialogs);
+    bool delivered = false;
+    QTimer::singleShot(0, [&delivered] { delivered = true; });
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::optional<Result<int>> answer;
+    a.service->onWork<int>(
+        false,
+        [released]() -> Result<int> {
+            released.wait();
+            return 5;
+        },
+        [&answer](Result<int> value) { answer.emplace(std::move(value)); });
+    EXPECT_FALSE(delivered) << "an event was handled inside the caller's frame";
+    EXPECT_FALSE(answer.has_value());
+    release.set_value();
+    ASSERT_TRUE(drainUntil(queue, [&] { return answer.has_value(); }));
+    ASSERT_OK(*answer);
+    EXPECT_EQ(**answer, 5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered);
+}
+
 // A round held inside the queue by a step that does not poll its stop flag.
 TEST(SyncServiceWorkTest, AJobNotStartedWithinAMinuteIsWithdrawn)
 {
@@ -244,25 +280,23 @@ TEST(SyncServiceWorkTest, AJobNotStartedWithinAMinuteIsWithdrawn)
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding; }));
     }
-    // Time passes while the main thread waits for its turn: a minute at a
-    // time until the wait gives up, since a single step could come before
-    // the wait has taken its deadline.
-    std::atomic<bool> returned{false};
-    std::thread clock([&] {
-        while (!returned.load()) {
-            queue.advance(Seconds(61));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    // The job waits behind the held round, and the caller goes on: its
+    // answer comes on the main queue, here the withdrawal a minute on.
     bool ran = false;
-    Status job = a.service->onWork<void>(false, [&] {
-        ran = true;
-        return Status();
-    });
-    returned = true;
-    clock.join();
-    ASSERT_FALSE(job.ok());
-    EXPECT_TRUE(job.error().is<SyncFolderNotResponding>());
+    std::optional<Status> job;
+    a.service->onWork<void>(
+        false,
+        [&] {
+            ran = true;
+            return Status();
+        },
+        [&job](Status answer) { job = std::move(answer); });
+    queue.advance(Seconds(59));
+    EXPECT_FALSE(job.has_value());
+    queue.advance(Seconds(2));
+    ASSERT_TRUE(job.has_value());
+    ASSERT_FALSE(job->ok());
+    EXPECT_TRUE(job->error().is<SyncFolderNotResponding>());
     {
         std::lock_guard lock(mutex);
         release = true;
@@ -270,7 +304,7 @@ TEST(SyncServiceWorkTest, AJobNotStartedWithinAMinuteIsWithdrawn)
     changed.notify_all();
     ASSERT_TRUE(drainUntil(queue, [&] { return a.service->state().kind != Kind::syncing; }));
     // The next job runs after the round; the withdrawn one never does.
-    ASSERT_OK(a.service->onWork<void>(false, [] { return Status(); }));
+    ASSERT_OK(workAnswer<void>(queue, *a.service, [] { return Status(); }));
     EXPECT_FALSE(ran);
 
     // A job that starts late is waited for however long it runs.
@@ -281,21 +315,30 @@ TEST(SyncServiceWorkTest, AJobNotStartedWithinAMinuteIsWithdrawn)
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding; }));
     }
-    std::thread later([&] {
-        queue.advance(Seconds(59));
-        {
-            std::lock_guard lock(mutex);
-            release = true;
-        }
-        changed.notify_all();
-    });
-    auto value = a.service->onWork<int>(false, [&]() -> Result<int> {
-        queue.advance(Seconds(300));
-        return 7;
-    });
-    later.join();
-    ASSERT_OK(value);
-    EXPECT_EQ(*value, 7);
+    std::atomic<bool> finished{false};
+    std::optional<Result<int>> value;
+    a.service->onWork<int>(
+        false,
+        [&]() -> Result<int> {
+            queue.advance(Seconds(300));
+            finished = true;
+            return 7;
+        },
+        [&value](Result<int> answer) { value.emplace(std::move(answer)); });
+    queue.advance(Seconds(59));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    // The job moves the clock on its own thread: the main queue is left
+    // alone until it is done.
+    for (int i = 0; i < 6000 && !finished.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(finished.load());
+    ASSERT_TRUE(drainUntil(queue, [&] { return value.has_value(); }));
+    ASSERT_OK(*value);
+    EXPECT_EQ(**value, 7);
 }
 
 } // namespace

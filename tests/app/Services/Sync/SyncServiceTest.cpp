@@ -220,11 +220,10 @@ TEST_F(SyncServiceTest, AStoppedRoundKeepsWhatTheLastFinishedRoundFound)
     ASSERT_TRUE(drainUntil(queue, [&] { return held.isBlocking(); }));
     // A job stops the round blocked on its read; the read is given up.
     bool ran = false;
-    Status job = a.service->onWork<void>(false, [&] {
+    ASSERT_OK(workAnswer<void>(queue, *a.service, [&] {
         ran = true;
         return Status();
-    });
-    ASSERT_OK(job);
+    }));
     EXPECT_TRUE(ran);
     ASSERT_TRUE(drainUntil(queue, [&] { return a.service->state().kind == Kind::idle; }));
     held.releaseAll();
@@ -268,7 +267,7 @@ TEST_F(SyncServiceTest, ALockDuringARoundDropsItsOutcome)
     held.releaseAll();
     // The round ends by the session's cancellation; a job queued behind it
     // runs once it has, and its outcome is then on the main queue.
-    ASSERT_OK(a.service->onWork<void>(false, [] { return Status(); }));
+    ASSERT_OK(workAnswer<void>(queue, *a.service, [] { return Status(); }));
     queue.runUntilIdle();
     EXPECT_EQ(a.drawer.reloads, 0);
     EXPECT_FALSE(a.service->lastSyncedAt().has_value());
@@ -490,7 +489,7 @@ TEST_F(SyncServiceTest, NothingStartsWhileLockedOrRefused)
     EXPECT_EQ(a.service->state(), before);
     // A job the drawer refuses does not run.
     bool ran = false;
-    Status job = a.service->onWork<void>(false, [&] {
+    Status job = workAnswer<void>(queue, *a.service, [&] {
         ran = true;
         return Status();
     });

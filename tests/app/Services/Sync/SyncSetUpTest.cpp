@@ -38,9 +38,15 @@ protected:
         return std::make_unique<Device>(name, queue, volumes, reads, chosen.path());
     }
 
-    void settle(Device& d)
+    void settle(Device& d) { ASSERT_TRUE(settleWork(queue, d.sync())); }
+
+    Result<bool> takeNewPassword(Device& d, const std::string& password)
     {
-        ASSERT_TRUE(drainUntil(queue, [&] { return d.sync().state().kind != Kind::syncing; }));
+        std::optional<Result<bool>> answer;
+        d.sync().takeNewPassword(password, [&answer](Result<bool> taken) { answer.emplace(std::move(taken)); });
+        if (!drainUntil(queue, [&] { return answer.has_value(); }))
+            return GenericError{"no answer within a minute"};
+        return std::move(*answer);
     }
 
     // Turns sync on with `password`; waits for the first round.
@@ -134,7 +140,7 @@ TEST_F(SyncSetUpTest, SetUpWritesUnderItsSheetAndOtherWorkShowsNone)
 
     // Turning off works on the queue too, without a sheet.
     a->sync().disableInteractively();
-    queue.runUntilIdle();
+    settle(*a);
     EXPECT_FALSE(a->sync().record().has_value());
     EXPECT_EQ(sheets.size(), 2u);
 }
@@ -231,7 +237,7 @@ TEST_F(SyncSetUpTest, RefusalsAreOneAlertUnderTheSyncTitle)
     // A member that still holds a wrap of the replaced password.
     auto member = device("Mac C");
     enable(*member);
-    ASSERT_TRUE(a->sync().takeNewPassword("new password").valueOr(false));
+    ASSERT_TRUE(takeNewPassword(*a, "new password").valueOr(false));
 
     auto b = device("Mac B");
     struct Case {
@@ -321,6 +327,7 @@ TEST_F(SyncSetUpTest, TurningOffDuringABlockedRoundWaitsForIt)
 
     a->sync().syncNow();
     a->sync().disableInteractively();
+    settle(*a);
     EXPECT_FALSE(a->sync().record().has_value());
     EXPECT_EQ(a->sync().state().kind, Kind::off);
     EXPECT_EQ(a->sync().deviceCount(), 0);
@@ -348,10 +355,10 @@ TEST_F(SyncSetUpTest, APasswordChangedHereIsAdoptedThere)
     enable(*b);
 
     EXPECT_TRUE(a->sync().canTakeNewPassword());
-    auto same = a->sync().takeNewPassword("backup password");
+    auto same = takeNewPassword(*a, "backup password");
     ASSERT_OK(same);
     EXPECT_FALSE(*same);
-    auto changed = a->sync().takeNewPassword("new password");
+    auto changed = takeNewPassword(*a, "new password");
     ASSERT_OK(changed);
     EXPECT_TRUE(*changed);
     EXPECT_EQ(texts(*a).filter("password changed here").size(), 1);
@@ -367,12 +374,14 @@ TEST_F(SyncSetUpTest, APasswordChangedHereIsAdoptedThere)
 
     b->dialogs.passwords = {"wrong"};
     b->sync().adoptPasswordInteractively();
+    settle(*b);
     ASSERT_EQ(b->dialogs.told.size(), 1u);
     EXPECT_EQ(b->dialogs.told[0], std::make_pair(strings.say("syncAdoptTitle"), strings.say("syncWrongPassword")));
     EXPECT_EQ(b->service.backup.password, "backup password");
 
     b->dialogs.passwords = {"new password"};
     b->sync().adoptPasswordInteractively();
+    settle(*b);
     EXPECT_EQ(b->dialogs.told.size(), 1u);
     EXPECT_EQ(b->service.backup.password, "new password");
     settle(*b);
@@ -468,7 +477,7 @@ TEST_F(SyncSetUpTest, WithSyncOffTheBackupFlowsAskNothing)
 {
     auto a = device("Mac A");
     EXPECT_TRUE(a->sync().canTakeNewPassword());
-    auto taken = a->sync().takeNewPassword("anything");
+    auto taken = takeNewPassword(*a, "anything");
     ASSERT_OK(taken);
     EXPECT_FALSE(*taken);
     EXPECT_FALSE(a->sync().canRestoreAll());
