@@ -6,11 +6,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
 using namespace pelk;
@@ -35,8 +37,9 @@ void BM_TickRevisionRead(benchmark::State& state)
 }
 BENCHMARK(BM_TickRevisionRead)->Unit(benchmark::kMicrosecond);
 
-// While an interactive job runs, the main thread keeps handling events:
-// the longest gap between two turns of its loop.
+// While an interactive job runs, the main loop keeps turning: the longest
+// gap between two of its turns, from the job's start to its answer, with
+// the main queue served on every turn as the application's loop serves it.
 void BM_WorkKeepsEventsFlowing(benchmark::State& state)
 {
     ManualMainQueue queue;
@@ -49,6 +52,8 @@ void BM_WorkKeepsEventsFlowing(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0;
+        std::optional<Result<int>> answer;
+        QEventLoop loop;
         QTimer turn;
         turn.setInterval(0);
         QObject::connect(&turn, &QTimer::timeout, [&] {
@@ -56,14 +61,21 @@ void BM_WorkKeepsEventsFlowing(benchmark::State& state)
             if (last)
                 longest = std::max(longest, static_cast<double>(now - last) / 1e6);
             last = now;
+            queue.runUntilIdle();
+            if (answer)
+                loop.quit();
         });
+        a.service->onWork<int>(
+            false,
+            []() -> Result<int> {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return 1;
+            },
+            [&answer](Result<int> result) { answer.emplace(std::move(result)); });
         turn.start();
-        auto done = a.service->onWork<int>(false, []() -> Result<int> {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return 1;
-        });
+        loop.exec();
         turn.stop();
-        if (!done)
+        if (!answer || !*answer)
             state.SkipWithError("job");
     }
     state.counters["longestGapMs"] = longest;
